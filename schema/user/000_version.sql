@@ -1,0 +1,10 @@
+-- The structure date of this database; the program compares it with the date it expects.
+CREATE TABLE T_DB_VERSION (
+  DBVERSION  VARCHAR(20) NOT NULL,
+  VERSNR     INTEGER DEFAULT 0,
+  SORTTYPE   VARCHAR(20),
+  BLOBTYPE   INTEGER DEFAULT 0,
+  DB_UPDATES INTEGER DEFAULT 0
+);
+
+INSERT INTO T_DB_VERSION (DBVERSION, VERSNR) VALUES ('16.09.2022', 0);

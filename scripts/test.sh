@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a Firebird server on 127.0.0.1 for the
+# server-mode tests, and runs all tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+build_dir="${QEL_BUILD_DIR:-build}"
+
+if server_env=$(scripts/start-test-server.sh); then
+  eval "export ${server_env//$'\n'/; export }"
+  trap 'kill "$QEL_TEST_SERVER_PID" 2>/dev/null || true' EXIT
+  echo "Firebird-Server für die Tests auf $QEL_TEST_SERVER"
+else
+  echo "Kein Firebird-Server: die Server-Tests werden übersprungen."
+fi
+
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600

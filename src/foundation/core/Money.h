@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <compare>
+#include <optional>
+
+namespace qel {
+
+// A fixed-point amount in units of 1/10000, as Firebird's NUMERIC(18,4) holds it.
+// Amounts are never kept in double; rounding is half away from zero on the exact decimal.
+class Money {
+public:
+    static constexpr qint64 UnitsPerOne = 10000;
+
+    constexpr Money() = default;
+    static constexpr Money fromUnits(qint64 units) { return Money(units); }
+    static constexpr Money fromCents(qint64 cents) { return Money(cents * 100); }
+    static constexpr Money fromInt(qint64 whole) { return Money(whole * UnitsPerOne); }
+
+    // Parses "12,34", "12.34", "-1.234,56", "1,234.56", " 7 ". More than four decimals are
+    // rounded half away from zero. Returns std::nullopt for anything that is not a number.
+    static std::optional<Money> parse(QStringView text);
+    // The double's shortest decimal text, rounded to four decimals.
+    static Money fromDouble(double value);
+
+    constexpr qint64 units() const { return m_units; }
+    double toDouble() const { return double(m_units) / UnitsPerOne; }
+    bool isZero() const { return m_units == 0; }
+
+    // Rounded to the given number of decimals (0..4), half away from zero.
+    Money rounded(int decimals) const;
+    Money roundedToCents() const { return rounded(2); }
+
+    // Text with exactly `decimals` decimals (rounded), no thousands separators.
+    QString toString(int decimals = 2, QChar decimalPoint = QLatin1Char('.')) const;
+    // German display text: "1.234,56"
+    QString toDisplayString(int decimals = 2) const;
+    // Shortest text that keeps every digit: 12.5 → "12.5", 3 → "3".
+    QString toShortString(QChar decimalPoint = QLatin1Char('.')) const;
+
+    // quantity × price: both have four decimals; the product is rounded back to four.
+    Money times(Money factor) const;
+    Money times(qint64 factor) const { return Money(m_units * factor); }
+    // Division rounded half away from zero to four decimals; throws qel::Error for 0.
+    Money dividedBy(qint64 divisor) const;
+
+    constexpr Money operator-() const { return Money(-m_units); }
+    constexpr Money operator+(Money o) const { return Money(m_units + o.m_units); }
+    constexpr Money operator-(Money o) const { return Money(m_units - o.m_units); }
+    constexpr Money& operator+=(Money o) { m_units += o.m_units; return *this; }
+    constexpr Money& operator-=(Money o) { m_units -= o.m_units; return *this; }
+    constexpr auto operator<=>(const Money&) const = default;
+
+private:
+    constexpr explicit Money(qint64 units) : m_units(units) {}
+    qint64 m_units = 0;
+};
+
+// Rounds n / d half away from zero (d > 0 or d < 0, not 0).
+qint64 divideRounded(__int128 n, __int128 d);
+
+} // namespace qel

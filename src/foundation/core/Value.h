@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/Money.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <variant>
+#include <vector>
+
+namespace qel {
+
+// One database value as the program passes it around. "Empty" stands for no value (no row,
+// NULL, no SQL); it converts to 0 and to the empty text, which callers rely on.
+class Value {
+public:
+    enum class Type { Empty, Bool, Int, Money, Double, Text, Date, Time, DateTime, Bytes };
+
+    Value() = default;
+    Value(bool v) : m_data(v) {}
+    Value(int v) : m_data(qint64(v)) {}
+    Value(qint64 v) : m_data(v) {}
+    Value(Money v) : m_data(v) {}
+    Value(double v) : m_data(v) {}
+    Value(const QString& v) : m_data(v) {}
+    Value(const char* v) : m_data(QString::fromUtf8(v)) {}
+    Value(const QDate& v);
+    Value(const QTime& v);
+    Value(const QDateTime& v);
+    static Value bytes(const QByteArray& v);
+
+    Type type() const { return Type(m_data.index()); }
+    bool isEmpty() const { return type() == Type::Empty; }
+
+    qint64 toInt64() const;
+    int toInt() const { return int(toInt64()); }
+    double toDouble() const;
+    Money toMoney() const;
+    // Dates as dd.MM.yyyy, numbers with a decimal comma, flags as J/N: the texts a user sees.
+    QString toString() const;
+    QDate toDate() const;
+    QTime toTime() const;
+    QDateTime toDateTime() const;
+    // J, Y, 1, T(RUE) count as true; everything else as false.
+    bool toBool() const;
+    QByteArray toBytes() const;
+
+    bool operator==(const Value& other) const = default;
+
+private:
+    using Data = std::variant<std::monostate, bool, qint64, Money, double, QString, QDate, QTime,
+                              QDateTime, QByteArray>;
+    Data m_data;
+};
+
+// The values of one row, in the order the columns were asked for.
+using VarArray = std::vector<Value>;
+
+} // namespace qel

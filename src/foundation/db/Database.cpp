@@ -1,0 +1,97 @@
+#include "db/Database.h"
+
+#include "db/DbError.h"
+#include "db/FbClient.h"
+
+#include <ibase.h>
+
+#include <QRegularExpression>
+
+namespace qel::db {
+
+QString maskSecrets(const QString& sql)
+{
+    static const QRegularExpression password(QStringLiteral("(PASSWORD\\s+)'(?:[^']|'')*'"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString masked = sql;
+    return masked.replace(password, QStringLiteral("\\1'***'"));
+}
+
+Database::~Database()
+{
+    try {
+        detach();
+    } catch (...) {
+        // A failing detach at destruction has nobody left to tell.
+    }
+}
+
+void Database::attach(const ConnectParams& params)
+{
+    connect(params, false, 0);
+}
+
+void Database::create(const ConnectParams& params, int pageSize)
+{
+    connect(params, true, pageSize);
+}
+
+void Database::connect(const ConnectParams& params, bool createNew, int pageSize)
+{
+    if (m_attachment)
+        detach();
+
+    const QByteArray path = fb::utf8(params.database);
+    const QString context = QStringLiteral("Verbindung zur Datenbank %1 fehlgeschlagen.").arg(params.database);
+    m_attachment = fb::call([&](fb::Status& st) {
+        auto* dpb = fb::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        struct Dispose { Firebird::IXpbBuilder* b; ~Dispose() { b->dispose(); } } guard{dpb};
+        dpb->insertString(&st, isc_dpb_user_name, fb::utf8(params.user).constData());
+        if (!params.password.isEmpty())
+            dpb->insertString(&st, isc_dpb_password, fb::utf8(params.password).constData());
+        if (!params.role.isEmpty())
+            dpb->insertString(&st, isc_dpb_sql_role_name, fb::utf8(params.role).constData());
+        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertTag(&st, isc_dpb_utf8_filename);
+        if (createNew) {
+            dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+            dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+            dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+            return fb::provider()->createDatabase(&st, path.constData(), dpb->getBufferLength(&st),
+                                                  dpb->getBuffer(&st));
+        }
+        return fb::provider()->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
+                                              dpb->getBuffer(&st));
+    }, context);
+    m_params = params;
+}
+
+void Database::detach()
+{
+    if (!m_attachment)
+        return;
+    Firebird::IAttachment* attachment = m_attachment;
+    m_attachment = nullptr;
+    try {
+        fb::call([&](fb::Status& st) { attachment->detach(&st); });
+    } catch (...) {
+        // The handle is gone either way: a broken connection cannot be detached cleanly.
+        attachment->release();
+        throw;
+    }
+}
+
+void Database::trace(const TraceEvent& event) const
+{
+    if (m_trace)
+        m_trace(event);
+}
+
+Firebird::IAttachment* Database::handle() const
+{
+    if (!m_attachment)
+        throw DbError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    return m_attachment;
+}
+
+} // namespace qel::db

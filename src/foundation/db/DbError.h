@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <QString>
+#include <vector>
+
+namespace Firebird { class IStatus; }
+
+namespace qel {
+
+// A failure reported by Firebird: its formatted message (shown to the user as it stands),
+// the ISC status codes and the SQLCODE.
+class DbError : public Error {
+public:
+    DbError(const QString& message, std::vector<long> gdsCodes = {}, int sqlCode = 0);
+
+    static DbError fromStatus(const Firebird::IStatus* status, const QString& context = {});
+
+    const std::vector<long>& gdsCodes() const noexcept { return m_gdsCodes; }
+    // The first ISC error code (isc_lock_conflict, isc_unique_key_violation, ...), 0 if none.
+    long gdsCode() const noexcept { return m_gdsCodes.empty() ? 0 : m_gdsCodes.front(); }
+    bool hasCode(long code) const noexcept;
+    int sqlCode() const noexcept { return m_sqlCode; }
+
+private:
+    std::vector<long> m_gdsCodes;
+    int m_sqlCode;
+};
+
+} // namespace qel

@@ -1,0 +1,263 @@
+#include "db/ResultSet.h"
+
+#include "db/Blob.h"
+#include "db/DbError.h"
+#include "db/FbClient.h"
+#include "db/Transaction.h"
+
+#include <ibase.h>
+
+#include <cstring>
+
+namespace qel::db {
+
+namespace {
+
+constexpr unsigned CharsetOctets = 1;
+constexpr unsigned CharsetUtf8 = 4;
+
+qint64 pow10(int n)
+{
+    qint64 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+template <typename T>
+T read(const unsigned char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A scaled integer: whole numbers stay integers, up to four decimals become Money.
+Value scaled(qint64 raw, int scale)
+{
+    if (scale == 0)
+        return Value(raw);
+    if (scale < 0 && scale >= -4)
+        return Value(Money::fromUnits(raw * pow10(4 + scale)));
+    if (scale > 0)
+        return Value(raw * pow10(scale));
+    return Value(double(raw) / double(pow10(-scale)));
+}
+
+QDate decodeDate(ISC_DATE date)
+{
+    unsigned y = 0, m = 0, d = 0;
+    fb::util()->decodeDate(date, &y, &m, &d);
+    return QDate(int(y), int(m), int(d));
+}
+
+QTime decodeTime(ISC_TIME time)
+{
+    unsigned h = 0, mi = 0, s = 0, frac = 0;
+    fb::util()->decodeTime(time, &h, &mi, &s, &frac);
+    return QTime(int(h), int(mi), int(s), int(frac / 10));
+}
+
+// The connection speaks UTF8, so every text arrives in it.
+QString decodeText(const char* data, int size)
+{
+    return QString::fromUtf8(data, size);
+}
+
+} // namespace
+
+Value::Type Column::valueType() const
+{
+    switch (sqlType) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        if (scale == 0)
+            return Value::Type::Int;
+        return scale >= -4 ? Value::Type::Money : Value::Type::Double;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return Value::Type::Double;
+    case SQL_TYPE_DATE: return Value::Type::Date;
+    case SQL_TYPE_TIME: return Value::Type::Time;
+    case SQL_TIMESTAMP: return Value::Type::DateTime;
+    case SQL_BOOLEAN: return Value::Type::Bool;
+    case SQL_BLOB: return subType == 1 ? Value::Type::Text : Value::Type::Bytes;
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return charSet == CharsetOctets ? Value::Type::Bytes : Value::Type::Text;
+    default: return Value::Type::Empty;
+    }
+}
+
+int Column::charLength() const
+{
+    if (sqlType != SQL_TEXT && sqlType != SQL_VARYING)
+        return 0;
+    return charSet == CharsetUtf8 ? int(length / 4) : int(length);
+}
+
+std::shared_ptr<ColumnSet> ColumnSet::describe(Firebird::IMessageMetadata* metadata)
+{
+    auto set = std::make_shared<ColumnSet>();
+    if (!metadata)
+        return set;
+    fb::call([&](fb::Status& st) {
+        set->metadata = metadata;
+        const unsigned count = metadata->getCount(&st);
+        set->messageLength = metadata->getMessageLength(&st);
+        set->columns.reserve(count);
+        for (unsigned i = 0; i < count; ++i) {
+            Column c;
+            c.name = QString::fromUtf8(metadata->getAlias(&st, i));
+            c.field = QString::fromUtf8(metadata->getField(&st, i));
+            c.relation = QString::fromUtf8(metadata->getRelation(&st, i));
+            c.sqlType = metadata->getType(&st, i) & ~1u;
+            c.subType = metadata->getSubType(&st, i);
+            c.length = metadata->getLength(&st, i);
+            c.scale = metadata->getScale(&st, i);
+            c.charSet = metadata->getCharSet(&st, i);
+            c.nullable = metadata->isNullable(&st, i);
+            c.offset = metadata->getOffset(&st, i);
+            c.nullOffset = metadata->getNullOffset(&st, i);
+            set->columns.push_back(std::move(c));
+        }
+    });
+    return set;
+}
+
+ColumnSet::~ColumnSet()
+{
+    if (metadata)
+        metadata->release();
+}
+
+int ColumnSet::indexOf(const QString& name) const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+VarArray ColumnSet::decode(const unsigned char* buffer, Transaction& transaction) const
+{
+    VarArray row;
+    row.reserve(columns.size());
+    for (const Column& c : columns) {
+        if (read<short>(buffer + c.nullOffset) != 0) {
+            row.emplace_back();
+            continue;
+        }
+        const unsigned char* p = buffer + c.offset;
+        switch (c.sqlType) {
+        case SQL_TEXT: {
+            if (c.charSet == CharsetOctets) {
+                row.push_back(Value::bytes(QByteArray(reinterpret_cast<const char*>(p), int(c.length))));
+                break;
+            }
+            // CHAR columns come padded with blanks up to their byte length.
+            int size = int(c.length);
+            while (size > 0 && p[size - 1] == ' ')
+                --size;
+            row.emplace_back(decodeText(reinterpret_cast<const char*>(p), size));
+            break;
+        }
+        case SQL_VARYING: {
+            const auto size = read<unsigned short>(p);
+            const char* data = reinterpret_cast<const char*>(p + sizeof(unsigned short));
+            if (c.charSet == CharsetOctets)
+                row.push_back(Value::bytes(QByteArray(data, size)));
+            else
+                row.emplace_back(decodeText(data, size));
+            break;
+        }
+        case SQL_SHORT: row.push_back(scaled(read<ISC_SHORT>(p), c.scale)); break;
+        case SQL_LONG: row.push_back(scaled(read<ISC_LONG>(p), c.scale)); break;
+        case SQL_INT64: row.push_back(scaled(read<ISC_INT64>(p), c.scale)); break;
+        case SQL_FLOAT: row.emplace_back(double(read<float>(p))); break;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: row.emplace_back(read<double>(p)); break;
+        case SQL_TYPE_DATE: row.emplace_back(decodeDate(read<ISC_DATE>(p))); break;
+        case SQL_TYPE_TIME: row.emplace_back(decodeTime(read<ISC_TIME>(p))); break;
+        case SQL_TIMESTAMP: {
+            const auto ts = read<ISC_TIMESTAMP>(p);
+            row.emplace_back(QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time)));
+            break;
+        }
+        case SQL_BOOLEAN: row.emplace_back(read<FB_BOOLEAN>(p) != 0); break;
+        case SQL_BLOB: {
+            const QByteArray data = readBlob(transaction, read<ISC_QUAD>(p));
+            if (c.subType == 1)
+                row.emplace_back(QString::fromUtf8(data));
+            else
+                row.push_back(Value::bytes(data));
+            break;
+        }
+        default:
+            row.emplace_back();
+            break;
+        }
+    }
+    return row;
+}
+
+ResultSet::ResultSet(Firebird::IResultSet* cursor, std::shared_ptr<const ColumnSet> columns, Transaction& transaction)
+    : m_cursor(cursor), m_columns(std::move(columns)), m_transaction(&transaction),
+      m_buffer(int(m_columns->messageLength), '\0')
+{
+}
+
+ResultSet::ResultSet(ResultSet&& other) noexcept
+    : m_cursor(std::exchange(other.m_cursor, nullptr)), m_columns(std::move(other.m_columns)),
+      m_transaction(other.m_transaction), m_buffer(std::move(other.m_buffer)), m_row(std::move(other.m_row))
+{
+}
+
+ResultSet::~ResultSet()
+{
+    try {
+        close();
+    } catch (...) {
+        // Closing a cursor whose transaction has ended cannot be helped here.
+    }
+}
+
+bool ResultSet::next()
+{
+    if (!m_cursor)
+        return false;
+    auto* buffer = reinterpret_cast<unsigned char*>(m_buffer.data());
+    const int rc = fb::call([&](fb::Status& st) { return m_cursor->fetchNext(&st, buffer); });
+    if (rc != Firebird::IStatus::RESULT_OK) {
+        close();
+        m_row.clear();
+        return false;
+    }
+    m_row = m_columns->decode(buffer, *m_transaction);
+    return true;
+}
+
+void ResultSet::close()
+{
+    if (!m_cursor)
+        return;
+    Firebird::IResultSet* cursor = std::exchange(m_cursor, nullptr);
+    try {
+        fb::call([&](fb::Status& st) { cursor->close(&st); });
+    } catch (...) {
+        cursor->release();
+        throw;
+    }
+}
+
+const Value& ResultSet::value(const QString& name) const
+{
+    const int index = columnIndex(name);
+    if (index < 0)
+        throw Error(QStringLiteral("Das Feld %1 ist in der Abfrage nicht vorhanden.").arg(name));
+    return m_row.at(index);
+}
+
+} // namespace qel::db

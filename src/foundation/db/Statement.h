@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/Value.h"
+#include "db/ResultSet.h"
+
+#include <QString>
+#include <memory>
+#include <set>
+
+namespace Firebird { class IStatement; class IMessageMetadata; }
+
+namespace qel::db {
+
+class Transaction;
+
+// Positional parameter values for the ? markers of a statement, in order.
+using Params = std::vector<Value>;
+
+// A statement prepared once on a transaction's connection and executed any number of times.
+// Values always travel as bound parameters; the SQL text itself is never built from them.
+class Statement {
+public:
+    Statement(Transaction& transaction, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Runs a statement without a cursor. For "execute procedure" with output parameters and
+    // "... returning", the single result row is returned; otherwise an empty row.
+    VarArray execute(const Params& params = {});
+    // Opens the cursor of a select (or a selectable procedure).
+    ResultSet open(const Params& params = {});
+
+    // Runs the statement in another transaction of the same connection from now on.
+    void setTransaction(Transaction& transaction) { m_transaction = &transaction; }
+
+    // The parameter's value shows as *** in the SQL monitor.
+    void markSecret(int index) { m_secret.insert(index); }
+
+    bool hasCursor() const;
+    int parameterCount() const { return m_parameterCount; }
+    // Rows changed by the last execute (insert, update, delete).
+    qint64 rowsAffected() const;
+    const QString& sql() const { return m_sql; }
+
+private:
+    struct InputMessage;
+    InputMessage buildInput(const Params& params);
+    void traceCall(bool open, const Params& params) const;
+
+    Transaction* m_transaction;
+    QString m_sql;
+    Firebird::IStatement* m_handle = nullptr;
+    Firebird::IMessageMetadata* m_inputMeta = nullptr;
+    std::shared_ptr<const ColumnSet> m_output;
+    int m_parameterCount = 0;
+    std::set<int> m_secret;
+};
+
+} // namespace qel::db

@@ -1,0 +1,62 @@
+#include "db/Transaction.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/FbClient.h"
+
+#include <ibase.h>
+
+namespace qel::db {
+
+Transaction::Transaction(Database& db, Mode mode)
+    : m_db(db), m_mode(mode)
+{
+    const unsigned char access = mode == Mode::ReadOnly ? isc_tpb_read : isc_tpb_write;
+    const unsigned char tpb[] = {isc_tpb_version3, access, isc_tpb_read_committed,
+                                 isc_tpb_rec_version, isc_tpb_nowait};
+    Firebird::IAttachment* attachment = db.handle();
+    m_handle = fb::call([&](fb::Status& st) {
+        return attachment->startTransaction(&st, sizeof tpb, tpb);
+    });
+}
+
+Transaction::~Transaction()
+{
+    if (!m_handle)
+        return;
+    try {
+        rollback();
+    } catch (...) {
+        // Rolling back on the way out of a failure must not hide that failure.
+    }
+}
+
+void Transaction::commit()
+{
+    Firebird::ITransaction* t = handle();
+    fb::call([&](fb::Status& st) { t->commit(&st); });
+    m_handle = nullptr; // commit released the interface
+}
+
+void Transaction::rollback()
+{
+    if (!m_handle)
+        return;
+    Firebird::ITransaction* t = m_handle;
+    m_handle = nullptr;
+    try {
+        fb::call([&](fb::Status& st) { t->rollback(&st); });
+    } catch (...) {
+        t->release();
+        throw;
+    }
+}
+
+Firebird::ITransaction* Transaction::handle() const
+{
+    if (!m_handle)
+        throw DbError(QStringLiteral("Die Transaktion ist nicht aktiv."));
+    return m_handle;
+}
+
+} // namespace qel::db

@@ -1,0 +1,259 @@
+// The database layer against real Firebird databases made from the main template: embedded
+// always, and through a server on 127.0.0.1 when the test script could start one.
+
+#include "TestDatabase.h"
+
+#include "db/DbError.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "sql/SqlHelpers.h"
+
+#include <QFile>
+
+#include <ibase.h>
+#include <iberror.h>
+
+using namespace qel;
+using namespace qel::db;
+using qel::test::Template;
+using qel::test::TestDatabase;
+
+namespace {
+
+enum class Access { Embedded, Server };
+
+// The server the test script started, as "host/port"; empty when none runs.
+QString serverAddress()
+{
+    return qEnvironmentVariable("QEL_TEST_SERVER");
+}
+
+class ConnectionTest : public ::testing::TestWithParam<Access> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Access::Server) {
+            if (serverAddress().isEmpty())
+                GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "
+                                "die Server-Variante dieses Tests wird übersprungen.";
+            // The embedded fixture attached the copy; reach the same file through the server.
+            m_local.db().detach();
+            ConnectParams params;
+            params.database = serverAddress() + QLatin1Char(':') + m_local.path();
+            params.password = qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD");
+            m_remote.attach(params);
+        }
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral(
+            "create table T_ROUNDTRIP (ID integer not null primary key, BETRAG numeric(18,4), "
+            "TEXT varchar(200), D date, TS timestamp, NOTIZ blob sub_type text, DATEN blob sub_type binary, "
+            "FLAG char(1), F double precision, ANZAHL bigint)")));
+    }
+
+    Database& db() { return GetParam() == Access::Server ? m_remote : m_local.db(); }
+
+    TestDatabase m_local{Template::Main};
+    Database m_remote;
+};
+
+TEST_P(ConnectionTest, BoundValuesSurviveARoundTripExactly)
+{
+    const Money amount = *Money::parse(QStringLiteral("-123456789012.3456"));
+    const QString text = QStringLiteral("Gärtnerstraße 5, \"Zur Laube\" – O'Brien: äöüÄÖÜß");
+    const QDate date(2024, 2, 29);
+    const QDateTime stamp(QDate(2024, 12, 31), QTime(23, 59, 58, 123));
+    QString longNote;
+    for (int i = 0; i < 5000; ++i)
+        longNote += QStringLiteral("Zeile %1 mit Ümlaut\n").arg(i);
+    const QByteArray binary = QByteArray::fromHex("00ff10a5") + QByteArray(70000, '\x01');
+
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral(
+        "insert into T_ROUNDTRIP (ID, BETRAG, TEXT, D, TS, NOTIZ, DATEN, FLAG, F, ANZAHL) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {1, amount, text, date, stamp, longNote, Value::bytes(binary), true, 0.1, qint64(9007199254740993)}));
+
+    Transaction t(db(), Transaction::Mode::ReadOnly);
+    Statement s(t, QStringLiteral("select * from T_ROUNDTRIP where ID = ?"));
+    ResultSet rows = s.open({1});
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(QStringLiteral("BETRAG")).type(), Value::Type::Money);
+    EXPECT_EQ(rows.value(QStringLiteral("BETRAG")).toMoney(), amount);
+    EXPECT_EQ(rows.value(QStringLiteral("TEXT")).toString(), text);
+    EXPECT_EQ(rows.value(QStringLiteral("D")).toDate(), date);
+    EXPECT_EQ(rows.value(QStringLiteral("TS")).toDateTime(), stamp);
+    EXPECT_EQ(rows.value(QStringLiteral("NOTIZ")).toString(), longNote);
+    EXPECT_EQ(rows.value(QStringLiteral("DATEN")).toBytes(), binary);
+    EXPECT_EQ(rows.value(QStringLiteral("FLAG")).toString(), QStringLiteral("J"));
+    EXPECT_DOUBLE_EQ(rows.value(QStringLiteral("F")).toDouble(), 0.1);
+    EXPECT_EQ(rows.value(QStringLiteral("ANZAHL")).toInt64(), qint64(9007199254740993));
+    EXPECT_FALSE(rows.next());
+}
+
+TEST_P(ConnectionTest, NullsAndMissingRowsReadAsEmpty)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_ROUNDTRIP (ID) values (?)"), {7}));
+    const Value null = GetIBSQLResult(db(), QStringLiteral("BETRAG"), QStringLiteral("select BETRAG from T_ROUNDTRIP where ID = 7"));
+    const Value none = GetIBSQLResult(db(), QStringLiteral("BETRAG"), QStringLiteral("select BETRAG from T_ROUNDTRIP where ID = ?"), {8});
+    for (const Value& v : {null, none}) {
+        EXPECT_TRUE(v.isEmpty());
+        EXPECT_EQ(v.toInt(), 0);
+        EXPECT_EQ(v.toMoney(), Money());
+        EXPECT_EQ(v.toString(), QString());
+    }
+    // A NULL parameter is written as NULL, not as a zero or an empty text.
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_ROUNDTRIP set TEXT = ? where ID = 7"), {Value()}));
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"),
+                             QStringLiteral("select count(*) as N from T_ROUNDTRIP where TEXT is null")).toInt(), 1);
+}
+
+TEST_P(ConnectionTest, KeysComeFromTheEntitySequences)
+{
+    const qint64 first = GetIBSQLResult(db(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_MG")).toInt64();
+    const qint64 second = GetIBSQLResult(db(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_MG")).toInt64();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second, first + 1);
+}
+
+TEST_P(ConnectionTest, PreparedStatementRunsTenThousandTimesInOneTransaction)
+{
+    {
+        Transaction t(db());
+        Statement insert(t, QStringLiteral("insert into T_ROUNDTRIP (ID, BETRAG, TEXT) values (?, ?, ?)"));
+        for (int i = 1; i <= 10000; ++i)
+            insert.execute({i, Money::fromCents(i), QStringLiteral("Zeile %1").arg(i)});
+        EXPECT_EQ(insert.rowsAffected(), 1);
+        t.commit();
+    }
+    VarArray sums;
+    ASSERT_TRUE(GetIBSQLResults(db(), QStringLiteral("N, S"),
+                                QStringLiteral("select count(*) as N, sum(BETRAG) as S from T_ROUNDTRIP"), sums));
+    EXPECT_EQ(sums.at(0).toInt(), 10000);
+    EXPECT_EQ(sums.at(1).toMoney(), Money::fromCents(50005000)); // 1 + 2 + ... + 10000 cents
+}
+
+TEST_P(ConnectionTest, FailingStatementRaisesDbErrorAndLeavesNoTransactionOpen)
+{
+    const QString openTransactions = QStringLiteral(
+        "select count(*) as N from MON$TRANSACTIONS where MON$ATTACHMENT_ID = current_connection");
+    const int before = GetIBSQLResult(db(), QStringLiteral("N"), openTransactions).toInt();
+
+    try {
+        ExecuteIBSQL(db(), QStringLiteral("insert into T_ROUNDTRIP (ID) values (?)"), {Value()});
+        FAIL() << "NOT NULL violation was not reported";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.hasCode(isc_not_valid)) << e.message().toStdString();
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_THROW(GetIBSQLResult(db(), QStringLiteral("X"), QStringLiteral("select X from NO_SUCH_TABLE")), DbError);
+
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"), openTransactions).toInt(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Access, ConnectionTest, ::testing::Values(Access::Embedded, Access::Server),
+                         [](const auto& info) { return info.param == Access::Embedded ? "Embedded" : "Server"; });
+
+class DatabaseLayer : public qel::test::DatabaseTest {};
+
+TEST_F(DatabaseLayer, TransactionRollsBackUnlessCommitted)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("create table T_X (A integer)")));
+    {
+        Transaction t(db());
+        Statement(t, QStringLiteral("insert into T_X values (1)")).execute();
+    }
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"), QStringLiteral("select count(*) as N from T_X")).toInt(), 0);
+}
+
+TEST_F(DatabaseLayer, ReadOnlyTransactionRefusesWrites)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("create table T_X (A integer)")));
+    Transaction t(db(), Transaction::Mode::ReadOnly);
+    EXPECT_THROW(Statement(t, QStringLiteral("insert into T_X values (1)")).execute(), DbError);
+}
+
+TEST_F(DatabaseLayer, RowHeldByAnotherSeatIsReportedAtOnce)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("create table T_X (A integer)")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_X values (1)")));
+    Database other;
+    other.attach(db().params());
+
+    Transaction mine(db());
+    Statement(mine, QStringLiteral("update T_X set A = 2")).execute();
+    Transaction theirs(other);
+    try {
+        Statement(theirs, QStringLiteral("update T_X set A = 3")).execute();
+        FAIL() << "the second seat overwrote a row the first one holds";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.hasCode(isc_lock_conflict) || e.hasCode(isc_update_conflict)) << e.message().toStdString();
+    }
+}
+
+TEST_F(DatabaseLayer, SelectableBlocksAndReturningClausesGiveTheirRows)
+{
+    Transaction t(db());
+    Statement block(t, QStringLiteral("execute block returns (A integer, B varchar(10)) as "
+                                      "begin A = 5; B = 'fünf'; suspend; end"));
+    ResultSet rows = block.open();
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.row(), (VarArray{5, QStringLiteral("fünf")}));
+
+    Statement returning(t, QStringLiteral("update T_DB_VERSION set VERSNR = VERSNR + 1 returning VERSNR, DBVERSION"));
+    EXPECT_EQ(returning.execute(), (VarArray{1, QStringLiteral("26.07.2024")}));
+}
+
+TEST_F(DatabaseLayer, WrongParameterCountIsAnError)
+{
+    Transaction t(db());
+    Statement s(t, QStringLiteral("select cast(? as integer) as A from RDB$DATABASE"));
+    EXPECT_THROW(s.open({}), Error);
+    EXPECT_THROW(s.open({1, 2}), Error);
+}
+
+TEST_F(DatabaseLayer, TraceHookSeesStatementsWithSecretsMasked)
+{
+    std::vector<TraceEvent> events;
+    db().setTraceHook([&](const TraceEvent& e) { events.push_back(e); });
+    Transaction t(db());
+    Statement s(t, QStringLiteral("select cast(? as varchar(20)) as A, cast(? as varchar(20)) as B from RDB$DATABASE"));
+    s.markSecret(1);
+    s.open({QStringLiteral("Müller"), QStringLiteral("geheim")});
+    EXPECT_EQ(maskSecrets(QStringLiteral("create user X password 'ge''heim' grant admin role")),
+              QStringLiteral("create user X password '***' grant admin role"));
+    db().setTraceHook({});
+    s.open({1, 2});
+
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, TraceEvent::Kind::Open);
+    EXPECT_EQ(events[0].parameters, (QStringList{QStringLiteral("'Müller'"), QStringLiteral("***")}));
+    EXPECT_TRUE(events[0].sql.startsWith(QStringLiteral("select cast(? as varchar(20)) as A")));
+}
+
+TEST_F(DatabaseLayer, NumericColumnsOfOtherScalesReadExactly)
+{
+    Transaction t(db());
+    Statement s(t, QStringLiteral("select cast(12.35 as numeric(15,2)) as A, cast(7 as integer) as B, "
+                                  "cast(0.5 as numeric(18,6)) as C, cast(-1.1 as numeric(9,1)) as D from RDB$DATABASE"));
+    ResultSet rows = s.open();
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toMoney(), Money::fromCents(1235));
+    EXPECT_EQ(rows.value(1).type(), Value::Type::Int);
+    EXPECT_DOUBLE_EQ(rows.value(2).toDouble(), 0.5);
+    EXPECT_EQ(rows.value(3).toMoney(), *Money::parse(QStringLiteral("-1,1")));
+}
+
+TEST(DatabaseConnect, MissingFileGivesGermanContextAndFirebirdMessage)
+{
+    Database database;
+    ConnectParams params;
+    params.database = QStringLiteral("/nonexistent/folder/QEL.FDB");
+    try {
+        database.attach(params);
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Verbindung zur Datenbank /nonexistent/folder/QEL.FDB fehlgeschlagen.")));
+        EXPECT_GT(e.message().size(), 60);
+        EXPECT_FALSE(database.isConnected());
+    }
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "QtPrinters.h"
+#include "db/Database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qel::test {
+
+enum class Template { Main, Objects, User, Fibu };
+
+// The template file the build made for a kind of database.
+QString templatePath(Template kind);
+// A file of the shared test data (the SEPA schemas, ...).
+QString testDataPath(const QString& relative);
+
+// A database copied from a template into a temporary folder of its own and opened
+// embedded; removed with the object. Each test gets its own files, so tests run in parallel.
+class TestDatabase {
+public:
+    explicit TestDatabase(Template kind = Template::Main);
+    ~TestDatabase();
+
+    db::Database& db() { return m_db; }
+    const QString& path() const { return m_path; }
+    const QTemporaryDir& folder() const { return m_dir; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    db::Database m_db;
+};
+
+// Fixture for tests against the main database.
+class DatabaseTest : public ::testing::Test {
+protected:
+    db::Database& db() { return m_database.db(); }
+    TestDatabase m_database{Template::Main};
+};
+
+} // namespace qel::test
