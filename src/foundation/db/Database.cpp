@@ -81,6 +81,18 @@ void Database::detach()
     }
 }
 
+bool Database::isUsable() const
+{
+    if (!m_attachment)
+        return false;
+    try {
+        fb::call([&](fb::Status& st) { m_attachment->ping(&st); });
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 void Database::trace(const TraceEvent& event) const
 {
     if (m_trace)

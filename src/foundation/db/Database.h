@@ -31,6 +31,8 @@ public:
     void create(const ConnectParams& params, int pageSize = 8192);
     void detach();
     bool isConnected() const { return m_attachment != nullptr; }
+    // Whether the server still answers on this attachment (false after a forced shutdown).
+    bool isUsable() const;
     const ConnectParams& params() const { return m_params; }
 
     // The SQL monitor's hook: sees every statement this connection sends, or nothing when unset.

@@ -1,0 +1,8 @@
+-- Plots (completed by the plot windows).
+
+CREATE TABLE T_PARZ (
+  ID_PZ       INTEGER NOT NULL PRIMARY KEY,
+  ID_VE       INTEGER,
+  POS_ZABL_W  INTEGER DEFAULT 0,
+  POS_ZABL_E  INTEGER DEFAULT 0
+);

@@ -1,0 +1,13 @@
+-- Calibration periods of meter classes (years until a meter must be recalibrated).
+
+CREATE TABLE T_ZAEHLER_KLASSE (
+  ID        INTEGER NOT NULL,
+  EICHFRIST INTEGER NOT NULL,
+  TYP       VARCHAR(40) NOT NULL,
+  CONSTRAINT PK_ZAEHLER_KLASSE PRIMARY KEY (ID, EICHFRIST, TYP)
+);
+
+INSERT INTO T_ZAEHLER_KLASSE (ID, EICHFRIST, TYP) VALUES (1, 6, 'Kaltwasserzähler');
+INSERT INTO T_ZAEHLER_KLASSE (ID, EICHFRIST, TYP) VALUES (2, 5, 'Warmwasserzähler');
+INSERT INTO T_ZAEHLER_KLASSE (ID, EICHFRIST, TYP) VALUES (3, 8, 'Stromzähler (Ferraris)');
+INSERT INTO T_ZAEHLER_KLASSE (ID, EICHFRIST, TYP) VALUES (4, 8, 'Stromzähler (elektronisch)');

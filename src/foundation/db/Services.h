@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace Firebird { class IService; }
+
+namespace qel::db {
+
+// Where the service manager runs: the embedded engine of this process, or a server.
+// The services always act as the administrator SYSDBA with the connection file's password.
+struct ServiceTarget {
+    bool embedded = true;
+    QString host; // "host" or "host/port"; empty for embedded
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+};
+
+// Builds a service request: an action followed by its parameters.
+class ServiceRequest {
+public:
+    explicit ServiceRequest(unsigned char action);
+    ServiceRequest& text(unsigned char tag, const QString& value);
+    ServiceRequest& integer(unsigned char tag, quint32 value);
+    ServiceRequest& byte(unsigned char tag, unsigned char value);
+    ServiceRequest& flag(unsigned char tag);
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+// One attachment to the Firebird service manager (shutdown, online, backup, restore, statistics).
+// Detaches when destroyed.
+class ServiceManager {
+public:
+    explicit ServiceManager(const ServiceTarget& target);
+    ~ServiceManager();
+    ServiceManager(const ServiceManager&) = delete;
+    ServiceManager& operator=(const ServiceManager&) = delete;
+
+    // Starts the request and waits until the service has finished, handing each line of its
+    // output to `onLine` (verbose backup and restore report their progress this way).
+    void run(const ServiceRequest& request, const std::function<void(const QString&)>& onLine = {});
+
+    // Forced shutdown to the multi-user maintenance state (only the administrator may attach),
+    // waiting `waitSeconds` for other attachments to end.
+    void shutdown(const QString& database, int waitSeconds = 0);
+    // Back to normal operation.
+    void bringOnline(const QString& database);
+
+private:
+    Firebird::IService* m_service = nullptr;
+};
+
+} // namespace qel::db
