@@ -1,0 +1,35 @@
+#include "bank/IbanCalculation.h"
+
+#include "bank/BankLookup.h"
+#include "bank/Iban.h"
+#include "ui/Prompter.h"
+#include "util/StringUtils.h"
+
+namespace qel {
+
+QString CalcIBANFromKtoBLZ(db::Database& database, const QString& bic, const QString& bankCode,
+                           const QString& account)
+{
+    QString theBic = TrimBlanksRight(bic);
+    const QString theBankCode = TrimBlanksRight(bankCode);
+    const QString theAccount = TrimBlanksRight(account);
+
+    // Only one field is named: the last one missing in the order bank code, account, BIC.
+    QString missing;
+    if (theBankCode.isEmpty())
+        missing = QStringLiteral("BLZ");
+    if (theAccount.isEmpty())
+        missing = QStringLiteral("KONTO");
+    if (theBic.isEmpty() && !theBankCode.isEmpty())
+        theBic = TrimBlanksRight(GetBICFromBLZ(database, theBankCode));
+    if (theBic.isEmpty())
+        missing = QStringLiteral("BIC");
+
+    if (!missing.isEmpty()) {
+        prompter().error(missing + QStringLiteral(" unbekannt, Berechnung nicht möglich!"));
+        return {};
+    }
+    return BuildIBAN(theBic, theBankCode, theAccount).remove(QLatin1Char(' '));
+}
+
+} // namespace qel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace qel {
+
+namespace db { class Database; }
+
+// The IBAN of the bank-account entry's button "IBAN aus KTO u. BLZ berechnen": built from
+// BIC, bank code and account number (trailing blanks ignored), without blanks. An empty BIC
+// is looked up by the bank code. When bank code, account number or BIC is missing, an error
+// box names the last one missing ("BLZ", "KONTO", "BIC") and the result is empty. Errors of
+// BuildIBAN (characters other than letters and digits, ...) reach the caller as qel::Error.
+QString CalcIBANFromKtoBLZ(db::Database& database, const QString& bic, const QString& bankCode,
+                           const QString& account);
+
+} // namespace qel
