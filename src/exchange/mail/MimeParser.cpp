@@ -1,0 +1,116 @@
+#include "exchange/mail/MimeParser.h"
+
+#include "exchange/mail/GMimeSupport.h"
+#include "exchange/mail/HeaderText.h"
+#include "foundation/core/Error.h"
+
+namespace qel {
+
+namespace {
+
+using gmime::Ref;
+
+QString fromUtf8(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QList<MailAddress> mailboxesOf(InternetAddressList* list)
+{
+    QList<MailAddress> result;
+    if (!list)
+        return result;
+    const int count = internet_address_list_length(list);
+    for (int i = 0; i < count; ++i) {
+        InternetAddress* address = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+            result.append({fromUtf8(internet_address_get_name(address)),
+                           fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)))});
+        } else if (INTERNET_ADDRESS_IS_GROUP(address)) {
+            result.append(mailboxesOf(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address))));
+        }
+    }
+    return result;
+}
+
+QByteArray decodedContent(GMimePart* part)
+{
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content)
+        return {};
+    Ref<GMimeStream> out(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(content, out.get());
+    return gmime::bytesOf(out.get());
+}
+
+void collectPart(GMimeObject* /*parent*/, GMimeObject* object, gpointer data)
+{
+    auto* mail = static_cast<ReceivedMail*>(data);
+    if (!GMIME_IS_PART(object))
+        return;
+    GMimePart* part = GMIME_PART(object);
+    const char* fileName = g_mime_part_get_filename(part);
+    if (g_mime_part_is_attachment(part) || fileName) {
+        MailAttachment attachment;
+        attachment.fileName = fromUtf8(fileName);
+        gmime::CString mimeType(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(object)));
+        attachment.mimeType = fromUtf8(mimeType.get()).toLower();
+        attachment.content = decodedContent(part);
+        mail->attachments.append(attachment);
+        return;
+    }
+    if (mail->body.isNull() && GMIME_IS_TEXT_PART(object)
+        && g_mime_content_type_is_type(g_mime_object_get_content_type(object), "text", "plain")) {
+        gmime::CString text(g_mime_text_part_get_text(GMIME_TEXT_PART(object)));
+        mail->body = fromUtf8(text.get());
+        mail->body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (mail->body.isNull())
+            mail->body = QStringLiteral("");
+    }
+}
+
+// The subject as the sender wrote it: unfolded and decoded, but with trailing blanks kept,
+// so that "QEL_XML_DP " stays different from "QEL_XML_DP".
+QString exactSubject(GMimeMessage* message)
+{
+    GMimeHeader* header =
+        g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(message)), "Subject");
+    const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
+    if (!raw)
+        return fromUtf8(g_mime_message_get_subject(message));
+    QByteArray text(raw);
+    text.replace("\r\n", "");
+    text.replace("\n", "");
+    qsizetype start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    text = text.mid(start);
+    // Decoded by our own routine: GMime drops a word that follows a padded base64 word.
+    return decodeHeaderText(text);
+}
+
+} // namespace
+
+ReceivedMail parseMail(const QByteArray& raw)
+{
+    gmime::ensureInitialised();
+
+    Ref<GMimeStream> stream = gmime::streamFromBytes(raw);
+    Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    Ref<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+    if (!message)
+        throw Error(QStringLiteral("Die Mail kann nicht gelesen werden."));
+
+    ReceivedMail mail;
+    mail.subject = exactSubject(message.get());
+    const QList<MailAddress> from = mailboxesOf(g_mime_message_get_from(message.get()));
+    if (!from.isEmpty())
+        mail.from = from.first();
+    mail.to = mailboxesOf(g_mime_message_get_to(message.get()));
+    if (GDateTime* date = g_mime_message_get_date(message.get()))
+        mail.date = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(date));
+    g_mime_message_foreach(message.get(), collectPart, &mail);
+    return mail;
+}
+
+} // namespace qel

@@ -1,0 +1,440 @@
+#include "MailTestServers.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qel::test {
+
+namespace {
+
+constexpr int kStartSeconds = 10;
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A port that was free a moment ago.
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool accepts(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+// Python with the aiosmtpd package: Debian's interpreter first, it is where the package lives.
+QString pythonWithAiosmtpd()
+{
+    for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess probe;
+        probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")});
+        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return candidate;
+    }
+    return {};
+}
+
+const char* const kSmtpServerScript = R"PY(
+import argparse, asyncio, email, json, os, ssl, sys
+from email import policy
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+p = argparse.ArgumentParser()
+p.add_argument("--folder", required=True)
+p.add_argument("--mode", choices=["plain", "starttls", "implicit"], default="plain")
+p.add_argument("--cert")
+p.add_argument("--key")
+p.add_argument("--user")
+p.add_argument("--password")
+args = p.parse_args()
+
+class Filing:
+    def __init__(self):
+        self.count = 0
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        target = os.path.join(args.folder, "mail%d" % self.count)
+        work = target + ".part"
+        os.makedirs(work)
+        raw = envelope.content
+        with open(os.path.join(work, "raw.eml"), "wb") as f:
+            f.write(raw)
+        msg = email.message_from_bytes(raw, policy=policy.default)
+        body = msg.get_body(preferencelist=("plain",))
+        info = {
+            "mail_from": envelope.mail_from,
+            "rcpt_tos": envelope.rcpt_tos,
+            "login": session.auth_data if isinstance(session.auth_data, str) else None,
+            "tls": server.transport.get_extra_info("ssl_object") is not None,
+            "subject": str(msg["subject"]),
+            "from": str(msg.get("from", "")),
+            "to": str(msg.get("to", "")),
+            "cc": str(msg.get("cc", "")),
+            "bcc_header": msg.get("bcc") is not None,
+            "body": body.get_content().replace("\r\n", "\n") if body is not None else None,
+            "attachments": [],
+        }
+        for i, part in enumerate(msg.iter_attachments()):
+            name = "attachment%d" % (i + 1)
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(part.get_payload(decode=True))
+            info["attachments"].append({"filename": part.get_filename(), "file": name,
+                                        "content_type": part.get_content_type(),
+                                        "encoding": str(part.get("content-transfer-encoding", ""))})
+        with open(os.path.join(work, "info.json"), "w", encoding="utf-8") as f:
+            json.dump(info, f, ensure_ascii=False)
+        os.rename(work, target)
+        return "250 OK"
+
+def authenticate(server, session, envelope, mechanism, auth_data):
+    ok = (isinstance(auth_data, LoginPassword)
+          and auth_data.login.decode("utf-8") == args.user
+          and auth_data.password.decode("utf-8") == args.password)
+    return AuthResult(success=ok, handled=False, auth_data=auth_data.login.decode("utf-8") if ok else None)
+
+async def main():
+    context = None
+    if args.mode != "plain":
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(args.cert, args.key)
+    handler = Filing()
+
+    def factory():
+        with open(os.path.join(args.folder, "connections.log"), "a") as f:
+            f.write("connect\n")
+        options = {}
+        if args.user:
+            options.update(authenticator=authenticate, auth_required=True,
+                           auth_require_tls=(args.mode == "starttls"))
+        if args.mode == "starttls":
+            options.update(tls_context=context, require_starttls=True)
+        return SMTP(handler, **options)
+
+    loop = asyncio.get_running_loop()
+    server = await loop.create_server(factory, "127.0.0.1", 0,
+                                      ssl=context if args.mode == "implicit" else None)
+    print("ready %d" % server.sockets[0].getsockname()[1], flush=True)
+    await server.serve_forever()
+
+asyncio.run(main())
+)PY";
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+std::optional<TestCertificate> testCertificate(QString* why)
+{
+    static QTemporaryDir dir;
+    static std::optional<TestCertificate> made;
+    static QString failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty()) {
+            failure = QStringLiteral("openssl-Programm fehlt / openssl tool missing");
+        } else {
+            TestCertificate cert{dir.filePath(QStringLiteral("cert.pem")), dir.filePath(QStringLiteral("key.pem"))};
+            QProcess process;
+            process.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                    QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                                    QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                                    QStringLiteral("-keyout"), cert.keyFile, QStringLiteral("-out"), cert.certFile,
+                                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                                    QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
+                                    QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
+            if (process.waitForFinished(20000) && process.exitCode() == 0 && QFile::exists(cert.certFile)) {
+                made = cert;
+            } else {
+                failure = QStringLiteral("Testzertifikat nicht erzeugt / test certificate not made: ")
+                          + QString::fromLocal8Bit(process.readAllStandardError());
+            }
+        }
+    }
+    if (!made && why)
+        *why = failure;
+    return made;
+}
+
+// ---------------------------------------------------------------------------------------
+
+SmtpTestServer::~SmtpTestServer()
+{
+    stop(m_process);
+}
+
+QString SmtpTestServer::start(const Options& options)
+{
+    const QString python = pythonWithAiosmtpd();
+    if (python.isEmpty())
+        return QStringLiteral("python3-aiosmtpd nicht installiert / not installed");
+    if (!m_dir.isValid())
+        return QStringLiteral("kein Temp-Ordner / no temporary folder");
+
+    const QString script = m_dir.filePath(QStringLiteral("smtp_server.py"));
+    const QString folder = m_dir.filePath(QStringLiteral("mails"));
+    QDir().mkpath(folder);
+    writeFile(script, kSmtpServerScript);
+
+    QStringList arguments{script, QStringLiteral("--folder"), folder};
+    if (options.security != Security::Plain) {
+        QString why;
+        const std::optional<TestCertificate> cert = testCertificate(&why);
+        if (!cert)
+            return why;
+        m_caFile = cert->certFile;
+        arguments << QStringLiteral("--mode")
+                  << (options.security == Security::StartTls ? QStringLiteral("starttls") : QStringLiteral("implicit"))
+                  << QStringLiteral("--cert") << cert->certFile << QStringLiteral("--key") << cert->keyFile;
+    }
+    if (!options.user.isEmpty())
+        arguments << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
+
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(python, arguments);
+    QDeadlineTimer deadline(kStartSeconds * 1000);
+    QByteArray output;
+    while (!deadline.hasExpired() && !output.contains('\n')) {
+        if (!m_process.waitForReadyRead(200) && m_process.state() == QProcess::NotRunning)
+            break;
+        output += m_process.readAllStandardOutput();
+    }
+    if (!output.startsWith("ready ")) {
+        const QString error = QString::fromLocal8Bit(m_process.readAllStandardError());
+        stop(m_process);
+        return QStringLiteral("SMTP-Testserver startet nicht / does not start: ") + error;
+    }
+    m_port = output.mid(6).trimmed().toInt();
+    return {};
+}
+
+int SmtpTestServer::connectionCount() const
+{
+    return static_cast<int>(readFile(m_dir.filePath(QStringLiteral("mails/connections.log"))).count('\n'));
+}
+
+int SmtpTestServer::mailCount() const
+{
+    int count = 0;
+    while (QFileInfo::exists(m_dir.filePath(QStringLiteral("mails/mail%1").arg(count + 1))))
+        ++count;
+    return count;
+}
+
+QJsonObject SmtpTestServer::mail(int index) const
+{
+    return QJsonDocument::fromJson(readFile(m_dir.filePath(QStringLiteral("mails/mail%1/info.json").arg(index))))
+        .object();
+}
+
+QByteArray SmtpTestServer::attachmentBytes(int index, const QString& file) const
+{
+    return readFile(m_dir.filePath(QStringLiteral("mails/mail%1/%2").arg(index).arg(file)));
+}
+
+QByteArray SmtpTestServer::rawMail(int index) const
+{
+    return readFile(m_dir.filePath(QStringLiteral("mails/mail%1/raw.eml").arg(index)));
+}
+
+// ---------------------------------------------------------------------------------------
+
+Pop3TestServer::~Pop3TestServer()
+{
+    stop(m_process);
+}
+
+QString Pop3TestServer::maildir() const
+{
+    return m_dir.filePath(QStringLiteral("home/Maildir"));
+}
+
+void Pop3TestServer::deliver(const QByteArray& raw)
+{
+    for (const char* sub : {"new", "cur", "tmp"})
+        QDir().mkpath(maildir() + QLatin1Char('/') + QLatin1String(sub));
+    // Maildir files hold the mail with plain line feeds.
+    QByteArray text = raw;
+    text.replace("\r\n", "\n");
+    ++m_delivered;
+    const QString name = QStringLiteral("%1.M%2P%3.test").arg(1700000000 + m_delivered).arg(m_delivered).arg(getpid());
+    writeFile(maildir() + QStringLiteral("/new/") + name, text);
+}
+
+int Pop3TestServer::storedMailCount() const
+{
+    int count = 0;
+    for (const char* sub : {"new", "cur"})
+        count += static_cast<int>(
+            QDir(maildir() + QLatin1Char('/') + QLatin1String(sub)).entryList(QDir::Files).size());
+    return count;
+}
+
+QString Pop3TestServer::start()
+{
+    const QString dovecot = QStandardPaths::findExecutable(QStringLiteral("dovecot"),
+                                                           {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+    if (dovecot.isEmpty())
+        return QStringLiteral("dovecot (dovecot-pop3d) nicht installiert / not installed");
+    if (!m_dir.isValid())
+        return QStringLiteral("kein Temp-Ordner / no temporary folder");
+    QString why;
+    const std::optional<TestCertificate> cert = testCertificate(&why);
+    if (!cert)
+        return why;
+    m_caFile = cert->certFile;
+
+    for (const char* sub : {"new", "cur", "tmp"})
+        QDir().mkpath(maildir() + QLatin1Char('/') + QLatin1String(sub));
+    QDir().mkpath(m_dir.filePath(QStringLiteral("run")));
+
+    // Another test may take the free port between looking and binding: try a few.
+    QString failure;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        failure = tryStart(dovecot, freePort());
+        if (failure.isEmpty())
+            return {};
+    }
+    return failure;
+}
+
+QString Pop3TestServer::tryStart(const QString& dovecot, int port)
+{
+    const QString dir = m_dir.path();
+    const bool root = ::geteuid() == 0;
+    QString internalUser;
+    QString loginUser;
+    QString mailUser;
+    QString loginChroot;
+    if (root) {
+        // Dovecot refuses to run its login and mail processes as root: they run as its own
+        // service users, which must reach the mailbox below the test folder.
+        const passwd* service = ::getpwnam("dovecot");
+        if (!service)
+            return QStringLiteral("Benutzer dovecot fehlt / user dovecot missing");
+        internalUser = QStringLiteral("root");
+        loginUser = QStringLiteral("dovenull");
+        mailUser = QStringLiteral("uid=%1 gid=%2").arg(service->pw_uid).arg(service->pw_gid);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
+                                       | QFile::ExeOther);
+        QProcess chown;
+        chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(service->pw_uid).arg(service->pw_gid),
+                                              m_dir.filePath(QStringLiteral("home"))});
+        chown.waitForFinished(10000);
+    } else {
+        const passwd* self = ::getpwuid(::geteuid());
+        if (!self)
+            return QStringLiteral("eigener Benutzer unbekannt / own user unknown");
+        internalUser = loginUser = QString::fromLocal8Bit(self->pw_name);
+        mailUser = QStringLiteral("uid=%1 gid=%2").arg(self->pw_uid).arg(self->pw_gid);
+        loginChroot = QStringLiteral("  chroot =\n");
+    }
+
+    writeFile(m_dir.filePath(QStringLiteral("passwd")),
+              (user() + QStringLiteral(":{PLAIN}") + password() + QLatin1Char('\n')).toUtf8());
+
+    const QString config = QStringLiteral(
+        "base_dir = %1/run\n"
+        "state_dir = %1/run\n"
+        "log_path = %1/dovecot.log\n"
+        "protocols = pop3\n"
+        "listen = 127.0.0.1\n"
+        "ssl = required\n"
+        "ssl_cert = <%2\n"
+        "ssl_key = <%3\n"
+        "default_internal_user = %4\n"
+        "default_internal_group = %4\n"
+        "default_login_user = %5\n"
+        "first_valid_uid = 1\n"
+        "auth_mechanisms = plain login\n"
+        "auth_failure_delay = 0\n"
+        "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/passwd\n}\n"
+        "userdb {\n  driver = static\n  args = %6 home=%1/home\n}\n"
+        "mail_location = maildir:~/Maildir\n"
+        "service pop3-login {\n%7"
+        "  inet_listener pop3 {\n    port = 0\n  }\n"
+        "  inet_listener pop3s {\n    port = %8\n    ssl = yes\n  }\n"
+        "}\n")
+        .arg(dir, m_caFile, testCertificate(nullptr)->keyFile, internalUser, loginUser, mailUser, loginChroot)
+        .arg(port);
+    const QString configFile = m_dir.filePath(QStringLiteral("dovecot.conf"));
+    writeFile(configFile, config.toUtf8());
+
+    m_process.start(dovecot, {QStringLiteral("-F"), QStringLiteral("-c"), configFile});
+    if (!m_process.waitForStarted(5000))
+        return QStringLiteral("dovecot startet nicht / does not start");
+    QDeadlineTimer deadline(kStartSeconds * 1000);
+    while (!deadline.hasExpired()) {
+        if (m_process.state() == QProcess::NotRunning)
+            break;
+        if (accepts(port)) {
+            m_port = port;
+            return {};
+        }
+        QThread::msleep(50);
+    }
+    stop(m_process);
+    return QStringLiteral("dovecot startet nicht / does not start: ")
+           + QString::fromLocal8Bit(readFile(m_dir.filePath(QStringLiteral("dovecot.log"))).right(2000));
+}
+
+} // namespace qel::test
