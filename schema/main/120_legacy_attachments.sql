@@ -1,0 +1,31 @@
+-- Attachments as older versions kept them in the main database. The program moves their
+-- rows into T_OBJECTS of the objects database once; afterwards these tables stay empty.
+CREATE TABLE T_PARZ_ATTACHMENTS (
+  ID_B  BIGINT,
+  ID_PZ BIGINT,
+  EXT   VARCHAR(20),
+  TITEL VARCHAR(250),
+  TEXT  BLOB SUB_TYPE TEXT,
+  DATUM TIMESTAMP,
+  BILD  BLOB SUB_TYPE BINARY
+);
+
+CREATE TABLE T_VE_ATTACHMENTS (
+  ID_B  BIGINT,
+  ID_VE BIGINT,
+  EXT   VARCHAR(20),
+  TITEL VARCHAR(250),
+  TEXT  BLOB SUB_TYPE TEXT,
+  DATUM TIMESTAMP,
+  BILD  BLOB SUB_TYPE BINARY
+);
+
+CREATE TABLE T_MITGL_ATTACHMENTS (
+  ID_B  BIGINT,
+  ID_MG BIGINT,
+  EXT   VARCHAR(20),
+  TITEL VARCHAR(250),
+  TEXT  BLOB SUB_TYPE TEXT,
+  DATUM TIMESTAMP,
+  BILD  BLOB SUB_TYPE BINARY
+);

@@ -1,0 +1,85 @@
+#include "data/TableCopy.h"
+
+#include "core/Error.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/Resolver.h"
+#include "db/Database.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "ui/Prompter.h"
+#include "ui/WaitCursor.h"
+#include "xml/DataPacket.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace qel {
+
+QString TableXmlFile(const QString& xmlDir, const QString& table)
+{
+    return QDir(xmlDir).filePath(table + QStringLiteral("_intern.xml"));
+}
+
+bool ExportTableToXML(db::Database& database, const QString& xmlDir, const QString& table)
+{
+    const QString path = TableXmlFile(xmlDir, table);
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw Error(QStringLiteral("Die Datei %1 konnte nicht gelöscht werden.").arg(path));
+    WaitCursor wait;
+    RecordData data;
+    {
+        db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
+        const TableInfo info = readTableInfo(transaction, table);
+        data = readQuery(transaction, QStringLiteral("select * from ") + quotedIdentifier(info.name));
+        transaction.commit();
+    }
+    saveDataPacket(data, path);
+    return true;
+}
+
+void ImportTableFromXML(db::Database& database, const QString& xmlDir, const QString& table)
+{
+    const QString path = TableXmlFile(xmlDir, table);
+    if (!QFile::exists(path)) {
+        prompter().error(QStringLiteral("Import von ") + table + QStringLiteral(" fehlgeschlagen"));
+        return;
+    }
+    const RecordData file = loadDataPacket(path);
+    if (file.rows.empty())
+        return;
+
+    WaitCursor wait;
+    db::Transaction transaction(database);
+    const TableInfo info = readTableInfo(transaction, table);
+    QStringList columns;
+    QStringList marks;
+    std::vector<size_t> source;  // the file's field for each column
+    for (const TableInfo::Column& column : info.columns) {
+        if (column.computed)
+            continue;
+        size_t index = 0;
+        while (index < file.fields.size() && file.fields[index].name.compare(column.name, Qt::CaseInsensitive) != 0)
+            ++index;
+        if (index == file.fields.size())
+            throw Error(QStringLiteral("Import von %1 fehlgeschlagen: die Spalte %2 fehlt in der Datei %3.")
+                            .arg(table, column.name, path));
+        columns << quotedIdentifier(column.name);
+        marks << QStringLiteral("?");
+        source.push_back(index);
+    }
+    const QString name = quotedIdentifier(info.name);
+    {
+        db::Statement(transaction, QStringLiteral("delete from ") + name).execute();
+        db::Statement insert(transaction, QStringLiteral("insert into %1 (%2) values (%3)")
+                                              .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        db::Params params(source.size());
+        for (const VarArray& row : file.rows) {
+            for (size_t i = 0; i < source.size(); ++i)
+                params[i] = row[source[i]];
+            insert.execute(params);
+        }
+    }
+    transaction.commit();
+}
+
+} // namespace qel

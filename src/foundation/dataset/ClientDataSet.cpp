@@ -1,0 +1,172 @@
+#include "dataset/ClientDataSet.h"
+
+#include "core/Abort.h"
+#include "dataset/Resolver.h"
+#include "db/Database.h"
+#include "db/Transaction.h"
+#include "ui/Prompter.h"
+#include "ui/WaitCursor.h"
+
+#include <ibase.h>
+
+namespace qel {
+
+namespace {
+
+int precisionOf(const db::Column& c)
+{
+    switch (c.sqlType) {
+    case SQL_SHORT: return 4;
+    case SQL_LONG: return 9;
+    case SQL_INT64: return 18;
+    case SQL_DOUBLE: return 15;
+    case SQL_FLOAT: return 7;
+    default: return 0;
+    }
+}
+
+FieldDef fieldOf(const db::Column& c)
+{
+    FieldDef f;
+    f.name = c.name;
+    f.type = c.valueType();
+    if (c.sqlType == SQL_TEXT || c.sqlType == SQL_VARYING)
+        f.size = f.type == Value::Type::Bytes ? int(c.length) : c.charLength();
+    f.precision = precisionOf(c);
+    f.scale = c.scale < 0 ? -c.scale : 0;
+    f.originTable = c.relation;
+    f.originColumn = c.field;
+    f.readOnly = c.relation.isEmpty() || c.field.isEmpty();
+    return f;
+}
+
+// The one table behind every non-expression field; empty when none or several.
+QString singleOrigin(const FieldDefs& fields)
+{
+    QString table;
+    for (const FieldDef& f : fields) {
+        if (f.originTable.isEmpty())
+            continue;
+        if (table.isEmpty())
+            table = f.originTable;
+        else if (table != f.originTable)
+            return {};
+    }
+    return table;
+}
+
+} // namespace
+
+RecordData readQuery(db::Transaction& transaction, const QString& sql, const db::Params& params)
+{
+    RecordData data;
+    db::Statement statement(transaction, sql);
+    db::ResultSet rows = statement.open(params);
+    for (const db::Column& c : rows.columns())
+        data.fields.push_back(fieldOf(c));
+    while (rows.next())
+        data.rows.push_back(rows.row());
+    return data;
+}
+
+SqlProvider::SqlProvider(db::Database& database, QString sql, db::Params params, QString table)
+    : m_database(database), m_sql(std::move(sql)), m_params(std::move(params)), m_table(std::move(table))
+{
+}
+
+void SqlProvider::setSql(const QString& sql, const db::Params& params)
+{
+    m_sql = sql;
+    m_params = params;
+}
+
+QString SqlProvider::table() const
+{
+    return m_table.isEmpty() ? m_foundTable : m_table;
+}
+
+RecordData SqlProvider::fetch()
+{
+    WaitCursor wait;
+    db::Transaction transaction(m_database, db::Transaction::Mode::ReadOnly);
+    RecordData data = readQuery(transaction, m_sql, m_params);
+    m_foundTable = singleOrigin(data.fields);
+    const QString base = table();
+    if (!base.isEmpty()) {
+        const TableInfo info = readTableInfo(transaction, base);
+        for (FieldDef& f : data.fields)
+            f.isKey = f.originTable.compare(info.name, Qt::CaseInsensitive) == 0
+                   && info.primaryKey.contains(f.originColumn, Qt::CaseInsensitive);
+    }
+    transaction.commit();
+    return data;
+}
+
+void SqlProvider::applyUpdates(RecordSet& set)
+{
+    const QString base = table();
+    if (base.isEmpty())
+        throw Error(QStringLiteral("Diese Daten dienen nur der Ansicht; Änderungen können nicht gespeichert werden."));
+    WaitCursor wait;
+    Resolver::applyUpdates(m_database, base, set);
+}
+
+bool FillClientDataSet(db::Database& database, const QString& sql, RecordSet& set, const db::Params& params)
+{
+    const QString text = QString(sql).replace(QLatin1Char('"'), QLatin1Char('\''));
+    WaitCursor wait;
+    set.close();
+    RecordData data;
+    {
+        db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
+        data = readQuery(transaction, text, params);
+        transaction.commit();
+    }
+    set.open(std::move(data));
+    return true;
+}
+
+std::unique_ptr<RecordSet> CreateIBClientDataSet(db::Database& database, const QString& sql,
+                                                 const db::Params& params, const QString& table)
+{
+    auto set = std::make_unique<RecordSet>();
+    set->setProvider(std::make_unique<SqlProvider>(database, sql, params, table));
+    set->open();
+    return set;
+}
+
+bool ApplyCDSUpdates(RecordSet* set)
+{
+    if (!set)
+        return false;
+    try {
+        if (set->isReadOnly()) {
+            // Nothing may be written here: the caller must learn that changes were dropped.
+            const bool hadChanges = set->isEditing() || set->hasChanges();
+            set->cancel();
+            set->cancelUpdates();
+            return !hadChanges;
+        }
+        if (!set->isOpen())
+            return true;
+        try {
+            set->post();
+        } catch (...) {
+            set->cancel();
+            throw;
+        }
+        if (set->hasChanges())
+            set->applyUpdates();
+        return true;
+    } catch (const Abort&) {
+        return false;
+    } catch (const Error& e) {
+        prompter().error(e.message());
+        return false;
+    } catch (const std::exception& e) {
+        prompter().error(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+} // namespace qel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "dataset/RecordSet.h"
+#include "db/Statement.h"
+
+#include <QString>
+#include <memory>
+
+namespace qel {
+
+namespace db { class Database; class Transaction; }
+
+// The fields and rows of a select, read in the given transaction. Field types, text sizes
+// and scales come from the statement's columns (64-bit integers stay 64-bit); expressions
+// are readOnly; originTable/originColumn name the table column behind each field.
+RecordData readQuery(db::Transaction& transaction, const QString& sql, const db::Params& params = {});
+
+// Rows of a select on a Firebird connection; changes go to one base table through the
+// Resolver. The base table is the one given, or, when none is given, the table that every
+// non-expression column of the select comes from; a select over several tables without a
+// given table (and a select of expressions only) is for viewing: applying its changes fails.
+class SqlProvider : public RecordProvider {
+public:
+    SqlProvider(db::Database& database, QString sql, db::Params params = {}, QString table = {});
+
+    // Takes effect at the next open (a host changes the select in a BeforeOpen hook).
+    void setSql(const QString& sql, const db::Params& params = {});
+    const QString& sql() const { return m_sql; }
+    const db::Params& params() const { return m_params; }
+    void setTable(const QString& table) { m_table = table; }
+    // The table given, or the one found at the last fetch; empty when none.
+    QString table() const;
+    db::Database& database() const { return m_database; }
+
+    // In a read-only transaction of its own; marks the base table's key fields isKey.
+    RecordData fetch() override;
+    void applyUpdates(RecordSet& set) override;
+
+private:
+    db::Database& m_database;
+    QString m_sql;
+    db::Params m_params;
+    QString m_table;
+    QString m_foundTable;
+};
+
+// Closes the set and opens it with the rows of the select (in a transaction of its own).
+// Double quotes in the SQL text become single quotes (for literals the code itself writes).
+// The set's provider, if any, stays. True when done; errors propagate.
+bool FillClientDataSet(db::Database& database, const QString& sql, RecordSet& set, const db::Params& params = {});
+
+// A new open set on the select with an SqlProvider that remembers connection, SQL and
+// parameters (refresh() rereads them; ApplyCDSUpdates writes to the base table, see
+// SqlProvider). Errors propagate and leave nothing behind.
+std::unique_ptr<RecordSet> CreateIBClientDataSet(db::Database& database, const QString& sql,
+                                                 const db::Params& params = {}, const QString& table = {});
+
+// Writes a set's pending changes. False for no set. A read-only set: a pending edit is
+// cancelled and all changes are discarded; the result is false when there were any (nothing
+// was written) and true otherwise. An open set: a pending edit is posted (cancelled when the
+// post fails) and the change log applied; true when everything was written. An error is
+// shown through the prompter and gives false, the log is kept; a hook's qel::Abort gives
+// false without a further message.
+bool ApplyCDSUpdates(RecordSet* set);
+
+} // namespace qel

@@ -1,0 +1,853 @@
+#include "dataset/RecordSet.h"
+
+#include "core/Error.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace qel {
+
+struct RecordSet::Row {
+    RowId id = 0;
+    VarArray values;
+    VarArray original;  // set while Modified or Deleted
+    RowStatus status = RowStatus::Unchanged;
+    qint64 changeSeq = 0;
+    bool pending = false;  // appended, not yet posted
+};
+
+namespace {
+
+template <typename T>
+int cmp(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int compareValues(const Value& a, const Value& b, const QCollator& collator)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return cmp(!a.isEmpty(), !b.isEmpty());
+    if (a.type() != b.type())
+        return collator.compare(a.toString(), b.toString());
+    switch (a.type()) {
+    case Value::Type::Bool: return cmp(a.toBool(), b.toBool());
+    case Value::Type::Int: return cmp(a.toInt64(), b.toInt64());
+    case Value::Type::Money: return cmp(a.toMoney(), b.toMoney());
+    case Value::Type::Double: return cmp(a.toDouble(), b.toDouble());
+    case Value::Type::Date: return cmp(a.toDate(), b.toDate());
+    case Value::Type::Time: return cmp(a.toTime(), b.toTime());
+    case Value::Type::DateTime: return cmp(a.toDateTime(), b.toDateTime());
+    case Value::Type::Bytes: return cmp(a.toBytes(), b.toBytes());
+    case Value::Type::Text: return collator.compare(a.toString(), b.toString());
+    case Value::Type::Empty: return 0;
+    }
+    return 0;
+}
+
+QCollator germanCollator()
+{
+    QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+} // namespace
+
+RecordSet::RecordSet(QObject* parent) : QObject(parent) {}
+
+RecordSet::~RecordSet() = default;
+
+// --- Structure -------------------------------------------------------------------------------
+
+void RecordSet::setFields(FieldDefs fields)
+{
+    if (isOpen())
+        throw Error(QStringLiteral("Die Felder können nur bei geschlossener Tabelle festgelegt werden."));
+    m_fields = std::move(fields);
+}
+
+int RecordSet::fieldIndex(const QString& name) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+const FieldDef& RecordSet::field(const QString& name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw Error(QStringLiteral("Das Feld %1 ist nicht vorhanden.").arg(name));
+    return m_fields[size_t(index)];
+}
+
+void RecordSet::setField(int index, const FieldDef& def)
+{
+    FieldDef& f = m_fields.at(size_t(index));
+    if (isOpen() && (f.name != def.name || f.type != def.type || f.size != def.size))
+        throw Error(QStringLiteral("Name, Typ und Länge des Feldes %1 sind bei geöffneter Tabelle fest.").arg(f.name));
+    f = def;
+    emit fieldChanged(index);
+}
+
+// --- Source and lifecycle --------------------------------------------------------------------
+
+void RecordSet::setProvider(std::unique_ptr<RecordProvider> provider)
+{
+    m_provider = std::move(provider);
+}
+
+void RecordSet::open()
+{
+    if (isOpen())
+        return;
+    runHooks(Event::BeforeOpen);
+    openWith(m_provider ? m_provider->fetch() : RecordData{m_fields, {}});
+}
+
+void RecordSet::open(RecordData data)
+{
+    if (isOpen())
+        close();
+    runHooks(Event::BeforeOpen);
+    openWith(std::move(data));
+}
+
+void RecordSet::openWith(RecordData data)
+{
+    for (const VarArray& values : data.rows)
+        if (values.size() != data.fields.size())
+            throw Error(QStringLiteral("Eine Zeile hat %1 Werte, die Tabelle %2 Felder.")
+                            .arg(values.size()).arg(data.fields.size()));
+    emit aboutToReset();
+    resetContent();
+    m_fields = std::move(data.fields);
+    m_rows.reserve(data.rows.size());
+    for (VarArray& values : data.rows) {
+        auto row = std::make_unique<Row>();
+        row->id = m_nextId++;
+        row->values = std::move(values);
+        m_byId.emplace(row->id, row.get());
+        m_rows.push_back(std::move(row));
+    }
+    m_state = State::Browse;
+    rebuildView(false);
+    m_current = m_view.empty() ? 0 : m_view.front()->id;
+    emit reset();
+    emit stateChanged(m_state);
+    runHooks(Event::AfterOpen);
+    if (m_current != 0 && isOpen()) {
+        emit currentChanged(currentRow());
+        runHooks(Event::AfterScroll);
+    }
+}
+
+void RecordSet::resetContent()
+{
+    m_rows.clear();
+    m_byId.clear();
+    m_view.clear();
+    m_current = 0;
+    m_buffer.clear();
+    m_beforeInsert = 0;
+    m_marks.clear();
+    m_marked.clear();
+}
+
+void RecordSet::close()
+{
+    if (!isOpen())
+        return;
+    postIfEditing();
+    runHooks(Event::BeforeClose);
+    emit aboutToReset();
+    resetContent();
+    m_state = State::Inactive;
+    emit reset();
+    emit stateChanged(m_state);
+    emit marksChanged();
+    runHooks(Event::AfterClose);
+}
+
+void RecordSet::refresh()
+{
+    close();
+    open();
+}
+
+// --- View and navigation ---------------------------------------------------------------------
+
+int RecordSet::currentRow() const
+{
+    if (m_current == 0)
+        return -1;
+    if (m_currentHint >= 0 && m_currentHint < rowCount() && m_view[size_t(m_currentHint)]->id == m_current)
+        return m_currentHint;
+    m_currentHint = rowOf(m_current);
+    return m_currentHint;
+}
+
+RecordSet::RowId RecordSet::idAt(int row) const
+{
+    return row >= 0 && row < rowCount() ? m_view[size_t(row)]->id : 0;
+}
+
+int RecordSet::rowOf(RowId id) const
+{
+    if (id == 0)
+        return -1;
+    for (size_t i = 0; i < m_view.size(); ++i)
+        if (m_view[i]->id == id)
+            return int(i);
+    return -1;
+}
+
+bool RecordSet::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    const RowId id = m_view[size_t(row)]->id;
+    if (id != m_current)
+        postIfEditing();
+    // A post leaves every row in its place, so the position still holds.
+    m_currentHint = row;
+    setCurrentId(id);
+    return true;
+}
+
+bool RecordSet::first() { return setCurrentRow(0); }
+bool RecordSet::last() { return setCurrentRow(rowCount() - 1); }
+
+bool RecordSet::next()
+{
+    const int row = currentRow();
+    return row >= 0 && row + 1 < rowCount() && setCurrentRow(row + 1);
+}
+
+bool RecordSet::prior()
+{
+    const int row = currentRow();
+    return row > 0 && setCurrentRow(row - 1);
+}
+
+bool RecordSet::gotoId(RowId id)
+{
+    const int row = rowOf(id);
+    return row >= 0 && setCurrentRow(row);
+}
+
+void RecordSet::setCurrentId(RowId id, bool notify)
+{
+    if (id == m_current)
+        return;
+    m_current = id;
+    if (!notify)
+        return;
+    emit currentChanged(currentRow());
+    runHooks(Event::AfterScroll);
+}
+
+// --- Values ----------------------------------------------------------------------------------
+
+RecordSet::Row* RecordSet::rowById(RowId id) const
+{
+    const auto it = m_byId.find(id);
+    return it == m_byId.end() ? nullptr : it->second;
+}
+
+RecordSet::Row* RecordSet::currentRowPtr() const
+{
+    return rowById(m_current);
+}
+
+const VarArray& RecordSet::shownValues(const Row& row) const
+{
+    return isEditing() && row.id == m_current ? m_buffer : row.values;
+}
+
+Value RecordSet::value(const QString& field) const
+{
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw Error(QStringLiteral("Das Feld %1 ist nicht vorhanden.").arg(field));
+    return value(index);
+}
+
+Value RecordSet::value(int field) const
+{
+    const Row* row = currentRowPtr();
+    return row ? shownValues(*row).at(size_t(field)) : Value();
+}
+
+Value RecordSet::value(int row, int field) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    return shownValues(*m_view[size_t(row)]).at(size_t(field));
+}
+
+Value RecordSet::valueOf(RowId id, int field) const
+{
+    const Row* row = rowById(id);
+    if (!row || row->status == RowStatus::Deleted)
+        return {};
+    return shownValues(*row).at(size_t(field));
+}
+
+RecordData RecordSet::data() const
+{
+    RecordData result{m_fields, {}};
+    result.rows.reserve(m_rows.size());
+    for (const auto& r : m_rows)
+        if (!r->pending && r->status != RowStatus::Deleted)
+            result.rows.push_back(r->values);
+    return result;
+}
+
+VarArray RecordSet::currentValues() const
+{
+    const Row* row = currentRowPtr();
+    return row ? shownValues(*row) : VarArray(m_fields.size());
+}
+
+Value RecordSet::oldValue(const QString& field) const
+{
+    const Row* row = currentRowPtr();
+    if (!row)
+        return {};
+    this->field(field);  // throws for an unknown name
+    if (m_state == State::Insert)
+        return {};
+    return row->values.at(size_t(fieldIndex(field)));
+}
+
+void RecordSet::setValue(const QString& field, const Value& value)
+{
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw Error(QStringLiteral("Das Feld %1 ist nicht vorhanden.").arg(field));
+    setValue(index, value);
+}
+
+void RecordSet::setValue(int field, const Value& value)
+{
+    const FieldDef& def = m_fields.at(size_t(field));
+    if (!isEditing())
+        throw Error(QStringLiteral("Der Datensatz ist nicht in Bearbeitung (Feld %1).").arg(def.label()));
+    if (def.readOnly)
+        throw Error(QStringLiteral("Das Feld %1 kann nicht geändert werden.").arg(def.label()));
+    Value v;
+    try {
+        v = coerceValue(value, def.type);
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("Feld %1: %2").arg(def.label(), e.message()));
+    }
+    if (def.size > 0) {
+        const qsizetype length = v.type() == Value::Type::Bytes ? v.toBytes().size() : v.toString().size();
+        if ((v.type() == Value::Type::Text || v.type() == Value::Type::Bytes) && length > def.size)
+            throw Error(QStringLiteral("Der Wert für das Feld %1 ist zu lang (höchstens %2 Zeichen).")
+                            .arg(def.label()).arg(def.size));
+    }
+    if (m_buffer[size_t(field)] == v)
+        return;
+    m_buffer[size_t(field)] = v;
+    emit valueChanged(field);
+    emit rowChanged(currentRow());
+}
+
+// --- Editing ---------------------------------------------------------------------------------
+
+void RecordSet::checkWritable() const
+{
+    if (!isOpen())
+        throw Error(QStringLiteral("Die Tabelle ist nicht geöffnet."));
+    if (m_readOnly)
+        throw Error(QStringLiteral("Die Daten können hier nicht geändert werden."));
+}
+
+void RecordSet::postIfEditing()
+{
+    if (isEditing())
+        post();
+}
+
+void RecordSet::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void RecordSet::append()
+{
+    checkWritable();
+    postIfEditing();
+    runHooks(Event::BeforeInsert);
+    auto row = std::make_unique<Row>();
+    row->id = m_nextId++;
+    row->values = VarArray(m_fields.size());
+    row->pending = true;
+    Row* raw = row.get();
+    const int position = rowCount();
+    emit rowAboutToBeInserted(position);
+    m_byId.emplace(raw->id, raw);
+    m_rows.push_back(std::move(row));
+    m_view.push_back(raw);
+    emit rowInserted(position);
+    m_beforeInsert = m_current;
+    m_buffer = raw->values;
+    setState(State::Insert);
+    setCurrentId(raw->id);
+    runHooks(Event::AfterInsert);
+}
+
+void RecordSet::edit()
+{
+    if (isEditing())
+        return;
+    checkWritable();
+    Row* row = currentRowPtr();
+    if (!row)
+        throw Error(QStringLiteral("Kein Datensatz zum Bearbeiten vorhanden."));
+    runHooks(Event::BeforeEdit);
+    if (isEditing() || currentRowPtr() != row)
+        return;  // the hook took over
+    m_buffer = row->values;
+    setState(State::Edit);
+}
+
+void RecordSet::post()
+{
+    if (!isEditing())
+        return;
+    runHooks(Event::BeforePost);
+    if (!isEditing())
+        return;  // the hook posted or cancelled itself
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].required && m_buffer[i].isEmpty())
+            throw Error(QStringLiteral("Das Feld %1 muss einen Wert haben.").arg(m_fields[i].label()));
+
+    Row* row = currentRowPtr();
+    if (m_state == State::Insert) {
+        row->pending = false;
+        row->values = std::move(m_buffer);
+        row->status = RowStatus::Inserted;
+        row->changeSeq = ++m_changeSeq;
+    } else if (row->values != m_buffer) {
+        if (row->status == RowStatus::Unchanged) {
+            row->original = row->values;
+            row->status = RowStatus::Modified;
+            row->changeSeq = ++m_changeSeq;
+        }
+        row->values = std::move(m_buffer);
+        if (row->status == RowStatus::Modified && row->values == row->original) {
+            row->status = RowStatus::Unchanged;
+            row->original.clear();
+            row->changeSeq = 0;
+        }
+    }
+    m_buffer.clear();
+    m_beforeInsert = 0;
+    setState(State::Browse);
+    emit rowChanged(currentRow());
+    runHooks(Event::AfterPost);
+}
+
+void RecordSet::cancel()
+{
+    if (m_state == State::Edit) {
+        m_buffer.clear();
+        setState(State::Browse);
+        emit rowChanged(currentRow());
+        return;
+    }
+    if (m_state != State::Insert)
+        return;
+    Row* row = currentRowPtr();
+    const int position = rowOf(row->id);
+    const RowId back = m_beforeInsert;
+    m_buffer.clear();
+    m_beforeInsert = 0;
+    emit rowAboutToBeRemoved(position);
+    m_view.erase(m_view.begin() + position);
+    m_byId.erase(row->id);
+    m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [&](const auto& r) { return r.get() == row; }));
+    emit rowRemoved(position);
+    setState(State::Browse);
+    RowId target = rowOf(back) >= 0 ? back : 0;
+    if (target == 0 && !m_view.empty())
+        target = m_view[size_t(std::min(position, rowCount() - 1))]->id;
+    setCurrentId(target);  // differs from the removed row's id, so AfterScroll runs
+}
+
+void RecordSet::deleteRow()
+{
+    checkWritable();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    Row* row = currentRowPtr();
+    if (!row)
+        throw Error(QStringLiteral("Kein Datensatz zum Löschen vorhanden."));
+    runHooks(Event::BeforeDelete);
+    row = currentRowPtr();
+    if (!row || isEditing())
+        return;  // the hook took over
+    const int position = rowOf(row->id);
+    emit rowAboutToBeRemoved(position);
+    m_view.erase(m_view.begin() + position);
+    const RowId id = row->id;
+    if (row->status == RowStatus::Inserted) {
+        m_byId.erase(id);
+        m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [&](const auto& r) { return r.get() == row; }));
+    } else {
+        if (row->status == RowStatus::Unchanged) {
+            row->original = row->values;
+            row->changeSeq = ++m_changeSeq;
+        }
+        row->status = RowStatus::Deleted;
+    }
+    emit rowRemoved(position);
+    if (m_marked.erase(id) > 0) {
+        std::erase(m_marks, id);
+        emit marksChanged();
+    }
+    const RowId next = m_view.empty() ? 0 : m_view[size_t(std::min(position, rowCount() - 1))]->id;
+    setCurrentId(next);  // differs from the deleted row's id, so AfterScroll runs
+    runHooks(Event::AfterDelete);
+}
+
+// --- Change log ------------------------------------------------------------------------------
+
+int RecordSet::changeCount() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const auto& r) {
+        return !r->pending && r->status != RowStatus::Unchanged;
+    }));
+}
+
+std::vector<RecordSet::Change> RecordSet::changes() const
+{
+    std::vector<const Row*> logged;
+    for (const auto& r : m_rows)
+        if (!r->pending && r->status != RowStatus::Unchanged)
+            logged.push_back(r.get());
+    std::stable_sort(logged.begin(), logged.end(),
+                     [](const Row* a, const Row* b) { return a->changeSeq < b->changeSeq; });
+    std::vector<Change> result;
+    result.reserve(logged.size());
+    for (const Row* r : logged)
+        result.push_back(Change{r->id, r->status, r->values, r->original});
+    return result;
+}
+
+RecordSet::RowStatus RecordSet::rowStatus(RowId id) const
+{
+    const Row* row = rowById(id);
+    return row && !row->pending ? row->status : RowStatus::Unchanged;
+}
+
+void RecordSet::cancelUpdates()
+{
+    if (!isOpen())
+        return;
+    if (isEditing())
+        cancel();
+    emit aboutToReset();
+    std::vector<std::unique_ptr<Row>> kept;
+    kept.reserve(m_rows.size());
+    for (auto& r : m_rows) {
+        if (r->status == RowStatus::Inserted) {
+            m_byId.erase(r->id);
+            continue;
+        }
+        if (r->status != RowStatus::Unchanged) {
+            r->values = std::move(r->original);
+            r->original.clear();
+            r->status = RowStatus::Unchanged;
+            r->changeSeq = 0;
+        }
+        kept.push_back(std::move(r));
+    }
+    m_rows = std::move(kept);
+    std::erase_if(m_marks, [&](RowId id) { return !rowById(id); });
+    m_marked = {m_marks.begin(), m_marks.end()};
+    const RowId before = m_current;
+    rebuildView(true);
+    emit reset();
+    emit marksChanged();
+    if (m_current != before) {
+        const RowId now = m_current;
+        m_current = before;
+        setCurrentId(now);
+    }
+}
+
+void RecordSet::mergeChangeLog()
+{
+    std::vector<std::unique_ptr<Row>> kept;
+    kept.reserve(m_rows.size());
+    for (auto& r : m_rows) {
+        if (r->status == RowStatus::Deleted) {
+            m_byId.erase(r->id);
+            continue;
+        }
+        if (!r->pending) {
+            r->status = RowStatus::Unchanged;
+            r->original.clear();
+            r->changeSeq = 0;
+        }
+        kept.push_back(std::move(r));
+    }
+    m_rows = std::move(kept);
+    std::erase_if(m_marks, [&](RowId id) { return !rowById(id); });
+    m_marked = {m_marks.begin(), m_marks.end()};
+}
+
+void RecordSet::applyUpdates()
+{
+    postIfEditing();
+    if (!hasChanges())
+        return;
+    if (!m_provider)
+        throw Error(QStringLiteral("Für diese Daten ist keine Tabelle zum Speichern festgelegt."));
+    m_provider->applyUpdates(*this);
+}
+
+// --- Order, filter, locate -------------------------------------------------------------------
+
+bool RecordSet::passesFilter(const Row& row) const
+{
+    if (m_filter && !m_filter(row.values))
+        return false;
+    for (const auto& [name, text] : m_columnFilters) {
+        const int index = fieldIndex(name);
+        if (index >= 0 && !row.values[size_t(index)].toString().toUpper().contains(text))
+            return false;
+    }
+    return true;
+}
+
+void RecordSet::rebuildView(bool keepCurrent)
+{
+    m_view.clear();
+    for (const auto& r : m_rows)
+        if (r->status != RowStatus::Deleted && (r->pending || passesFilter(*r)))
+            m_view.push_back(r.get());
+
+    std::vector<std::pair<int, bool>> keys;  // field index, descending
+    for (const SortKey& key : m_sort) {
+        const int index = fieldIndex(key.field);
+        if (index >= 0)
+            keys.emplace_back(index, key.descending);
+    }
+    if (!keys.empty()) {
+        const QCollator collator = germanCollator();
+        std::stable_sort(m_view.begin(), m_view.end(), [&](const Row* a, const Row* b) {
+            for (const auto& [index, descending] : keys) {
+                const int c = compareValues(a->values[size_t(index)], b->values[size_t(index)], collator);
+                if (c != 0)
+                    return descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    if (!keepCurrent)
+        return;
+    if (rowOf(m_current) < 0)
+        m_current = m_view.empty() ? 0 : m_view.front()->id;
+}
+
+void RecordSet::setSort(std::vector<SortKey> keys)
+{
+    postIfEditing();
+    m_sort = std::move(keys);
+    if (!isOpen())
+        return;
+    const RowId before = m_current;
+    emit aboutToReset();
+    rebuildView(true);
+    emit reset();
+    if (m_current != before) {
+        const RowId now = m_current;
+        m_current = before;
+        setCurrentId(now);
+    } else {
+        emit currentChanged(currentRow());
+    }
+}
+
+void RecordSet::setFilter(Filter filter)
+{
+    postIfEditing();
+    m_filter = std::move(filter);
+    setSort(m_sort);
+}
+
+void RecordSet::setColumnFilter(const QString& field, const QString& text)
+{
+    postIfEditing();
+    std::erase_if(m_columnFilters,
+                  [&](const auto& f) { return f.first.compare(field, Qt::CaseInsensitive) == 0; });
+    if (!text.isEmpty())
+        m_columnFilters.emplace_back(field, text.toUpper());
+    setSort(m_sort);
+}
+
+QString RecordSet::columnFilter(const QString& field) const
+{
+    for (const auto& [name, text] : m_columnFilters)
+        if (name.compare(field, Qt::CaseInsensitive) == 0)
+            return text;
+    return {};
+}
+
+bool RecordSet::isFiltered() const
+{
+    return m_filter || !m_columnFilters.empty();
+}
+
+void RecordSet::clearFilters()
+{
+    postIfEditing();
+    m_filter = nullptr;
+    m_columnFilters.clear();
+    setSort(m_sort);
+}
+
+int RecordSet::find(const QStringList& fields, const VarArray& values, LocateOptions options) const
+{
+    if (fields.size() != qsizetype(values.size()))
+        throw Error(QStringLiteral("Suche: %1 Felder, aber %2 Werte.").arg(fields.size()).arg(values.size()));
+    std::vector<int> indexes;
+    VarArray wanted;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const int index = fieldIndex(fields[i]);
+        if (index < 0)
+            throw Error(QStringLiteral("Das Feld %1 ist nicht vorhanden.").arg(fields[i]));
+        indexes.push_back(index);
+        const Value::Type type = m_fields[size_t(index)].type;
+        const bool asText = options.partialKey || type == Value::Type::Text;
+        wanted.push_back(asText ? values[size_t(i)] : coerceValue(values[size_t(i)], type));
+    }
+    const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int row = 0; row < rowCount(); ++row) {
+        const VarArray& rowValues = shownValues(*m_view[size_t(row)]);
+        bool match = true;
+        for (size_t i = 0; i < indexes.size() && match; ++i) {
+            const Value& have = rowValues[size_t(indexes[i])];
+            const Value& want = wanted[i];
+            const bool asText = options.partialKey || m_fields[size_t(indexes[i])].type == Value::Type::Text;
+            if (!asText) {
+                match = have == want;
+            } else if (want.isEmpty() && !options.partialKey) {
+                match = have.isEmpty();
+            } else if (options.partialKey) {
+                match = have.toString().startsWith(want.toString(), cs);
+            } else {
+                match = !have.isEmpty() && have.toString().compare(want.toString(), cs) == 0;
+            }
+        }
+        if (match)
+            return row;
+    }
+    return -1;
+}
+
+bool RecordSet::locate(const QStringList& fields, const VarArray& values, LocateOptions options)
+{
+    const int row = find(fields, values, options);
+    return row >= 0 && setCurrentRow(row);
+}
+
+// --- Marks -----------------------------------------------------------------------------------
+
+void RecordSet::setMarked(RowId id, bool marked)
+{
+    if (marked == isMarked(id))
+        return;
+    if (marked) {
+        const Row* row = rowById(id);
+        if (!row || row->status == RowStatus::Deleted)
+            return;
+        m_marks.push_back(id);
+        m_marked.insert(id);
+    } else {
+        std::erase(m_marks, id);
+        m_marked.erase(id);
+    }
+    emit marksChanged();
+}
+
+bool RecordSet::isMarked(RowId id) const
+{
+    return m_marked.count(id) > 0;
+}
+
+std::vector<RecordSet::RowId> RecordSet::marks() const
+{
+    std::vector<RowId> result;
+    for (RowId id : m_marks) {
+        const Row* row = rowById(id);
+        if (row && row->status != RowStatus::Deleted)
+            result.push_back(id);
+    }
+    return result;
+}
+
+void RecordSet::markAll()
+{
+    bool changed = false;
+    for (const Row* row : m_view) {
+        if (m_marked.insert(row->id).second) {
+            m_marks.push_back(row->id);
+            changed = true;
+        }
+    }
+    if (changed)
+        emit marksChanged();
+}
+
+void RecordSet::clearMarks()
+{
+    if (m_marks.empty())
+        return;
+    m_marks.clear();
+    m_marked.clear();
+    emit marksChanged();
+}
+
+// --- Hooks -----------------------------------------------------------------------------------
+
+RecordSet::HookId RecordSet::addHook(Event event, Hook hook)
+{
+    const HookId id = m_nextHook++;
+    m_hooks.push_back(HookEntry{id, event, std::move(hook)});
+    return id;
+}
+
+void RecordSet::removeHook(HookId id)
+{
+    std::erase_if(m_hooks, [&](const HookEntry& h) { return h.id == id; });
+}
+
+void RecordSet::runHooks(Event event)
+{
+    // A copy: a hook may add or remove hooks while they run.
+    std::vector<Hook> hooks;
+    for (const HookEntry& h : m_hooks)
+        if (h.event == event)
+            hooks.push_back(h.hook);
+    for (const Hook& hook : hooks)
+        hook(*this);
+}
+
+} // namespace qel

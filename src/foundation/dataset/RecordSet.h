@@ -1,0 +1,317 @@
+#pragma once
+
+#include "dataset/FieldDef.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace qel {
+
+class RecordSet;
+
+// One field of a RecordSet's order.
+struct RecordSortKey {
+    QString field;
+    bool descending = false;
+};
+
+struct RecordLocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;  // the row's text begins with the searched text
+};
+
+// Where a RecordSet's rows come from when it opens, and where its changes go.
+// ClientDataSet.h has the one for a select on a Firebird connection (SqlProvider).
+class RecordProvider {
+public:
+    virtual ~RecordProvider() = default;
+    // The fields and rows for open(); errors propagate to the caller of open().
+    virtual RecordData fetch() = 0;
+    // Writes the change log of `set` back, all or nothing, and merges the log on success.
+    // Throws qel::Error (a ResolveError for a row that cannot be written) and keeps the log.
+    virtual void applyUpdates(RecordSet& set) = 0;
+};
+
+// The in-memory table that the grids, forms and dialogs work on.
+//
+// Rows: a RecordSet holds rows of values, one per field. Every row has a stable id (RowId,
+// never reused while the set lives; 0 means none) that serves as bookmark: marks and the
+// current row refer to ids, so they survive sorting and filtering. The *view* is the live
+// rows that pass the filter, in the current order; every index-based call ("row") means a
+// position in the view. Deleted rows leave the view at once.
+//
+// States: Inactive (closed) → open() → Browse. edit() turns the current row into Edit,
+// append() adds a new row at the end of the view in Insert. Values are set only in Edit or
+// Insert (into an edit buffer); post() stores the buffer, cancel() drops it (an appended row
+// leaves again). Moving to another row, append(), applyUpdates() and close() post a pending
+// edit first. A row keeps its place in the view when edited or appended; the order and the
+// filter are applied when they are set and at open.
+//
+// Hooks: functions registered per Event run in registration order. A before-hook stops the
+// operation by throwing (qel::Abort for a silent stop after its own message, any exception
+// otherwise): the RecordSet then leaves its state as it was (except what the hook itself
+// did) and rethrows. An exception from an after-hook propagates once the operation is done.
+// Hooks may call the RecordSet again (a before-delete hook may edit and post the row and
+// then abort the delete).
+//
+// Change log: every posted change is logged per row with the values the row had when it was
+// loaded (or last merged): Inserted, Modified or Deleted. A post that changes no value logs
+// nothing; an inserted row that is deleted again leaves the log. applyUpdates() hands the log
+// to the provider; cancelUpdates() restores the loaded state; mergeChangeLog() accepts the
+// current state as the loaded one (after a successful write).
+//
+// Signals follow the view for a Qt model: reset (open, close, sort, filter, cancelUpdates),
+// a row inserted or removed (append, cancel of an append, delete), a row changed (post,
+// cancel, every value set into the buffer), current row and state changes.
+class RecordSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+    enum class RowStatus { Unchanged, Inserted, Modified, Deleted };
+    enum class Event {
+        BeforeOpen, AfterOpen, BeforeClose, AfterClose,
+        BeforeInsert, AfterInsert, BeforeEdit, BeforePost, AfterPost,
+        BeforeDelete, AfterDelete, AfterScroll,
+    };
+    using RowId = qint64;
+    using Hook = std::function<void(RecordSet&)>;
+    using HookId = int;
+    // A row filter: gets the row's values in field order; true keeps the row in the view.
+    using Filter = std::function<bool(const VarArray& values)>;
+
+    using SortKey = RecordSortKey;
+    using LocateOptions = RecordLocateOptions;
+    // One row of the change log.
+    struct Change {
+        RowId id = 0;
+        RowStatus status = RowStatus::Unchanged;
+        VarArray values;    // current values (for Deleted: the values when it was deleted)
+        VarArray original;  // values when loaded or last merged; empty for Inserted
+    };
+
+    explicit RecordSet(QObject* parent = nullptr);
+    ~RecordSet() override;
+
+    // --- Structure -------------------------------------------------------------------------
+    // The fields of a closed set (open() without a provider opens an empty table with them).
+    void setFields(FieldDefs fields);
+    const FieldDefs& fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    // Case-insensitive; -1 when there is no such field.
+    int fieldIndex(const QString& name) const;
+    const FieldDef& field(int index) const { return m_fields.at(size_t(index)); }
+    // Throws qel::Error naming the field when there is none.
+    const FieldDef& field(const QString& name) const;
+    // Changes a field's properties (label, visibility, format, readOnly, required, ...) also
+    // while open. Name, type and size of an open set's field must stay; else qel::Error.
+    void setField(int index, const FieldDef& def);
+
+    // --- Source and lifecycle --------------------------------------------------------------
+    void setProvider(std::unique_ptr<RecordProvider> provider);
+    RecordProvider* provider() const { return m_provider.get(); }
+
+    // BeforeOpen hooks, then the provider's fetch() (or the fields set, no rows), AfterOpen.
+    // Does nothing when already open.
+    void open();
+    // Opens with the given fields and rows (BeforeOpen, AfterOpen hooks run), replacing any
+    // fields set before. Throws qel::Error when a row has the wrong number of values.
+    void open(RecordData data);
+    // Posts a pending edit, runs BeforeClose, then drops rows, change log and marks and runs
+    // AfterClose. Unapplied changes are lost. Fields, order and filters stay for the next
+    // open (sort keys and column filters naming a field the next open lacks are ignored).
+    void close();
+    // close() then open(): reruns the provider; order and filters stay, the current row does not.
+    void refresh();
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+
+    // A read-only set refuses append, edit and delete (qel::Error).
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // --- View and navigation ---------------------------------------------------------------
+    int rowCount() const { return int(m_view.size()); }
+    bool isEmpty() const { return m_view.empty(); }
+    // Position of the current row in the view, -1 when there is none.
+    int currentRow() const;
+    RowId currentId() const { return m_current; }
+    // Moving posts a pending edit first. AfterScroll runs whenever the current row of an open
+    // set becomes another row (or none), also at open (after AfterOpen) when there is a row.
+    // False (and nothing moves) for an index outside the view.
+    bool setCurrentRow(int row);
+    bool first();
+    bool last();
+    bool next();   // false at the last row
+    bool prior();  // false at the first row
+    // Moves to a row by its id; false when the row is gone or filtered out.
+    bool gotoId(RowId id);
+
+    RowId idAt(int row) const;   // 0 outside the view
+    int rowOf(RowId id) const;   // -1 when not in the view
+
+    // --- Values ----------------------------------------------------------------------------
+    // The current row's value (its edit buffer while editing); Empty without a current row.
+    // Throws qel::Error for an unknown field name.
+    Value value(const QString& field) const;
+    Value value(int field) const;
+    // A row of the view (the edit buffer for the row being edited).
+    Value value(int row, int field) const;
+    // Any live row by id, filtered out or not; Empty for an unknown id.
+    Value valueOf(RowId id, int field) const;
+    // Fields and every live row in load/append order (not the view: no filter, no order),
+    // with their stored values (not an edit buffer): what a copy or a file gets.
+    RecordData data() const;
+    // All values of the current row, in field order.
+    VarArray currentValues() const;
+    // The current row's value as it was before the current edit began (= value() in Browse).
+    Value oldValue(const QString& field) const;
+
+    // Only in Edit or Insert (else qel::Error). The value is converted to the field's type
+    // (coerceValue); a read-only field or a text longer than the field's size is refused.
+    void setValue(const QString& field, const Value& value);
+    void setValue(int field, const Value& value);
+
+    // --- Editing ---------------------------------------------------------------------------
+    // New row at the end of the view, state Insert: BeforeInsert, then AfterInsert (the
+    // place for defaults and new keys).
+    void append();
+    // State Edit on the current row (BeforeEdit). No-op while editing; qel::Error without a row.
+    void edit();
+    // BeforePost, the check of required fields, then the buffer becomes the row's values and
+    // the change is logged; AfterPost. No-op in Browse.
+    void post();
+    // Drops the edit buffer; an appended row leaves the view. No-op in Browse.
+    void cancel();
+    // Deletes the current row (a pending edit is cancelled first, an append just cancelled):
+    // BeforeDelete, the row leaves the view and is logged Deleted, AfterDelete.
+    void deleteRow();
+
+    // --- Change log ------------------------------------------------------------------------
+    // Rows with a logged change (inserted, modified or deleted).
+    int changeCount() const;
+    bool hasChanges() const { return changeCount() > 0; }
+    // The logged rows in the order of their first change (the resolver writes deletions,
+    // then changes, then insertions, each group in this order).
+    std::vector<Change> changes() const;
+    RowStatus rowStatus(RowId id) const;
+    // Restores every row as loaded or last merged: inserted rows go, deleted ones return.
+    void cancelUpdates();
+    // The current state becomes the loaded state; deleted rows are forgotten.
+    void mergeChangeLog();
+    // Posts a pending edit and, when there are changes, gives the log to the provider
+    // (qel::Error without one).
+    void applyUpdates();
+
+    // --- Order, filter, locate -------------------------------------------------------------
+    // Stable sort by the given fields; empty: the order rows were loaded or appended in.
+    // Texts compare in German collation ignoring case; Empty sorts first.
+    void setSort(std::vector<SortKey> keys);
+    const std::vector<SortKey>& sort() const { return m_sort; }
+    // A program filter; nullptr removes it.
+    void setFilter(Filter filter);
+    // The grid's filter bar: a row passes when the field's text (Value::toString), upper-cased,
+    // contains the given text upper-cased. An empty text removes the field's filter.
+    void setColumnFilter(const QString& field, const QString& text);
+    QString columnFilter(const QString& field) const;
+    bool isFiltered() const;
+    // Removes the program filter and all column filters.
+    void clearFilters();
+    // Setting order or filters posts a pending edit and rebuilds the view; the current row
+    // stays current when it still passes, otherwise the first row becomes current.
+
+    // The first row of the view (in its order) whose fields equal the values (converted to
+    // the fields' types; texts as options say). Returns its position or -1; moves nothing.
+    int find(const QStringList& fields, const VarArray& values, LocateOptions options = {}) const;
+    // find() and move there; false (and nothing moves) when no row matches.
+    bool locate(const QStringList& fields, const VarArray& values, LocateOptions options = {});
+    bool locate(const QString& field, const Value& value, LocateOptions options = {})
+    {
+        return locate(QStringList{field}, VarArray{value}, options);
+    }
+
+    // --- Marks (bookmarks) -----------------------------------------------------------------
+    void setMarked(RowId id, bool marked);
+    bool isMarked(RowId id) const;
+    // Marked live rows in marking order (also those the filter hides).
+    std::vector<RowId> marks() const;
+    int markCount() const { return int(marks().size()); }
+    void markAll();   // every row of the view, in view order
+    void clearMarks();
+
+    // --- Hooks -----------------------------------------------------------------------------
+    HookId addHook(Event event, Hook hook);
+    void removeHook(HookId id);
+
+signals:
+    void aboutToReset();
+    void reset();
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    // A value of the current row's buffer was set.
+    void valueChanged(int field);
+    void currentChanged(int row);
+    void stateChanged(qel::RecordSet::State state);
+    void fieldChanged(int field);
+    void marksChanged();
+
+private:
+    struct Row;
+    struct HookEntry {
+        HookId id;
+        Event event;
+        Hook hook;
+    };
+
+    Row* rowById(RowId id) const;
+    Row* currentRowPtr() const;
+    const VarArray& shownValues(const Row& row) const;
+    void runHooks(Event event);
+    void setState(State state);
+    void setCurrentId(RowId id, bool notify = true);
+    void rebuildView(bool keepCurrent);
+    bool passesFilter(const Row& row) const;
+    void postIfEditing();
+    void checkWritable() const;
+    void resetContent();
+    void openWith(RecordData data);
+
+    FieldDefs m_fields;
+    std::unique_ptr<RecordProvider> m_provider;
+    State m_state = State::Inactive;
+    bool m_readOnly = false;
+
+    std::vector<std::unique_ptr<Row>> m_rows;       // every row, in load/append order
+    std::unordered_map<RowId, Row*> m_byId;
+    std::vector<Row*> m_view;
+    RowId m_current = 0;
+    RowId m_nextId = 1;
+    qint64 m_changeSeq = 0;
+
+    VarArray m_buffer;            // the edit buffer in Edit/Insert
+    RowId m_beforeInsert = 0;     // the current row before append()
+
+    std::vector<SortKey> m_sort;
+    Filter m_filter;
+    std::vector<std::pair<QString, QString>> m_columnFilters;  // field name, upper-cased text
+
+    std::vector<RowId> m_marks;          // in marking order
+    std::unordered_set<RowId> m_marked;  // the same, for lookups
+    mutable int m_currentHint = -1;      // last known view position of the current row
+
+    std::vector<HookEntry> m_hooks;
+    HookId m_nextHook = 1;
+};
+
+} // namespace qel

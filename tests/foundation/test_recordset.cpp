@@ -1,0 +1,387 @@
+// The in-memory dataset: states, hooks, change log, order, filter, locate and marks.
+
+#include "core/Abort.h"
+#include "core/Error.h"
+#include "dataset/RecordSet.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+using namespace qel;
+using State = RecordSet::State;
+using Event = RecordSet::Event;
+
+namespace {
+
+FieldDefs testFields()
+{
+    FieldDef id{.name = QStringLiteral("ID"), .type = Value::Type::Int};
+    id.required = true;
+    FieldDef name{.name = QStringLiteral("NAME"), .type = Value::Type::Text, .size = 20};
+    FieldDef amount{.name = QStringLiteral("BETRAG"), .type = Value::Type::Money};
+    amount.scale = 2;
+    FieldDef computed{.name = QStringLiteral("ANZEIGE"), .type = Value::Type::Text, .size = 40};
+    computed.readOnly = true;
+    return {id, name, amount, computed};
+}
+
+RecordData testData()
+{
+    return {testFields(),
+            {{1, QStringLiteral("Zander"), Money::fromCents(1050), QStringLiteral("z")},
+             {2, QStringLiteral("Ärger"), Value(), QStringLiteral("ä")},
+             {3, QStringLiteral("anton"), Money::fromCents(-5), QStringLiteral("a")},
+             {4, QStringLiteral("Bäcker"), Money(), QStringLiteral("b")}}};
+}
+
+const char* eventName(Event e)
+{
+    switch (e) {
+    case Event::BeforeOpen: return "BeforeOpen";
+    case Event::AfterOpen: return "AfterOpen";
+    case Event::BeforeClose: return "BeforeClose";
+    case Event::AfterClose: return "AfterClose";
+    case Event::BeforeInsert: return "BeforeInsert";
+    case Event::AfterInsert: return "AfterInsert";
+    case Event::BeforeEdit: return "BeforeEdit";
+    case Event::BeforePost: return "BeforePost";
+    case Event::AfterPost: return "AfterPost";
+    case Event::BeforeDelete: return "BeforeDelete";
+    case Event::AfterDelete: return "AfterDelete";
+    case Event::AfterScroll: return "AfterScroll";
+    }
+    return "?";
+}
+
+constexpr Event AllEvents[] = {Event::BeforeOpen, Event::AfterOpen, Event::BeforeClose, Event::AfterClose,
+                               Event::BeforeInsert, Event::AfterInsert, Event::BeforeEdit, Event::BeforePost,
+                               Event::AfterPost, Event::BeforeDelete, Event::AfterDelete, Event::AfterScroll};
+
+// Records every hook call by name.
+struct EventLog {
+    explicit EventLog(RecordSet& set)
+    {
+        for (Event e : AllEvents)
+            set.addHook(e, [this, e](RecordSet&) { names << QString::fromLatin1(eventName(e)); });
+    }
+    QStringList names;
+};
+
+enum class Throws { Nothing, Abort, Error };
+
+struct StateCase {
+    const char* name;
+    std::function<void(RecordSet&)> act;
+    Throws throws;
+    State state;
+    QStringList events;
+    int rows;
+    int changes;
+    int currentId;  // value of ID in the current row afterwards (0: none/empty)
+};
+
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+
+void abortOn(RecordSet& set, Event e)
+{
+    set.addHook(e, [](RecordSet&) { throw Abort(); });
+}
+
+class RecordSetStates : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(RecordSetStates, OperationsGiveStateEventsAndLog)
+{
+    const StateCase& c = GetParam();
+    RecordSet set;
+    set.open(testData());
+    ASSERT_TRUE(set.setCurrentRow(1));  // ID 2
+    EventLog log(set);
+
+    switch (c.throws) {
+    case Throws::Nothing: EXPECT_NO_THROW(c.act(set)); break;
+    case Throws::Abort: EXPECT_THROW(c.act(set), Abort); break;
+    case Throws::Error: EXPECT_THROW(c.act(set), Error); break;
+    }
+    EXPECT_EQ(set.state(), c.state);
+    EXPECT_EQ(log.names, c.events);
+    EXPECT_EQ(set.rowCount(), c.rows);
+    EXPECT_EQ(set.changeCount(), c.changes);
+    EXPECT_EQ(set.value(QStringLiteral("ID")).toInt(), c.currentId);
+}
+
+const QStringList AppendEvents{"BeforeInsert", "AfterScroll", "AfterInsert"};
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordSetStates, ::testing::Values(
+    StateCase{"AppendPost", [](RecordSet& s) { s.append(); s.setValue(QStringLiteral("ID"), 9); s.post(); },
+              Throws::Nothing, State::Browse, AppendEvents + QStringList{"BeforePost", "AfterPost"}, 5, 1, 9},
+    StateCase{"AppendCancelReturnsToTheRowBefore", [](RecordSet& s) { s.append(); s.cancel(); },
+              Throws::Nothing, State::Browse, AppendEvents + QStringList{"AfterScroll"}, 4, 0, 2},
+    StateCase{"AppendRequiredMissing", [](RecordSet& s) { s.append(); s.post(); },
+              Throws::Error, State::Insert, AppendEvents + QStringList{"BeforePost"}, 5, 0, 0},
+    StateCase{"EditWithoutChangeLogsNothing", [](RecordSet& s) { s.edit(); s.post(); },
+              Throws::Nothing, State::Browse, {"BeforeEdit", "BeforePost", "AfterPost"}, 4, 0, 2},
+    StateCase{"EditChangeLogsOneRow", [](RecordSet& s) { s.edit(); s.setValue(QStringLiteral("NAME"), "X"); s.post(); },
+              Throws::Nothing, State::Browse, {"BeforeEdit", "BeforePost", "AfterPost"}, 4, 1, 2},
+    StateCase{"ChangedBackIsUnchanged", [](RecordSet& s) {
+                  s.edit(); s.setValue(QStringLiteral("NAME"), "X"); s.post();
+                  s.edit(); s.setValue(QStringLiteral("NAME"), QStringLiteral("Ärger")); s.post(); },
+              Throws::Nothing, State::Browse, {"BeforeEdit", "BeforePost", "AfterPost", "BeforeEdit", "BeforePost", "AfterPost"}, 4, 0, 2},
+    StateCase{"EditCancel", [](RecordSet& s) { s.edit(); s.setValue(QStringLiteral("NAME"), "X"); s.cancel(); },
+              Throws::Nothing, State::Browse, {"BeforeEdit"}, 4, 0, 2},
+    StateCase{"MovingPostsThePendingEdit", [](RecordSet& s) { s.edit(); s.setValue(QStringLiteral("NAME"), "X"); s.next(); },
+              Throws::Nothing, State::Browse, {"BeforeEdit", "BeforePost", "AfterPost", "AfterScroll"}, 4, 1, 3},
+    StateCase{"DeleteMovesToTheNextRow", [](RecordSet& s) { s.deleteRow(); },
+              Throws::Nothing, State::Browse, {"BeforeDelete", "AfterScroll", "AfterDelete"}, 3, 1, 3},
+    StateCase{"DeleteLastMovesBack", [](RecordSet& s) { s.last(); s.deleteRow(); },
+              Throws::Nothing, State::Browse, {"AfterScroll", "BeforeDelete", "AfterScroll", "AfterDelete"}, 3, 1, 3},
+    StateCase{"DeletingAnAppendedRowLeavesNoTrace", [](RecordSet& s) { s.append(); s.setValue(0, 9); s.post(); s.deleteRow(); },
+              Throws::Nothing, State::Browse, AppendEvents + QStringList{"BeforePost", "AfterPost", "BeforeDelete", "AfterScroll", "AfterDelete"}, 4, 0, 4},
+    StateCase{"DeleteWhileInsertingCancels", [](RecordSet& s) { s.append(); s.deleteRow(); },
+              Throws::Nothing, State::Browse, AppendEvents + QStringList{"AfterScroll"}, 4, 0, 2},
+    StateCase{"AbortBeforePostKeepsTheEdit", [](RecordSet& s) {
+                  abortOn(s, Event::BeforePost); s.edit(); s.setValue(QStringLiteral("NAME"), "X"); s.post(); },
+              Throws::Abort, State::Edit, {"BeforeEdit", "BeforePost"}, 4, 0, 2},
+    StateCase{"AbortBeforeDeleteKeepsTheRow", [](RecordSet& s) { abortOn(s, Event::BeforeDelete); s.deleteRow(); },
+              Throws::Abort, State::Browse, {"BeforeDelete"}, 4, 0, 2},
+    StateCase{"AbortBeforeInsertAddsNothing", [](RecordSet& s) { abortOn(s, Event::BeforeInsert); s.append(); },
+              Throws::Abort, State::Browse, {"BeforeInsert"}, 4, 0, 2},
+    StateCase{"AbortBeforeEditStaysBrowsing", [](RecordSet& s) { abortOn(s, Event::BeforeEdit); s.edit(); },
+              Throws::Abort, State::Browse, {"BeforeEdit"}, 4, 0, 2},
+    StateCase{"AbortedPostStopsTheMove", [](RecordSet& s) {
+                  abortOn(s, Event::BeforePost); s.edit(); s.setValue(QStringLiteral("NAME"), "X"); s.next(); },
+              Throws::Abort, State::Edit, {"BeforeEdit", "BeforePost"}, 4, 0, 2},
+    StateCase{"SetValueOutsideAnEdit", [](RecordSet& s) { s.setValue(QStringLiteral("NAME"), "X"); },
+              Throws::Error, State::Browse, {}, 4, 0, 2},
+    StateCase{"ReadOnlyFieldRefused", [](RecordSet& s) { s.edit(); s.setValue(QStringLiteral("ANZEIGE"), "X"); },
+              Throws::Error, State::Edit, {"BeforeEdit"}, 4, 0, 2},
+    StateCase{"TooLongTextRefused", [](RecordSet& s) { s.edit(); s.setValue(QStringLiteral("NAME"), QString(21, 'x')); },
+              Throws::Error, State::Edit, {"BeforeEdit"}, 4, 0, 2},
+    StateCase{"ReadOnlySetRefusesEdits", [](RecordSet& s) { s.setReadOnly(true); s.edit(); },
+              Throws::Error, State::Browse, {}, 4, 0, 2},
+    StateCase{"CloseRunsItsHooksAndPostsFirst", [](RecordSet& s) { s.edit(); s.setValue(QStringLiteral("NAME"), "X"); s.close(); },
+              Throws::Nothing, State::Inactive, {"BeforeEdit", "BeforePost", "AfterPost", "BeforeClose", "AfterClose"}, 0, 0, 0},
+    StateCase{"ReopenWithoutProviderIsEmpty", [](RecordSet& s) { s.close(); s.open(); },
+              Throws::Nothing, State::Browse, {"BeforeClose", "AfterClose", "BeforeOpen", "AfterOpen"}, 0, 0, 0}
+), [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordSet, HooksMayWorkOnTheSetAndAbortTheOperation)
+{
+    // Deleting a current member archives it instead: the hook edits, posts, and stops the delete.
+    RecordSet set;
+    set.open(testData());
+    set.addHook(Event::BeforeDelete, [](RecordSet& s) {
+        if (s.value(QStringLiteral("NAME")).toString() == QLatin1String("Zander")) {
+            s.edit();
+            s.setValue(QStringLiteral("NAME"), QStringLiteral("Zander (Archiv)"));
+            s.post();
+            throw Abort();
+        }
+    });
+    EXPECT_THROW(set.deleteRow(), Abort);
+    EXPECT_EQ(set.rowCount(), 4);
+    EXPECT_EQ(set.value(QStringLiteral("NAME")).toString(), QStringLiteral("Zander (Archiv)"));
+    ASSERT_EQ(set.changes().size(), 1u);
+    EXPECT_EQ(set.changes()[0].status, RecordSet::RowStatus::Modified);
+}
+
+TEST(RecordSet, ValuesAreConvertedToTheFieldType)
+{
+    RecordSet set;
+    set.open(testData());
+    set.edit();
+    set.setValue(QStringLiteral("BETRAG"), QStringLiteral("1.234,56"));
+    EXPECT_EQ(set.value(QStringLiteral("BETRAG")), Value(*Money::parse(QStringLiteral("1234.56"))));
+    set.setValue(QStringLiteral("BETRAG"), QStringLiteral(""));
+    EXPECT_TRUE(set.value(QStringLiteral("BETRAG")).isEmpty());
+    set.setValue(QStringLiteral("ID"), QStringLiteral("42"));
+    EXPECT_EQ(set.value(QStringLiteral("ID")), Value(42));
+    EXPECT_THROW(set.setValue(QStringLiteral("ID"), QStringLiteral("4x")), Error);
+    set.setValue(QStringLiteral("NAME"), QStringLiteral(""));
+    EXPECT_EQ(set.value(QStringLiteral("NAME")).type(), Value::Type::Text);  // empty text is not NULL
+    EXPECT_EQ(set.oldValue(QStringLiteral("NAME")).toString(), QStringLiteral("Zander"));
+}
+
+TEST(RecordSet, ChangeLogKeepsOriginalsAndCanBeUndoneOrMerged)
+{
+    RecordSet set;
+    set.open(testData());
+    set.edit();
+    set.setValue(QStringLiteral("NAME"), QStringLiteral("Zander-Neu"));
+    set.post();
+    set.next();
+    set.deleteRow();
+    set.append();
+    set.setValue(QStringLiteral("ID"), 5);
+    set.post();
+
+    const auto changes = set.changes();
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].status, RecordSet::RowStatus::Modified);
+    EXPECT_EQ(changes[0].original[1].toString(), QStringLiteral("Zander"));
+    EXPECT_EQ(changes[0].values[1].toString(), QStringLiteral("Zander-Neu"));
+    EXPECT_EQ(changes[1].status, RecordSet::RowStatus::Deleted);
+    EXPECT_EQ(changes[1].original[0].toInt(), 2);
+    EXPECT_EQ(changes[2].status, RecordSet::RowStatus::Inserted);
+    EXPECT_TRUE(changes[2].original.empty());
+
+    RecordSet copy;
+    copy.open(set.data());
+    EXPECT_EQ(copy.rowCount(), 4);  // 1, 3, 4 and the new 5
+
+    set.cancelUpdates();
+    EXPECT_EQ(set.changeCount(), 0);
+    EXPECT_EQ(set.rowCount(), 4);
+    EXPECT_EQ(set.value(0, 1).toString(), QStringLiteral("Zander"));
+    EXPECT_EQ(set.value(1, 0).toInt(), 2);
+
+    set.first();
+    set.deleteRow();
+    set.mergeChangeLog();
+    EXPECT_EQ(set.changeCount(), 0);
+    set.cancelUpdates();
+    EXPECT_EQ(set.rowCount(), 3);  // merged deletions stay deleted
+}
+
+TEST(RecordSet, SortIsStableGermanAndCaseInsensitive)
+{
+    RecordSet set;
+    RecordData data = testData();
+    data.rows.push_back({5, QStringLiteral("anton"), Money::fromCents(7), Value()});
+    set.open(data);
+    set.gotoId(set.idAt(2));  // anton with ID 3
+    const auto current = set.currentId();
+
+    set.setSort({{QStringLiteral("NAME")}});
+    QStringList order;
+    for (int r = 0; r < set.rowCount(); ++r)
+        order << set.value(r, 1).toString() + QString::number(set.value(r, 0).toInt());
+    EXPECT_EQ(order, (QStringList{"anton3", "anton5", "Ärger2", "Bäcker4", "Zander1"}));
+    EXPECT_EQ(set.currentId(), current);
+    EXPECT_EQ(set.currentRow(), 0);
+
+    set.setSort({{QStringLiteral("NAME")}, {QStringLiteral("ID"), true}});
+    EXPECT_EQ(set.value(0, 0).toInt(), 5);
+    set.setSort({{QStringLiteral("BETRAG"), true}});  // NULL sorts first ascending, last descending
+    EXPECT_EQ(set.value(0, 0).toInt(), 1);
+    EXPECT_EQ(set.value(4, 0).toInt(), 2);
+    set.setSort({});
+    EXPECT_EQ(set.value(0, 0).toInt(), 1);
+    EXPECT_EQ(set.value(4, 0).toInt(), 5);
+}
+
+TEST(RecordSet, FilterHidesRowsButKeepsThemAndTheirMarks)
+{
+    RecordSet set;
+    set.open(testData());
+    set.setMarked(set.idAt(3), true);
+    set.setMarked(set.idAt(0), true);
+    set.last();  // Bäcker
+
+    set.setColumnFilter(QStringLiteral("name"), QStringLiteral("äR"));
+    EXPECT_EQ(set.rowCount(), 1);
+    EXPECT_EQ(set.value(QStringLiteral("NAME")).toString(), QStringLiteral("Ärger"));  // current did not pass
+    EXPECT_EQ(set.marks().size(), 2u);
+    EXPECT_EQ(set.data().rows.size(), 4u);
+    EXPECT_FALSE(set.gotoId(set.marks()[0]));  // hidden
+
+    set.setFilter([](const VarArray& v) { return v[2].isEmpty() || v[2].toMoney() >= Money(); });
+    set.setColumnFilter(QStringLiteral("NAME"), {});
+    EXPECT_EQ(set.rowCount(), 3);
+    EXPECT_TRUE(set.isFiltered());
+    set.clearFilters();
+    EXPECT_EQ(set.rowCount(), 4);
+
+    // Marks are walked in marking order, whatever the view's order.
+    set.setSort({{QStringLiteral("NAME")}});
+    const auto marks = set.marks();
+    ASSERT_EQ(marks.size(), 2u);
+    ASSERT_TRUE(set.gotoId(marks[0]));
+    EXPECT_EQ(set.value(QStringLiteral("ID")).toInt(), 4);
+    ASSERT_TRUE(set.gotoId(marks[1]));
+    EXPECT_EQ(set.value(QStringLiteral("ID")).toInt(), 1);
+    set.deleteRow();
+    EXPECT_EQ(set.marks().size(), 1u);
+}
+
+TEST(RecordSet, LocateFindsTheFirstMatchInViewOrder)
+{
+    RecordSet set;
+    set.open(testData());
+    struct Case {
+        QStringList fields;
+        VarArray values;
+        RecordSet::LocateOptions options;
+        int id;  // 0: not found
+    };
+    const Case cases[] = {
+        {{"ID"}, {3}, {}, 3},
+        {{"ID"}, {QStringLiteral("4")}, {}, 4},
+        {{"NAME"}, {QStringLiteral("ANTON")}, {}, 0},
+        {{"NAME"}, {QStringLiteral("ANTON")}, {true, false}, 3},
+        {{"NAME"}, {QStringLiteral("bä")}, {true, true}, 4},
+        {{"NAME"}, {QStringLiteral("bä")}, {false, true}, 0},
+        {{"NAME", "BETRAG"}, {QStringLiteral("Ärger"), Value()}, {}, 2},
+        {{"BETRAG"}, {QStringLiteral("10,50")}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        set.first();
+        const bool found = set.locate(c.fields, c.values, c.options);
+        EXPECT_EQ(found, c.id != 0) << c.fields.join(',').toStdString();
+        EXPECT_EQ(set.value(QStringLiteral("ID")).toInt(), c.id ? c.id : 1) << c.fields.join(',').toStdString();
+    }
+    EXPECT_THROW(set.locate(QStringLiteral("NOPE"), 1), Error);
+}
+
+TEST(RecordSet, SignalsLetAModelFollowTheView)
+{
+    RecordSet set;
+    set.open(testData());
+    QStringList seen;
+    QObject::connect(&set, &RecordSet::rowAboutToBeInserted, [&](int row) { seen << QStringLiteral("+%1/%2").arg(row).arg(set.rowCount()); });
+    QObject::connect(&set, &RecordSet::rowInserted, [&](int row) { seen << QStringLiteral("+%1=%2").arg(row).arg(set.rowCount()); });
+    QObject::connect(&set, &RecordSet::rowAboutToBeRemoved, [&](int row) { seen << QStringLiteral("-%1/%2").arg(row).arg(set.rowCount()); });
+    QObject::connect(&set, &RecordSet::rowRemoved, [&](int row) { seen << QStringLiteral("-%1=%2").arg(row).arg(set.rowCount()); });
+    QObject::connect(&set, &RecordSet::stateChanged, [&](RecordSet::State s) { seen << QStringLiteral("state%1").arg(int(s)); });
+    QObject::connect(&set, &RecordSet::rowChanged, [&](int row) { seen << QStringLiteral("~%1").arg(row); });
+
+    set.append();
+    set.setValue(QStringLiteral("NAME"), QStringLiteral("Neu"));
+    set.cancel();
+    set.first();
+    set.deleteRow();
+    EXPECT_EQ(seen, (QStringList{"+4/4", "+4=5", "state3", "~4", "-4/5", "-4=4", "state1", "-0/4", "-0=3"}));
+}
+
+TEST(RecordSet, OpensFromAProviderAndRefreshKeepsOrderAndFilter)
+{
+    struct Counting : RecordProvider {
+        int fetches = 0;
+        RecordData fetch() override { ++fetches; return testData(); }
+        void applyUpdates(RecordSet& set) override { set.mergeChangeLog(); }
+    };
+    RecordSet set;
+    auto provider = std::make_unique<Counting>();
+    Counting* counting = provider.get();
+    set.setProvider(std::move(provider));
+    set.setSort({{QStringLiteral("ID"), true}});
+    set.setColumnFilter(QStringLiteral("ANZEIGE"), QStringLiteral("Ä"));
+    set.open();
+    EXPECT_EQ(set.rowCount(), 1);
+    set.clearFilters();
+    EXPECT_EQ(set.value(QStringLiteral("ID")).toInt(), 2);  // still current
+    set.first();
+    EXPECT_EQ(set.value(QStringLiteral("ID")).toInt(), 4);
+    set.edit();
+    set.setValue(QStringLiteral("NAME"), QStringLiteral("B"));
+    set.applyUpdates();  // posts first
+    EXPECT_EQ(set.changeCount(), 0);
+    set.refresh();
+    EXPECT_EQ(counting->fetches, 2);
+    EXPECT_EQ(set.value(QStringLiteral("ID")).toInt(), 4);
+    EXPECT_EQ(set.value(QStringLiteral("NAME")).toString(), QStringLiteral("Bäcker"));
+    EXPECT_THROW(set.open(RecordData{testFields(), {{1, 2}}}), Error);
+}
+
+} // namespace
