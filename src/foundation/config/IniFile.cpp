@@ -79,8 +79,16 @@ void IniFile::save() const
 
 void IniFile::saveTo(const QString& path) const
 {
+    saveTo(path, {});
+}
+
+void IniFile::saveTo(const QString& path, QFileDevice::Permissions permissions) const
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(path));
+    // Set on the temporary file before it takes the final name.
+    if (permissions != QFileDevice::Permissions() && !file.setPermissions(permissions))
         throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(path));
     const QByteArray bytes = toText().toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
@@ -160,6 +168,13 @@ void IniFile::writeInt(const QString& section, const QString& key, int value)
 void IniFile::writeBool(const QString& section, const QString& key, bool value)
 {
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::writeDouble(const QString& section, const QString& key, double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    writeString(section, key, text);
 }
 
 void IniFile::addComment(const QString& section, const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,9 @@ public:
     // Writes to the file it was loaded from; throws qel::Error on failure.
     void save() const;
     void saveTo(const QString& path) const;
+    // Writes the file with exactly these permissions (e.g. owner read/write only for files
+    // that hold passwords); the file never exists with wider ones, not even for a moment.
+    void saveTo(const QString& path, QFileDevice::Permissions permissions) const;
     QString toText() const;
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
@@ -53,6 +57,9 @@ public:
     void writeInt(const QString& section, const QString& key, int value);
     // Writes 1 or 0.
     void writeBool(const QString& section, const QString& key, bool value);
+    // Writes the shortest exact form with a decimal comma ("0,8"), as German settings files have it;
+    // readDouble reads it back.
+    void writeDouble(const QString& section, const QString& key, double value);
     // Appends the line ";" + text to the section (created when missing), for writing a fresh
     // file with explanations between its keys.
     void addComment(const QString& section, const QString& text);

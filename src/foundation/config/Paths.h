@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+namespace qel {
+
+class TStorage;
+struct ConnectionSettings;
+
+// The folders of one installation, all with a trailing '/'.
+//
+// Three roots, each injectable so that tests work in temporary folders:
+// - InstallDir: the program's installation folder; read only (the templates lie there).
+// - HomeDir: the writable home folder. It plays the part the program folder plays on
+//   Windows: QEL_DB.INI, version.ini, qelgeneric.ini and the folders DB, DB/FIBU, FREPORTS,
+//   TEMP, XML and SEPA lie in or below it.
+// - UserAppDataDir: the user's own folder (qeluser.ini, protokoll.txt).
+struct AppPaths {
+    QString InstallDir;
+    QString HomeDir;
+    QString UserAppDataDir;
+    QString CommonAppDataDir; // shared by all users of the installation: the home folder
+
+    QString ProgTempDir;  // HomeDir + "TEMP/"
+    QString XMLDir;       // HomeDir + "XML/"
+    QString SEPAPath;     // HomeDir + "SEPA/"
+    QString l_DBPath;     // HomeDir + "DB/"
+    QString l_FibuPath;   // l_DBPath + "FIBU/"
+    QString F_ReportPath; // report definitions
+    QString FiBUPath;     // bookkeeping databases as this machine sees them
+    QString DB_Path;
+    QString SQLPath;
+    QString SBackupPath;     // manual backups
+    QString SBackupDir_auto; // automatic backups
+    QString ProtoFileName;   // UserAppDataDir + "protokoll.txt"
+
+    // The connection file and the edition file in the home folder.
+    QString connectionFile() const { return HomeDir + QStringLiteral("QEL_DB.INI"); }
+    QString versionFile() const { return HomeDir + QStringLiteral("version.ini"); }
+};
+
+// $QEL_HOME when set, else ~/.local/share/qel; with a trailing '/'.
+QString DefaultHomeDir();
+// The user's configuration folder (XDG_CONFIG_HOME honoured) + "qel/".
+QString DefaultUserDir();
+// The folder of the running program + "/".
+QString DefaultInstallDir();
+
+// True when the folder exists or could be created (with its parents); false otherwise.
+bool EnsureDir(const QString& folder);
+
+// Sets the roots (a trailing '/' is added where missing), creates the user, common, TEMP,
+// XML and SEPA folders and sets the local DB, FIBU and report folders (not created here).
+void InitPaths(AppPaths& paths, const QString& installDir, const QString& homeDir, const QString& userDir);
+
+// The manual and automatic backup folders from the settings QEL/SBACKUPDIR and
+// QEL/SAUTOBACKUPDIR (empty: DBDataDir + "DB_Backups"). In embedded mode missing folders are
+// created; one that cannot be is reported with the hint to the backup settings.
+void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, const QString& backupDir,
+                     const QString& autoBackupDir);
+void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, const TStorage& vars);
+
+} // namespace qel

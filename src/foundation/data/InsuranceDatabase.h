@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QList>
+
+namespace qel {
+
+class TStorage;
+
+// The rows of one table of an Access file, as texts.
+struct MdbTable {
+    QStringList columns;
+    QList<QStringList> rows;
+};
+
+// The setting that names the garden-house insurance database (an Access file).
+inline const QString kInsuranceDbSection = QStringLiteral("QEL");
+inline const QString kInsuranceDbKey = QStringLiteral("LVVERSDB");
+// Its default: lv_vers/Vers_2023.mdb below the home folder.
+QString DefaultInsuranceDbFile(const QString& homeDir);
+// The configured file.
+QString InsuranceDbFile(const TStorage& vars);
+
+// Reads a table of an Access file read-only with mdbtools' mdb-export (run with an argument
+// list). Throws qel::Error with a German message when the file is missing, the tool is not
+// installed, or the export fails.
+MdbTable ReadMdbTable(const QString& file, const QString& table, const QString& program = QStringLiteral("mdb-export"));
+
+// Parses mdb-export's CSV output: comma-separated, text in double quotes with doubled quotes
+// inside, line breaks allowed inside quotes; the first line holds the column names.
+MdbTable ParseMdbExport(const QString& csv);
+
+} // namespace qel

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "foundation/db/Database.h"
+
+#include <QList>
+#include <optional>
+#include <QObject>
+#include <QString>
+
+namespace qel {
+
+struct AppState;
+class TStorage;
+class TVEREIN;
+
+// A row of the bank lookups.
+struct BankRow {
+    QString BLZ;
+    QString BANK; // the short name KURZBEZ
+    QString BIC;
+    bool operator==(const BankRow&) const = default;
+};
+
+// A row of the postal-code list.
+struct OrtRow {
+    QString PLZ;
+    QString ORT;
+    QString PLZORT; // "PLZ, ORT"
+    QString ORTPLZ; // "ORT, PLZ"
+    bool operator==(const OrtRow&) const = default;
+};
+
+// The main data module: the three connections of the program (main database IB, user
+// database UDB, objects database ODB), parameterised from the connection file just before
+// they open, and the small lookups many forms share. Maintenance operations live in their
+// own files and take the module or one of its connections.
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    // The state (connection settings, db_ok, current user) must outlive the module; the
+    // current-club object, when given, is refreshed after every main connect.
+    explicit TDM(AppState& state, TVEREIN* verein = nullptr, QObject* parent = nullptr);
+    ~TDM() override;
+
+    db::Database& IB() { return m_ib; }
+    db::Database& UDB() { return m_udb; }
+    db::Database& ODB() { return m_odb; }
+    AppState& state() { return m_state; }
+    void setVerein(TVEREIN* verein) { m_verein = verein; }
+
+    // The connection parameters for one of the databases (file name as in the connection
+    // file): embedded DBDataDir + file, else DBConnectPrefix + file; user, password, role.
+    // Outside embedded mode an empty prefix is reported ("Der Connectionstring zur Datenbank
+    // ist leer ...") and the result is empty. With LOGIN=1 the user is asked once per run.
+    std::optional<db::ConnectParams> Before_Connect(const QString& fileName);
+    // User, password and role of the connection file into any connection's parameters.
+    void Set_DB_Params(db::ConnectParams& params) const;
+
+    // Each connects its database; false when nothing was attempted (db_ok false, empty
+    // connection string, login cancelled). Firebird failures reach the caller as DbError.
+    // After the main connect: the current-club list is reloaded, the initial rows ensured
+    // and db_ok set. After the objects connect db_ok tells whether ODB is usable.
+    bool ConnectIB();
+    bool ConnectUDB();
+    bool ConnectODB();
+    void DisconnectIB();
+
+    // True when a trivial query on the connection succeeds.
+    static bool IsUsable(db::Database& database);
+
+    // Whether the table has the column; names as stored (upper case), compared exactly.
+    static bool FieldExists(db::Database& database, const QString& table, const QString& column);
+    QString GetVNR(int idVe);
+    QString GetMNR(int idMg);
+    int GetID_VE_of_MG(int idMg);
+
+    // The bank lookups: ordered by BIC and bank (QBLZ) and by bank code and bank (QBank).
+    void LoadBanken();
+    const QList<BankRow>& QBLZ() const { return m_qblz; }
+    const QList<BankRow>& QBank() const { return m_qbank; }
+
+    // The postal-code list, limited to the federal states of QEL/LAND, LAND1, LAND2
+    // (LAND empty or "Alle": all).
+    void Load_PLZOrtList(const TStorage& vars);
+    const QList<OrtRow>& CDOrte() const { return m_orte; }
+
+    // The federation row 1 and the current user's default per-user values.
+    void DBInitilize();
+
+signals:
+    // The main connection opened or closed (the status bar's database light).
+    void mainConnectionChanged(bool connected);
+
+private:
+    bool connect(db::Database& database, const QString& fileName);
+
+    AppState& m_state;
+    TVEREIN* m_verein;
+    db::Database m_ib;
+    db::Database m_udb;
+    db::Database m_odb;
+    QList<BankRow> m_qblz;
+    QList<BankRow> m_qbank;
+    QList<OrtRow> m_orte;
+    bool m_loginAsked = false;
+    QString m_loginUser;
+    QString m_loginPassword;
+};
+
+} // namespace qel

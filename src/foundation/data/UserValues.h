@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace qel {
+
+namespace db { class Database; }
+
+// Window positions (T_FORM_KOORD) and named per-user values (T_USR_PAR) in the main database,
+// so that a user finds them again on any workstation. Keys are upper-cased; users are the
+// login name in upper case, or DEFAULT for installation-wide values.
+
+// Restores position and size stored for the window; without a row nothing changes. A stored
+// width or height smaller than the window's current one is not applied (a window never gets
+// smaller than designed). Database errors propagate.
+void ReadFormKoord(db::Database& database, const QString& form, const QString& name, QWidget& window);
+// Stores position and size; a maximised window is first made 40 pixels narrower and 60 lower
+// than maximised and moved to 0,0. Errors are ignored.
+void WriteFormKoord(db::Database& database, const QString& form, const QString& name, QWidget& window);
+// The same on a connection of the database tools: all four values restored; no maximised step.
+void ReadFormKoordDB(db::Database& database, const QString& form, const QString& name, QWidget& window);
+void WriteFormKoordDB(db::Database& database, const QString& form, const QString& name, QWidget& window);
+
+// What WriteFormKoord stores for a window of that geometry.
+QRect StoredFormGeometry(const QRect& geometry, bool maximised);
+
+// The stored value; the default when there is none, it is empty, or reading fails.
+QString ReadUsrParam(db::Database& database, const QString& user, const QString& param, const QString& defaultValue);
+// Inserts or updates the value; user and name are stored as passed. True on success.
+bool WriteUsrParam(db::Database& database, const QString& user, const QString& param, const QString& value);
+
+} // namespace qel

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "dataset/RecordSet.h"
+#include "grid/GridColors.h"
+#include "grid/GridLayout.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+namespace qel {
+
+class SortState;
+
+// What a host's cell-colour handler learns about the cell being drawn.
+struct CellContext {
+    int row = -1;                // position in the view
+    RecordSet::RowId id = 0;     // the row's key
+    int field = -1;              // field index in the RecordSet
+    QString fieldName;
+    Value value;
+};
+
+// The Qt table model of a grid over a RecordSet. Its columns are the layout's columns in
+// display order (hidden ones included; the view hides them); its rows are the set's view.
+// Edits go into the set's edit buffer (the row enters Edit and is posted when the grid
+// moves to another row or the frame posts); an edit the set refuses is reported through
+// editFailed and changes nothing.
+class GridTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using CellHandler = std::function<void(const CellContext&, CellColors&)>;
+
+    explicit GridTableModel(QObject* parent = nullptr);
+
+    void setRecordSet(RecordSet* set);
+    RecordSet* recordSet() const { return m_set; }
+
+    void setColumns(std::vector<GridColumnDef> columns);
+    const std::vector<GridColumnDef>& columns() const { return m_columns; }
+    // The model column of a field (case-insensitive), -1 when none.
+    int columnOf(const QString& fieldName) const;
+    // The RecordSet field of a model column, -1 when none.
+    int fieldOf(int column) const;
+
+    void setColors(const GridColors& colors);
+    const GridColors& colors() const { return m_colors; }
+    void setCellHandler(CellHandler handler) { m_cellHandler = std::move(handler); }
+    void setSortState(const SortState* state);
+    // A grid without a base table shows its data but takes no edits.
+    void setEditable(bool editable) { m_editable = editable; }
+
+    // The colours the frame paints a cell with (host handler, then the frame's rule).
+    CellColors cellColors(int row, int column) const;
+    // The text a cell shows.
+    QString displayText(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+signals:
+    void editFailed(const QString& message);
+
+private:
+    void rebuildFieldMap();
+    void connectSet();
+
+    QPointer<RecordSet> m_set;
+    std::vector<GridColumnDef> m_columns;
+    std::vector<int> m_fieldOfColumn;
+    GridColors m_colors = GridColors{}.completed();
+    CellHandler m_cellHandler;
+    const SortState* m_sortState = nullptr;
+    bool m_editable = true;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+} // namespace qel

@@ -1,0 +1,219 @@
+#include "grid/TableExport.h"
+
+#include "core/Error.h"
+#include "dataset/RecordSet.h"
+#include "grid/DisplayFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace qel {
+
+namespace {
+QString g_exportFolder;
+}
+
+QString sharedExportFolder()
+{
+    if (!g_exportFolder.isEmpty())
+        return g_exportFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+void setSharedExportFolder(const QString& folder)
+{
+    g_exportFolder = folder;
+}
+
+ExportSource makeExportSource(const RecordSet& set, const std::vector<GridColumnDef>& columns,
+                              const QString& tableName)
+{
+    ExportSource source;
+    source.set = &set;
+    source.tableName = tableName;
+    for (const GridColumnDef& c : columns) {
+        const int field = set.fieldIndex(c.fieldName);
+        if (!c.visible || field < 0)
+            continue;
+        const FieldDef& def = set.field(field);
+        ExportColumn e;
+        e.fieldName = def.name;
+        e.title = def.name;
+        e.field = field;
+        e.type = def.type;
+        e.displayFormat = c.displayFormat;
+        e.alignment = c.alignment;
+        e.width = c.width;
+        source.columns.push_back(std::move(e));
+    }
+    return source;
+}
+
+QString exportText(const Value& value)
+{
+    switch (value.type()) {
+    case Value::Type::Money:
+        return formatValue(value, QString());
+    case Value::Type::DateTime:
+        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    case Value::Type::Time:
+        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    default:
+        return value.toString();
+    }
+}
+
+namespace {
+
+QString delimitedField(const QString& text, QChar separator)
+{
+    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+const QRegularExpression& identifierPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
+    return re;
+}
+
+QString sqlIdentifier(const QString& name)
+{
+    if (identifierPattern().match(name).hasMatch())
+        return name;
+    QString quoted = name;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString sqlLiteral(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Empty: return QStringLiteral("NULL");
+    case Value::Type::Int: return QString::number(v.toInt64());
+    case Value::Type::Money: return v.toMoney().toString(exactMoneyDecimals(v.toMoney()));
+    case Value::Type::Double: return QString::number(v.toDouble(), 'g', 17);
+    case Value::Type::Date: return QLatin1Char('\'') + v.toDate().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('\'');
+    case Value::Type::Time: return QLatin1Char('\'') + v.toTime().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char('\'');
+    case Value::Type::DateTime:
+        return QLatin1Char('\'') + v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QLatin1Char('\'');
+    default: {
+        QString text = v.toString();
+        text.replace(QLatin1String("'"), QLatin1String("''"));
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    }
+    }
+}
+
+} // namespace
+
+QString delimitedText(const ExportSource& source, QChar separator)
+{
+    const QString eol = QStringLiteral("\r\n");
+    QString out;
+    QStringList titles;
+    for (const ExportColumn& c : source.columns)
+        titles << delimitedField(c.title, separator);
+    out += titles.join(separator) + eol;
+    const RecordSet& set = *source.set;
+    for (int row = 0; row < set.rowCount(); ++row) {
+        QStringList cells;
+        for (const ExportColumn& c : source.columns)
+            cells << delimitedField(exportText(set.value(row, c.field)), separator);
+        out += cells.join(separator) + eol;
+    }
+    return out;
+}
+
+QString sqlInsertText(const ExportSource& source)
+{
+    const QString eol = QStringLiteral("\r\n");
+    QStringList names;
+    for (const ExportColumn& c : source.columns)
+        names << sqlIdentifier(c.fieldName);
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES (")
+                             .arg(sqlIdentifier(source.tableName.isEmpty() ? QStringLiteral("TEMP") : source.tableName),
+                                  names.join(QStringLiteral(", ")));
+    QString out;
+    const RecordSet& set = *source.set;
+    for (int row = 0; row < set.rowCount(); ++row) {
+        QStringList values;
+        for (const ExportColumn& c : source.columns)
+            values << sqlLiteral(set.value(row, c.field));
+        out += head + values.join(QStringLiteral(", ")) + QStringLiteral(");") + eol;
+    }
+    out += QStringLiteral("COMMIT;") + eol;
+    return out;
+}
+
+void writeFileAtomically(const QString& target, const std::function<void(const QString& tempPath)>& write)
+{
+    const QFileInfo info(target);
+    const QString failed = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(target);
+    if (!info.absoluteDir().exists())
+        throw Error(failed);
+    QString tempPath;
+    {
+        QTemporaryFile temp(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
+        temp.setAutoRemove(false);
+        if (!temp.open())
+            throw Error(failed);
+        tempPath = temp.fileName();
+    }
+    try {
+        write(tempPath);
+    } catch (...) {
+        QFile::remove(tempPath);
+        throw;
+    }
+    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // rename() replaces an existing target in one step.
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(tempPath);
+        throw Error(failed);
+    }
+}
+
+namespace {
+
+void writeText(const QString& path, const QString& text, const QString& target, bool bom = true)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Error(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(target));
+    const QByteArray data = (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+    if (file.write(data) != data.size() || !file.flush())
+        throw Error(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(target));
+    file.close();
+}
+
+} // namespace
+
+void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName)
+{
+    if (!source.set || !source.set->isOpen())
+        throw Error(QStringLiteral("Keine Daten zum Exportieren."));
+    writeFileAtomically(fileName, [&](const QString& temp) {
+        switch (format) {
+        case ExportFormat::Xlsx: writeXlsx(source, temp); break;
+        case ExportFormat::Pdf: writePdf(source, temp, source.tableName); break;
+        case ExportFormat::TextTab:
+        case ExportFormat::Clipboard: writeText(temp, delimitedText(source, QLatin1Char('\t')), fileName); break;
+        case ExportFormat::TextSemicolon: writeText(temp, delimitedText(source, QLatin1Char(';')), fileName); break;
+        case ExportFormat::Sql: writeText(temp, sqlInsertText(source), fileName, false); break;
+        }
+    });
+}
+
+} // namespace qel

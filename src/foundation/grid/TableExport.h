@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/Value.h"
+#include "grid/GridLayout.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace qel {
+
+class RecordSet;
+
+// One exported column: a visible grid column in display order.
+struct ExportColumn {
+    QString fieldName;
+    QString title;
+    int field = -1;  // index in the RecordSet
+    Value::Type type = Value::Type::Text;
+    QString displayFormat;
+    int alignment = 0;
+    int width = 64;
+};
+
+// What an export writes: the rows of a RecordSet's view in its order, the grid's visible
+// columns, titled with the field names.
+struct ExportSource {
+    const RecordSet* set = nullptr;
+    std::vector<ExportColumn> columns;
+    QString tableName;  // for the SQL export
+};
+ExportSource makeExportSource(const RecordSet& set, const std::vector<GridColumnDef>& columns,
+                              const QString& tableName = {});
+
+enum class ExportFormat { Xlsx, Pdf, TextTab, TextSemicolon, Sql, Clipboard };
+
+// A value as the text exports write it: numbers without thousands separators and with a
+// decimal comma, money with every decimal it has (at least two), dates dd.MM.yyyy.
+QString exportText(const Value& value);
+
+// Delimited text: a title row, then one line per row, each ended by CR LF. Only values that
+// hold the separator, a double quote or a line break are quoted (inner quotes doubled), so a
+// value can never shift the columns.
+QString delimitedText(const ExportSource& source, QChar separator);
+// Insert statements for the rows (texts quoted with ', numbers with a point), ended by
+// "COMMIT;". Only names the data carries are written as identifiers, checked as such.
+QString sqlInsertText(const ExportSource& source);
+
+// Writes a file through a temporary file in the same folder that replaces the target only
+// when it is complete: a failed export leaves no half file under the chosen name (and an
+// existing file as it was). `write` gets the temporary path and throws on failure.
+void writeFileAtomically(const QString& target, const std::function<void(const QString& tempPath)>& write);
+
+// Exports to a file: delimited text as UTF-8 with a byte-order mark (spreadsheets take the
+// umlauts right), xlsx through libxlsxwriter (numbers and money as numbers, dates as dates),
+// PDF through Qt's PDF writer (landscape A4, title row on every page, column and row lines).
+// Throws qel::Error naming the file when it cannot be written.
+void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName);
+
+// The export folder of the settings (QEL/EXPORTDIR), which the settings store sets; until it
+// does, the user's documents folder.
+QString sharedExportFolder();
+void setSharedExportFolder(const QString& folder);
+
+// Pieces used by exportToFile, for callers that write the formats themselves.
+void writeXlsx(const ExportSource& source, const QString& path);
+void writePdf(const ExportSource& source, const QString& path, const QString& title = {});
+
+} // namespace qel

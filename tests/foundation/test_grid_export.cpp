@@ -1,0 +1,207 @@
+#include "grid/TableExport.h"
+
+#include "core/Error.h"
+#include "dataset/RecordSet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <map>
+
+using namespace qel;
+
+namespace {
+
+FieldDef field(const QString& name, Value::Type type, int size = 0, int scale = 0)
+{
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.scale = scale;
+    return f;
+}
+
+class GridExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        RecordData data;
+        data.fields = {field("NAME", Value::Type::Text, 40), field("BETRAG", Value::Type::Money, 0, 4),
+                       field("DATUM", Value::Type::Date), field("ANZ", Value::Type::Int), field("INTERN", Value::Type::Text, 10)};
+        data.rows = {
+            {QStringLiteral("Müller; Co"), Money::fromCents(123456), QDate(2024, 12, 31), 1234, QStringLiteral("x")},
+            {QStringLiteral("Öztürk \"Ößä\""), Money::fromUnits(-500), QDate(2025, 1, 2), -7, QStringLiteral("y")},
+            {QStringLiteral("Weiß"), Money::fromUnits(98765432112345), Value(), Value(), QStringLiteral("z")},
+        };
+        m_set.open(std::move(data));
+        std::vector<GridColumnDef> columns = defaultColumns(m_set.fields());
+        columns[4].visible = false;  // hidden columns are not exported
+        std::swap(columns[0], columns[1]);  // display order counts, not field order
+        m_source = makeExportSource(m_set, columns, QStringLiteral("T_MITGL"));
+    }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    RecordSet m_set;
+    ExportSource m_source;
+};
+
+QByteArray readAll(const QString& file)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    return f.readAll();
+}
+
+TEST_F(GridExport, DelimitedTextKeepsUmlautsMoneyAndColumns)
+{
+    const struct {
+        ExportFormat format;
+        QString name;
+        QStringList lines;
+    } cases[] = {
+        {ExportFormat::TextSemicolon, "a.csv",
+         {"BETRAG;NAME;DATUM;ANZ", "1234,56;\"Müller; Co\";31.12.2024;1234", "-0,05;\"Öztürk \"\"Ößä\"\"\";02.01.2025;-7",
+          "9876543211,2345;Weiß;;", ""}},
+        {ExportFormat::TextTab, "a.txt",
+         {"BETRAG\tNAME\tDATUM\tANZ", "1234,56\tMüller; Co\t31.12.2024\t1234", "-0,05\t\"Öztürk \"\"Ößä\"\"\"\t02.01.2025\t-7",
+          "9876543211,2345\tWeiß\t\t", ""}},
+    };
+    for (const auto& c : cases) {
+        exportToFile(m_source, c.format, path(c.name));
+        const QByteArray bytes = readAll(path(c.name));
+        ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        EXPECT_EQ(QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n")), c.lines);
+    }
+}
+
+TEST_F(GridExport, SqlWritesInsertsAndCommit)
+{
+    exportToFile(m_source, ExportFormat::Sql, path("a.sql"));
+    const QString text = QString::fromUtf8(readAll(path("a.sql")));
+    EXPECT_TRUE(text.startsWith("INSERT INTO T_MITGL (BETRAG, NAME, DATUM, ANZ) VALUES (1234.56, 'Müller; Co', '31.12.2024', 1234);\r\n"));
+    EXPECT_TRUE(text.contains("VALUES (-0.05, 'Öztürk \"Ößä\"', '02.01.2025', -7);"));
+    EXPECT_TRUE(text.contains("VALUES (9876543211.2345, 'Weiß', NULL, NULL);"));
+    EXPECT_TRUE(text.endsWith("COMMIT;\r\n"));
+}
+
+QByteArray zipEntry(const QString& file, const char* name)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {};
+    QByteArray data;
+    if (zip_file_t* entry = zip_fopen(archive, name, 0)) {
+        char buffer[8192];
+        zip_int64_t n;
+        while ((n = zip_fread(entry, buffer, sizeof buffer)) > 0)
+            data.append(buffer, qsizetype(n));
+        zip_fclose(entry);
+    }
+    zip_close(archive);
+    return data;
+}
+
+// Cell reference → shown text (shared strings resolved), from the sheet's XML.
+std::map<QString, QString> readSheet(const QString& file)
+{
+    QStringList shared;
+    QXmlStreamReader strings(zipEntry(file, "xl/sharedStrings.xml"));
+    while (!strings.atEnd())
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
+            shared << strings.readElementText();
+    std::map<QString, QString> cells;
+    QXmlStreamReader sheet(zipEntry(file, "xl/worksheets/sheet1.xml"));
+    QString ref;
+    QString type;
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (sheet.name() == QLatin1String("c")) {
+            ref = sheet.attributes().value("r").toString();
+            type = sheet.attributes().value("t").toString();
+        } else if (sheet.name() == QLatin1String("v")) {
+            const QString v = sheet.readElementText();
+            cells[ref] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+        }
+    }
+    return cells;
+}
+
+TEST_F(GridExport, XlsxHoldsTextsNumbersAndDates)
+{
+    exportToFile(m_source, ExportFormat::Xlsx, path("a.xlsx"));
+    const auto cells = readSheet(path("a.xlsx"));
+    EXPECT_EQ(cells.at("A1"), "BETRAG");
+    EXPECT_EQ(cells.at("B1"), "NAME");
+    EXPECT_EQ(cells.at("B2"), "Müller; Co");
+    EXPECT_EQ(cells.at("B3"), "Öztürk \"Ößä\"");
+    EXPECT_EQ(cells.at("B4"), "Weiß");
+    EXPECT_EQ(Money::parse(cells.at("A2")), Money::fromCents(123456));
+    EXPECT_EQ(Money::parse(cells.at("A3")), Money::fromUnits(-500));
+    EXPECT_EQ(Money::parse(cells.at("A4")), Money::fromUnits(98765432112345));
+    EXPECT_EQ(cells.at("C2"), "45657");  // 31.12.2024 as a spreadsheet date
+    EXPECT_EQ(cells.at("D2"), "1234");
+    EXPECT_EQ(cells.count("E1"), 0u);
+    EXPECT_EQ(cells.count("C4"), 0u);
+}
+
+TEST_F(GridExport, PdfShowsTheDisplayedTexts)
+{
+    exportToFile(m_source, ExportFormat::Pdf, path("a.pdf"));
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path("a.pdf"), QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0);
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    for (const char* expected : {"BETRAG", "NAME", "Müller; Co", "Öztürk \"Ößä\"", "Weiß", "1.234,56", "-0,05",
+                                 "9.876.543.211,23", "31.12.2024", "1.234"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("INTERN"));
+}
+
+TEST_F(GridExport, FailedExportLeavesNoHalfFile)
+{
+    const QString target = path("alt.csv");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("alte Daten");
+    }
+    EXPECT_THROW(writeFileAtomically(target,
+                                     [](const QString& temp) {
+                                         QFile f(temp);
+                                         f.open(QIODevice::WriteOnly);
+                                         f.write("halb");
+                                         throw Error(QStringLiteral("Abbruch"));
+                                     }),
+                 Error);
+    EXPECT_EQ(readAll(target), "alte Daten");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"alt.csv"});
+
+    // A folder that does not exist: an error naming the file, nothing written.
+    const QString missing = path("fehlt/neu.xlsx");
+    try {
+        exportToFile(m_source, ExportFormat::Xlsx, missing);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(missing));
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+
+    // A successful export replaces the old file completely.
+    exportToFile(m_source, ExportFormat::TextSemicolon, target);
+    EXPECT_TRUE(readAll(target).contains("Weiß"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"alt.csv"});
+}
+
+} // namespace

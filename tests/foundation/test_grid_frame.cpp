@@ -1,0 +1,471 @@
+#include "TestDatabase.h"
+
+#include "core/Error.h"
+#include "grid/GridLayoutStore.h"
+#include "grid/ui/GridView.h"
+#include "grid/ui/TfGridProperties.h"
+#include "grid/ui/TfmyExport2.h"
+#include "grid/ui/TfrTabG.h"
+#include "sql/SqlHelpers.h"
+#include "ui/ScriptedPrompter.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace qel;
+
+namespace {
+
+const QString Select = QStringLiteral("select ID, NAME, ORT, BETRAG from T_GRIDTEST");
+
+class GridFrame : public qel::test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ExecuteIBSQL(db(), "create table T_GRIDTEST (ID integer not null primary key, NAME varchar(40), "
+                                       "ORT varchar(30), BETRAG numeric(18,4) check (BETRAG >= 0))"));
+        const VarArray rows[] = {{1, "Müller", "Berlin", Money::fromCents(1050)},
+                                 {2, "Adler", "Köln", Money::fromCents(20000)},
+                                 {3, "Zander", "Berlin", Money::fromCents(325)},
+                                 {4, "Becker", "Aachen", Money::fromCents(1050)},
+                                 {5, "Özdemir", "Köln", Money::fromCents(700)}};
+        for (const VarArray& row : rows)
+            ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_GRIDTEST values (?, ?, ?, ?)", row));
+    }
+
+    std::unique_ptr<TfrTabG> open(const QString& sql = Select, const QString& table = QStringLiteral("T_GRIDTEST"))
+    {
+        auto frame = std::make_unique<TfrTabG>();
+        frame->setLayoutStore(&m_store);
+        frame->resize(900, 500);
+        frame->OpenIB(sql, table, QStringLiteral("GRIDTEST"), QStringLiteral("tester"), db());
+        return frame;
+    }
+
+    static QStringList column(const TfrTabG& frame, const QString& field)
+    {
+        QStringList values;
+        for (int row = 0; row < frame.CD().rowCount(); ++row)
+            values << frame.CD().value(row, frame.CD().fieldIndex(field)).toString();
+        return values;
+    }
+    static int rowOfId(const TfrTabG& frame, int id)
+    {
+        return frame.CD().find({QStringLiteral("ID")}, {id});
+    }
+
+    MemoryGridLayoutStore m_store;
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scope{m_prompter};
+};
+
+TEST_F(GridFrame, OpensOverAQuery)
+{
+    auto frame = open();
+    EXPECT_EQ(frame->DBTyp(), TfrTabG::TDBTyp::tpIBx);
+    EXPECT_EQ(frame->Tablename_i(), "T_GRIDTEST");
+    EXPECT_EQ(frame->Modulname(), "GRIDTEST");
+    EXPECT_EQ(frame->EditFields(), (QStringList{"ID", "NAME", "ORT", "BETRAG"}));
+    EXPECT_EQ(frame->lCount()->text(), "5");
+    EXPECT_EQ(frame->model()->columnCount(), 4);
+    EXPECT_EQ(frame->model()->data(frame->model()->index(rowOfId(*frame, 2), 3), Qt::DisplayRole).toString(), "200,00");
+    // Without ORDER BY: ordered by the first visible column, whose values fill the search box.
+    EXPECT_EQ(column(*frame, "ID"), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_TRUE(frame->SB()->isEnabled());
+    EXPECT_EQ(frame->SB()->count(), 5);
+    EXPECT_EQ(frame->SBFeldliste(), "ID");
+
+    auto ordered = open(Select + " order by ID desc");
+    EXPECT_FALSE(ordered->SB()->isEnabled());
+    EXPECT_EQ(column(*ordered, "ID").first(), "5");
+    ordered->GridTitleClick(ordered->ColumnByName("ORT"), false);
+    EXPECT_TRUE(ordered->SB()->isEnabled());
+
+    EXPECT_THROW(open(Select, QStringLiteral("T_GIBTSNICHT")), Error);
+}
+
+TEST_F(GridFrame, SortsByTitleClickAndShiftClick)
+{
+    auto frame = open();
+    const int name = frame->ColumnByName("NAME");
+    frame->GridTitleClick(name, false);
+    EXPECT_EQ(column(*frame, "NAME"), (QStringList{"Adler", "Becker", "Müller", "Özdemir", "Zander"}));
+    EXPECT_TRUE(frame->model()->headerData(name, Qt::Horizontal, Qt::DisplayRole).toString().endsWith("\u25B2"));
+    frame->GridTitleClick(name, false);
+    EXPECT_EQ(column(*frame, "NAME"), (QStringList{"Zander", "Özdemir", "Müller", "Becker", "Adler"}));
+    frame->GridTitleClick(name, false);
+    EXPECT_EQ(column(*frame, "ID"), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(frame->model()->headerData(name, Qt::Horizontal, Qt::DisplayRole).toString(), "NAME");
+
+    frame->GridTitleClick(frame->ColumnByName("ORT"), false);
+    frame->GridTitleClick(frame->ColumnByName("BETRAG"), true);
+    frame->GridTitleClick(frame->ColumnByName("BETRAG"), true);
+    EXPECT_EQ(column(*frame, "NAME"), (QStringList{"Becker", "Müller", "Zander", "Adler", "Özdemir"}));
+    EXPECT_EQ(frame->Felder().indexFields(), "ORT;BETRAG");
+    EXPECT_EQ(frame->SBFeldliste(), "ORT;BETRAG");
+    EXPECT_TRUE(frame->model()->headerData(frame->ColumnByName("BETRAG"), Qt::Horizontal, Qt::DisplayRole)
+                    .toString().endsWith("\u25BC2"));
+
+    frame->GridTitleClick(name, false);
+    EXPECT_EQ(frame->Felder().indexFields(), "NAME");
+    // The order stays over a refresh.
+    ASSERT_TRUE(frame->Refresh());
+    EXPECT_EQ(column(*frame, "NAME").first(), "Adler");
+}
+
+TEST_F(GridFrame, MarksAreKeysThatSurviveSortAndFilter)
+{
+    auto frame = open();
+    frame->toggleMark(rowOfId(*frame, 3));
+    frame->toggleMark(rowOfId(*frame, 2));
+    frame->toggleMark(rowOfId(*frame, 5));
+    frame->toggleMark(rowOfId(*frame, 5));
+    EXPECT_EQ(frame->markedKeys("ID"), (QList<qint64>{3, 2}));
+    EXPECT_TRUE(frame->model()->headerData(rowOfId(*frame, 3), Qt::Vertical, Qt::DisplayRole).toString().startsWith("\u2713"));
+
+    frame->GridTitleClick(frame->ColumnByName("NAME"), false);
+    EXPECT_TRUE(m_prompter.allAnswersUsed());
+    frame->GridFilterApply(frame->ColumnByName("ORT"), "köln");
+    EXPECT_EQ(column(*frame, "NAME"), (QStringList{"Adler", "Özdemir"}));
+    EXPECT_EQ(frame->markedKeys("ID"), (QList<qint64>{3, 2}));
+    EXPECT_EQ(frame->lCount()->text(), "5");
+
+    frame->btClearAllClick();
+    EXPECT_TRUE(frame->markedRows().empty());
+    frame->btSAllClick();
+    EXPECT_EQ(frame->markedKeys("ID"), (QList<qint64>{2, 5}));
+    frame->markRange(0);
+    EXPECT_EQ(frame->markedKeys("ID"), (QList<qint64>{2, 5}));
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
+}
+
+TEST_F(GridFrame, ColumnFilterIsKeptOverAReopen)
+{
+    auto frame = open();
+    frame->GridFilterApply(frame->ColumnByName("ORT"), "ber");
+    EXPECT_EQ(frame->CD().rowCount(), 2);
+    frame->toggleMark(0);
+    ASSERT_TRUE(frame->Refresh());
+    EXPECT_TRUE(frame->is_filtered());
+    EXPECT_EQ(frame->CD().rowCount(), 2);
+    EXPECT_EQ(frame->Grid()->filterHeader()->filterText(frame->ColumnByName("ORT")), "ber");
+    EXPECT_TRUE(frame->markedRows().empty());  // a refresh unmarks
+
+    frame->Clear_GridFilter();
+    EXPECT_EQ(frame->CD().rowCount(), 5);
+    EXPECT_FALSE(frame->is_filtered());
+
+    // Data that come back empty drop the kept filter.
+    frame->GridFilterApply(frame->ColumnByName("ORT"), "köln");
+    frame->setSQLCmd(Select + " where ID > 100");
+    ASSERT_TRUE(frame->Refresh());
+    EXPECT_FALSE(frame->is_filtered());
+    frame->setSQLCmd(Select);
+    ASSERT_TRUE(frame->Refresh());
+    EXPECT_EQ(frame->CD().rowCount(), 5);
+}
+
+TEST_F(GridFrame, SearchBoxMovesToTheFirstMatchingRow)
+{
+    auto frame = open();
+    frame->GridTitleClick(frame->ColumnByName("ORT"), false);
+    frame->GridTitleClick(frame->ColumnByName("NAME"), true);
+    const QStringList entries = static_cast<QStringList>([&] {
+        QStringList l;
+        for (int i = 0; i < frame->SB()->count(); ++i)
+            l << frame->SB()->itemText(i);
+        return l;
+    }());
+    EXPECT_EQ(entries, (QStringList{"Aachen  |  Becker", "Berlin  |  Müller", "Berlin  |  Zander", "Köln  |  Adler",
+                                    "Köln  |  Özdemir"}));
+    EXPECT_TRUE(frame->SBClick("Berlin  |  Zander"));
+    EXPECT_EQ(frame->CD().value("ID").toInt(), 3);
+    EXPECT_EQ(frame->Grid()->currentIndex().row(), frame->CD().currentRow());
+    EXPECT_TRUE(frame->SBClick("Köln  |  Ö"));
+    EXPECT_EQ(frame->CD().value("ID").toInt(), 5);
+    EXPECT_FALSE(frame->SBClick("Hamburg"));
+    EXPECT_EQ(frame->CD().value("ID").toInt(), 5);
+}
+
+TEST_F(GridFrame, LayoutIsStoredPerUserAndRestored)
+{
+    {
+        auto frame = open();
+        std::vector<GridColumnDef> columns = frame->currentColumns();
+        std::rotate(columns.begin(), columns.begin() + 3, columns.end());  // BETRAG first
+        columns[1].width = 40;
+        columns[2].title = "Nachname";
+        columns[2].width = 150;
+        columns[3].visible = false;  // ORT
+        columns[0].displayFormat = ",0.000";
+        frame->applyColumns(columns);
+        ASSERT_TRUE(frame->CloseDataset());
+    }
+    const QString stored = m_store.read("TESTER", "GRIDTEST");
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_TRUE(stored.startsWith("5,"));
+
+    auto again = open();
+    const auto columns = again->currentColumns();
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_EQ(columns[0].fieldName, "BETRAG");
+    EXPECT_EQ(columns[2].title, "Nachname");
+    EXPECT_EQ(columns[2].width, 150);
+    EXPECT_FALSE(columns[3].visible);
+    EXPECT_TRUE(again->Grid()->isColumnHidden(again->ColumnByName("ORT")));
+    EXPECT_EQ(again->model()->data(again->model()->index(rowOfId(*again, 2), again->ColumnByName("BETRAG")), Qt::DisplayRole)
+                  .toString(), "200,000");
+    ASSERT_TRUE(again->CloseDataset());
+
+    // A field the select no longer delivers is skipped; a new one comes last.
+    auto changed = open("select ID, NAME, BETRAG, cast('x' as varchar(5)) as NEU from T_GRIDTEST", "");
+    const auto now = changed->currentColumns();
+    ASSERT_EQ(now.size(), 4u);
+    EXPECT_EQ(now[0].fieldName, "BETRAG");
+    EXPECT_EQ(now[1].fieldName, "ID");
+    EXPECT_EQ(now[1].width, 40);
+    EXPECT_EQ(now[2].title, "Nachname");
+    EXPECT_EQ(now[3].fieldName, "NEU");
+    EXPECT_TRUE(now[3].visible);
+}
+
+TEST_F(GridFrame, LayoutGoesThroughThePerUserValuesOfTheDatabase)
+{
+    DbGridLayoutStore store(db());
+    EXPECT_TRUE(store.read("tester", "GRIDTEST").isEmpty());
+    {
+        auto frame = open();
+        frame->setLayoutStore(&store);
+        auto columns = frame->currentColumns();
+        columns[1].title = "Name, Vorname";
+        frame->applyColumns(columns);
+        ASSERT_TRUE(frame->CloseDataset());
+    }
+    EXPECT_TRUE(store.read("TESTER", "gridtest").contains("\"Name, Vorname\""));
+
+    // An unreadable stored layout gives the default columns, which the next close stores.
+    ASSERT_TRUE(store.write("TESTER", "GRIDTEST", "kaputt"));
+    auto frame = std::make_unique<TfrTabG>();
+    frame->setLayoutStore(&store);
+    frame->OpenIB(Select, "T_GRIDTEST", "GRIDTEST", "tester", db());
+    EXPECT_EQ(frame->currentColumns()[1].title, "NAME");
+    ASSERT_TRUE(frame->CloseDataset());
+    EXPECT_TRUE(store.read("TESTER", "GRIDTEST").startsWith("5,"));
+}
+
+TEST_F(GridFrame, EditIsPostedAndApplied)
+{
+    auto frame = open();
+    GridTableModel* model = frame->model();
+    const int row = rowOfId(*frame, 2);
+    ASSERT_TRUE(model->setData(model->index(row, frame->ColumnByName("NAME")), "Adlerhorst", Qt::EditRole));
+    ASSERT_TRUE(model->setData(model->index(row, frame->ColumnByName("BETRAG")), "1.234,56", Qt::EditRole));
+    EXPECT_EQ(frame->CD().state(), RecordSet::State::Edit);
+    frame->Grid()->setCurrentIndex(model->index(rowOfId(*frame, 4), 1));  // leaving the row posts
+    EXPECT_EQ(frame->CD().state(), RecordSet::State::Browse);
+    EXPECT_EQ(frame->CD().changeCount(), 1);
+    ASSERT_TRUE(frame->ApplyPendingUpdates());
+    EXPECT_EQ(GetIBSQLResult(db(), "NAME", "select NAME from T_GRIDTEST where ID = 2").toString(), "Adlerhorst");
+    EXPECT_EQ(GetIBSQLResult(db(), "BETRAG", "select BETRAG from T_GRIDTEST where ID = 2").toMoney(), Money::fromCents(123456));
+
+    // An edit left open is written when the window closes.
+    ASSERT_TRUE(model->setData(model->index(rowOfId(*frame, 5), frame->ColumnByName("ORT")), "Düren", Qt::EditRole));
+    ASSERT_TRUE(frame->CloseDataset());
+    EXPECT_EQ(GetIBSQLResult(db(), "ORT", "select ORT from T_GRIDTEST where ID = 5").toString(), "Düren");
+}
+
+TEST_F(GridFrame, RefusedChangesStayUntilWrittenOrDropped)
+{
+    auto frame = open();
+    GridTableModel* model = frame->model();
+    ASSERT_TRUE(model->setData(model->index(rowOfId(*frame, 1), frame->ColumnByName("BETRAG")), "-1", Qt::EditRole));
+    EXPECT_FALSE(frame->CloseDataset());
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.messages().front().kind, ScriptedPrompter::MessageKind::Error);
+    EXPECT_TRUE(frame->CD().isOpen());
+    EXPECT_EQ(frame->CD().changeCount(), 1);
+    EXPECT_FALSE(frame->Refresh());
+    EXPECT_EQ(frame->CD().changeCount(), 1);
+
+    frame->CD().cancelUpdates();
+    EXPECT_TRUE(frame->CloseDataset());
+    EXPECT_EQ(GetIBSQLResult(db(), "BETRAG", "select BETRAG from T_GRIDTEST where ID = 1").toMoney(), Money::fromCents(1050));
+}
+
+TEST_F(GridFrame, ViewOnlyGridTakesNoEdits)
+{
+    auto frame = open(Select, "");
+    GridTableModel* model = frame->model();
+    EXPECT_FALSE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->setData(model->index(0, 1), "Neu", Qt::EditRole));
+    EXPECT_TRUE(frame->CloseDataset());
+    EXPECT_EQ(GetIBSQLResult(db(), "NAME", "select NAME from T_GRIDTEST where ID = 1").toString(), "Müller");
+}
+
+TEST_F(GridFrame, CellColoursOfHostMarksAndRows)
+{
+    auto frame = open();
+    frame->setCellParamsHandler([](const CellContext& cell, CellColors& colors) {
+        if (cell.fieldName == "NAME" && cell.value.toString() == "Zander")
+            colors.background = Qt::red;
+    });
+    const int name = frame->ColumnByName("NAME");
+    const int zander = rowOfId(*frame, 3);
+    EXPECT_EQ(frame->GridGetCellParams(zander, name).background, QColor(Qt::red));
+    EXPECT_EQ(frame->model()->data(frame->model()->index(zander, name), Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(frame->GridGetCellParams(zander, 0).background, toQColor(GridColors::DefaultOdd));  // record 3
+    EXPECT_EQ(frame->GridGetCellParams(1, 0).background, toQColor(GridColors::DefaultEven));
+    frame->toggleMark(zander);
+    const CellColors marked = frame->GridGetCellParams(zander, name);
+    EXPECT_EQ(marked.background, toQColor(GridColors::DefaultMark));
+    EXPECT_EQ(marked.font, QColor(Qt::white));
+
+    GridColors colors;
+    colors.oddColor = 0x0000FF;  // red as $00BBGGRR
+    frame->setColors(colors);
+    EXPECT_EQ(frame->GridGetCellParams(0, 0).background, QColor(Qt::red));
+}
+
+TEST_F(GridFrame, NavigatorDeleteAsksAboutMarkedRows)
+{
+    auto frame = open();
+    frame->toggleMark(rowOfId(*frame, 2));
+    frame->toggleMark(rowOfId(*frame, 4));
+    frame->CD().setCurrentRow(rowOfId(*frame, 1));
+    m_prompter.expectQuestion(Prompter::Answer::No);
+    frame->NavigatorDeleteRecord();
+    EXPECT_EQ(m_prompter.questions(), QStringList{"Alle markierten Zeilen löschen ?"});
+    EXPECT_EQ(column(*frame, "ID"), (QStringList{"2", "3", "4", "5"}));
+    EXPECT_EQ(frame->markedKeys("ID"), (QList<qint64>{2, 4}));
+
+    m_prompter.expectQuestion(Prompter::Answer::Yes);
+    frame->NavigatorDeleteRecord();
+    EXPECT_EQ(column(*frame, "ID"), (QStringList{"3", "5"}));
+    EXPECT_TRUE(frame->markedRows().empty());
+
+    m_prompter.expectQuestion(Prompter::Answer::No);
+    frame->NavigatorDeleteRecord();
+    EXPECT_EQ(m_prompter.questions().last(), "Datensatz löschen?");
+    EXPECT_EQ(frame->CD().rowCount(), 2);
+    ASSERT_TRUE(frame->CloseDataset());
+    EXPECT_EQ(GetIBSQLResult(db(), "N", "select count(*) as N from T_GRIDTEST").toInt(), 2);
+}
+
+TEST_F(GridFrame, HostButtonsAndMenus)
+{
+    auto frame = open();
+    QMenu menu;
+    menu.addAction("Eintrag");
+    frame->setupUB(1, "Liste", "Listen", {}, &menu);
+    frame->setupUB(2, "Leer", "ohne Menü");
+    int clicked = 0;
+    frame->setupUB(3, "Eigen", "eigener Klick", [&] { ++clicked; });
+    EXPECT_TRUE(frame->UbtClick(frame->UB(1)));
+    menu.hide();
+    EXPECT_FALSE(frame->UbtClick(frame->UB(2)));
+    frame->UB(3)->click();
+    EXPECT_EQ(clicked, 1);
+    EXPECT_TRUE(frame->UB(1)->isVisibleTo(frame.get()));
+    EXPECT_FALSE(frame->UB(4)->isVisibleTo(frame.get()));
+
+    EXPECT_FALSE(frame->btPrint()->isVisibleTo(frame.get()));
+    int printed = 0;
+    QAction* item = frame->AddPrintMenuItem("Mitgliederliste", "druckt die Liste", [&] { ++printed; }, 7);
+    EXPECT_TRUE(frame->btPrint()->isVisibleTo(frame.get()));
+    EXPECT_EQ(item->data().toInt(), 7);
+    item->trigger();
+    EXPECT_EQ(printed, 1);
+    EXPECT_TRUE(item->isChecked());
+    frame->PrintMenuClear();
+    EXPECT_TRUE(frame->prntMenu()->actions().isEmpty());
+    EXPECT_FALSE(frame->btPrint()->isVisibleTo(frame.get()));
+    frame->AddFMenuItem("Serienbrief", "", {});
+    EXPECT_TRUE(frame->btFunc()->isVisibleTo(frame.get()));
+}
+
+TEST_F(GridFrame, NavigatorFilterPatterns)
+{
+    auto frame = open();
+    frame->setFilterConditions({{"NAME", "%er%"}, {"ORT", "B%"}});
+    EXPECT_EQ(column(*frame, "NAME"), (QStringList{"Müller", "Zander"}));
+    frame->setFilterConditions({});
+    EXPECT_EQ(frame->CD().rowCount(), 5);
+}
+
+TEST_F(GridFrame, PropertiesDialogShowsAndRestoresColumns)
+{
+    auto frame = open();
+    auto columns = frame->currentColumns();
+    columns[2].visible = false;  // ORT
+    frame->applyColumns(columns);
+    {
+        TfGridProperties dialog(*frame);
+        ASSERT_EQ(dialog.entries().size(), 4u);
+        EXPECT_FALSE(dialog.entryTicked(2));
+        dialog.setEntryVisible(2, true);
+        EXPECT_FALSE(frame->Grid()->isColumnHidden(frame->ColumnByName("ORT")));
+        dialog.selectEntry(3);
+        EXPECT_TRUE(dialog.numberGroupVisible());
+        EXPECT_EQ(dialog.decimalsShown(), 2);
+        EXPECT_TRUE(dialog.thousandsShown());
+        EXPECT_EQ(dialog.maxDecimalsShown(), 5);
+        dialog.setTitle("Betrag");
+        dialog.setFixedColumns(2);
+        dialog.cancelClick();
+    }
+    EXPECT_TRUE(frame->Grid()->isColumnHidden(frame->ColumnByName("ORT")));
+    EXPECT_EQ(frame->currentColumns()[3].title, "BETRAG");
+    EXPECT_EQ(frame->fixedColumns(), 2);  // stays after Cancel
+    {
+        TfGridProperties dialog(*frame);
+        dialog.selectEntry(1);
+        EXPECT_FALSE(dialog.numberGroupVisible());
+        dialog.setTitle("Nachname");
+        dialog.selectEntry(3);
+        dialog.setNumberFormat(false, 0);
+        dialog.okClick();
+    }
+    EXPECT_EQ(frame->currentColumns()[1].title, "Nachname");
+    EXPECT_EQ(frame->model()->data(frame->model()->index(rowOfId(*frame, 2), 3), Qt::DisplayRole).toString(), "200");
+    EXPECT_TRUE(frame->GetGridColumnDefs().contains("Nachname"));
+    {
+        m_prompter.expectQuestion(Prompter::Answer::Yes);
+        TfGridProperties dialog(*frame);
+        dialog.standardClick();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(frame->currentColumns()[1].title, "NAME");
+}
+
+TEST_F(GridFrame, ExportDialogProposesNameAndAsksBeforeOverwriting)
+{
+    auto frame = open();
+    QTemporaryDir dir;
+    TfmyExport2 dialog(*frame);
+    dialog.setOpenAfterExport(false);
+    dialog.setExportpath(dir.path());
+    dialog.setFilename("T_MITGL");
+    EXPECT_FALSE(dialog.exportEnabled());
+    dialog.chooseFormat(0);
+    EXPECT_TRUE(dialog.exportEnabled());
+    EXPECT_EQ(dialog.exportFile(), dir.path() + "/MITGL.XLSX");
+    EXPECT_EQ(dialog.sqlTableName(), "T_MITGL");
+    dialog.chooseFormat(3);
+    EXPECT_EQ(dialog.exportFile(), dir.path() + "/MITGL.CSV");
+    ASSERT_TRUE(dialog.exportClick());
+    QFile file(dialog.exportFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains("Özdemir;Köln;7,00"));
+    file.close();
+
+    m_prompter.expectQuestion(Prompter::Answer::No);
+    EXPECT_FALSE(dialog.exportClick());
+    EXPECT_EQ(m_prompter.questions(), QStringList{"Datei existiert schon!\nÜberschreiben?"});
+}
+
+} // namespace
