@@ -2,6 +2,7 @@
 // user databases embedded or through a server, and answers its lookups.
 
 #include "TestDatabase.h"
+#include "TestInstallation.h"
 
 #include "foundation/config/AppState.h"
 #include "foundation/config/IniFile.h"
@@ -24,27 +25,9 @@
 namespace qel {
 namespace {
 
-using test::Template;
-using test::templatePath;
-
-enum class Access { Embedded, Server };
-
-QString installDir()
-{
-    return QFileInfo(templatePath(Template::Main)).absolutePath() + QLatin1Char('/');
-}
-
-QString serverAddress()
-{
-    return qEnvironmentVariable("QEL_TEST_SERVER");
-}
-
-void copyTemplate(const QString& from, const QString& to)
-{
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    ASSERT_TRUE(QFile::copy(from, to)) << qPrintable(from) << " -> " << qPrintable(to);
-    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-}
+using test::Access;
+using test::serverAddress;
+using Installation = test::TestInstallation;
 
 void writeText(const QString& path, const QString& text)
 {
@@ -52,43 +35,6 @@ void writeText(const QString& path, const QString& text)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text.toUtf8());
 }
-
-// An installation in temporary folders: home and user folder of its own, the templates of
-// the build as installation folder, the databases copied where the connection names say.
-class Installation {
-public:
-    explicit Installation(Access access)
-    {
-        m_home = m_root.filePath(QStringLiteral("home")) + QLatin1Char('/');
-        m_user = m_root.filePath(QStringLiteral("user")) + QLatin1Char('/');
-        QDir().mkpath(m_home);
-        if (access == Access::Server) {
-            // The server reaches the same folder by path; the settings go to the user database.
-            writeText(m_home + QStringLiteral("QEL_DB.INI"),
-                      QStringLiteral("[DB]\nCONNECTIONSTRING=%1:%2DB/QEL.FDB\nUSERNAME=SYSDBA\nPASSWORD=%3\n"
-                                     "EMBEDDEDMODE=0\nLOGIN=0\nUSERDB=1\n")
-                          .arg(serverAddress(), m_home, qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD")));
-        }
-        state.CurrentUser = QStringLiteral("GÄRTNERIN");
-        state.create(installDir(), m_home, m_user);
-        const QString dbDir = m_home + QStringLiteral("DB/");
-        const DatabaseNames& n = state.names;
-        copyTemplate(installDir() + QStringLiteral("TEMPLATE.FDB"), dbDir + state.conn.DBFileName);
-        copyTemplate(installDir() + QStringLiteral("QEL_OBJECTS_TEMPLATE.FDB"), dbDir + state.ObjDBFileName);
-        copyTemplate(installDir() + QStringLiteral("USR_TEMPLATE.FDB"), dbDir + state.UserDBFileName);
-        if (access == Access::Embedded) {
-            EXPECT_EQ(n.SDB_DATABASE_NAME, dbDir + QStringLiteral("QEL.FDB"));
-        }
-    }
-
-    const QString& home() const { return m_home; }
-    AppState state;
-
-private:
-    QTemporaryDir m_root;
-    QString m_home;
-    QString m_user;
-};
 
 class ConnectTest : public ::testing::TestWithParam<Access> {
 protected:

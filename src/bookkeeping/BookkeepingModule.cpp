@@ -1,0 +1,268 @@
+#include "BookkeepingModule.h"
+
+#include "config/AppState.h"
+#include "data/CurrentClub.h"
+#include "data/MainDataModule.h"
+#include "db/DbError.h"
+#include "settings/PasswordHash.h"
+#include "sql/SqlHelpers.h"
+#include "ui/Prompter.h"
+#include "util/SystemUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qel {
+
+TDMBu::TDMBu(AppState& state, TDM& dm, TVEREIN* verein, QObject* parent)
+    : QObject(parent), m_state(state), m_dm(dm), m_verein(verein)
+{
+}
+
+QString TDMBu::FibuFileName(bool federation, int clubKey)
+{
+    if (federation)
+        return QStringLiteral("FBVB.FDB");
+    return QStringLiteral("FB%1.FDB").arg(clubKey, 6, 10, QLatin1Char('0'));
+}
+
+bool TDMBu::checkPassword()
+{
+    if (m_state.PWf.isEmpty() || m_state.PWf == m_state.PWfi)
+        return true;
+    const std::optional<QString> entered = m_hooks.askPassword
+        ? m_hooks.askPassword()
+        : prompter().askText(QStringLiteral("Passwort:"), {}, QStringLiteral("Buchhaltung"), true);
+    if (entered && VerifyPassword(*entered, m_state.PWf)) {
+        m_state.PWfi = m_state.PWf;
+        return true;
+    }
+    prompter().error(QStringLiteral("Paßwort leider falsch! Programm wird beendet!"));
+    if (m_hooks.endProgram)
+        m_hooks.endProgram();
+    return false;
+}
+
+bool TDMBu::ConnectToFiBu()
+{
+    if (!checkPassword())
+        return false;
+    const QString name = GetFIBU_Name();
+    if (name.isEmpty())
+        return false;
+
+    const DatabaseNames& names = m_state.names;
+    FibuDBFile = names.FIBU_DATABASE_NAME + name;
+    const QString& fibuPath = m_state.paths.FiBUPath;
+    if (!m_state.conn.embedmode) {
+        if (!fibuPath.isEmpty() && !QFile::exists(fibuPath + name))
+            CreateFIBUDBbyCopy(fibuPath + name);
+    } else if (!QFile::exists(FibuDBFile)) {
+        CreateFIBUDBbyCopy(FibuDBFile);
+    }
+
+    if (m_hooks.closeBookkeepingWindows)
+        m_hooks.closeBookkeepingWindows();
+    try {
+        m_fb.detach();
+    } catch (const DbError&) {
+        // A broken connection is replaced either way.
+    }
+    db::ConnectParams params;
+    params.database = FibuDBFile;
+    params.user = m_state.conn.DBUser;
+    params.password = m_state.conn.DBPassword;
+    params.role = m_state.conn.DBRole;
+    if (m_hooks.writeProtocol)
+        m_hooks.writeProtocol(QStringLiteral("FB.DatabaseName : ") + FibuDBFile);
+    try {
+        m_fb.attach(params);
+    } catch (const DbError&) {
+        // Reported below when nobody can create the file.
+    }
+
+    if (m_fb.isConnected() && !ConnectSofort && m_hooks.checkStructure)
+        m_hooks.checkStructure(FibuDBFile, ExpectedStructureDate);
+    if (!m_fb.isConnected() && fibuPath.isEmpty())
+        prompter().error(QStringLiteral("FIBU-Datei %1 kann nicht automatisch erzeugt werden weil keine Netzwerkfreigabe existiert.\n"
+                                        "Bitte erzeugen Sie die Datei manuell").arg(name));
+    if (m_fb.isConnected())
+        SperrJahr = Resolve_Sperrjahr();
+    vUST_on = GetSteuerpflichtMandant(m_state.vVerband ? 0 : m_state.pID_VE) == QLatin1String("J");
+    return m_fb.isConnected();
+}
+
+TMandant TDMBu::readClient(const QString& sql, const db::Params& params, int id)
+{
+    TMandant client;
+    client.ID = id;
+    VarArray row;
+    // A missing row leaves the client with its key and empty texts.
+    if (GetIBSQLResults(m_dm.IB(), QStringLiteral("NAME,STRASSE,PLZ,ORT,STEUERNR,FINANZAMT"), sql, row, params)) {
+        client.Name = row[0].toString();
+        client.Strasse = row[1].toString();
+        client.PLZ = row[2].toString();
+        client.Ort = row[3].toString();
+        client.STNR = row[4].toString();
+        client.Finanzamt = row[5].toString();
+    }
+    return client;
+}
+
+QString TDMBu::GetFIBU_Name()
+{
+    QString name;
+    if (m_state.vVerband) {
+        name = FibuFileName(true, 0);
+        aMandant = readClient(QStringLiteral("select first 1 NAME, STRASSE, PLZ, ORT, STEUERNR, FINANZAMT from T_VERBAND order by ID_VB"), {}, 0);
+    } else {
+        if (m_state.pID_VE < 1) {
+            const int clubs = GetIBSQLResult(m_dm.IB(), QStringLiteral("ANZ"), QStringLiteral("select count(*) as ANZ from T_VEREINE")).toInt();
+            if (clubs == 1) {
+                const int only = GetIBSQLResult(m_dm.IB(), QStringLiteral("ID_VE"), QStringLiteral("select ID_VE from T_VEREINE rows 1")).toInt();
+                if (m_verein)
+                    m_verein->setID_VE(only);
+                m_state.pID_VE = only;
+            } else {
+                prompter().information(clubs > 1
+                    ? QStringLiteral("Verbindung zur FIBU: Bitte wählen Sie vorher den aktuellen Verein")
+                    : QStringLiteral("Kein Verein bekannt, damit ist auch keine Buchhaltungsdatenbank bekannt!"));
+                return {};
+            }
+        }
+        name = FibuFileName(false, m_state.pID_VE);
+        aMandant = readClient(QStringLiteral("select NAME, STRASSE, PLZ, ORT, STEUERNR, FINANZAMT from T_VEREINE where ID_VE = ?"),
+                              {m_state.pID_VE}, m_state.pID_VE);
+    }
+    aMandant.FUBU_Datei = name;
+    return name;
+}
+
+bool TDMBu::CreateFIBUDBbyCopy(const QString& fileName)
+{
+    const QString& templateFile = m_state.names.FIBU_TEMPLATE_FILE;
+    if (!QFile::exists(templateFile)) {
+        prompter().error(QStringLiteral("Vorlagedatenbank für FIBU nicht gefunden!"));
+        return false;
+    }
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    if (SafeCopyFile(templateFile, fileName) != 0) {
+        prompter().error(QStringLiteral("Fehler beim Kopieren der Datenbank!"));
+        return false;
+    }
+    return true;
+}
+
+void TDMBu::F_DB_Pre_Strukturanpassung(const QString& oldDate)
+{
+    const QString text = oldDate.trimmed();
+    if (text.isEmpty() || text == QLatin1String("x"))
+        return;
+    QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    if (!date.isValid())
+        date = QDate(2012, 1, 1);
+    if (date >= QDate(2012, 1, 18))
+        return;
+    for (const char* sql : {"delete from T_EALSTKTO where (art is null) or (konto is null)",
+                            "delete from T_VE_EAL_POS where (art is null) or (konto is null)"}) {
+        try {
+            ExecuteIBSQL(m_fb, QString::fromLatin1(sql));
+        } catch (const DbError&) {
+        }
+    }
+}
+
+int TDMBu::Resolve_Sperrjahr()
+{
+    return GetIBSQLResult(m_fb, QStringLiteral("JAHR"),
+                          QStringLiteral("select max(JAHR) AS JAHR from T_JAHRABSCHLUSS where ID_MANDANT = ?"), {aMandant.ID})
+        .toInt();
+}
+
+bool TDMBu::JahrFinished(int year)
+{
+    const QString locked = GetIBSQLResult(m_fb, QStringLiteral("RESULT"),
+                                          QStringLiteral("select RESULT from P_F_IS_ABSCHLUSS(?, ?)"), {aMandant.ID, year})
+                               .toString();
+    if (locked != QLatin1String("J"))
+        return false;
+    JahrGesperrt();
+    return true;
+}
+
+void TDMBu::JahrGesperrt()
+{
+    prompter().error(QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
+}
+
+QString TDMBu::GetSteuerpflichtMandant(int id)
+{
+    if (!m_dm.IB().isConnected())
+        return {};
+    return GetIBSQLResult(m_dm.IB(), QStringLiteral("OK"), QStringLiteral("select OK from P_GET_STPFLICHT(?)"), {id})
+        .toString()
+        .toUpper();
+}
+
+bool TDMBu::KontoExists(const QString& konto, int year)
+{
+    return GetIBSQLResult(m_fb, QStringLiteral("ANZ"),
+                          QStringLiteral("select count(*) AS ANZ from T_KONTEN where KONTO = ? and JAHR = ?"), {konto, year})
+               .toInt() > 0;
+}
+
+QString TDMBu::GetKontoArt(const QString& konto, int year)
+{
+    return GetIBSQLResult(m_fb, QStringLiteral("ART"), QStringLiteral("select ART from P_F_GET_KONTOART(?, ?)"), {konto, year}).toString();
+}
+
+QString TDMBu::GetKontoText(const QString& konto, int year)
+{
+    try {
+        return GetIBSQLResult(m_fb, QStringLiteral("TEXT"), QStringLiteral("select TEXT from T_KONTEN where KONTO = ? and JAHR = ?"),
+                              {konto, year}).toString();
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+QString TDMBu::GetStcode(const QString& konto, int year)
+{
+    return GetIBSQLResult(m_fb, QStringLiteral("STCODE"), QStringLiteral("select STCODE from P_F_GET_STCODE(?, ?)"), {konto, year}).toString();
+}
+
+Money TDMBu::GetSaldo(const QString& konto, int year)
+{
+    return GetIBSQLResult(m_fb, QStringLiteral("SALDO"), QStringLiteral("select SALDO from T_KONTEN where KONTO = ? and JAHR = ?"),
+                          {konto, year}).toMoney();
+}
+
+Money TDMBu::GetAnfStand(const QString& konto, int year)
+{
+    return GetIBSQLResult(m_fb, QStringLiteral("ANFSTAND"), QStringLiteral("select ANFSTAND from P_F_GET_ANFSTAND(?, ?)"),
+                          {konto, year}).toMoney();
+}
+
+Money TDMBu::GetSaldoVom(const QString& konto, const QDate& date)
+{
+    return GetIBSQLResult(m_fb, QStringLiteral("SALDO"), QStringLiteral("select SALDO from P_F_GETSALDO_VOM(?, ?)"), {konto, date})
+        .toMoney();
+}
+
+Money TDMBu::GetUmsatzBis(const QString& konto, const QDate& date)
+{
+    return GetIBSQLResult(m_fb, QStringLiteral("UMSATZ"), QStringLiteral("select UMSATZ from P_F_GET_UMSATZ_BIS(?, ?)"), {konto, date})
+        .toMoney();
+}
+
+bool TDMBu::BuchungenExist(int year)
+{
+    if (!m_fb.isConnected())
+        return true;
+    const int bookings = GetIBSQLResult(m_fb, QStringLiteral("ANZ"), QStringLiteral("select count(*) as ANZ from T_BUCHUNG where JAHR = ?"), {year}).toInt();
+    const int batches = GetIBSQLResult(m_fb, QStringLiteral("ANZ"), QStringLiteral("select count(*) as ANZ from T_BUCHSTAPEL where JAHR = ?"), {year}).toInt();
+    return bookings + batches > 0;
+}
+
+} // namespace qel

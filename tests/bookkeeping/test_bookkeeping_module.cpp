@@ -1,0 +1,214 @@
+// The bookkeeping data module: the database of the current client, created from its template
+// on the first connect, the bookkeeping password, the locked year and the account lookups.
+
+#include "TestInstallation.h"
+#include "QtPrinters.h"
+
+#include "BookkeepingModule.h"
+#include "data/CurrentClub.h"
+#include "data/MainDataModule.h"
+#include "settings/PasswordHash.h"
+#include "sql/SqlHelpers.h"
+#include "ui/ScriptedPrompter.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace qel;
+using test::Access;
+using test::TestInstallation;
+
+namespace {
+
+TEST(BookkeepingFileName, FederationAndClubKeysPaddedNeverCut)
+{
+    const struct { bool federation; int key; const char* name; } cases[] = {
+        {true, 0, "FBVB.FDB"}, {false, 42, "FB000042.FDB"}, {false, 1234567, "FB1234567.FDB"}, {false, 123456, "FB123456.FDB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TDMBu::FibuFileName(c.federation, c.key), QString::fromLatin1(c.name));
+}
+
+class Bookkeeping : public ::testing::TestWithParam<Access> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Access::Server && test::serverAddress().isEmpty())
+            GTEST_SKIP() << "QEL_TEST_SERVER nicht gesetzt: kein Firebird-Server für den Server-Test.";
+        m_install = std::make_unique<TestInstallation>(GetParam());
+        m_verein = std::make_unique<TVEREIN>(state());
+        m_dm = std::make_unique<TDM>(state(), m_verein.get());
+        ASSERT_TRUE(m_dm->ConnectIB());
+        m_bu = std::make_unique<TDMBu>(state(), *m_dm, m_verein.get());
+        m_bu->setHooks({{}, [this] { ++m_ended; }, [this] { ++m_windowsClosed; },
+                        [this](const QString& line) { m_protocol << line; },
+                        [this](const QString& file, const QString& date) { m_checks << file + QLatin1Char('|') + date; }});
+    }
+    AppState& state() { return m_install->state; }
+    db::Database& main() { return m_dm->IB(); }
+    void addClub(int id, const QString& name)
+    {
+        ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("insert into T_VEREINE (ID_VE, VEREIN, NAME, ORT, STPFLICHT) values (?, ?, ?, ?, ?)"),
+                                 {id, name, name + QStringLiteral(" e.V."), QStringLiteral("Görlitz"), QStringLiteral("J")}));
+    }
+    QString fibuFile(const QString& name) { return state().paths.FiBUPath + name; }
+
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scope{m_prompter};
+    std::unique_ptr<TestInstallation> m_install;
+    std::unique_ptr<TVEREIN> m_verein;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TDMBu> m_bu;
+    int m_ended = 0;
+    int m_windowsClosed = 0;
+    QStringList m_protocol;
+    QStringList m_checks;
+};
+
+TEST_P(Bookkeeping, ClubDatabaseIsCreatedFromTheTemplateAndChecked)
+{
+    addClub(42, QStringLiteral("Sonnenschein"));
+    state().pID_VE = 42;
+    ASSERT_FALSE(QFile::exists(fibuFile(QStringLiteral("FB000042.FDB"))));
+
+    ASSERT_TRUE(m_bu->ConnectToFiBu());
+
+    EXPECT_TRUE(QFile::exists(fibuFile(QStringLiteral("FB000042.FDB"))));
+    EXPECT_TRUE(m_bu->FibuDBFile.endsWith(QStringLiteral("FB000042.FDB")));
+    EXPECT_EQ(m_bu->aMandant.ID, 42);
+    EXPECT_EQ(m_bu->aMandant.Name, QStringLiteral("Sonnenschein e.V."));
+    EXPECT_EQ(m_bu->aMandant.FUBU_Datei, QStringLiteral("FB000042.FDB"));
+    EXPECT_EQ(m_checks, QStringList{m_bu->FibuDBFile + QStringLiteral("|01.11.2022")});
+    EXPECT_EQ(m_protocol, QStringList{QStringLiteral("FB.DatabaseName : ") + m_bu->FibuDBFile});
+    EXPECT_EQ(m_windowsClosed, 1);
+    EXPECT_TRUE(m_bu->vUST_on);
+    EXPECT_EQ(m_bu->SperrJahr, 0);
+    EXPECT_EQ(GetIBSQLResult(m_bu->FB(), QStringLiteral("DBVERSION"), QStringLiteral("select DBVERSION from T_DB_VERSION")).toString(),
+              QStringLiteral("01.11.2022"));
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
+}
+
+TEST_P(Bookkeeping, FederationUsesFbvbAndReadsTheLockedYear)
+{
+    state().vVerband = true;
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update or insert into T_VERBAND (ID_VB, NAME, STPFLICHT) values (1, 'Landesverband', 'N') matching (ID_VB)")));
+    ASSERT_TRUE(m_bu->ConnectToFiBu());
+    EXPECT_TRUE(m_bu->FibuDBFile.endsWith(QStringLiteral("FBVB.FDB")));
+    EXPECT_EQ(m_bu->aMandant.ID, 0);
+    EXPECT_EQ(m_bu->aMandant.Name, QStringLiteral("Landesverband"));
+    EXPECT_FALSE(m_bu->vUST_on);
+
+    ASSERT_TRUE(ExecuteIBSQL(m_bu->FB(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (0, 2022)")));
+    ASSERT_TRUE(ExecuteIBSQL(m_bu->FB(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (0, 2023)")));
+    ASSERT_TRUE(ExecuteIBSQL(m_bu->FB(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (7, 2025)")));
+    m_bu->ConnectSofort = true;
+    ASSERT_TRUE(m_bu->ConnectToFiBu());
+    EXPECT_EQ(m_bu->SperrJahr, 2023);
+    EXPECT_EQ(m_checks.size(), 1); // the second connect skipped the structure check
+
+    EXPECT_TRUE(m_bu->JahrFinished(2023));
+    EXPECT_EQ(m_prompter.lastMessage().text, QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
+    EXPECT_FALSE(m_bu->JahrFinished(2024));
+    EXPECT_EQ(m_prompter.messages().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Access, Bookkeeping, ::testing::Values(Access::Embedded, Access::Server),
+                         [](const auto& info) { return info.param == Access::Embedded ? "Embedded" : "Server"; });
+
+class BookkeepingEmbedded : public Bookkeeping {};
+
+TEST_P(BookkeepingEmbedded, TheOnlyClubBecomesCurrentOtherwiseTheUserIsAsked)
+{
+    addClub(12, QStringLiteral("Am Hang"));
+    state().pID_VE = -1;
+    ASSERT_TRUE(m_bu->ConnectToFiBu());
+    EXPECT_EQ(state().pID_VE, 12);
+    EXPECT_EQ(m_verein->ID_VE(), 12);
+    EXPECT_TRUE(m_bu->FibuDBFile.endsWith(QStringLiteral("FB000012.FDB")));
+
+    addClub(13, QStringLiteral("Talblick"));
+    state().pID_VE = 0;
+    EXPECT_FALSE(m_bu->ConnectToFiBu());
+    EXPECT_EQ(m_prompter.lastMessage().text, QStringLiteral("Verbindung zur FIBU: Bitte wählen Sie vorher den aktuellen Verein"));
+}
+
+TEST_P(BookkeepingEmbedded, NoClubNoDatabase)
+{
+    state().pID_VE = -1;
+    EXPECT_FALSE(m_bu->ConnectToFiBu());
+    EXPECT_EQ(m_prompter.lastMessage().text, QStringLiteral("Kein Verein bekannt, damit ist auch keine Buchhaltungsdatenbank bekannt!"));
+}
+
+TEST_P(BookkeepingEmbedded, PasswordIsAskedOncePerRunAndAWrongOneEndsTheProgram)
+{
+    addClub(42, QStringLiteral("Sonnenschein"));
+    state().pID_VE = 42;
+    state().PWf = HashPassword(QStringLiteral("Geheim1"), 1000);
+
+    m_prompter.expectText(QStringLiteral("falsch"));
+    EXPECT_FALSE(m_bu->ConnectToFiBu());
+    EXPECT_EQ(m_ended, 1);
+    EXPECT_EQ(m_prompter.lastMessage().text, QStringLiteral("Paßwort leider falsch! Programm wird beendet!"));
+    EXPECT_FALSE(m_bu->FB().isConnected());
+
+    m_prompter.expectText(QStringLiteral("Geheim1"));
+    EXPECT_TRUE(m_bu->ConnectToFiBu());
+    EXPECT_TRUE(m_bu->ConnectToFiBu()); // no second question: nothing queued
+    EXPECT_TRUE(m_prompter.allAnswersUsed());
+}
+
+TEST_P(BookkeepingEmbedded, LookupsAndBookingsOfAYear)
+{
+    addClub(42, QStringLiteral("Sonnenschein"));
+    state().pID_VE = 42;
+    ASSERT_TRUE(m_bu->ConnectToFiBu());
+    db::Database& fb = m_bu->FB();
+    ASSERT_TRUE(ExecuteIBSQL(fb, QStringLiteral("insert into T_KONTEN (KONTO, JAHR, TEXT, ART, SALDO, ANFSTAND, STCODE) values ('1000', 2024, 'Kasse', 'G', 150.25, 100, 'V19')")));
+    ASSERT_TRUE(ExecuteIBSQL(fb, QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) values (1, '2024-03-01', 2024, '1000', '4000', 60.25)")));
+    ASSERT_TRUE(ExecuteIBSQL(fb, QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) values (2, '2024-05-01', 2024, '2000', '1000', 10)")));
+
+    EXPECT_TRUE(m_bu->KontoExists(QStringLiteral("1000"), 2024));
+    EXPECT_FALSE(m_bu->KontoExists(QStringLiteral("1000"), 2023));
+    EXPECT_EQ(m_bu->GetKontoArt(QStringLiteral("1000"), 2024), QStringLiteral("G"));
+    EXPECT_EQ(m_bu->GetKontoArt(QStringLiteral("9999"), 2024), QString());
+    EXPECT_EQ(m_bu->GetKontoText(QStringLiteral("1000"), 2024), QStringLiteral("Kasse"));
+    EXPECT_EQ(m_bu->GetStcode(QStringLiteral("1000"), 2024), QStringLiteral("V19"));
+    EXPECT_EQ(m_bu->GetSaldo(QStringLiteral("1000"), 2024), *Money::parse(QStringLiteral("150,25")));
+    EXPECT_EQ(m_bu->GetAnfStand(QStringLiteral("1000"), 2024), Money::fromInt(100));
+    EXPECT_EQ(m_bu->GetSaldoVom(QStringLiteral("1000"), QDate(2024, 4, 1)), *Money::parse(QStringLiteral("160,25")));
+    EXPECT_EQ(m_bu->GetSaldoVom(QStringLiteral("1000"), QDate(2024, 6, 1)), *Money::parse(QStringLiteral("150,25")));
+    EXPECT_EQ(m_bu->GetUmsatzBis(QStringLiteral("1000"), QDate(2024, 2, 1)), Money());
+
+    EXPECT_TRUE(m_bu->BuchungenExist(2024));
+    EXPECT_FALSE(m_bu->BuchungenExist(2025));
+    ASSERT_TRUE(ExecuteIBSQL(fb, QStringLiteral("insert into T_BUCHSTAPEL (ID_STAPEL, JAHR) values (1, 2025)")));
+    EXPECT_TRUE(m_bu->BuchungenExist(2025));
+}
+
+TEST_P(BookkeepingEmbedded, OldStructuresLoseListRowsWithoutAccount)
+{
+    addClub(42, QStringLiteral("Sonnenschein"));
+    state().pID_VE = 42;
+    ASSERT_TRUE(m_bu->ConnectToFiBu());
+    db::Database& fb = m_bu->FB();
+    const auto rows = [&] {
+        return GetIBSQLResult(fb, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_EALSTKTO")).toInt();
+    };
+    const auto reset = [&] {
+        ASSERT_TRUE(ExecuteIBSQL(fb, QStringLiteral("delete from T_EALSTKTO")));
+        ASSERT_TRUE(ExecuteIBSQL(fb, QStringLiteral("insert into T_EALSTKTO (ID, ART, KONTO) values (1, 'E', '4000')")));
+        ASSERT_TRUE(ExecuteIBSQL(fb, QStringLiteral("insert into T_EALSTKTO (ID, ART, KONTO) values (2, null, '4100')")));
+    };
+    const struct { const char* date; int left; } cases[] = {{"", 2}, {"x", 2}, {"17.01.2012", 1}, {"18.01.2012", 2}, {"kein Datum", 1}};
+    for (const auto& c : cases) {
+        reset();
+        m_bu->F_DB_Pre_Strukturanpassung(QString::fromUtf8(c.date));
+        EXPECT_EQ(rows(), c.left) << c.date;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Access, BookkeepingEmbedded, ::testing::Values(Access::Embedded),
+                         [](const auto&) { return "Embedded"; });
+
+} // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "config/AppState.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace qel::test {
+
+enum class Access { Embedded, Server };
+
+// The Firebird server the test script started ("127.0.0.1/port"); empty when none runs.
+QString serverAddress();
+QString serverPassword();
+// The folder of the templates the build made, used as installation folder.
+QString installDir();
+
+// A whole installation in temporary folders: home and user folder of its own, the build's
+// templates as installation folder, and the main, objects and user databases copied where
+// the connection names say. With Access::Server the connection file points the program at
+// the same folder through the test server (check serverAddress() first and skip without it).
+class TestInstallation {
+public:
+    explicit TestInstallation(Access access = Access::Embedded, const QString& user = QStringLiteral("GÄRTNERIN"));
+
+    const QString& home() const { return m_home; }
+    const QString& userDir() const { return m_user; }
+    AppState state;
+
+private:
+    QTemporaryDir m_root;
+    QString m_home;
+    QString m_user;
+};
+
+} // namespace qel::test
