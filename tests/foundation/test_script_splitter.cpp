@@ -47,6 +47,17 @@ TEST(ScriptSplitter, SetTermChangesTheTerminatorForProcedureBodies)
     EXPECT_EQ(statements[2].line, 9);
 }
 
+TEST(ScriptSplitter, TerminatorsOfDifferentLengths)
+{
+    const QString script = QStringLiteral(
+        "SET TERM !! ;\n"
+        "create trigger T for X before insert as begin new.A = 1; end!!\n"
+        "SET TERM ; !!\n"
+        "select 1 from X;");
+    EXPECT_EQ(texts(script), (QStringList{QStringLiteral("create trigger T for X before insert as begin new.A = 1; end"),
+                                          QStringLiteral("select 1 from X")}));
+}
+
 TEST(ScriptSplitter, LastStatementWithoutTerminatorAndCommentOnlyTail)
 {
     EXPECT_EQ(texts(QStringLiteral("select 1 from X")), QStringList{QStringLiteral("select 1 from X")});

@@ -75,8 +75,10 @@ std::vector<ScriptStatement> splitScript(const QString& script)
             continue;
         }
         if (script.mid(i, terminator.size()) == terminator) {
+            // finish() may switch to a terminator of another length (SET TERM).
+            const qsizetype length = terminator.size();
             finish();
-            i += terminator.size();
+            i += length;
             continue;
         }
         if (c == QLatin1Char('\n'))
