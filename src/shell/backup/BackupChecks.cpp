@@ -1,0 +1,68 @@
+#include "shell/backup/BackupChecks.h"
+
+#include "foundation/core/Error.h"
+
+namespace qel {
+
+namespace {
+
+QString checkedPrefix(BackupKind kind)
+{
+    return kind == BackupKind::Bookkeeping ? QStringLiteral("FB_") : BackupPrefix(kind);
+}
+
+} // namespace
+
+QString NoConnectionMessage()
+{
+    return QStringLiteral("Bitte stellen Sie erst eine Verbindung zur Datenbank her!");
+}
+
+QString WrongPrefixMessage(BackupKind kind, bool forRestore)
+{
+    const QString gap = forRestore ? QStringLiteral(" ") : QStringLiteral("  ");
+    return QStringLiteral("Name der Sicherungsdatei passt nicht zur Datenbank,\nDateiname muß mit") + gap
+        + QLatin1Char('"') + checkedPrefix(kind) + QStringLiteral("...\"") + gap
+        + QStringLiteral("beginnen!\nOperation wird abgebrochen!");
+}
+
+void CheckBackupInput(BackupKind kind, const QString& databaseFile, const QString& backupFileName)
+{
+    if (databaseFile.trimmed().isEmpty() || BackupFilePart(backupFileName).trimmed().isEmpty())
+        throw Error(NoConnectionMessage());
+    if (!BackupNameMatchesPrefix(backupFileName, kind))
+        throw Error(WrongPrefixMessage(kind, false));
+}
+
+RestoreFileCheck CheckRestoreFile(BackupKind kind, const QString& backupFileName, bool federation,
+                                  int currentClubKey)
+{
+    RestoreFileCheck check;
+    const std::optional<BackupFileInfo> info = ParseBackupFileName(backupFileName);
+    if (!info || info->kind != kind) {
+        check.outcome = RestoreFileCheck::Outcome::Refused;
+        check.message = WrongPrefixMessage(kind, true);
+        return check;
+    }
+    if (kind != BackupKind::Bookkeeping)
+        return check;
+
+    const int expected = federation ? FederationClientKey : currentClubKey;
+    if (info->clientKey && *info->clientKey == expected)
+        return check;
+    check.outcome = RestoreFileCheck::Outcome::Ask;
+    if (federation) {
+        check.message = QStringLiteral(
+            "Sicherungsdatei passt nicht zur Buchhaltung für Verbandsversion.\n"
+            "Wenn Sie die Rücksicherung trotzdem ausführen, werden die gegenwärtigen Buchhaltungsdaten überschrieben!\n"
+            "Trotzdem ausführen ?");
+    } else {
+        check.message = QStringLiteral(
+            "Achtung!\nSicherungsdatei passt nicht zur FIBU (anderer Verein)!\n"
+            "Soll trotzdem in die aktuelle FIBU-Datenbank rückgesichert werden?\n"
+            "(Aktuelle FIBU-Datenbank ist %1.)\nRücksichern?").arg(BookkeepingFileName(false, currentClubKey));
+    }
+    return check;
+}
+
+} // namespace qel

@@ -1,0 +1,114 @@
+#include "shell/backup/BackupService.h"
+
+#include "foundation/core/Error.h"
+
+#include <ibase.h>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace qel {
+
+namespace {
+
+// The embedded engine restores inside this process, and on a backup file that ends too early
+// it asks for the next "volume" on the controlling terminal (/dev/tty), or on standard input
+// when there is none, and waits for an answer: a program started from a terminal would hang.
+// So the program gives up its controlling terminal (it needs none; its process group, and
+// with it Ctrl+C, stays), and standard input reads from /dev/null while the restore runs:
+// the question then fails at once and the restore ends.
+class NoTerminalAnswers {
+public:
+    NoTerminalAnswers()
+    {
+        const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (tty >= 0) {
+            // A session leader giving up its terminal hangs up its own foreground group.
+            struct sigaction ignore {};
+            struct sigaction previous {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            const bool leader = ::getsid(0) == ::getpid();
+            if (leader)
+                ::sigaction(SIGHUP, &ignore, &previous);
+            ::ioctl(tty, TIOCNOTTY);
+            if (leader)
+                ::sigaction(SIGHUP, &previous, nullptr);
+            ::close(tty);
+        }
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null >= 0) {
+            m_savedInput = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+            ::dup2(null, STDIN_FILENO);
+            ::close(null);
+        }
+    }
+    ~NoTerminalAnswers()
+    {
+        if (m_savedInput >= 0) {
+            ::dup2(m_savedInput, STDIN_FILENO);
+            ::close(m_savedInput);
+            std::clearerr(stdin);
+        }
+    }
+    NoTerminalAnswers(const NoTerminalAnswers&) = delete;
+    NoTerminalAnswers& operator=(const NoTerminalAnswers&) = delete;
+
+private:
+    int m_savedInput = -1;
+};
+
+} // namespace
+
+void RunBackup(const db::ServiceTarget& target, const QString& database, const QString& backupFile,
+               const BackupOptions& options, const ServiceLineHandler& onLine)
+{
+    db::ServiceRequest request(isc_action_svc_backup);
+    request.text(isc_spb_dbname, database).text(isc_spb_bkp_file, backupFile);
+    if (options.verbose)
+        request.flag(isc_spb_verbose);
+    if (options.metadataOnly)
+        request.integer(isc_spb_options, isc_spb_bkp_metadata_only | isc_spb_bkp_no_garbage_collect);
+    db::ServiceManager service(target);
+    service.run(request, onLine);
+}
+
+void RunRestore(const db::ServiceTarget& target, const QString& backupFile, const QString& database,
+                const RestoreOptions& options, const ServiceLineHandler& onLine)
+{
+    quint32 bits = isc_spb_res_replace | isc_spb_res_use_all_space;
+    if (options.deactivateIndexes)
+        bits |= isc_spb_res_deactivate_idx;
+    if (options.noValidityCheck)
+        bits |= isc_spb_res_no_validity;
+
+    // Always verbose: a backup file that ends too early makes the server stop at the end of
+    // the "volume" without reporting an error, and only the missing last line tells.
+    db::ServiceRequest request(isc_action_svc_restore);
+    request.text(isc_spb_bkp_file, backupFile).text(isc_spb_dbname, database).flag(isc_spb_verbose);
+    request.integer(isc_spb_options, bits);
+    if (options.pageSize > 0)
+        request.integer(isc_spb_res_page_size, quint32(options.pageSize));
+    if (options.buffers > 0)
+        request.integer(isc_spb_res_buffers, quint32(options.buffers));
+    std::optional<NoTerminalAnswers> noAnswers;
+    if (target.embedded)
+        noAnswers.emplace();
+    bool finished = false;
+    db::ServiceManager service(target);
+    service.run(request, [&](const QString& line) {
+        if (line.contains(QLatin1String("finishing, closing, and going home")))
+            finished = true;
+        if (options.verbose && onLine)
+            onLine(line);
+    });
+    if (!finished)
+        throw Error(QStringLiteral("Die Rücksicherung ist nicht vollständig durchgelaufen: "
+                                   "die Sicherungsdatei %1 ist unvollständig oder beschädigt.").arg(backupFile));
+}
+
+} // namespace qel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "shell/backup/BackupNames.h"
+#include "shell/backup/BackupService.h"
+#include "shell/backup/KeptTables.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace qel {
+
+namespace db { class Database; }
+
+// One restore of a database from a backup file, as the restore page starts it.
+struct RestoreRequest {
+    BackupKind kind = BackupKind::Main;
+    db::ServiceTarget target;
+    QString database;     // the database as the server sees it
+    QString backupFile;   // likewise
+    RestoreOptions options;
+
+    // The safety copy of the database, made before anything is replaced: folder (as the
+    // server sees it, with a trailing delimiter) and the name part and client key its name
+    // is built from.
+    QString safetyFolder;
+    QString namePart = QStringLiteral("QEL");
+    int clientKey = FederationClientKey;
+    QDateTime now = QDateTime::currentDateTime();
+
+    // The billing tables kept across a restore of the main database; empty when the backup's
+    // rows are to overwrite them.
+    QList<KeptTable> keptTables;
+    KeptTableStore* store = nullptr;
+};
+
+struct RestoreResult {
+    bool restored = false;        // the backup file is now the database
+    bool safetyRestored = false;  // the restore failed and the safety copy was put back
+    QString safetyFile;           // the safety copy (as the server sees it)
+    QString failure;              // what went wrong, empty when nothing did
+};
+
+// Restores a database:
+// 1. saves the kept billing tables, 2. backs the database up into the safety copy; when that
+// fails (a database missing or too damaged to be read) the user is asked whether to restore
+// without it, and No throws qel::Abort with nothing changed, 3. detaches `connection` and
+// shuts the database down, 4. restores the backup file over it (the server drops the old
+// file first, so a damaged backup file leaves no database behind), 5. when that fails, tells
+// the user and offers to put the safety copy back, 6. brings the database online and
+// attaches `connection` again, 7. after a restore writes the kept billing tables back in
+// one transaction and moves their key sequences past the highest key. Every step is logged
+// through `log`. Errors before step 3 reach the caller with the database untouched; later
+// ones are reported in the result.
+RestoreResult RestoreDatabase(db::Database& connection, const RestoreRequest& request,
+                              const ServiceLineHandler& log);
+
+} // namespace qel

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "db/Database.h"
+#include "db/Services.h"
+#include "structure/StructureAdapter.h"
+#include "structure/StructureCallbacks.h"
+
+#include <QString>
+#include <functional>
+
+namespace qel::structure {
+
+// How a stored structure date relates to the one the program expects. A stored text that is
+// not a date comes from an older version and counts as older than any date.
+enum class StructureDateOrder { Current, Older, Newer };
+StructureDateOrder CompareStructureDates(const QString& stored, const QString& expected);
+
+// The digits of a version text read as one number ("2.4.10." → 2410); 0 without digits.
+int OldVersionNumber(const QString& oldVersion);
+
+// One kind of database as the structure check sees it.
+struct CheckedDatabase {
+    QString kind;              // "S" main, "F" bookkeeping, "O" objects, "U" user
+    db::Database* connection;  // the live connection of that kind
+    QString templateName;      // connection name of its template
+    QString expectedDate;
+    std::function<void(const QString& oldDate)> preAdaption;
+    std::function<void(const QString& oldDate)> postAdaption;
+};
+
+// The compare dialog: shows the adaption to the user and returns whether the database may
+// be marked as current (only after an adaption that succeeded).
+using CompareDatabasesFn = std::function<bool(const QString& master, const QString& target, const QString& version,
+                                              const QString& oldVersion, const QString& mode)>;
+
+// Reads the stored structure date of the database and, when it is older than expected, runs
+// the pre-adaption step, the compare dialog, and only after a successful adaption writes the
+// expected date and runs the post-adaption step. "A" when the date was current, "ok" after an
+// adaption attempt, "" when the database is not connected or is newer than this program.
+QString CheckDBVersion(const CheckedDatabase& database, const QString& dbFile, const CompareDatabasesFn& compare);
+
+// The adaption the compare dialog runs when the user presses "Anpassen": offer a backup,
+// disconnect the live connection, shut the database down, adapt it to the template and
+// verify, bring it online and connect the live connection again.
+class StructureAdaption {
+public:
+    struct Settings {
+        QString kind;                 // "S", "F", "O", "U"
+        bool embedded = true;
+        db::ServiceTarget service;    // for shutdown and online
+        QString user = QStringLiteral("SYSDBA");
+        QString password;             // the connection file's password
+        int oldVersionNumber = 0;     // below 115 the main database gets its legacy fix
+        int onlineAttempts = 50;      // how often bringing online is tried before giving up
+    };
+
+    StructureAdaption(Settings settings, StructureCallbacks callbacks = {});
+
+    // Offered before anything changes (the backup dialog).
+    void setBackupOffer(std::function<void()> offer) { m_backupOffer = std::move(offer); }
+    // Asked between attempts to bring the database online; false cancels the waiting.
+    void setKeepWaiting(std::function<bool()> keepWaiting) { m_keepWaiting = std::move(keepWaiting); }
+
+    // True when every statement ran and a fresh comparison finds nothing left to do.
+    // `script` receives the script text that was run (for the dialog and "UpdateProtokoll.txt").
+    bool run(const QString& masterName, const QString& targetName, db::Database* liveConnection, QString* script = nullptr);
+
+    // Whether the database answered again after the adaption.
+    bool online() const { return m_online; }
+
+private:
+    bool bringOnline(const QString& targetName, db::Database* liveConnection);
+    db::ConnectParams paramsFor(const QString& name) const;
+
+    Settings m_settings;
+    StructureCallbacks m_callbacks;
+    std::function<void()> m_backupOffer;
+    std::function<bool()> m_keepWaiting;
+    bool m_online = false;
+};
+
+} // namespace qel::structure

@@ -1,0 +1,71 @@
+#pragma once
+
+// Shared by the backup tests: a main database reached embedded or through the test server,
+// with the service target and the paths the server sees.
+
+#include "TestDatabase.h"
+
+#include "foundation/db/Database.h"
+#include "foundation/db/Services.h"
+#include "foundation/maintenance/ShutdownOnline.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace qel::test {
+
+enum class Access { Embedded, Server };
+
+inline std::string accessName(const ::testing::TestParamInfo<Access>& info)
+{
+    return info.param == Access::Server ? "Server" : "Embedded";
+}
+
+// A database copied from a template, reached as `access` says. In server mode the embedded
+// attachment of the copy is dropped, so that only the server holds the file.
+class BackupDatabase {
+public:
+    BackupDatabase(Access access, Template kind = Template::Main)
+        : m_access(access), m_file(kind)
+    {
+    }
+
+    // False (with the reason) when the server variant cannot run here.
+    bool open(std::string& why)
+    {
+        if (m_access == Access::Embedded) {
+            m_target = SetCommonProperties(true, {}, {});
+            return true;
+        }
+        const QString server = qEnvironmentVariable("QEL_TEST_SERVER");
+        if (server.isEmpty()) {
+            why = "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "
+                  "die Server-Variante dieses Tests wird übersprungen.";
+            return false;
+        }
+        m_file.db().detach();
+        db::ConnectParams params;
+        params.database = server + QLatin1Char(':') + m_file.path();
+        params.password = qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD");
+        m_remote.attach(params);
+        m_target = SetCommonProperties(false, server, params.password);
+        return true;
+    }
+
+    db::Database& db() { return m_access == Access::Server ? m_remote : m_file.db(); }
+    const db::ServiceTarget& target() const { return m_target; }
+    // The database file as the server sees it (the server runs on this machine).
+    QString serverPath() const { return m_file.path(); }
+    // A folder for backup files that the server can write and read.
+    QString folder() const { return m_file.folder().path() + QLatin1Char('/'); }
+    Access access() const { return m_access; }
+
+private:
+    Access m_access;
+    TestDatabase m_file;
+    db::Database m_remote;
+    db::ServiceTarget m_target;
+};
+
+} // namespace qel::test

@@ -1,0 +1,259 @@
+// The backup and restore dialog, headless, against real embedded databases; questions and
+// messages answered by the scripted prompter.
+
+#include "BackupTestSupport.h"
+
+#include "shell/backup/GbakRunner.h"
+#include "shell/ui/BackupDialog.h"
+
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/ui/ScriptedPrompter.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+using namespace qel;
+using Answer = qel::Prompter::Answer;
+
+namespace {
+
+const QDateTime Start(QDate(2024, 7, 26), QTime(10, 15, 30));
+
+class BackupDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(m_main.open(why));
+        ASSERT_TRUE(m_fibu.open(why));
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_VEREINE (ID_VE, VEREIN) values (1, 'Sonnenschein')")));
+        m_setup.embedded = true;
+        m_setup.currentClub = 123;
+        m_setup.host = QStringLiteral("localhost");
+        m_setup.backupFolder = m_main.folder() + QStringLiteral("DB_Backups/");
+        m_setup.backupName = QString(); // empty setting: QEL
+        m_setup.mainDatabase = m_main.serverPath();
+        m_setup.objectsDatabase = m_main.folder() + QStringLiteral("QEL_OBJECTS.FDB");
+        m_setup.bookkeepingFolder = QFileInfo(m_fibu.serverPath()).absolutePath() + QLatin1Char('/');
+        m_setup.xmlDir = m_main.folder() + QStringLiteral("XML/");
+        m_setup.target = m_main.target();
+        m_setup.mainConnection = &db();
+        m_setup.connectBookkeeping = [this] { ++m_bookkeepingConnects; return &m_fibu.db(); };
+        m_setup.endProgram = [this] { ++m_programEnds; };
+        // Each reading of the clock is a second later.
+        m_setup.clock = [this] { return Start.addSecs(m_ticks++); };
+    }
+
+    db::Database& db() { return m_main.db(); }
+    QString club() { return GetIBSQLResult(db(), QStringLiteral("VEREIN"), QStringLiteral("select VEREIN from T_VEREINE")).toString(); }
+
+    qel::test::BackupDatabase m_main{qel::test::Access::Embedded};
+    qel::test::BackupDatabase m_fibu{qel::test::Access::Embedded, qel::test::Template::Fibu};
+    BackupSetup m_setup;
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scope{m_prompter};
+    int m_ticks = 0;
+    int m_bookkeepingConnects = 0;
+    int m_programEnds = 0;
+};
+
+} // namespace
+
+TEST_F(BackupDialogTest, OpensOnTheKindWithItsProposal)
+{
+    const struct {
+        const char* letter;
+        bool federation;
+        int tab;
+        const char* database; // below the folder of its kind
+        const char* proposal;
+    } cases[] = {
+        {"", false, 0, "test.fdb", "SDB_QEL_240726.GBK"},
+        {"X", false, 0, "test.fdb", "SDB_QEL_240726.GBK"},
+        {"O", false, 1, "QEL_OBJECTS.FDB", "OBJ_QEL_240726.GBK"},
+        {"F", false, 2, "FB000123.FDB", "FB_QEL_123_240726.GBK"},
+        {"F", true, 2, "FBVB.FDB", "FB_QEL_-1_240726.GBK"},
+    };
+    for (const auto& c : cases) {
+        m_setup.federation = c.federation;
+        TfBackup dialog(m_setup, QString::fromUtf8(c.letter));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Datensicherung und -rücksicherung"));
+        EXPECT_EQ(dialog.kindTabs()->currentIndex(), c.tab) << c.letter;
+        EXPECT_EQ(dialog.pages()->currentIndex(), 0);
+        EXPECT_TRUE(dialog.databaseEdit()->text().endsWith(QString::fromUtf8(c.database))) << c.letter;
+        EXPECT_EQ(dialog.fileNameEdit()->text(), QString::fromUtf8(c.proposal)) << c.letter;
+        EXPECT_EQ(dialog.folderEdit()->text(), m_setup.backupFolder);
+        EXPECT_EQ(dialog.folderLabel()->text(), QStringLiteral("(auf Client):"));
+        EXPECT_TRUE(dialog.hostEdit()->isHidden()); // embedded: no server
+        EXPECT_FALSE(dialog.gbakButton()->isEnabled());
+    }
+    EXPECT_EQ(m_bookkeepingConnects, 2); // the bookkeeping tab opens its database
+
+    // Server mode with the host "LOCALHOST ": no host, the folder is this machine's.
+    m_setup.embedded = false;
+    m_setup.host = QStringLiteral("LOCALHOST ");
+    m_setup.gbak.clear();
+    TfBackup server(m_setup, QStringLiteral("S"));
+    EXPECT_FALSE(server.hostEdit()->isHidden());
+    EXPECT_TRUE(server.hostEdit()->text().isEmpty());
+    EXPECT_EQ(server.folderLabel()->text(), QStringLiteral("(auf Client):"));
+    EXPECT_FALSE(server.pages()->isTabVisible(2)); // no gbak here
+    m_setup.host = QStringLiteral("dbserver");
+    m_setup.gbak = QStringLiteral("/usr/bin/gbak");
+    TfBackup remote(m_setup, QStringLiteral("S"));
+    EXPECT_EQ(remote.hostEdit()->text(), QStringLiteral("dbserver"));
+    EXPECT_EQ(remote.folderLabel()->text(), QStringLiteral("(auf Server):"));
+    EXPECT_TRUE(remote.gbakButton()->isEnabled());
+    remote.pages()->setCurrentIndex(2);
+    EXPECT_EQ(remote.folderLabel()->text(), QStringLiteral("(auf Client):"));
+
+    // Changing the page completes an empty folder and a name without extension.
+    remote.folderEdit()->clear();
+    remote.fileNameEdit()->setText(QStringLiteral("SDB_VORHER"));
+    remote.pages()->setCurrentIndex(1);
+    EXPECT_EQ(remote.folderLabel()->text(), QStringLiteral("(auf Server):"));
+    EXPECT_EQ(remote.folderEdit()->text(), m_setup.backupFolder);
+    EXPECT_EQ(remote.fileNameEdit()->text(), QStringLiteral("SDB_VORHER.GBK"));
+
+    // Restoring without indices is possible, but not without a warning.
+    remote.deactivateIndexesBox()->setChecked(true);
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Warning);
+    EXPECT_TRUE(m_prompter.lastMessage().text.startsWith(QStringLiteral("Ohne Indizes wird die Datenbank")));
+    EXPECT_TRUE(remote.deactivateIndexesBox()->isChecked());
+}
+
+TEST_F(BackupDialogTest, BackupsWriteTimedNamesWithTheButtonsOffMeanwhile)
+{
+    TfBackup dialog(m_setup, QStringLiteral("S"));
+    bool enabledWhileRunning = false;
+    QObject::connect(dialog.memo(), &QPlainTextEdit::textChanged, [&] {
+        enabledWhileRunning = enabledWhileRunning || dialog.backupButton()->isEnabled()
+                              || dialog.restoreButton()->isEnabled() || dialog.closeButton()->isEnabled();
+    });
+
+    m_prompter.expectQuestion(Answer::Yes); // create the missing local folder
+    dialog.backup();
+    const QString first = dialog.fileNameEdit()->text();
+    EXPECT_EQ(first, QStringLiteral("SDB_QEL_240726_101531.GBK"));
+    EXPECT_TRUE(QFile::exists(m_setup.backupFolder + first));
+
+    dialog.metadataOnlyBox()->setChecked(true);
+    dialog.backup();
+    EXPECT_EQ(dialog.fileNameEdit()->text(), QStringLiteral("SDB_QEL_240726_101531_101532_META.GBK"));
+    dialog.metadataOnlyBox()->setChecked(false);
+    dialog.backup();
+    EXPECT_EQ(dialog.fileNameEdit()->text(), QStringLiteral("SDB_QEL_240726_101531_101532_101533.GBK"));
+
+    const QStringList memo = dialog.memo()->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(memo.first(), QStringLiteral("Beginne Datensicherung......"));
+    EXPECT_EQ(memo.last(), QStringLiteral("Datensicherung beendet....."));
+    EXPECT_GT(memo.size(), 2); // the server's progress lines
+    EXPECT_FALSE(enabledWhileRunning);
+    EXPECT_TRUE(dialog.backupButton()->isEnabled());
+    EXPECT_EQ(QDir(m_setup.backupFolder).entryList(QDir::Files).size(), 3);
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
+}
+
+TEST_F(BackupDialogTest, BackupRefusesAWrongPrefixAndTakesTheFolderOfAChosenFile)
+{
+    TfBackup dialog(m_setup, QStringLiteral("O"));
+    dialog.fileNameEdit()->setText(QStringLiteral("SDB_QEL_240726.GBK"));
+    dialog.backup();
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.lastMessage().text, QStringLiteral("Name der Sicherungsdatei passt nicht zur Datenbank,\n"
+                                                            "Dateiname muß mit  \"OBJ...\"  beginnen!\nOperation wird abgebrochen!"));
+    EXPECT_FALSE(QDir(m_setup.backupFolder).exists());
+
+    dialog.fileNameEdit()->setText(QStringLiteral("\"/srv/sicherung/OBJ_QEL_240726.GBK\""));
+    dialog.fileNameChanged();
+    EXPECT_EQ(dialog.folderEdit()->text(), QStringLiteral("/srv/sicherung/"));
+    EXPECT_EQ(dialog.fileNameEdit()->text(), QStringLiteral("OBJ_QEL_240726.GBK"));
+}
+
+TEST_F(BackupDialogTest, RestoreKeepsBillingRowsAndOffersTheRestart)
+{
+    TfBackup dialog(m_setup, QStringLiteral("S"));
+    m_prompter.expectQuestion(Answer::Yes);
+    dialog.backup();
+    const QString file = dialog.fileNameEdit()->text();
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_VEREINE set VEREIN = 'geändert'")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_REKOPF (ID_RE, RENR) values (1, '2401')")));
+
+    m_prompter.expectQuestion(Answer::Yes); // overwrite everything?
+    m_prompter.expectQuestion(Answer::No);  // invoices and open items: keep them
+    m_prompter.expectQuestion(Answer::Yes); // end the program now
+    dialog.restore();
+    EXPECT_TRUE(m_prompter.allAnswersUsed());
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+    ASSERT_EQ(m_prompter.questions().size(), 4);
+    EXPECT_TRUE(m_prompter.questions().at(2).startsWith(QStringLiteral("Bestandteil der Stammdaten")));
+    EXPECT_EQ(club(), QStringLiteral("Sonnenschein"));
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("RENR"), QStringLiteral("select RENR from T_VE_REKOPF")).toString(),
+              QStringLiteral("2401"));
+    EXPECT_TRUE(QFile::exists(m_setup.xmlDir + QStringLiteral("T_VE_REKOPF_intern.xml")));
+    const QString memo = dialog.memo()->toPlainText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Backupfile:") + m_setup.backupFolder + file));
+    EXPECT_TRUE(memo.endsWith(QStringLiteral("Rücksicherung beendet.")));
+    EXPECT_EQ(m_programEnds, 1);
+}
+
+TEST_F(BackupDialogTest, RestoreChecksKindAndClientBeforeAnythingIsReplaced)
+{
+    m_fibu.db().detach(); // the restore must not run: the bookkeeping database stays as it is
+    TfBackup dialog(m_setup, QStringLiteral("F"));
+    dialog.fileNameEdit()->setText(QStringLiteral("SDB_QEL_240726_101530.GBK"));
+    dialog.restore();
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(m_prompter.lastMessage().text.contains(QStringLiteral("\"FB_...\"")));
+    EXPECT_TRUE(m_prompter.questions().isEmpty());
+
+    m_prompter.clear();
+    dialog.fileNameEdit()->setText(QStringLiteral("FB_QELi_124_240726_101530.GBK"));
+    m_prompter.expectQuestion(Answer::Yes); // overwrite?
+    m_prompter.expectQuestion(Answer::No);  // another club's bookkeeping: no
+    dialog.restore();
+    EXPECT_TRUE(m_prompter.allAnswersUsed());
+    ASSERT_EQ(m_prompter.questions().size(), 2);
+    EXPECT_TRUE(m_prompter.questions().at(1).contains(QStringLiteral("(Aktuelle FIBU-Datenbank ist FB000123.FDB.)")));
+    EXPECT_FALSE(dialog.memo()->toPlainText().contains(QStringLiteral("Rücksicherung beendet.")));
+    EXPECT_EQ(m_programEnds, 0);
+}
+
+TEST(BackupDialogServer, GbakBackupThroughTheServer)
+{
+    qel::test::BackupDatabase data(qel::test::Access::Server);
+    std::string why;
+    if (!data.open(why))
+        GTEST_SKIP() << why;
+    if (FindGbak().isEmpty())
+        GTEST_SKIP() << "gbak ist nicht installiert.";
+    ScriptedPrompter prompter;
+    ScopedPrompter scope(prompter);
+    BackupSetup setup;
+    setup.embedded = false;
+    setup.host = qEnvironmentVariable("QEL_TEST_SERVER");
+    setup.backupFolder = data.folder();
+    setup.mainDatabase = data.serverPath();
+    setup.gbak = FindGbak();
+    setup.dbPassword = qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD");
+    setup.target = data.target();
+    setup.mainConnection = &data.db();
+    setup.clock = [] { return Start; };
+
+    TfBackup dialog(setup, QStringLiteral("S"));
+    ASSERT_TRUE(dialog.gbakButton()->isEnabled());
+    dialog.pages()->setCurrentIndex(2);
+    dialog.backupWithGbak();
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.lastMessage();
+    EXPECT_TRUE(QFile::exists(data.folder() + QStringLiteral("SDB_QEL_240726.GBK"))); // gbak's files carry no time
+    EXPECT_FALSE(dialog.memo()->toPlainText().isEmpty());
+    EXPECT_FALSE(dialog.memo()->toPlainText().contains(setup.dbPassword));
+}
