@@ -130,6 +130,10 @@ protected:
         ASSERT_TRUE(ExecuteIBSQL(old, QStringLiteral("update T_DB_VERSION set DBVERSION = '01.08.2023'")));
         old.detach();
         m_live.attach(params(m_database.path()));
+        // The embedded engine lets one process at a time open a file: every test its own template.
+        m_templatePath = m_templateDir.filePath(QStringLiteral("TEMPLATE.FDB"));
+        ASSERT_TRUE(QFile::copy(test::templatePath(Template::Main), m_templatePath));
+        QFile::setPermissions(m_templatePath, QFile::ReadOwner | QFile::WriteOwner);
     }
     db::ConnectParams params(const QString& path)
     {
@@ -153,6 +157,8 @@ protected:
 
     TestDatabase m_database{Template::Main};
     db::Database m_live;
+    QTemporaryDir m_templateDir;
+    QString m_templatePath;
 };
 
 TEST_P(AdaptionTest, OlderDatabaseIsBroughtToTheTemplateWithoutDataLoss)
@@ -163,7 +169,7 @@ TEST_P(AdaptionTest, OlderDatabaseIsBroughtToTheTemplateWithoutDataLoss)
     run.setBackupOffer([&] { ++backupOffers; });
     QString script;
     const QString target = params(m_database.path()).database;
-    const QString master = params(test::templatePath(Template::Main)).database;
+    const QString master = params(m_templatePath).database;
 
     ASSERT_TRUE(run.run(master, target, &m_live, &script)) << log.join(QLatin1Char('\n')).toStdString();
 
@@ -181,7 +187,7 @@ TEST_P(AdaptionTest, OlderDatabaseIsBroughtToTheTemplateWithoutDataLoss)
 TEST_P(AdaptionTest, CheckWithTheRealAdaptionMarksTheDatabaseCurrent)
 {
     QStringList log;
-    CheckedDatabase checked{QStringLiteral("S"), &m_live, params(test::templatePath(Template::Main)).database, QStringLiteral("26.07.2024"), {}, {}};
+    CheckedDatabase checked{QStringLiteral("S"), &m_live, params(m_templatePath).database, QStringLiteral("26.07.2024"), {}, {}};
     const auto compare = [&](const QString& master, const QString& target, const QString&, const QString&, const QString&) {
         return adaption(&log).run(master, target, &m_live);
     };
