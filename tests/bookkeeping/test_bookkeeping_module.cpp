@@ -36,7 +36,7 @@ protected:
     {
         if (GetParam() == Access::Server && test::serverAddress().isEmpty())
             GTEST_SKIP() << "QEL_TEST_SERVER nicht gesetzt: kein Firebird-Server für den Server-Test.";
-        m_install = std::make_unique<TestInstallation>(GetParam());
+        m_install = std::make_unique<TestInstallation>(GetParam(), QStringLiteral("GÄRTNERIN"), true);
         m_verein = std::make_unique<TVEREIN>(state());
         m_dm = std::make_unique<TDM>(state(), m_verein.get());
         ASSERT_TRUE(m_dm->ConnectIB());

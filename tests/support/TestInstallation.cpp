@@ -45,7 +45,7 @@ QString installDir()
     return QFileInfo(templatePath(Template::Main)).absolutePath() + QLatin1Char('/');
 }
 
-TestInstallation::TestInstallation(Access access, const QString& user)
+TestInstallation::TestInstallation(Access access, const QString& user, bool mountedDataFolder)
 {
     m_home = m_root.filePath(QStringLiteral("home")) + QLatin1Char('/');
     m_user = m_root.filePath(QStringLiteral("user")) + QLatin1Char('/');
@@ -54,8 +54,9 @@ TestInstallation::TestInstallation(Access access, const QString& user)
         // The server reaches the same folder by path; the settings go to the user database.
         writeText(m_home + QStringLiteral("QEL_DB.INI"),
                   QStringLiteral("[DB]\nCONNECTIONSTRING=%1:%2DB/QEL.FDB\nUSERNAME=SYSDBA\nPASSWORD=%3\n"
-                                 "EMBEDDEDMODE=0\nLOGIN=0\nUSERDB=1\n")
-                      .arg(serverAddress(), m_home, serverPassword()));
+                                 "EMBEDDEDMODE=0\nLOGIN=0\nUSERDB=1\n%4")
+                      .arg(serverAddress(), m_home, serverPassword(),
+                           mountedDataFolder ? QStringLiteral("DATAPATH=%1\n").arg(m_root.filePath(QStringLiteral("home"))) : QString()));
     }
     state.CurrentUser = user;
     state.create(installDir(), m_home, m_user);

@@ -21,7 +21,11 @@ QString installDir();
 // the same folder through the test server (check serverAddress() first and skip without it).
 class TestInstallation {
 public:
-    explicit TestInstallation(Access access = Access::Embedded, const QString& user = QStringLiteral("GÄRTNERIN"));
+    // With `mountedDataFolder` the server installation also names its data folder as this
+    // machine sees it (DATAPATH), as a network share would: files below it, such as new
+    // bookkeeping databases, can then be created from here.
+    explicit TestInstallation(Access access = Access::Embedded, const QString& user = QStringLiteral("GÄRTNERIN"),
+                              bool mountedDataFolder = false);
 
     const QString& home() const { return m_home; }
     const QString& userDir() const { return m_user; }
