@@ -1,0 +1,72 @@
+#include "foundation/forms/FormFields.h"
+
+#include "foundation/ui/controls/MoneyEdit.h"
+#include "foundation/ui/controls/TDBJNCheckBox.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+
+namespace qel {
+
+FormFields::FormFields(FormBinding& binding, QFormLayout* layout) : m_binding(binding), m_layout(layout) {}
+
+void FormFields::addRow(const QString& label, QWidget* widget)
+{
+    if (label.isEmpty())
+        m_layout->addRow(widget);
+    else
+        m_layout->addRow(label, widget);
+}
+
+QLineEdit* FormFields::text(const QString& label, const QString& field)
+{
+    return add(label, new QLineEdit, field);
+}
+
+QPlainTextEdit* FormFields::memo(const QString& label, const QString& field)
+{
+    return add(label, new QPlainTextEdit, field);
+}
+
+QDateEdit* FormFields::date(const QString& label, const QString& field)
+{
+    auto* edit = new QDateEdit;
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setCalendarPopup(true);
+    return add(label, edit, field);
+}
+
+MoneyEdit* FormFields::money(const QString& label, const QString& field)
+{
+    return add(label, new MoneyEdit, field);
+}
+
+QSpinBox* FormFields::integer(const QString& label, const QString& field, int minimum, int maximum)
+{
+    auto* edit = new QSpinBox;
+    edit->setRange(minimum, maximum);
+    return add(label, edit, field);
+}
+
+TDBJNCheckBox* FormFields::check(const QString& caption, const QString& field)
+{
+    auto* box = new TDBJNCheckBox(caption);
+    m_binding.bind(static_cast<QCheckBox*>(box), field);
+    m_layout->addRow(box);
+    return box;
+}
+
+QComboBox* FormFields::choice(const QString& label, const QString& field, const QStringList& items)
+{
+    auto* box = new QComboBox;
+    box->addItems(items);
+    m_binding.bind(box, field);
+    addRow(label, box);
+    return box;
+}
+
+} // namespace qel

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "foundation/forms/FormBinding.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+class QFormLayout;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+
+namespace qel {
+
+class MoneyEdit;
+class TDBJNCheckBox;
+
+// Builds the rows of a form layout: each call makes the editor, adds it with its label and
+// binds it, so a page is one line per field:
+//
+//     FormFields f(binding, layout);
+//     f.text("Name:", "NAME");
+//     f.date("Geboren am:", "GEBDATUM");
+//     f.money("Betrag:", "BETRAG");
+//     f.check("Archivsatz", "ARCHIVSATZ");
+//     f.choice("Zahlungsart:", "ZAHLART", {"Überweisung", "Lastschrift", "Barzahlung"});
+//
+// Editors are children of the layout's widget; the returned pointer is for the form's own use.
+class FormFields {
+public:
+    FormFields(FormBinding& binding, QFormLayout* layout);
+
+    QLineEdit* text(const QString& label, const QString& field);
+    QPlainTextEdit* memo(const QString& label, const QString& field);
+    QDateEdit* date(const QString& label, const QString& field);
+    MoneyEdit* money(const QString& label, const QString& field);
+    QSpinBox* integer(const QString& label, const QString& field, int minimum = 0, int maximum = 2147483647);
+    // A J/N check box; the caption stands beside it.
+    TDBJNCheckBox* check(const QString& caption, const QString& field);
+    // A pick list storing the entry's text.
+    QComboBox* choice(const QString& label, const QString& field, const QStringList& items);
+    // Any widget FormBinding::bind accepts.
+    template <typename W>
+    W* add(const QString& label, W* widget, const QString& field)
+    {
+        m_binding.bind(widget, field);
+        addRow(label, widget);
+        return widget;
+    }
+
+    // A frame that binds itself (the place frame, the bank frame), as a row of its own:
+    //     f.frame(new TfrPLZ_Ort1, "RPLZ", "RORT");
+    template <typename Frame, typename... Args>
+    Frame* frame(Frame* frame, Args&&... args)
+    {
+        frame->bind(m_binding, std::forward<Args>(args)...);
+        addRow({}, frame);
+        return frame;
+    }
+
+    FormBinding& binding() const { return m_binding; }
+    QFormLayout* layout() const { return m_layout; }
+
+private:
+    void addRow(const QString& label, QWidget* widget);
+
+    FormBinding& m_binding;
+    QFormLayout* m_layout;
+};
+
+} // namespace qel

@@ -1,0 +1,73 @@
+#include "foundation/ui/controls/MoneyEdit.h"
+
+#include "foundation/grid/DisplayFormat.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace qel {
+namespace {
+
+// "1.234" and "1.234.567" typed into a German amount edit are thousands, not decimals.
+QString germanText(QString text)
+{
+    text = text.trimmed();
+    static const QRegularExpression grouped(QStringLiteral("^[-+]?\\d{1,3}(\\.\\d{3})+$"));
+    if (grouped.match(text).hasMatch())
+        text.remove(QLatin1Char('.'));
+    return text;
+}
+
+} // namespace
+
+MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textEdited, this, &MoneyEdit::moneyEdited);
+    connect(this, &QLineEdit::editingFinished, this, &MoneyEdit::reformat);
+}
+
+void MoneyEdit::setDecimals(int decimals)
+{
+    m_decimals = std::clamp(decimals, 0, 4);
+    reformat();
+}
+
+std::optional<Money> MoneyEdit::money() const
+{
+    const QString t = germanText(text());
+    if (t.isEmpty())
+        return std::nullopt;
+    return Money::parse(t);
+}
+
+bool MoneyEdit::hasValidInput() const
+{
+    return text().trimmed().isEmpty() || money().has_value();
+}
+
+void MoneyEdit::setMoney(std::optional<Money> money)
+{
+    // More decimals than set are shown rather than hidden: the field holds them.
+    const QString shown = money ? money->toDisplayString(std::max(m_decimals, exactMoneyDecimals(*money) > 2
+                                                                                  ? exactMoneyDecimals(*money)
+                                                                                  : 0))
+                                : QString();
+    if (shown != text())
+        setText(shown);
+}
+
+void MoneyEdit::reformat()
+{
+    if (const auto m = money())
+        setMoney(*m);
+}
+
+void MoneyEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    reformat();
+}
+
+} // namespace qel

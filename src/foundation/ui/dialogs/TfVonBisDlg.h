@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+class QDateEdit;
+
+namespace qel {
+
+// "Eingabe Zeitraum" for a range of dates: "von:" EVon and "bis:" EBis, both today at first
+// (never empty). The caller may preset them (1 January to today, say) and reads them after OK.
+class TfVonBisDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfVonBisDlg(QWidget* parent = nullptr);
+
+    QDateEdit* EVon() const { return m_von; }
+    QDateEdit* EBis() const { return m_bis; }
+    QDate von() const;
+    QDate bis() const;
+
+private:
+    QDateEdit* m_von;
+    QDateEdit* m_bis;
+};
+
+} // namespace qel

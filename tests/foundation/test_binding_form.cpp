@@ -1,0 +1,129 @@
+// A small form assembled from the building blocks, one line per field: the place frame,
+// the OK/cancel bar and the binding's checks work together as a real form uses them.
+
+#include "FormTestSupport.h"
+
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/forms/FormBinding.h"
+#include "foundation/forms/FormFields.h"
+#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/ui/controls/MoneyEdit.h"
+#include "foundation/ui/controls/TDBJNCheckBox.h"
+#include "foundation/ui/controls/TfrPLZ_Ort1.h"
+#include "foundation/ui/controls/TfrmOkCancel.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace qel;
+using qel::test::pickEntry;
+using qel::test::typeText;
+
+namespace {
+
+// The whole form: declarations, no wiring.
+class ClubDialog : public QDialog {
+public:
+    explicit ClubDialog(RecordSet& set) : binding(set, this)
+    {
+        auto* layout = new QFormLayout;
+        FormFields f(binding, layout);
+        verein = f.text("VEREIN (Kurzbez.):", "VEREIN");
+        gegruendet = f.date("gegründet am:", "GEGRUENDET");
+        beitrag = f.money("Beitrag:", "BEITRAG");
+        fibu = f.check("FIBU für Verein aktivieren", "MITFIBU");
+        zahlart = f.choice("Zahlungsart:", "ZAHLART", {"Überweisung", "Lastschrift", "Barzahlung"});
+        places = f.frame(new TfrPLZ_Ort1, "PLZ", "ORT");
+        places->setPlaces({{"10115", "Berlin", "10115, Berlin", "Berlin, 10115"},
+                           {"50667", "Köln", "50667, Köln", "Köln, 50667"}});
+        binding.addCheck("VEREIN", notEmpty("Bitte geben Sie den Vereinsnamen ein."));
+
+        bar = new TfrmOkCancel;
+        bar->attach(binding);
+        auto* outer = new QVBoxLayout(this);
+        outer->addLayout(layout);
+        outer->addWidget(bar);
+    }
+
+    FormBinding binding;
+    QLineEdit* verein;
+    QDateEdit* gegruendet;
+    MoneyEdit* beitrag;
+    TDBJNCheckBox* fibu;
+    QComboBox* zahlart;
+    TfrPLZ_Ort1* places;
+    TfrmOkCancel* bar;
+};
+
+RecordData clubs()
+{
+    auto f = [](const char* name, Value::Type type, int size = 0, int scale = 0) {
+        FieldDef d;
+        d.name = QString::fromLatin1(name);
+        d.type = type;
+        d.size = size;
+        d.scale = scale;
+        return d;
+    };
+    return {{f("VEREIN", Value::Type::Text, 40), f("GEGRUENDET", Value::Type::Date),
+             f("BEITRAG", Value::Type::Money, 0, 2), f("MITFIBU", Value::Type::Text, 1),
+             f("ZAHLART", Value::Type::Text, 20), f("PLZ", Value::Type::Text, 10), f("ORT", Value::Type::Text, 40)},
+            {{"KGV Sonnenschein", QDate(1921, 4, 1), Money::fromInt(80), "N", "Überweisung", "10115", "Berlin"}}};
+}
+
+TEST(BindingForm, OkPostsTheEditedRowAndClosesTheForm)
+{
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    RecordSet set;
+    set.open(clubs());
+    ClubDialog dialog(set);
+    dialog.show();
+
+    typeText(dialog.verein, "KGV Abendrot");
+    dialog.gegruendet->setDate(QDate(1950, 6, 17));
+    typeText(dialog.beitrag, "95,5");
+    dialog.fibu->click();
+    pickEntry(dialog.zahlart, 2);
+    pickEntry(dialog.places->OrtBox(), 1);  // "Köln, 50667"
+    dialog.bar->ok();
+
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(set.state(), RecordSet::State::Browse);
+    EXPECT_EQ(set.currentValues(),
+              (VarArray{"KGV Abendrot", QDate(1950, 6, 17), Money::fromCents(9550), "J", "Barzahlung", "50667", "Köln"}));
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST(BindingForm, AFailedCheckKeepsTheFormOpenAndCancelRestores)
+{
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    RecordSet set;
+    set.open(clubs());
+    const VarArray before = set.currentValues();
+    ClubDialog dialog(set);
+    dialog.show();
+
+    typeText(dialog.verein, "");
+    typeText(dialog.places->PLZBox(), "99999");
+    dialog.bar->ok();
+    EXPECT_TRUE(dialog.isVisible()) << "the form stays open";
+    EXPECT_EQ(set.state(), RecordSet::State::Edit);
+    EXPECT_EQ(prompter.lastMessage().text, "Bitte geben Sie den Vereinsnamen ein.");
+
+    dialog.bar->cancel();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(set.state(), RecordSet::State::Browse);
+    EXPECT_EQ(set.currentValues(), before);
+    EXPECT_EQ(set.changeCount(), 0);
+}
+
+} // namespace
