@@ -1,0 +1,134 @@
+#include "catalogs/BankFile.h"
+
+#include "core/Error.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "util/StringUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace qel {
+
+namespace {
+
+constexpr int MainEntryLength = 150;  // a main entry reaches at least to the end of its BIC
+
+// Characters `from` to `to` (1-based, inclusive).
+QString columns(const QString& line, int from, int to)
+{
+    return line.mid(from - 1, to - from + 1);
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+Error lineError(int lineNumber, const QString& what)
+{
+    return Error(QStringLiteral("Fehler bei: Zeile %1: %2\nDie Bankdaten wurden nicht geändert.").arg(lineNumber).arg(what));
+}
+
+} // namespace
+
+std::optional<BankFileRecord> parseBankFileLine(const QString& text, int lineNumber)
+{
+    QString line = text;
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    if (line.trimmed().isEmpty() || line.size() < 9 || line.at(8) != QLatin1Char('1'))
+        return std::nullopt;
+
+    static const QRegularExpression bankCode(QStringLiteral("^[0-9]{8}$"));
+    static const QRegularExpression postalCode(QStringLiteral("^[0-9]{5}$"));
+    if (line.size() < MainEntryLength)
+        throw lineError(lineNumber, QStringLiteral("Die Zeile ist zu kurz (%1 statt mindestens %2 Zeichen).")
+                                        .arg(line.size())
+                                        .arg(MainEntryLength));
+    BankFileRecord record;
+    record.line = lineNumber;
+    record.BLZ = columns(line, 1, 8);
+    record.name = TrimBlanks(columns(line, 10, 66));
+    record.PLZ = columns(line, 68, 72);
+    record.ORT = TrimBlanks(columns(line, 73, 107));
+    record.KURZBEZ = TrimBlanks(columns(line, 108, 134));
+    const QString pan = TrimBlanks(columns(line, 135, 139));
+    record.PAN = pan.isEmpty() ? Value() : Value(pan);
+    record.BIC = columns(line, 140, 150);
+    if (!bankCode.match(record.BLZ).hasMatch())
+        throw lineError(lineNumber, QStringLiteral("Ungültige Bankleitzahl \"%1\".").arg(record.BLZ));
+    if (!postalCode.match(record.PLZ).hasMatch())
+        throw lineError(lineNumber, QStringLiteral("Ungültige Postleitzahl \"%1\".").arg(record.PLZ));
+    return record;
+}
+
+QString bankWriteStatementText(const BankFileRecord& r)
+{
+    return QStringLiteral("execute procedure P_WRITE_BANK(%1,%2,%3,%4,%5,%6,%7)")
+        .arg(quoted(r.BIC), quoted(r.BLZ), quoted(r.name), quoted(r.KURZBEZ), quoted(r.PLZ), quoted(r.ORT),
+             r.PAN.isEmpty() ? QStringLiteral("NULL") : r.PAN.toString());
+}
+
+BankImportResult ImportBankFile(db::Database& database, const QString& path, const BankImportProgress& progress)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Die Datei %1 kann nicht gelesen werden.\nDie Bankdaten wurden nicht geändert.")
+                        .arg(path));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+
+    BankImportResult result;
+    db::Transaction transaction(database);
+    db::Statement(transaction, QStringLiteral("delete from T_BANKEN")).execute();
+    db::Statement write(transaction, QStringLiteral("execute procedure P_WRITE_BANK(?, ?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < lines.size(); ++i) {
+        const int lineNumber = i + 1;
+        if (i == lines.size() - 1 && lines[i].isEmpty())
+            break;  // the file's final line break
+        if (progress)
+            progress(lineNumber, lines[i]);
+        ++result.lines;
+        const std::optional<BankFileRecord> record = parseBankFileLine(lines[i], lineNumber);
+        if (!record)
+            continue;
+        try {
+            write.execute({record->BIC, record->BLZ, record->name, record->KURZBEZ, record->PLZ, record->ORT,
+                           record->PAN});
+        } catch (const Error& e) {
+            throw lineError(lineNumber, bankWriteStatementText(*record) + QLatin1Char('\n') + e.message());
+        }
+        ++result.banks;
+    }
+    transaction.commit();
+    return result;
+}
+
+int ResetBanksFromTemplate(db::Database& database, const db::ConnectParams& templateDatabase)
+{
+    const QString columnsList = QStringLiteral("BLZ, BANK, KURZBEZ, BIC, PLZ, ORT, PAN");
+    std::vector<VarArray> rows;
+    {
+        db::Database source;
+        source.attach(templateDatabase);
+        db::Transaction read(source, db::Transaction::Mode::ReadOnly);
+        db::Statement select(read, QStringLiteral("select %1 from T_BANKEN").arg(columnsList));
+        db::ResultSet result = select.open();
+        while (result.next())
+            rows.push_back(result.row());
+        read.commit();
+    }
+    db::Transaction transaction(database);
+    db::Statement(transaction, QStringLiteral("delete from T_BANKEN")).execute();
+    db::Statement insert(transaction,
+                         QStringLiteral("insert into T_BANKEN (%1) values (?, ?, ?, ?, ?, ?, ?)").arg(columnsList));
+    for (const VarArray& row : rows)
+        insert.execute(row);
+    transaction.commit();
+    return int(rows.size());
+}
+
+} // namespace qel

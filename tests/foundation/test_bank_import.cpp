@@ -1,0 +1,169 @@
+// The import of the bank code file and the reload of the banks shipped with the program.
+
+#include "TestDatabase.h"
+
+#include "catalogs/BankFile.h"
+#include "core/Error.h"
+#include "db/Transaction.h"
+#include "sql/SqlHelpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+QString fixture()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("data/bankleitzahlen.txt"));
+}
+
+class BankImport : public test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo::exists(fixture()));
+        ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_BANKEN (BLZ, BANK, KURZBEZ, BIC) values (?, ?, ?, ?)",
+                                 {"99999999", "Alte Bank", "Alte Bank", "ALTEDEFFXXX"}));
+    }
+
+    // The bank table, one text per row, ordered by bank code.
+    QStringList banks()
+    {
+        QStringList rows;
+        db::Transaction t(db(), db::Transaction::Mode::ReadOnly);
+        db::Statement s(t, "select BLZ, BANK, KURZBEZ, BIC, PLZ, ORT, PAN from T_BANKEN order by BLZ");
+        db::ResultSet r = s.open();
+        while (r.next()) {
+            QStringList values;
+            for (const Value& v : r.row())
+                values << (v.isEmpty() ? QStringLiteral("NULL") : v.toString());
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    // The fixture with one more line at the end, written as Latin-1.
+    QString fixtureWith(const QString& extraLine)
+    {
+        QFile source(fixture());
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        const QString path = m_dir.filePath("blz.txt");
+        QFile target(path);
+        EXPECT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write(source.readAll() + extraLine.toLatin1() + "\r\n");
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+const QStringList Imported = {
+    "10020890|UniCredit Bank - HypoVereinsbank|UniCredit Bank-HypoVereinbk|HYVEDEMM488|10896|Berlin|22014",
+    "37040044|Commerzbank|Commerzbank Köln|COBADEFFXXX|50447|Köln|13020",
+    "79090000|Volksbank Vor'm Deich Würzburg eG|VB Vor'm Deich Würzburg|GENODEF1WU1|97070|Würzburg|63016",
+    "86050200|Sparkasse Mittelsachsen|Spk Mittelsachsen|SOLADES1MFL|09648|Mittweida|NULL",
+};
+
+TEST_F(BankImport, ReplacesTheTableByTheMainEntriesOfTheFile)
+{
+    QStringList logged;
+    const BankImportResult result =
+        ImportBankFile(db(), fixture(), [&](int line, const QString& text) { logged << QString::number(line) + text.left(9); });
+    EXPECT_EQ(result.lines, 5);
+    EXPECT_EQ(result.banks, 4);  // the branch line (flag 2) is skipped
+    EXPECT_EQ(banks(), Imported);
+    EXPECT_EQ(logged, (QStringList{"1100208901", "2100208902", "3370400441", "4860502001", "5790900001"}));
+}
+
+TEST_F(BankImport, ABrokenLineLeavesTheOldBanksAndNamesTheLine)
+{
+    const QString good = QStringLiteral("12030000") + "1" + QString("Deutsche Kreditbank Berlin").leftJustified(58) +
+                         "10117" + QString("Berlin").leftJustified(35) + QString("DKB Berlin").leftJustified(27) +
+                         "12345" + "BYLADEM1001" + "09000006U000000000";
+    struct Case {
+        const char* name;
+        QString line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut short", good.left(120), "zu kurz"},
+        {"bank code with a letter", QString(good).replace(3, 1, "O"), "Bankleitzahl"},
+        {"columns shifted after the name", QString(good).remove(20, 1), "Postleitzahl"},
+        {"postal code not a number", QString(good).replace(67, 5, "1O117"), "Postleitzahl"},
+    };
+    const QStringList before = banks();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ImportBankFile(db(), fixtureWith(c.line));
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith("Fehler bei: Zeile 6: ")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.reason)) << e.message().toStdString();
+        }
+        EXPECT_EQ(banks(), before);
+    }
+    // The same line whole is fine.
+    ImportBankFile(db(), fixtureWith(good));
+    EXPECT_EQ(banks().size(), 5);
+}
+
+TEST_F(BankImport, ARefusedWriteRollsBackAndShowsTheStatement)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), "create exception E_BANK_TEST 'abgelehnt'"));
+    ASSERT_TRUE(ExecuteIBSQL(db(), "create trigger T_BANKEN_TEST for T_BANKEN before insert as begin "
+                                   "if (new.BLZ = '86050200') then exception E_BANK_TEST; end"));
+    const QStringList before = banks();
+    try {
+        ImportBankFile(db(), fixture());
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(
+            "Fehler bei: Zeile 4: execute procedure P_WRITE_BANK('SOLADES1MFL','86050200','Sparkasse Mittelsachsen',"
+            "'Spk Mittelsachsen','09648','Mittweida',NULL)"))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(banks(), before);
+}
+
+TEST_F(BankImport, AFileThatCannotBeReadChangesNothing)
+{
+    EXPECT_THROW(ImportBankFile(db(), m_dir.filePath("fehlt.txt")), Error);
+    EXPECT_THROW(ImportBankFile(db(), m_dir.path()), Error);
+    EXPECT_EQ(banks().size(), 1);
+}
+
+TEST_F(BankImport, StatementTextQuotesItsValues)
+{
+    const auto record = parseBankFileLine(QString("79090000") + "1" + QString("Vor'm Deich").leftJustified(58) + "97070" +
+                                              QString("Würzburg").leftJustified(35) + QString("VB").leftJustified(27) +
+                                              "     " + "GENODEF1WU1",
+                                          1);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(bankWriteStatementText(*record),
+              "execute procedure P_WRITE_BANK('GENODEF1WU1','79090000','Vor''m Deich','VB','97070','Würzburg',NULL)");
+    for (const char* skipped : {"", "   ", "100208902UniCredit", "10020890 UniCredit", "10020890"})
+        EXPECT_FALSE(parseBankFileLine(QString::fromUtf8(skipped), 1).has_value()) << skipped;
+}
+
+TEST_F(BankImport, ResetLoadsTheTemplatesBanksInOneStep)
+{
+    test::TestDatabase templ;
+    ASSERT_TRUE(ExecuteIBSQL(templ.db(), "execute procedure P_WRITE_BANK(?, ?, ?, ?, ?, ?, ?)",
+                             {"COBADEFFXXX", "37040044", "Commerzbank", "Commerzbank Köln", "50447", "Köln", "13020"}));
+    const db::ConnectParams params = templ.db().params();
+    EXPECT_EQ(ResetBanksFromTemplate(db(), params), 1);
+    EXPECT_EQ(banks(), QStringList{Imported[1]});
+
+    db::ConnectParams missing;
+    missing.database = m_dir.filePath("FEHLT.FDB");
+    EXPECT_THROW(ResetBanksFromTemplate(db(), missing), Error);
+    EXPECT_EQ(banks(), QStringList{Imported[1]});
+}
+
+} // namespace
+} // namespace qel
