@@ -77,6 +77,12 @@ std::vector<SettingsKey> SettingsKeys(const AppPaths& paths)
         {QEL, "SMTPPORT", U, I, 25},
         {QEL, "POPINTERVALL", U, I, 30},
         {QEL, "SMTPEMPFBEST", U, B, false},
+        // The user's explicit permission to log in without TLS, per server, and a certificate
+        // file to trust instead of the system's authorities (empty: the system's).
+        {QEL, "SMTPPLAIN", U, B, false},
+        {QEL, "POPPLAIN", U, B, false},
+        {QEL, "SMTPCAFILE", U, S, none},
+        {QEL, "POPCAFILE", U, S, none},
         {QEL, "MAILTEXT", G, S, none},
         {QEL, "REFILTER_OP", U, B, false},
         {QEL, "REFILTER_ZD", U, B, false},
