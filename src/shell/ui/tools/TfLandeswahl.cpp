@@ -1,0 +1,102 @@
+#include "shell/ui/tools/TfLandeswahl.h"
+
+#include "shell/tools/FederalStates.h"
+
+#include "foundation/settings/Storage.h"
+#include "foundation/ui/controls/TfrmOkCancel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString QEL = QStringLiteral("QEL");
+
+} // namespace
+
+TfLandeswahl::TfLandeswahl(TStorage& vars, QWidget* parent) : QDialog(parent), m_vars(vars)
+{
+    setObjectName(QStringLiteral("fLandeswahl"));
+    setWindowTitle(QStringLiteral("Auswahl Bundesland"));
+    auto* label = new QLabel(QStringLiteral("Voreinstellung Bundesland (für Ortsauswahl):"), this);
+    auto* row = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        m_boxes[i] = new QComboBox(this);
+        m_boxes[i]->setObjectName(QStringLiteral("cbLand%1").arg(i + 1));
+        m_boxes[i]->setMinimumContentsLength(6);
+        row->addWidget(m_boxes[i]);
+    }
+    row->addStretch(1);
+    m_okCancel = new TfrmOkCancel(this);
+    m_okCancel->setOkHandler([this] { return store(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addLayout(row);
+    layout->addStretch(1);
+    layout->addWidget(m_okCancel);
+
+    connect(m_boxes[0], &QComboBox::activated, this, &TfLandeswahl::firstChanged);
+    connect(m_boxes[1], &QComboBox::activated, this, &TfLandeswahl::secondChanged);
+    fillBoxes();
+}
+
+void TfLandeswahl::fillBoxes()
+{
+    QStringList first = FederalStates();
+    first.prepend(AllStates);
+    QStringList more = FederalStates();
+    more.prepend(QString());
+    m_boxes[0]->clear();
+    m_boxes[0]->addItems(first);
+    for (int i = 1; i < 3; ++i) {
+        m_boxes[i]->clear();
+        m_boxes[i]->addItems(more);
+    }
+    for (QComboBox* box : m_boxes)
+        box->setCurrentIndex(-1);
+    m_boxes[1]->setVisible(false);
+    m_boxes[2]->setVisible(false);
+}
+
+void TfLandeswahl::showEvent(QShowEvent* event)
+{
+    fillBoxes();
+    QDialog::showEvent(event);
+}
+
+void TfLandeswahl::firstChanged()
+{
+    const QString state = m_boxes[0]->currentText();
+    if (state == AllStates) {
+        m_boxes[1]->setCurrentIndex(-1);
+        m_boxes[2]->setCurrentIndex(-1);
+    }
+    m_boxes[1]->setVisible(!state.isEmpty() && state != AllStates);
+    secondChanged();
+}
+
+void TfLandeswahl::secondChanged()
+{
+    const bool show = !m_boxes[1]->isHidden() && !m_boxes[1]->currentText().isEmpty();
+    m_boxes[2]->setVisible(show);
+}
+
+bool TfLandeswahl::store()
+{
+    m_vars.WriteItem(QEL, QStringLiteral("LAND"), m_boxes[0]->currentText());
+    m_vars.WriteItem(QEL, QStringLiteral("LAND1"), m_boxes[1]->currentText());
+    m_vars.WriteItem(QEL, QStringLiteral("LAND2"), m_boxes[2]->currentText());
+    return true;
+}
+
+bool ShowLandeswahl(TStorage& vars, QWidget* parent)
+{
+    TfLandeswahl dialog(vars, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace qel
