@@ -37,6 +37,39 @@ bool ExportTableToXML(db::Database& database, const QString& xmlDir, const QStri
     return true;
 }
 
+void ReplaceTableRows(db::Transaction& transaction, const QString& table, const RecordData& file, const QString& source)
+{
+    const TableInfo info = readTableInfo(transaction, table);
+    QStringList columns;
+    QStringList marks;
+    std::vector<size_t> fileField;  // the file's field for each column
+    for (const TableInfo::Column& column : info.columns) {
+        if (column.computed)
+            continue;
+        size_t index = 0;
+        while (index < file.fields.size() && file.fields[index].name.compare(column.name, Qt::CaseInsensitive) != 0)
+            ++index;
+        if (index == file.fields.size())
+            throw Error(QStringLiteral("Import von %1 fehlgeschlagen: die Spalte %2 fehlt in der Datei %3.")
+                            .arg(table, column.name, source));
+        columns << quotedIdentifier(column.name);
+        marks << QStringLiteral("?");
+        fileField.push_back(index);
+    }
+    const QString name = quotedIdentifier(info.name);
+    db::Statement(transaction, QStringLiteral("delete from ") + name).execute();
+    if (file.rows.empty())
+        return;
+    db::Statement insert(transaction, QStringLiteral("insert into %1 (%2) values (%3)")
+                                          .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    db::Params params(fileField.size());
+    for (const VarArray& row : file.rows) {
+        for (size_t i = 0; i < fileField.size(); ++i)
+            params[i] = row[fileField[i]];
+        insert.execute(params);
+    }
+}
+
 void ImportTableFromXML(db::Database& database, const QString& xmlDir, const QString& table)
 {
     const QString path = TableXmlFile(xmlDir, table);
@@ -50,35 +83,7 @@ void ImportTableFromXML(db::Database& database, const QString& xmlDir, const QSt
 
     WaitCursor wait;
     db::Transaction transaction(database);
-    const TableInfo info = readTableInfo(transaction, table);
-    QStringList columns;
-    QStringList marks;
-    std::vector<size_t> source;  // the file's field for each column
-    for (const TableInfo::Column& column : info.columns) {
-        if (column.computed)
-            continue;
-        size_t index = 0;
-        while (index < file.fields.size() && file.fields[index].name.compare(column.name, Qt::CaseInsensitive) != 0)
-            ++index;
-        if (index == file.fields.size())
-            throw Error(QStringLiteral("Import von %1 fehlgeschlagen: die Spalte %2 fehlt in der Datei %3.")
-                            .arg(table, column.name, path));
-        columns << quotedIdentifier(column.name);
-        marks << QStringLiteral("?");
-        source.push_back(index);
-    }
-    const QString name = quotedIdentifier(info.name);
-    {
-        db::Statement(transaction, QStringLiteral("delete from ") + name).execute();
-        db::Statement insert(transaction, QStringLiteral("insert into %1 (%2) values (%3)")
-                                              .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        db::Params params(source.size());
-        for (const VarArray& row : file.rows) {
-            for (size_t i = 0; i < source.size(); ++i)
-                params[i] = row[source[i]];
-            insert.execute(params);
-        }
-    }
+    ReplaceTableRows(transaction, table, file, path);
     transaction.commit();
 }
 

@@ -4,7 +4,8 @@
 
 namespace qel {
 
-namespace db { class Database; }
+namespace db { class Database; class Transaction; }
+struct RecordData;
 
 // XML copies of whole tables of the main database (the restore keeps the billing tables
 // across a restore this way). Table names come from code; a name that is not a table of the
@@ -24,5 +25,9 @@ bool ExportTableToXML(db::Database& database, const QString& xmlDir, const QStri
 // in the file. No file: the message "Import von <table> fehlgeschlagen" and nothing else; a
 // file without rows leaves the table unchanged.
 void ImportTableFromXML(db::Database& database, const QString& xmlDir, const QString& table);
+
+// The core of the import, inside the caller's transaction: every row of the table is replaced
+// by the rows of `file` (none: the table ends empty). `source` names the file in messages.
+void ReplaceTableRows(db::Transaction& transaction, const QString& table, const RecordData& file, const QString& source);
 
 } // namespace qel
