@@ -56,12 +56,10 @@ Rows readTemplateRows(const db::ConnectParams& templateDatabase, const QString& 
 
 } // namespace
 
-int Copy_Template_Table(db::Database& target, const db::ConnectParams& templateDatabase, const QString& sourceTable,
+int Copy_Template_Table(db::Transaction& target, const db::ConnectParams& templateDatabase, const QString& sourceTable,
                         const QString& destTable, const QString& matching, const QString& exceptFields,
                         const ProgressFn& progress)
 {
-    if (!target.isConnected())
-        throw Error(QStringLiteral("Ziel-DB nicht verbunden"));
     const QString source = checkedIdentifier(sourceTable);
     const QString dest = destTable.trimmed().isEmpty() ? source : checkedIdentifier(destTable);
     const QStringList matchColumns = checkedList(matching);
@@ -84,8 +82,7 @@ int Copy_Template_Table(db::Database& target, const db::ConnectParams& templateD
     if (!matchColumns.isEmpty())
         sql += QStringLiteral(" MATCHING (%1)").arg(matchColumns.join(QLatin1Char(',')));
 
-    db::Transaction transaction(target);
-    db::Statement upsert(transaction, sql);
+    db::Statement upsert(target, sql);
     int done = 0;
     for (const VarArray& row : rows.values) {
         db::Params params;
@@ -97,9 +94,20 @@ int Copy_Template_Table(db::Database& target, const db::ConnectParams& templateD
         if (progress)
             progress(int(done * 100 / rows.values.size()));
     }
-    transaction.commit();
     if (progress)
         progress(0);
+    return done;
+}
+
+int Copy_Template_Table(db::Database& target, const db::ConnectParams& templateDatabase, const QString& sourceTable,
+                        const QString& destTable, const QString& matching, const QString& exceptFields,
+                        const ProgressFn& progress)
+{
+    if (!target.isConnected())
+        throw Error(QStringLiteral("Ziel-DB nicht verbunden"));
+    db::Transaction transaction(target);
+    const int done = Copy_Template_Table(transaction, templateDatabase, sourceTable, destTable, matching, exceptFields, progress);
+    transaction.commit();
     return done;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Database.h"
+#include "db/Transaction.h"
 
 #include <QString>
 #include <functional>
@@ -16,6 +17,12 @@ using ProgressFn = std::function<void(int percent)>;
 // in `exceptFields`. All rows are written in one transaction: a failure leaves the target as it
 // was and reaches the caller. Returns the number of rows copied.
 int Copy_Template_Table(db::Database& target, const db::ConnectParams& templateDatabase, const QString& sourceTable,
+                        const QString& destTable = {}, const QString& matching = {}, const QString& exceptFields = {},
+                        const ProgressFn& progress = {});
+
+// The same inside the caller's transaction, for a copy that goes with other changes
+// (emptying the table first, say).
+int Copy_Template_Table(db::Transaction& target, const db::ConnectParams& templateDatabase, const QString& sourceTable,
                         const QString& destTable = {}, const QString& matching = {}, const QString& exceptFields = {},
                         const ProgressFn& progress = {});
 

@@ -512,10 +512,14 @@ bool FillFromTemplate(TemplateData entry, const ToolsEnvironment& env)
         copyMain(QStringLiteral("T_XML_PK_POS"));
         break;
     case TemplateData::SqlStatements: copyMain(QStringLiteral("T_SQL_STATEMENTS")); break;
-    case TemplateData::Laubenversicherung:
-        ExecuteIBSQL(main, QStringLiteral("delete from T_LAUBENVER_PRSTAFFEL_TEMPLATE"));
-        copyMain(QStringLiteral("T_LAUBENVER_PRSTAFFEL_TEMPLATE"));
+    case TemplateData::Laubenversicherung: {
+        // Emptied and filled again in one step: a failed copy leaves the old scale.
+        db::Transaction transaction(main);
+        db::Statement(transaction, QStringLiteral("delete from T_LAUBENVER_PRSTAFFEL_TEMPLATE")).execute();
+        Copy_Template_Table(transaction, mainTemplate, QStringLiteral("T_LAUBENVER_PRSTAFFEL_TEMPLATE"), {}, {}, {}, progress);
+        transaction.commit();
         break;
+    }
     case TemplateData::Eichfristen: copyMain(QStringLiteral("T_ZAEHLER_KLASSE")); break;
     case TemplateData::Mitgliederstatus: {
         ExecuteIBSQL(main, QStringLiteral("ALTER TRIGGER T_STATUS_BU INACTIVE"));
