@@ -351,7 +351,23 @@ TEST(RecordSet, SignalsLetAModelFollowTheView)
     set.cancel();
     set.first();
     set.deleteRow();
-    EXPECT_EQ(seen, (QStringList{"+4/4", "+4=5", "state3", "~4", "-4/5", "-4=4", "state1", "-0/4", "-0=3"}));
+    EXPECT_EQ(seen, (QStringList{"+4/4", "+4=5", "state3", "~4", "state1", "-4/5", "-4=4", "-0/4", "-0=3"}));
+}
+
+TEST(RecordSet, CancelledAppendIsNotPostedByAViewMovingItsCursor)
+{
+    // A table view moves its current index while a row is removed; the set must not post the
+    // row it is dropping.
+    RecordSet set;
+    set.open(testData());
+    QObject::connect(&set, &RecordSet::rowAboutToBeRemoved, [&](int row) { set.setCurrentRow(row > 0 ? row - 1 : 0); });
+    const int rows = set.rowCount();
+    set.append();
+    set.setValue(QStringLiteral("NAME"), QStringLiteral("Neu"));
+    set.cancel();
+    EXPECT_EQ(set.rowCount(), rows);
+    EXPECT_EQ(set.changeCount(), 0);
+    EXPECT_EQ(set.state(), RecordSet::State::Browse);
 }
 
 TEST(RecordSet, OpensFromAProviderAndRefreshKeepsOrderAndFilter)

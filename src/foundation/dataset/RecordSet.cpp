@@ -473,12 +473,14 @@ void RecordSet::cancel()
     const RowId back = m_beforeInsert;
     m_buffer.clear();
     m_beforeInsert = 0;
+    // Browse before the row leaves: a view that moves its cursor while the row is removed
+    // must not post the row being cancelled.
+    setState(State::Browse);
     emit rowAboutToBeRemoved(position);
     m_view.erase(m_view.begin() + position);
     m_byId.erase(row->id);
     m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [&](const auto& r) { return r.get() == row; }));
     emit rowRemoved(position);
-    setState(State::Browse);
     RowId target = rowOf(back) >= 0 ? back : 0;
     if (target == 0 && !m_view.empty())
         target = m_view[size_t(std::min(position, rowCount() - 1))]->id;
