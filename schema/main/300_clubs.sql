@@ -13,23 +13,120 @@ CREATE TABLE T_VERBAND (
   CONSTRAINT PK_VERBAND PRIMARY KEY (ID_VB)
 );
 
+-- One row per club. Yes/no columns hold 'J' or 'N'; KL 'V' marks a virtual club (one that
+-- holds e.g. members without a club of their own). Areas are square metres.
 CREATE TABLE T_VEREINE (
-  ID_VE    INTEGER NOT NULL,
-  VNR      VARCHAR(20),
-  VEREIN   VARCHAR(60),
-  NAME     VARCHAR(100),
-  STRASSE  VARCHAR(60),
-  PLZ      VARCHAR(10),
-  ORT      VARCHAR(60),
-  STEUERNR VARCHAR(30),
-  FINANZAMT VARCHAR(60),
-  STPFLICHT CHAR(1) DEFAULT 'N',
-  LOGO     D_BLOB_0,
-  MITFIBU  CHAR(1) DEFAULT 'N',
+  ID_VE              INTEGER NOT NULL,
+  -- Identity: free club number (also the default mandate reference), short name (also the
+  -- name on bank files), full name, contribution groups each followed by a comma.
+  VNR                VARCHAR(20),
+  VEREIN             VARCHAR(60),
+  NAME               VARCHAR(100),
+  ZUSATZ             VARCHAR(100),
+  STANDORT           VARCHAR(100),
+  KL                 VARCHAR(2),
+  UGRUPPE            VARCHAR(200),
+  TEXT               BLOB SUB_TYPE TEXT,
+  F1                 VARCHAR(100),
+  F2                 VARCHAR(100),
+  F3                 VARCHAR(100),
+  F4                 VARCHAR(100),
+  F5                 VARCHAR(100),
+  F6                 VARCHAR(100),
+  -- Address and contact.
+  STRASSE            VARCHAR(60),
+  PLZ                VARCHAR(10),
+  ORT                VARCHAR(60),
+  TEL1               VARCHAR(30),
+  TEL2               VARCHAR(30),
+  FAX                VARCHAR(30),
+  EMAIL              VARCHAR(100),
+  INET               VARCHAR(100),
+  -- Registry.
+  GEGRUENDET         DATE,
+  VREGISTER          VARCHAR(60),
+  REGNR              VARCHAR(30),
+  REGDATUM           DATE,
+  KARTNR             VARCHAR(30),
+  -- Bank account, creditor id, direct-debit consent and mandate reference (empty: VNR);
+  -- payment kind and mode (J yearly, H half-yearly) of the club as an invoice recipient.
+  BANK               VARCHAR(60),
+  BLZ                VARCHAR(10),
+  BIC                VARCHAR(11),
+  KTO                VARCHAR(20),
+  IBAN               VARCHAR(42),
+  GLAEUBIGER_ID      VARCHAR(35),
+  SEPA_DATUM         DATE,
+  MANDATS_REF        VARCHAR(35),
+  ZAHLART            VARCHAR(20),
+  ZAHLUNGSMODUS      CHAR(1),
+  -- Where invoices to the club go, and the member the address was taken from.
+  RVN_ZEILE1         VARCHAR(100),
+  RANREDE            VARCHAR(30),
+  RNAME              VARCHAR(60),
+  RZUSATZ            VARCHAR(100),
+  RVORNAME           VARCHAR(60),
+  RSTRASSE           VARCHAR(60),
+  RPLZ               VARCHAR(10),
+  RORT               VARCHAR(60),
+  REMAIL             VARCHAR(100),
+  RID_MG             INTEGER,
+  -- Tax office, liability, non-profit filings and elections.
+  STEUERNR           VARCHAR(30),
+  FINANZAMT          VARCHAR(60),
+  FSTRASSE           VARCHAR(60),
+  FPLZ               VARCHAR(10),
+  FORT               VARCHAR(60),
+  STPFLICHT          CHAR(1) DEFAULT 'N',
+  LA_STEUER_GEM      DATE,
+  LA_KG_GEM          DATE,
+  TX_STEUER_GEM      VARCHAR(100),
+  TX_KG_GEM          VARCHAR(100),
+  WAHLPERIODE        INTEGER,
+  N_WAHLTERMIN       DATE,
+  -- Areas and counts.
+  FLAECHE_GES        NUMERIC(18,2),
+  FLAECHE_KG         NUMERIC(18,2),
+  FLAECHE_OEFF       NUMERIC(18,2),
+  FLAECHE_A          NUMERIC(18,2),
+  FLAECHE_B          NUMERIC(18,2),
+  FLAECHE_C          NUMERIC(18,2),
+  FLAECHE_S          NUMERIC(18,2),
+  FLAECHE_BELEGT     NUMERIC(18,2),
+  FLAECHE_LEER       NUMERIC(18,2),
+  PARZELLEN          INTEGER,
+  LEERSTEHEND        INTEGER,
+  VIRTUELL           INTEGER,
+  GARTENHEIME        INTEGER,
+  PLAETZE            INTEGER,
+  GEWERBLICHGENUTZT  CHAR(1) DEFAULT 'N',
+  -- The club's own insurances.
+  RECHTSSCHUTZVERS   VARCHAR(100),
+  VHAFTPFLICHTVERS   VARCHAR(100),
+  KOLLUNFALLVERS     VARCHAR(100),
+  -- Billing: current invoice and reminder form sets, invoice-number prefix, bookkeeping
+  -- kept for the club, next fixed-asset number, club part of the newspaper number.
+  REFORMULAR         VARCHAR(40),
+  MAHNFORMULAR       VARCHAR(40),
+  PREFIX_RE          VARCHAR(4),
+  MITFIBU            CHAR(1) DEFAULT 'N',
+  ANLNR              INTEGER,
+  ZBNR2              VARCHAR(20),
+  ID_MG1             INTEGER,
+  LOGO               D_BLOB_0,
   CONSTRAINT PK_VEREINE PRIMARY KEY (ID_VE)
 );
 
 SET TERM ^ ;
+
+-- The IBAN is stored as the club form keeps it: upper case, without blanks. Every write of a
+-- club row applies this; "Update (Konsolidierung)" runs it once for all clubs.
+CREATE TRIGGER T_VEREINE_BIU FOR T_VEREINE BEFORE INSERT OR UPDATE
+AS
+BEGIN
+  IF (NEW.IBAN IS NOT NULL) THEN
+    NEW.IBAN = UPPER(REPLACE(NEW.IBAN, ' ', ''));
+END^
 
 -- 'J' when the client (0: the federation, else a club key) is liable to VAT.
 CREATE PROCEDURE P_GET_STPFLICHT (ID INTEGER)

@@ -194,10 +194,10 @@ TEST_F(LookupTest, FieldExistsComparesStoredNamesExactly)
 TEST_F(LookupTest, ClubAndMemberNumbers)
 {
     ExecuteIBSQL(db(), "insert into T_VEREINE (ID_VE, VNR, VEREIN) values (3, 'V-03', 'Am Teich')");
-    ExecuteIBSQL(db(), "insert into T_MITGL (ID_MG, ID_VE, MNR) values (70, 3, 'M-0070')");
+    ExecuteIBSQL(db(), "insert into T_MITGL (ID_MG, ID_VE, MNR) values (70, 3, 70)");
     EXPECT_EQ(m_dm.GetVNR(3), QStringLiteral("V-03"));
     EXPECT_EQ(m_dm.GetVNR(4), QString());
-    EXPECT_EQ(m_dm.GetMNR(70), QStringLiteral("M-0070"));
+    EXPECT_EQ(m_dm.GetMNR(70), QStringLiteral("70"));
     EXPECT_EQ(m_dm.GetMNR(71), QString());
     EXPECT_EQ(m_dm.GetID_VE_of_MG(70), 3);
     EXPECT_EQ(m_dm.GetID_VE_of_MG(71), 0);

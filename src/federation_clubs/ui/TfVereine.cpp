@@ -1,0 +1,497 @@
+#include "federation_clubs/ui/TfVereine.h"
+
+#include "federation_clubs/ClubDeletion.h"
+#include "federation_clubs/ClubHandOver.h"
+#include "federation_clubs/ClubKeys.h"
+#include "federation_clubs/ClubMaintenance.h"
+#include "federation_clubs/ui/ClubWindowHost.h"
+#include "federation_clubs/ui/TfVereinsMask.h"
+
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/CurrentClub.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/grid/GridTableModel.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/settings/Storage.h"
+#include "foundation/ui/Prompter.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString kIdVe = QStringLiteral("ID_VE");
+
+// The key column shows the key but takes no input: keys change only through renumbering.
+class KeyColumnDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return nullptr;
+    }
+};
+
+QString newKeyQuestion(int key)
+{
+    return QStringLiteral("Der neue Verein bekommt automatisch die nächsthöhere ID_VE\nDas wäre die ID_VE = %1\n"
+                          "Bei gemeinsam genutzten Verbandsversionen kann es u.U. erforderlich sein,\n"
+                          "die ID_VE auf einen bestimmten - eindeutigen - Wert festzuschreiben.\n"
+                          "Falls Sie das möchten, klicken Sie auf Ja, ansonsten wird die o.g. ID_VE vergeben.")
+        .arg(key);
+}
+
+const QString kDeleteQuestion = QStringLiteral(
+    "A C H T U N G !\nEs werden alle Daten des Vereins unwiderruflich gelöscht,\n(Mitglieder, Parzellen usw. ... alles)!\n"
+    "Eine vorherige Datensicherung wird dringend empfohlen!\nLöschen ausführen?");
+
+QString renumberQuestion(int key)
+{
+    // Renumbering never deletes data under the new key; a key in use is refused instead.
+    return QStringLiteral("A C H T U N G !\nDie ID_VE des aktuellen Vereins mit der ID_VE %1 wird in der gesamten "
+                          "Datenbank geändert!\n"
+                          "(Diese Funktion ist nur im Umfeld einer Verbandsversion zwecks Datensynchronisation sinnvoll)\n"
+                          "Die neue ID_VE darf noch nicht existieren!\n"
+                          "Ist sie bereits vergeben, wird nichts geändert.\n"
+                          "Eine vorherige Datensicherung wird dringend empfohlen!\nWeiter?")
+        .arg(key);
+}
+
+// The print entries of the list; they print once the report module is there.
+const char* const kPrintEntries[] = {
+    "Vereine m. 1.Vors.schmal (Tabellendaten)",
+    "&Vereine m. 1.Vors. breit (Tabellendaten)",
+    "Vereinsliste schma&l (Tabellendaten)",
+    "Vereinsliste &breit (Tabellendaten)",
+    "Vereinsvorsitzende (Tabellendaten)",
+    "Vereine- Mitgl.-Parzellen (Tabellendaten)",
+    "Vereinsvorsitzende (nur 1. Vors.) (Tabellendaten)",
+    "&Flurstücke (Tabellendaten)",
+    "Verpächter (Tabellendaten)",
+    "Leerstand pro Verein (Tabellendaten)",
+    "Vereinsvorsitzende ",
+    "Vereinsvorsitzende (alle)",
+    "Vereine- Mitgl.-Parzellen",
+    "Vereinsvorsitzende (nur 1. Vors.)",
+    "&Flurstücke",
+    "&Verpächter",
+    "&Leerstand pro Verein",
+};
+
+} // namespace
+
+TfVereine::TfVereine(ClubWindowHost& host, QWidget* parent) : QWidget(parent), m_host(host)
+{
+    setObjectName(QStringLiteral("TfVereine"));
+    setWindowTitle(QStringLiteral("Vereine"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_frame = new TfrTabG(this);
+    m_frame->setObjectName(QStringLiteral("frTab"));
+    m_frame->setLayoutStore(host.layoutStore());
+    layout->addWidget(m_frame);
+
+    QToolButton* sync = m_frame->setupUB(2, QStringLiteral("Sync"), QStringLiteral("Synchronisiert andere Fenster"));
+    sync->setCheckable(true);
+    m_functions = new QMenu(this);
+    m_functions->addAction(QStringLiteral("Update (Konsolidierung) aller Datensätze"), this, &TfVereine::UpdateAllClubs);
+    m_functions->addAction(QStringLiteral("&VNR als Mandatsreferenz setzen"), this, &TfVereine::SetVnrAsMandateReference);
+    m_functions->addAction(QStringLiteral("&Abgleich Rechnungsempfängerdaten mit Vorstandsdaten"), this,
+                           &TfVereine::CompleteInvoiceRecipients);
+    m_functions->addAction(QStringLiteral("Wechseln der ID_VE"), this, &TfVereine::RenumberClub);
+    m_frame->setupUB(3, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, m_functions);
+    m_frame->setupUB(4, QStringLiteral("Letzter Verein"), QStringLiteral("Den zuletzt geöffneten Verein öffnen"),
+                     [this] { OpenLastClub(); });
+    for (const char* entry : kPrintEntries)
+        m_frame->AddPrintMenuItem(QString::fromUtf8(entry), QString(), {})->setEnabled(false);
+
+    RecordSet& set = m_frame->CD();
+    set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet&) { prepareNewClub(); });
+    set.addHook(RecordSet::Event::BeforeDelete, [this](RecordSet&) { deleteClub(); });
+    set.addHook(RecordSet::Event::AfterDelete, [this](RecordSet& s) {
+        // The database has deleted the club already; the row has nothing left to write.
+        if (m_deletedInDatabase)
+            s.mergeChangeLog();
+        m_deletedInDatabase = false;
+    });
+
+    GridView* grid = m_frame->Grid();
+    connect(grid, &QAbstractItemView::clicked, this, [this](const QModelIndex&) { GridClick(); });
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { OpenClub(); });
+    connect(m_frame->SB(), &QComboBox::activated, this, [this](int) { GridClick(); });
+    // Runs after the frame has appended the row.
+    connect(m_frame->navigatorAction(QStringLiteral("insert")), &QAction::triggered, this, &TfVereine::afterInsertAction);
+    connect(m_frame->model(), &QAbstractItemModel::modelReset, this, &TfVereine::protectKeyColumn);
+    connect(m_frame, &TfrTabG::opened, this, &TfVereine::protectKeyColumn);
+
+    try {
+        ReadFormKoord(m_host.mainDatabase(), FormKey, m_host.state().CurrentUser, *this);
+    } catch (const Error&) {
+        // Without a stored position the window keeps its own.
+    }
+    openList();
+    if (m_host.currentClub().ID_VE() > 0)
+        locateClub(m_host.currentClub().ID_VE());
+    m_host.formScale(*this);
+}
+
+TfVereine::~TfVereine() = default;
+
+bool TfVereine::readFlag(const QString& key) const
+{
+    try {
+        return m_host.settings().readBool(QStringLiteral("QEL"), key);
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+void TfVereine::openList()
+{
+    try {
+        m_frame->OpenIB(ListSql, QStringLiteral("T_VEREINE"), QStringLiteral("VEREINE"), m_host.state().CurrentUser,
+                        m_host.mainDatabase());
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+}
+
+void TfVereine::locateClub(int idVe)
+{
+    RecordSet& set = m_frame->CD();
+    if (!set.isOpen())
+        return;
+    if (idVe < 1 || !set.locate(kIdVe, idVe))
+        set.first();
+}
+
+void TfVereine::protectKeyColumn()
+{
+    if (!m_keyDelegate)
+        m_keyDelegate = new KeyColumnDelegate(this);
+    const int key = m_frame->ColumnByName(kIdVe);
+    for (int column = 0; column < m_frame->model()->columnCount(); ++column)
+        m_frame->Grid()->setItemDelegateForColumn(column, column == key ? m_keyDelegate : nullptr);
+}
+
+// --- Current club --------------------------------------------------------------------------------
+
+void TfVereine::GridClick()
+{
+    RecordSet& set = m_frame->CD();
+    if (set.currentRow() < 0)
+        return;
+    const int idVe = set.value(kIdVe).toInt();
+    m_host.state().pID_VE = idVe;
+    if (m_frame->UB(2)->isChecked())
+        m_host.syncClubFollowers(idVe);
+}
+
+void TfVereine::clubSynchro(int idVe)
+{
+    Q_UNUSED(idVe);
+    const int current = m_host.state().pID_VE;
+    if (current > 0)
+        m_frame->CD().locate(kIdVe, current);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// --- Opening a club ------------------------------------------------------------------------------
+
+void TfVereine::OpenClub()
+{
+    RecordSet& set = m_frame->CD();
+    if (m_formOpen || set.currentRow() < 0)
+        return;
+    const int idVe = set.value(kIdVe).toInt();
+    AppState& state = m_host.state();
+    try {
+        OpenedClubBecomesCurrent(state, m_host.currentClub(), m_host.mainDatabase(), idVe);
+    } catch (const Error&) {
+        // The remembered club is a convenience; the club opens anyway.
+    }
+    if (OpeningConnectsBookkeeping(state.vVerband, readFlag(QStringLiteral("VE_FIBU")),
+                                   set.value(QStringLiteral("MITFIBU")).toString()))
+        m_host.connectBookkeeping();
+
+    int result = QDialog::Rejected;
+    int shown = idVe;
+    {
+        TfVereinsMask form(m_host, set, m_frame, idVe, m_host.window());
+        m_formOpen = true;
+        try {
+            result = m_runner ? m_runner(form) : form.exec();
+        } catch (...) {
+            m_formOpen = false;
+            throw;
+        }
+        m_formOpen = false;
+        shown = form.aIDVE();
+    }
+    if (result != QDialog::Accepted)
+        return;
+    if (m_frame->Refresh())
+        locateClub(shown);
+}
+
+void TfVereine::OpenLastClub()
+{
+    std::optional<int> last;
+    try {
+        last = LastOpenedClub(m_host.mainDatabase(), m_host.state().CurrentUser);
+    } catch (const Error&) {
+    }
+    if (!last || !m_frame->CD().locate(kIdVe, *last))
+        return;
+    OpenClub();
+}
+
+// --- New club ------------------------------------------------------------------------------------
+
+void TfVereine::NewClub()
+{
+    m_frame->navigatorAction(QStringLiteral("insert"))->trigger();
+}
+
+void TfVereine::prepareNewClub()
+{
+    m_newClubPending = false;
+    m_newClubError.clear();
+    RecordSet& set = m_frame->CD();
+    AppState& state = m_host.state();
+    try {
+        int key = NextClubKey(m_host.mainDatabase());
+        if (readFlag(QStringLiteral("IDVEMAN")) && prompter().confirm(newKeyQuestion(key))) {
+            // As an input box does, cancelling keeps the key offered.
+            const std::optional<QString> typed =
+                prompter().askText(QStringLiteral("Freie ID_VE"), QString::number(key), QStringLiteral("Eingabe ID_VE"));
+            if (typed) {
+                const std::optional<int> chosen = ParseClubKey(*typed);
+                if (!chosen) {
+                    m_newClubError = QStringLiteral("„%1“ ist keine gültige ID_VE (eine ganze Zahl über 0).").arg(*typed);
+                    return;
+                }
+                db::Transaction transaction(m_host.mainDatabase(), db::Transaction::Mode::ReadOnly);
+                if (*chosen != key && !TablesUsingClubKey(transaction, *chosen).isEmpty()) {
+                    m_newClubError = QStringLiteral("Die ID_VE %1 ist bereits vergeben.").arg(*chosen);
+                    return;
+                }
+                transaction.commit();
+                key = *chosen;
+            }
+        }
+        set.setValue(kIdVe, key);
+        set.setValue(QStringLiteral("MITFIBU"), NewClubMitFibu(state.vVerband));
+        state.pID_VE = key;
+        m_newClubPending = true;
+    } catch (const Error& e) {
+        m_newClubError = e.message();
+    }
+}
+
+void TfVereine::afterInsertAction()
+{
+    RecordSet& set = m_frame->CD();
+    if (!m_newClubError.isEmpty()) {
+        const QString message = m_newClubError;
+        m_newClubError.clear();
+        // A new row without a usable key is dropped again.
+        if (set.state() == RecordSet::State::Insert) {
+            // The grid would post the row again while it is being dropped; it lets go first.
+            m_frame->Grid()->setCurrentIndex(QModelIndex());
+            set.cancel();
+        }
+        prompter().error(message);
+        return;
+    }
+    if (!m_newClubPending)
+        return;
+    m_newClubPending = false;
+    OpenClub();
+}
+
+// --- Deleting a club -----------------------------------------------------------------------------
+
+void TfVereine::deleteClub()
+{
+    RecordSet& set = m_frame->CD();
+    m_deletedInDatabase = false;
+    const int idVe = set.value(kIdVe).toInt();
+    if (!prompter().confirm(kDeleteQuestion, {}, true))
+        throw Abort();
+    // A row never written has nothing in the database.
+    if (set.rowStatus(set.currentId()) == RecordSet::RowStatus::Inserted)
+        return;
+    // The list's other changes are written first, so that only the deletion remains.
+    if (!m_frame->ApplyPendingUpdates())
+        throw Abort();
+    try {
+        db::Transaction transaction(m_host.mainDatabase());
+        DeleteClub(transaction, idVe);
+        transaction.commit();
+    } catch (const Error& e) {
+        prompter().error(e.message());
+        throw Abort();
+    }
+    m_deletedInDatabase = true;
+}
+
+// --- Function menu -------------------------------------------------------------------------------
+
+void TfVereine::runOverAllClubs(const std::function<void(db::Transaction&)>& work)
+{
+    if (!m_frame->CloseDataset())
+        return;
+    try {
+        db::Transaction transaction(m_host.mainDatabase());
+        work(transaction);
+        transaction.commit();
+    } catch (const Error& e) {
+        prompter().error(e.message());
+        return;
+    }
+    const int current = m_host.state().pID_VE;
+    m_frame->Refresh();
+    locateClub(current);
+}
+
+void TfVereine::UpdateAllClubs()
+{
+    runOverAllClubs([](db::Transaction& transaction) { ConsolidateClubs(transaction); });
+}
+
+void TfVereine::SetVnrAsMandateReference()
+{
+    if (!prompter().confirm(
+            QStringLiteral("Bei allen Vereinen wird die Mandatsreferenznr mit der VNR überschreiben.\nWeiter?")))
+        return;
+    runOverAllClubs([](db::Transaction& transaction) { SetMandateReferencesFromVnr(transaction); });
+}
+
+void TfVereine::CompleteInvoiceRecipients()
+{
+    runOverAllClubs([](db::Transaction& transaction) { qel::CompleteInvoiceRecipients(transaction); });
+}
+
+void TfVereine::RenumberClub()
+{
+    RecordSet& set = m_frame->CD();
+    if (set.currentRow() < 0)
+        return;
+    const int oldKey = set.value(kIdVe).toInt();
+    const std::optional<QString> typed = prompter().askText(QStringLiteral("Bitte neue ID_VE eingeben!"),
+                                                            QString::number(oldKey), QStringLiteral("Neue ID_VE"));
+    if (!typed)
+        return;
+    const std::optional<int> newKey = ParseClubKey(*typed);
+    if (!newKey)
+        return;
+    if (!prompter().confirm(renumberQuestion(oldKey), {}, true))
+        return;
+    if (*newKey == oldKey)
+        return;
+    // A key in use is refused before anything is closed or written.
+    try {
+        db::Transaction check(m_host.mainDatabase(), db::Transaction::Mode::ReadOnly);
+        const QStringList used = TablesUsingClubKey(check, *newKey);
+        check.commit();
+        if (!used.isEmpty()) {
+            prompter().error(QStringLiteral("Die ID_VE %1 ist bereits vergeben.\nSie kommt vor in: %2\n"
+                                            "Es wurde nichts geändert.")
+                                 .arg(*newKey)
+                                 .arg(used.join(QStringLiteral(", "))));
+            return;
+        }
+    } catch (const Error& e) {
+        prompter().error(e.message());
+        return;
+    }
+    if (!m_frame->CloseDataset())
+        return;
+    try {
+        db::Transaction transaction(m_host.mainDatabase());
+        ChangeClubKey(transaction, oldKey, *newKey);
+        transaction.commit();
+    } catch (const Error& e) {
+        prompter().error(e.message());
+        return;
+    }
+    // The current club follows its new key.
+    AppState& state = m_host.state();
+    TVEREIN& current = m_host.currentClub();
+    if (current.ID_VE() == oldKey || state.pID_VE == oldKey) {
+        current.Refresh();
+        current.setID_VE(*newKey);
+        state.pID_VE = *newKey;
+    }
+    m_frame->Refresh();
+    locateClub(*newKey);
+}
+
+// --- Club charges --------------------------------------------------------------------------------
+
+bool TfVereine::SetEBetrag(int ve, int ka, int jahr, const QString& det, const QDate& datum, Money preis)
+{
+    const ClubChargeCall call = ClubChargePriceCall(ve, ka, jahr, det, datum, preis);
+    try {
+        RunClubChargeCall(m_host.mainDatabase(), call);
+        return true;
+    } catch (const Error&) {
+        prompter().error(QStringLiteral("Fehler bei Setzen des Preises in\n") + call.shownSql);
+        return false;
+    }
+}
+
+bool TfVereine::SetBMenge(int ve, int ka, int jahr, const QString& det, const QDate& datum, double bmenge)
+{
+    const ClubChargeCall call = ClubChargeQuantityCall(ve, ka, jahr, det, datum, bmenge);
+    try {
+        RunClubChargeCall(m_host.mainDatabase(), call);
+        return true;
+    } catch (const Error&) {
+        prompter().error(QStringLiteral("Fehler bei Setzen der Bezugsmenge in\n") + call.shownSql);
+        return false;
+    }
+}
+
+// --- Closing -------------------------------------------------------------------------------------
+
+void TfVereine::closeEvent(QCloseEvent* event)
+{
+    // Each step on its own: a failing one does not keep the window open.
+    try {
+        WriteFormKoord(m_host.mainDatabase(), FormKey, m_host.state().CurrentUser, *this);
+    } catch (const Error&) {
+    }
+    TVEREIN& current = m_host.currentClub();
+    try {
+        current.Refresh();
+        RecordSet& set = m_frame->CD();
+        if (set.isOpen() && set.currentRow() >= 0 && set.state() != RecordSet::State::Insert) {
+            const int idVe = set.value(kIdVe).toInt();
+            const QString verein = set.value(QStringLiteral("VEREIN")).toString();
+            if (current.setID_VE(idVe))
+                current.setVerein(verein);
+            m_host.showClubInBox(idVe);
+        }
+    } catch (const Error&) {
+    }
+    m_frame->CloseDataset();
+    event->accept();
+}
+
+} // namespace qel

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "federation_clubs/ClubSums.h"
+#include "foundation/forms/FormBinding.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <functional>
+
+class QAbstractButton;
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+namespace qel {
+
+class ClubWindowHost;
+class RecordSet;
+class TfrBLZBankG;
+class TfrTabG;
+
+// "Vereins-Daten": one club, its master, finance and additional data on the first three pages,
+// and the pages of members, land parcels, plots, garden-house insurances, board, attachments
+// and billing, which their own windows fill. Modal; it edits the opener's club row (a row of
+// T_VEREINE in the opener's RecordSet, positioned on the club) and writes it through
+// SaveClubRecord: on leaving the data pages, entering the attachment and billing pages, and
+// with "Speichern".
+class TfVereinsMask : public QDialog {
+    Q_OBJECT
+public:
+    enum Page {
+        Allgemein, Finanzdaten, Zusatzdaten, Mitglieder, Flurstuecke, Parzellen, Laubenversicherungen,
+        Vorstand, Anhaenge, Abrechnung,
+    };
+
+    // `club` is the opener's dataset positioned on the club; `parentFrame` the list's grid
+    // frame it belongs to (null when the form was opened for the current club).
+    TfVereinsMask(ClubWindowHost& host, RecordSet& club, TfrTabG* parentFrame, int idVe, QWidget* parent = nullptr);
+    ~TfVereinsMask() override;
+
+    int aIDVE() const { return m_idVe; }
+    FormBinding& binding() { return m_binding; }
+    RecordSet& club() const { return m_set; }
+
+    // Writes the club row (pending input, then the dataset's changes), reopens the dataset on
+    // the club with the row in edit again and reloads the current-club object. False when the
+    // row could not be written: the message was shown and the row stays in edit.
+    bool SaveClubRecord();
+
+    // --- Controls ---------------------------------------------------------------------------
+    QTabWidget* PC1() const { return m_pages; }
+    QWidget* page(Page p) const;
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QLabel* clubCaption() const { return m_caption; }
+    QComboBox* cbZahlart() const { return m_zahlart; }
+    QButtonGroup* rgZahlungsmodus() const { return m_modus; }
+    QWidget* rgZahlungsmodusBox() const { return m_modusBox; }
+    TfrBLZBankG* bankFrame() const { return m_bank; }
+    QPushButton* sepaButton() const { return m_sepa; }
+    QToolButton* levyGroupButton() const { return m_levyButton; }
+    QToolButton* sumButton(ClubSum sum) const { return m_sumButtons.value(int(sum)); }
+    QToolButton* allClubsSumButton(ClubSum sum) const { return m_allSumButtons.value(int(sum)); }
+    QLabel* freeFieldLabel(int n) const; // F1..F4
+    QWidget* fibuCheck() const { return m_fibu; }
+    QWidget* federationPanel() const { return m_federationPanel; }
+    // The field's first editor (for tests and the pages of other windows).
+    QWidget* editorFor(const QString& field) const { return m_binding.widgetFor(field); }
+
+public slots:
+    // Activation: row in edit, BIC from the bank code, IBAN without blanks, free-field captions.
+    void FormActivate();
+    void BitBtn1Click(); // "Speichern"
+    void BitBtn2Click(); // cancel
+    void SEPABtnClick();
+    void SpeedButton8Click(); // "Umlagegruppe hinzufügen"
+    void sumClick(ClubSum sum);
+    void allClubsSumClick(ClubSum sum);
+    void cbZahlartClick();
+    // Enter and Escape act as "Speichern" and the cancel button.
+    void accept() override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildUi();
+    QWidget* buildGeneralPage();
+    QWidget* buildFinancePage();
+    QWidget* buildAdditionalPage();
+    QWidget* sumRow(QWidget* editor, ClubSum sum);
+    void readSettings();
+    void FormShow();
+    void SrcDataChange();
+    void updatePaymentMode(bool fillEmpty);
+    // Page changes: leaving and entering (false when the page may not be left).
+    bool leavePage(int index);
+    void enterPage(int index);
+    void PC1Change(int index);
+    // Leaves the current page and ends the form; stays open when the row cannot be written.
+    void finish(int result);
+    bool readFlag(const QString& key) const;
+
+    ClubWindowHost& m_host;
+    RecordSet& m_set;
+    TfrTabG* m_frame;
+    int m_idVe;
+    FormBinding m_binding;
+
+    // Defaults for new members and plots, read at creation ("J"/"N").
+    QString HAFTPFLICHT_JA, UNFALL_JA, RECHTSSCHUTZ_JA, WASSER_JA, ELT_JA;
+    bool Ohne_Kopf = false;
+    bool ArchivMode = false;
+    bool VArchivMode = false;
+    QString Bezug; // "V" club presets (federation edition), "M" member presets
+
+    QTabWidget* m_pages = nullptr;
+    int m_currentPage = 0;
+    bool m_switching = false;
+    bool m_finishing = false;
+    QLabel* m_caption = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_functions = nullptr;
+    QPushButton* m_masterSheet = nullptr;
+    QComboBox* m_zahlart = nullptr;
+    QButtonGroup* m_modus = nullptr;
+    QWidget* m_modusBox = nullptr;
+    QDateEdit* m_sepaDate = nullptr;
+    QPushButton* m_sepa = nullptr;
+    TfrBLZBankG* m_bank = nullptr;
+    QToolButton* m_levyButton = nullptr;
+    QWidget* m_fibu = nullptr;
+    QWidget* m_federationPanel = nullptr;
+    QHash<int, QToolButton*> m_sumButtons;
+    QHash<int, QToolButton*> m_allSumButtons;
+    QList<QLabel*> m_freeFieldLabels;
+};
+
+// The main window's command for the current club: the form over a dataset of its own with
+// the current club's row. "Kein aktueller Verein bekannt" when there is no current club.
+// `run` shows the form (default: modally).
+void OpenCurrentClubForm(ClubWindowHost& host, const std::function<int(TfVereinsMask&)>& run = {});
+
+} // namespace qel

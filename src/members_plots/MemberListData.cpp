@@ -1,0 +1,337 @@
+#include "members_plots/MemberListData.h"
+
+#include "members_plots/MemberMessages.h"
+
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/CurrentClub.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/ui/Prompter.h"
+#include "members_plots/JournaledProvider.h"
+#include "payments/bank/BankLookup.h"
+#include "payments/bank/Iban.h"
+
+namespace qel {
+
+namespace {
+
+const QString F_ID_MG = QStringLiteral("ID_MG");
+const QString F_STATUS = QStringLiteral("STATUS");
+const QString F_ARCHIV = QStringLiteral("ARCHIVSATZ");
+
+bool isArchived(const Value& flag)
+{
+    return flag.toString().trimmed().compare(QLatin1String("J"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+MemberListData::MemberListData(const MemberServices& services, RecordSet& set, std::function<bool()> apply)
+    : m_services(services), m_set(set), m_apply(std::move(apply)), m_settings(MemberSettings::read(services.vars))
+{
+    // The status rule runs before the journal builds its line, so the line shows the final status.
+    installHooks();
+    m_journal = std::make_unique<ChangeJournal>(m_set, JournalKind::Members, m_settings.history);
+    // Rows are written after the journal kept their line.
+    m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterPost, [this](RecordSet&) { afterPost(); }));
+    m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterDelete, [this](RecordSet&) { writeOrStop(); }));
+}
+
+MemberListData::~MemberListData()
+{
+    m_journal.reset();
+    for (RecordSet::HookId id : m_hooks)
+        m_set.removeHook(id);
+}
+
+void MemberListData::installHooks()
+{
+    m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforeInsert, [this](RecordSet&) {
+        if (!m_services.CheckVerein())
+            throw Abort();
+    }));
+    m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet&) { afterInsert(); }));
+    m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforePost, [this](RecordSet&) { beforePost(); }));
+    m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforeDelete, [this](RecordSet&) { beforeDelete(); }));
+    m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterScroll, [this](RecordSet& set) {
+        if (m_services.state)
+            m_services.state->pID_MG = set.currentId() ? int(set.value(F_ID_MG).toInt64()) : 0;
+    }));
+}
+
+ListQuery MemberListData::listQuery() const
+{
+    return GetListSQL(m_services.state ? m_services.state->pID_VE : 0, alle, archivMode);
+}
+
+void MemberListData::afterInsert()
+{
+    db::Database& db = *m_services.db;
+    const qint64 id = NextMemberId(db);
+    WithWritableField(m_set, F_ID_MG, [&] { m_set.setValue(F_ID_MG, id); });
+    const int club = m_services.verein ? m_services.verein->ID_VE() : (m_services.state ? m_services.state->pID_VE : 0);
+    if (club > 0)
+        m_set.setValue(QStringLiteral("ID_VE"), club);
+    m_set.setValue(F_STATUS, QStringLiteral("A"));
+    m_set.setValue(F_ARCHIV, QStringLiteral("N"));
+    m_set.setValue(QStringLiteral("BBEFREIT"), QStringLiteral("N"));
+    if (!m_settings.zahlart.isEmpty())
+        m_set.setValue(QStringLiteral("ZAHLART"), m_settings.zahlart);
+    if (!m_settings.zahlmodus.isEmpty())
+        m_set.setValue(QStringLiteral("ZAHLUNGSMODUS"), m_settings.zahlmodus.left(1));
+    m_set.setValue(QStringLiteral("HAFTPFLICHTV"), m_settings.haftpflichtJa);
+    m_set.setValue(QStringLiteral("UNFALLV"), m_settings.unfallJa);
+    m_set.setValue(QStringLiteral("RECHTSSCHUTZV"), m_settings.rechtsschutzJa);
+    if (m_settings.autoMnr) {
+        const int numberClub = club > 0 ? club : 0;
+        if (numberClub == 0)
+            prompter().information(MemberMessages::AutoMnrAllClubs);
+        m_set.setValue(QStringLiteral("MNR"), NextMemberNumber(db, numberClub));
+    }
+}
+
+void MemberListData::beforePost()
+{
+    const QString status = m_set.value(F_STATUS).toString().trimmed().toUpper();
+    if (status != m_set.value(F_STATUS).toString())
+        m_set.setValue(F_STATUS, status.isEmpty() ? Value() : Value(status));
+    const bool inserting = m_set.state() == RecordSet::State::Insert;
+    const QString before = inserting ? QString() : m_set.oldValue(F_STATUS).toString().trimmed().toUpper();
+    if (status != QLatin1String("V") || status == before)
+        return;
+    // One member of a club holds V: counted over the club's members in the database.
+    const Value club = m_set.value(QStringLiteral("ID_VE"));
+    if (StatusVHolders(*m_services.db, club, m_set.value(F_ID_MG).toInt64()) > 0) {
+        prompter().error(MemberMessages::StatusVOnce);
+        m_set.setValue(F_STATUS, inserting ? Value() : m_set.oldValue(F_STATUS));
+        throw Abort();
+    }
+}
+
+void MemberListData::afterPost()
+{
+    const qint64 id = m_set.value(F_ID_MG).toInt64();
+    writeOrStop();
+    if (id > 0 && m_services.db)
+        WriteUsrParam(*m_services.db, m_services.user(), QStringLiteral("LASTMID"), QString::number(id));
+}
+
+void MemberListData::writeOrStop()
+{
+    if (m_applying || !m_apply)
+        return;
+    m_applying = true;
+    const bool written = m_apply();
+    m_applying = false;
+    if (!written)
+        throw Abort();  // the error has been shown; the change stays in the log
+}
+
+void MemberListData::beforeDelete()
+{
+    const qint64 id = m_set.value(F_ID_MG).toInt64();
+    if (!isArchived(m_set.value(F_ARCHIV))) {
+        if (PlotCount(*m_services.db, id) > 0) {
+            prompter().error(MemberMessages::PlotHeld);
+            throw Abort();
+        }
+        // The first delete archives the member; it stays in the database.
+        m_set.edit();
+        m_set.setValue(F_ARCHIV, QStringLiteral("J"));
+        m_set.post();
+        throw Abort();
+    }
+    if (prompter().askYesNo(MemberMessages::CompleteDeletion, {}, true) != Prompter::Answer::Yes)
+        throw Abort();
+    m_journal->noteDeletion();
+}
+
+bool MemberListData::newMember()
+{
+    try {
+        m_set.append();
+        return true;
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+    if (m_set.isEditing())
+        dropRow();
+    return false;
+}
+
+bool MemberListData::deleteCurrent()
+{
+    if (m_set.currentId() == 0)
+        return false;
+    try {
+        m_set.deleteRow();
+        return true;
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+    if (m_set.isEditing())
+        dropRow();
+    return false;
+}
+
+MemberListData::BulkResult MemberListData::deleteMarked()
+{
+    if (m_set.currentId() == 0)
+        return BulkResult::Nothing;
+    if (m_set.markCount() == 0)
+        m_set.setMarked(m_set.currentId(), true);
+    const Prompter::Answer answer = prompter().askYesNoCancel(MemberMessages::DeleteMarked);
+    if (answer == Prompter::Answer::Cancel)
+        return BulkResult::Nothing;
+    if (answer == Prompter::Answer::No) {
+        const RecordSet::RowId current = m_set.currentId();
+        if (!deleteCurrent())
+            return BulkResult::Nothing;
+        m_set.setMarked(current, false);
+        return BulkResult::Reload;
+    }
+    db::Database& db = *m_services.db;
+    for (RecordSet::RowId row : m_set.marks()) {
+        if (!m_set.gotoId(row))
+            continue;
+        const qint64 id = m_set.value(F_ID_MG).toInt64();
+        if (CheckMGOffeneRechnungen(db, id) || CheckMGIstPaechter(db, id))
+            continue;
+        try {
+            if (!isArchived(m_set.value(F_ARCHIV))) {
+                m_set.edit();
+                m_set.setValue(F_ARCHIV, QStringLiteral("J"));
+                m_set.post();
+            } else {
+                m_set.deleteRow();
+            }
+        } catch (const Abort&) {
+            if (m_set.isEditing())
+                dropRow();
+            return BulkResult::Stopped;  // declined or not written: the rest stays untouched
+        } catch (const Error& e) {
+            if (m_set.isEditing())
+                dropRow();
+            prompter().error(e.message());
+            return BulkResult::Stopped;
+        }
+    }
+    m_set.clearMarks();
+    return BulkResult::Reload;
+}
+
+bool MemberListData::setFieldOnMarked(const QString& field, const QString& value)
+{
+    const std::vector<RecordSet::RowId> rows = m_set.marks();
+    if (rows.empty()) {
+        prompter().warning(MemberMessages::NothingSelected);
+        return false;
+    }
+    for (RecordSet::RowId row : rows) {
+        if (!m_set.gotoId(row))
+            continue;
+        try {
+            m_set.edit();
+            m_set.setValue(field, value);
+            m_set.post();
+        } catch (...) {
+            if (m_set.isEditing())
+                dropRow();
+            throw;
+        }
+    }
+    return true;
+}
+
+bool MemberListData::computeIbanForMarked()
+{
+    const std::vector<RecordSet::RowId> rows = m_set.marks();
+    if (rows.empty()) {
+        prompter().warning(MemberMessages::NothingSelected);
+        return false;
+    }
+    if (prompter().askYesNo(MemberMessages::IbanForMarked) != Prompter::Answer::Yes)
+        return false;
+    db::Database& db = *m_services.db;
+    qint64 done = 0;
+    m_services.SetPercent(0, qint64(rows.size()));
+    for (RecordSet::RowId row : rows) {
+        if (!m_set.gotoId(row))
+            continue;
+        const QString blz = m_set.value(QStringLiteral("BLZ")).toString().trimmed();
+        const QString kto = m_set.value(QStringLiteral("KTO")).toString().trimmed();
+        if (blz.isEmpty() || kto.isEmpty())
+            continue;
+        m_set.edit();
+        try {
+            QString bic = m_set.value(QStringLiteral("BIC")).toString().trimmed();
+            const bool bicEmpty = bic.isEmpty();
+            if (bicEmpty)
+                bic = GetBICFromBLZ(db, blz).trimmed();
+            if (!bic.isEmpty()) {
+                // Kept without blanks, as the column holds every IBAN.
+                m_set.setValue(QStringLiteral("IBAN"), BuildIBAN(bic, blz, kto).remove(QLatin1Char(' ')));
+                if (bicEmpty)
+                    m_set.setValue(QStringLiteral("BIC"), bic);
+            }
+        } catch (const Error&) {
+            // A row whose bank data give no IBAN keeps what it has.
+        }
+        try {
+            m_set.post();
+        } catch (...) {
+            if (m_set.isEditing())
+                dropRow();
+            m_services.SetPercent(0, 100);
+            throw;
+        }
+        m_services.SetPercent(++done, qint64(rows.size()));
+    }
+    m_services.SetPercent(0, 100);
+    return true;
+}
+
+void MemberListData::dropUnwritten()
+{
+    if (m_set.isEditing())
+        dropRow();
+    if (!m_set.hasChanges())
+        return;
+    m_set.cancelUpdates();
+    m_journal->dropUnwritten();
+}
+
+void MemberListData::dropRow()
+{
+    if (m_dropRow)
+        m_dropRow();
+    else
+        m_set.cancel();
+}
+
+qint64 MemberListData::lastSavedMember() const
+{
+    if (!m_services.db)
+        return 0;
+    return ReadUsrParam(*m_services.db, m_services.user(), QStringLiteral("LASTMID"), QString()).trimmed().toLongLong();
+}
+
+bool CheckMGOffeneRechnungen(db::Database& database, qint64 idMg)
+{
+    if (OpenInvoiceCount(database, idMg) <= 0)
+        return false;
+    return prompter().askYesNo(MemberMessages::OpenInvoices, {}, true) != Prompter::Answer::Yes;
+}
+
+bool CheckMGIstPaechter(db::Database& database, qint64 idMg)
+{
+    if (PlotCount(database, idMg) <= 0)
+        return false;
+    prompter().error(MemberMessages::PlotLeaseholder1 + QString::number(idMg) + MemberMessages::PlotLeaseholder2);
+    return true;
+}
+
+} // namespace qel

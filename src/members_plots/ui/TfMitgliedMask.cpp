@@ -1,0 +1,831 @@
+#include "members_plots/ui/TfMitgliedMask.h"
+
+#include "members_plots/MemberMessages.h"
+#include "members_plots/MemberQueries.h"
+#include "members_plots/MemberRecord.h"
+#include "members_plots/ui/MemberUiSupport.h"
+
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/forms/FormBinding.h"
+#include "foundation/forms/FormFields.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/pickers/TDM_QEL_SEL.h"
+#include "foundation/ui/Prompter.h"
+#include "foundation/ui/WaitCursor.h"
+#include "foundation/ui/controls/TDBJNCheckBox.h"
+#include "foundation/ui/controls/TNSQLComboBox.h"
+#include "foundation/ui/controls/TSQLComboBox.h"
+#include "foundation/ui/controls/TfrPLZ_Ort1.h"
+#include "foundation/ui/controls/TfrmOkCancel.h"
+#include "foundation/util/StringUtils.h"
+#include "payments/bank/BankLookup.h"
+#include "payments/bank/Iban.h"
+#include "payments/ui/TfrBLZBankG.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString F_ID_MG = QStringLiteral("ID_MG");
+const QString F_IBAN = QStringLiteral("IBAN");
+
+QFormLayout* formLayout(QWidget* parent)
+{
+    auto* layout = new QFormLayout(parent);
+    layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    return layout;
+}
+
+QDateEdit* dateEdit()
+{
+    auto* edit = new QDateEdit;
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
+} // namespace
+
+TfMitgliedMask::TfMitgliedMask(const MemberServices& services, TfrTabG& PFrame, qint64 aIDMG, QWidget* parent)
+    : QDialog(parent),
+      m_services(services),
+      m_frame(PFrame),
+      m_idMg(aIDMG),
+      m_settings(MemberSettings::read(services.vars)),
+      m_binding(std::make_unique<FormBinding>(PFrame.CD()))
+{
+    setWindowTitle(QStringLiteral("Mitglied"));
+    setObjectName(QStringLiteral("fMitgliedMask"));
+    db::Database& db = *m_services.db;
+    m_idVe = m_services.state ? m_services.state->pID_VE : 0;
+    if (m_idVe <= 0)
+        m_idVe = ClubOfMember(db, m_idMg);
+    buildUi();
+    {
+        WaitCursor wait;
+        m_plots->setText(PlotsLabel(db, m_idMg));
+    }
+    // The work hours are kept by the clubs only.
+    if (m_services.state && m_services.state->vVerband)
+        m_pages->setTabVisible(Arbeitsstunden, false);
+    m_services.FormScale(*this);
+}
+
+TfMitgliedMask::~TfMitgliedMask()
+{
+    // The form's editors go before the binding that feeds them.
+    m_binding.reset();
+}
+
+// --- Layout ---------------------------------------------------------------------------------------
+
+void TfMitgliedMask::buildUi()
+{
+    auto* header = new QWidget(this);
+    auto* headerLayout = new QHBoxLayout(header);
+    m_memberName = new QLabel(header);
+    m_memberFirstName = new QLabel(header);
+    m_club = new QLabel(header);
+    m_plots = new QLabel(header);
+    headerLayout->addWidget(new QLabel(QStringLiteral("Mitglied:"), header));
+    headerLayout->addWidget(m_memberName, 1);
+    headerLayout->addWidget(m_memberFirstName, 1);
+    headerLayout->addWidget(new QLabel(QStringLiteral("Verein:"), header));
+    headerLayout->addWidget(m_club, 2);
+    headerLayout->addWidget(new QLabel(QStringLiteral("Parzelle(n):"), header));
+    headerLayout->addWidget(m_plots, 2);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+    m_pages->addTab(buildGeneralPage(), QStringLiteral("Allgemein"));
+    m_pages->addTab(buildExtraPage(), QStringLiteral("Zusatz-Infos"));
+    m_pages->addTab(buildFamilyPage(), QStringLiteral("Familie"));
+    m_pages->addTab(new QWidget, QStringLiteral("Parzellen"));
+    m_pages->addTab(new QWidget, QStringLiteral("Auszeichn. / Sonderfunkt."));
+    m_pages->addTab(buildNewspaperPage(), QStringLiteral("Zeitungen"));
+    m_pages->addTab(buildWorkHoursPage(), QStringLiteral("Arbeitsstunden"));
+    m_pages->addTab(new QWidget, QStringLiteral("Anhänge"));
+    m_pages->addTab(new QWidget, QStringLiteral("Zahlungen"));
+    connect(m_pages, &QTabWidget::currentChanged, this, &TfMitgliedMask::pageChanged);
+
+    auto* buttons = new QWidget(this);
+    auto* buttonLayout = new QHBoxLayout(buttons);
+    auto* next = new QPushButton(QStringLiteral("Nächstes Mitglied"), buttons);
+    auto* prior = new QPushButton(QStringLiteral("Vorhergehendes Mitglied"), buttons);
+    next->setAutoDefault(false);
+    prior->setAutoDefault(false);
+    connect(next, &QPushButton::clicked, this, &TfMitgliedMask::NextClick);
+    connect(prior, &QPushButton::clicked, this, &TfMitgliedMask::PriorClick);
+    m_okCancel = new TfrmOkCancel(buttons);
+    m_okCancel->setOkHandler([this] { return okSteps(); });
+    m_okCancel->setCancelHandler([this] {
+        CancelGridRow(m_frame, m_binding.get());
+        return true;
+    });
+    if (m_services.printMemberSheet) {
+        m_okCancel->showAdditional(QStringLiteral("Stammblatt"));
+        m_okCancel->AdditionalBtn()->setToolTip(QStringLiteral("Druckt ein Mitgliederstammblatt"));
+        connect(m_okCancel, &TfrmOkCancel::additionalClicked, this, &TfMitgliedMask::StammblattClick);
+    }
+    buttonLayout->addWidget(prior);
+    buttonLayout->addWidget(next);
+    buttonLayout->addWidget(m_okCancel, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(header);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(buttons);
+
+    // The header follows the row.
+    m_binding->bind(m_memberName, QStringLiteral("NAME"));
+    m_binding->bind(m_memberFirstName, QStringLiteral("VORNAME"));
+    m_binding->bind(m_club, QStringLiteral("VEREIN"));
+    resize(900, 640);
+}
+
+QWidget* TfMitgliedMask::buildGeneralPage()
+{
+    FormBinding& b = *m_binding;
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
+
+    auto* left = new QWidget(page);
+    FormFields l(b, formLayout(left));
+    m_anrede = new TSQLComboBox;
+    m_anrede->setEditable(true);
+    m_anrede->setSQLDataBase(m_services.db);
+    m_anrede->setSQL(QStringLiteral("select ANREDE from T_ANREDEN order by Anrede"));
+    m_anrede->setDisplayedFields(QStringLiteral("ANREDE"));
+    l.add(QStringLiteral("Anrede:"), static_cast<QComboBox*>(m_anrede), QStringLiteral("ANREDE"));
+    m_mnr = l.text(QStringLiteral("MNR:"), QStringLiteral("MNR"));
+    m_mnr->setToolTip(QStringLiteral("Interne Mitgliedsnummer, Übernahme aus alten Systemen"));
+    connect(m_mnr, &QLineEdit::editingFinished, this, &TfMitgliedMask::MnrExit);
+    l.text(QStringLiteral("LKZ:"), QStringLiteral("LKZ"))->setToolTip(QStringLiteral("Landeskennzeichen"));
+    l.text(QStringLiteral("Name:"), QStringLiteral("NAME"));
+    l.text(QStringLiteral("Vorname:"), QStringLiteral("VORNAME"));
+    l.text(QStringLiteral("Straße:"), QStringLiteral("STRASSE"));
+    m_place = l.frame(new TfrPLZ_Ort1);
+    if (m_services.dm && m_services.vars)
+        m_place->setPlaces(*m_services.dm, *m_services.vars);
+    l.text(QStringLiteral("Tel. privat:"), QStringLiteral("TEL_P"));
+    l.text(QStringLiteral("Tel. dienst.:"), QStringLiteral("TEL_D"));
+    l.text(QStringLiteral("Fax:"), QStringLiteral("FAX"));
+    l.text(QStringLiteral("E-Mail:"), QStringLiteral("EMAIL"));
+    l.text(QStringLiteral("Beruf:"), QStringLiteral("BERUF"));
+    l.text(QStringLiteral("Handy:"), QStringLiteral("TEL_FUNK"));
+    m_status = new QComboBox;
+    m_status->setObjectName(QStringLiteral("cbStatus"));
+    // The entries ("A aktiv") stand for the letters behind them; filled at activation.
+    b.bind(m_status, QStringLiteral("STATUS"), ComboStores::Data);
+    l.layout()->addRow(QStringLiteral("Status:"), m_status);
+    connect(m_status, &QComboBox::activated, this, &TfMitgliedMask::StatusBoxClick);
+    auto* id = new QLabel;
+    l.add(QStringLiteral("ID_MG (interne ID):"), id, F_ID_MG);
+    l.memo(QStringLiteral("Bemerkung:"), QStringLiteral("BEMERKUNG"));
+
+    auto* right = new QWidget(page);
+    FormFields r(b, formLayout(right));
+    auto* birth = new QWidget;
+    auto* birthLayout = new QHBoxLayout(birth);
+    birthLayout->setContentsMargins(0, 0, 0, 0);
+    m_gebDatum = dateEdit();
+    b.bind(m_gebDatum, QStringLiteral("GEBDATUM"));
+    auto* birthButton = new QToolButton;
+    birthButton->setText(QStringLiteral("..."));
+    connect(birthButton, &QToolButton::clicked, this, &TfMitgliedMask::GebDatumButtonClick);
+    birthLayout->addWidget(m_gebDatum, 1);
+    birthLayout->addWidget(birthButton);
+    r.layout()->addRow(QStringLiteral("Geboren am:"), birth);
+
+    m_zahlart = new QComboBox;
+    m_zahlart->setEditable(true);
+    m_zahlart->addItems({QStringLiteral("Überweisung"), QStringLiteral("Lastschrift"), QStringLiteral("Barzahlung"),
+                         QStringLiteral("Ratenzahlung")});
+    r.add(QStringLiteral("Zahlungsart:"), m_zahlart, QStringLiteral("ZAHLART"));
+    connect(m_zahlart, &QComboBox::activated, this, &TfMitgliedMask::ZahlartChange);
+    connect(m_zahlart, &QComboBox::editTextChanged, this, [this] { updateZahlmodus(); });
+    m_zahlmodusBox = new QWidget;
+    auto* modeLayout = new QHBoxLayout(m_zahlmodusBox);
+    modeLayout->setContentsMargins(0, 0, 0, 0);
+    m_zahlmodus = new QButtonGroup(m_zahlmodusBox);
+    for (const QString& caption : {QStringLiteral("jährlich"), QStringLiteral("halbjährlich")}) {
+        auto* radio = new QRadioButton(caption, m_zahlmodusBox);
+        m_zahlmodus->addButton(radio);
+        modeLayout->addWidget(radio);
+    }
+    b.bind(m_zahlmodus, QStringLiteral("ZAHLUNGSMODUS"), {QStringLiteral("J"), QStringLiteral("H")});
+    m_zahlmodusBox->setEnabled(false);
+    r.layout()->addRow(QString(), m_zahlmodusBox);
+
+    auto* sepa = new QWidget;
+    auto* sepaLayout = new QHBoxLayout(sepa);
+    sepaLayout->setContentsMargins(0, 0, 0, 0);
+    m_sepaDatum = dateEdit();
+    m_sepaDatum->setToolTip(QStringLiteral("Zustimmungsdatum SEPA-Lastschrifteinzug"));
+    b.bind(m_sepaDatum, QStringLiteral("SEPA_DATUM"));
+    auto* sepaAll = new QPushButton(QStringLiteral("SEPA-Datum allen anderen Mitgliedern zuweisen"));
+    sepaAll->setAutoDefault(false);
+    connect(sepaAll, &QPushButton::clicked, this, &TfMitgliedMask::SepaForAllClick);
+    sepaLayout->addWidget(m_sepaDatum, 1);
+    sepaLayout->addWidget(sepaAll);
+    r.layout()->addRow(QStringLiteral("SEPA-Datum:"), sepa);
+    r.text(QStringLiteral("SEPA-Mandats-Ref:"), QStringLiteral("MANDATS_REF"));
+    r.text(QStringLiteral("abw. Kontoinhaber:"), QStringLiteral("KTO_INHABER"))
+        ->setToolTip(QStringLiteral("abweichender Kontoinhaber für Lastschriften"));
+    m_bank = new TfrBLZBankG;
+    m_bank->setIbanCompact(true);
+    if (m_services.dm)
+        m_bank->setBanks(*m_services.dm);
+    else
+        m_bank->setBanks(*m_services.db, ReadBankRows(*m_services.db));
+    r.frame(m_bank);
+    // The frame's own check runs when the IBAN edit is left; its answer is kept for OK.
+    m_bank->EIBAN()->removeEventFilter(m_bank);
+    m_bank->EIBAN()->installEventFilter(this);
+    m_archiv = r.check(QStringLiteral("Archivsatz"), QStringLiteral("ARCHIVSATZ"));
+    connect(m_archiv, &QCheckBox::clicked, this, &TfMitgliedMask::ArchivClick);
+    r.check(QStringLiteral("Haftpflichtversicherung"), QStringLiteral("HAFTPFLICHTV"));
+    r.check(QStringLiteral("Unfallversicherung"), QStringLiteral("UNFALLV"));
+    r.check(QStringLiteral("Rechtsschutzversicherung"), QStringLiteral("RECHTSSCHUTZV"));
+
+    columns->addWidget(left, 1);
+    columns->addWidget(right, 1);
+    return page;
+}
+
+QWidget* TfMitgliedMask::buildExtraPage()
+{
+    FormBinding& b = *m_binding;
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
+
+    auto* left = new QWidget(page);
+    FormFields l(b, formLayout(left));
+    auto* groups = new QWidget;
+    auto* groupsLayout = new QHBoxLayout(groups);
+    groupsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* groupEdit = new QLineEdit;
+    groupEdit->setToolTip(QStringLiteral("Umlagegruppen, Komma dient als Trennzeichen"));
+    b.bind(groupEdit, QStringLiteral("UGRUPPE"));
+    m_ugruppeButton = new QPushButton(QStringLiteral("Mitgliedergruppe auswählen"));
+    m_ugruppeButton->setAutoDefault(false);
+    m_ugruppeButton->setEnabled(m_services.selection != nullptr);
+    connect(m_ugruppeButton, &QPushButton::clicked, this, &TfMitgliedMask::UGruppeClick);
+    groupsLayout->addWidget(groupEdit, 1);
+    groupsLayout->addWidget(m_ugruppeButton);
+    l.layout()->addRow(QStringLiteral("Mitgliedergruppe:"), groups);
+    l.add(QStringLiteral("Ende Mitgliedschaft:"), dateEdit(), QStringLiteral("AUSTRITT"));
+    auto* reason = new QComboBox;
+    reason->setEditable(true);
+    reason->addItems({QStringLiteral("verstorben"), QStringLiteral("Eigenkündigung"), QStringLiteral("Vereinskündigung")});
+    l.add(QStringLiteral("Grund:"), reason, QStringLiteral("AUSTRITTSGRUND"));
+    auto* dates = new QGroupBox(QStringLiteral("Datum"));
+    FormFields d(b, formLayout(dates));
+    d.add(QStringLiteral("Aufnahmeantrag:"), dateEdit(), QStringLiteral("AUFNANTRAG"));
+    d.add(QStringLiteral("Eintritt:"), dateEdit(), QStringLiteral("EINTRITT"));
+    d.add(QStringLiteral("Gartenantrag:"), dateEdit(), QStringLiteral("GARTANTRAG"));
+    d.add(QStringLiteral("Pachtvertrag:"), dateEdit(), QStringLiteral("PACHTVERTRAG"));
+    d.add(QStringLiteral("Gartenordn. erh.:"), dateEdit(), QStringLiteral("GORDNUNGERHALTEN"));
+    d.add(QStringLiteral("Satzung erhalten:"), dateEdit(), QStringLiteral("SATZUNGERHALTEN"));
+    l.layout()->addRow(dates);
+
+    auto* right = new QWidget(page);
+    FormFields r(b, formLayout(right));
+    r.text(QStringLiteral("soziale Lage:"), QStringLiteral("SOZIALLAGE"));
+    r.text(QStringLiteral("handwerkl. Fähigkeiten:"), QStringLiteral("HANDWERKE"));
+    r.text(QStringLiteral("Interess. an Garten.:"), QStringLiteral("INTERESSENT"));
+    r.text(QStringLiteral("Hobby:"), QStringLiteral("HOBBY"));
+    r.check(QStringLiteral("Kreisvorstand"), QStringLiteral("KREISVORSTND"));
+    auto* exempt = new TDBFBCheckBox(QStringLiteral("zahlungsbefreit vom Vereinsbeitrag"));
+    b.bind(static_cast<QCheckBox*>(exempt), QStringLiteral("BBEFREIT"));
+    r.layout()->addRow(exempt);
+    auto* free = new QGroupBox(QStringLiteral("Freie Felder, die bei Bedarf beliebig genutzt werden können"));
+    auto* freeLayout = formLayout(free);
+    for (int n = 1; n <= 4; ++n) {
+        const QString name = QStringLiteral("F%1").arg(n);
+        auto* label = new QLabel(name);
+        label->setObjectName(QStringLiteral("l") + name);
+        label->installEventFilter(this);
+        m_freeFieldLabels << label;
+        auto* edit = new QLineEdit;
+        b.bind(edit, name);
+        freeLayout->addRow(label, edit);
+    }
+    r.layout()->addRow(free);
+
+    columns->addWidget(left, 1);
+    columns->addWidget(right, 1);
+    return page;
+}
+
+QWidget* TfMitgliedMask::buildFamilyPage()
+{
+    FormBinding& b = *m_binding;
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    m_verheiratet = new TDBJNCheckBox(QStringLiteral("verheiratet/zusammenlebend"));
+    b.bind(static_cast<QCheckBox*>(m_verheiratet), QStringLiteral("VERHEIRATET"));
+    connect(m_verheiratet, &QCheckBox::clicked, this, &TfMitgliedMask::VerheiratetClick);
+    layout->addWidget(m_verheiratet);
+
+    m_partnerGroup = new QGroupBox(QStringLiteral(" Partner "));
+    FormFields p(b, formLayout(m_partnerGroup));
+    m_partnerAnrede = new TSQLComboBox;
+    m_partnerAnrede->setEditable(true);
+    m_partnerAnrede->setSQLDataBase(m_services.db);
+    m_partnerAnrede->setSQL(QStringLiteral("select ANREDE from T_ANREDEN order by Anrede"));
+    m_partnerAnrede->setDisplayedFields(QStringLiteral("ANREDE"));
+    p.add(QStringLiteral("Anrede:"), static_cast<QComboBox*>(m_partnerAnrede), QStringLiteral("P_ANREDE"));
+    m_partnerName = p.text(QStringLiteral("Name:"), QStringLiteral("P_NAME"));
+    connect(m_partnerName, &QLineEdit::editingFinished, this, &TfMitgliedMask::PartnerNameExit);
+    auto* firstName = p.text(QStringLiteral("Vorname:"), QStringLiteral("P_VORNAME"));
+    auto* birth = p.add(QStringLiteral("Geburtsdatum:"), dateEdit(), QStringLiteral("P_GEBDATUM"));
+    p.add(QStringLiteral("Heiratsdatum:"), dateEdit(), QStringLiteral("H_DATUM"));
+    auto* mobile = p.text(QStringLiteral("Handy:"), QStringLiteral("P_HANDY"));
+    auto* mail = p.text(QStringLiteral("E-Mail:"), QStringLiteral("P_EMAIL"));
+    m_gotoPartner = new QPushButton(QStringLiteral("Gehe zu Partnersatz"));
+    m_gotoPartner->setAutoDefault(false);
+    connect(m_gotoPartner, &QPushButton::clicked, this, &TfMitgliedMask::GotoPartnerClick);
+    p.layout()->addRow(m_gotoPartner);
+    m_partnerFields = {m_partnerName, firstName, mobile, mail, birth, m_partnerAnrede};
+    layout->addWidget(m_partnerGroup);
+
+    m_partnerPanel = new QGroupBox(QStringLiteral("Partner hat eigenen Datensatz (Mitgliedertabelle)"));
+    auto* panelLayout = new QHBoxLayout(m_partnerPanel);
+    m_cbPid = new TNSQLComboBox;
+    m_cbPid->setObjectName(QStringLiteral("cbPID"));
+    m_cbPid->setEditable(true);
+    m_cbPid->setSQLDataBase(m_services.db);
+    m_cbPid->setLinkField(F_ID_MG);
+    m_cbPid->setDisplayedFields(QStringLiteral("NAME;VORNAME;GEBDATUM;ID_MG"));
+    connect(m_cbPid, &TNSQLComboBox::keyChosen, this, [this] { PartnerChosen(); });
+    // A key typed into the box opens its list.
+    m_cbPid->installEventFilter(this);
+    panelLayout->addWidget(m_cbPid, 1);
+    auto* lease = new TDBJNCheckBox(QStringLiteral("mit im Pachtvertrag"));
+    b.bind(static_cast<QCheckBox*>(lease), QStringLiteral("P_MITPACHT"));
+    panelLayout->addWidget(lease);
+    layout->addWidget(m_partnerPanel);
+    // The children of the member follow on this page.
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TfMitgliedMask::buildNewspaperPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* form = new QWidget(page);
+    FormFields f(*m_binding, formLayout(form));
+    f.text(QStringLiteral("Zeitungs-Bezugsnr.:"), QStringLiteral("ZBNR3"))
+        ->setToolTip(QStringLiteral("Dritter Teil der Zeitungsbezugsnummer (Mitgliederteil)"));
+    f.check(QStringLiteral("zahlungsbefreit (nur f.Zeitung)"), QStringLiteral("ZBEFREIT"));
+    layout->addWidget(form);
+    // The subscriptions of the member follow on this page.
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TfMitgliedMask::buildWorkHoursPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* form = new QWidget(page);
+    FormFields f(*m_binding, formLayout(form));
+    f.check(QStringLiteral("Befreit von Arbeitsleistung"), QStringLiteral("ARBBEFREIT"))
+        ->setToolTip(QStringLiteral("Ankreuzen, wenn Mitglied keine Pflichtstunden leisten muss"));
+    f.text(QStringLiteral("Hinweis:"), QStringLiteral("ARBBEFR_TEXT"))
+        ->setToolTip(QStringLiteral("Hinweis für Befreiung von Arbeitsleistungen"));
+    layout->addWidget(form);
+    // The work hours of the member follow on this page.
+    layout->addStretch(1);
+    return page;
+}
+
+// --- Accessors -----------------------------------------------------------------------------------
+
+int TfMitgliedMask::activePage() const
+{
+    return m_pages->currentIndex();
+}
+
+void TfMitgliedMask::setActivePage(int page)
+{
+    if (page >= 0 && page < m_pages->count())
+        m_pages->setCurrentIndex(page);
+}
+
+QWidget* TfMitgliedMask::editorFor(const QString& field) const
+{
+    return m_binding->widgetFor(field);
+}
+
+QCheckBox* TfMitgliedMask::verheiratetBox() const
+{
+    return m_verheiratet;
+}
+
+QLabel* TfMitgliedMask::freeFieldLabel(int n) const
+{
+    return n >= 1 && n <= m_freeFieldLabels.size() ? m_freeFieldLabels.at(n - 1) : nullptr;
+}
+
+QString TfMitgliedMask::valueText(const QString& field) const
+{
+    return m_binding->value(field).toString();
+}
+
+// --- Activation -----------------------------------------------------------------------------------
+
+void TfMitgliedMask::FormActivate()
+{
+    auto_next = 0;
+    db::Database& db = *m_services.db;
+    for (int n = 1; n <= m_freeFieldLabels.size(); ++n) {
+        QLabel& label = *m_freeFieldLabels.at(n - 1);
+        if (m_services.setFreeFieldCaption)
+            m_services.setFreeFieldCaption(label, QStringLiteral("M"));
+        else
+            SetFreeFieldCaption(db, label, QStringLiteral("M"));
+    }
+    try {
+        WaitCursor wait;
+        fillStatusBox();
+        m_anrede->Refresh();
+        m_partnerAnrede->Refresh();
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+    m_binding->edit();
+    // The IBAN is kept without blanks; a BIC missing beside a bank code is looked up.
+    const QString iban = valueText(F_IBAN);
+    if (iban.contains(u' '))
+        m_binding->setValue(F_IBAN, QString(iban).remove(u' '));
+    if (m_binding->value(QStringLiteral("ARBBEFREIT")).toString().trimmed().isEmpty())
+        m_binding->setValue(QStringLiteral("ARBBEFREIT"), QStringLiteral("N"));
+    const QString blz = valueText(QStringLiteral("BLZ")).trimmed();
+    if (valueText(QStringLiteral("BIC")).trimmed().isEmpty() && !blz.isEmpty()) {
+        try {
+            const QString bic = GetBICFromBLZ(db, blz);
+            if (!bic.isEmpty())
+                m_binding->setValue(QStringLiteral("BIC"), bic);
+        } catch (const Error& e) {
+            prompter().error(e.message());
+        }
+    }
+    m_binding->refresh();
+    m_archivStatus = valueText(QStringLiteral("ARCHIVSATZ")).trimmed() == QLatin1String("J");
+    updateZahlmodus();
+    m_lastPage = activePage();
+    pageChanged(activePage());
+}
+
+void TfMitgliedMask::fillStatusBox()
+{
+    const QSignalBlocker block(m_status);
+    m_status->clear();
+    for (const QString& entry : StatusEntries(*m_services.db))
+        m_status->addItem(entry, entry.left(1));
+}
+
+void TfMitgliedMask::openPartnerBox()
+{
+    // Every current member of all clubs: read when the page that shows the box is first entered.
+    if (m_partnerBoxOpen)
+        return;
+    m_partnerBoxOpen = true;
+    WaitCursor wait;
+    m_cbPid->setSQL(QStringLiteral("select ID_MG, NAME, VORNAME, ANREDE, GEBDATUM, EMAIL, TEL_FUNK from T_MITGL "
+                                   "where ID_MG<>? and coalesce(ARCHIVSATZ,'N')<>'J' order by NAME, VORNAME"),
+                    {m_idMg});
+    m_cbPid->Refresh();
+    m_cbPid->showKey(m_binding->value(QStringLiteral("PID_MG")));
+}
+
+// --- Pages ----------------------------------------------------------------------------------------
+
+void TfMitgliedMask::pageChanged(int index)
+{
+    if (m_changingPage)
+        return;
+    if (index >= Familie && !SyncListRow()) {
+        // Saving failed: stay where the input is.
+        m_changingPage = true;
+        m_pages->setCurrentIndex(m_lastPage < Familie ? m_lastPage : Allgemein);
+        m_changingPage = false;
+        return;
+    }
+    m_lastPage = index;
+    if (index == Familie)
+        enterFamilyPage();
+}
+
+void TfMitgliedMask::enterFamilyPage()
+{
+    try {
+        openPartnerBox();
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+    const bool married = m_verheiratet->isChecked();
+    m_partnerGroup->setVisible(married);
+    m_partnerPanel->setVisible(married);
+    m_gotoPartner->setEnabled(!m_cbPid->currentKey().isEmpty());
+    UpdatePartnerLock();
+}
+
+bool TfMitgliedMask::SyncListRow()
+{
+    return qel::SyncListRow(*m_binding, m_idMg, [this] { return m_frame.ApplyPendingUpdates(); });
+}
+
+// --- OK, cancel, navigation --------------------------------------------------------------------------
+
+bool TfMitgliedMask::ibanAccepted()
+{
+    const QString iban = valueText(F_IBAN).remove(u' ').toUpper();
+    if (iban.isEmpty() || CheckIBAN(iban) || iban == m_confirmedIban)
+        return true;
+    if (!m_bank->leaveIban())
+        return false;
+    m_confirmedIban = iban;
+    return true;
+}
+
+bool TfMitgliedMask::okSteps()
+{
+    if (!CheckDirectDebitIban(*m_binding))
+        return false;
+    if (!ibanAccepted())
+        return false;
+    ClearPartnerWhenSingle(*m_binding);
+    if (!SyncListRow())
+        return false;
+    // The visit ends: the host takes the row as saved.
+    CancelGridRow(m_frame, m_binding.get());
+    return true;
+}
+
+bool TfMitgliedMask::OKClick()
+{
+    m_okCancel->ok();
+    return result() == QDialog::Accepted;
+}
+
+void TfMitgliedMask::CancelClick()
+{
+    m_okCancel->cancel();
+}
+
+void TfMitgliedMask::reject()
+{
+    CancelGridRow(m_frame, m_binding.get());
+    QDialog::reject();
+}
+
+void TfMitgliedMask::NextClick()
+{
+    auto_next = 1;
+    if (!OKClick())
+        auto_next = 0;
+}
+
+void TfMitgliedMask::PriorClick()
+{
+    auto_next = -1;
+    if (!OKClick())
+        auto_next = 0;
+}
+
+void TfMitgliedMask::GotoPartnerClick()
+{
+    const qint64 partner = m_binding->value(QStringLiteral("PID_MG")).toInt64();
+    if (partner <= 0)
+        return;
+    goto_next = partner;
+    auto_next = 0;
+    if (!OKClick())
+        goto_next = 0;
+}
+
+void TfMitgliedMask::StammblattClick()
+{
+    if (!m_services.printMemberSheet || !SyncListRow())
+        return;
+    m_services.printMemberSheet(int(m_idMg), m_services.state ? m_services.state->gjahr : 0);
+    m_binding->edit();
+}
+
+// --- Field events ------------------------------------------------------------------------------------
+
+void TfMitgliedMask::MnrExit()
+{
+    if (!m_settings.checkMnr)
+        return;
+    QString text = m_mnr->text();
+    text.remove(u'.');
+    bool ok = false;
+    const qint64 number = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    try {
+        if (MemberNumberTaken(*m_services.db, m_idVe, number, m_idMg) > 0)
+            prompter().warning(MemberMessages::MnrExists);
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+}
+
+void TfMitgliedMask::ArchivClick()
+{
+    if (m_archivStatus || !m_archiv->isChecked())
+        return;
+    try {
+        if (PlotCount(*m_services.db, m_idMg) > 0) {
+            prompter().error(MemberMessages::PlotHeld);
+            m_binding->setValue(QStringLiteral("ARCHIVSATZ"), QStringLiteral("N"));
+        }
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+}
+
+void TfMitgliedMask::StatusBoxClick()
+{
+    if (!m_settings.statusProto)
+        return;
+    m_binding->setValue(QStringLiteral("BEMERKUNG"),
+                        valueText(QStringLiteral("BEMERKUNG")) + StatusProtocolLine(QDate::currentDate(),
+                                                                                    m_status->currentText()));
+}
+
+void TfMitgliedMask::ZahlartChange()
+{
+    if (IsDirectDebit(m_zahlart->currentText()) && valueText(QStringLiteral("ZAHLUNGSMODUS")).trimmed().isEmpty())
+        m_binding->setValue(QStringLiteral("ZAHLUNGSMODUS"), QStringLiteral("J"));
+    updateZahlmodus();
+}
+
+void TfMitgliedMask::updateZahlmodus()
+{
+    m_zahlmodusBox->setEnabled(IsDirectDebit(valueText(QStringLiteral("ZAHLART"))));
+}
+
+void TfMitgliedMask::GebDatumButtonClick()
+{
+    if (m_binding->value(QStringLiteral("GEBDATUM")).isEmpty())
+        m_binding->setValue(QStringLiteral("GEBDATUM"), QDate::currentDate().addYears(-40));
+}
+
+void TfMitgliedMask::SepaForAllClick()
+{
+    if (prompter().askYesNo(MemberMessages::SepaDateForAll) != Prompter::Answer::Yes)
+        return;
+    try {
+        SetSepaDateForOthers(*m_services.db, m_binding->value(QStringLiteral("SEPA_DATUM")).toDate(), m_idMg);
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+}
+
+void TfMitgliedMask::UGruppeClick()
+{
+    if (!m_services.selection)
+        return;
+    QString groups = valueText(QStringLiteral("UGRUPPE"));
+    QString descriptions;
+    try {
+        if (m_services.selection->Get_UmlageGruppe(groups, descriptions) == TDM_QEL_SEL::Chosen)
+            m_binding->setValue(QStringLiteral("UGRUPPE"), SortUniqueList(groups, u','));
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+}
+
+void TfMitgliedMask::VerheiratetClick()
+{
+    const bool married = m_verheiratet->isChecked();
+    m_partnerGroup->setVisible(married);
+    m_partnerPanel->setVisible(married);
+    if (!married) {
+        ClearPartnerLink();
+        return;
+    }
+    if (valueText(QStringLiteral("P_NAME")).isEmpty()) {
+        m_binding->setValue(QStringLiteral("P_NAME"), m_binding->value(QStringLiteral("NAME")));
+        const QString salutation = ProposedPartnerSalutation(valueText(QStringLiteral("ANREDE")));
+        if (!salutation.isEmpty())
+            m_binding->setValue(QStringLiteral("P_ANREDE"), salutation);
+    }
+}
+
+void TfMitgliedMask::PartnerNameExit()
+{
+    if (valueText(QStringLiteral("P_NAME")).isEmpty() && !valueText(QStringLiteral("NAME")).isEmpty())
+        m_binding->setValue(QStringLiteral("P_NAME"), m_binding->value(QStringLiteral("NAME")));
+}
+
+void TfMitgliedMask::PartnerChosen()
+{
+    const Value key = m_cbPid->currentKey();
+    if (key.isEmpty()) {
+        ClearPartnerLink();
+        return;
+    }
+    PartnerRow partner;
+    partner.idMg = key.toInt64();
+    partner.name = m_cbPid->FieldByName(QStringLiteral("NAME"));
+    partner.vorname = m_cbPid->FieldByName(QStringLiteral("VORNAME"));
+    partner.handy = m_cbPid->FieldByName(QStringLiteral("TEL_FUNK"));
+    partner.anrede = m_cbPid->FieldByName(QStringLiteral("ANREDE"));
+    partner.email = m_cbPid->FieldByName(QStringLiteral("EMAIL"));
+    partner.gebdatum = m_cbPid->FieldByName(QStringLiteral("GEBDATUM"));
+    LinkPartner(*m_binding, partner);
+    m_gotoPartner->setEnabled(true);
+    UpdatePartnerLock();
+}
+
+void TfMitgliedMask::ClearPartnerLink()
+{
+    m_cbPid->showKey(Value());
+    qel::ClearPartnerLink(*m_binding);
+    m_gotoPartner->setEnabled(false);
+    UpdatePartnerLock();
+}
+
+void TfMitgliedMask::UpdatePartnerLock()
+{
+    const bool linked = m_binding->value(QStringLiteral("PID_MG")).toInt64() > 0;
+    for (const char* field : {"P_NAME", "P_VORNAME", "P_HANDY", "P_EMAIL", "P_GEBDATUM", "P_ANREDE"})
+        m_binding->setFieldReadOnly(QString::fromLatin1(field), linked);
+    for (QWidget* w : m_partnerFields)
+        SetReadOnlyLook(w, linked);
+    m_partnerPanel->setEnabled(!linked);
+}
+
+void TfMitgliedMask::SetReadOnlyLook(QWidget* widget, bool readOnly)
+{
+    widget->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, readOnly ? QColor(Qt::yellow) : QColor(Qt::white));
+    widget->setPalette(palette);
+}
+
+void TfMitgliedMask::FreeFieldDblClick(int n)
+{
+    QLabel* label = freeFieldLabel(n);
+    if (!label)
+        return;
+    if (m_services.storeFreeFieldCaption)
+        m_services.storeFreeFieldCaption(*label, QStringLiteral("M"));
+    else
+        StoreFreeFieldCaption(*m_services.db, *label, QStringLiteral("M"));
+}
+
+bool TfMitgliedMask::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_bank->EIBAN()) {
+        if (event->type() == QEvent::FocusIn) {
+            m_bank->enterIban();
+        } else if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                const QString iban = valueText(F_IBAN).remove(u' ').toUpper();
+                if (m_bank->leaveIban() && !iban.isEmpty() && !CheckIBAN(iban))
+                    m_confirmedIban = iban;
+            }
+        }
+    } else if (watched == m_cbPid && event->type() == QEvent::KeyPress) {
+        if (!m_cbPid->view()->isVisible())
+            m_cbPid->showPopup();
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        const int n = int(m_freeFieldLabels.indexOf(qobject_cast<QLabel*>(watched)));
+        if (n >= 0)
+            FreeFieldDblClick(n + 1);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace qel

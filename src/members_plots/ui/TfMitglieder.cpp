@@ -1,0 +1,396 @@
+#include "members_plots/ui/TfMitglieder.h"
+
+#include "members_plots/JournaledProvider.h"
+#include "members_plots/MemberListData.h"
+#include "members_plots/MemberQueries.h"
+#include "members_plots/ui/MemberUiSupport.h"
+#include "members_plots/ui/TfMitgliedMask.h"
+
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/grid/SearchList.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/ui/Prompter.h"
+#include "foundation/ui/WaitCursor.h"
+#include "foundation/ui/controls/TfrmOkCancel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString FormKey = QStringLiteral("MITGLIEDER");
+const QString F_ID_MG = QStringLiteral("ID_MG");
+
+} // namespace
+
+TfMitglieder::TfMitglieder(const MemberServices& services, QWidget* parent) : QWidget(parent), m_services(services)
+{
+    setWindowTitle(QStringLiteral("Mitglieder"));
+    setObjectName(QStringLiteral("fMitglieder"));
+    buildUi();
+    m_frame->setLayoutStore(m_services.layouts ? m_services.layouts : &m_memoryLayouts);
+    m_data = std::make_unique<MemberListData>(m_services, m_frame->CD(), [this] { return m_frame->ApplyPendingUpdates(); });
+    m_data->setDropRow([this] { CancelGridRow(*m_frame); });
+    m_frame->setBeforeOpenHandler([this](TfrTabG&) { beforeOpen(); });
+    m_frame->setAfterOpenHandler([this](TfrTabG&) { afterOpen(); });
+
+    db::Database& db = *m_services.db;
+    // The frame is set up on an empty result; the list's own provider then reads the rows and
+    // writes them with their journal lines.
+    m_frame->OpenIB(m_data->listQuery().sql, QStringLiteral("T_MITGL"), FormKey, m_services.user(), db);
+    auto provider = std::make_unique<JournaledProvider>(db, QStringLiteral("T_MITGL"), QStringLiteral("P_GET_TAB_MITGL"),
+                                                        F_ID_MG);
+    provider->setJournal(&m_data->journal());
+    m_frame->CD().setProvider(std::move(provider));
+    m_frame->Refresh();
+    // Members are looked up by name: the list is ordered by it and the search box offers it.
+    m_frame->GridTitleClick(m_frame->ColumnByName(QStringLiteral("NAME")), false);
+    m_ready = true;
+    buildMenus();
+
+    try {
+        ReadFormKoord(db, FormKey, m_services.user(), *this);
+    } catch (const Error&) {
+        // The window keeps its designed place.
+    }
+    m_services.FormScale(*this);
+}
+
+TfMitglieder::~TfMitglieder()
+{
+    m_frame->CloseDataset();
+    if (auto* provider = dynamic_cast<JournaledProvider*>(m_frame->CD().provider()))
+        provider->setJournal(nullptr);
+    m_frame->setBeforeOpenHandler({});
+    m_frame->setAfterOpenHandler({});
+    m_data.reset();
+    if (m_services.state)
+        m_services.state->pID_MG = 0;
+}
+
+void TfMitglieder::buildUi()
+{
+    m_okCancel = new TfrmOkCancel(this);
+    m_okCancel->CancelBtn()->hide();
+    m_frame = new TfrTabG(this);
+    m_frame->setObjectName(QStringLiteral("frTab"));
+
+    auto* legend = new QWidget(this);
+    auto* legendLayout = new QHBoxLayout(legend);
+    auto* shape = new QLabel(legend);
+    shape->setFixedSize(24, 14);
+    shape->setStyleSheet(QStringLiteral("background-color: yellow; border: 1px solid gray;"));
+    legendLayout->addWidget(shape);
+    legendLayout->addWidget(new QLabel(QStringLiteral("Passive Mitglieder"), legend));
+    legendLayout->addStretch(1);
+    legendLayout->addWidget(m_okCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame, 1);
+    layout->addWidget(legend);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(200);
+    connect(m_timer, &QTimer::timeout, this, &TfMitglieder::AutoklickTimerTimer);
+
+    QToolButton* all = m_frame->setupUB(1, QStringLiteral("Alle"), QStringLiteral("Mitglieder aller Vereine anzeigen (ohne Archivsätze)"),
+                                        [this] { UB1Click(); });
+    all->setCheckable(true);
+    QToolButton* archive = m_frame->setupUB(2, QString(), QStringLiteral("Archivdaten"), [this] { UB2Click(); });
+    archive->setCheckable(true);
+    archive->setIcon(style()->standardIcon(QStyle::SP_DirClosedIcon));
+    QToolButton* last = m_frame->setupUB(4, QString(), QStringLiteral("Gehe zum zuletzt bearbeiteten Mitglied"),
+                                         [this] { UB4Click(); });
+    last->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+
+    // The navigator's insert and delete follow the member rules.
+    for (const char* name : {"insert", "delete"}) {
+        QAction* action = m_frame->navigatorAction(QString::fromLatin1(name));
+        QObject::disconnect(action, &QAction::triggered, m_frame, nullptr);
+    }
+    connect(m_frame->navigatorAction(QStringLiteral("insert")), &QAction::triggered, this, &TfMitglieder::NewMember);
+    connect(m_frame->navigatorAction(QStringLiteral("delete")), &QAction::triggered, this,
+            &TfMitglieder::frTabNavigatorDeleteRecord);
+    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabGridDblClick(); });
+
+    // Passive members: their name on yellow.
+    m_frame->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {
+        if (cell.fieldName.compare(QLatin1String("NAME"), Qt::CaseInsensitive) != 0)
+            return;
+        const RecordSet& set = m_frame->CD();
+        const int status = set.fieldIndex(QStringLiteral("STATUS"));
+        if (status >= 0 && set.value(cell.row, status).toString().trimmed() == QLatin1String("P"))
+            colors.background = QColor(Qt::yellow);
+    });
+}
+
+void TfMitglieder::buildMenus()
+{
+    auto* menu = new QMenu(this);
+    auto flagMenu = [&](const QString& caption, const QString& field) {
+        QMenu* sub = menu->addMenu(caption);
+        connect(sub->addAction(QStringLiteral("bei markierten Datensätzen setzen")), &QAction::triggered, this,
+                [this, field] { SetMarked(field, QStringLiteral("J")); });
+        connect(sub->addAction(QStringLiteral("bei markierten Datensätzen löschen")), &QAction::triggered, this,
+                [this, field] { SetMarked(field, QStringLiteral("N")); });
+    };
+    flagMenu(QStringLiteral("Unfallversicherung ..."), QStringLiteral("UNFALLV"));
+    flagMenu(QStringLiteral("Haftpflichtversicherung ..."), QStringLiteral("HAFTPFLICHTV"));
+    if (m_services.showTable) {
+        QMenu* bic = menu->addMenu(QStringLiteral("Suche Mitglieder mit fehlerhafter BIC in Bankverbindung"));
+        connect(bic->addAction(QStringLiteral("BIC-Länge < 11")), &QAction::triggered, this, [this] { ShowBicCheck(false); });
+        connect(bic->addAction(QStringLiteral("BIC leer")), &QAction::triggered, this, [this] { ShowBicCheck(true); });
+    }
+    connect(menu->addAction(QStringLiteral("bei markierten Mitgliedern IBAN aus KTO und BLZ berechenen")),
+            &QAction::triggered, this, &TfMitglieder::ComputeIbans);
+    connect(menu->addAction(QStringLiteral("Update (Konsolidierung) aller Datensätze")), &QAction::triggered, this,
+            &TfMitglieder::Consolidate);
+    m_frame->setupUB(3, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, menu);
+}
+
+TfMitgliedMask* TfMitglieder::mask() const
+{
+    return m_mask;
+}
+
+// --- Opening --------------------------------------------------------------------------------------
+
+void TfMitglieder::beforeOpen()
+{
+    const ListQuery q = m_data->listQuery();
+    m_frame->setSQLCmd(q.sql);
+    m_frame->CDBeforeOpen();
+    auto* provider = dynamic_cast<SqlProvider*>(m_frame->CD().provider());
+    if (!provider)
+        return;
+    if (dynamic_cast<JournaledProvider*>(provider))
+        provider->setSql(q.sql, q.params);
+    else
+        provider->setSql(q.sql + QStringLiteral(" and 1=0"), q.params);
+}
+
+void TfMitglieder::afterOpen()
+{
+    m_frame->CDAfterOpen();
+    if (m_ready)
+        m_frame->FillSearchBox(splitFieldList(m_frame->SBFeldliste()));
+}
+
+void TfMitglieder::ReloadList()
+{
+    if (!m_frame->CD().isOpen())
+        return;
+    WaitCursor wait;
+    try {
+        m_frame->Refresh();
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+}
+
+void TfMitglieder::clubSynchro(int)
+{
+    ReloadList();
+    QApplication::processEvents();
+}
+
+void TfMitglieder::UB1Click()
+{
+    m_data->alle = m_frame->UB(1)->isChecked();
+    ReloadList();
+}
+
+void TfMitglieder::UB2Click()
+{
+    m_data->archivMode = m_frame->UB(2)->isChecked();
+    ReloadList();
+}
+
+void TfMitglieder::UB4Click()
+{
+    const qint64 id = m_data->lastSavedMember();
+    if (id <= 0 || !m_frame->CD().locate(F_ID_MG, id))
+        return;
+    frTabGridDblClick();
+}
+
+// --- New, delete ----------------------------------------------------------------------------------
+
+void TfMitglieder::NewMember()
+{
+    if (m_mask || !m_data->newMember())
+        return;
+    frTabGridDblClick();
+}
+
+void TfMitglieder::frTabNavigatorDeleteRecord()
+{
+    RecordSet& set = m_frame->CD();
+    if (!set.isOpen() || set.currentId() == 0)
+        return;
+    try {
+        if (m_data->deleteMarked() == MemberListData::BulkResult::Reload)
+            ReloadList();
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+}
+
+// --- The member form -------------------------------------------------------------------------------
+
+void TfMitglieder::frTabGridDblClick()
+{
+    RecordSet& set = m_frame->CD();
+    if (m_mask || !set.isOpen() || set.currentId() == 0)
+        return;
+    const qint64 id = set.value(F_ID_MG).toInt64();
+    if (m_services.state)
+        m_services.state->pID_MG = int(id);
+    const QList<qint64> marks = m_frame->markedKeys(F_ID_MG);
+    if (m_services.state && m_services.state->pID_VE < 1) {
+        try {
+            const int club = ClubOfMember(*m_services.db, id);
+            if (club > 0)
+                m_services.SetCurrentClub(club);
+        } catch (const Error& e) {
+            prompter().error(e.message());
+        }
+    }
+
+    int result = 0;
+    {
+        TfMitgliedMask form(m_services, *m_frame, id, this);
+        m_mask = &form;
+        m_autoNext = 0;
+        m_gotoNext = 0;
+        {
+            const QSignalBlocker block(form.PageControl());
+            form.setActivePage(m_maskPage);
+        }
+        form.FormActivate();
+        result = m_runner ? m_runner(form) : form.exec();
+        m_autoNext = form.auto_next;
+        m_gotoNext = form.goto_next;
+        m_maskPage = m_autoNext != 0 ? form.activePage() : 0;
+        m_mask = nullptr;
+    }
+    CancelGridRow(*m_frame);
+    if (result == QDialog::Accepted) {
+        // The form saved what it kept; the list reads the member again and finds its place.
+        if (m_frame->ApplyPendingUpdates())
+            reopenKeeping(id, marks);
+    } else if (set.hasChanges()) {
+        // Cancelled after a save that could not be written: that change goes too.
+        m_data->dropUnwritten();
+        reopenKeeping(id, marks);
+    }
+    if (m_autoNext != 0 || m_gotoNext > 0)
+        m_timer->start();
+}
+
+void TfMitglieder::reopenKeeping(qint64 idMg, const QList<qint64>& marks)
+{
+    RecordSet& set = m_frame->CD();
+    ReloadList();
+    if (!set.isOpen())
+        return;
+    for (qint64 key : marks)
+        if (set.locate(F_ID_MG, key))
+            set.setMarked(set.currentId(), true);
+    set.locate(F_ID_MG, idMg);
+}
+
+void TfMitglieder::AutoklickTimerTimer()
+{
+    m_timer->stop();
+    RecordSet& set = m_frame->CD();
+    if (m_gotoNext > 0)
+        set.locate(F_ID_MG, m_gotoNext);
+    else if (m_autoNext == 1)
+        set.next();
+    else if (m_autoNext == -1)
+        set.prior();
+    frTabGridDblClick();
+}
+
+// --- Function menu --------------------------------------------------------------------------------
+
+void TfMitglieder::SetMarked(const QString& field, const QString& value)
+{
+    try {
+        m_data->setFieldOnMarked(field, value);
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+}
+
+void TfMitglieder::ComputeIbans()
+{
+    try {
+        if (!m_data->computeIbanForMarked())
+            return;
+    } catch (const Abort&) {
+        return;
+    } catch (const Error& e) {
+        prompter().error(e.message());
+        return;
+    }
+    ReloadList();
+}
+
+void TfMitglieder::ShowBicCheck(bool empty)
+{
+    if (m_services.showTable)
+        m_services.showTable(*m_services.db, QStringLiteral("T_MITGL"), empty ? SqlBicEmpty() : SqlBicLength());
+}
+
+void TfMitglieder::Consolidate()
+{
+    if (!m_frame->CloseDataset())
+        return;
+    try {
+        WaitCursor wait;
+        ConsolidateMembers(*m_services.db);
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+    try {
+        m_frame->CD().open();
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+}
+
+void TfMitglieder::closeEvent(QCloseEvent* event)
+{
+    // Changes the database refuses (the error has been shown) cannot be kept beyond the window.
+    if (!m_frame->CloseDataset()) {
+        m_data->dropUnwritten();
+        m_frame->CloseDataset();
+    }
+    WriteFormKoord(*m_services.db, FormKey, m_services.user(), *this);
+    if (m_services.state)
+        m_services.state->pID_MG = 0;
+    QWidget::closeEvent(event);
+}
+
+} // namespace qel

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "members_plots/MemberServices.h"
+
+// The main window tells the list about the current club through this interface (a header of
+// its own without code, so the list needs no link to the main window).
+#include "shell/mainwindow/ClubSyncReceiver.h"
+
+#include "foundation/grid/GridLayoutStore.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+namespace qel {
+
+class MemberListData;
+class TfMitgliedMask;
+class TfrTabG;
+class TfrmOkCancel;
+
+// The member list "Mitglieder": the members of the current club (all clubs with "Alle" or
+// when none is chosen), or the archived ones, in the grid frame; new members, archiving and
+// deletion, the member form on the current row, and a few operations on marked members.
+// It follows the current club (clubSynchro) and writes the change journal when that setting
+// is on.
+class TfMitglieder : public QWidget, public ClubSyncReceiver {
+    Q_OBJECT
+public:
+    // How the member form is shown: modally in the program; tests drive it instead.
+    // Returns the form's result (QDialog::Accepted or Rejected).
+    using MaskRunner = std::function<int(TfMitgliedMask& form)>;
+
+    explicit TfMitglieder(const MemberServices& services, QWidget* parent = nullptr);
+    ~TfMitglieder() override;
+
+    // Message 35677: the current club changed; the list rereads its rows.
+    void clubSynchro(int idVe) override;
+
+    TfrTabG* frTab() const { return m_frame; }
+    MemberListData& data() const { return *m_data; }
+    QTimer* AutoklickTimer() const { return m_timer; }
+    void setMaskRunner(MaskRunner runner) { m_runner = std::move(runner); }
+    // The form while it is shown (null otherwise).
+    TfMitgliedMask* mask() const;
+    // The page the form opens on next.
+    int maskPage() const { return m_maskPage; }
+
+public slots:
+    // TfMitglieder.ReloadList: closes and opens the list with a fresh select.
+    void ReloadList();
+    // The host buttons "Alle" (UB1), "Archivdaten" (UB2) and the last edited member (UB4).
+    void UB1Click();
+    void UB2Click();
+    void UB4Click();
+    // The navigator's insert: a new member, then the form on it.
+    void NewMember();
+    // The navigator's delete over the marked rows.
+    void frTabNavigatorDeleteRecord();
+    // Double click: the member form on the current row (nothing while one is open).
+    void frTabGridDblClick();
+    void AutoklickTimerTimer();
+    // The function menu's operations.
+    void SetMarked(const QString& field, const QString& value);
+    void ComputeIbans();
+    void ShowBicCheck(bool empty);
+    void Consolidate();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildUi();
+    void buildMenus();
+    void beforeOpen();
+    void afterOpen();
+    void reopenKeeping(qint64 idMg, const QList<qint64>& marks);
+
+    const MemberServices m_services;
+    MemoryGridLayoutStore m_memoryLayouts;
+    TfrTabG* m_frame = nullptr;
+    TfrmOkCancel* m_okCancel = nullptr;
+    QTimer* m_timer = nullptr;
+    std::unique_ptr<MemberListData> m_data;
+    MaskRunner m_runner;
+    QPointer<TfMitgliedMask> m_mask;
+    int m_maskPage = 0;
+    int m_autoNext = 0;
+    qint64 m_gotoNext = 0;
+    bool m_ready = false;
+};
+
+} // namespace qel

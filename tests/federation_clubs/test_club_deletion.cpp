@@ -1,0 +1,122 @@
+// Deleting a club takes the club and everything that belongs to it in one transaction: all of
+// it goes, or nothing does.
+
+#include "ClubTestSupport.h"
+
+#include "federation_clubs/ClubDeletion.h"
+#include "foundation/core/Error.h"
+
+namespace qel {
+namespace {
+
+class ClubDeletionTest : public test::DatabaseTest {
+protected:
+    ClubDeletionTest()
+    {
+        // Club 5 with two members (one with charges, an invoice and work hours), plots with
+        // a meter reading, a land parcel, a charge and a federation invoice; club 6 beside it.
+        data.club(5, "Weg");
+        data.member(50, 5);
+        data.member(51, 5);
+        data.memberBilling(50, 500, 600);
+        data.plot(700, 5, 50, "P", "300");
+        data.plot(701, 5, {}, "P", "250");
+        ExecuteIBSQL(db(), "insert into T_PARZ_WZ (ID_PZ, ZNUMMER) values (700, 'W1')");
+        ExecuteIBSQL(db(), "insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER) values (1, 700, 'W1')");
+        data.parcel(80, 5, "2000");
+        data.clubBilling(5, 900, 910);
+        ExecuteIBSQL(db(), "insert into T_VE_REFORM (ID_VE, FORMULAR) values (5, 'Standard')");
+
+        data.club(6, "Bleibt");
+        data.member(60, 6);
+        data.memberBilling(60, 501, 601);
+        data.plot(702, 6, 60, "P", "280");
+        data.parcel(81, 6, "1500");
+        data.clubBilling(6, 901, 911);
+    }
+
+    // Every row of club 5 and of what hangs below it, per table.
+    std::map<std::string, int> rowsOfClub5()
+    {
+        return {
+            {"T_VEREINE", data.count("T_VEREINE", "ID_VE", 5)},
+            {"T_MITGL", data.count("T_MITGL", "ID_VE", 5)},
+            {"T_MG_SOLL", data.count("T_MG_SOLL", "ID_MG", 50)},
+            {"T_VE_REKOPF", data.count("T_VE_REKOPF", "ID_MG", 50)},
+            {"T_VE_REPOS", data.count("T_VE_REPOS", "ID_RE", 600)},
+            {"T_MITGL_ARBL", data.count("T_MITGL_ARBL", "ID_MG", 50)},
+            {"T_PARZ", data.count("T_PARZ", "ID_VE", 5)},
+            {"T_PARZ_WZ", data.count("T_PARZ_WZ", "ID_PZ", 700)},
+            {"T_PARZ_WZ_ABL", data.count("T_PARZ_WZ_ABL", "ID_PZ", 700)},
+            {"T_FLURST", data.count("T_FLURST", "ID_VE", 5)},
+            {"T_VE_SOLL", data.count("T_VE_SOLL", "ID_VE", 5)},
+            {"T_VB_REKOPF", data.count("T_VB_REKOPF", "ID_VE", 5)},
+            {"T_VB_REPOS", data.count("T_VB_REPOS", "ID_RE", 910)},
+            {"T_VE_REFORM", data.count("T_VE_REFORM", "ID_VE", 5)},
+        };
+    }
+    int rowsOfClub6()
+    {
+        return data.count("T_VEREINE", "ID_VE", 6) + data.count("T_MITGL", "ID_VE", 6) + data.count("T_MG_SOLL", "ID_MG", 60)
+               + data.count("T_VE_REKOPF", "ID_MG", 60) + data.count("T_VE_REPOS", "ID_RE", 601)
+               + data.count("T_PARZ", "ID_VE", 6) + data.count("T_FLURST", "ID_VE", 6) + data.count("T_VE_SOLL", "ID_VE", 6)
+               + data.count("T_VB_REKOPF", "ID_VE", 6) + data.count("T_VB_REPOS", "ID_RE", 911);
+    }
+
+    test::ClubData data{db()};
+};
+
+TEST_F(ClubDeletionTest, TheClubGoesWithEverythingBelowIt)
+{
+    for (const auto& [table, rows] : rowsOfClub5())
+        ASSERT_GT(rows, 0) << table;
+    const int before6 = rowsOfClub6();
+
+    db::Transaction transaction(db());
+    EXPECT_GT(DeleteClub(transaction, 5), 14);
+    transaction.commit();
+
+    for (const auto& [table, rows] : rowsOfClub5())
+        EXPECT_EQ(rows, 0) << table;
+    EXPECT_EQ(rowsOfClub6(), before6);
+}
+
+TEST_F(ClubDeletionTest, AFailureInTheMiddleLeavesEverythingInPlace)
+{
+    // The club row goes last; the database refuses it, after members, plots and parcels went.
+    ExecuteIBSQL(db(), "create exception E_TEST_KEEP 'Verein wird noch gebraucht'");
+    ExecuteIBSQL(db(), "create trigger T_TEST_KEEP for T_VEREINE before delete as begin exception E_TEST_KEEP; end");
+    const auto before = rowsOfClub5();
+
+    {
+        db::Transaction transaction(db());
+        EXPECT_THROW(DeleteClub(transaction, 5), Error);
+        // No commit: the transaction rolls back as the club list's does after the message.
+    }
+
+    EXPECT_EQ(rowsOfClub5(), before);
+}
+
+TEST_F(ClubDeletionTest, AnUnknownClubIsReported)
+{
+    db::Transaction transaction(db());
+    EXPECT_THROW(DeleteClub(transaction, 77), Error);
+}
+
+TEST_F(ClubDeletionTest, RowsOfAnyTableCarryingTheClubKeyGoToo)
+{
+    // A table of a window still to come.
+    ExecuteIBSQL(db(), "create table T_TEST_VE_EXTRA (ID_VE integer, TEXT varchar(20))");
+    ExecuteIBSQL(db(), "insert into T_TEST_VE_EXTRA values (5, 'weg')");
+    ExecuteIBSQL(db(), "insert into T_TEST_VE_EXTRA values (6, 'bleibt')");
+
+    db::Transaction transaction(db());
+    DeleteClub(transaction, 5);
+    transaction.commit();
+
+    EXPECT_EQ(data.count("T_TEST_VE_EXTRA", "ID_VE", 5), 0);
+    EXPECT_EQ(data.count("T_TEST_VE_EXTRA", "ID_VE", 6), 1);
+}
+
+} // namespace
+} // namespace qel

@@ -1,0 +1,280 @@
+// The club form headless: its pages, saving the club row, the payment-kind rule, the sum
+// buttons, the SEPA date for the other clubs, the levy groups, the free fields and the form
+// for the current club.
+
+#include "ClubTestSupport.h"
+
+#include "federation_clubs/ui/TfVereinsMask.h"
+#include "foundation/FormTestSupport.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/pickers/TDM_QEL_SEL.h"
+#include "payments/ui/TfrBLZBankG.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace qel {
+namespace {
+
+using Answer = Prompter::Answer;
+
+// The picker's dialog as a user who chooses the given groups.
+class ChoosingGroups : public Chooser {
+public:
+    explicit ChoosingGroups(QStringList groups) : m_groups(std::move(groups)) {}
+    bool choose(db::Database&, const QString&, const PickRequest& request, PickedRows& rows) override
+    {
+        preSelection = request.preSelection;
+        for (const QString& g : m_groups)
+            rows.push_back({g, QString()});
+        return !m_groups.isEmpty();
+    }
+    QString preSelection;
+
+private:
+    QStringList m_groups;
+};
+
+class ClubFormTest : public test::DatabaseTest {
+protected:
+    ClubFormTest()
+    {
+        data.club(5, "Eins");
+        data.club(6, "Zwei");
+        data.plot(700, 5, 50, "P", "300");
+        data.plot(701, 5, 0, "P", "200");
+        host.currentClub().Refresh();
+        host.state().pID_VE = 5;
+        club = CreateIBClientDataSet(db(), "select V.* from T_VEREINE V where ID_VE = ?", {5}, "T_VEREINE");
+    }
+
+    std::unique_ptr<TfVereinsMask> openForm()
+    {
+        auto form = std::make_unique<TfVereinsMask>(host, *club, nullptr, 5);
+        form->FormActivate();
+        return form;
+    }
+    template <typename W>
+    W* editor(TfVereinsMask& form, const char* field)
+    {
+        auto* w = qobject_cast<W*>(form.editorFor(QString::fromLatin1(field)));
+        EXPECT_NE(w, nullptr) << field;
+        return w;
+    }
+
+    test::ClubData data{db()};
+    test::StandInHost host{db()};
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped{prompter};
+    std::unique_ptr<RecordSet> club;
+};
+
+TEST_F(ClubFormTest, PagesInTheirOrder)
+{
+    auto form = openForm();
+    QStringList captions;
+    for (int i = 0; i < form->PC1()->count(); ++i)
+        captions << form->PC1()->tabText(i);
+    EXPECT_EQ(captions, (QStringList{"Allgemein", "Finanzdaten", "Zusatzdaten", "Mitglieder", "Flurstücke", "Parzellen",
+                                     "Laubenversicherungen", "Vorstand/Wahlfunktionen", "Anhänge",
+                                     "Mitglieder-Abrechnung"}));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Vereins-Daten"));
+    EXPECT_EQ(form->clubCaption()->text(), QStringLiteral("Eins Kleingartenverein Eins"));
+    EXPECT_EQ(club->state(), RecordSet::State::Edit);
+}
+
+TEST_F(ClubFormTest, LeavingADataPageSavesTheClubRow)
+{
+    auto form = openForm();
+    test::typeText(editor<QLineEdit>(*form, "STANDORT"), "Am Stadtpark");
+    test::typeText(editor<QLineEdit>(*form, "GLAEUBIGER_ID"), "DE98ZZZ09999999999");
+    form->PC1()->setCurrentIndex(TfVereinsMask::Finanzdaten);
+    EXPECT_EQ(data.clubValue(5, "STANDORT").toString(), QStringLiteral("Am Stadtpark"));
+    form->PC1()->setCurrentIndex(TfVereinsMask::Zusatzdaten);
+    EXPECT_EQ(data.clubValue(5, "GLAEUBIGER_ID").toString(), QStringLiteral("DE98ZZZ09999999999"));
+    EXPECT_EQ(club->state(), RecordSet::State::Edit);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(ClubFormTest, SaveWritesAndEndsTheFormCancelDropsTheInputTheCloseBoxKeepsIt)
+{
+    auto form = openForm();
+    test::typeText(editor<QLineEdit>(*form, "ZUSATZ"), "gespeichert");
+    form->saveButton()->click();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(host.closedDatasets, 1);
+    EXPECT_EQ(data.clubValue(5, "ZUSATZ").toString(), QStringLiteral("gespeichert"));
+
+    form.reset();
+    form = openForm();
+    test::typeText(editor<QLineEdit>(*form, "ZUSATZ"), "verworfen");
+    form->cancelButton()->click();
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_EQ(data.clubValue(5, "ZUSATZ").toString(), QStringLiteral("gespeichert"));
+
+    form.reset();
+    form = openForm();
+    test::typeText(editor<QLineEdit>(*form, "ZUSATZ"), "behalten");
+    form->close();
+    EXPECT_EQ(data.clubValue(5, "ZUSATZ").toString(), QStringLiteral("behalten"));
+}
+
+TEST_F(ClubFormTest, TheIbanIsStoredWithoutBlanks)
+{
+    ExecuteIBSQL(db(), "alter trigger T_VEREINE_BIU inactive");
+    ExecuteIBSQL(db(), "update T_VEREINE set IBAN = 'DE02 1203 0000 0000 2020 51' where ID_VE = 5");
+    ExecuteIBSQL(db(), "alter trigger T_VEREINE_BIU active");
+    club->refresh();
+    auto form = openForm();
+    EXPECT_EQ(club->value("IBAN").toString(), QStringLiteral("DE02120300000000202051"));
+    form->saveButton()->click();
+    EXPECT_EQ(data.clubValue(5, "IBAN").toString(), QStringLiteral("DE02120300000000202051"));
+}
+
+TEST_F(ClubFormTest, AnEmptyBicIsTakenFromTheBankCode)
+{
+    ExecuteIBSQL(db(), "insert into T_BANKEN (BLZ, KURZBEZ, BIC) values ('99999999', 'Testbank', 'TESTDEFFXXX')");
+    ExecuteIBSQL(db(), "update T_VEREINE set BLZ = '99999999' where ID_VE = 5");
+    club->refresh();
+    auto form = openForm();
+    EXPECT_EQ(club->value("BIC").toString(), QStringLiteral("TESTDEFFXXX"));
+}
+
+TEST_F(ClubFormTest, ThePaymentModeBelongsToDirectDebits)
+{
+    auto form = openForm();
+    QComboBox* kind = form->cbZahlart();
+    test::pickEntry(kind, kind->findText("Überweisung"));
+    EXPECT_FALSE(form->rgZahlungsmodusBox()->isEnabled());
+    EXPECT_TRUE(club->value("ZAHLUNGSMODUS").isEmpty());
+
+    test::pickEntry(kind, kind->findText("Lastschrift"));
+    EXPECT_TRUE(form->rgZahlungsmodusBox()->isEnabled());
+    EXPECT_EQ(club->value("ZAHLART").toString(), QStringLiteral("Lastschrift"));
+    EXPECT_EQ(club->value("ZAHLUNGSMODUS").toString(), QStringLiteral("J")); // "jährlich"
+    EXPECT_TRUE(form->rgZahlungsmodus()->buttons().first()->isChecked());
+
+    form->rgZahlungsmodus()->buttons().last()->click(); // "halbjährlich"
+    test::pickEntry(kind, kind->findText("Lastschrift"));
+    EXPECT_EQ(club->value("ZAHLUNGSMODUS").toString(), QStringLiteral("H"));
+}
+
+TEST_F(ClubFormTest, TheClubsSumButtonsAskAndWriteIntoTheRow)
+{
+    auto form = openForm();
+    prompter.expectQuestion(Answer::Yes);
+    form->sumButton(ClubSum::Parzellen)->click();
+    EXPECT_EQ(prompter.questions().last(), QStringLiteral("Anzahl belegter  Parzellen : 1\nÜbernehmen?"));
+    EXPECT_EQ(club->value("PARZELLEN").toInt(), 1);
+    EXPECT_EQ(editor<QSpinBox>(*form, "PARZELLEN")->value(), 1);
+
+    prompter.expectQuestion(Answer::No);
+    form->sumButton(ClubSum::FlaecheKG)->click();
+    EXPECT_EQ(prompter.questions().last(), QStringLiteral("Fläche phys. Parzellen : 500\nÜbernehmen?"));
+    EXPECT_TRUE(club->value("FLAECHE_KG").isEmpty());
+
+    // No land parcels: nothing to take the public area from.
+    form->sumButton(ClubSum::FlaecheOeff)->click();
+    EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Keine Flurstücksflächen hinterlegt"));
+    EXPECT_TRUE(club->value("FLAECHE_OEFF").isEmpty());
+
+    form->saveButton()->click();
+    EXPECT_EQ(data.clubValue(5, "PARZELLEN").toInt(), 1);
+}
+
+TEST_F(ClubFormTest, AllClubsButtonsBelongToTheFederationEdition)
+{
+    auto clubEdition = openForm();
+    EXPECT_TRUE(clubEdition->allClubsSumButton(ClubSum::Parzellen)->isHidden());
+    EXPECT_TRUE(clubEdition->federationPanel()->isHidden());
+    EXPECT_TRUE(clubEdition->fibuCheck()->isHidden()); // VE_FIBU off
+    clubEdition.reset();
+
+    host.state().vVerband = true;
+    host.setFlag("VE_FIBU", true);
+    auto form = openForm();
+    EXPECT_FALSE(form->allClubsSumButton(ClubSum::Parzellen)->isHidden());
+    EXPECT_FALSE(form->federationPanel()->isHidden());
+    EXPECT_FALSE(form->fibuCheck()->isHidden());
+
+    data.plot(800, 6, 60, {}, "100");
+    prompter.expectQuestion(Answer::Yes);
+    form->allClubsSumButton(ClubSum::Parzellen)->click();
+    EXPECT_TRUE(prompter.questions().last().startsWith("Berechnung und Übernahme wird für alle Vereine"));
+    EXPECT_EQ(data.clubValue(5, "PARZELLEN").toInt(), 1);
+    EXPECT_EQ(data.clubValue(6, "PARZELLEN").toInt(), 1);
+    EXPECT_EQ(host.progress.last(), qMakePair(qint64(0), qint64(0)));
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(ClubFormTest, TheSepaDateGoesToTheOtherClubs)
+{
+    auto form = openForm();
+    form->binding().setValue("SEPA_DATUM", QDate(2024, 4, 1));
+    prompter.expectQuestion(Answer::No);
+    form->sepaButton()->click();
+    EXPECT_TRUE(data.clubValue(6, "SEPA_DATUM").isEmpty());
+    prompter.expectQuestion(Answer::Yes);
+    form->sepaButton()->click();
+    EXPECT_EQ(prompter.questions().last(), QStringLiteral("SEPA-Datum aller Vereine auf das nebenstehende Datum setzen?"));
+    EXPECT_EQ(data.clubValue(6, "SEPA_DATUM").toDate(), QDate(2024, 4, 1));
+    EXPECT_TRUE(data.clubValue(5, "SEPA_DATUM").isEmpty()); // its own row is saved with the form
+}
+
+TEST_F(ClubFormTest, LevyGroupsAreChosenSortedAndEndWithAComma)
+{
+    auto chooser = std::make_unique<ChoosingGroups>(QStringList{"WASSER", "GARTEN", "WASSER"});
+    ChoosingGroups* seen = chooser.get();
+    TDM_QEL_SEL pickers(db(), host.state(), std::move(chooser));
+    host.setPickers(&pickers);
+    ExecuteIBSQL(db(), "update T_VEREINE set UGRUPPE = 'ALT,' where ID_VE = 5");
+    club->refresh();
+    auto form = openForm();
+    ASSERT_TRUE(form->levyGroupButton()->isEnabled());
+    form->levyGroupButton()->click();
+    EXPECT_EQ(seen->preSelection, QStringLiteral("ALT,"));
+    EXPECT_EQ(club->value("UGRUPPE").toString(), QStringLiteral("GARTEN,WASSER,"));
+}
+
+TEST_F(ClubFormTest, FreeFieldsShowAndStoreTheirMeaning)
+{
+    host.captions.insert("lF2V", "Wegewart");
+    auto form = openForm();
+    EXPECT_EQ(form->freeFieldLabel(2)->text(), QStringLiteral("Wegewart"));
+    EXPECT_EQ(form->freeFieldLabel(1)->text(), QStringLiteral("F1"));
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(form->freeFieldLabel(3), &click);
+    EXPECT_EQ(host.storedCaptions, QStringList{"lF3V"});
+}
+
+TEST_F(ClubFormTest, TheFormForTheCurrentClub)
+{
+    int shown = 0;
+    auto run = [&](TfVereinsMask& form) {
+        shown = form.aIDVE();
+        return int(QDialog::Rejected);
+    };
+    host.state().pID_VE = 0;
+    OpenCurrentClubForm(host, run);
+    EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Kein aktueller Verein bekannt"));
+    host.state().pID_VE = 77; // deleted meanwhile
+    OpenCurrentClubForm(host, run);
+    EXPECT_EQ(prompter.messages().size(), 2);
+    EXPECT_EQ(shown, 0);
+
+    host.state().pID_VE = 6;
+    OpenCurrentClubForm(host, run);
+    EXPECT_EQ(shown, 6);
+}
+
+} // namespace
+} // namespace qel

@@ -1,0 +1,489 @@
+// The member list and the member form driven headless as a user would: finding a member,
+// the form's saves and their journal lines, the payment data with the IBAN check, the partner,
+// stepping through members, new members, and following the current club.
+
+#include "MembersTestSupport.h"
+#include "foundation/FormTestSupport.h"
+
+#include "foundation/core/Abort.h"
+#include "foundation/forms/FormBinding.h"
+#include "foundation/pickers/TDM_QEL_SEL.h"
+#include "foundation/pickers/ui/DialogChooser.h"
+#include "foundation/pickers/ui/ScriptedChooserRunner.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/ui/controls/TNSQLComboBox.h"
+#include "members_plots/MemberListData.h"
+#include "members_plots/MemberMessages.h"
+#include "members_plots/ui/TfMitgliedMask.h"
+#include "members_plots/ui/TfMitglieder.h"
+#include "payments/ui/TfrBLZBankG.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using Answer = Prompter::Answer;
+using Kind = ScriptedPrompter::MessageKind;
+using test::typeText;
+
+const QString FaultyIban = QStringLiteral("IBAN fehlerhaft.\nTrotzdem weiter?");
+
+class MemberWindows : public test::MembersTest {
+protected:
+    void SetUp() override
+    {
+        ExecuteIBSQL(db(), "insert into T_BANKEN (BLZ, BANK, KURZBEZ, BIC) values ('37040044', 'Commerzbank', "
+                           "'Commerzbank Köln', 'COBADEFFXXX')");
+    }
+
+    TfMitglieder& openList()
+    {
+        list = std::make_unique<TfMitglieder>(services);
+        return *list;
+    }
+    RecordSet& rows() { return list->frTab()->CD(); }
+    bool go(qint64 id) { return rows().locate("ID_MG", id); }
+    QLineEdit* edit(TfMitgliedMask& form, const char* field)
+    {
+        return qobject_cast<QLineEdit*>(form.editorFor(QString::fromLatin1(field)));
+    }
+    // Leaves the IBAN edit as the Tab key would.
+    void leaveIban(TfMitgliedMask& form)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(form.bankFrame()->EIBAN(), &out);
+    }
+    // Opens the form on the current row; `steps` drive it and return when it is done.
+    int runForm(const std::function<void(TfMitgliedMask&)>& steps)
+    {
+        int shown = 0;
+        list->setMaskRunner([&](TfMitgliedMask& form) {
+            ++shown;
+            steps(form);
+            return form.result();
+        });
+        list->frTabGridDblClick();
+        return shown;
+    }
+
+    std::unique_ptr<TfMitglieder> list;
+};
+
+TEST_F(MemberWindows, TheSearchBoxFindsAMemberAmongFiveThousand)
+{
+    {
+        db::Transaction t(db());
+        db::Statement insert(t, "insert into T_MITGL (ID_MG, ID_VE, NAME, VORNAME, MNR, STATUS, ARCHIVSATZ) "
+                                "values (next value for G_ID_MG, 1, ?, ?, ?, 'A', 'N')");
+        for (int i = 1; i <= 5000; ++i)
+            insert.execute({QStringLiteral("Name%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Vorname"), i});
+        t.commit();
+    }
+    const qint64 muster = insertMember({1, "Muster", "Erika", 17});
+    insertMember({2, "Muster", "Max", 18});  // another club: not listed
+    openList();
+    ASSERT_EQ(rows().rowCount(), 5001);
+    QComboBox* sb = list->frTab()->SB();
+    ASSERT_TRUE(sb->isEnabled());
+    const int entry = sb->findText("Muster");
+    ASSERT_GE(entry, 0);
+    test::pickEntry(sb, entry);
+    EXPECT_EQ(rows().value("ID_MG").toInt64(), muster);
+    EXPECT_EQ(state.pID_MG, muster);
+
+    // The form opens on that member and shows it.
+    EXPECT_EQ(runForm([&](TfMitgliedMask& form) {
+                  EXPECT_EQ(form.aIDMG(), muster);
+                  EXPECT_EQ(edit(form, "NAME")->text(), "Muster");
+                  EXPECT_EQ(edit(form, "VORNAME")->text(), "Erika");
+                  form.CancelClick();
+              }),
+              1);
+}
+
+TEST_F(MemberWindows, TheFormSavesItsEditsWithOneJournalLine)
+{
+    const qint64 id = insertMember({1, "Muster", "Erika", 17, {{"STRASSE", "Alte Gasse 1"}}});
+    openList();
+    ASSERT_TRUE(go(id));
+    runForm([&](TfMitgliedMask& form) {
+        typeText(edit(form, "STRASSE"), "Neue Gasse 2");
+        typeText(edit(form, "TEL_P"), "0351 123456");
+        EXPECT_TRUE(form.OKClick());
+    });
+    EXPECT_EQ(column(id, "STRASSE").toString(), "Neue Gasse 2");
+    EXPECT_EQ(journal(), QStringList{"C|1000|Muster, Erika, MNR=17 STRASSE:Alte Gasse 1>Neue Gasse 2, TEL_P:n>0351 123456"});
+    EXPECT_EQ(rows().value("ID_MG").toInt64(), id) << "the list is back on the member";
+    EXPECT_EQ(rows().state(), RecordSet::State::Browse);
+}
+
+TEST_F(MemberWindows, AnEditTheHostRefusesIsNeitherSavedNorLost)
+{
+    insertMember({1, "Amsel", "Anna", 1, {{"STATUS", "V"}}});
+    const qint64 id = insertMember({1, "Buchfink", "Bert", 2});
+    openList();
+    ASSERT_TRUE(go(id));
+    runForm([&](TfMitgliedMask& form) {
+        typeText(edit(form, "BERUF"), "Imker");
+        form.statusBox()->setCurrentIndex(form.statusBox()->findData("V"));
+        emit form.statusBox()->activated(form.statusBox()->currentIndex());
+        EXPECT_FALSE(form.OKClick()) << "status V is taken";
+        EXPECT_EQ(prompter.lastMessage(), (ScriptedPrompter::Message{Kind::Error, MemberMessages::StatusVOnce}));
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        EXPECT_EQ(edit(form, "BERUF")->text(), "Imker") << "the input is still there";
+        EXPECT_EQ(form.statusBox()->currentData().toString(), "A");
+        EXPECT_TRUE(form.OKClick());
+    });
+    EXPECT_EQ(column(id, "BERUF").toString(), "Imker");
+    EXPECT_EQ(column(id, "STATUS").toString(), "A");
+}
+
+TEST_F(MemberWindows, AnEditTheDatabaseRefusesKeepsTheFormOpen)
+{
+    const qint64 id = insertMember({1, "Muster", "Erika", 17});
+    openList();
+    ASSERT_TRUE(go(id));
+    runForm([&](TfMitgliedMask& form) {
+        typeText(edit(form, "BERUF"), "Imker");
+        // Another seat changes the member meanwhile.
+        ExecuteIBSQL(db(), "update T_MITGL set BERUF='Winzer' where ID_MG=?", {id});
+        EXPECT_FALSE(form.OKClick());
+        EXPECT_EQ(prompter.messages().size(), 1) << "the conflict was shown";
+        EXPECT_EQ(edit(form, "BERUF")->text(), "Imker");
+        EXPECT_TRUE(rows().isEditing()) << "the visit goes on";
+        form.CancelClick();
+    });
+    EXPECT_EQ(column(id, "BERUF").toString(), "Winzer");
+    EXPECT_TRUE(journal().isEmpty()) << "no line for a change that was not stored";
+    // Cancelled: the list holds nothing unwritten and shows what the database has.
+    EXPECT_FALSE(rows().hasChanges());
+    EXPECT_EQ(rows().value("BERUF").toString(), "Winzer");
+    rows().edit();
+    rows().setValue("ORT", "Gera");
+    rows().post();
+    EXPECT_EQ(journal(), QStringList{"C|1000|Muster, Erika, MNR=17 ORT:n>Gera"});
+}
+
+TEST_F(MemberWindows, PaymentDataAreCheckedBeforeTheyAreSaved)
+{
+    const qint64 id = insertMember({1, "Muster", "Erika", 17,
+                                    {{"ZAHLART", "Lastschrift"}, {"IBAN", "DE89 3704 0044 0532 0130 00"}}});
+    openList();
+    ASSERT_TRUE(go(id));
+    runForm([&](TfMitgliedMask& form) {
+        TfrBLZBankG* bank = form.bankFrame();
+        EXPECT_EQ(form.binding().value("IBAN").toString(), "DE89370400440532013000") << "kept without blanks";
+        EXPECT_TRUE(form.zahlmodusGroup()->isEnabled());
+
+        // A faulty IBAN: the frame's question when the edit is left, and again at OK.
+        typeText(bank->EIBAN(), "DE89370400440532013001");
+        prompter.expectQuestion(Answer::No);
+        leaveIban(form);
+        prompter.expectQuestion(Answer::No);
+        EXPECT_FALSE(form.OKClick());
+        EXPECT_EQ(prompter.questions(), (QStringList{FaultyIban, FaultyIban}));
+
+        // Direct debit without IBAN: refused, the kind becomes transfer.
+        typeText(bank->EIBAN(), "");
+        EXPECT_FALSE(form.OKClick());
+        EXPECT_EQ(prompter.lastMessage(), (ScriptedPrompter::Message{Kind::Error, MemberMessages::DirectDebitNeedsIban}));
+        EXPECT_EQ(form.zahlartBox()->currentText(), "Ü");
+
+        // A valid IBAN, direct debit again: saved; the bank data follow from the IBAN.
+        form.zahlartBox()->setCurrentIndex(form.zahlartBox()->findText("Lastschrift"));
+        emit form.zahlartBox()->activated(form.zahlartBox()->currentIndex());
+        typeText(bank->EIBAN(), "de89 3704 0044 0532 0130 00");
+        leaveIban(form);
+        EXPECT_TRUE(form.OKClick());
+    });
+    EXPECT_EQ(column(id, "IBAN").toString(), "DE89370400440532013000");
+    EXPECT_EQ(column(id, "ZAHLART").toString(), "Lastschrift");
+    EXPECT_EQ(column(id, "BIC").toString(), "COBADEFFXXX");
+    EXPECT_EQ(column(id, "BLZ").toString(), "37040044");
+    EXPECT_TRUE(prompter.allAnswersUsed());
+    const QStringList lines = journal();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("C|1000|Muster, Erika, MNR=17 ")) << qPrintable(lines[0]);
+    EXPECT_TRUE(lines[0].contains("IBAN:DE89 3704 0044 0532 0130 00>DE89370400440532013000")) << qPrintable(lines[0]);
+    EXPECT_TRUE(lines[0].contains("BIC:n>COBADEFFXXX")) << qPrintable(lines[0]);
+}
+
+TEST_F(MemberWindows, AFaultyIbanTheUserKeepsIsAskedOnce)
+{
+    const qint64 id = insertMember({1, "Muster", "Erika", 17});
+    openList();
+    ASSERT_TRUE(go(id));
+    runForm([&](TfMitgliedMask& form) {
+        typeText(form.bankFrame()->EIBAN(), "XX00123");
+        prompter.expectQuestion(Answer::Yes);
+        leaveIban(form);
+        EXPECT_TRUE(form.OKClick());
+    });
+    EXPECT_EQ(prompter.questions(), QStringList{FaultyIban});
+    EXPECT_EQ(column(id, "IBAN").toString(), "XX00123");
+}
+
+TEST_F(MemberWindows, APartnerIsLinkedAndUnlinked)
+{
+    const qint64 id = insertMember({1, "Muster", "Erika", 17, {{"ANREDE", "Frau"}}});
+    const qint64 partner = insertMember({2, "Muster", "Hans", 3,
+                                         {{"ANREDE", "Herr"}, {"TEL_FUNK", "0170 1"}, {"GEBDATUM", QDate(1960, 2, 1)}}});
+    openList();
+    ASSERT_TRUE(go(id));
+    runForm([&](TfMitgliedMask& form) {
+        form.setActivePage(TfMitgliedMask::Familie);
+        EXPECT_FALSE(form.partnerGroup()->isVisibleTo(&form));
+        form.verheiratetBox()->click();
+        EXPECT_TRUE(form.partnerGroup()->isVisibleTo(&form));
+        EXPECT_EQ(form.binding().value("P_NAME").toString(), "Muster");
+
+        TNSQLComboBox* box = form.cbPID();
+        const int entry = box->findText("Muster, Hans", Qt::MatchStartsWith);
+        ASSERT_GE(entry, 0);
+        box->choose(entry);
+        EXPECT_EQ(form.binding().value("PID_MG").toInt64(), partner);
+        EXPECT_EQ(form.binding().value("P_VORNAME").toString(), "Hans");
+        EXPECT_EQ(form.binding().value("P_HANDY").toString(), "0170 1");
+        EXPECT_EQ(form.binding().value("P_ANREDE").toString(), "Herr");
+        EXPECT_EQ(form.binding().value("P_GEBDATUM").toDate(), QDate(1960, 2, 1));
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(form.editorFor("P_VORNAME"))->isReadOnly()) << "locked while linked";
+        EXPECT_FALSE(form.partnerPanel()->isEnabled());
+        EXPECT_TRUE(form.gotoPartnerButton()->isEnabled());
+        EXPECT_TRUE(form.OKClick());
+    });
+    EXPECT_EQ(column(id, "PID_MG").toInt64(), partner);
+    EXPECT_EQ(column(id, "P_VORNAME").toString(), "Hans");
+
+    ASSERT_TRUE(go(id));
+    runForm([&](TfMitgliedMask& form) {
+        form.setActivePage(TfMitgliedMask::Familie);
+        EXPECT_EQ(form.cbPID()->currentKey().toInt64(), partner);
+        form.verheiratetBox()->click();  // no longer together: the link goes
+        EXPECT_TRUE(form.binding().value("PID_MG").isEmpty());
+        EXPECT_EQ(form.binding().value("P_ANREDE").toString(), "Herr") << "from the member's salutation";
+        EXPECT_TRUE(form.binding().value("P_VORNAME").isEmpty());
+        EXPECT_FALSE(qobject_cast<QLineEdit*>(form.editorFor("P_VORNAME"))->isReadOnly());
+        EXPECT_TRUE(form.OKClick());
+    });
+    // Closing a single member's form leaves no partner data behind.
+    EXPECT_TRUE(column(id, "PID_MG").isEmpty());
+    EXPECT_TRUE(column(id, "P_NAME").isEmpty());
+    EXPECT_TRUE(column(id, "P_GEBDATUM").isEmpty());
+    EXPECT_EQ(column(id, "VERHEIRATET").toString(), "N");
+}
+
+TEST_F(MemberWindows, GoingToThePartnerOpensItsForm)
+{
+    const qint64 partner = insertMember({1, "Amsel", "Hans", 3});
+    const qint64 id = insertMember({1, "Muster", "Erika", 17, {{"VERHEIRATET", "J"}, {"PID_MG", partner}}});
+    openList();
+    ASSERT_TRUE(go(id));
+    QList<qint64> shown;
+    list->setMaskRunner([&](TfMitgliedMask& form) {
+        shown << form.aIDMG();
+        if (shown.size() == 1) {
+            form.setActivePage(TfMitgliedMask::Familie);
+            form.GotoPartnerClick();
+        } else {
+            form.CancelClick();
+        }
+        return form.result();
+    });
+    list->frTabGridDblClick();
+    EXPECT_TRUE(list->AutoklickTimer()->isActive());
+    list->AutoklickTimerTimer();
+    EXPECT_EQ(shown, (QList<qint64>{id, partner}));
+}
+
+TEST_F(MemberWindows, NextAndPreviousStepThroughTheList)
+{
+    const qint64 a = insertMember({1, "Amsel", "Anna", 1});
+    const qint64 b = insertMember({1, "Buchfink", "Bert", 2});
+    openList();
+    ASSERT_TRUE(go(a));
+    QList<qint64> shown;
+    list->setMaskRunner([&](TfMitgliedMask& form) {
+        shown << form.aIDMG();
+        if (shown.size() == 1) {
+            form.setActivePage(TfMitgliedMask::ZusatzInfos);
+            typeText(edit(form, "HOBBY"), "Bienen");
+            form.NextClick();
+        } else if (shown.size() == 2) {
+            EXPECT_EQ(form.activePage(), TfMitgliedMask::ZusatzInfos) << "the page stays";
+            form.PriorClick();
+        } else {
+            form.CancelClick();
+        }
+        return form.result();
+    });
+    list->frTabGridDblClick();
+    list->AutoklickTimerTimer();
+    list->AutoklickTimerTimer();
+    EXPECT_EQ(shown, (QList<qint64>{a, b, a}));
+    EXPECT_EQ(column(a, "HOBBY").toString(), "Bienen");
+    EXPECT_FALSE(list->AutoklickTimer()->isActive());
+    EXPECT_EQ(list->maskPage(), 0);
+}
+
+TEST_F(MemberWindows, ANewMemberIsSavedByTheFormOrDroppedByCancel)
+{
+    insertMember({1, "Amsel", "Anna", 4});
+    openList();
+    list->setMaskRunner([&](TfMitgliedMask& form) {
+        typeText(edit(form, "NAME"), "Zeisig");
+        typeText(edit(form, "VORNAME"), "Zora");
+        form.CancelClick();
+        return form.result();
+    });
+    list->NewMember();
+    EXPECT_EQ(count("select count(*) as ANZ from T_MITGL"), 1);
+    EXPECT_EQ(rows().rowCount(), 1);
+
+    list->setMaskRunner([&](TfMitgliedMask& form) {
+        EXPECT_EQ(edit(form, "MNR")->text(), "5");
+        typeText(edit(form, "NAME"), "Zeisig");
+        typeText(edit(form, "VORNAME"), "Zora");
+        // Entering the family page saves the member already.
+        form.setActivePage(TfMitgliedMask::Familie);
+        EXPECT_EQ(count("select count(*) as ANZ from T_MITGL where NAME='Zeisig'"), 1);
+        typeText(edit(form, "BERUF"), "Floristin");
+        EXPECT_TRUE(form.OKClick());
+        return form.result();
+    });
+    list->NewMember();
+    EXPECT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(rows().value("NAME").toString(), "Zeisig");
+    const qint64 id = rows().value("ID_MG").toInt64();
+    EXPECT_EQ(column(id, "BERUF").toString(), "Floristin");
+    EXPECT_EQ(journal(), (QStringList{"I|" + QString::number(id) + "|Zeisig, Zora, MNR=5",
+                                      "C|" + QString::number(id) + "|Zeisig, Zora, MNR=5 BERUF:n>Floristin"}));
+}
+
+TEST_F(MemberWindows, TheArchiveBoxIsRefusedWhileTheMemberLeasesAPlot)
+{
+    const qint64 id = insertMember({1, "Muster", "Erika", 17});
+    insertPlot(1, 1, id, "12", "a");
+    setSetting("STATUSPROTO", true);
+    openList();
+    ASSERT_TRUE(go(id));
+    runForm([&](TfMitgliedMask& form) {
+        EXPECT_EQ(form.headerPlots()->text(), "12 a");
+        auto* archive = qobject_cast<QCheckBox*>(form.editorFor("ARCHIVSATZ"));
+        archive->click();
+        EXPECT_EQ(prompter.lastMessage(), (ScriptedPrompter::Message{Kind::Error, MemberMessages::PlotHeld}));
+        EXPECT_FALSE(archive->isChecked());
+        // Each click into the status box notes the day in the remark.
+        emit form.statusBox()->activated(form.statusBox()->currentIndex());
+        EXPECT_TRUE(form.OKClick());
+    });
+    EXPECT_EQ(column(id, "ARCHIVSATZ").toString(), "N");
+    EXPECT_EQ(column(id, "BEMERKUNG").toString(),
+              "\nAm " + QDate::currentDate().toString("dd.MM.yyyy") + " Status auf A aktiv geändert");
+}
+
+TEST_F(MemberWindows, MemberGroupsAreChosenSortedAndEachFollowedByAComma)
+{
+    for (const char* group : {"WASSER", "STROM", "ZAUN"})
+        ExecuteIBSQL(db(), "insert into T_UMLAGE_GRUPPE (UGRUPPE) values (?)", {group});
+    auto runner = std::make_unique<ScriptedChooserRunner>();
+    ScriptedChooserRunner& user = *runner;
+    TDM_QEL_SEL pickers(db(), state, std::make_unique<DialogChooser>(nullptr, nullptr, std::move(runner)));
+    services.selection = &pickers;
+    const qint64 id = insertMember({1, "Muster", "Erika", 17, {{"UGRUPPE", "WASSER,"}}});
+    openList();
+    ASSERT_TRUE(go(id));
+    runForm([&](TfMitgliedMask& form) {
+        user.mark("UGRUPPE", {"ZAUN", "STROM"}).choose();  // WASSER stays marked from before
+        form.UGruppeClick();
+        EXPECT_EQ(form.binding().value("UGRUPPE").toString(), "STROM,WASSER,ZAUN,");
+        EXPECT_TRUE(form.OKClick());
+    });
+    EXPECT_EQ(column(id, "UGRUPPE").toString(), "STROM,WASSER,ZAUN,");
+}
+
+TEST_F(MemberWindows, ANumberTakenInTheClubIsWarnedAbout)
+{
+    insertMember({1, "Amsel", "Anna", 1234, {{"ARCHIVSATZ", "J"}}});
+    const qint64 id = insertMember({1, "Muster", "Erika", 17});
+    openList();
+    ASSERT_TRUE(go(id));
+    runForm([&](TfMitgliedMask& form) {
+        form.MnrExit();
+        EXPECT_TRUE(prompter.messages().isEmpty()) << "its own number";
+        typeText(edit(form, "MNR"), "1.234");
+        form.MnrExit();
+        EXPECT_EQ(prompter.lastMessage(), (ScriptedPrompter::Message{Kind::Warning, MemberMessages::MnrExists}));
+        form.CancelClick();
+    });
+    EXPECT_EQ(column(id, "MNR").toInt(), 17);
+}
+
+TEST_F(MemberWindows, TheListFollowsTheCurrentClubAndItsButtons)
+{
+    insertMember({1, "Amsel", "Anna", 1});
+    insertMember({2, "Crusoe", "Carla", 2});
+    insertMember({2, "Dohle", "Dora", 3, {{"ARCHIVSATZ", "J"}}});
+    openList();
+    EXPECT_EQ(rows().rowCount(), 1);
+    state.pID_VE = 2;
+    list->clubSynchro(2);
+    ASSERT_EQ(rows().rowCount(), 1);
+    EXPECT_EQ(rows().value("NAME").toString(), "Crusoe");
+    list->frTab()->UB(1)->click();  // "Alle"
+    EXPECT_EQ(rows().rowCount(), 2);
+    list->frTab()->UB(2)->click();  // archive
+    ASSERT_EQ(rows().rowCount(), 1);
+    EXPECT_EQ(rows().value("NAME").toString(), "Dohle");
+}
+
+TEST_F(MemberWindows, TheLastSavedMemberIsFoundAgain)
+{
+    const qint64 a = insertMember({1, "Amsel", "Anna", 1});
+    const qint64 b = insertMember({1, "Buchfink", "Bert", 2});
+    openList();
+    int shown = 0;
+    list->setMaskRunner([&](TfMitgliedMask& form) {
+        ++shown;
+        form.CancelClick();
+        return form.result();
+    });
+    list->UB4Click();
+    EXPECT_EQ(shown, 0) << "nothing stored: nothing happens";
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    ASSERT_TRUE(go(b));
+    rows().edit();
+    rows().setValue("ORT", "Jena");
+    rows().post();
+    ASSERT_TRUE(go(a));
+    list->UB4Click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(rows().value("ID_MG").toInt64(), b);
+}
+
+TEST_F(MemberWindows, TheNavigatorsDeleteArchivesTheMember)
+{
+    const qint64 id = insertMember({1, "Muster", "Erika", 17});
+    openList();
+    ASSERT_TRUE(go(id));
+    prompter.expectQuestion(Answer::No);  // only the current row
+    list->frTab()->navigatorAction("delete")->trigger();
+    EXPECT_EQ(column(id, "ARCHIVSATZ").toString(), "J");
+    EXPECT_EQ(prompter.questions(), QStringList{MemberMessages::DeleteMarked});
+    EXPECT_EQ(journal(), QStringList{"C|1000|Muster, Erika, MNR=17 ARCHIVSATZ:N>J"});
+}
+
+} // namespace
+} // namespace qel
