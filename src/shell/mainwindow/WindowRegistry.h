@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace qel {
+
+class TfMain;
+
+// What the main window can open: child windows (one instance per key, shown inside the main
+// window) and commands (modal dialogs and other actions). Subsystems register theirs in main()
+// under the keys of the main menu (MainMenu.h); a menu entry whose key has nothing registered
+// stays disabled.
+class WindowRegistry {
+public:
+    // Creates the child window (parent: none; the main window adopts it). May return nullptr
+    // when the window cannot be opened (its error shown).
+    using WindowFactory = std::function<QWidget*(TfMain&)>;
+    // Runs the command (shows a modal dialog with the main window as owner, ...).
+    using Command = std::function<void(TfMain&)>;
+
+    void registerWindow(const QString& key, WindowFactory factory);
+    void registerCommand(const QString& key, Command command);
+
+    bool hasWindow(const QString& key) const { return m_windows.contains(key); }
+    bool hasCommand(const QString& key) const { return m_commands.contains(key); }
+    bool has(const QString& key) const { return hasWindow(key) || hasCommand(key); }
+    const WindowFactory* window(const QString& key) const;
+    const Command* command(const QString& key) const;
+    QStringList keys() const;
+
+private:
+    QHash<QString, WindowFactory> m_windows;
+    QHash<QString, Command> m_commands;
+};
+
+} // namespace qel

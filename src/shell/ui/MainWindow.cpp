@@ -1,0 +1,507 @@
+#include "shell/ui/MainWindow.h"
+
+#include "shell/backup/BackupSetup.h"
+#include "shell/mainwindow/ClubSyncReceiver.h"
+#include "shell/mainwindow/Globals.h"
+
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/MainDataModule.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "foundation/ui/Prompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QTimer>
+
+namespace qel {
+
+namespace {
+
+const char* const kKeyProperty = "qelWindowKey";
+
+} // namespace
+
+TfMain::TfMain(const Roots& roots, QWidget* parent)
+    : QMainWindow(parent), m_verein(m_state), m_clubs(m_state, m_verein)
+{
+    // The shared state of the creation: folders, connection file, edition, names, year.
+    if (!roots.currentUser.isEmpty())
+        m_state.CurrentUser = roots.currentUser.toUpper();
+    m_state.create(roots.installDir, roots.homeDir, roots.userDir);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    const QString icon = m_state.paths.InstallDir + QStringLiteral("Programm.ico");
+    if (QFile::exists(icon))
+        QApplication::setWindowIcon(QIcon(icon));
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+
+    buildMenus();
+    buildToolbars();
+    buildStatusBar();
+    registerOwnEntries();
+    setWindowTitle(QStringLiteral("Parzellon R3."));
+
+    connect(&m_verein, &TVEREIN::listRefreshed, this, &TfMain::refillClubBox);
+    connect(&m_verein, &TVEREIN::currentChanged, this, &TfMain::showCurrentClub);
+    m_clubs.setSynchro([this] { FensterSynchro(); });
+    m_openDocument = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    updateActionStates();
+}
+
+TfMain::~TfMain()
+{
+    // Child windows go before the modules they use; a window destroyed without its close
+    // (the program is ended) still stores its settings and disconnects.
+    if (m_mdi)
+        m_mdi->closeAllSubWindows();
+    if (m_startup)
+        m_startup->close();
+    if (globals().fMain == this)
+        globals().fMain = nullptr;
+}
+
+void TfMain::attachModules(TADBs& adbs, TDM& dm)
+{
+    m_adbs = &adbs;
+    m_dm = &dm;
+    dm.setVerein(&m_verein);
+    m_startup = std::make_unique<StartupSequence>(m_state, dm, adbs, m_vars, m_clubs);
+    wireStartup();
+    connect(&dm, &TDM::mainConnectionChanged, this, &TfMain::setDatabaseLamp);
+    updateActionStates();
+}
+
+void TfMain::wireStartup()
+{
+    StartupSequence& s = *m_startup;
+    connect(&s, &StartupSequence::titleChanged, this, &QWidget::setWindowTitle);
+    connect(&s, &StartupSequence::menuSetupChanged, this, &TfMain::applyMenuSetup);
+    connect(&s, &StartupSequence::testEnvironmentChanged, this, [this](bool shown) {
+        if (m_testLabelAction)
+            m_testLabelAction->setVisible(shown);
+    });
+    connect(&s, &StartupSequence::remoteSupportChanged, this,
+            [this](bool available) { setEntryVisible(MainKeys::RemoteSupport, available); });
+    connect(&s, &StartupSequence::businessYearChanged, this, [this](int year) {
+        const QSignalBlocker block(m_yearEdit);
+        m_yearEdit->setValue(year);
+    });
+    connect(&s, &StartupSequence::hintDurationChanged, this, [this](int ms) {
+        m_hintDuration = ms;
+        for (QWidget* w : findChildren<QWidget*>())
+            w->setToolTipDuration(ms > 0 ? ms : -1);
+    });
+    connect(&s, &StartupSequence::databaseLampChanged, this, &TfMain::setDatabaseLamp);
+    connect(&s, &StartupSequence::databasesConnected, this, &TfMain::databasesConnected);
+    connect(&s, &StartupSequence::closeRequested, this, [this] { QTimer::singleShot(0, this, &QWidget::close); });
+
+    StartupHooks& h = s.hooks();
+    h.progress = [this](int percent) { SetPercent(percent, 100); };
+    h.runAutobackup = [this] { runAutobackup(); };
+    if (m_passwordDialog)
+        h.askPassword = m_passwordDialog;
+    if (m_checkDBVersion)
+        h.checkDBVersion = m_checkDBVersion;
+}
+
+void TfMain::runAutobackup()
+{
+    if (!m_dm)
+        return;
+    AutoBackupHooks hooks;
+    hooks.currentClub = [this] { return m_state.pID_VE; };
+    hooks.setCurrentClub = [this](int key) { m_state.pID_VE = key; };
+    hooks.connectBookkeeping = [this] { return m_connectBookkeeping ? m_connectBookkeeping() : false; };
+    hooks.notice = [this](const QString& text) {
+        if (text.isEmpty())
+            statusBar()->clearMessage();
+        m_hint->setText(text);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    auto mailWasActive = std::make_shared<bool>(false);
+    hooks.holdTimers = [this, mailWasActive](bool hold) {
+        if (!m_startup)
+            return;
+        QTimer& mail = m_startup->mailTimer();
+        if (hold) {
+            *mailWasActive = mail.isActive();
+            mail.stop();
+        } else if (*mailWasActive) {
+            mail.start();
+        }
+    };
+    Autobackup(m_state, *m_dm, m_vars, hooks);
+}
+
+const QString& TfMain::ExportDir() const
+{
+    static const QString none;
+    return m_startup ? m_startup->exportDir() : none;
+}
+
+bool TfMain::FormActivate()
+{
+    m_activationQueued = false;
+    if (!m_startup || m_closing)
+        return false;
+    try {
+        return m_startup->activate();
+    } catch (const Abort&) {
+        return true;
+    } catch (const std::exception& e) {
+        prompter().error(QString::fromUtf8(e.what()));
+        return true;
+    }
+}
+
+void TfMain::restoreAndRaise()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+bool TfMain::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        // The sequence runs after the event, so that its dialogs do not open inside it.
+        if (!m_activationQueued && !m_closing) {
+            m_activationQueued = true;
+            QTimer::singleShot(0, this, &TfMain::FormActivate);
+        }
+        break;
+    case QEvent::StatusTip:
+        if (m_hint)
+            m_hint->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+void TfMain::closeEvent(QCloseEvent* event)
+{
+    if (!m_closing) {
+        // The child windows write their pending changes and layouts first; one that refuses
+        // (its changes could not be written) keeps the program open.
+        m_mdi->closeAllSubWindows();
+        for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+            if (!sub->isHidden()) {
+                event->ignore();
+                return;
+            }
+        }
+        m_closing = true;
+        if (m_startup)
+            m_startup->close();
+    }
+    event->accept();
+    QMainWindow::closeEvent(event);
+}
+
+// --- Windows and commands -------------------------------------------------------------------
+
+void TfMain::registerWindow(const QString& key, WindowRegistry::WindowFactory factory)
+{
+    m_registry.registerWindow(key, std::move(factory));
+    updateActionStates();
+}
+
+void TfMain::registerCommand(const QString& key, WindowRegistry::Command command)
+{
+    m_registry.registerCommand(key, std::move(command));
+    updateActionStates();
+}
+
+QAction* TfMain::action(const QString& key) const
+{
+    return m_actions.value(key, nullptr);
+}
+
+QAction* TfMain::menuEntry(const QString& id) const
+{
+    return m_entries.value(id, nullptr);
+}
+
+QMenu* TfMain::topMenu(const QString& caption) const
+{
+    return m_topMenus.value(caption, nullptr);
+}
+
+void TfMain::runCommand(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const Abort&) {
+        // Stopped after its own message.
+    } catch (const std::exception& e) {
+        prompter().error(QString::fromUtf8(e.what()));
+    }
+}
+
+bool TfMain::connectBookkeepingFirst(const QString& key)
+{
+    if (!m_bookkeepingKeys.contains(key) || !m_connectBookkeeping)
+        return true;
+    bool connected = false;
+    runCommand([&] { connected = m_connectBookkeeping(); });
+    return connected;
+}
+
+bool TfMain::runEntry(const QString& key)
+{
+    if (!m_registry.has(key) || !connectBookkeepingFirst(key))
+        return false;
+    bool ran = false;
+    runCommand([&] {
+        if (m_registry.hasWindow(key)) {
+            ran = CreateMDIChild(key) != nullptr;
+        } else if (const WindowRegistry::Command* command = m_registry.command(key)) {
+            (*command)(*this);
+            ran = true;
+        }
+    });
+    return ran;
+}
+
+QWidget* TfMain::GetPtrToForm(const QString& key) const
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        // A closed window may wait for its deletion: it is no longer open.
+        if (!sub->isHidden() && sub->property(kKeyProperty).toString() == key && sub->widget())
+            return sub->widget();
+    }
+    return nullptr;
+}
+
+QWidget* TfMain::CreateMDIChild(const QString& key)
+{
+    if (QWidget* open = GetPtrToForm(key)) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget());
+        if (sub) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            sub->show();
+            m_mdi->setActiveSubWindow(sub);
+            sub->raise();
+        }
+        return open;
+    }
+    const WindowRegistry::WindowFactory* factory = m_registry.window(key);
+    if (!factory)
+        return nullptr;
+    QWidget* window = (*factory)(*this);
+    if (!window)
+        return nullptr;
+    addChildWindow(key, window);
+    return window;
+}
+
+QMdiSubWindow* TfMain::addChildWindow(const QString& key, QWidget* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setProperty(kKeyProperty, key);
+    // A child that deletes itself takes its frame along (later: the frame may be deleting it).
+    connect(window, &QObject::destroyed, sub,
+            [sub] { QMetaObject::invokeMethod(sub, [sub] { sub->close(); }, Qt::QueuedConnection); });
+    sub->show();
+    m_mdi->setActiveSubWindow(sub);
+    return sub;
+}
+
+// --- Hooks ------------------------------------------------------------------------------------
+
+void TfMain::setBookkeepingConnector(std::function<bool()> connect)
+{
+    m_connectBookkeeping = std::move(connect);
+}
+
+void TfMain::setBookkeepingDatabase(std::function<db::Database*()> database)
+{
+    m_bookkeepingDatabase = std::move(database);
+    if (m_bookkeepingDatabase)
+        registerCommand(MainKeys::OpenSqlBookkeeping, [](TfMain& main) { main.OpenSQL(QStringLiteral("F")); });
+}
+
+void TfMain::setDateDialog(std::function<bool(const QString&, QDate&)> dialog)
+{
+    m_dateDialog = std::move(dialog);
+}
+
+void TfMain::setPeriodDialog(std::function<bool(QDate&, QDate&)> dialog)
+{
+    m_periodDialog = std::move(dialog);
+}
+
+void TfMain::setTextViewer(std::function<void(TfMain&, const TextRequest&)> viewer)
+{
+    m_textViewer = std::move(viewer);
+}
+
+void TfMain::setTableEditor(std::function<void(TfMain&, db::Database&, const QString&, const QString&)> editor)
+{
+    m_tableEditor = std::move(editor);
+}
+
+void TfMain::setTempTableViewer(std::function<void(TfMain&, const QString&)> viewer)
+{
+    m_tempTableViewer = std::move(viewer);
+}
+
+void TfMain::setStatusListDialog(std::function<QString(TfMain&)> dialog)
+{
+    m_statusListDialog = std::move(dialog);
+}
+
+void TfMain::setPrintDialogSwitch(std::function<void(bool)> switchFn)
+{
+    m_printDialogSwitch = std::move(switchFn);
+}
+
+void TfMain::setDocumentOpener(std::function<bool(const QString&)> opener)
+{
+    m_openDocument = std::move(opener);
+}
+
+void TfMain::setCheckDBVersion(StructureCheckFn check)
+{
+    m_checkDBVersion = std::move(check);
+    if (m_startup)
+        m_startup->hooks().checkDBVersion = m_checkDBVersion;
+}
+
+void TfMain::setExportDir(const QString& folder)
+{
+    if (m_startup)
+        m_startup->setExportDir(folder);
+}
+
+void TfMain::setPasswordDialog(std::function<std::optional<QString>()> dialog)
+{
+    m_passwordDialog = std::move(dialog);
+    if (m_startup)
+        m_startup->hooks().askPassword = m_passwordDialog;
+}
+
+// --- Current club and business year ----------------------------------------------------------
+
+void TfMain::refillClubBox()
+{
+    const QSignalBlocker block(m_clubBox);
+    m_clubBox->clear();
+    m_clubBox->addItems(m_verein.comboEntries());
+    const int at = m_clubBox->findText(m_verein.comboText());
+    m_clubBox->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+void TfMain::showCurrentClub()
+{
+    {
+        const QSignalBlocker block(m_clubBox);
+        const int at = m_clubBox->findText(m_verein.comboText());
+        m_clubBox->setCurrentIndex(at < 0 ? 0 : at);
+    }
+    const bool bookkeeping = m_verein.bookkeepingEnabled();
+    if (QAction* menu = menuEntry(MenuIds::Bookkeeping))
+        menu->setEnabled(bookkeeping);
+    if (m_bookkeepingBar)
+        m_bookkeepingBar->setEnabled(bookkeeping);
+}
+
+void TfMain::cbVereineClick()
+{
+    m_clubs.choose(m_clubBox->currentText());
+}
+
+void TfMain::cbVereineDblClick()
+{
+    m_clubs.selectLast();
+}
+
+void TfMain::cbVereineSet(int key)
+{
+    QStringList entries;
+    for (int i = 0; i < m_clubBox->count(); ++i)
+        entries << m_clubBox->itemText(i);
+    const int index = m_clubs.setByKey(entries, key);
+    const QSignalBlocker block(m_clubBox);
+    m_clubBox->setCurrentIndex(index);
+}
+
+void TfMain::VBBtnClick()
+{
+    {
+        const QSignalBlocker block(m_clubBox);
+        m_clubBox->setCurrentIndex(0);
+    }
+    m_clubs.federationLevel();
+}
+
+void TfMain::EGJahrChange()
+{
+    m_state.gjahr = m_yearEdit->value();
+}
+
+void TfMain::FensterSynchro()
+{
+    sendClubSynchro(ClubSyncKinds(), m_state.pID_VE);
+    if (!m_closing) {
+        activateWindow();
+        m_mdi->setFocus();
+    }
+    emit clubChanged(m_state.pID_VE);
+}
+
+void TfMain::sendClubSynchro(const QStringList& kinds, int idVe)
+{
+    QList<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        children << sub;
+    for (const QPointer<QMdiSubWindow>& sub : children) {
+        if (!sub || sub->isHidden() || !kinds.contains(sub->property(kKeyProperty).toString()))
+            continue;
+        if (auto* receiver = dynamic_cast<ClubSyncReceiver*>(sub->widget()))
+            receiver->clubSynchro(idVe);
+    }
+}
+
+void TfMain::acAKVereinExecute()
+{
+    if (m_clubs.clubForForm() <= 0)
+        return;
+    const WindowRegistry::Command* form = m_registry.command(QStringLiteral("TfVereinsMask"));
+    if (!form)
+        return;
+    // In the club edition the club form works on the club's bookkeeping too.
+    if (!m_state.vVerband && m_connectBookkeeping)
+        runCommand([this] { m_connectBookkeeping(); });
+    runCommand([&] { (*form)(*this); });
+}
+
+} // namespace qel

@@ -1,0 +1,409 @@
+// The operations of the main window that all forms use.
+
+#include "shell/ui/MainWindow.h"
+
+#include "shell/backup/BackupSetup.h"
+#include "shell/mainwindow/ProtocolFile.h"
+#include "shell/mainwindow/QueryFile.h"
+#include "shell/mainwindow/SharedOperations.h"
+#include "shell/ui/BackupDialog.h"
+#include "shell/ui/MainWindowDialogs.h"
+#include "shell/ui/Protokoll.h"
+
+#include "foundation/core/Error.h"
+#include "foundation/data/MainDataModule.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/maintenance/TemplateCopy.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "foundation/ui/Prompter.h"
+#include "foundation/ui/WaitCursor.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUrl>
+
+namespace qel {
+
+namespace {
+
+const QString kTextViewKey = QStringLiteral("TfTextEditor");
+
+bool plainTableName(const QString& table)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return name.match(table).hasMatch();
+}
+
+// The shared look of page and tab controls: the active tab in the program's green gradient.
+const QString kTabStyle = QStringLiteral(
+    "QTabBar::tab { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 palette(button), stop:1 #c0c0c0);"
+    " color: black; font-size: 12px; padding: 3px 8px; border: 1px solid #a0a0a0; }"
+    "QTabBar::tab:selected { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #D0FE7A, stop:1 #A6D878); }"
+    "QTabBar::tab:disabled { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FF00FF, stop:1 white);"
+    " font-size: 11px; }");
+
+} // namespace
+
+void TfMain::FormScale(QWidget& form) const
+{
+    const int scale = m_state.f_scale;
+    if (scale <= 0 || scale == 100)
+        return;
+    QFont font = form.font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * scale / 100.0);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * scale / 100);
+    form.setFont(font);
+    form.resize(form.size() * scale / 100);
+}
+
+void TfMain::SetPercent(qint64 position, qint64 total)
+{
+    m_progress->setValue(ProgressPercent(position, total));
+    // The window repaints while long work runs; the user's input waits until it is done.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfMain::NothingSel()
+{
+    prompter().warning(QStringLiteral("Nichts ausgewählt!"));
+}
+
+void TfMain::NixFound()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    prompter().information(QStringLiteral("Nichts gefunden"));
+}
+
+bool TfMain::Checkverein()
+{
+    if (m_state.pID_VE > 0)
+        return true;
+    prompter().information(QStringLiteral("Bitte wählen Sie vorher den gewünschten Verein"));
+    return false;
+}
+
+void TfMain::NotImp()
+{
+    prompter().information(QStringLiteral("Noch nicht implementiert."));
+}
+
+bool TfMain::InputDatum(const QString& title, QDate& date)
+{
+    if (!date.isValid())
+        date = QDate::currentDate();
+    if (m_dateDialog)
+        return m_dateDialog(title, date);
+    const std::optional<QDate> chosen = prompter().askDate(title.isEmpty() ? QStringLiteral("Datum:") : title, date,
+                                                           QStringLiteral("Datums-Dialog"));
+    if (!chosen)
+        return false;
+    date = *chosen;
+    return true;
+}
+
+bool TfMain::InputVonBis(QDate& from, QDate& to)
+{
+    if (!to.isValid())
+        to = QDate::currentDate();
+    if (!from.isValid())
+        from = QDate(QDate::currentDate().year(), 1, 1);
+    if (m_periodDialog)
+        return m_periodDialog(from, to);
+    const QString caption = QStringLiteral("Eingabe Zeitraum");
+    const std::optional<QDate> start = prompter().askDate(QStringLiteral("von:"), from, caption);
+    if (!start)
+        return false;
+    const std::optional<QDate> end = prompter().askDate(QStringLiteral("bis:"), to, caption);
+    if (!end)
+        return false;
+    from = *start;
+    to = *end;
+    return true;
+}
+
+void TfMain::SetFeldwert(TfrTabG& frame, const QString& field, const QString& value)
+{
+    const std::vector<RecordSet::RowId> rows = frame.markedRows();
+    if (rows.empty()) {
+        NothingSel();
+        return;
+    }
+    SetFieldOnRows(frame.CD(), rows, field, [&](const Value&) { return Value(value); });
+}
+
+void TfMain::AddFeldwertDistinct(TfrTabG& frame, const QString& field, const QString& value, const QString& delimiter)
+{
+    const std::vector<RecordSet::RowId> rows = frame.markedRows();
+    if (rows.empty()) {
+        NothingSel();
+        return;
+    }
+    SetFieldOnRows(frame.CD(), rows, field, [&](const Value& current) {
+        return Value(AddFeldwertDistinctText(current.toString(), value, delimiter));
+    });
+}
+
+void TfMain::DelFeldwertDistinct(TfrTabG& frame, const QString& field, const QString& value, const QString& delimiter)
+{
+    const std::vector<RecordSet::RowId> rows = frame.markedRows();
+    if (rows.empty()) {
+        NothingSel();
+        return;
+    }
+    SetFieldOnRows(frame.CD(), rows, field, [&](const Value& current) {
+        return Value(DelFeldwertDistinctText(current.toString(), value, delimiter));
+    });
+}
+
+void TfMain::Set_FF_Caption(QLabel& label, const QString& suffix)
+{
+    if (!m_dm || !m_dm->IB().isConnected())
+        return;
+    const QString shortName = FreeFieldShortName(label.objectName());
+    const QString meaning = ReadUsrParam(m_dm->IB(), QStringLiteral("DEFAULT"), shortName + suffix, shortName);
+    if (meaning != shortName)
+        label.setText(meaning + QStringLiteral(" (") + shortName + u')');
+}
+
+void TfMain::Store_FF_Caption(QLabel& label, const QString& suffix)
+{
+    if (!m_dm || !m_dm->IB().isConnected())
+        return;
+    db::Database& main = m_dm->IB();
+    const QString shortName = FreeFieldShortName(label.objectName());
+    const QString param = shortName + suffix;
+    const QString meaning = ReadUsrParam(main, QStringLiteral("DEFAULT"), param, shortName);
+    const std::optional<QString> answer =
+        prompter().askText(QStringLiteral("Feldinhalt:"), meaning, QStringLiteral("Bedeutung Feldinhalt"));
+    if (!answer)
+        return;
+    if (!answer->isEmpty() && *answer != shortName) {
+        if (WriteUsrParam(main, QStringLiteral("DEFAULT"), param, *answer))
+            label.setText(*answer + QStringLiteral(" (") + shortName + u')');
+    } else {
+        WriteUsrParam(main, QStringLiteral("DEFAULT"), param, shortName);
+        label.setText(shortName);
+    }
+}
+
+void TfMain::WriteProtokoll(const QString& text)
+{
+    qel::WriteProtokoll(m_state.paths.ProtoFileName, text);
+}
+
+void TfMain::ResetProtokoll()
+{
+    qel::ResetProtokoll(m_state.paths.ProtoFileName);
+}
+
+void TfMain::ShowProtokoll()
+{
+    TfProtokoll dialog(m_state.paths.ProtoFileName, this);
+    dialog.FileName = m_state.paths.ProtoFileName;
+    FormScale(dialog);
+    dialog.FormActivate();
+    dialog.exec();
+}
+
+void TfMain::Write_Reportfile(const QString& fileName, const QString& definition)
+{
+    qel::Write_Reportfile(m_state.paths.F_ReportPath, fileName, definition);
+}
+
+void TfMain::DisablePrintDialog()
+{
+    m_showPrintDialog = false;
+    if (m_printDialogSwitch)
+        m_printDialogSwitch(false);
+}
+
+void TfMain::EnablePrintDialog()
+{
+    m_showPrintDialog = true;
+    if (m_printDialogSwitch)
+        m_printDialogSwitch(true);
+}
+
+void TfMain::SetPagePainter(QWidget* control) const
+{
+    if (!control)
+        return;
+    QList<QWidget*> controls = control->findChildren<QWidget*>();
+    controls.prepend(control);
+    for (QWidget* w : controls) {
+        if (qobject_cast<QTabWidget*>(w) || qobject_cast<QTabBar*>(w))
+            w->setStyleSheet(kTabStyle);
+    }
+}
+
+void TfMain::ShowBackup(const QString& kind)
+{
+    if (!m_dm)
+        return;
+    qel::ShowBackup(kind, BackupSetupFromProgram(m_state, *m_dm, m_vars), this);
+}
+
+bool TfMain::ShowPDF(const QString& fileName)
+{
+    const QString path = m_state.paths.InstallDir + fileName;
+    if (!QFileInfo(path).isFile()) {
+        prompter().information(QStringLiteral("Datei nicht gefunden"));
+        return false;
+    }
+    if (!m_openDocument || !m_openDocument(path)) {
+        prompter().information(QStringLiteral("Datei kann nicht geöffnent werden"));
+        return false;
+    }
+    return true;
+}
+
+void TfMain::ShowText(const QString& extension, const QString& fileName, const QString& folder, const QString& title,
+                      const QStringList* lines, bool plain)
+{
+    TextRequest request;
+    request.extension = extension;
+    request.fileName = fileName;
+    request.folder = folder;
+    request.title = title;
+    if (lines)
+        request.lines = *lines;
+    request.plain = plain;
+    if (m_textViewer) {
+        m_textViewer(*this, request);
+        return;
+    }
+    // Until the text editor is there: a read-only view in the work area.
+    auto* view = qobject_cast<TfTextView*>(GetPtrToForm(kTextViewKey));
+    if (!view) {
+        view = new TfTextView;
+        addChildWindow(kTextViewKey, view);
+    }
+    view->setWindowTitle(title);
+    QString text;
+    if (lines || fileName.isEmpty()) {
+        text = lines ? lines->join(u'\n') : QString();
+    } else {
+        QFile file(QDir(folder).filePath(fileName));
+        if (file.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(file.readAll());
+    }
+    view->setText(text);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(view->parentWidget())) {
+        m_mdi->setActiveSubWindow(sub);
+        sub->raise();
+    }
+}
+
+void TfMain::ShowIBSQLUnitab(db::Database& database, const QString& table, const QString& sql)
+{
+    if (m_tableEditor) {
+        m_tableEditor(*this, database, table, sql);
+        return;
+    }
+    // Until the table editor is there: the result, read-only, in a read-only transaction.
+    const std::optional<RecordData> data = RunSelectQuery(database, sql);
+    if (!data)
+        return;
+    TfTableView view(table.isEmpty() ? QStringLiteral("Tabellen-Editor") : QStringLiteral("Tabelle: ") + table, this);
+    FormScale(view);
+    view.showData(*data);
+    view.exec();
+}
+
+void TfMain::ShowUnitab7_ADBTab(const QString& table)
+{
+    if (!m_adbs || !plainTableName(table))
+        return;
+    if (m_tempTableViewer) {
+        m_tempTableViewer(*this, table);
+        return;
+    }
+    try {
+        if (!m_adbs->tableExists(table)) {
+            NixFound();
+            return;
+        }
+        TfTableView view(QStringLiteral("Tabelle: ") + table, this);
+        FormScale(view);
+        view.showTempTable(*m_adbs, table, m_state.CurrentUser);
+        view.exec();
+    } catch (const std::exception&) {
+        // A table view that cannot open shows nothing.
+    }
+}
+
+void TfMain::OpenSQL(const QString& kind)
+{
+    db::Database* database = nullptr;
+    if (kind.isEmpty() && m_dm)
+        database = &m_dm->IB();
+    else if (kind == QLatin1String("O") && m_dm)
+        database = &m_dm->ODB();
+    else if (kind == QLatin1String("F") && m_bookkeepingDatabase)
+        database = m_bookkeepingDatabase();
+    if (!database || !database->isConnected())
+        return;
+    const std::optional<QString> file = prompter().chooseOpenFile(
+        QStringLiteral("Abfrage öffnen"), m_state.paths.SQLPath,
+        QStringLiteral("SQL-Dateien (*.SQL *.sql);;Textdateien (*.txt);;Alle Dateien (*)"));
+    if (!file || file->isEmpty())
+        return;
+    QFile source(*file);
+    if (!source.open(QIODevice::ReadOnly)) {
+        prompter().error(QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(*file));
+        return;
+    }
+    const QString text = QString::fromUtf8(source.readAll());
+    std::optional<RecordData> data;
+    runCommand([&] { data = RunSelectQuery(*database, text); });
+    if (!data)
+        return;
+    TfTableView view(QFileInfo(*file).fileName(), this);
+    FormScale(view);
+    view.showData(std::move(*data));
+    view.exec();
+}
+
+QString TfMain::Get_StatusList()
+{
+    if (m_statusListDialog)
+        return m_statusListDialog(*this);
+    NotImp();
+    return {};
+}
+
+void TfMain::CloseClientDatasets(QObject* owner)
+{
+    if (!owner)
+        return;
+    QList<QObject*> objects = owner->findChildren<QObject*>();
+    objects.prepend(owner);
+    for (QObject* object : objects) {
+        if (auto* frame = qobject_cast<TfrTabG*>(object)) {
+            frame->CloseDataset();
+        } else if (auto* set = qobject_cast<RecordSet*>(object)) {
+            if (!set->isOpen())
+                continue;
+            if (set->provider() && set->hasChanges())
+                set->applyUpdates(); // errors reach the caller; the data stay open then
+            set->close();
+        }
+    }
+}
+
+} // namespace qel

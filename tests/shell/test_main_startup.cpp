@@ -1,0 +1,354 @@
+// The start-up and close sequences on a fresh home folder, without a window: databases made
+// from the templates and connected, structure checks, the program password, each start-up
+// question at most once per run, the backup at start and the settings stored at the end.
+
+#include "TestDatabase.h"
+
+#include "shell/mainwindow/ClubSelection.h"
+#include "shell/mainwindow/ProgramInfo.h"
+#include "shell/mainwindow/StartupSequence.h"
+
+#include "foundation/config/AppState.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/CurrentClub.h"
+#include "foundation/data/MainDataModule.h"
+#include "foundation/settings/PasswordHash.h"
+#include "foundation/settings/Storage.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "foundation/ui/ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using test::Template;
+
+const QString QEL = QStringLiteral("QEL");
+
+// One run of the program: the shared state and the modules of main(), without the window.
+struct ProgramRun {
+    ProgramRun(const QString& install, const QString& home, const QString& user)
+    {
+        state.CurrentUser = QStringLiteral("TESTER");
+        state.create(install, home, user);
+        dm = std::make_unique<TDM>(state, &verein);
+        sequence = std::make_unique<StartupSequence>(state, *dm, adbs, vars, clubs);
+        sequence->hooks().checkDBVersion = [this](const QString& kind, const QString& file, const QString& date) {
+            checks << kind + u' ' + QFileInfo(file).fileName() + u' ' + date;
+            return QStringLiteral("A");
+        };
+    }
+    ~ProgramRun() { sequence->close(); }
+
+    AppState state;
+    TVEREIN verein{state};
+    TStorage vars;
+    TADBs adbs;
+    std::unique_ptr<TDM> dm;
+    ClubSelection clubs{state, verein};
+    std::unique_ptr<StartupSequence> sequence;
+    QStringList checks;
+};
+
+class MainStartup : public ::testing::Test {
+protected:
+    MainStartup()
+    {
+        m_install = QFileInfo(test::templatePath(Template::Main)).absolutePath();
+        m_home = m_root.filePath("home");
+        m_user = m_root.filePath("user");
+    }
+
+    std::unique_ptr<ProgramRun> start(const QString& install = {})
+    {
+        return std::make_unique<ProgramRun>(install.isEmpty() ? m_install : install, m_home, m_user);
+    }
+
+    // A first run that leaves settings behind for the next one.
+    void prepare(const std::function<void(TStorage&)>& change)
+    {
+        auto run = start();
+        ASSERT_TRUE(run->sequence->activate());
+        change(run->vars);
+        run->sequence->close();
+    }
+
+    QTemporaryDir m_root;
+    QString m_install, m_home, m_user;
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scope{m_prompter};
+};
+
+TEST_F(MainStartup, FreshHomeCreatesConnectsAndChecksTheDatabases)
+{
+    auto run = start();
+    QStringList titles;
+    QObject::connect(run->sequence.get(), &StartupSequence::titleChanged, [&](const QString& t) { titles << t; });
+    ASSERT_TRUE(run->sequence->activate());
+
+    const QString db = m_home + "/DB/";
+    for (const char* file : {"QEL.FDB", "QEL_OBJECTS.FDB", "QEL_USER.FDB"})
+        EXPECT_TRUE(QFileInfo::exists(db + file)) << file;
+    EXPECT_TRUE(QFileInfo::exists(m_home + "/QEL_DB.INI"));
+    EXPECT_TRUE(run->dm->IB().isConnected());
+    EXPECT_TRUE(run->dm->ODB().isConnected());
+    EXPECT_TRUE(run->dm->UDB().isConnected());
+    EXPECT_EQ(run->checks, QStringList({"S QEL.FDB 26.07.2024", "O QEL_OBJECTS.FDB 03.03.2017",
+                                        "U QEL_USER.FDB 16.09.2022"}));
+    ASSERT_EQ(titles.count(), 1);
+    EXPECT_EQ(titles.at(0), "Parzellon R3. Version: 2.4.10.   26.07.2024 (für Vereine)");
+
+    // The settings exist, the protocol file is empty, the connection knows its user.
+    EXPECT_TRUE(run->sequence->settingsRegistered());
+    EXPECT_TRUE(QFileInfo::exists(run->state.genericSettingsFile()));
+    EXPECT_TRUE(QFileInfo::exists(run->state.userSettingsFile()));
+    EXPECT_EQ(QFileInfo(run->state.paths.ProtoFileName).size(), 0);
+    EXPECT_EQ(GetIBSQLResult(run->dm->IB(), "WERT",
+                             "select WERT from T_GT_USER_TEMP where PARAMETERNAME = 'BEARBEITER'").toString(),
+              "TESTER");
+    EXPECT_TRUE(run->adbs.isOpen());
+    EXPECT_TRUE(run->state.Activated);
+    EXPECT_TRUE(run->state.initialisiert);
+    EXPECT_FALSE(run->state.first_act);
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+
+    // Later activations do the one-time steps no more and ask nothing.
+    ASSERT_TRUE(run->sequence->activate());
+    EXPECT_EQ(run->checks.size(), 3);
+    EXPECT_EQ(titles.count(), 1);
+    EXPECT_TRUE(m_prompter.questions().isEmpty());
+}
+
+TEST_F(MainStartup, ProgramPasswordIsAskedRightAfterConnecting)
+{
+    prepare([](TStorage& vars) { vars.WriteItem(QEL, "X$1", HashPassword("Gärten", 1000)); });
+
+    // Wrong: the program ends before anything is written or checked.
+    {
+        auto run = start();
+        int closing = 0;
+        QObject::connect(run->sequence.get(), &StartupSequence::closeRequested, [&] { ++closing; });
+        m_prompter.expectText("gärten");
+        EXPECT_FALSE(run->sequence->activate());
+        EXPECT_EQ(closing, 1);
+        EXPECT_EQ(m_prompter.lastMessage().text, "Paßwort leider falsch! Programm wird beendet!");
+        EXPECT_EQ(m_prompter.questions(), QStringList({"Paßwort eingeben:"}));
+        EXPECT_TRUE(run->checks.isEmpty());
+        EXPECT_EQ(GetIBSQLResult(run->dm->IB(), "N", "select count(*) as N from T_GT_USER_TEMP").toInt(), 0);
+        EXPECT_FALSE(run->state.Activated);
+        EXPECT_FALSE(run->state.initialisiert);
+        EXPECT_FALSE(run->sequence->activate()); // an ending program starts nothing more
+    }
+    // Cancelled: the same.
+    m_prompter.clear();
+    {
+        auto run = start();
+        m_prompter.expectText(std::nullopt);
+        EXPECT_FALSE(run->sequence->activate());
+        EXPECT_EQ(m_prompter.lastMessage().text, "Paßwort leider falsch! Programm wird beendet!");
+    }
+    // Right: asked once; a password changed in the settings is asked at the next activation.
+    m_prompter.clear();
+    {
+        auto run = start();
+        m_prompter.expectText("Gärten");
+        ASSERT_TRUE(run->sequence->activate());
+        EXPECT_TRUE(run->state.initialisiert);
+        EXPECT_EQ(run->checks.size(), 3);
+        ASSERT_TRUE(run->sequence->activate());
+        EXPECT_EQ(m_prompter.questions().size(), 1);
+
+        run->vars.WriteItem(QEL, "X$1", HashPassword("Neu", 1000));
+        m_prompter.expectText("Neu");
+        ASSERT_TRUE(run->sequence->activate());
+        EXPECT_EQ(m_prompter.questions().size(), 2);
+        EXPECT_TRUE(m_prompter.allAnswersUsed());
+    }
+}
+
+TEST_F(MainStartup, EveryStartupQuestionComesAtMostOncePerRun)
+{
+    prepare([](TStorage& vars) {
+        vars.WriteItem(QEL, "SHOWUPDATES", 1);
+        vars.WriteItem(QEL, "AKTVERSION", "2.4.11.");
+        vars.WriteItem(QEL, "POPMODUS", 0);
+    });
+    auto run = start();
+    int stateDialogs = 0;
+    int mailboxChecks = 0;
+    run->sequence->hooks().chooseFederalState = [&] { ++stateDialogs; }; // cancelled: LAND stays empty
+    run->sequence->hooks().checkMailbox = [&] { ++mailboxChecks; };
+    m_prompter.expectQuestion(Prompter::Answer::Yes); // update hint: keep showing it
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(run->sequence->activate());
+    EXPECT_EQ(stateDialogs, 1);
+    EXPECT_EQ(mailboxChecks, 1);
+    ASSERT_EQ(m_prompter.questions().size(), 1);
+    EXPECT_TRUE(m_prompter.questions().first().startsWith(
+        "Ihre Programm-Version unterscheidet sich von der aktuellen Downloadversion!"));
+    EXPECT_EQ(run->vars.readInt(QEL, "SHOWUPDATES"), 1);
+}
+
+TEST_F(MainStartup, WithoutDatabaseTheEndQuestionComesOnce)
+{
+    QTemporaryDir emptyInstall; // no templates: nothing to copy, the connect fails
+    auto run = start(emptyInstall.path());
+    QList<bool> lamp;
+    QObject::connect(run->sequence.get(), &StartupSequence::databaseLampChanged, [&](bool on) { lamp << on; });
+    m_prompter.expectQuestion(Prompter::Answer::No);
+    ASSERT_TRUE(run->sequence->activate());
+    EXPECT_FALSE(run->state.db_ok);
+    EXPECT_FALSE(run->dm->IB().isConnected());
+    ASSERT_FALSE(m_prompter.messages().isEmpty());
+    EXPECT_TRUE(m_prompter.messages().first().text.startsWith("Verbindung zur Datenbank fehlgeschlagen."));
+    EXPECT_EQ(m_prompter.questions(), QStringList({"Keine Datenbank verbunden!\nProgramm beenden?"}));
+    ASSERT_FALSE(lamp.isEmpty());
+    EXPECT_FALSE(lamp.last());
+    EXPECT_TRUE(run->checks.isEmpty());
+
+    ASSERT_TRUE(run->sequence->activate());
+    EXPECT_EQ(m_prompter.questions().size(), 1);
+
+    // Yes ends the program.
+    m_prompter.clear();
+    auto second = start(emptyInstall.path());
+    m_prompter.expectQuestion(Prompter::Answer::Yes);
+    EXPECT_FALSE(second->sequence->activate());
+}
+
+TEST_F(MainStartup, BackupAtStartRunsOnceAClubLevelIsChosen)
+{
+    prepare([](TStorage& vars) {
+        vars.WriteItem(QEL, "AUTOBACKUP", true);
+        vars.WriteItem(QEL, "AUTOBACKUPMODE", 0);
+    });
+    auto run = start();
+    int backups = 0;
+    run->sequence->hooks().runAutobackup = [&] {
+        ++backups;
+        throw Error("Sicherungsordner fehlt");
+    };
+    ASSERT_TRUE(run->sequence->activate());
+    EXPECT_EQ(backups, 0); // no club chosen yet (-1)
+
+    run->clubs.federationLevel();
+    ASSERT_TRUE(run->sequence->activate());
+    ASSERT_TRUE(run->sequence->activate());
+    EXPECT_EQ(backups, 1);
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Warning);
+    EXPECT_TRUE(m_prompter.lastMessage().text.startsWith("Fehler bei Auto-Backup"));
+    EXPECT_FALSE(run->sequence->autoBackupTimer().isActive());
+}
+
+TEST_F(MainStartup, TimersFollowTheSettings)
+{
+    prepare([](TStorage& vars) {
+        vars.WriteItem(QEL, "POPMODUS", 1);
+        vars.WriteItem(QEL, "POPINTERVALL", 30);
+        vars.WriteItem(QEL, "AUTOBACKUP", true);
+        vars.WriteItem(QEL, "AUTOBACKUPMODE", 2);
+        vars.WriteItem(QEL, "BACKUPINTERVALL", 5);
+    });
+    auto run = start();
+    ASSERT_TRUE(run->sequence->activate());
+    EXPECT_TRUE(run->sequence->mailTimer().isActive());
+    EXPECT_EQ(run->sequence->mailTimer().interval(), 30 * 60000);
+    EXPECT_TRUE(run->sequence->autoBackupTimer().isActive());
+    EXPECT_EQ(run->sequence->autoBackupTimer().interval(), 5 * 60000);
+
+    run->vars.WriteItem(QEL, "POPINTERVALL", 0); // no polling without pause
+    ASSERT_TRUE(run->sequence->activate());
+    EXPECT_FALSE(run->sequence->mailTimer().isActive());
+
+    run->sequence->close();
+    EXPECT_FALSE(run->sequence->autoBackupTimer().isActive());
+    EXPECT_FALSE(run->dm->IB().isConnected());
+    EXPECT_FALSE(run->dm->UDB().isConnected());
+    EXPECT_FALSE(run->dm->ODB().isConnected());
+}
+
+TEST_F(MainStartup, CloseStoresTheSettingsAndBacksUpOnlyWhenUnlocked)
+{
+    prepare([](TStorage& vars) {
+        vars.WriteItem(QEL, "FORMFAKTOR", 125);
+        vars.WriteItem(QEL, "AUTOBACKUP", true);
+        vars.WriteItem(QEL, "AUTOBACKUPMODE", 1);
+    });
+    {
+        auto run = start();
+        int backups = 0;
+        run->sequence->hooks().runAutobackup = [&] { ++backups; };
+        ASSERT_TRUE(run->sequence->activate());
+        EXPECT_EQ(run->state.f_scale, 125);
+        run->sequence->close();
+        run->sequence->close();
+        EXPECT_EQ(backups, 1);
+    }
+    // A run that never got past the password makes no backup at its end.
+    prepare([](TStorage& vars) { vars.WriteItem(QEL, "X$1", HashPassword("richtig", 1000)); });
+    auto run = start();
+    int backups = 0;
+    run->sequence->hooks().runAutobackup = [&] { ++backups; };
+    m_prompter.expectText("falsch");
+    EXPECT_FALSE(run->sequence->activate());
+    run->sequence->close();
+    EXPECT_EQ(backups, 0);
+}
+
+TEST_F(MainStartup, DeletedUserSettingsAreNotWrittenBack)
+{
+    prepare([](TStorage& vars) { vars.WriteItem(QEL, "FORMFAKTOR", 140); });
+    {
+        auto run = start();
+        ASSERT_TRUE(run->sequence->activate());
+        EXPECT_EQ(run->state.f_scale, 140);
+        run->state.DeleteIni = true;
+        run->sequence->close();
+        EXPECT_FALSE(QFileInfo::exists(run->state.userSettingsFile()));
+        EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+    }
+    auto run = start();
+    ASSERT_TRUE(run->sequence->activate());
+    EXPECT_EQ(run->state.f_scale, 100);
+}
+
+TEST_F(MainStartup, LastClubIsSelectedWhileNoneIsChosen)
+{
+    int club = 0;
+    prepare([&](TStorage&) {});
+    {
+        auto run = start();
+        ASSERT_TRUE(run->sequence->activate());
+        club = GetIBSQLResult(run->dm->IB(), "ID", "select ID from P_GETNEXT_ID_VE").toInt();
+        ASSERT_TRUE(ExecuteIBSQL(run->dm->IB(), "insert into T_VEREINE (ID_VE, VEREIN) values (?, ?)",
+                                 {club, "Gartenfreunde Süd"}));
+        run->verein.Refresh();
+        run->clubs.choose("Gartenfreunde Süd | " + QString::number(club));
+        EXPECT_EQ(run->state.pID_VE, club);
+    }
+    auto run = start();
+    int synchros = 0;
+    run->clubs.setSynchro([&] { ++synchros; });
+    ASSERT_TRUE(run->sequence->activate());
+    EXPECT_EQ(run->state.pID_VE, club);
+    EXPECT_EQ(run->verein.ID_VE(), club);
+    EXPECT_EQ(synchros, 1);
+
+    // A stored club that has been deleted leaves the current club at -1.
+    run->state.pID_VE = -1;
+    ASSERT_TRUE(ExecuteIBSQL(run->dm->IB(), "delete from T_VEREINE where ID_VE = ?", {club}));
+    ASSERT_TRUE(run->sequence->activate());
+    EXPECT_EQ(run->state.pID_VE, -1);
+    EXPECT_EQ(synchros, 1);
+}
+
+} // namespace
+} // namespace qel

@@ -1,0 +1,376 @@
+// The main window: its complete menu with disabled entries until their windows are registered,
+// one child window per kind, the club change reaching exactly the six club-following list
+// kinds, the bulk field changes on a grid's marked rows, the documents of the help menu, the
+// protocol viewer and the start-up through the window.
+
+#include "TestDatabase.h"
+
+#include "shell/mainwindow/ClubSyncReceiver.h"
+#include "shell/mainwindow/MainMenu.h"
+#include "shell/mainwindow/ProtocolFile.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/MainWindowDialogs.h"
+#include "shell/ui/MainWindowShellEntries.h"
+
+#include "foundation/data/MainDataModule.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/settings/Storage.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "foundation/ui/ScriptedPrompter.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using test::Template;
+
+// A list window standing in for the real one of its kind.
+class StandIn : public QWidget, public ClubSyncReceiver {
+public:
+    explicit StandIn(QString kind, QStringList* log) : m_kind(std::move(kind)), m_log(log) {}
+    void clubSynchro(int idVe) override { *m_log << m_kind + u'=' + QString::number(idVe); }
+
+private:
+    QString m_kind;
+    QStringList* m_log;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+    {
+        TfMain::Roots roots;
+        roots.installDir = m_root.filePath("install");
+        roots.homeDir = m_root.filePath("home");
+        roots.userDir = m_root.filePath("user");
+        roots.currentUser = "tester";
+        QDir().mkpath(roots.installDir);
+        m_main = std::make_unique<TfMain>(roots);
+    }
+
+    void registerStandIn(const QString& kind)
+    {
+        m_main->registerWindow(kind, [this, kind](TfMain&) {
+            ++m_created[kind];
+            return new StandIn(kind, &m_synced);
+        });
+    }
+
+    QTemporaryDir m_root;
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scope{m_prompter};
+    std::unique_ptr<TfMain> m_main;
+    QStringList m_synced;
+    QHash<QString, int> m_created;
+};
+
+TEST_F(MainWindowTest, MenuIsCompleteAndOnlyRegisteredEntriesAreEnabled)
+{
+    QStringList tops;
+    for (QAction* a : m_main->menuBar()->actions())
+        tops << a->text();
+    EXPECT_EQ(tops, QStringList({"&Dateien", "&Bearbeiten", "B&uchhaltung", "Auswertungen", "&Recherchen", "&Extras",
+                                 "Test", "&Hilfe", "Beenden"}));
+    EXPECT_FALSE(m_main->menuEntry(MenuIds::TestMenu)->isVisible());
+
+    QStringList keys = AllMenuKeys();
+    EXPECT_EQ(keys.removeDuplicates(), 0);
+    for (const QString& key : keys) {
+        QAction* a = m_main->action(key);
+        ASSERT_NE(a, nullptr) << qPrintable(key);
+        if (!m_main->registry().has(key))
+            EXPECT_FALSE(a->isEnabled()) << qPrintable(key);
+    }
+    // The main window's own entries that need no database work without one.
+    for (const QString& key : {MainKeys::Exit, MainKeys::Protocol, MainKeys::Manual, MainKeys::UpdateInfo,
+                               MainKeys::UpdateQuery, MainKeys::Contacts, MainKeys::ConnectionFile, MainKeys::Cascade,
+                               MainKeys::TileHorizontal, MainKeys::TileVertical, MainKeys::Cut, MainKeys::Copy,
+                               MainKeys::Paste, MainKeys::SystemVersion})
+        EXPECT_TRUE(m_main->action(key)->isEnabled()) << qPrintable(key);
+    // Those that need the data modules or another window wait for them.
+    for (const QString& key : {MainKeys::OpenSqlMain, MainKeys::Backup, MainKeys::CurrentClub,
+                               MainKeys::OpenSqlBookkeeping})
+        EXPECT_FALSE(m_main->action(key)->isEnabled()) << qPrintable(key);
+    EXPECT_FALSE(m_main->action(MainKeys::RemoteSupport)->isVisible());
+    EXPECT_FALSE(m_main->action("TfMitglieder")->isEnabled());
+    EXPECT_TRUE(m_main->action(MainKeys::Exit)->isEnabled());
+    EXPECT_TRUE(m_main->action(MainKeys::Protocol)->isEnabled());
+    EXPECT_EQ(m_main->action(MainKeys::Cut)->shortcut(), QKeySequence("Ctrl+X"));
+    EXPECT_EQ(m_main->action(MainKeys::Paste)->shortcut(), QKeySequence("Ctrl+V"));
+
+    registerStandIn("TfMitglieder");
+    EXPECT_TRUE(m_main->action("TfMitglieder")->isEnabled());
+
+    // The general toolbar shares the menu's actions.
+    EXPECT_TRUE(m_main->generalToolbar()->actions().contains(m_main->action("TfMitglieder")));
+    EXPECT_TRUE(m_main->generalToolbar()->actions().contains(m_main->action(MainKeys::Backup)));
+}
+
+TEST_F(MainWindowTest, OneChildWindowPerKind)
+{
+    registerStandIn("TfMitglieder");
+    registerStandIn("TfParzellen");
+    m_main->action("TfMitglieder")->trigger();
+    QWidget* first = m_main->GetPtrToForm("TfMitglieder");
+    ASSERT_NE(first, nullptr);
+    m_main->action("TfParzellen")->trigger();
+    EXPECT_NE(m_main->mdiArea()->activeSubWindow()->widget(), first);
+
+    m_main->action("TfMitglieder")->trigger();
+    EXPECT_EQ(m_created["TfMitglieder"], 1);
+    EXPECT_EQ(m_main->GetPtrToForm("TfMitglieder"), first);
+    EXPECT_EQ(m_main->mdiArea()->activeSubWindow()->widget(), first);
+    EXPECT_EQ(m_main->mdiArea()->subWindowList().size(), 2);
+
+    // A closed window is opened anew.
+    m_main->mdiArea()->activeSubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m_main->GetPtrToForm("TfMitglieder"), nullptr);
+    EXPECT_NE(m_main->CreateMDIChild("TfMitglieder"), nullptr);
+    EXPECT_EQ(m_created["TfMitglieder"], 2);
+    EXPECT_EQ(m_main->CreateMDIChild("TfUnbekannt"), nullptr);
+}
+
+TEST_F(MainWindowTest, ClubChangeReachesTheSixListKindsAndNoOther)
+{
+    const QStringList kinds = {"TfFlurstuecke", "TfMitglieder", "TfParzellen", "TfVerpacht", "TfRechnungen",
+                               "TfVereine", "TfVerbandTab", "TfKostenarten"};
+    for (const QString& kind : kinds) {
+        registerStandIn(kind);
+        ASSERT_NE(m_main->CreateMDIChild(kind), nullptr);
+    }
+    QList<int> signalled;
+    QObject::connect(m_main.get(), &TfMain::clubChanged, [&](int id) { signalled << id; });
+
+    m_main->VBBtnClick();
+    EXPECT_EQ(m_main->state().pID_VE, 0);
+    EXPECT_EQ(m_synced, QStringList({"TfFlurstuecke=0", "TfMitglieder=0", "TfParzellen=0", "TfVerpacht=0",
+                                     "TfRechnungen=0", "TfVereine=0"}));
+    EXPECT_EQ(signalled, QList<int>({0}));
+
+    // The club list's synchronisation button tells four of them.
+    m_synced.clear();
+    m_main->sendClubSynchro(ClubListSyncKinds(), 17);
+    EXPECT_EQ(m_synced, QStringList({"TfFlurstuecke=17", "TfMitglieder=17", "TfParzellen=17", "TfVerpacht=17"}));
+}
+
+TEST_F(MainWindowTest, BusinessYearFollowsTheSpinEditWhichTakesNoTyping)
+{
+    QSpinBox* year = m_main->EGJahr();
+    EXPECT_EQ(m_main->state().gjahr, QDate::currentDate().year());
+    year->stepUp();
+    EXPECT_EQ(m_main->state().gjahr, QDate::currentDate().year() + 1);
+    EXPECT_TRUE(year->findChild<QLineEdit*>()->isReadOnly());
+}
+
+TEST_F(MainWindowTest, FieldValuesOnMarkedRows)
+{
+    TfrTabG frame;
+    RecordData data;
+    data.fields = {FieldDef{"ID", Value::Type::Int}, FieldDef{"ZEITUNG", Value::Type::Text, 40}};
+    data.rows = {{1, "B,D,"}, {2, "AB,C,"}, {3, ""}};
+    frame.CD().open(std::move(data));
+    frame.DefaultColumns();
+
+    m_main->SetFeldwert(frame, "ZEITUNG", "X,");
+    EXPECT_EQ(m_prompter.lastMessage(), (ScriptedPrompter::Message{ScriptedPrompter::MessageKind::Warning,
+                                                                   "Nichts ausgewählt!"}));
+    EXPECT_EQ(frame.CD().value(0, 1).toString(), "B,D,");
+
+    frame.toggleMark(0);
+    frame.toggleMark(1);
+    m_main->AddFeldwertDistinct(frame, "ZEITUNG", "A", ",");
+    EXPECT_EQ(frame.CD().value(0, 1).toString(), "A,B,D,");
+    EXPECT_EQ(frame.CD().value(1, 1).toString(), "A,AB,C,");
+    m_main->DelFeldwertDistinct(frame, "ZEITUNG", "B", ",");
+    EXPECT_EQ(frame.CD().value(0, 1).toString(), "A,D,");
+    EXPECT_EQ(frame.CD().value(1, 1).toString(), "A,AB,C,");
+    m_main->SetFeldwert(frame, "ZEITUNG", "LVZ,");
+    EXPECT_EQ(frame.CD().value(1, 1).toString(), "LVZ,");
+    EXPECT_EQ(frame.CD().value(2, 1).toString(), "");
+}
+
+TEST_F(MainWindowTest, HelpDocumentsOpenFromTheInstallationFolder)
+{
+    QStringList opened;
+    m_main->setDocumentOpener([&](const QString& path) {
+        opened << QFileInfo(path).fileName();
+        return true;
+    });
+    m_main->action(MainKeys::Manual)->trigger();
+    EXPECT_TRUE(m_prompter.lastMessage().text.startsWith("Handbuch nicht gefunden."));
+    m_main->action(MainKeys::UpdateInfo)->trigger();
+    EXPECT_EQ(m_prompter.lastMessage().text, "Datei nicht gefunden");
+
+    const QString install = m_main->state().paths.InstallDir;
+    for (const char* name : {"qel_handbuch.pdf", "Updates_QEL.pdf", "Ansprechpartner.pdf"}) {
+        QFile file(install + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+    }
+    m_prompter.clear();
+    m_main->action(MainKeys::Manual)->trigger();
+    m_main->action(MainKeys::UpdateInfo)->trigger();
+    m_main->action(MainKeys::Contacts)->trigger();
+    EXPECT_EQ(opened, QStringList({"qel_handbuch.pdf", "Updates_QEL.pdf", "Ansprechpartner.pdf"}));
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
+
+    m_main->setDocumentOpener([](const QString&) { return false; });
+    m_main->action(MainKeys::Manual)->trigger();
+    EXPECT_EQ(m_prompter.lastMessage().text, "Handbuch kann nicht geöffnent werden");
+    m_main->action(MainKeys::Contacts)->trigger();
+    EXPECT_EQ(m_prompter.lastMessage().text, "Datei kann nicht geöffnent werden");
+}
+
+TEST_F(MainWindowTest, VersionQueryAsksNothingWithoutAnHttpsAddress)
+{
+    m_main->Vars().setGenericFile(m_main->state().genericSettingsFile());
+    m_main->Vars().setUserFile(m_main->state().userSettingsFile());
+    m_main->Vars().CheckItem("QEL", "UPDATEURL", StorageDataType::String, QString(), tStoragetyp::stGeneric);
+    m_main->Vars().CheckItem("QEL", "AKTVERSION", StorageDataType::String, QString(), tStoragetyp::stGeneric);
+    m_main->action(MainKeys::UpdateQuery)->trigger();
+    EXPECT_TRUE(m_prompter.lastMessage().text.startsWith("Für die Suche nach Updates ist keine Adresse eingestellt"));
+    m_main->Vars().WriteItem("QEL", "UPDATEURL", "http://example.org/version.txt");
+    m_main->action(MainKeys::UpdateQuery)->trigger();
+    EXPECT_TRUE(m_prompter.lastMessage().text.contains("https://"));
+    EXPECT_EQ(m_main->Vars().readString("QEL", "AKTVERSION"), "");
+}
+
+TEST_F(MainWindowTest, ConnectionFileIsShownWithoutItsPassword)
+{
+    m_main->action(MainKeys::ConnectionFile)->trigger();
+    auto* view = qobject_cast<TfTextView*>(m_main->GetPtrToForm("TfTextEditor"));
+    ASSERT_NE(view, nullptr);
+    const QString text = view->editor()->toPlainText();
+    EXPECT_TRUE(text.contains("PASSWORD=********"));
+    EXPECT_FALSE(text.contains("hollyfern"));
+    EXPECT_EQ(view->windowTitle(), "QEL_DB.INI");
+}
+
+TEST_F(MainWindowTest, StandardMessages)
+{
+    m_main->NixFound();
+    m_main->NotImp();
+    EXPECT_FALSE(m_main->Checkverein());
+    m_main->state().pID_VE = 4;
+    EXPECT_TRUE(m_main->Checkverein());
+    const QStringList texts = [&] {
+        QStringList t;
+        for (const ScriptedPrompter::Message& m : m_prompter.messages())
+            t << m.text;
+        return t;
+    }();
+    EXPECT_EQ(texts, QStringList({"Nichts gefunden", "Noch nicht implementiert.",
+                                  "Bitte wählen Sie vorher den gewünschten Verein"}));
+
+    m_main->SetPercent(1, 3);
+    EXPECT_EQ(m_main->PB1()->value(), 33);
+    m_main->SetPercent(0, 0);
+    EXPECT_EQ(m_main->PB1()->value(), 0);
+}
+
+TEST_F(MainWindowTest, DateDialogsReportCancel)
+{
+    QDate date;
+    m_prompter.expectDate(std::nullopt);
+    EXPECT_FALSE(m_main->InputDatum("Stichtag", date));
+    EXPECT_EQ(date, QDate::currentDate()); // the date shown stays
+
+    m_prompter.expectDate(QDate(2024, 3, 1));
+    EXPECT_TRUE(m_main->InputDatum("Stichtag", date));
+    EXPECT_EQ(date, QDate(2024, 3, 1));
+
+    QDate from, to;
+    m_prompter.expectDate(QDate(2024, 2, 1));
+    m_prompter.expectDate(std::nullopt);
+    EXPECT_FALSE(m_main->InputVonBis(from, to));
+    EXPECT_EQ(from, QDate(QDate::currentDate().year(), 1, 1)); // nothing copied back
+    EXPECT_EQ(to, QDate::currentDate());
+    m_prompter.expectDate(QDate(2024, 2, 1));
+    m_prompter.expectDate(QDate(2024, 2, 29));
+    EXPECT_TRUE(m_main->InputVonBis(from, to));
+    EXPECT_EQ(from, QDate(2024, 2, 1));
+    EXPECT_EQ(to, QDate(2024, 2, 29));
+}
+
+TEST_F(MainWindowTest, ShellEntriesEnableTheirMenuEntries)
+{
+    RegisterShellEntries(*m_main);
+    for (const char* key : {"TfOptions", "TAboutBox", "TfParameter", "TfSQLMonitor", "TfSQLStatements",
+                            "cmd:SQLBearbeiten", "cmd:DBVersion", "cmd:AlteDatenLoeschen", "template:T_ORTE",
+                            "cmd:GittereinstellungenLoeschen", "cmd:DBInfoS"})
+        EXPECT_TRUE(m_main->registry().has(key)) << key;
+    // Without the bookkeeping module its commands stay disabled.
+    for (const char* key : {"cmd:FibuJahrSperren", "template:Kontenrahmen", "TfBuchungen"})
+        EXPECT_FALSE(m_main->action(key)->isEnabled()) << key;
+    // Without a structure check there is no adaption on demand.
+    EXPECT_FALSE(m_main->registry().has("cmd:StrukturanpassungS"));
+
+    // The text viewer is now the text editor of the tools.
+    m_main->action(MainKeys::ConnectionFile)->trigger();
+    QWidget* editor = m_main->GetPtrToForm("TfTextEditor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(qobject_cast<TfTextView*>(editor), nullptr);
+    EXPECT_EQ(editor->windowTitle(), "QEL_DB.INI");
+}
+
+// The whole window on a fresh home folder with the templates of the build.
+TEST(MainWindowStart, StartsOnAFreshHomeAndClosesCleanly)
+{
+    QTemporaryDir root;
+    ScriptedPrompter prompter;
+    ScopedPrompter scope(prompter);
+    TfMain::Roots roots;
+    roots.installDir = QFileInfo(test::templatePath(Template::Main)).absolutePath();
+    roots.homeDir = root.filePath("home");
+    roots.userDir = root.filePath("user");
+    roots.currentUser = "tester";
+    auto main = std::make_unique<TfMain>(roots);
+    TADBs adbs;
+    TDM dm(main->state(), &main->aVerein());
+    main->attachModules(adbs, dm);
+
+    ASSERT_TRUE(main->FormActivate());
+    EXPECT_TRUE(main->databaseLampOn());
+    EXPECT_TRUE(main->windowTitle().startsWith("Parzellon R3. Version: 2.4.10."));
+    EXPECT_EQ(main->cbVereine()->count(), 1); // the empty entry: no clubs yet
+    EXPECT_TRUE(main->action(MainKeys::Backup)->isEnabled());
+    EXPECT_FALSE(main->action(MenuIds::Journals)->isVisible());
+    EXPECT_FALSE(main->action(MainKeys::RemoteSupport)->isVisible());
+    EXPECT_TRUE(main->action("print:LaubenUnfallVersListe:-:S")->isVisible());   // club edition
+    EXPECT_FALSE(main->menuEntry(MenuIds::AttendanceClubs)->isVisible());
+    EXPECT_FALSE(main->testLabelVisible());
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.lastMessage();
+
+    main->WriteProtokoll("Import gestartet");
+    EXPECT_TRUE(QFile(main->state().paths.ProtoFileName).size() > 0);
+
+    main->Vars().WriteItem("QEL", "FORMFAKTOR", 110);
+    EXPECT_TRUE(main->close());
+    EXPECT_FALSE(dm.IB().isConnected());
+    TStorage reread;
+    reread.setUserFile(main->state().userSettingsFile());
+    reread.setGenericFile(main->state().genericSettingsFile());
+    EXPECT_EQ(reread.CheckItem("QEL", "FORMFAKTOR", StorageDataType::Integer, 100, tStoragetyp::stUser).toInt(), 110);
+}
+
+} // namespace
+} // namespace qel

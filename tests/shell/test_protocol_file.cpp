@@ -1,0 +1,90 @@
+// The protocol file (reset, append) and its viewer (reload at activation, clear the view only,
+// save the view, print under the title "Protokoll").
+
+#include "shell/mainwindow/ProtocolFile.h"
+#include "shell/ui/Protokoll.h"
+
+#include "foundation/ui/ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+QString read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<fehlt>");
+}
+
+TEST(ProtocolFile, ResetAndAppend)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("protokoll.txt");
+    const QDateTime when(QDate(2024, 7, 26), QTime(10, 15, 30));
+    WriteProtokoll(file, "Import gestartet", when); // a missing file is created
+    WriteProtokoll(file, "Mitglied 12: Straße fehlt", when);
+    const QLocale locale = QLocale::system();
+    const QString stamp = locale.toString(when.date(), QLocale::ShortFormat) + u' '
+                          + locale.toString(when.time(), QLocale::LongFormat) + QStringLiteral(": ");
+    EXPECT_EQ(read(file), stamp + "Import gestartet\n" + stamp + "Mitglied 12: Straße fehlt\n");
+
+    ResetProtokoll(file);
+    EXPECT_EQ(read(file), "");
+    ResetProtokoll(dir.filePath("neu.txt"));
+    EXPECT_EQ(read(dir.filePath("neu.txt")), "");
+
+    // A file that cannot be written is silently left alone.
+    WriteProtokoll(dir.filePath("fehlt/protokoll.txt"), "nichts");
+    EXPECT_FALSE(QFile::exists(dir.filePath("fehlt/protokoll.txt")));
+}
+
+TEST(ProtocolViewer, ClearSaveAndPrint)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("protokoll.txt");
+    WriteProtokoll(file, "Zeile eins");
+    ScriptedPrompter prompter;
+    ScopedPrompter scope(prompter);
+
+    TfProtokoll viewer(file);
+    viewer.FileName = file;
+    viewer.FormActivate();
+    EXPECT_TRUE(viewer.view()->toPlainText().contains("Zeile eins"));
+    EXPECT_TRUE(viewer.view()->isReadOnly());
+
+    // "Leeren" empties the view, not the file; the next activation shows the file again.
+    viewer.clearButton()->click();
+    EXPECT_TRUE(viewer.view()->toPlainText().isEmpty());
+    EXPECT_TRUE(read(file).contains("Zeile eins"));
+    WriteProtokoll(file, "Zeile zwei");
+    viewer.FormActivate();
+    EXPECT_TRUE(viewer.view()->toPlainText().contains("Zeile zwei"));
+
+    // Cancelling the save dialog writes nothing; confirming writes the view.
+    prompter.expectFile(std::nullopt);
+    viewer.saveButton()->click();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    const QString copy = dir.filePath("kopie.txt");
+    prompter.expectFile(copy);
+    viewer.saveButton()->click();
+    EXPECT_EQ(read(copy), viewer.view()->toPlainText());
+
+    QString printedTitle;
+    viewer.setPrintHandler([&](QPlainTextEdit& view) {
+        printedTitle = view.document()->metaInformation(QTextDocument::DocumentTitle);
+    });
+    viewer.printButton()->click();
+    EXPECT_EQ(printedTitle, "Protokoll");
+}
+
+} // namespace
+} // namespace qel
