@@ -11,6 +11,7 @@
 #include "shell/mainwindow/TerminationSignals.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MainWindowShellEntries.h"
+#include "shell/ui/MainWindowStructure.h"
 #include "shell/ui/PasswordDialogs.h"
 
 #include "foundation/data/MainDataModule.h"
@@ -72,6 +73,10 @@ void registerWindows(TfMain& main, TDMBu& bookkeeping, TfUniTab2& uniTab)
     shell.bookkeeping.client = [&bookkeeping] { return bookkeeping.aMandant.ID; };
     shell.bookkeeping.bookingScheme = [&bookkeeping] { return bookkeeping.BSchema; };
     shell.uniTab = &uniTab;
+    // The structure check comes first: the adaption commands are registered only with it.
+    WireStructureCheck(main, {[&bookkeeping]() -> db::Database* { return &bookkeeping.FB(); },
+                              [&bookkeeping](const QString& old) { bookkeeping.F_DB_Pre_Strukturanpassung(old); },
+                              [&bookkeeping](const QString& old) { bookkeeping.F_DB_Post_Strukturanpassung(old); }});
     RegisterShellEntries(main, shell);
     wireBookkeeping(main, bookkeeping);
     registerFederationClubWindows(main);

@@ -195,6 +195,10 @@ public:
     using StructureCheckFn = std::function<QString(const QString& kind, const QString& file, const QString& date)>;
     void setCheckDBVersion(StructureCheckFn check);
     const StructureCheckFn& checkDBVersion() const { return m_checkDBVersion; }
+    // The compare dialog (TfMain.CompareDatabasesOK): master, target, version, old version, kind.
+    using CompareDatabasesFn = std::function<bool(const QString&, const QString&, const QString&, const QString&, const QString&)>;
+    void setCompareDatabasesOK(CompareDatabasesFn compare) { m_compareDatabasesOK = std::move(compare); }
+    const CompareDatabasesFn& compareDatabasesOK() const { return m_compareDatabasesOK; }
 
     // The database light and the test marker, as shown.
     bool databaseLampOn() const { return m_lampOn; }
@@ -281,6 +285,7 @@ private:
     std::function<bool(const QString&)> m_openDocument;
     std::function<std::optional<QString>()> m_passwordDialog;
     StructureCheckFn m_checkDBVersion;
+    CompareDatabasesFn m_compareDatabasesOK;
 };
 
 } // namespace qel

@@ -79,6 +79,8 @@ struct Shared {
         env.bookkeeping = bookkeeping;
         if (main.checkDBVersion())
             env.structure.checkDBVersion = main.checkDBVersion();
+        if (main.compareDatabasesOK())
+            env.structure.compareDatabasesOK = main.compareDatabasesOK();
         if (uniTab)
             env.showTable = UniTabTableShower(*uniTab, {});
         env.progress = [this](int percent) { main.SetPercent(percent, 100); };

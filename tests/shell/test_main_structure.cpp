@@ -1,0 +1,114 @@
+// The program's structure check at start-up: an older main database is adapted to the template
+// through the compare dialog, and only then marked current.
+
+#include "TestDatabase.h"
+
+#include "shell/ui/BackupDialog.h"
+#include "shell/ui/DbCompareDialog.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/MainWindowStructure.h"
+
+#include "foundation/data/MainDataModule.h"
+#include "foundation/db/Database.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "foundation/ui/ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using test::Template;
+
+// Plays the user in front of the modal dialogs: declines the backup, presses "Anpassen" once
+// and closes the compare dialog.
+class DialogUser : public QObject {
+public:
+    DialogUser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &DialogUser::look);
+        m_timer.start(20);
+    }
+    int comparesShown = 0;
+
+private:
+    void look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* backup = qobject_cast<TfBackup*>(modal)) {
+            backup->close();
+        } else if (auto* compare = qobject_cast<TfDBCompareDlg*>(modal)) {
+            if (!compare->adaptionRan() && !m_pressed) {
+                // Pressed after this look returns: a timer does not fire again inside its own slot,
+                // and the adaption opens the backup dialog in a loop of its own.
+                ++comparesShown;
+                m_pressed = true;
+                QTimer::singleShot(0, compare, &TfDBCompareDlg::adapt);
+            } else if (compare->adaptionRan()) {
+                compare->close();
+            }
+        }
+    }
+    QTimer m_timer;
+    bool m_pressed = false;
+};
+
+TEST(MainStructureCheck, OlderMainDatabaseIsAdaptedAtStartAndMarkedCurrent)
+{
+    QTemporaryDir root;
+    ScriptedPrompter prompter;
+    ScopedPrompter scope(prompter);
+    TfMain::Roots roots;
+    roots.installDir = QFileInfo(test::templatePath(Template::Main)).absolutePath();
+    roots.homeDir = root.filePath("home");
+    roots.userDir = root.filePath("user");
+    roots.currentUser = "tester";
+
+    // An older main database where the program will look for it.
+    const QString dbFile = root.filePath("home/DB/QEL.FDB");
+    QDir().mkpath(QFileInfo(dbFile).absolutePath());
+    ASSERT_TRUE(QFile::copy(test::templatePath(Template::Main), dbFile));
+    QFile::setPermissions(dbFile, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        db::Database old;
+        db::ConnectParams params;
+        params.database = dbFile;
+        old.attach(params);
+        ASSERT_TRUE(ExecuteIBSQL(old, "alter table T_KOST_ART drop NKST"));
+        ASSERT_TRUE(ExecuteIBSQL(old, "insert into T_KOST_ART (ID_KA, TEXT) values (5, 'Wasser')"));
+        ASSERT_TRUE(ExecuteIBSQL(old, "update T_DB_VERSION set DBVERSION = '01.08.2023'"));
+    }
+    // Every test its own template: the embedded engine lets one process open a file at a time.
+    const QString install = root.filePath("install");
+    QDir().mkpath(install + "/FIBU");
+    for (const char* name : {"TEMPLATE.FDB", "QEL_OBJECTS_TEMPLATE.FDB", "USR_TEMPLATE.FDB", "FIBU/FBTEMPLATE.FDB"})
+        ASSERT_TRUE(QFile::copy(roots.installDir + "/" + name, install + "/" + name));
+    roots.installDir = install;
+
+    auto main = std::make_unique<TfMain>(roots);
+    TADBs adbs;
+    TDM dm(main->state(), &main->aVerein());
+    main->attachModules(adbs, dm);
+    WireStructureCheck(*main, {});
+    DialogUser user;
+
+    ASSERT_TRUE(main->FormActivate());
+
+    EXPECT_EQ(user.comparesShown, 1);
+    EXPECT_TRUE(dm.IB().isUsable());
+    EXPECT_EQ(GetIBSQLResult(dm.IB(), "D", "select DBVERSION as D from T_DB_VERSION").toString(), "26.07.2024");
+    EXPECT_EQ(GetIBSQLResult(dm.IB(), "T", "select TEXT as T from T_KOST_ART where ID_KA = 5").toString(), "Wasser");
+    EXPECT_EQ(GetIBSQLResult(dm.IB(), "N", "select count(*) as N from T_KOST_ART where ID_KA = 2400").toInt(), 1);
+    EXPECT_TRUE(main->close());
+}
+
+} // namespace
+} // namespace qel
