@@ -1,5 +1,7 @@
 #include "foundation/ui/dialogs/TfJahrDlg.h"
 
+#include "foundation/ui/dialogs/DialogLayout.h"
+
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -21,11 +23,7 @@ TfJahrDlg::TfJahrDlg(QWidget* parent)
     m_edit->setValue(QDate::currentDate().year());
     m_prompt->setText(m_titel);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_prompt);
