@@ -61,14 +61,6 @@ QFormLayout* formLayout(QWidget* parent)
     return layout;
 }
 
-QDateEdit* dateEdit()
-{
-    auto* edit = new QDateEdit;
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
 // The pages of later windows, in the form's order; they fill their page themselves.
 struct PageInfo {
     TfVereinsMask::Page page;
@@ -266,7 +258,7 @@ QWidget* TfVereinsMask::buildFinancePage()
     auto* sepaRow = new QWidget;
     auto* sepaLayout = new QHBoxLayout(sepaRow);
     sepaLayout->setContentsMargins(0, 0, 0, 0);
-    m_sepaDate = m_binding.bind(dateEdit(), QStringLiteral("SEPA_DATUM"));
+    m_sepaDate = m_binding.bind(germanDateEdit(), QStringLiteral("SEPA_DATUM"));
     m_sepa = new QPushButton(QStringLiteral("SEPA-Datum allen anderen Vereinen zuweisen"), sepaRow);
     m_sepa->setObjectName(QStringLiteral("SEPABtn"));
     sepaLayout->addWidget(m_sepaDate);

@@ -32,12 +32,17 @@ QPlainTextEdit* FormFields::memo(const QString& label, const QString& field)
     return add(label, new QPlainTextEdit, field);
 }
 
-QDateEdit* FormFields::date(const QString& label, const QString& field)
+QDateEdit* germanDateEdit(QWidget* parent)
 {
-    auto* edit = new QDateEdit;
+    auto* edit = new QDateEdit(parent);
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edit->setCalendarPopup(true);
-    return add(label, edit, field);
+    return edit;
+}
+
+QDateEdit* FormFields::date(const QString& label, const QString& field)
+{
+    return add(label, germanDateEdit(), field);
 }
 
 MoneyEdit* FormFields::money(const QString& label, const QString& field)

@@ -11,6 +11,7 @@ class QFormLayout;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QWidget;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
@@ -31,6 +32,9 @@ class TDBJNCheckBox;
 //     f.choice("Zahlungsart:", "ZAHLART", {"Überweisung", "Lastschrift", "Barzahlung"});
 //
 // Editors are children of the layout's widget; the returned pointer is for the form's own use.
+// A date editor as every form shows dates: dd.MM.yyyy with a calendar to pick from.
+QDateEdit* germanDateEdit(QWidget* parent = nullptr);
+
 class FormFields {
 public:
     FormFields(FormBinding& binding, QFormLayout* layout);

@@ -58,14 +58,6 @@ QFormLayout* formLayout(QWidget* parent)
     return layout;
 }
 
-QDateEdit* dateEdit()
-{
-    auto* edit = new QDateEdit;
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
 } // namespace
 
 TfMitgliedMask::TfMitgliedMask(const MemberServices& services, TfrTabG& PFrame, qint64 aIDMG, QWidget* parent)
@@ -210,7 +202,7 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     auto* birth = new QWidget;
     auto* birthLayout = new QHBoxLayout(birth);
     birthLayout->setContentsMargins(0, 0, 0, 0);
-    m_gebDatum = dateEdit();
+    m_gebDatum = germanDateEdit();
     b.bind(m_gebDatum, QStringLiteral("GEBDATUM"));
     auto* birthButton = new QToolButton;
     birthButton->setText(QStringLiteral("..."));
@@ -242,7 +234,7 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     auto* sepa = new QWidget;
     auto* sepaLayout = new QHBoxLayout(sepa);
     sepaLayout->setContentsMargins(0, 0, 0, 0);
-    m_sepaDatum = dateEdit();
+    m_sepaDatum = germanDateEdit();
     m_sepaDatum->setToolTip(QStringLiteral("Zustimmungsdatum SEPA-Lastschrifteinzug"));
     b.bind(m_sepaDatum, QStringLiteral("SEPA_DATUM"));
     auto* sepaAll = new QPushButton(QStringLiteral("SEPA-Datum allen anderen Mitgliedern zuweisen"));
@@ -296,19 +288,19 @@ QWidget* TfMitgliedMask::buildExtraPage()
     groupsLayout->addWidget(groupEdit, 1);
     groupsLayout->addWidget(m_ugruppeButton);
     l.layout()->addRow(QStringLiteral("Mitgliedergruppe:"), groups);
-    l.add(QStringLiteral("Ende Mitgliedschaft:"), dateEdit(), QStringLiteral("AUSTRITT"));
+    l.add(QStringLiteral("Ende Mitgliedschaft:"), germanDateEdit(), QStringLiteral("AUSTRITT"));
     auto* reason = new QComboBox;
     reason->setEditable(true);
     reason->addItems({QStringLiteral("verstorben"), QStringLiteral("Eigenkündigung"), QStringLiteral("Vereinskündigung")});
     l.add(QStringLiteral("Grund:"), reason, QStringLiteral("AUSTRITTSGRUND"));
     auto* dates = new QGroupBox(QStringLiteral("Datum"));
     FormFields d(b, formLayout(dates));
-    d.add(QStringLiteral("Aufnahmeantrag:"), dateEdit(), QStringLiteral("AUFNANTRAG"));
-    d.add(QStringLiteral("Eintritt:"), dateEdit(), QStringLiteral("EINTRITT"));
-    d.add(QStringLiteral("Gartenantrag:"), dateEdit(), QStringLiteral("GARTANTRAG"));
-    d.add(QStringLiteral("Pachtvertrag:"), dateEdit(), QStringLiteral("PACHTVERTRAG"));
-    d.add(QStringLiteral("Gartenordn. erh.:"), dateEdit(), QStringLiteral("GORDNUNGERHALTEN"));
-    d.add(QStringLiteral("Satzung erhalten:"), dateEdit(), QStringLiteral("SATZUNGERHALTEN"));
+    d.add(QStringLiteral("Aufnahmeantrag:"), germanDateEdit(), QStringLiteral("AUFNANTRAG"));
+    d.add(QStringLiteral("Eintritt:"), germanDateEdit(), QStringLiteral("EINTRITT"));
+    d.add(QStringLiteral("Gartenantrag:"), germanDateEdit(), QStringLiteral("GARTANTRAG"));
+    d.add(QStringLiteral("Pachtvertrag:"), germanDateEdit(), QStringLiteral("PACHTVERTRAG"));
+    d.add(QStringLiteral("Gartenordn. erh.:"), germanDateEdit(), QStringLiteral("GORDNUNGERHALTEN"));
+    d.add(QStringLiteral("Satzung erhalten:"), germanDateEdit(), QStringLiteral("SATZUNGERHALTEN"));
     l.layout()->addRow(dates);
 
     auto* right = new QWidget(page);
@@ -361,8 +353,8 @@ QWidget* TfMitgliedMask::buildFamilyPage()
     m_partnerName = p.text(QStringLiteral("Name:"), QStringLiteral("P_NAME"));
     connect(m_partnerName, &QLineEdit::editingFinished, this, &TfMitgliedMask::PartnerNameExit);
     auto* firstName = p.text(QStringLiteral("Vorname:"), QStringLiteral("P_VORNAME"));
-    auto* birth = p.add(QStringLiteral("Geburtsdatum:"), dateEdit(), QStringLiteral("P_GEBDATUM"));
-    p.add(QStringLiteral("Heiratsdatum:"), dateEdit(), QStringLiteral("H_DATUM"));
+    auto* birth = p.add(QStringLiteral("Geburtsdatum:"), germanDateEdit(), QStringLiteral("P_GEBDATUM"));
+    p.add(QStringLiteral("Heiratsdatum:"), germanDateEdit(), QStringLiteral("H_DATUM"));
     auto* mobile = p.text(QStringLiteral("Handy:"), QStringLiteral("P_HANDY"));
     auto* mail = p.text(QStringLiteral("E-Mail:"), QStringLiteral("P_EMAIL"));
     m_gotoPartner = new QPushButton(QStringLiteral("Gehe zu Partnersatz"));

@@ -1,23 +1,13 @@
 #include "foundation/ui/dialogs/TfVonBisDlg.h"
 
+#include "foundation/forms/FormFields.h"
 #include "foundation/ui/dialogs/DialogLayout.h"
 
 #include <QDateEdit>
 
 namespace qel {
-namespace {
 
-QDateEdit* dateEdit(QWidget* parent)
-{
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
-} // namespace
-
-TfVonBisDlg::TfVonBisDlg(QWidget* parent) : QDialog(parent), m_von(dateEdit(this)), m_bis(dateEdit(this))
+TfVonBisDlg::TfVonBisDlg(QWidget* parent) : QDialog(parent), m_von(germanDateEdit(this)), m_bis(germanDateEdit(this))
 {
     layOutPeriod(this, QStringLiteral("von:"), m_von, QStringLiteral("bis:"), m_bis);
 }
