@@ -1,5 +1,7 @@
 #include "payments/ui/TfrBLZBankG.h"
 
+#include "foundation/ui/controls/PickListBox.h"
+
 #include "foundation/core/Error.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/LookupBoxLink.h"
@@ -28,28 +30,6 @@ QString withoutBlanks(QString text)
 {
     text.remove(QLatin1Char(' '));
     return text;
-}
-
-QComboBox* makeBox(QWidget* parent)
-{
-    auto* box = new QComboBox(parent);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setCompleter(nullptr);
-    box->setMaxVisibleItems(20);
-    box->view()->setMinimumWidth(600);
-    box->setModel(new QStringListModel(box));
-    return box;
-}
-
-void setEntries(QComboBox* box, const QStringList& entries)
-{
-    const QString text = box->currentText();
-    const bool blocked = box->blockSignals(true);
-    static_cast<QStringListModel*>(box->model())->setStringList(entries);
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-    box->blockSignals(blocked);
 }
 
 // The IBAN edit of a frame that keeps the field without blanks: shows it in groups of four,
@@ -89,8 +69,8 @@ BankFields BankFields::numbered(int n)
 
 TfrBLZBankG::TfrBLZBankG(QWidget* parent)
     : QWidget(parent),
-      m_blzBox(makeBox(this)),
-      m_bankBox(makeBox(this)),
+      m_blzBox(makePickListBox(this, 600)),
+      m_bankBox(makePickListBox(this, 600)),
       m_bic(new QLineEdit(this)),
       m_iban(new QLineEdit(this)),
       m_kto(new QLineEdit(this)),
@@ -152,8 +132,8 @@ void TfrBLZBankG::setBanks(db::Database& database, const QList<BankRow>& banks)
     QStringList bankEntries;
     for (const BankRow& r : m_byBank)
         bankEntries << QStringLiteral("%1, %2, %3").arg(r.BANK, r.BLZ, r.BIC);
-    setEntries(m_blzBox, blzEntries);
-    setEntries(m_bankBox, bankEntries);
+    setPickListEntries(m_blzBox, blzEntries);
+    setPickListEntries(m_bankBox, bankEntries);
 }
 
 void TfrBLZBankG::setBanks(TDM& dm)

@@ -1,5 +1,7 @@
 #include "foundation/ui/controls/TfrPLZ_Ort1.h"
 
+#include "foundation/ui/controls/PickListBox.h"
+
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/LookupBoxLink.h"
 #include "foundation/settings/Storage.h"
@@ -14,34 +16,8 @@
 #include <algorithm>
 
 namespace qel {
-namespace {
 
-QComboBox* makeBox(QWidget* parent)
-{
-    auto* box = new QComboBox(parent);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    // A completer would put whole list entries ("12345, Ort") into the field's edit.
-    box->setCompleter(nullptr);
-    box->setMaxVisibleItems(20);
-    box->view()->setMinimumWidth(300);
-    box->setModel(new QStringListModel(box));
-    return box;
-}
-
-void setEntries(QComboBox* box, const QStringList& entries)
-{
-    const QString text = box->currentText();
-    const bool blocked = box->blockSignals(true);
-    static_cast<QStringListModel*>(box->model())->setStringList(entries);
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-    box->blockSignals(blocked);
-}
-
-} // namespace
-
-TfrPLZ_Ort1::TfrPLZ_Ort1(QWidget* parent) : QWidget(parent), m_plzBox(makeBox(this)), m_ortBox(makeBox(this))
+TfrPLZ_Ort1::TfrPLZ_Ort1(QWidget* parent) : QWidget(parent), m_plzBox(makePickListBox(this, 300)), m_ortBox(makePickListBox(this, 300))
 {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,8 +53,8 @@ void TfrPLZ_Ort1::setPlaces(const QList<OrtRow>& places)
     ortEntries.reserve(m_byOrt.size());
     for (const OrtRow& r : m_byOrt)
         ortEntries << QStringLiteral("%1, %2").arg(r.ORT, r.PLZ);
-    setEntries(m_plzBox, plzEntries);
-    setEntries(m_ortBox, ortEntries);
+    setPickListEntries(m_plzBox, plzEntries);
+    setPickListEntries(m_ortBox, ortEntries);
 }
 
 void TfrPLZ_Ort1::setPlaces(TDM& dm, const TStorage& vars)
