@@ -310,11 +310,8 @@ void TfVereine::afterInsertAction()
         const QString message = m_newClubError;
         m_newClubError.clear();
         // A new row without a usable key is dropped again.
-        if (set.state() == RecordSet::State::Insert) {
-            // The grid would post the row again while it is being dropped; it lets go first.
-            m_frame->Grid()->setCurrentIndex(QModelIndex());
+        if (set.state() == RecordSet::State::Insert)
             set.cancel();
-        }
         prompter().error(message);
         return;
     }

@@ -581,10 +581,6 @@ void TfVereinsMask::BitBtn1Click()
 
 void TfVereinsMask::BitBtn2Click()
 {
-    // The list's grid would post a new row again while it is being dropped (it follows the
-    // row leaving the view); it lets go of the row first.
-    if (m_frame && m_set.state() == RecordSet::State::Insert)
-        m_frame->Grid()->setCurrentIndex(QModelIndex());
     if (m_set.isEditing())
         m_binding.cancel();
     finish(QDialog::Rejected);

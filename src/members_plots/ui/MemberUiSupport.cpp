@@ -50,8 +50,6 @@ void StoreFreeFieldCaption(db::Database& database, QLabel& label, const QString&
 void CancelGridRow(TfrTabG& frame, FormBinding* binding)
 {
     RecordSet& set = frame.CD();
-    if (set.state() == RecordSet::State::Insert && frame.Grid()->selectionModel())
-        frame.Grid()->selectionModel()->clearCurrentIndex();
     if (binding)
         binding->cancel();
     else if (set.isEditing())

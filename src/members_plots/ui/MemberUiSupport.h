@@ -18,8 +18,7 @@ void SetFreeFieldCaption(db::Database& database, QLabel& label, const QString& s
 void StoreFreeFieldCaption(db::Database& database, QLabel& label, const QString& suffix);
 
 // Drops the pending edit of the frame's current row (through the binding when one is given);
-// a new row leaves the grid. The grid lets go of the row first: moving its current cell while
-// the row leaves would post the row being dropped.
+// a new row leaves the grid.
 void CancelGridRow(TfrTabG& frame, FormBinding* binding = nullptr);
 
 } // namespace qel
