@@ -3,12 +3,15 @@
 #include "foundation/forms/FormFields.h"
 #include "foundation/ui/dialogs/DialogLayout.h"
 
+#include <QDate>
 #include <QDateEdit>
 
 namespace qel {
 
 TfVonBisDlg::TfVonBisDlg(QWidget* parent) : QDialog(parent), m_von(germanDateEdit(this)), m_bis(germanDateEdit(this))
 {
+    m_von->setDate(QDate::currentDate());
+    m_bis->setDate(QDate::currentDate());
     layOutPeriod(this, QStringLiteral("von:"), m_von, QStringLiteral("bis:"), m_bis);
 }
 
