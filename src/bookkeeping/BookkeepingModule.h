@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "db/Database.h"
 #include "db/Statement.h"
+#include "maintenance/StructureHooks.h"
 
 #include <QDate>
 #include <QObject>
@@ -43,7 +44,7 @@ public:
         std::function<void(const QString& dbFile, const QString& expectedDate)> checkStructure;
     };
 
-    static inline const QString ExpectedStructureDate = QStringLiteral("01.11.2022");
+    static inline const QString& ExpectedStructureDate = BookkeepingStructureDate;
 
     TDMBu(AppState& state, TDM& dm, TVEREIN* verein = nullptr, QObject* parent = nullptr);
 

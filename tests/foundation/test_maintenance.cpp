@@ -143,10 +143,12 @@ TEST_F(StructureHooks, LogoChangeKeepsThePictures)
     for (const char* name : {"T_VB_REFORM", "T_VE_REFORM", "T_VEREINE"}) {
         const QString table = QLatin1String(name);
         const auto count = [&](const QString& sql) { return GetIBSQLResult(db(), QStringLiteral("N"), sql, {table}).toInt(); };
-        if (count(QStringLiteral("select count(*) as N from RDB$RELATIONS where RDB$RELATION_NAME = ?")) == 0)
+        if (count(QStringLiteral("select count(*) as N from RDB$RELATIONS where RDB$RELATION_NAME = ?")) == 0) {
             ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("create table %1 (ID_VE integer)").arg(table)));
-        if (count(QStringLiteral("select count(*) as N from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = 'LOGO'")) == 1)
+        }
+        if (count(QStringLiteral("select count(*) as N from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = 'LOGO'")) == 1) {
             ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("alter table %1 drop LOGO").arg(table)));
+        }
         ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("alter table %1 add LOGO blob sub_type 0").arg(table)));
     }
     const QByteArray picture = QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(1000, '\x7f');

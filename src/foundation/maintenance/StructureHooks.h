@@ -19,6 +19,8 @@ struct MainStructureHookContext {
 
 // The structure date a main database of this program version has.
 inline const QString MainStructureDate = QStringLiteral("26.07.2024");
+// The structure date of the bookkeeping databases of this program version.
+inline const QString BookkeepingStructureDate = QStringLiteral("01.11.2022");
 
 // True when the stored structure date lies before the step's date. A stored text that is not a
 // date comes from an older version and counts as earlier than every step.

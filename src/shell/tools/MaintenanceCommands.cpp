@@ -140,8 +140,8 @@ void AdaptMainStructure(const ToolsEnvironment& env)
     }
     const DatabaseNames& names = env.state->names;
     if (env.structure.compareDatabasesOK
-        && !env.structure.compareDatabasesOK(names.SDB_T_DATABASE_NAME, names.SDB_DATABASE_NAME, ProgramVersion,
-                                             ProgramVersion, QStringLiteral("S")))
+        && !env.structure.compareDatabasesOK(names.SDB_T_DATABASE_NAME, names.SDB_DATABASE_NAME, ProgramVersionText,
+                                             ProgramVersionText, QStringLiteral("S")))
         prompter().error(AdaptionFailed);
     // The data updates follow every adaption; without a connection there is nothing to update.
     if (main.isConnected())
@@ -156,8 +156,8 @@ void AdaptObjectsStructure(const ToolsEnvironment& env)
     }
     const DatabaseNames& names = env.state->names;
     if (env.structure.compareDatabasesOK
-        && !env.structure.compareDatabasesOK(names.OBJ_T_DATABASE_NAME, names.OBJ_DATABASE_NAME, ProgramVersion,
-                                             ProgramVersion, QStringLiteral("O")))
+        && !env.structure.compareDatabasesOK(names.OBJ_T_DATABASE_NAME, names.OBJ_DATABASE_NAME, ProgramVersionText,
+                                             ProgramVersionText, QStringLiteral("O")))
         prompter().error(AdaptionFailed);
 }
 
@@ -167,16 +167,15 @@ void AdaptBookkeepingStructure(const ToolsEnvironment& env)
     if (!fibu)
         return;
     const QString file = fibu->params().database;
-    const QString expected = QStringLiteral("01.11.2022");
     const QString result = env.structure.checkDBVersion
-        ? env.structure.checkDBVersion(QStringLiteral("F"), file, expected)
+        ? env.structure.checkDBVersion(QStringLiteral("F"), file, BookkeepingStructureDate)
         : QString();
     if (result != QLatin1String("A"))
         return;
     if (!prompter().confirm(QStringLiteral("DB aktuell.\nTrotzdem anpassen?")))
         return;
     if (env.structure.compareDatabasesOK
-        && !env.structure.compareDatabasesOK(env.state->names.FIBU_T_DATABASE_NAME, file, expected, QString(),
+        && !env.structure.compareDatabasesOK(env.state->names.FIBU_T_DATABASE_NAME, file, BookkeepingStructureDate, QString(),
                                              QStringLiteral("F")))
         prompter().error(AdaptionFailed);
 }

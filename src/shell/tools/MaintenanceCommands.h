@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/mainwindow/ProgramInfo.h"
+
 #include "shell/tools/ToolsEnvironment.h"
 
 #include <QString>
@@ -14,9 +16,6 @@ class TADBs;
 // Datenbank-Struktur). Each is a plain function the menu calls; messages and questions go
 // through the prompter. Errors of the database that end a command reach the caller as
 // qel::Error (the menu shows them).
-
-// The program version the tools show and compare with.
-inline const QString ProgramVersion = QStringLiteral("2.4.10.");
 
 // "Datenbank&version anzeigen": file name, structure date and server version of the main
 // database; nothing when it is not connected.

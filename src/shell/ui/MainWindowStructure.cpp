@@ -14,9 +14,6 @@ namespace qel {
 
 namespace {
 
-const QString ObjectsStructureDate = QStringLiteral("03.03.2017");
-const QString UserStructureDate = QStringLiteral("16.09.2022");
-
 db::ConnectParams administratorParams(const AppState& state, const QString& database)
 {
     db::ConnectParams params;

@@ -24,7 +24,7 @@ TAboutBox::TAboutBox(TDM* dm, QWidget* parent) : QDialog(parent)
     big.setPointSize(big.pointSize() + 4);
     big.setBold(true);
     product->setFont(big);
-    m_version = new QLabel(ProgramVersion, this);
+    m_version = new QLabel(ProgramVersionText, this);
     m_version->setObjectName(QStringLiteral("Version"));
     const QString dbVersion = MainDatabaseVersion(dm);
     m_dbVersion = new QLabel(dbVersion.isEmpty() ? QStringLiteral("0") : dbVersion, this);
