@@ -59,7 +59,7 @@ void wireBookkeeping(TfMain& main, TDMBu& bookkeeping)
     main.setBookkeepingDatabase(
         [&bookkeeping]() -> db::Database* { return bookkeeping.FB().isConnected() ? &bookkeeping.FB() : nullptr; });
     main.registerCommand(MainKeys::BookkeepingFile,
-                         [&bookkeeping](TfMain&) { prompter().information(bookkeeping.FibuDBFile); });
+                         [&bookkeeping]() { prompter().information(bookkeeping.FibuDBFile); });
 }
 
 // What the subsystems built so far add to the main window. Later subsystems add their

@@ -68,7 +68,7 @@ protected:
 
     void registerStandIn(const QString& kind)
     {
-        m_main->registerWindow(kind, [this, kind](TfMain&) {
+        m_main->registerWindow(kind, [this, kind]() {
             ++m_created[kind];
             return new StandIn(kind, &m_synced);
         });

@@ -63,8 +63,8 @@ private:
 inline void registerFederationClubWindows(TfMain& main)
 {
     auto host = std::make_shared<MainWindowClubHost>(main);
-    main.registerWindow(QStringLiteral("TfVereine"), [host](TfMain&) -> QWidget* { return new TfVereine(*host); });
-    main.registerCommand(QStringLiteral("TfVereinsMask"), [host](TfMain&) { OpenCurrentClubForm(*host); });
+    main.registerWindow(QStringLiteral("TfVereine"), [host]() -> QWidget* { return new TfVereine(*host); });
+    main.registerCommand(QStringLiteral("TfVereinsMask"), [host]() { OpenCurrentClubForm(*host); });
 }
 
 } // namespace qel

@@ -46,7 +46,7 @@ inline void registerMemberWindows(TfMain& main)
     };
     registerMemberWindows(
         [&main](const QString& key, std::function<QWidget*()> make) {
-            main.registerWindow(key, [make](TfMain&) { return make(); });
+            main.registerWindow(key, [make]() { return make(); });
         },
         services);
     main.setStatusListDialog([services](TfMain& m) { return ChooseMemberStatuses(services(), &m); });

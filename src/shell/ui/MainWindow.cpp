@@ -281,7 +281,7 @@ bool TfMain::runEntry(const QString& key)
         if (m_registry.hasWindow(key)) {
             ran = CreateMDIChild(key) != nullptr;
         } else if (const WindowRegistry::Command* command = m_registry.command(key)) {
-            (*command)(*this);
+            (*command)();
             ran = true;
         }
     });
@@ -314,7 +314,7 @@ QWidget* TfMain::CreateMDIChild(const QString& key)
     const WindowRegistry::WindowFactory* factory = m_registry.window(key);
     if (!factory)
         return nullptr;
-    QWidget* window = (*factory)(*this);
+    QWidget* window = (*factory)();
     if (!window)
         return nullptr;
     addChildWindow(key, window);
@@ -346,7 +346,7 @@ void TfMain::setBookkeepingDatabase(std::function<db::Database*()> database)
 {
     m_bookkeepingDatabase = std::move(database);
     if (m_bookkeepingDatabase)
-        registerCommand(MainKeys::OpenSqlBookkeeping, [](TfMain& main) { main.OpenSQL(QStringLiteral("F")); });
+        registerCommand(MainKeys::OpenSqlBookkeeping, [this] { OpenSQL(QStringLiteral("F")); });
 }
 
 void TfMain::setDateDialog(std::function<bool(const QString&, QDate&)> dialog)
@@ -501,7 +501,7 @@ void TfMain::acAKVereinExecute()
     // In the club edition the club form works on the club's bookkeeping too.
     if (!m_state.vVerband && m_connectBookkeeping)
         runCommand([this] { m_connectBookkeeping(); });
-    runCommand([&] { (*form)(*this); });
+    runCommand([&] { (*form)(); });
 }
 
 } // namespace qel

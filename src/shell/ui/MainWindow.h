@@ -3,7 +3,7 @@
 #include "shell/mainwindow/ClubSelection.h"
 #include "shell/mainwindow/MainMenu.h"
 #include "shell/mainwindow/StartupSequence.h"
-#include "shell/mainwindow/WindowRegistry.h"
+#include "foundation/app/WindowRegistry.h"
 
 #include "foundation/config/AppState.h"
 #include "foundation/data/CurrentClub.h"

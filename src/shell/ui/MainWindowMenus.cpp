@@ -249,7 +249,7 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event)
 void TfMain::registerOwnEntries()
 {
     auto own = [this](const QString& key, std::function<void()> work) {
-        m_registry.registerCommand(key, [work = std::move(work)](TfMain&) { work(); });
+        m_registry.registerCommand(key, [work = std::move(work)]() { work(); });
     };
     own(MainKeys::Exit, [this] { close(); });
     own(MainKeys::Cut, [this] { editAction("cut"); });

@@ -108,7 +108,7 @@ TfTextEditor* textEditor(TfMain& main)
 void registerTools(TfMain& main, const std::shared_ptr<Shared>& shared)
 {
     auto command = [&main, shared](const QString& key, std::function<void(const ToolsEnvironment&)> work) {
-        main.registerCommand(key, [shared, work = std::move(work)](TfMain&) { work(shared->environment()); });
+        main.registerCommand(key, [shared, work = std::move(work)]() { work(shared->environment()); });
     };
     command(QStringLiteral("cmd:DBVersion"), [](const ToolsEnvironment& env) { ShowDatabaseVersion(env.dm->IB()); });
     command(QStringLiteral("cmd:DBHerunterfahren"),
@@ -188,13 +188,13 @@ void registerTools(TfMain& main, const std::shared_ptr<Shared>& shared)
     }
 
     main.registerWindow(QStringLiteral("TfSQLStatements"),
-                        [shared](TfMain&) -> QWidget* { return new TfSQLStatements(shared->environment()); });
-    main.registerCommand(QStringLiteral("cmd:SQLBearbeiten"), [shared](TfMain& m) {
+                        [shared]() -> QWidget* { return new TfSQLStatements(shared->environment()); });
+    main.registerCommand(QStringLiteral("cmd:SQLBearbeiten"), [shared, &m = main]() {
         TfTextEditor* editor = CreateSqlEditor(shared->environment());
         m.addChildWindow(QStringLiteral("TfSQLEditor"), editor);
     });
     main.registerWindow(QStringLiteral("TfSQLMonitor"),
-                        [](TfMain& m) -> QWidget* { return m.dm() ? new TfSQLMonitor(m.dm()->IB()) : nullptr; });
+                        [&m = main]() -> QWidget* { return m.dm() ? new TfSQLMonitor(m.dm()->IB()) : nullptr; });
 }
 
 } // namespace
@@ -205,7 +205,7 @@ void RegisterShellEntries(TfMain& main, const ShellEntryModules& modules)
     shared->bookkeeping = modules.bookkeeping;
     shared->uniTab = modules.uniTab;
 
-    main.registerCommand(QStringLiteral("TfOptions"), [shared](TfMain& m) {
+    main.registerCommand(QStringLiteral("TfOptions"), [shared, &m = main]() {
         OptionsContext context;
         context.vars = &m.Vars();
         context.state = &m.state();
@@ -215,8 +215,8 @@ void RegisterShellEntries(TfMain& main, const ShellEntryModules& modules)
         m.FormScale(dialog);
         dialog.exec();
     });
-    main.registerCommand(QStringLiteral("TAboutBox"), [](TfMain& m) { ShowAboutBox(m.dm(), &m); });
-    main.registerCommand(QStringLiteral("TfParameter"), [shared](TfMain& m) {
+    main.registerCommand(QStringLiteral("TAboutBox"), [&m = main]() { ShowAboutBox(m.dm(), &m); });
+    main.registerCommand(QStringLiteral("TfParameter"), [shared, &m = main]() {
         ProgramParameterSources sources;
         sources.state = &m.state();
         sources.dm = m.dm();

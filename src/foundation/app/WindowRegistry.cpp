@@ -1,4 +1,4 @@
-#include "shell/mainwindow/WindowRegistry.h"
+#include "foundation/app/WindowRegistry.h"
 
 #include "foundation/core/Error.h"
 

@@ -10,19 +10,18 @@ class QWidget;
 
 namespace qel {
 
-class TfMain;
-
 // What the main window can open: child windows (one instance per key, shown inside the main
-// window) and commands (modal dialogs and other actions). Subsystems register theirs in main()
-// under the keys of the main menu (MainMenu.h); a menu entry whose key has nothing registered
-// stays disabled.
+// window) and commands (modal dialogs and other actions). Each subsystem registers its own
+// under the keys of the main menu with one function of its own, called from main(); a menu
+// entry whose key has nothing registered stays disabled. Factories and commands capture the
+// application context they were registered with.
 class WindowRegistry {
 public:
     // Creates the child window (parent: none; the main window adopts it). May return nullptr
     // when the window cannot be opened (its error shown).
-    using WindowFactory = std::function<QWidget*(TfMain&)>;
-    // Runs the command (shows a modal dialog with the main window as owner, ...).
-    using Command = std::function<void(TfMain&)>;
+    using WindowFactory = std::function<QWidget*()>;
+    // Runs the command (shows a modal dialog, starts a run, ...).
+    using Command = std::function<void()>;
 
     void registerWindow(const QString& key, WindowFactory factory);
     void registerCommand(const QString& key, Command command);

@@ -1,0 +1,78 @@
+#include "foundation/app/UnitOfWork.h"
+
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/db/DbError.h"
+#include "foundation/ui/Prompter.h"
+
+#include <ibase.h>
+#include <iberror.h>
+
+namespace qel {
+
+namespace {
+
+// The German sentence for the database failures a user can meet in normal work.
+QString databaseSentence(const DbError& e)
+{
+    if (e.hasCode(isc_lock_conflict) || e.hasCode(isc_update_conflict) || e.hasCode(isc_deadlock))
+        return QStringLiteral("Die Daten werden gerade an einem anderen Arbeitsplatz geändert. "
+                              "Bitte versuchen Sie es in einem Augenblick noch einmal.");
+    if (e.hasCode(isc_unique_key_violation) || e.hasCode(isc_no_dup))
+        return QStringLiteral("Ein Datensatz mit diesem Schlüssel ist schon vorhanden.");
+    if (e.hasCode(isc_foreign_key))
+        return QStringLiteral("Der Datensatz hängt mit anderen Daten zusammen, die fehlen oder noch auf ihn verweisen.");
+    if (e.hasCode(isc_not_valid) || e.hasCode(isc_check_constraint))
+        return QStringLiteral("Ein Wert ist für dieses Feld nicht zulässig.");
+    if (e.hasCode(isc_network_error) || e.hasCode(isc_net_read_err) || e.hasCode(isc_net_write_err)
+        || e.hasCode(isc_conn_lost) || e.hasCode(isc_shutdown) || e.hasCode(isc_att_shutdown))
+        return QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.");
+    return QStringLiteral("Die Datenbank hat die Aktion abgelehnt.");
+}
+
+} // namespace
+
+QString userMessage(const std::exception& failure)
+{
+    if (const auto* database = dynamic_cast<const DbError*>(&failure))
+        return databaseSentence(*database) + QStringLiteral("\n\nMeldung der Datenbank:\n") + database->message();
+    if (const auto* error = dynamic_cast<const Error*>(&failure))
+        return error->message();
+    return QStringLiteral("Unerwarteter Fehler: ") + QString::fromUtf8(failure.what());
+}
+
+void reportFailure(const std::exception& failure, Prompter& prompter)
+{
+    if (dynamic_cast<const Abort*>(&failure))
+        return;
+    prompter.error(userMessage(failure));
+}
+
+bool UnitOfWork::runReported(db::Database& database, const std::function<void(db::Transaction&)>& work)
+{
+    return runReported(database, work, qel::prompter());
+}
+
+bool UnitOfWork::runReported(db::Database& database, const std::function<void(db::Transaction&)>& work,
+                             Prompter& prompter)
+{
+    return runGuarded([&] { run(database, work); }, prompter);
+}
+
+bool runGuarded(const std::function<void()>& work)
+{
+    return runGuarded(work, prompter());
+}
+
+bool runGuarded(const std::function<void()>& work, Prompter& prompter)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception& failure) {
+        reportFailure(failure, prompter);
+        return false;
+    }
+}
+
+} // namespace qel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "foundation/db/Database.h"
+#include "foundation/db/Transaction.h"
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <type_traits>
+
+namespace qel {
+
+class Prompter;
+
+// The German text a user sees for a failure: the message of a qel::Error as it stands; for a
+// database error a German sentence for the known cases (a row another seat holds or changed,
+// a duplicate key, a broken reference) with Firebird's own text as detail.
+QString userMessage(const std::exception& failure);
+
+// Shows a failure through the prompter in the one way the program does (an Abort shows
+// nothing: its sender has spoken already).
+void reportFailure(const std::exception& failure, Prompter& prompter);
+
+// One piece of writing work, all or nothing: `work` runs in one read-write transaction on the
+// database, which is committed when it returns and rolled back when it throws.
+//
+//   // Silent form: the failure reaches the caller (who reports it or lets it travel on).
+//   int key = UnitOfWork::run(db, [&](db::Transaction& tr) { return WritePlot(tr, plot); });
+//
+//   // Reported form: false after the error was shown (or the work was aborted).
+//   if (!UnitOfWork::runReported(db, [&](db::Transaction& tr) { DeletePlot(tr, id); }))
+//       return;
+//
+// Windows open no transactions of their own; they hand their writing work to this helper.
+class UnitOfWork {
+public:
+    template <typename Work>
+    static auto run(db::Database& database, Work&& work) -> std::invoke_result_t<Work&, db::Transaction&>
+    {
+        db::Transaction transaction(database);
+        if constexpr (std::is_void_v<std::invoke_result_t<Work&, db::Transaction&>>) {
+            work(transaction);
+            transaction.commit();
+        } else {
+            auto result = work(transaction);
+            transaction.commit();
+            return result;
+        }
+    }
+
+    // As run(), with the failure shown through the program's prompter (or the one given).
+    static bool runReported(db::Database& database, const std::function<void(db::Transaction&)>& work);
+    static bool runReported(db::Database& database, const std::function<void(db::Transaction&)>& work,
+                            Prompter& prompter);
+};
+
+// Runs work that opens no transaction (reads, dialogs, a run that writes through UnitOfWork
+// itself) and shows its failure in the same one way. False after a failure or an Abort.
+bool runGuarded(const std::function<void()>& work);
+bool runGuarded(const std::function<void()>& work, Prompter& prompter);
+
+} // namespace qel
