@@ -5,14 +5,14 @@
 //
 // Usage: grid_bench [rows]   (QT_QPA_PLATFORM=offscreen when no display is there)
 
-#include "db/Database.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "grid/GridLayoutStore.h"
-#include "grid/ui/GridView.h"
-#include "grid/ui/TfrTabG.h"
-#include "sql/SqlHelpers.h"
-#include "tempdb/TempDatabase.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/grid/GridLayoutStore.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/tempdb/TempDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

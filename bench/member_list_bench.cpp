@@ -16,8 +16,8 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QApplication>
 #include <QComboBox>

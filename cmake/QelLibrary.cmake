@@ -1,17 +1,23 @@
 # One library per subsystem folder. Sources are picked up from the folder tree so that
 # a new file needs no edit here; the forms live below ui/ in the same library.
+# Headers are included by their path below src/ ("foundation/db/Database.h"), so each header
+# has one spelling; only test support adds its own folder.
 function(qel_subsystem_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_FOLDER_INCLUDES" "" "DEPENDS" ${ARGN})
+  set(include_dirs "${PROJECT_SOURCE_DIR}/src")
+  if(ARG_OWN_FOLDER_INCLUDES)
+    list(APPEND include_dirs "${folder}")
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${folder}/*.cpp" "${folder}/*.h" "${folder}/*.c")
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${folder}")
+    target_include_directories(${name} PUBLIC ${include_dirs})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   else()
     # A subsystem without code yet still exists as a target others may link.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/src" "${folder}")
+    target_include_directories(${name} INTERFACE ${include_dirs})
     target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
   endif()
 endfunction()

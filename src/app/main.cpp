@@ -19,8 +19,8 @@
 #include "foundation/pickers/TDM_QEL_SEL.h"
 #include "foundation/pickers/ui/DialogChooser.h"
 #include "foundation/tempdb/TempDatabase.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/QtPrompter.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/QtPrompter.h"
 #include "foundation/unitab/ui/TfUniTab2.h"
 
 #include <QApplication>

@@ -1,13 +1,13 @@
-#include "BookkeepingModule.h"
+#include "bookkeeping/BookkeepingModule.h"
 
-#include "config/AppState.h"
-#include "data/CurrentClub.h"
-#include "data/MainDataModule.h"
-#include "db/DbError.h"
-#include "settings/PasswordHash.h"
-#include "sql/SqlHelpers.h"
-#include "ui/Prompter.h"
-#include "util/SystemUtils.h"
+#include "foundation/config/AppState.h"
+#include "foundation/data/CurrentClub.h"
+#include "foundation/data/MainDataModule.h"
+#include "foundation/db/DbError.h"
+#include "foundation/settings/PasswordHash.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/util/SystemUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Money.h"
-#include "db/Database.h"
-#include "db/Statement.h"
-#include "maintenance/StructureHooks.h"
+#include "foundation/core/Money.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/Statement.h"
+#include "foundation/maintenance/StructureHooks.h"
 
 #include <QDate>
 #include <QObject>

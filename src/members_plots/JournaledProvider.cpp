@@ -4,7 +4,7 @@
 
 #include "foundation/dataset/Resolver.h"
 #include "foundation/db/Transaction.h"
-#include "foundation/ui/WaitCursor.h"
+#include "foundation/interaction/WaitCursor.h"
 
 namespace qel {
 

@@ -7,7 +7,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/data/CurrentClub.h"
 #include "foundation/data/UserValues.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 #include "members_plots/JournaledProvider.h"
 #include "payments/bank/BankLookup.h"
 #include "payments/bank/Iban.h"

@@ -7,7 +7,7 @@
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/forms/FormBinding.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 namespace qel {
 

@@ -3,7 +3,7 @@
 #include "members_plots/MemberMessages.h"
 
 #include "foundation/config/AppState.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 namespace qel {
 

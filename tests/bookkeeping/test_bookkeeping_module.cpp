@@ -4,12 +4,12 @@
 #include "TestInstallation.h"
 #include "QtPrinters.h"
 
-#include "BookkeepingModule.h"
-#include "data/CurrentClub.h"
-#include "data/MainDataModule.h"
-#include "settings/PasswordHash.h"
-#include "sql/SqlHelpers.h"
-#include "ui/ScriptedPrompter.h"
+#include "bookkeeping/BookkeepingModule.h"
+#include "foundation/data/CurrentClub.h"
+#include "foundation/data/MainDataModule.h"
+#include "foundation/settings/PasswordHash.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QFile>
 

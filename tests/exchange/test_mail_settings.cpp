@@ -2,7 +2,7 @@
 #include "exchange/mail/MailSettings.h"
 
 #include "foundation/core/Error.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include "support/QtPrinters.h"
 

@@ -10,7 +10,7 @@
 #include "exchange/mail/Pop3Mailbox.h"
 
 #include "foundation/core/Error.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "exchange/mail/SmtpSender.h"
 
 #include "foundation/core/Error.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -14,7 +14,7 @@
 #include "foundation/grid/GridLayoutStore.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QHash>
 #include <QLabel>

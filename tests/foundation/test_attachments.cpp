@@ -3,11 +3,11 @@
 
 #include "TestDatabase.h"
 
-#include "data/Attachments.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "sql/SqlHelpers.h"
-#include "ui/ScriptedPrompter.h"
+#include "foundation/data/Attachments.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 using namespace qel;
 using qel::test::Template;

@@ -2,10 +2,10 @@
 
 #include "TestDatabase.h"
 
-#include "catalogs/BankFile.h"
-#include "core/Error.h"
-#include "db/Transaction.h"
-#include "sql/SqlHelpers.h"
+#include "foundation/catalogs/BankFile.h"
+#include "foundation/core/Error.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/sql/SqlHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>

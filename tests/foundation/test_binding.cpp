@@ -7,9 +7,9 @@
 #include "foundation/core/Error.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
-#include "foundation/ui/ScriptedPrompter.h"
-#include "foundation/ui/controls/MoneyEdit.h"
-#include "foundation/ui/controls/TDBJNCheckBox.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/TDBJNCheckBox.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -6,11 +6,11 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
-#include "foundation/ui/ScriptedPrompter.h"
-#include "foundation/ui/controls/MoneyEdit.h"
-#include "foundation/ui/controls/TDBJNCheckBox.h"
-#include "foundation/ui/controls/TfrPLZ_Ort1.h"
-#include "foundation/ui/controls/TfrmOkCancel.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/TDBJNCheckBox.h"
+#include "foundation/widgets/controls/TfrPLZ_Ort1.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QComboBox>
 #include <QDateEdit>

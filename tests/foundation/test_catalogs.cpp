@@ -2,17 +2,17 @@
 
 #include "TestDatabase.h"
 
-#include "catalogs/CatalogPages.h"
-#include "catalogs/ui/TfGemarkungsaetze.h"
-#include "catalogs/ui/TfStammdaten.h"
-#include "config/AppState.h"
-#include "data/MainDataModule.h"
-#include "grid/GridLayoutStore.h"
-#include "grid/ui/TfrTabG.h"
-#include "settings/Storage.h"
-#include "sql/SqlHelpers.h"
-#include "ui/ScriptedPrompter.h"
-#include "ui/controls/TfrmOkCancel.h"
+#include "foundation/catalogs/CatalogPages.h"
+#include "foundation/catalogs/ui/TfGemarkungsaetze.h"
+#include "foundation/catalogs/ui/TfStammdaten.h"
+#include "foundation/config/AppState.h"
+#include "foundation/data/MainDataModule.h"
+#include "foundation/grid/GridLayoutStore.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/settings/Storage.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QAbstractButton>
 #include <QAction>

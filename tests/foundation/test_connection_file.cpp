@@ -6,7 +6,7 @@
 #include "foundation/config/Edition.h"
 #include "foundation/config/IniFile.h"
 #include "foundation/config/Paths.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>

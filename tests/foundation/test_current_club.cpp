@@ -7,7 +7,7 @@
 #include "foundation/data/CurrentClub.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QTemporaryDir>
 

@@ -3,10 +3,10 @@
 
 #include "TestDatabase.h"
 
-#include "db/DbError.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "sql/SqlHelpers.h"
+#include "foundation/db/DbError.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/sql/SqlHelpers.h"
 
 #include <QFile>
 

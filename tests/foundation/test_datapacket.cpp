@@ -1,8 +1,8 @@
 // The XML data packet codec: every field type survives a round trip; the reader takes the
 // packet in any attribute order and refuses what it cannot read.
 
-#include "core/Error.h"
-#include "xml/DataPacket.h"
+#include "foundation/core/Error.h"
+#include "foundation/xml/DataPacket.h"
 
 #include <QFile>
 #include <QTemporaryDir>

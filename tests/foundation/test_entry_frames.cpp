@@ -5,10 +5,10 @@
 
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
-#include "foundation/ui/ScriptedPrompter.h"
-#include "foundation/ui/controls/TDBJNCheckBox.h"
-#include "foundation/ui/controls/TfrPLZ_Ort1.h"
-#include "foundation/ui/controls/TfrmOkCancel.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/widgets/controls/TDBJNCheckBox.h"
+#include "foundation/widgets/controls/TfrPLZ_Ort1.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QDialog>
 #include <QMainWindow>

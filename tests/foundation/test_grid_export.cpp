@@ -1,7 +1,7 @@
-#include "grid/TableExport.h"
+#include "foundation/grid/TableExport.h"
 
-#include "core/Error.h"
-#include "dataset/RecordSet.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
 
 #include <QDir>
 #include <QFile>

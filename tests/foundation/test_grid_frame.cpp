@@ -1,13 +1,13 @@
 #include "TestDatabase.h"
 
-#include "core/Error.h"
-#include "grid/GridLayoutStore.h"
-#include "grid/ui/GridView.h"
-#include "grid/ui/TfGridProperties.h"
-#include "grid/ui/TfmyExport2.h"
-#include "grid/ui/TfrTabG.h"
-#include "sql/SqlHelpers.h"
-#include "ui/ScriptedPrompter.h"
+#include "foundation/core/Error.h"
+#include "foundation/grid/GridLayoutStore.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfGridProperties.h"
+#include "foundation/grid/ui/TfmyExport2.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "grid/CommaText.h"
-#include "grid/DisplayFormat.h"
-#include "grid/EditColumns.h"
-#include "grid/GridColors.h"
-#include "grid/GridLayout.h"
-#include "grid/RowFilter.h"
-#include "grid/SortState.h"
+#include "foundation/grid/CommaText.h"
+#include "foundation/grid/DisplayFormat.h"
+#include "foundation/grid/EditColumns.h"
+#include "foundation/grid/GridColors.h"
+#include "foundation/grid/GridLayout.h"
+#include "foundation/grid/RowFilter.h"
+#include "foundation/grid/SortState.h"
 
-#include "core/Error.h"
+#include "foundation/core/Error.h"
 
 #include <gtest/gtest.h>
 

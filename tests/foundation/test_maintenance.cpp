@@ -3,14 +3,14 @@
 
 #include "TestDatabase.h"
 
-#include "db/DbError.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "maintenance/ShutdownOnline.h"
-#include "maintenance/StructureHooks.h"
-#include "maintenance/TemplateCopy.h"
-#include "sql/SqlHelpers.h"
-#include "ui/ScriptedPrompter.h"
+#include "foundation/db/DbError.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/maintenance/ShutdownOnline.h"
+#include "foundation/maintenance/StructureHooks.h"
+#include "foundation/maintenance/TemplateCopy.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "core/Error.h"
-#include "core/Money.h"
-#include "core/Value.h"
+#include "foundation/core/Error.h"
+#include "foundation/core/Money.h"
+#include "foundation/core/Value.h"
 
 #include <gtest/gtest.h>
 

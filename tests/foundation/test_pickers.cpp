@@ -2,18 +2,18 @@
 
 #include "TestDatabase.h"
 
-#include "config/AppState.h"
-#include "core/Error.h"
-#include "data/MainDataModule.h"
-#include "db/DbError.h"
-#include "grid/GridLayoutStore.h"
-#include "grid/ui/TfrTabG.h"
-#include "pickers/TDM_QEL_SEL.h"
-#include "pickers/ui/DialogChooser.h"
-#include "pickers/ui/ScriptedChooserRunner.h"
-#include "pickers/ui/TfrmSelect_Form_IB.h"
-#include "sql/SqlHelpers.h"
-#include "ui/ScriptedPrompter.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/MainDataModule.h"
+#include "foundation/db/DbError.h"
+#include "foundation/grid/GridLayoutStore.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/pickers/TDM_QEL_SEL.h"
+#include "foundation/pickers/ui/DialogChooser.h"
+#include "foundation/pickers/ui/ScriptedChooserRunner.h"
+#include "foundation/pickers/ui/TfrmSelect_Form_IB.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/QtPrompter.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/QtPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include "foundation/core/Error.h"
 

@@ -1,8 +1,8 @@
 // The in-memory dataset: states, hooks, change log, order, filter, locate and marks.
 
-#include "core/Abort.h"
-#include "core/Error.h"
-#include "dataset/RecordSet.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 
 #include "TestDatabase.h"
 
-#include "dataset/ClientDataSet.h"
-#include "dataset/Resolver.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "sql/SqlHelpers.h"
-#include "ui/ScriptedPrompter.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/dataset/Resolver.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <ostream>
 

@@ -8,9 +8,9 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
-#include "foundation/ui/controls/TNSQLComboBox.h"
-#include "foundation/ui/controls/TSQLComboBox.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/widgets/controls/TNSQLComboBox.h"
+#include "foundation/widgets/controls/TSQLComboBox.h"
 
 #include <QLineEdit>
 

@@ -1,9 +1,9 @@
 #include "TestDatabase.h"
 
-#include "db/DbError.h"
-#include "sql/SqlHelpers.h"
-#include "sql/SqlLiterals.h"
-#include "ui/ScriptedPrompter.h"
+#include "foundation/db/DbError.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/sql/SqlLiterals.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <ostream>
 

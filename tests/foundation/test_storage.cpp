@@ -9,7 +9,7 @@
 #include "foundation/settings/PasswordHash.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,12 +3,12 @@
 
 #include "TestDatabase.h"
 
-#include "core/Error.h"
-#include "data/TableCopy.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "sql/SqlHelpers.h"
-#include "ui/ScriptedPrompter.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/TableCopy.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

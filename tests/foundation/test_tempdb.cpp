@@ -1,10 +1,10 @@
 #include "TestDatabase.h"
 
-#include "core/Error.h"
-#include "dataset/RecordSet.h"
-#include "sql/SqlHelpers.h"
-#include "tempdb/TempDatabase.h"
-#include "ui/ScriptedPrompter.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 using namespace qel;
 

@@ -5,7 +5,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/db/Statement.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 using namespace qel;
 

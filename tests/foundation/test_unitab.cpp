@@ -2,18 +2,18 @@
 
 #include "TestDatabase.h"
 
-#include "core/Error.h"
-#include "dataset/RecordSet.h"
-#include "db/DbError.h"
-#include "grid/GridLayoutStore.h"
-#include "grid/ui/TfrTabG.h"
-#include "sql/SqlHelpers.h"
-#include "tempdb/TempDatabase.h"
-#include "ui/ScriptedPrompter.h"
-#include "ui/controls/TfrmOkCancel.h"
-#include "unitab/ui/TfEditDataset.h"
-#include "unitab/ui/TfUniTab2.h"
-#include "unitab/ui/TfUnitabIBEditor.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/db/DbError.h"
+#include "foundation/grid/GridLayoutStore.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
+#include "foundation/unitab/ui/TfEditDataset.h"
+#include "foundation/unitab/ui/TfUniTab2.h"
+#include "foundation/unitab/ui/TfUnitabIBEditor.h"
 
 #include <QAction>
 

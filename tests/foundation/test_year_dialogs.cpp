@@ -1,8 +1,8 @@
 // The year and period dialogs: defaults, presets, and what OK and Cancel leave behind.
 
-#include "foundation/ui/dialogs/TfJahrDlg.h"
-#include "foundation/ui/dialogs/TfJahrVonBisDlg.h"
-#include "foundation/ui/dialogs/TfVonBisDlg.h"
+#include "foundation/widgets/dialogs/TfJahrDlg.h"
+#include "foundation/widgets/dialogs/TfJahrVonBisDlg.h"
+#include "foundation/widgets/dialogs/TfVonBisDlg.h"
 
 #include <QDateEdit>
 #include <QLabel>

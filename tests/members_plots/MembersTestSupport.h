@@ -10,7 +10,7 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 #include "members_plots/MemberServices.h"
 
 #include <QTemporaryDir>

@@ -11,7 +11,7 @@
 #include "foundation/pickers/ui/DialogChooser.h"
 #include "foundation/pickers/ui/ScriptedChooserRunner.h"
 #include "foundation/grid/ui/TfrTabG.h"
-#include "foundation/ui/controls/TNSQLComboBox.h"
+#include "foundation/widgets/controls/TNSQLComboBox.h"
 #include "members_plots/MemberListData.h"
 #include "members_plots/MemberMessages.h"
 #include "members_plots/ui/TfMitgliedMask.h"

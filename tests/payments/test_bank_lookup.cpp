@@ -1,10 +1,10 @@
 #include "TestDatabase.h"
 
-#include "bank/BankLookup.h"
-#include "bank/IbanCalculation.h"
-#include "core/Error.h"
-#include "sql/SqlHelpers.h"
-#include "ui/ScriptedPrompter.h"
+#include "payments/bank/BankLookup.h"
+#include "payments/bank/IbanCalculation.h"
+#include "foundation/core/Error.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 using namespace qel;
 

@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 
-#include "bank/Iban.h"
-#include "core/Error.h"
+#include "payments/bank/Iban.h"
+#include "foundation/core/Error.h"
 
 #include <gtest/gtest.h>
 

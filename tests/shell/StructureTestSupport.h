@@ -4,14 +4,14 @@
 // temporary folders, reached embedded or through the test server, and row snapshots that
 // show no data got lost.
 
-#include "core/Error.h"
-#include "db/Database.h"
-#include "db/Services.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "sql/ScriptSplitter.h"
-#include "structure/SchemaModel.h"
-#include "structure/SchemaReader.h"
+#include "foundation/core/Error.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/Services.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/sql/ScriptSplitter.h"
+#include "shell/structure/SchemaModel.h"
+#include "shell/structure/SchemaReader.h"
 
 #include <QFile>
 #include <QStringList>

@@ -7,7 +7,7 @@
 #include "shell/ui/BackupDialog.h"
 
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QCheckBox>
 #include <QDir>

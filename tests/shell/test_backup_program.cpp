@@ -10,7 +10,7 @@
 #include "foundation/data/MainDataModule.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,7 +16,7 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>

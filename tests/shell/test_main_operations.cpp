@@ -13,7 +13,7 @@
 
 #include "foundation/core/Error.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

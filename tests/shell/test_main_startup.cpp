@@ -16,7 +16,7 @@
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/tempdb/TempDatabase.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>

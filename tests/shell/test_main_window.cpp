@@ -16,7 +16,7 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/tempdb/TempDatabase.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QAction>
 #include <QComboBox>

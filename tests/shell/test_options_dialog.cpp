@@ -12,7 +12,7 @@
 #include "foundation/grid/GridColors.h"
 #include "foundation/settings/PasswordHash.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 #include "shell/options/OptionsValues.h"
 #include "shell/ui/OptionsDialog.h"
 #include "shell/ui/OptionsWidgets.h"

@@ -4,7 +4,7 @@
 #include "test_options_support.h"
 
 #include "foundation/settings/PasswordHash.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 #include "shell/ui/PasswordDialogs.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "shell/mainwindow/ProtocolFile.h"
 #include "shell/ui/Protokoll.h"
 
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 
 #include "StructureTestSupport.h"
 
-#include "structure/DdlWriter.h"
-#include "structure/SchemaComparer.h"
-#include "structure/StructureAdapter.h"
+#include "shell/structure/DdlWriter.h"
+#include "shell/structure/SchemaComparer.h"
+#include "shell/structure/StructureAdapter.h"
 
 using namespace qel;
 using namespace qel::structure;

@@ -8,7 +8,7 @@
 #include "foundation/config/Paths.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 #include "shell/settings/RegisterSettings.h"
 #include "shell/settings/SettingsKeys.h"
 

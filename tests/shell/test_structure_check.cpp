@@ -5,12 +5,12 @@
 #include "TestDatabase.h"
 #include "TestInstallation.h"
 
-#include "db/DbError.h"
-#include "maintenance/ShutdownOnline.h"
-#include "sql/SqlHelpers.h"
-#include "structure/StructureCheck.h"
-#include "ui/DbCompareDialog.h"
-#include "ui/ScriptedPrompter.h"
+#include "foundation/db/DbError.h"
+#include "foundation/maintenance/ShutdownOnline.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "shell/structure/StructureCheck.h"
+#include "shell/ui/DbCompareDialog.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -3,8 +3,8 @@
 
 #include "StructureTestSupport.h"
 
-#include "sql/SqlHelpers.h"
-#include "structure/LegacyFixes.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "shell/structure/LegacyFixes.h"
 
 using namespace qel;
 using namespace qel::structure;

@@ -3,9 +3,9 @@
 
 #include "StructureTestSupport.h"
 
-#include "sql/SqlHelpers.h"
-#include "structure/SchemaComparer.h"
-#include "structure/StructureAdapter.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "shell/structure/SchemaComparer.h"
+#include "shell/structure/StructureAdapter.h"
 
 using namespace qel;
 using namespace qel::structure;

@@ -5,7 +5,7 @@
 
 #include "StructureTestSupport.h"
 
-#include "structure/StructureAdapter.h"
+#include "shell/structure/StructureAdapter.h"
 
 using namespace qel;
 using namespace qel::structure;

@@ -6,9 +6,9 @@
 #include "StructureTestSupport.h"
 
 #include "TestDatabase.h"
-#include "structure/DdlWriter.h"
-#include "structure/SchemaComparer.h"
-#include "structure/StructureAdapter.h"
+#include "shell/structure/DdlWriter.h"
+#include "shell/structure/SchemaComparer.h"
+#include "shell/structure/StructureAdapter.h"
 
 #include <QDir>
 #include <QFileInfo>

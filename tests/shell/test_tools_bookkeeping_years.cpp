@@ -6,7 +6,7 @@
 #include "shell/tools/MaintenanceCommands.h"
 
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 

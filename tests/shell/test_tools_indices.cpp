@@ -9,7 +9,7 @@
 
 #include "foundation/maintenance/ShutdownOnline.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 

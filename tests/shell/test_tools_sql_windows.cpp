@@ -16,8 +16,8 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/tempdb/TempDatabase.h"
-#include "foundation/ui/ScriptedPrompter.h"
-#include "foundation/ui/controls/TfrmOkCancel.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -17,8 +17,8 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/ScriptedPrompter.h"
-#include "foundation/ui/controls/TfrmOkCancel.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QComboBox>
 #include <QDateEdit>

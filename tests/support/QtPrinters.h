@@ -2,7 +2,7 @@
 
 // Readable GoogleTest output for the Qt and program types tests compare.
 
-#include "core/Value.h"
+#include "foundation/core/Value.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "foundation/grid/GridLayoutStore.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/tempdb/TempDatabase.h"
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "TestDatabase.h"
 
-#include "core/Error.h"
+#include "foundation/core/Error.h"
 
 #include <QDir>
 #include <QFile>

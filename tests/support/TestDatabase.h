@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QtPrinters.h"
-#include "db/Database.h"
+#include "foundation/db/Database.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/AppState.h"
+#include "foundation/config/AppState.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -2,11 +2,11 @@
 // of one schema folder against it. Written to a temporary name and renamed at the end, so
 // an interrupted build never leaves a half-made template behind.
 
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "sql/ScriptSplitter.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/DbError.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/sql/ScriptSplitter.h"
 
 #include <QCoreApplication>
 #include <QDir>

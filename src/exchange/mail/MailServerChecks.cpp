@@ -3,7 +3,7 @@
 #include "exchange/mail/Pop3Mailbox.h"
 #include "exchange/mail/SmtpSender.h"
 #include "foundation/core/Error.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <functional>
 

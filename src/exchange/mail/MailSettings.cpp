@@ -1,6 +1,6 @@
 #include "exchange/mail/MailSettings.h"
 
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 namespace qel {
 

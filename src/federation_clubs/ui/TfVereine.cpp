@@ -18,7 +18,7 @@
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/settings/Storage.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
-#include "catalogs/BankFile.h"
+#include "foundation/catalogs/BankFile.h"
 
-#include "core/Error.h"
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "util/StringUtils.h"
+#include "foundation/core/Error.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/DbError.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/util/StringUtils.h"
 
 #include <QFile>
 #include <QFileInfo>

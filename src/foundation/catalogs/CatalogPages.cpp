@@ -1,8 +1,8 @@
-#include "catalogs/CatalogPages.h"
+#include "foundation/catalogs/CatalogPages.h"
 
-#include "core/Error.h"
-#include "settings/Storage.h"
-#include "util/StringUtils.h"
+#include "foundation/core/Error.h"
+#include "foundation/settings/Storage.h"
+#include "foundation/util/StringUtils.h"
 
 namespace qel {
 

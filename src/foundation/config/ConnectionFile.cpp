@@ -3,7 +3,7 @@
 #include "foundation/config/IniFile.h"
 #include "foundation/config/Paths.h"
 #include "foundation/core/Error.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QFileInfo>
 #include <QStringList>

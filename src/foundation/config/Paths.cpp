@@ -2,7 +2,7 @@
 
 #include "foundation/config/ConnectionFile.h"
 #include "foundation/settings/Storage.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "core/Money.h"
+#include "foundation/core/Money.h"
 
-#include "core/Error.h"
+#include "foundation/core/Error.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "core/Value.h"
+#include "foundation/core/Value.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Money.h"
+#include "foundation/core/Money.h"
 
 #include <QByteArray>
 #include <QDate>

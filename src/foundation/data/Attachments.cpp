@@ -1,12 +1,12 @@
-#include "data/Attachments.h"
+#include "foundation/data/Attachments.h"
 
-#include "core/Error.h"
-#include "db/Database.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "sql/SqlHelpers.h"
-#include "ui/Prompter.h"
-#include "ui/WaitCursor.h"
+#include "foundation/core/Error.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 
 namespace qel {
 

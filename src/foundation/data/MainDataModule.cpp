@@ -8,7 +8,7 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 #include "foundation/util/StringUtils.h"
 
 namespace qel {

@@ -1,14 +1,14 @@
-#include "data/TableCopy.h"
+#include "foundation/data/TableCopy.h"
 
-#include "core/Error.h"
-#include "dataset/ClientDataSet.h"
-#include "dataset/Resolver.h"
-#include "db/Database.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "ui/Prompter.h"
-#include "ui/WaitCursor.h"
-#include "xml/DataPacket.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/dataset/Resolver.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+#include "foundation/xml/DataPacket.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "dataset/ClientDataSet.h"
+#include "foundation/dataset/ClientDataSet.h"
 
-#include "core/Abort.h"
-#include "dataset/Resolver.h"
-#include "db/Database.h"
-#include "db/Transaction.h"
-#include "ui/Prompter.h"
-#include "ui/WaitCursor.h"
+#include "foundation/core/Abort.h"
+#include "foundation/dataset/Resolver.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 
 #include <ibase.h>
 

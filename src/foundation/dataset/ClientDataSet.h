@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dataset/RecordSet.h"
-#include "db/Statement.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/db/Statement.h"
 
 #include <QString>
 #include <memory>

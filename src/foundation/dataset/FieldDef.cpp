@@ -1,6 +1,6 @@
-#include "dataset/FieldDef.h"
+#include "foundation/dataset/FieldDef.h"
 
-#include "core/Error.h"
+#include "foundation/core/Error.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Value.h"
+#include "foundation/core/Value.h"
 
 #include <QString>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "dataset/RecordSet.h"
+#include "foundation/dataset/RecordSet.h"
 
-#include "core/Error.h"
+#include "foundation/core/Error.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataset/FieldDef.h"
+#include "foundation/dataset/FieldDef.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "dataset/Resolver.h"
+#include "foundation/dataset/Resolver.h"
 
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/DbError.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
 
 #include <ibase.h>
 #include <iberror.h>

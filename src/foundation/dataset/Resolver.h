@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Error.h"
-#include "dataset/RecordSet.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
 
 #include <QString>
 #include <QStringList>

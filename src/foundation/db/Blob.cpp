@@ -1,8 +1,8 @@
-#include "db/Blob.h"
+#include "foundation/db/Blob.h"
 
-#include "db/Database.h"
-#include "db/FbClient.h"
-#include "db/Transaction.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/FbClient.h"
+#include "foundation/db/Transaction.h"
 
 namespace qel::db {
 

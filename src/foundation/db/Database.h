@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/Trace.h"
+#include "foundation/db/Trace.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "db/DbError.h"
+#include "foundation/db/DbError.h"
 
-#include "db/FbClient.h"
+#include "foundation/db/FbClient.h"
 
 #include <ibase.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Error.h"
+#include "foundation/core/Error.h"
 
 #include <QString>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "db/FbClient.h"
+#include "foundation/db/FbClient.h"
 
-#include "db/DbError.h"
+#include "foundation/db/DbError.h"
 
 namespace qel::db::fb {
 

@@ -1,9 +1,9 @@
-#include "db/ResultSet.h"
+#include "foundation/db/ResultSet.h"
 
-#include "db/Blob.h"
-#include "db/DbError.h"
-#include "db/FbClient.h"
-#include "db/Transaction.h"
+#include "foundation/db/Blob.h"
+#include "foundation/db/DbError.h"
+#include "foundation/db/FbClient.h"
+#include "foundation/db/Transaction.h"
 
 #include <ibase.h>
 

@@ -1,7 +1,7 @@
-#include "db/Services.h"
+#include "foundation/db/Services.h"
 
-#include "db/DbError.h"
-#include "db/FbClient.h"
+#include "foundation/db/DbError.h"
+#include "foundation/db/FbClient.h"
 
 #include <ibase.h>
 

@@ -1,10 +1,10 @@
-#include "db/Statement.h"
+#include "foundation/db/Statement.h"
 
-#include "db/Blob.h"
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/FbClient.h"
-#include "db/Transaction.h"
+#include "foundation/db/Blob.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/DbError.h"
+#include "foundation/db/FbClient.h"
+#include "foundation/db/Transaction.h"
 
 #include <ibase.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Value.h"
-#include "db/ResultSet.h"
+#include "foundation/core/Value.h"
+#include "foundation/db/ResultSet.h"
 
 #include <QString>
 #include <memory>

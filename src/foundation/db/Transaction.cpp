@@ -1,8 +1,8 @@
-#include "db/Transaction.h"
+#include "foundation/db/Transaction.h"
 
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/FbClient.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/DbError.h"
+#include "foundation/db/FbClient.h"
 
 #include <ibase.h>
 

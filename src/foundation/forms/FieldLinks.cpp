@@ -1,9 +1,9 @@
 #include "foundation/forms/FieldLinks.h"
 
 #include "foundation/forms/LookupBoxLink.h"
-#include "foundation/ui/controls/MoneyEdit.h"
-#include "foundation/ui/controls/TDBJNCheckBox.h"
-#include "foundation/ui/controls/TNSQLComboBox.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/TDBJNCheckBox.h"
+#include "foundation/widgets/controls/TNSQLComboBox.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "foundation/forms/FormFields.h"
 
-#include "foundation/ui/controls/MoneyEdit.h"
-#include "foundation/ui/controls/TDBJNCheckBox.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/TDBJNCheckBox.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,4 +1,4 @@
-#include "grid/CommaText.h"
+#include "foundation/grid/CommaText.h"
 
 namespace qel {
 

@@ -1,4 +1,4 @@
-#include "grid/DisplayFormat.h"
+#include "foundation/grid/DisplayFormat.h"
 
 #include <QLocale>
 

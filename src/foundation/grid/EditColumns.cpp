@@ -1,6 +1,6 @@
-#include "grid/EditColumns.h"
+#include "foundation/grid/EditColumns.h"
 
-#include "grid/DisplayFormat.h"
+#include "foundation/grid/DisplayFormat.h"
 
 #include <algorithm>
 

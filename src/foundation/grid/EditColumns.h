@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dataset/FieldDef.h"
-#include "grid/GridLayout.h"
+#include "foundation/dataset/FieldDef.h"
+#include "foundation/grid/GridLayout.h"
 
 #include <QString>
 #include <vector>

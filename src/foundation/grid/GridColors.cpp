@@ -1,4 +1,4 @@
-#include "grid/GridColors.h"
+#include "foundation/grid/GridColors.h"
 
 namespace qel {
 

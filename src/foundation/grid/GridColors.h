@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid/GridLayout.h"
+#include "foundation/grid/GridLayout.h"
 
 #include <QColor>
 

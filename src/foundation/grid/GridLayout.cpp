@@ -1,7 +1,7 @@
-#include "grid/GridLayout.h"
+#include "foundation/grid/GridLayout.h"
 
-#include "core/Error.h"
-#include "grid/CommaText.h"
+#include "foundation/core/Error.h"
+#include "foundation/grid/CommaText.h"
 
 #include <algorithm>
 

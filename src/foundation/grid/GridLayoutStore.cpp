@@ -1,6 +1,6 @@
-#include "grid/GridLayoutStore.h"
+#include "foundation/grid/GridLayoutStore.h"
 
-#include "data/UserValues.h"
+#include "foundation/data/UserValues.h"
 
 #include <exception>
 

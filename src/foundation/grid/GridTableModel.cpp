@@ -1,9 +1,9 @@
-#include "grid/GridTableModel.h"
+#include "foundation/grid/GridTableModel.h"
 
-#include "core/Abort.h"
-#include "core/Error.h"
-#include "grid/DisplayFormat.h"
-#include "grid/SortState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/grid/DisplayFormat.h"
+#include "foundation/grid/SortState.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dataset/RecordSet.h"
-#include "grid/GridColors.h"
-#include "grid/GridLayout.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/GridColors.h"
+#include "foundation/grid/GridLayout.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "grid/RowFilter.h"
+#include "foundation/grid/RowFilter.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "grid/SearchList.h"
+#include "foundation/grid/SearchList.h"
 
-#include "dataset/RecordSet.h"
+#include "foundation/dataset/RecordSet.h"
 
 #include <QCollator>
 #include <QLocale>

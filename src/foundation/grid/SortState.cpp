@@ -1,4 +1,4 @@
-#include "grid/SortState.h"
+#include "foundation/grid/SortState.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataset/RecordSet.h"
+#include "foundation/dataset/RecordSet.h"
 
 #include <QString>
 #include <QStringList>

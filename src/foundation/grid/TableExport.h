@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Value.h"
-#include "grid/GridLayout.h"
+#include "foundation/core/Value.h"
+#include "foundation/grid/GridLayout.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "grid/TableExport.h"
+#include "foundation/grid/TableExport.h"
 
-#include "core/Error.h"
-#include "dataset/RecordSet.h"
-#include "grid/DisplayFormat.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/DisplayFormat.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "maintenance/ShutdownOnline.h"
+#include "foundation/maintenance/ShutdownOnline.h"
 
-#include "db/Database.h"
-#include "db/DbError.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/DbError.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/Services.h"
+#include "foundation/db/Services.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "maintenance/StructureHooks.h"
+#include "foundation/maintenance/StructureHooks.h"
 
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "sql/SqlHelpers.h"
-#include "ui/Prompter.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/DbError.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/interaction/Prompter.h"
 
 namespace qel {
 

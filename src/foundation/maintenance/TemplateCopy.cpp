@@ -1,9 +1,9 @@
-#include "maintenance/TemplateCopy.h"
+#include "foundation/maintenance/TemplateCopy.h"
 
-#include "db/DbError.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "ui/Prompter.h"
+#include "foundation/db/DbError.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QDir>
 #include <QFileInfo>

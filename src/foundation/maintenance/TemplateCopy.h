@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/Database.h"
-#include "db/Transaction.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/Transaction.h"
 
 #include <QString>
 #include <functional>

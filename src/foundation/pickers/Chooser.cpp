@@ -1,4 +1,4 @@
-#include "pickers/Chooser.h"
+#include "foundation/pickers/Chooser.h"
 
 namespace qel {
 

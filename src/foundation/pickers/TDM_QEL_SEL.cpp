@@ -1,6 +1,6 @@
-#include "pickers/TDM_QEL_SEL.h"
+#include "foundation/pickers/TDM_QEL_SEL.h"
 
-#include "config/AppState.h"
+#include "foundation/config/AppState.h"
 
 namespace qel {
 

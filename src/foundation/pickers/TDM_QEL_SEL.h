@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pickers/Chooser.h"
+#include "foundation/pickers/Chooser.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "sql/ScriptSplitter.h"
+#include "foundation/sql/ScriptSplitter.h"
 
 #include <QRegularExpression>
 

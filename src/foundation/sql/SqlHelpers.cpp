@@ -1,10 +1,10 @@
-#include "sql/SqlHelpers.h"
+#include "foundation/sql/SqlHelpers.h"
 
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/Transaction.h"
-#include "ui/Prompter.h"
-#include "ui/WaitCursor.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/DbError.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 
 namespace qel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Value.h"
-#include "db/Statement.h"
+#include "foundation/core/Value.h"
+#include "foundation/db/Statement.h"
 
 #include <QList>
 #include <QString>

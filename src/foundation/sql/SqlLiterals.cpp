@@ -1,4 +1,4 @@
-#include "sql/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "tempdb/Sqlite.h"
+#include "foundation/tempdb/Sqlite.h"
 
-#include "core/Error.h"
+#include "foundation/core/Error.h"
 
 #include <sqlite3.h>
 

@@ -1,14 +1,14 @@
-#include "tempdb/TempDatabase.h"
+#include "foundation/tempdb/TempDatabase.h"
 
-#include "core/Error.h"
-#include "dataset/RecordSet.h"
-#include "db/Database.h"
-#include "db/ResultSet.h"
-#include "db/Transaction.h"
-#include "tempdb/TempQueryProvider.h"
-#include "tempdb/TempTypes.h"
-#include "ui/Prompter.h"
-#include "ui/WaitCursor.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/tempdb/TempQueryProvider.h"
+#include "foundation/tempdb/TempTypes.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 
 #include <QSet>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Value.h"
-#include "dataset/FieldDef.h"
-#include "db/Statement.h"
-#include "tempdb/Sqlite.h"
-#include "tempdb/TempTable.h"
+#include "foundation/core/Value.h"
+#include "foundation/dataset/FieldDef.h"
+#include "foundation/db/Statement.h"
+#include "foundation/tempdb/Sqlite.h"
+#include "foundation/tempdb/TempTable.h"
 
 #include <QList>
 #include <QString>

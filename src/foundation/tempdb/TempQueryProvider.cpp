@@ -1,9 +1,9 @@
-#include "tempdb/TempQueryProvider.h"
+#include "foundation/tempdb/TempQueryProvider.h"
 
-#include "core/Error.h"
-#include "tempdb/Sqlite.h"
-#include "tempdb/TempDatabase.h"
-#include "tempdb/TempTypes.h"
+#include "foundation/core/Error.h"
+#include "foundation/tempdb/Sqlite.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "foundation/tempdb/TempTypes.h"
 
 #include <QSet>
 

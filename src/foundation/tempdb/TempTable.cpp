@@ -1,10 +1,10 @@
-#include "tempdb/TempTable.h"
+#include "foundation/tempdb/TempTable.h"
 
-#include "core/Error.h"
-#include "dataset/RecordSet.h"
-#include "tempdb/TempDatabase.h"
-#include "tempdb/TempQueryProvider.h"
-#include "tempdb/TempTypes.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "foundation/tempdb/TempQueryProvider.h"
+#include "foundation/tempdb/TempTypes.h"
 
 namespace qel {
 

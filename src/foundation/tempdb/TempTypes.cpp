@@ -1,6 +1,6 @@
-#include "tempdb/TempTypes.h"
+#include "foundation/tempdb/TempTypes.h"
 
-#include "core/Error.h"
+#include "foundation/core/Error.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "unitab/TableName.h"
+#include "foundation/unitab/TableName.h"
 
-#include "core/Error.h"
+#include "foundation/core/Error.h"
 
 #include <QRegularExpression>
 

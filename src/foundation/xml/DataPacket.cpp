@@ -1,6 +1,6 @@
-#include "xml/DataPacket.h"
+#include "foundation/xml/DataPacket.h"
 
-#include "core/Error.h"
+#include "foundation/core/Error.h"
 
 #include <QFile>
 #include <QLocale>

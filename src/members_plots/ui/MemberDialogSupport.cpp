@@ -1,8 +1,8 @@
 #include "members_plots/ui/MemberDialogSupport.h"
 
 #include "foundation/core/Error.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/controls/SqlComboBoxBase.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/controls/SqlComboBoxBase.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/db/Database.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>

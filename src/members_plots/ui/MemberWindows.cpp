@@ -6,7 +6,7 @@
 
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 namespace qel {
 

@@ -2,8 +2,8 @@
 
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
-#include "foundation/ui/controls/MoneyEdit.h"
-#include "foundation/ui/controls/TfrmOkCancel.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

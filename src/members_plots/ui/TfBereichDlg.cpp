@@ -2,7 +2,7 @@
 
 #include "members_plots/ui/MemberDialogSupport.h"
 
-#include "foundation/ui/controls/TSQLComboBox.h"
+#include "foundation/widgets/controls/TSQLComboBox.h"
 
 namespace qel {
 

@@ -5,8 +5,8 @@
 #include "foundation/data/UserValues.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/grid/ui/TfrTabG.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/controls/TfrmOkCancel.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QCloseEvent>
 #include <QPushButton>

@@ -13,9 +13,9 @@
 #include "foundation/grid/SearchList.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/WaitCursor.h"
-#include "foundation/ui/controls/TfrmOkCancel.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QAction>
 #include <QApplication>

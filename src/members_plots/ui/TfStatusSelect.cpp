@@ -2,7 +2,7 @@
 
 #include "foundation/core/Error.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -5,8 +5,8 @@
 
 #include "foundation/core/Error.h"
 #include "foundation/dataset/RecordSet.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/controls/TSQLComboBox.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/controls/TSQLComboBox.h"
 
 #include <QGridLayout>
 #include <QLabel>

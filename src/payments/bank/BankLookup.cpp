@@ -1,6 +1,6 @@
-#include "bank/BankLookup.h"
+#include "payments/bank/BankLookup.h"
 
-#include "sql/SqlHelpers.h"
+#include "foundation/sql/SqlHelpers.h"
 
 namespace qel {
 

@@ -1,6 +1,6 @@
-#include "bank/Iban.h"
+#include "payments/bank/Iban.h"
 
-#include "core/Error.h"
+#include "foundation/core/Error.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "bank/IbanCalculation.h"
+#include "payments/bank/IbanCalculation.h"
 
-#include "bank/BankLookup.h"
-#include "bank/Iban.h"
-#include "ui/Prompter.h"
-#include "util/StringUtils.h"
+#include "payments/bank/BankLookup.h"
+#include "payments/bank/Iban.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/util/StringUtils.h"
 
 namespace qel {
 

@@ -1,11 +1,11 @@
 #include "payments/ui/TfrBLZBankG.h"
 
-#include "foundation/ui/controls/PickListBox.h"
+#include "foundation/widgets/controls/PickListBox.h"
 
 #include "foundation/core/Error.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/LookupBoxLink.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 #include "payments/bank/BankLookup.h"
 #include "payments/bank/Iban.h"
 #include "payments/bank/IbanCalculation.h"

@@ -8,7 +8,7 @@
 #include "foundation/maintenance/ShutdownOnline.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QDir>
 

@@ -5,7 +5,7 @@
 #include "foundation/db/Database.h"
 #include "foundation/db/DbError.h"
 #include "foundation/db/Transaction.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <ibase.h>
 #include <iberror.h>

@@ -5,7 +5,7 @@
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/db/Database.h"
 #include "foundation/db/Transaction.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 namespace qel {
 

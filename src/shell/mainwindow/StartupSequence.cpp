@@ -20,8 +20,8 @@
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/tempdb/TempDatabase.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/WaitCursor.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 #include "foundation/util/SystemUtils.h"
 
 #include <QDate>

@@ -5,7 +5,7 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 #include "foundation/util/SystemUtils.h"
 #include "shell/options/FederalStates.h"
 

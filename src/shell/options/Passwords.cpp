@@ -3,7 +3,7 @@
 #include "foundation/config/AppState.h"
 #include "foundation/settings/PasswordHash.h"
 #include "foundation/settings/Storage.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 namespace qel {
 

@@ -4,7 +4,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/db/Database.h"
 #include "foundation/settings/Storage.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 #include "foundation/util/SystemUtils.h"
 #include "shell/settings/SettingsKeys.h"
 

@@ -1,9 +1,9 @@
-#include "structure/DataProbe.h"
+#include "shell/structure/DataProbe.h"
 
-#include "db/Database.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "structure/DdlWriter.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "shell/structure/DdlWriter.h"
 
 namespace qel::structure {
 

@@ -1,4 +1,4 @@
-#include "structure/DdlWriter.h"
+#include "shell/structure/DdlWriter.h"
 
 namespace qel::structure {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "structure/SchemaModel.h"
+#include "shell/structure/SchemaModel.h"
 
 namespace qel::structure {
 

@@ -1,10 +1,10 @@
-#include "structure/LegacyFixes.h"
+#include "shell/structure/LegacyFixes.h"
 
-#include "core/Error.h"
-#include "db/Database.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
-#include "sql/SqlHelpers.h"
+#include "foundation/core/Error.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/sql/SqlHelpers.h"
 
 namespace qel::structure {
 

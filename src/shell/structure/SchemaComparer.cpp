@@ -1,7 +1,7 @@
-#include "structure/SchemaComparer.h"
+#include "shell/structure/SchemaComparer.h"
 
-#include "structure/DataProbe.h"
-#include "structure/DdlWriter.h"
+#include "shell/structure/DataProbe.h"
+#include "shell/structure/DdlWriter.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "structure/SchemaModel.h"
-#include "structure/UpdateScript.h"
+#include "shell/structure/SchemaModel.h"
+#include "shell/structure/UpdateScript.h"
 
 namespace qel::structure {
 

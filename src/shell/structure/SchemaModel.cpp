@@ -1,4 +1,4 @@
-#include "structure/SchemaModel.h"
+#include "shell/structure/SchemaModel.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
-#include "structure/SchemaReader.h"
+#include "shell/structure/SchemaReader.h"
 
-#include "db/Database.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
 
 #include <QSet>
 #include <functional>

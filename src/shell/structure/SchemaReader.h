@@ -1,7 +1,7 @@
 #pragma once
 
-#include "structure/SchemaModel.h"
-#include "structure/StructureCallbacks.h"
+#include "shell/structure/SchemaModel.h"
+#include "shell/structure/StructureCallbacks.h"
 
 namespace qel::db { class Database; }
 

@@ -1,9 +1,9 @@
-#include "structure/ScriptRunner.h"
+#include "shell/structure/ScriptRunner.h"
 
-#include "core/Error.h"
-#include "db/Database.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
+#include "foundation/core/Error.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
 
 namespace qel::structure {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "structure/StructureCallbacks.h"
+#include "shell/structure/StructureCallbacks.h"
 
 #include <QStringList>
 

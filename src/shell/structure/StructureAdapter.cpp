@@ -1,9 +1,9 @@
-#include "structure/StructureAdapter.h"
+#include "shell/structure/StructureAdapter.h"
 
-#include "db/Database.h"
-#include "structure/DataProbe.h"
-#include "structure/SchemaComparer.h"
-#include "structure/SchemaReader.h"
+#include "foundation/db/Database.h"
+#include "shell/structure/DataProbe.h"
+#include "shell/structure/SchemaComparer.h"
+#include "shell/structure/SchemaReader.h"
 
 namespace qel::structure {
 

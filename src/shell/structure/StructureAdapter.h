@@ -1,9 +1,9 @@
 #pragma once
 
-#include "structure/SchemaModel.h"
-#include "structure/ScriptRunner.h"
-#include "structure/StructureCallbacks.h"
-#include "structure/UpdateScript.h"
+#include "shell/structure/SchemaModel.h"
+#include "shell/structure/ScriptRunner.h"
+#include "shell/structure/StructureCallbacks.h"
+#include "shell/structure/UpdateScript.h"
 
 namespace qel::db { class Database; }
 

@@ -1,10 +1,10 @@
-#include "structure/StructureCheck.h"
+#include "shell/structure/StructureCheck.h"
 
-#include "db/DbError.h"
-#include "maintenance/ShutdownOnline.h"
-#include "sql/SqlHelpers.h"
-#include "structure/LegacyFixes.h"
-#include "ui/Prompter.h"
+#include "foundation/db/DbError.h"
+#include "foundation/maintenance/ShutdownOnline.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "shell/structure/LegacyFixes.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QDate>
 #include <QThread>

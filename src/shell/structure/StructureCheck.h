@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db/Database.h"
-#include "db/Services.h"
-#include "structure/StructureAdapter.h"
-#include "structure/StructureCallbacks.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/Services.h"
+#include "shell/structure/StructureAdapter.h"
+#include "shell/structure/StructureCallbacks.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "structure/UpdateScript.h"
+#include "shell/structure/UpdateScript.h"
 
-#include "sql/ScriptSplitter.h"
+#include "foundation/sql/ScriptSplitter.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "shell/tools/DatabaseStatus.h"
 
 #include "foundation/core/Error.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/WaitCursor.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 
 #include <QProcess>
 #include <QStandardPaths>

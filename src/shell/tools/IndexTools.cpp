@@ -5,7 +5,7 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/tempdb/TempDatabase.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 namespace qel {
 

@@ -16,8 +16,8 @@
 #include "foundation/maintenance/TemplateCopy.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/WaitCursor.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

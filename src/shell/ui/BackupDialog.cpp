@@ -11,8 +11,8 @@
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/db/Database.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/WaitCursor.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "ui/DbCompareDialog.h"
+#include "shell/ui/DbCompareDialog.h"
 
-#include "ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QApplication>
 #include <QCheckBox>

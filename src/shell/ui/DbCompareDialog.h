@@ -1,6 +1,6 @@
 #pragma once
 
-#include "structure/StructureCheck.h"
+#include "shell/structure/StructureCheck.h"
 
 #include <QDialog>
 

@@ -8,7 +8,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/tempdb/TempDatabase.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QAction>
 #include <QApplication>

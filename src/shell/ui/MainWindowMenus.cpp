@@ -9,8 +9,8 @@
 #include "foundation/core/Error.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/WaitCursor.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 #include "foundation/util/SystemUtils.h"
 
 #include <QAbstractSpinBox>

@@ -17,8 +17,8 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/maintenance/TemplateCopy.h"
 #include "foundation/tempdb/TempDatabase.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/WaitCursor.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 
 #include <QApplication>
 #include <QDesktopServices>

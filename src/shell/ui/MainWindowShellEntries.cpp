@@ -23,7 +23,7 @@
 
 #include "foundation/data/MainDataModule.h"
 #include "foundation/grid/GridLayoutStore.h"
-#include "foundation/ui/dialogs/TfVonBisDlg.h"
+#include "foundation/widgets/dialogs/TfVonBisDlg.h"
 #include "foundation/unitab/ui/TfUniTab2.h"
 #include "foundation/unitab/ui/TfUnitabIBEditor.h"
 

@@ -1,14 +1,14 @@
-#include "ui/MainWindowStructure.h"
+#include "shell/ui/MainWindowStructure.h"
 
-#include "config/AppState.h"
-#include "data/MainDataModule.h"
-#include "maintenance/ShutdownOnline.h"
-#include "maintenance/StructureHooks.h"
-#include "maintenance/TemplateCopy.h"
-#include "settings/Storage.h"
-#include "structure/StructureCheck.h"
-#include "ui/DbCompareDialog.h"
-#include "ui/MainWindow.h"
+#include "foundation/config/AppState.h"
+#include "foundation/data/MainDataModule.h"
+#include "foundation/maintenance/ShutdownOnline.h"
+#include "foundation/maintenance/StructureHooks.h"
+#include "foundation/maintenance/TemplateCopy.h"
+#include "foundation/settings/Storage.h"
+#include "shell/structure/StructureCheck.h"
+#include "shell/ui/DbCompareDialog.h"
+#include "shell/ui/MainWindow.h"
 
 namespace qel {
 

@@ -7,7 +7,7 @@
 #include "foundation/data/MainDataModule.h"
 #include "foundation/grid/GridColors.h"
 #include "foundation/settings/Storage.h"
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 #include "shell/options/FederalStates.h"
 #include "shell/options/MailServerFromSettings.h"
 #include "shell/options/OptionsActions.h"

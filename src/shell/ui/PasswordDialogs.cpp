@@ -1,6 +1,6 @@
 #include "shell/ui/PasswordDialogs.h"
 
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "shell/ui/Protokoll.h"
 
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QEvent>
 #include <QFile>

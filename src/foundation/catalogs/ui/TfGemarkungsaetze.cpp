@@ -1,11 +1,11 @@
-#include "catalogs/ui/TfGemarkungsaetze.h"
+#include "foundation/catalogs/ui/TfGemarkungsaetze.h"
 
-#include "core/Error.h"
-#include "data/UserValues.h"
-#include "grid/ui/TfrTabG.h"
-#include "pickers/ui/BoundSelect.h"
-#include "ui/Prompter.h"
-#include "ui/controls/TfrmOkCancel.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/pickers/ui/BoundSelect.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QVBoxLayout>
 

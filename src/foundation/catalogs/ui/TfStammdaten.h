@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/Database.h"
+#include "foundation/db/Database.h"
 
 #include <QWidget>
 

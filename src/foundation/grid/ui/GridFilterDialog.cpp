@@ -1,4 +1,4 @@
-#include "grid/ui/GridFilterDialog.h"
+#include "foundation/grid/ui/GridFilterDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "grid/GridLayout.h"
-#include "grid/RowFilter.h"
+#include "foundation/grid/GridLayout.h"
+#include "foundation/grid/RowFilter.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "grid/ui/GridView.h"
+#include "foundation/grid/ui/GridView.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>

@@ -1,9 +1,9 @@
-#include "grid/ui/TfGridProperties.h"
+#include "foundation/grid/ui/TfGridProperties.h"
 
-#include "grid/GridColors.h"
-#include "grid/ui/GridView.h"
-#include "grid/ui/TfrTabG.h"
-#include "ui/Prompter.h"
+#include "foundation/grid/GridColors.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

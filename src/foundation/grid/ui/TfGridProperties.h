@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid/EditColumns.h"
+#include "foundation/grid/EditColumns.h"
 
 #include <QDialog>
 

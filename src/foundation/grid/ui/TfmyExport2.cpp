@@ -1,9 +1,9 @@
-#include "grid/ui/TfmyExport2.h"
+#include "foundation/grid/ui/TfmyExport2.h"
 
-#include "core/Error.h"
-#include "grid/ui/TfrTabG.h"
-#include "ui/Prompter.h"
-#include "ui/WaitCursor.h"
+#include "foundation/core/Error.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QClipboard>

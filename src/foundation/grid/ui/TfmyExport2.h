@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid/TableExport.h"
+#include "foundation/grid/TableExport.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dataset/RecordSet.h"
-#include "grid/GridColors.h"
-#include "grid/GridLayout.h"
-#include "grid/GridTableModel.h"
-#include "grid/RowFilter.h"
-#include "grid/SortState.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/GridColors.h"
+#include "foundation/grid/GridLayout.h"
+#include "foundation/grid/GridTableModel.h"
+#include "foundation/grid/RowFilter.h"
+#include "foundation/grid/SortState.h"
 
 #include <QStringList>
 #include <QWidget>

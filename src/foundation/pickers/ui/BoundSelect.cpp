@@ -1,7 +1,7 @@
-#include "pickers/ui/BoundSelect.h"
+#include "foundation/pickers/ui/BoundSelect.h"
 
-#include "dataset/ClientDataSet.h"
-#include "grid/ui/TfrTabG.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/grid/ui/TfrTabG.h"
 
 namespace qel {
 

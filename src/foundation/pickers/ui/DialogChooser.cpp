@@ -1,10 +1,10 @@
-#include "pickers/ui/DialogChooser.h"
+#include "foundation/pickers/ui/DialogChooser.h"
 
-#include "data/UserValues.h"
-#include "grid/GridColors.h"
-#include "grid/ui/TfrTabG.h"
-#include "pickers/ui/BoundSelect.h"
-#include "pickers/ui/TfrmSelect_Form_IB.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/grid/GridColors.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/pickers/ui/BoundSelect.h"
+#include "foundation/pickers/ui/TfrmSelect_Form_IB.h"
 
 namespace qel {
 

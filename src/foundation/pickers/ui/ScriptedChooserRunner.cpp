@@ -1,9 +1,9 @@
-#include "pickers/ui/ScriptedChooserRunner.h"
+#include "foundation/pickers/ui/ScriptedChooserRunner.h"
 
-#include "core/Error.h"
-#include "grid/ui/TfrTabG.h"
-#include "pickers/ui/TfrmSelect_Form_IB.h"
-#include "util/StringUtils.h"
+#include "foundation/core/Error.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/pickers/ui/TfrmSelect_Form_IB.h"
+#include "foundation/util/StringUtils.h"
 
 #include <QPushButton>
 

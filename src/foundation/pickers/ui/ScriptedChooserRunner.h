@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pickers/ui/DialogChooser.h"
+#include "foundation/pickers/ui/DialogChooser.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "pickers/ui/TfrmSelect_Form_IB.h"
+#include "foundation/pickers/ui/TfrmSelect_Form_IB.h"
 
-#include "grid/ui/TfrTabG.h"
-#include "pickers/Chooser.h"
-#include "ui/Prompter.h"
-#include "util/StringUtils.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/pickers/Chooser.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/util/StringUtils.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
-#include "unitab/ui/TfEditDataset.h"
+#include "foundation/unitab/ui/TfEditDataset.h"
 
-#include "core/Abort.h"
-#include "core/Error.h"
-#include "dataset/RecordSet.h"
-#include "grid/GridLayout.h"
-#include "grid/GridTableModel.h"
-#include "grid/ui/GridView.h"
-#include "ui/Prompter.h"
-#include "ui/controls/TfrmOkCancel.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/GridLayout.h"
+#include "foundation/grid/GridTableModel.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QAction>
 #include <QStyle>

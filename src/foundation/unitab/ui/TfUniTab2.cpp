@@ -1,10 +1,10 @@
-#include "unitab/ui/TfUniTab2.h"
+#include "foundation/unitab/ui/TfUniTab2.h"
 
-#include "core/Error.h"
-#include "grid/ui/TfrTabG.h"
-#include "ui/Prompter.h"
-#include "ui/controls/TfrmOkCancel.h"
-#include "unitab/TableName.h"
+#include "foundation/core/Error.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
+#include "foundation/unitab/TableName.h"
 
 #include <QAction>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
-#include "unitab/ui/TfUnitabIBEditor.h"
+#include "foundation/unitab/ui/TfUnitabIBEditor.h"
 
-#include "core/Error.h"
-#include "grid/ui/TfrTabG.h"
-#include "ui/controls/TfrmOkCancel.h"
+#include "foundation/core/Error.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 #include "foundation/config/AppState.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/MainDataModule.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/WaitCursor.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QDate>

@@ -3,7 +3,7 @@
 #include "shell/tools/FederalStates.h"
 
 #include "foundation/settings/Storage.h"
-#include "foundation/ui/controls/TfrmOkCancel.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

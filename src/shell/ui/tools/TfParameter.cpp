@@ -1,6 +1,6 @@
 #include "shell/ui/tools/TfParameter.h"
 
-#include "foundation/ui/controls/TfrmOkCancel.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

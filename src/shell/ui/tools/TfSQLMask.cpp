@@ -9,9 +9,9 @@
 #include "foundation/data/MainDataModule.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/WaitCursor.h"
-#include "foundation/ui/controls/TfrmOkCancel.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -10,8 +10,8 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/controls/TfrmOkCancel.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QAction>
 #include <QToolButton>

@@ -2,8 +2,8 @@
 
 #include "foundation/core/Error.h"
 #include "foundation/db/Database.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/WaitCursor.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QEventLoop>

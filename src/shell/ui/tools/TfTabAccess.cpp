@@ -10,8 +10,8 @@
 #include "foundation/data/MainDataModule.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/ui/Prompter.h"
-#include "foundation/ui/WaitCursor.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ui/controls/SqlComboBoxBase.h"
+#include "foundation/widgets/controls/SqlComboBoxBase.h"
 
 namespace qel {
 

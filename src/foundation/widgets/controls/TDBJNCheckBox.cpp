@@ -1,4 +1,4 @@
-#include "foundation/ui/controls/TDBJNCheckBox.h"
+#include "foundation/widgets/controls/TDBJNCheckBox.h"
 
 namespace qel {
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "foundation/ui/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
 
 #include "foundation/grid/DisplayFormat.h"
 

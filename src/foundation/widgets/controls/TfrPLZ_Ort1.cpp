@@ -1,6 +1,6 @@
-#include "foundation/ui/controls/TfrPLZ_Ort1.h"
+#include "foundation/widgets/controls/TfrPLZ_Ort1.h"
 
-#include "foundation/ui/controls/PickListBox.h"
+#include "foundation/widgets/controls/PickListBox.h"
 
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/LookupBoxLink.h"

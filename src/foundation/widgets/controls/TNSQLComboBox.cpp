@@ -1,4 +1,4 @@
-#include "foundation/ui/controls/TNSQLComboBox.h"
+#include "foundation/widgets/controls/TNSQLComboBox.h"
 
 #include "foundation/core/Error.h"
 

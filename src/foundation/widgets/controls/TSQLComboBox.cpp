@@ -1,4 +1,4 @@
-#include "foundation/ui/controls/TSQLComboBox.h"
+#include "foundation/widgets/controls/TSQLComboBox.h"
 
 #include "foundation/core/Error.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ui/Prompter.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QPointer>
 

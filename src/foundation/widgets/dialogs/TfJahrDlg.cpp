@@ -1,6 +1,6 @@
-#include "foundation/ui/dialogs/TfJahrDlg.h"
+#include "foundation/widgets/dialogs/TfJahrDlg.h"
 
-#include "foundation/ui/dialogs/DialogLayout.h"
+#include "foundation/widgets/dialogs/DialogLayout.h"
 
 #include <QDate>
 #include <QDialogButtonBox>

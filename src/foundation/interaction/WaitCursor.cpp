@@ -1,4 +1,4 @@
-#include "ui/WaitCursor.h"
+#include "foundation/interaction/WaitCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

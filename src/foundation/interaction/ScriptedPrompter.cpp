@@ -1,4 +1,4 @@
-#include "foundation/ui/ScriptedPrompter.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
 #include "foundation/core/Error.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/ui/controls/SqlComboBoxBase.h"
+#include "foundation/widgets/controls/SqlComboBoxBase.h"
 
 #include "foundation/core/Error.h"
 #include "foundation/dataset/ClientDataSet.h"

@@ -1,4 +1,4 @@
-#include "foundation/ui/dialogs/DialogLayout.h"
+#include "foundation/widgets/dialogs/DialogLayout.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
-#include "foundation/ui/dialogs/TfVonBisDlg.h"
+#include "foundation/widgets/dialogs/TfVonBisDlg.h"
 
 #include "foundation/forms/FormFields.h"
-#include "foundation/ui/dialogs/DialogLayout.h"
+#include "foundation/widgets/dialogs/DialogLayout.h"
 
 #include <QDate>
 #include <QDateEdit>

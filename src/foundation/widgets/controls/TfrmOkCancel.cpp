@@ -1,4 +1,4 @@
-#include "foundation/ui/controls/TfrmOkCancel.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include "foundation/forms/FormBinding.h"
 

@@ -1,6 +1,6 @@
-#include "foundation/ui/dialogs/TfJahrVonBisDlg.h"
+#include "foundation/widgets/dialogs/TfJahrVonBisDlg.h"
 
-#include "foundation/ui/dialogs/DialogLayout.h"
+#include "foundation/widgets/dialogs/DialogLayout.h"
 
 #include <QDate>
 #include <QSpinBox>

@@ -1,4 +1,4 @@
-#include "foundation/ui/controls/PickListBox.h"
+#include "foundation/widgets/controls/PickListBox.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

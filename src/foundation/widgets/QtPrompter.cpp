@@ -1,4 +1,4 @@
-#include "foundation/ui/QtPrompter.h"
+#include "foundation/widgets/QtPrompter.h"
 
 #include <QApplication>
 #include <QDateEdit>
