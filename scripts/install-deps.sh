@@ -10,7 +10,8 @@ packages=(
   libssl-dev libsqlite3-dev libzip-dev libxml2-dev
   libcurl4-openssl-dev libgmime-3.0-dev
   libxlsxwriter-dev libfreexl-dev pxlib-dev mdbtools
-  xdg-utils poppler-utils
+  libqrencode-dev
+  xdg-utils poppler-utils zbar-tools
   python3-aiosmtpd dovecot-pop3d openssl
   libgtest-dev libgmock-dev
 )

@@ -1,4 +1,6 @@
--- Report definitions by name; LFD 0 marks the definitions shipped with the program.
+-- Report definitions by name; LFD 0 marks the definitions shipped with the program, further
+-- rows of a name are the users' own variants (LFD 1, 2, ...). Of the rows of one name at most
+-- one is active (AKTIV 1); a print uses the active row, else the shipped one.
 
 CREATE TABLE T_FR_REPORTS (
   ID_REP    INTEGER NOT NULL PRIMARY KEY,
@@ -7,6 +9,7 @@ CREATE TABLE T_FR_REPORTS (
   FILENAME  VARCHAR(120),
   PROGMODUL VARCHAR(80),
   INFO      VARCHAR(250),
+  AKTIV     INTEGER DEFAULT 0 NOT NULL,
   STAND     TIMESTAMP,
   DEF       BLOB SUB_TYPE TEXT,
   CONSTRAINT UQ_FR_REPORTS UNIQUE (REPNAME, LFD)
@@ -18,6 +21,15 @@ AS
 BEGIN
   IF (NEW.ID_REP IS NULL OR NEW.ID_REP = 0) THEN
     NEW.ID_REP = NEXT VALUE FOR G_ID_REP;
+END^
+
+-- Only one row of a report name is active: activating one deactivates the others.
+CREATE TRIGGER T_FR_REPORTS_AKTIV FOR T_FR_REPORTS AFTER INSERT OR UPDATE
+AS
+BEGIN
+  IF (NEW.AKTIV = 1) THEN
+    UPDATE T_FR_REPORTS SET AKTIV = 0
+      WHERE REPNAME = NEW.REPNAME AND ID_REP <> NEW.ID_REP AND AKTIV <> 0;
 END^
 
 -- Finds the shipped definition of a report (LFD 0) or creates its row; returns the key.
@@ -35,6 +47,22 @@ BEGIN
   END
   ELSE
     UPDATE T_FR_REPORTS SET FILENAME = :FILENAME, PROGMODUL = :PROGMODUL, INFO = :INFO WHERE ID_REP = :ID_REP;
+  SUSPEND;
+END^
+
+-- The key of the definition a print of that name uses: the active row, else the shipped
+-- one (LFD 0), else the oldest variant; 0 when the name has no row.
+CREATE PROCEDURE P_GET_ID_REP (REPNAME VARCHAR(80))
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  ID = NULL;
+  SELECT FIRST 1 ID_REP FROM T_FR_REPORTS
+    WHERE UPPER(REPNAME) = UPPER(:REPNAME)
+    ORDER BY CASE WHEN AKTIV = 1 THEN 0 WHEN LFD = 0 THEN 1 ELSE 2 END, LFD
+    INTO :ID;
+  IF (ID IS NULL) THEN
+    ID = 0;
   SUSPEND;
 END^
 SET TERM ; ^

@@ -280,6 +280,9 @@ TEST_F(TemplateCopy, EmptyTemplateTableWritesNothingAndNamesAreChecked)
 
 TEST_F(TemplateCopy, ReportDefinitionsReachTheDatabaseAndTheReportFolder)
 {
+    // Both start without the definitions the program ships, so only the rows below count.
+    ASSERT_TRUE(ExecuteIBSQL(m_template.db(), QStringLiteral("delete from T_FR_REPORTS")));
+    ASSERT_TRUE(ExecuteIBSQL(target(), QStringLiteral("delete from T_FR_REPORTS")));
     ASSERT_TRUE(ExecuteIBSQL(m_template.db(), QStringLiteral(
         "insert into T_FR_REPORTS (ID_REP, LFD, REPNAME, FILENAME, PROGMODUL, INFO, STAND, DEF) values (1, 0, ?, ?, ?, ?, ?, ?)"),
         {QStringLiteral("VE_Rechnung"), QStringLiteral("VE_Rechnung"), QStringLiteral("Rechnungen"), QStringLiteral("Rechnung für Mitglieder"),

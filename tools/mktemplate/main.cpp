@@ -48,14 +48,33 @@ void runFile(db::Database& database, const QString& path)
     }
 }
 
+// Shipped report definitions: one row per file (name = file name without ".fr3", LFD 0).
+void loadReports(db::Database& database, const QDir& folder)
+{
+    db::Transaction transaction(database);
+    db::Statement write(transaction, QStringLiteral("select ID_REP from P_WRITE_FREPORT(?, ?, ?, ?)"));
+    db::Statement update(transaction, QStringLiteral("update T_FR_REPORTS set DEF = ?, STAND = current_timestamp where ID_REP = ?"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("%1 kann nicht gelesen werden.").arg(file.fileName()));
+        const QString repName = QFileInfo(name).completeBaseName().toUpper();
+        db::ResultSet key = write.open({repName, repName, QStringLiteral("Programm"), QStringLiteral("mitgeliefert")});
+        const qint64 id = key.next() ? key.value(0).toInt64() : 0;
+        key.close();
+        update.execute({QString::fromUtf8(file.readAll()), id});
+    }
+    transaction.commit();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: qel_mktemplate <schema folder> <template file>\n");
+    if (args.size() != 3 && args.size() != 4) {
+        std::fprintf(stderr, "usage: qel_mktemplate <schema folder> <template file> [report folder]\n");
         return 2;
     }
     const QDir folder(args.at(1));
@@ -73,6 +92,8 @@ int main(int argc, char** argv)
             const QStringList files = folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
             for (const QString& name : files)
                 runFile(database, folder.filePath(name));
+            if (args.size() == 4)
+                loadReports(database, QDir(args.at(3)));
             database.detach();
         }
         QFile::remove(target);

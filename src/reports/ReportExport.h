@@ -1,0 +1,31 @@
+#pragma once
+
+#include "reports/PreparedReport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace qel::reports {
+
+enum class ReportExportFormat { Pdf, Xlsx, Csv, Rtf, Text };
+
+// The texts of the pages as a table: rows by their position on the page, columns by the
+// left edges that occur; pages follow one another.
+struct ReportGrid {
+    std::vector<QStringList> rows; // each with columnCount entries
+    std::vector<int> pageStarts;   // first row of each page
+    std::vector<double> columnLefts; // mm
+};
+ReportGrid reportGrid(const PreparedReport& report);
+
+// Writes the pages in the format (replacing the file through a temporary one). Throws
+// qel::Error with the German message.
+void exportReport(const PreparedReport& report, ReportExportFormat format, const QString& fileName,
+                  bool embedFonts = true);
+// "PDF-Datei (*.pdf)" and the like, and the extension of a format.
+QString exportFilter(ReportExportFormat format);
+QString exportExtension(ReportExportFormat format);
+
+} // namespace qel::reports

@@ -1,0 +1,826 @@
+#include "reports/ReportLayout.h"
+
+#include "foundation/core/Error.h"
+#include "reports/QrCode.h"
+#include "reports/ReportRenderer.h"
+#include "reports/RichTextContent.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QTime>
+
+#include <algorithm>
+
+namespace qel::reports {
+
+namespace {
+
+const QString TotalPagesMark = QStringLiteral("\u0001TP\u0001");
+
+struct CompiledObject {
+    const ObjectDef* def = nullptr;
+    TextTemplate text;
+    ExprPtr field;
+    ExprPtr checkedIf;
+    ExprPtr decimals;
+    QImage image; // static picture (run-time data or file)
+    FontDef font; // resolved
+};
+
+struct CompiledBand {
+    const BandDef* def = nullptr;
+    std::vector<CompiledObject> objects;
+    ExprPtr visibleIf;
+    ExprPtr condition;
+    std::vector<int> children;
+    int dataset = -1;
+    bool flexible = false; // has objects that grow or shrink
+};
+
+struct Block {
+    int columnHeader = -1;
+    std::vector<int> groupHeaders;
+    std::vector<int> groupFooters; // aligned with groupHeaders, -1: none
+    int master = -1;
+    int footer = -1;
+};
+
+enum class Scope { Report, Block, Group, Running, Page };
+
+[[noreturn]] void failAt(const QString& report, int line, const QString& message)
+{
+    throw Error(QStringLiteral("Report %1, Zeile %2: %3").arg(report).arg(line).arg(message));
+}
+
+FontDef resolveFont(const FontDef& base, const FontDef& own)
+{
+    FontDef f = base;
+    if (!own.family.isEmpty())
+        f.family = own.family;
+    if (own.size > 0)
+        f.size = own.size;
+    if (own.bold >= 0)
+        f.bold = own.bold;
+    if (own.italic >= 0)
+        f.italic = own.italic;
+    if (own.underline >= 0)
+        f.underline = own.underline;
+    if (f.size <= 0)
+        f.size = 10;
+    f.bold = std::max(f.bold, 0);
+    f.italic = std::max(f.italic, 0);
+    f.underline = std::max(f.underline, 0);
+    return f;
+}
+
+class Layouter : public EvalContext {
+public:
+    explicit Layouter(const LayoutInput& input) : m_in(input), m_def(input.definition)
+    {
+        compile();
+    }
+
+    PreparedReport run()
+    {
+        m_rows.assign(m_in.datasets.size(), 0);
+        m_pageNo = std::max<qint64>(1, m_in.variables.value(QStringLiteral("PAGE"), Value(qint64(1))).toInt64()) - 1;
+        m_out.title = m_def.title.isEmpty() ? m_def.name : m_def.title;
+        startPage();
+        for (size_t b = 0; b < m_blocks.size(); ++b)
+            printBlock(int(b));
+        if (m_summary >= 0) {
+            m_scope = Scope::Report;
+            printBand(m_summary);
+        }
+        finishPage();
+        closeSection();
+        for (const auto& [from, to] : m_sections) {
+            const QString total = QString::number(to - from);
+            for (int p = from; p < to; ++p)
+                for (PreparedItem& item : m_out.pages[size_t(p)].items)
+                    if (item.text.contains(TotalPagesMark))
+                        item.text.replace(TotalPagesMark, total);
+        }
+        return std::move(m_out);
+    }
+
+    // --- EvalContext -------------------------------------------------------------------------
+    Value fieldValue(int dataset, int field) const override
+    {
+        const RecordData* data = m_in.datasets[size_t(dataset)].data;
+        const int row = m_rows[size_t(dataset)];
+        if (!data || row < 0 || row >= int(data->rows.size()))
+            return Value();
+        return data->rows[size_t(row)][size_t(field)];
+    }
+
+    Value variable(const QString& name) const override
+    {
+        if (name == u"PAGE" || name == u"PAGE#")
+            return qint64(m_pageNo);
+        if (name == u"TOTALPAGES")
+            return TotalPagesMark;
+        if (name == u"DATE")
+            return QDate::currentDate();
+        if (name == u"TIME")
+            return QTime::currentTime().toString(QStringLiteral("hh:mm"));
+        if (name == u"LINE")
+            return qint64(m_row - (m_groupStart.empty() ? 0 : m_groupStart.back()) + 1);
+        return m_in.variables.value(name);
+    }
+
+    Value aggregate(const AggregateCall& call) const override
+    {
+        int dataset = call.dataset;
+        int from = 0, to = -1;
+        const Block* block = m_block >= 0 ? &m_blocks[size_t(m_block)] : nullptr;
+        int blockDataset = block ? m_bands[size_t(block->master)].dataset : -1;
+        bool full = false;
+        if (!call.band.isEmpty()) {
+            const int named = m_blockOfBand.value(call.band.toUpper(), -1);
+            if (named != m_block) {
+                full = true;
+                if (dataset < 0)
+                    dataset = m_bands[size_t(m_blocks[size_t(named)].master)].dataset;
+            }
+        }
+        if (dataset < 0)
+            dataset = blockDataset;
+        if (dataset < 0)
+            return qint64(0);
+        const RecordData* data = m_in.datasets[size_t(dataset)].data;
+        const int n = data ? int(data->rows.size()) : 0;
+        if (full || dataset != blockDataset || m_scope == Scope::Report) {
+            from = 0;
+            to = n - 1;
+        } else {
+            switch (m_scope) {
+            case Scope::Block: from = 0; to = n - 1; break;
+            case Scope::Group: from = m_groupStart[size_t(m_scopeLevel)]; to = m_groupEnd[size_t(m_scopeLevel)]; break;
+            case Scope::Running: from = 0; to = m_row; break;
+            case Scope::Page: from = m_pageRowStart; to = m_lastPrinted; break;
+            case Scope::Report: break;
+            }
+        }
+        if (call.kind == AggregateKind::Count)
+            return qint64(std::max(0, to - from + 1));
+        int& row = m_rows[size_t(dataset)];
+        const int saved = row;
+        bool anyDouble = false, anyMoney = false, seen = false;
+        Money sum, best;
+        double dsum = 0, dbest = 0;
+        qint64 count = 0;
+        for (int i = from; i <= to && i < n; ++i) {
+            row = i;
+            const Value v = evaluate(*call.argument, *this);
+            if (v.isEmpty())
+                continue;
+            ++count;
+            const Value::Type t = v.type();
+            if (t == Value::Type::Double)
+                anyDouble = true;
+            else if (t == Value::Type::Money)
+                anyMoney = true;
+            Money m = t == Value::Type::Text ? Money::parse(v.toString()).value_or(Money()) : v.toMoney();
+            const double d = v.toDouble();
+            sum += m;
+            dsum += d;
+            if (!seen || (call.kind == AggregateKind::Min ? m < best : m > best))
+                best = m;
+            if (!seen || (call.kind == AggregateKind::Min ? d < dbest : d > dbest))
+                dbest = d;
+            seen = true;
+        }
+        row = saved;
+        switch (call.kind) {
+        case AggregateKind::Sum:
+            if (anyDouble)
+                return dsum;
+            if (anyMoney)
+                return sum;
+            return sum.units() % Money::UnitsPerOne == 0 ? Value(sum.units() / Money::UnitsPerOne) : Value(sum);
+        case AggregateKind::Avg:
+            if (count == 0)
+                return qint64(0);
+            return anyDouble ? Value(dsum / double(count)) : Value(sum.dividedBy(count));
+        default:
+            if (!seen)
+                return Value();
+            return anyDouble ? Value(dbest) : Value(best);
+        }
+    }
+
+    void checkOnly() {}
+
+private:
+    // --- Compilation ----------------------------------------------------------------------------
+    void compile()
+    {
+        CompileScope scope;
+        scope.datasets = &m_in.datasets;
+        scope.report = m_def.name;
+        for (auto it = m_in.variables.begin(); it != m_in.variables.end(); ++it)
+            scope.variables << it.key();
+
+        m_bands.resize(m_def.bands.size());
+        for (size_t i = 0; i < m_def.bands.size(); ++i) {
+            const BandDef& b = m_def.bands[i];
+            CompiledBand& cb = m_bands[i];
+            cb.def = &b;
+            scope.line = b.line;
+            if (!b.visibleIf.isEmpty())
+                cb.visibleIf = compileExpression(b.visibleIf, scope);
+            if (!b.condition.isEmpty())
+                cb.condition = compileExpression(stripBrackets(b.condition), scope);
+            if (b.kind == BandKind::MasterData) {
+                cb.dataset = datasetIndex(b.dataset);
+                if (cb.dataset < 0)
+                    failAt(m_def.name, b.line, QStringLiteral("Die Datenquelle \"%1\" des Bandes %2 ist unbekannt.").arg(b.dataset, b.name));
+            }
+            for (const ObjectDef& o : b.objects) {
+                CompiledObject co;
+                co.def = &o;
+                co.font = resolveFont(m_def.page.font, o.font);
+                scope.line = o.line;
+                if (o.kind == ObjectKind::Text || o.kind == ObjectKind::QrCode)
+                    co.text = compileTemplate(o.text, scope);
+                if (!o.field.isEmpty())
+                    co.field = compileExpression(stripBrackets(o.field), scope);
+                if (!o.checkedIf.isEmpty())
+                    co.checkedIf = compileExpression(o.checkedIf, scope);
+                if (!o.decimalsField.isEmpty())
+                    co.decimals = compileExpression(stripBrackets(o.decimalsField), scope);
+                if (o.kind == ObjectKind::Picture)
+                    co.image = staticImage(o);
+                if (o.canGrow || o.canShrink)
+                    cb.flexible = true;
+                cb.objects.push_back(std::move(co));
+            }
+        }
+        buildStructure();
+        // Aggregates may name only data bands of this definition.
+        for (const CompiledBand& cb : m_bands)
+            for (const CompiledObject& co : cb.objects)
+                for (const AggregateCall* a : aggregatesOf(co.text))
+                    if (!a->band.isEmpty() && !m_blockOfBand.contains(a->band.toUpper()))
+                        failAt(m_def.name, co.def->line,
+                               QStringLiteral("Das Datenband \"%1\" ist unbekannt.").arg(a->band));
+    }
+
+    static QString stripBrackets(const QString& text)
+    {
+        QString t = text.trimmed();
+        if (t.startsWith(u'[') && t.endsWith(u']'))
+            t = t.mid(1, t.size() - 2);
+        return t;
+    }
+
+    int datasetIndex(const QString& name) const
+    {
+        for (size_t i = 0; i < m_in.datasets.size(); ++i)
+            if (m_in.datasets[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+
+    QImage staticImage(const ObjectDef& o) const
+    {
+        QImage image;
+        if (!o.imageData.isEmpty())
+            image.loadFromData(o.imageData);
+        else if (!o.text.trimmed().isEmpty()) {
+            QString path = o.text.trimmed();
+            if (QFileInfo(path).isRelative() && !m_in.baseFolder.isEmpty())
+                path = QDir(m_in.baseFolder).filePath(path);
+            image.load(path);
+        }
+        return image;
+    }
+
+    void buildStructure()
+    {
+        Block current;
+        bool haveMaster = false;
+        int previous = -1;
+        auto pushBlock = [&] {
+            if (current.master < 0) {
+                const int at = current.groupHeaders.empty() ? current.columnHeader : current.groupHeaders.front();
+                if (at >= 0)
+                    failAt(m_def.name, m_def.bands[size_t(at)].line,
+                           QStringLiteral("Zum Band %1 gehört kein Datenband.").arg(m_def.bands[size_t(at)].name));
+                return;
+            }
+            const int index = int(m_blocks.size());
+            auto mark = [&](int band) {
+                if (band >= 0 && !m_def.bands[size_t(band)].name.isEmpty())
+                    m_blockOfBand.insert(m_def.bands[size_t(band)].name.toUpper(), index);
+            };
+            mark(current.master);
+            m_blocks.push_back(current);
+            current = Block();
+            haveMaster = false;
+        };
+        for (size_t i = 0; i < m_def.bands.size(); ++i) {
+            const BandDef& b = m_def.bands[i];
+            const int index = int(i);
+            switch (b.kind) {
+            case BandKind::ReportTitle: m_title = m_title < 0 ? index : m_title; break;
+            case BandKind::PageHeader: m_pageHeader = m_pageHeader < 0 ? index : m_pageHeader; break;
+            case BandKind::PageFooter: m_pageFooter = m_pageFooter < 0 ? index : m_pageFooter; break;
+            case BandKind::Summary: m_summary = m_summary < 0 ? index : m_summary; break;
+            case BandKind::Child: {
+                int parent = previous;
+                if (!b.parent.isEmpty())
+                    for (size_t j = 0; j < m_def.bands.size(); ++j)
+                        if (m_def.bands[j].name.compare(b.parent, Qt::CaseInsensitive) == 0)
+                            parent = int(j);
+                if (parent < 0 || parent == index)
+                    failAt(m_def.name, b.line, QStringLiteral("Das Kindband %1 hat kein Band, dem es folgt.").arg(b.name));
+                m_bands[size_t(parent)].children.push_back(index);
+                break;
+            }
+            case BandKind::ColumnHeader:
+                if (haveMaster)
+                    pushBlock();
+                current.columnHeader = index;
+                break;
+            case BandKind::GroupHeader:
+                if (haveMaster)
+                    pushBlock();
+                current.groupHeaders.push_back(index);
+                current.groupFooters.push_back(-1);
+                break;
+            case BandKind::MasterData:
+                if (haveMaster)
+                    pushBlock();
+                current.master = index;
+                haveMaster = true;
+                break;
+            case BandKind::GroupFooter: {
+                if (!haveMaster)
+                    failAt(m_def.name, b.line, QStringLiteral("Der Gruppenfuß %1 steht vor seinem Datenband.").arg(b.name));
+                int level = -1;
+                if (!b.group.isEmpty()) {
+                    for (size_t k = 0; k < current.groupHeaders.size(); ++k)
+                        if (m_def.bands[size_t(current.groupHeaders[k])].name.compare(b.group, Qt::CaseInsensitive) == 0)
+                            level = int(k);
+                } else {
+                    for (int k = int(current.groupHeaders.size()) - 1; k >= 0; --k)
+                        if (current.groupFooters[size_t(k)] < 0) {
+                            level = k;
+                            break;
+                        }
+                }
+                if (level < 0)
+                    failAt(m_def.name, b.line, QStringLiteral("Zum Gruppenfuß %1 gehört kein Gruppenkopf.").arg(b.name));
+                current.groupFooters[size_t(level)] = index;
+                break;
+            }
+            case BandKind::Footer:
+                if (!haveMaster)
+                    failAt(m_def.name, b.line, QStringLiteral("Der Fuß %1 steht vor seinem Datenband.").arg(b.name));
+                current.footer = index;
+                break;
+            }
+            if (b.kind != BandKind::Child)
+                previous = index;
+            if (b.kind == BandKind::Child)
+                previous = index;
+        }
+        pushBlock();
+    }
+
+    // --- Pages ------------------------------------------------------------------------------------
+    bool printsOn(int band) const
+    {
+        switch (m_def.bands[size_t(band)].printOn) {
+        case PrintOn::All: return true;
+        case PrintOn::First: return m_pageNo == 1;
+        case PrintOn::NotFirst: return m_pageNo != 1;
+        }
+        return true;
+    }
+
+    void startPage()
+    {
+        if (m_pendingReset) {
+            closeSection();
+            m_pageNo = 0;
+            m_pendingReset = false;
+        }
+        PreparedPage page;
+        page.landscape = m_def.page.landscape;
+        page.width = m_def.page.landscape ? m_def.page.paperHeight : m_def.page.paperWidth;
+        page.height = m_def.page.landscape ? m_def.page.paperWidth : m_def.page.paperHeight;
+        m_out.pages.push_back(std::move(page));
+        ++m_pageNo;
+        m_pageFinished = false;
+        m_y = 0;
+        m_footerHeight = (m_pageFooter >= 0 && m_def.bands[size_t(m_pageFooter)].visible && printsOn(m_pageFooter))
+                             ? m_def.bands[size_t(m_pageFooter)].height
+                             : 0;
+        m_limit = m_def.printableHeight() - m_footerHeight;
+        m_pageRowStart = m_row;
+        m_lastPrinted = m_row - 1;
+        const Scope savedScope = m_scope;
+        const int savedLevel = m_scopeLevel;
+        m_inPageStart = true;
+        if (!m_titlePrinted && m_title >= 0) {
+            m_titlePrinted = true;
+            m_scope = Scope::Report;
+            printBand(m_title);
+        }
+        m_titlePrinted = true;
+        if (m_pageHeader >= 0 && printsOn(m_pageHeader)) {
+            m_scope = Scope::Page;
+            printBand(m_pageHeader);
+        }
+        if (m_reprint && m_block >= 0) {
+            const Block& block = m_blocks[size_t(m_block)];
+            if (block.columnHeader >= 0 && m_def.bands[size_t(block.columnHeader)].reprintOnNewPage) {
+                m_scope = Scope::Block;
+                printBand(block.columnHeader);
+            }
+            for (size_t k = 0; k < m_activeGroups && k < block.groupHeaders.size(); ++k) {
+                if (m_def.bands[size_t(block.groupHeaders[k])].reprintOnNewPage) {
+                    m_scope = Scope::Group;
+                    m_scopeLevel = int(k);
+                    printBand(block.groupHeaders[k]);
+                }
+            }
+        }
+        m_inPageStart = false;
+        m_scope = savedScope;
+        m_scopeLevel = savedLevel;
+        m_bodyStart = m_y;
+    }
+
+    void finishPage()
+    {
+        if (m_pageFinished)
+            return;
+        m_pageFinished = true;
+        if (m_footerHeight > 0 && m_pageFooter >= 0) {
+            const Scope savedScope = m_scope;
+            m_scope = Scope::Page;
+            m_inPageStart = true;
+            m_y = m_def.printableHeight() - m_footerHeight;
+            printBand(m_pageFooter);
+            m_inPageStart = false;
+            m_scope = savedScope;
+        }
+    }
+
+    void breakPage()
+    {
+        finishPage();
+        startPage();
+    }
+
+    void closeSection()
+    {
+        const int end = int(m_out.pages.size());
+        if (end > m_sectionStart)
+            m_sections.emplace_back(m_sectionStart, end);
+        m_sectionStart = end;
+    }
+
+    bool pageHasBody() const { return m_y > m_bodyStart + 0.001; }
+
+    // --- Bands ------------------------------------------------------------------------------------
+    bool bandVisible(const CompiledBand& cb) const
+    {
+        if (!cb.def->visible)
+            return false;
+        return !cb.visibleIf || evaluateCondition(*cb.visibleIf, *this);
+    }
+
+    double evaluateBand(const CompiledBand& cb, std::vector<PreparedItem>& items) const
+    {
+        items.clear();
+        const BandDef& b = *cb.def;
+        struct Placed {
+            double top, origBottom, height;
+        };
+        std::vector<Placed> placed;
+        placed.reserve(cb.objects.size());
+        for (const CompiledObject& co : cb.objects) {
+            const ObjectDef& o = *co.def;
+            if (!o.visible)
+                continue;
+            PreparedItem item;
+            double height = o.height;
+            if (!makeItem(co, item, height))
+                continue;
+            placed.push_back({o.top, o.top + o.height, height});
+            item.rect = QRectF(o.left, o.top, o.width, height);
+            if (item.kind == ItemKind::QrCode) {
+                // Square, scaled by the object's zoom (the QR scale of the settings).
+                const double side = std::min(o.width, o.height) * o.zoom;
+                item.rect.setSize(QSizeF(side, side));
+            }
+            items.push_back(std::move(item));
+        }
+        if (!cb.flexible)
+            return b.height;
+        // Objects below one that grew or shrank move with it.
+        std::vector<size_t> order(items.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t c) { return placed[a].top < placed[c].top; });
+        std::vector<double> shift(items.size(), 0);
+        double bottom = 0;
+        bool shrinkable = false;
+        for (size_t oi = 0; oi < order.size(); ++oi) {
+            const size_t i = order[oi];
+            double delta = 0;
+            bool any = false;
+            for (size_t oj = 0; oj < oi; ++oj) {
+                const size_t j = order[oj];
+                if (placed[j].origBottom <= placed[i].top + 0.01) {
+                    const double d = shift[j] + placed[j].height - (placed[j].origBottom - placed[j].top);
+                    delta = any ? std::max(delta, d) : d;
+                    any = true;
+                }
+            }
+            shift[i] = any ? delta : 0;
+            items[i].rect.translate(0, shift[i]);
+            bottom = std::max(bottom, items[i].rect.bottom());
+        }
+        for (const CompiledObject& co : cb.objects)
+            if (co.def->canShrink)
+                shrinkable = true;
+        if (shrinkable) {
+            // The band keeps its empty space below the objects, as designed.
+            double designedBottom = 0;
+            for (const Placed& p : placed)
+                designedBottom = std::max(designedBottom, p.origBottom);
+            return std::max(0.0, bottom + std::max(0.0, b.height - designedBottom));
+        }
+        return std::max(b.height, bottom);
+    }
+
+    bool makeItem(const CompiledObject& co, PreparedItem& item, double& height) const
+    {
+        const ObjectDef& o = *co.def;
+        item.objectName = o.name;
+        item.font = co.font;
+        item.align = o.align;
+        item.valign = o.valign;
+        item.wordWrap = o.wordWrap;
+        item.frame = o.frame;
+        item.frameWidth = o.frameWidth;
+        item.color = o.color;
+        item.fill = o.fill;
+        switch (o.kind) {
+        case ObjectKind::Text: {
+            item.kind = ItemKind::Text;
+            const int decimals = co.decimals ? int(evaluate(*co.decimals, *this).toInt64()) : -1;
+            if (o.hideZero && co.text.parts.size() == 1 && !co.text.isPlain()) {
+                const Value v = evaluate(*std::get<ExprPtr>(co.text.parts[0]), *this);
+                if ((v.type() == Value::Type::Int || v.type() == Value::Type::Money || v.type() == Value::Type::Double)
+                    && v.toDouble() == 0)
+                    item.text.clear();
+                else
+                    item.text = evaluateTemplate(co.text, *this, o.format, decimals);
+            } else {
+                item.text = co.text.isPlain() && !co.text.parts.empty() ? std::get<QString>(co.text.parts[0])
+                                                                         : evaluateTemplate(co.text, *this, o.format, decimals);
+            }
+            if (o.canGrow || o.canShrink) {
+                const double needed = item.text.isEmpty() ? 0 : textHeightMm(item.text, item.font, o.width, o.wordWrap) + 0.4;
+                if (o.canGrow && needed > height)
+                    height = needed;
+                if (o.canShrink && needed < height)
+                    height = needed;
+            }
+            return true;
+        }
+        case ObjectKind::RichText: {
+            item.kind = ItemKind::RichText;
+            const QString stored = !o.richText.isEmpty() ? o.richText
+                                   : co.field       ? evaluate(*co.field, *this).toString()
+                                                    : o.text;
+            item.html = richTextToHtml(stored);
+            item.text = richTextToPlain(stored);
+            if (o.canGrow || o.canShrink) {
+                const double needed = item.text.trimmed().isEmpty() ? 0 : richTextHeightMm(item.html, item.font, o.width);
+                if (o.canGrow && needed > height)
+                    height = needed;
+                if (o.canShrink && needed < height)
+                    height = needed;
+            }
+            return true;
+        }
+        case ObjectKind::Picture:
+            item.kind = ItemKind::Image;
+            if (co.field) {
+                const Value v = evaluate(*co.field, *this);
+                item.image.loadFromData(v.toBytes());
+            } else {
+                item.image = co.image;
+            }
+            return true;
+        case ObjectKind::QrCode: {
+            item.kind = ItemKind::QrCode;
+            item.text = co.field ? evaluate(*co.field, *this).toString() : evaluateTemplate(co.text, *this);
+            item.modules = encodeQrCode(item.text.toUtf8());
+            return true;
+        }
+        case ObjectKind::Line: item.kind = ItemKind::Line; return true;
+        case ObjectKind::Rect: item.kind = ItemKind::Rect; return true;
+        case ObjectKind::CheckBox:
+            item.kind = ItemKind::CheckBox;
+            item.checked = co.checkedIf ? evaluateCondition(*co.checkedIf, *this)
+                         : co.field     ? truthy(evaluate(*co.field, *this))
+                                        : false;
+            return true;
+        }
+        return false;
+    }
+
+    void printBand(int index)
+    {
+        const CompiledBand& cb = m_bands[size_t(index)];
+        if (!bandVisible(cb))
+            return;
+        double height = evaluateBand(cb, m_items);
+        if (!m_inPageStart && m_y + height > m_limit + 0.001 && pageHasBody()) {
+            breakPage();
+            height = evaluateBand(cb, m_items); // page numbers of the new page
+        }
+        PreparedPage& page = m_out.pages.back();
+        const double dx = m_def.page.left;
+        const double dy = m_def.page.top + m_y;
+        for (PreparedItem& item : m_items) {
+            item.rect.translate(dx, dy);
+            page.items.push_back(std::move(item));
+        }
+        m_items.clear();
+        m_y += height;
+        for (int child : cb.children)
+            printBand(child);
+    }
+
+    // --- Data -------------------------------------------------------------------------------------
+    void printBlock(int blockIndex)
+    {
+        const Block& block = m_blocks[size_t(blockIndex)];
+        const CompiledBand& master = m_bands[size_t(block.master)];
+        if (!master.def->visible)
+            return;
+        const int ds = master.dataset;
+        const RecordData* data = m_in.datasets[size_t(ds)].data;
+        const int n = data ? int(data->rows.size()) : 0;
+        if (n == 0)
+            return;
+        m_block = blockIndex;
+        const size_t groups = block.groupHeaders.size();
+        // The group keys of every row, read once.
+        std::vector<std::vector<QString>> keys(groups, std::vector<QString>(size_t(n)));
+        for (int r = 0; r < n; ++r) {
+            m_rows[size_t(ds)] = r;
+            for (size_t k = 0; k < groups; ++k) {
+                const Value v = evaluate(*m_bands[size_t(block.groupHeaders[k])].condition, *this);
+                keys[k][size_t(r)] = QString::number(int(v.type())) + u'|' + v.toString();
+            }
+        }
+        m_groupStart.assign(groups, 0);
+        m_groupEnd.assign(groups, n - 1);
+        m_activeGroups = 0;
+        m_row = 0;
+        m_rows[size_t(ds)] = 0;
+        m_pageRowStart = 0;
+        m_lastPrinted = -1;
+        if (block.columnHeader >= 0) {
+            m_scope = Scope::Block;
+            printBand(block.columnHeader);
+        }
+        m_reprint = true;
+        auto changedLevel = [&](int r) {
+            if (r == 0)
+                return 0;
+            for (size_t k = 0; k < groups; ++k)
+                if (keys[k][size_t(r)] != keys[k][size_t(r - 1)])
+                    return int(k);
+            return int(groups);
+        };
+        for (int r = 0; r < n; ++r) {
+            const int changed = changedLevel(r);
+            if (r > 0 && changed < int(groups)) {
+                m_rows[size_t(ds)] = r - 1;
+                m_row = r - 1;
+                for (int k = int(groups) - 1; k >= changed; --k)
+                    printGroupFooter(block, k);
+            }
+            m_rows[size_t(ds)] = r;
+            m_row = r;
+            for (int k = changed; k < int(groups); ++k) {
+                m_groupStart[size_t(k)] = r;
+                int end = r;
+                while (end + 1 < n && changedLevel(end + 1) > k)
+                    ++end;
+                m_groupEnd[size_t(k)] = end;
+                m_activeGroups = size_t(k);
+                printGroupHeader(block, k, r);
+                m_activeGroups = size_t(k) + 1;
+            }
+            if (master.def->startNewPage && r > 0 && pageHasBody())
+                breakPage();
+            m_scope = Scope::Running;
+            printBand(block.master);
+            m_lastPrinted = r;
+        }
+        m_rows[size_t(ds)] = n - 1;
+        m_row = n - 1;
+        for (int k = int(groups) - 1; k >= 0; --k)
+            printGroupFooter(block, k);
+        m_activeGroups = 0;
+        if (block.footer >= 0) {
+            m_scope = Scope::Block;
+            printBand(block.footer);
+        }
+        m_reprint = false;
+        m_groupStart.clear();
+        m_groupEnd.clear();
+        m_block = -1;
+    }
+
+    void printGroupHeader(const Block& block, int level, int row)
+    {
+        const int index = block.groupHeaders[size_t(level)];
+        const BandDef& b = m_def.bands[size_t(index)];
+        if (b.resetPageNumbers && row > 0) {
+            m_pendingReset = true;
+            if (pageHasBody()) {
+                breakPage();
+            } else {
+                // The fresh page belongs to the new numbering: make it again.
+                m_out.pages.pop_back();
+                --m_pageNo;
+                startPage();
+            }
+        } else if (b.startNewPage && pageHasBody()) {
+            breakPage();
+        }
+        m_scope = Scope::Group;
+        m_scopeLevel = level;
+        printBand(index);
+    }
+
+    void printGroupFooter(const Block& block, int level)
+    {
+        const int index = block.groupFooters[size_t(level)];
+        if (index < 0)
+            return;
+        m_scope = Scope::Group;
+        m_scopeLevel = level;
+        printBand(index);
+    }
+
+    const LayoutInput& m_in;
+    const ReportDefinition& m_def;
+    std::vector<CompiledBand> m_bands;
+    std::vector<Block> m_blocks;
+    QHash<QString, int> m_blockOfBand;
+    int m_title = -1, m_pageHeader = -1, m_pageFooter = -1, m_summary = -1;
+
+    PreparedReport m_out;
+    std::vector<PreparedItem> m_items;
+    mutable std::vector<int> m_rows;
+    double m_y = 0, m_limit = 0, m_bodyStart = 0, m_footerHeight = 0;
+    qint64 m_pageNo = 0;
+    int m_sectionStart = 0;
+    std::vector<std::pair<int, int>> m_sections;
+    bool m_pendingReset = false;
+    bool m_pageFinished = true;
+    bool m_inPageStart = false;
+    bool m_titlePrinted = false;
+    bool m_reprint = false;
+
+    int m_block = -1;
+    int m_row = 0;
+    int m_pageRowStart = 0;
+    int m_lastPrinted = -1;
+    size_t m_activeGroups = 0;
+    std::vector<int> m_groupStart, m_groupEnd;
+    Scope m_scope = Scope::Report;
+    int m_scopeLevel = 0;
+};
+
+} // namespace
+
+PreparedReport layoutReport(const LayoutInput& input)
+{
+    Layouter layouter(input);
+    return layouter.run();
+}
+
+void checkReport(const LayoutInput& input)
+{
+    Layouter layouter(input);
+    layouter.checkOnly();
+}
+
+} // namespace qel::reports

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "reports/PreparedReport.h"
+
+#include <QFont>
+#include <QString>
+
+class QPainter;
+class QPrinter;
+
+namespace qel::reports {
+
+// The Qt font of a resolved report font (size in points).
+QFont reportFont(const FontDef& font);
+// The height in millimetres that a text needs in a box of the given width, as the PDF
+// output sets it (the layout measures with it).
+double textHeightMm(const QString& text, const FontDef& font, double widthMm, bool wordWrap);
+double richTextHeightMm(const QString& html, const FontDef& font, double widthMm);
+
+// Paints one page onto a painter whose device has the page's size; `dpi` is the device's
+// resolution (pixels per inch). White background when `paper` is set.
+void renderPage(QPainter& painter, const PreparedPage& page, double dpi, bool paper = true);
+
+// Writes the pages as a PDF file (replacing it through a temporary file). Fonts are embedded
+// as subsets when `embedFonts` is set. Throws qel::Error with the German message.
+void writePdf(const PreparedReport& report, const QString& fileName, const QString& title = {},
+              bool embedFonts = true);
+
+// Prints the pages (all, or from..to counted from 1) on a printer set up by the caller.
+void printReport(const PreparedReport& report, QPrinter& printer, int fromPage = 0, int toPage = 0);
+
+} // namespace qel::reports

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "reports/Report.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qel {
+
+namespace db { class Database; }
+struct AppState;
+class TADBs;
+class TStorage;
+
+// The fields of the payment QR code of an invoice or reminder (EPC credit transfer).
+struct tGiroCode {
+    QString BCD = QStringLiteral("BCD");
+    QString Version = QStringLiteral("002");
+    QString Zeichencode = QStringLiteral("1");
+    QString SCT = QStringLiteral("SCT");
+    QString BIC, NAMEZE, IBANZE, EUR, ZWECK, REF, HINWEIS;
+    // The code's content: the eleven fields in order, each followed by a line feed.
+    QString TEXT() const;
+};
+
+// The report module: loads report definitions by name, hands the temporary tables to them
+// ("frxTab" over ATAB, "frxTab1" over ATAB2), fills named texts, and shows, prints or exports
+// the prepared pages. One instance lives from start to exit (AppContext::reports()).
+//
+// Where definitions come from: with the databases embedded, the file of the report folder
+// (written from the database row, or copied from the installation, when it is missing); in
+// server mode the database row only, read into memory (no file shared between seats).
+//
+// Showing, printing and the designer are windows: the report windows install them
+// (registerReportWindows); without them a show only prepares the pages.
+class TQELR {
+public:
+    TQELR(db::Database& mainDatabase, TADBs& tempTables, TStorage& settings, const AppState& state);
+    ~TQELR();
+    TQELR(const TQELR&) = delete;
+    TQELR& operator=(const TQELR&) = delete;
+
+    // --- Report objects --------------------------------------------------------------------
+    reports::Report& frxReport() { return m_report; }
+    // One empty A4 page with 10 mm margins, appended to pad a duplex print.
+    reports::Report& frxEmptyPage() { return m_emptyPage; }
+
+    // --- Loading ------------------------------------------------------------------------------
+    bool Load_Report(reports::Report& fr, const QString& repname);
+    bool Load_Report(const QString& repname) { return Load_Report(m_report, repname); }
+    bool Load_F_Report(reports::Report& fr, const QString& repname);
+    bool Load_DB_Report(reports::Report& fr, const QString& repname);
+    // True when definitions come from the report folder (embedded databases).
+    bool fileMode() const;
+
+    // --- Named objects -----------------------------------------------------------------------
+    void SetMemoText(const QString& memoname, const QString& text);
+    void SetLogo(const QString& picturename, const QString& filename);
+    void SetRichText(const QString& memoname, const QStringList& lines);
+
+    // --- Data and output ---------------------------------------------------------------------
+    // Binds frxTab and frxTab1 to the rows of ATAB and ATAB2 as they are now.
+    void bindTempTables(reports::Report& fr);
+    // Prepares frxReport over the temporary tables (appending unless `clear`). False after
+    // the engine's error was shown.
+    bool PrepareReport(bool clear = true);
+    // Prepares anew and shows the preview.
+    bool ShowReport();
+    // Shows the pages prepared before.
+    void ShowPreparedReport();
+    // Prints the prepared pages; with `dialog` the print dialog asks first.
+    bool PrintPreparedReport(bool dialog);
+    // Writes the prepared pages as PDF (fonts embedded as the setting EMBEDDEDFONTS says).
+    void ExportPDF(const QString& fileName);
+
+    void Print_Report_from_ATAB(const QString& Repname);
+    void Print_Report_from_ATAB_NewPage(const QString& Repname);
+    // Restricts and orders TEMP by a selection table of the temporary database.
+    void Apply_Selection(const QString& tbez, const QString& key);
+    void Prepare_Duplex();
+    // Opens the designer on a definition file; a missing file does nothing.
+    void Designfile(const QString& fn);
+
+    // The folder and name a PDF export from the preview proposes (PDF_Path, else the export
+    // folder; PDF_Name, else reportname), as a safe path inside that folder.
+    QString suggestedPdfPath() const;
+
+    // --- State between calls ------------------------------------------------------------------
+    QString reportname;
+    QString formfile;
+    QString PDF_Name;
+    QString PDF_Path;
+    QStringList absender;
+    QDate RechDruckDatum;
+    bool ShowPrintdialog = false;
+    bool Sammeldruck = false;
+    bool PrepareNew = true;
+    tGiroCode GC;
+
+    // --- Windows (installed by the report windows; tests record) -----------------------------
+    using ShowHandler = std::function<void(const reports::PreparedReport&, TQELR&)>;
+    using PrintHandler = std::function<bool(const reports::PreparedReport&, bool withDialog)>;
+    using DesignHandler = std::function<void(const QString& fileName, TQELR&)>;
+    void setShowHandler(ShowHandler handler) { m_show = std::move(handler); }
+    void setPrintHandler(PrintHandler handler) { m_print = std::move(handler); }
+    void setDesignHandler(DesignHandler handler) { m_design = std::move(handler); }
+
+    // The folders: the report folder (writable) and the shipped definitions (installation).
+    QString reportFolder() const;
+    QString shippedFolder() const;
+    // The export folder of the settings (EXPORTDIR), else the home folder.
+    QString exportFolder() const;
+    bool embedFonts() const;
+    db::Database& database() { return m_db; }
+    TADBs& tempTables() { return m_temp; }
+    TStorage& settings() { return m_settings; }
+
+private:
+    bool loadDefinitionText(reports::Report& fr, const QString& text, const QString& repname);
+    bool readSetting(const QString& key, bool fallback) const;
+    void closeATAB();
+
+    db::Database& m_db;
+    TADBs& m_temp;
+    TStorage& m_settings;
+    const AppState& m_state;
+    reports::Report m_report;
+    reports::Report m_emptyPage;
+    RecordData m_tabRows;
+    RecordData m_tab1Rows;
+    ShowHandler m_show;
+    PrintHandler m_print;
+    DesignHandler m_design;
+};
+
+} // namespace qel

@@ -1,0 +1,93 @@
+#include "reports/ui/ReportWindows.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/app/WindowRegistry.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Error.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/maintenance/TemplateCopy.h"
+#include "reports/ReportRenderer.h"
+#include "reports/TQELR.h"
+#include "reports/ui/TfFR_Reports.h"
+#include "reports/ui/TfPreview.h"
+#include "reports/ui/TfReportDesigner.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace qel {
+
+namespace {
+
+void designFile(const QString& fileName, TQELR* module, AppContext& context)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        context.prompter().error(QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(fileName));
+        return;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    const QString name = QFileInfo(fileName).completeBaseName().toUpper();
+    reports::TfReportDesigner designer(text, name, module, context.dialogParent());
+    if (designer.exec() != QDialog::Accepted || designer.definition() == text)
+        return;
+    runGuarded([&] {
+        const QFileInfo info(fileName);
+        Write_Reportfile(info.absolutePath(), info.fileName(), designer.definition());
+    }, context.prompter());
+}
+
+} // namespace
+
+void installReportModuleWindows(TQELR& module, AppContext& context)
+{
+    module.setShowHandler([&context](const reports::PreparedReport& pages, TQELR& qelr) {
+        auto* preview = new reports::TfPreview(pages, context.prompter());
+        preview->setSuggestedFile(qelr.suggestedPdfPath());
+        preview->setEmbedFonts(qelr.embedFonts());
+        static int counter = 0;
+        context.adoptWindow(QStringLiteral("TfPreview:%1").arg(++counter), preview);
+    });
+    module.setPrintHandler([&context](const reports::PreparedReport& pages, bool withDialog) {
+        QPrinter printer(QPrinter::HighResolution);
+        if (withDialog) {
+            QPrintDialog dialog(&printer, context.dialogParent());
+            dialog.setMinMax(1, std::max(1, pages.pageCount()));
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+        }
+        try {
+            const bool range = printer.printRange() == QPrinter::PageRange;
+            reports::printReport(pages, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+            return true;
+        } catch (const Error& e) {
+            context.prompter().error(e.message());
+            return false;
+        }
+    });
+    module.setDesignHandler([&context](const QString& fileName, TQELR& qelr) { designFile(fileName, &qelr, context); });
+}
+
+void registerReportWindows(WindowRegistry& registry, AppContext& context)
+{
+    registry.registerWindow(QStringLiteral("TfFR_Reports"), [&context]() -> QWidget* { return new TfFR_Reports(context); });
+    registry.registerCommand(QStringLiteral("cmd:ReportDesigner"), [&context] {
+        const auto file = context.prompter().chooseOpenFile(QStringLiteral("Reportdatei öffnen"),
+                                                            context.state().paths.F_ReportPath,
+                                                            QStringLiteral("Reportdateien (*.fr3);;Alle Dateien (*)"));
+        if (!file)
+            return;
+        if (TQELR* module = context.reports())
+            module->Designfile(*file);
+        else
+            designFile(*file, nullptr, context);
+    });
+    if (TQELR* module = context.reports())
+        installReportModuleWindows(*module, context);
+}
+
+} // namespace qel

@@ -1,0 +1,284 @@
+// The report module: where definitions come from in each mode, the data hand-over through
+// the temporary tables, named objects, selection, duplex and safe PDF names.
+
+#include "ReportTestSupport.h"
+#include "TestAppContext.h"
+#include "TestDatabase.h"
+
+#include "foundation/config/AppState.h"
+#include "foundation/core/Error.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "reports/ReportFileNames.h"
+#include "reports/ReportStore.h"
+#include "reports/TQELR.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+const QString ListDefinition = QStringLiteral(
+    "<report><band type=\"reporttitle\" name=\"T\" height=\"8\"><text name=\"mTitel\" width=\"80\" height=\"6\">Titel</text>"
+    "<text name=\"mReportname\" top=\"6\" width=\"80\" height=\"2\"></text></band>"
+    "<table name=\"L\" dataset=\"frxTab\"><column title=\"Name\" field=\"NAME\" width=\"50\"/></table></report>");
+
+class ReportModule : public DatabaseTest {
+protected:
+    ReportModule() : m_context(db()), m_prompterScope(m_context.scriptedPrompter())
+    {
+        m_context.state().paths.F_ReportPath = m_reports.path() + u'/';
+        m_context.state().paths.InstallDir = m_install.path() + u'/';
+        m_context.state().paths.HomeDir = m_home.path() + u'/';
+        m_module = std::make_unique<TQELR>(db(), m_context.tempTables(), m_context.settings(), m_context.state());
+        m_module->setShowHandler([this](const reports::PreparedReport& pages, TQELR&) { m_shown.push_back(pages); });
+    }
+
+    void setEmbedded(bool embedded) { m_context.state().conn.embedmode = embedded; }
+
+    void addRow(int lfd, const QString& name, const QString& fileName, const QString& def, int active = 0)
+    {
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral(
+            "insert into T_FR_REPORTS (ID_REP, LFD, REPNAME, FILENAME, DEF, AKTIV) values (0, ?, ?, ?, ?, ?)"),
+            {lfd, name, fileName, def, active}));
+    }
+
+    void fillTemp(const QStringList& names)
+    {
+        FieldDef f;
+        f.name = QStringLiteral("NAME");
+        FieldDef k;
+        k.name = QStringLiteral("ID");
+        k.type = Value::Type::Int;
+        m_context.tempTables().createTable(QStringLiteral("TEMP"), {k, f});
+        std::vector<VarArray> rows;
+        for (int i = 0; i < names.size(); ++i)
+            rows.push_back({qint64(i + 1), names[i]});
+        m_context.tempTables().insertRows(QStringLiteral("TEMP"), rows);
+        m_context.tempTables().ATAB().setTableName(QStringLiteral("TEMP"));
+    }
+
+    ScriptedPrompter& prompter() { return m_context.scriptedPrompter(); }
+
+    QTemporaryDir m_reports, m_install, m_home;
+    TestAppContext m_context;
+    ScopedPrompter m_prompterScope;
+    std::unique_ptr<TQELR> m_module;
+    std::vector<reports::PreparedReport> m_shown;
+};
+
+} // namespace
+
+TEST_F(ReportModule, EmbeddedModeWritesTheRowIntoTheReportFolderOnFirstUse)
+{
+    setEmbedded(true);
+    addRow(1, QStringLiteral("MEINE_LISTE"), QStringLiteral("eigene_liste"), ListDefinition, 1);
+    ASSERT_TRUE(m_module->Load_Report(QStringLiteral("MEINE_LISTE")));
+    EXPECT_EQ(m_module->reportname, QStringLiteral("MEINE_LISTE"));
+    EXPECT_EQ(m_module->PDF_Name, QStringLiteral("MEINE_LISTE"));
+    const QString file = QDir(m_reports.path()).filePath(QStringLiteral("eigene_liste.fr3"));
+    ASSERT_TRUE(QFile::exists(file));
+    // From now on the file is what prints: a change of the row does not reach it.
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_FR_REPORTS set DEF = 'kaputt'")));
+    EXPECT_TRUE(m_module->Load_Report(QStringLiteral("MEINE_LISTE")));
+    EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+TEST_F(ReportModule, EmbeddedModeCopiesTheShippedDefinitionWhenNothingElseHasIt)
+{
+    setEmbedded(true);
+    QDir(m_install.path()).mkpath(QStringLiteral("REPORTS"));
+    QFile shipped(QDir(m_install.path()).filePath(QStringLiteral("REPORTS/NUR_DATEI.fr3")));
+    ASSERT_TRUE(shipped.open(QIODevice::WriteOnly));
+    shipped.write(ListDefinition.toUtf8());
+    shipped.close();
+    EXPECT_TRUE(m_module->Load_Report(QStringLiteral("NUR_DATEI")));
+    EXPECT_TRUE(QFile::exists(QDir(m_reports.path()).filePath(QStringLiteral("NUR_DATEI.fr3"))));
+    EXPECT_TRUE(QFile::exists(shipped.fileName())); // the installation is never written
+
+    EXPECT_FALSE(m_module->Load_Report(QStringLiteral("GIBT_ES_NICHT")));
+    EXPECT_EQ(prompter().lastMessage().text,
+              QStringLiteral("Report %1 nicht gefunden").arg(QDir(m_reports.path()).filePath(QStringLiteral("GIBT_ES_NICHT.fr3"))));
+    EXPECT_TRUE(m_module->reportname.isEmpty());
+}
+
+TEST_F(ReportModule, ServerModeReadsTheActiveRowFromMemory)
+{
+    setEmbedded(false);
+    addRow(1, QStringLiteral("VARIANTE"), QStringLiteral("V1"), QString(ListDefinition).replace(QStringLiteral("Titel"), QStringLiteral("Eins")));
+    addRow(2, QStringLiteral("VARIANTE"), QStringLiteral("V2"), QString(ListDefinition).replace(QStringLiteral("Titel"), QStringLiteral("Zwei")), 1);
+    fillTemp({QStringLiteral("Meier")});
+    ASSERT_TRUE(m_module->Load_Report(QStringLiteral("variante")));
+    ASSERT_TRUE(m_module->ShowReport());
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_TRUE(m_shown[0].pageText(0).startsWith(QStringLiteral("Zwei\nReportname: VARIANTE\nName\nMeier")))
+        << m_shown[0].pageText(0).toStdString();
+    EXPECT_TRUE(QDir(m_reports.path()).entryList(QDir::Files).isEmpty()); // no carrier file
+
+    // Activating the other row deactivates this one.
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_FR_REPORTS set AKTIV = 1 where FILENAME = 'V1'")));
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"), QStringLiteral(
+        "select count(*) as N from T_FR_REPORTS where REPNAME = 'VARIANTE' and AKTIV = 1")).toInt(), 1);
+    ASSERT_TRUE(m_module->Load_Report(QStringLiteral("VARIANTE")));
+    ASSERT_TRUE(m_module->ShowReport());
+    EXPECT_TRUE(m_shown[1].pageText(0).startsWith(QStringLiteral("Eins")));
+
+    EXPECT_FALSE(m_module->Load_Report(QStringLiteral("UNBEKANNT")));
+    EXPECT_TRUE(prompter().messages().isEmpty()); // an unknown name is passed over silently
+    addRow(1, QStringLiteral("LEER"), QString(), QString());
+    EXPECT_FALSE(m_module->Load_Report(QStringLiteral("LEER")));
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Reportdefinition fehlerhaft."));
+}
+
+TEST_F(ReportModule, UnreadableDefinitionIsRefusedWithReportAndLine)
+{
+    setEmbedded(false);
+    addRow(1, QStringLiteral("KAPUTT"), QString(), QStringLiteral("<report>\n<band type=\"masterdata\" height=\"5\">\n</report>"));
+    EXPECT_FALSE(m_module->Load_Report(QStringLiteral("KAPUTT")));
+    EXPECT_TRUE(prompter().lastMessage().text.startsWith(QStringLiteral("Report KAPUTT, Zeile 2:")))
+        << prompter().lastMessage().text.toStdString();
+    EXPECT_FALSE(m_module->frxReport().isLoaded());
+    // A field the data lack is named when the report is prepared.
+    addRow(1, QStringLiteral("FELD"), QString(), QStringLiteral(
+        "<report><band type=\"masterdata\" name=\"M\" dataset=\"frxTab\" height=\"5\">\n<text>[frxTab.PLZ]</text></band></report>"));
+    fillTemp({QStringLiteral("Meier")});
+    ASSERT_TRUE(m_module->Load_Report(QStringLiteral("FELD")));
+    EXPECT_FALSE(m_module->ShowReport());
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Report FELD, Zeile 2: Das Feld \"frxTab.PLZ\" existiert nicht."));
+    EXPECT_TRUE(m_shown.empty());
+}
+
+TEST_F(ReportModule, PrintFromTheTemporaryTableShowsAndClosesIt)
+{
+    setEmbedded(false);
+    addRow(1, QStringLiteral("LISTE"), QString(), ListDefinition);
+    fillTemp({QStringLiteral("Anna"), QStringLiteral("Bert")});
+    m_module->Print_Report_from_ATAB(QStringLiteral("LISTE"));
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_TRUE(m_shown[0].pageText(0).endsWith(QStringLiteral("Anna\nBert")));
+    EXPECT_FALSE(m_context.tempTables().ATAB().isOpen());
+
+    // A definition that does not load leaves the table and shows nothing.
+    m_module->Print_Report_from_ATAB(QStringLiteral("FEHLT"));
+    EXPECT_EQ(m_shown.size(), 1u);
+}
+
+TEST_F(ReportModule, NewPageSettingReachesTheClubGroup)
+{
+    setEmbedded(false);
+    addRow(1, QStringLiteral("VEREINE"), QString(), QStringLiteral(
+        "<report><band type=\"groupheader\" name=\"VGroup\" condition=\"frxTab.ID\" height=\"5\"><text width=\"40\" height=\"5\">[frxTab.NAME]</text></band>"
+        "<band type=\"masterdata\" name=\"M\" dataset=\"frxTab\" height=\"5\"/></report>"));
+    fillTemp({QStringLiteral("Verein 1"), QStringLiteral("Verein 2")});
+    m_context.setSetting(QStringLiteral("NEWPAGEV"), false);
+    m_module->Print_Report_from_ATAB_NewPage(QStringLiteral("VEREINE"));
+    m_context.settings().WriteItem(QStringLiteral("QEL"), QStringLiteral("NEWPAGEV"), true);
+    m_module->Print_Report_from_ATAB_NewPage(QStringLiteral("VEREINE"));
+    ASSERT_EQ(m_shown.size(), 2u);
+    EXPECT_EQ(m_shown[0].pageCount(), 1);
+    EXPECT_EQ(m_shown[1].pageCount(), 2);
+}
+
+TEST_F(ReportModule, SelectionRestrictsAndOrdersTemp)
+{
+    fillTemp({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    FieldDef id;
+    id.name = QStringLiteral("ID");
+    id.type = Value::Type::Int;
+    FieldDef pos = id;
+    pos.name = QStringLiteral("POS_INT");
+    m_context.tempTables().createTable(QStringLiteral("TEMP_SEL"), {id, pos});
+    m_context.tempTables().insertRows(QStringLiteral("TEMP_SEL"), {{qint64(3), qint64(1)}, {qint64(1), qint64(2)}});
+    m_module->Apply_Selection(QStringLiteral("TEMP_SEL"), QStringLiteral("ID"));
+    const RecordData rows = m_context.tempTables().readQuery(QStringLiteral("select NAME from TEMP"));
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[0][0].toString(), QStringLiteral("C"));
+    EXPECT_EQ(rows.rows[1][0].toString(), QStringLiteral("A"));
+    m_module->Apply_Selection(QString(), QStringLiteral("ID")); // nothing to do
+    EXPECT_THROW(m_module->Apply_Selection(QStringLiteral("TEMP_SEL T, TEMP"), QStringLiteral("ID")), Error);
+}
+
+TEST_F(ReportModule, NamedObjectsLogoAndDuplex)
+{
+    setEmbedded(false);
+    addRow(1, QStringLiteral("BRIEF"), QString(), QStringLiteral(
+        "<report><band type=\"reporttitle\" name=\"T\" height=\"30\">"
+        "<text name=\"sTitel\" width=\"80\" height=\"6\">alt</text>"
+        "<picture name=\"sLogo\" top=\"6\" width=\"20\" height=\"20\"/>"
+        "<richtext name=\"sAbsender\" left=\"30\" top=\"6\" width=\"80\" height=\"20\"/></band></report>"));
+    ASSERT_TRUE(m_module->Load_Report(QStringLiteral("BRIEF")));
+    m_module->SetMemoText(QStringLiteral("STITEL"), QStringLiteral("Rechnung"));
+    m_module->SetMemoText(QStringLiteral("sGibtEsNicht"), QStringLiteral("x"));
+    m_module->SetRichText(QStringLiteral("sAbsender"), {QStringLiteral("Gartenfreunde e.V."), QStringLiteral("Weg 1")});
+    QImage logo(10, 10, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    const QString logoFile = QDir(m_home.path()).filePath(QStringLiteral("logo.bmp"));
+    ASSERT_TRUE(logo.save(logoFile));
+    m_module->SetLogo(QStringLiteral("sLogo"), logoFile);
+    ASSERT_TRUE(m_module->PrepareReport());
+    const auto& pages = m_module->frxReport().preparedPages();
+    ASSERT_EQ(pages.pageCount(), 1);
+    EXPECT_EQ(pages.pageText(0), QStringLiteral("Rechnung\nGartenfreunde e.V.\nWeg 1"));
+    bool imageFound = false;
+    for (const auto& item : pages.pages[0].items)
+        if (item.kind == reports::ItemKind::Image)
+            imageFound = !item.image.isNull();
+    EXPECT_TRUE(imageFound);
+    EXPECT_TRUE(prompter().messages().isEmpty());
+    m_module->Prepare_Duplex();
+    EXPECT_EQ(m_module->frxReport().preparedPages().pageCount(), 2);
+    m_module->Prepare_Duplex();
+    EXPECT_EQ(m_module->frxReport().preparedPages().pageCount(), 2);
+}
+
+TEST_F(ReportModule, PdfNamesStayInTheirFolder)
+{
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"R-2024/0001_Müller Hans.pdf", "R-2024_0001_Müller_Hans.pdf"},
+        {"../../etc/passwd", "_.._etc_passwd"},
+        {"..", "Report"},
+        {"", "Report"},
+        {"a\\b:c*?", "a_b_c__"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reports::safeFileName(QString::fromUtf8(c.name)), QString::fromUtf8(c.expected)) << c.name;
+    m_module->PDF_Path = m_home.path();
+    m_module->PDF_Name = QStringLiteral("../../böse/Datei");
+    EXPECT_EQ(m_module->suggestedPdfPath(), QDir(m_home.path()).filePath(QStringLiteral("_.._böse_Datei.pdf")));
+}
+
+TEST_F(ReportModule, GiroCodeTextEndsEachFieldWithALineFeed)
+{
+    tGiroCode code;
+    code.BIC = QStringLiteral("GENODEF1XXX");
+    code.NAMEZE = QStringLiteral("KGV Süd");
+    code.IBANZE = QStringLiteral("DE02120300000000202051");
+    code.EUR = QStringLiteral("EUR12.5");
+    code.HINWEIS = QStringLiteral("Re. 1, Grt. 12, APP");
+    EXPECT_EQ(code.TEXT(), QStringLiteral("BCD\n002\n1\nSCT\nGENODEF1XXX\nKGV Süd\nDE02120300000000202051\nEUR12.5\n\n\nRe. 1, Grt. 12, APP\n"));
+}
+
+TEST_F(ReportModule, TemplateRowsCarryTheShippedDefinitions)
+{
+    for (const char* name : {"STAMMBLATT_PARZELLE", "VERPAECHTER_SCHMAL", "PAECHTER_BODENEIGENT"}) {
+        const int key = reports::reportKey(db(), QString::fromLatin1(name));
+        ASSERT_GT(key, 0) << name;
+        const auto row = reports::readStoredReport(db(), key);
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ(row->lfd, 0);
+        EXPECT_TRUE(row->definition.contains(QString::fromLatin1(name)));
+        reports::Report report;
+        EXPECT_NO_THROW(report.loadFromText(row->definition, QString::fromLatin1(name)));
+    }
+}

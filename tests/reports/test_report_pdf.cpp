@@ -1,0 +1,134 @@
+// PDF output read back with poppler, the QR code read back with zbar, and the exports.
+
+#include "ReportTestSupport.h"
+
+#include "reports/ReportExport.h"
+#include "reports/ReportRenderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qel;
+using namespace qel::reports;
+using qel::test::layout;
+using qel::test::makeRows;
+using qel::test::runTool;
+
+namespace {
+
+bool haveTool(const char* name)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+}
+
+const QString ListXml = QStringLiteral(R"(<report>
+    <band type="pageheader" name="Kopf" height="8"><text width="120" height="6">Mitgliederliste Seite [Page] von [TotalPages]</text></band>
+    <table name="Liste" dataset="frxTab" row-height="5">
+      <column title="Name" field="NAME" width="80"/>
+      <column title="Betrag" field="BETRAG" width="30" align="right" format=",0.00" sum="true"/>
+    </table></report>)");
+
+RecordData listRows(int count)
+{
+    std::vector<VarArray> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({QStringLiteral("Müller %1").arg(i, 3, 10, QLatin1Char('0')), Money::fromUnits(12345)});
+    return makeRows({"NAME", "BETRAG"}, rows);
+}
+
+} // namespace
+
+TEST(ReportPdf, PageCountAndTextsInPlace)
+{
+    if (!haveTool("pdfinfo") || !haveTool("pdftotext"))
+        GTEST_SKIP() << "poppler-utils fehlen";
+    const RecordData rows = listRows(120);
+    const PreparedReport pages = layout(ListXml, &rows);
+    ASSERT_EQ(pages.pageCount(), 3);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("liste.pdf"));
+    writePdf(pages, pdf, QStringLiteral("Liste"));
+    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdf}));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595\\.\\d* x 841\\.\\d* pts")))) << info.toStdString();
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdf,
+             QStringLiteral("-")}));
+        EXPECT_TRUE(text.contains(QStringLiteral("Mitgliederliste Seite %1 von 3").arg(page))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Name\\s+Betrag")))) << page;
+    }
+    const QString first = QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+        {QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")}));
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Müller 001\\s+1,23"))));
+    const QString last = QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+        {QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"), QStringLiteral("3"), pdf, QStringLiteral("-")}));
+    EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("Müller 120\\s+1,23")))) << last.toStdString();
+    EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("Summe\\s+148,14")))) << last.toStdString(); // 120 × 1,2345 = 148,14
+}
+
+TEST(ReportPdf, QrCodeReadsBackByteExact)
+{
+    if (!haveTool("pdftoppm") || !haveTool("zbarimg"))
+        GTEST_SKIP() << "poppler-utils oder zbar-tools fehlen";
+    const QString content = QStringLiteral(
+        "BCD\n002\n1\nSCT\nGENODEF1XXX\nKleingärtnerverein Süd e.V.\nDE02120300000000202051\nEUR12.5\n\n\nRe. 2024-0001, Grt. 12 a, APP\n");
+    const RecordData rows = makeRows({"CODE"}, {{content}});
+    const PreparedReport pages = layout(QStringLiteral(R"(<report>
+        <band type="masterdata" name="M" dataset="frxTab" height="60">
+          <text width="100" height="6">Überweisen mit Code:</text>
+          <qrcode name="GIROCODE" left="10" top="10" width="50" height="50" zoom="0.8" field="frxTab.CODE"/>
+        </band></report>)"), &rows);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("qr.pdf"));
+    writePdf(pages, pdf);
+    const QString prefix = dir.filePath(QStringLiteral("seite"));
+    int code = 0;
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix}, &code);
+    ASSERT_EQ(code, 0);
+    const QStringList images = QDir(dir.path()).entryList({QStringLiteral("seite*.png")});
+    ASSERT_EQ(images.size(), 1);
+    QByteArray read = runTool(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sbinary"),
+                                                          dir.filePath(images.front())}, &code);
+    ASSERT_EQ(code, 0);
+    const QByteArray expected = content.toUtf8();
+    if (read.size() == expected.size() + 1 && read.endsWith('\n'))
+        read.chop(1); // zbarimg ends its output with a line of its own
+    EXPECT_EQ(read, expected);
+}
+
+TEST(ReportPdf, ExportsWriteTheTableOfThePages)
+{
+    const RecordData rows = listRows(3);
+    const PreparedReport pages = layout(ListXml, &rows);
+    QTemporaryDir dir;
+    exportReport(pages, ReportExportFormat::Csv, dir.filePath(QStringLiteral("l.csv")));
+    QFile csv(dir.filePath(QStringLiteral("l.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Name;Betrag")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Müller 002;1,23")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Summe;3,70")));
+
+    exportReport(pages, ReportExportFormat::Text, dir.filePath(QStringLiteral("l.txt")));
+    QFile txt(dir.filePath(QStringLiteral("l.txt")));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(txt.readAll()).contains(QRegularExpression(QStringLiteral("Müller 003\\s+1,23"))));
+
+    exportReport(pages, ReportExportFormat::Rtf, dir.filePath(QStringLiteral("l.rtf")));
+    QFile rtf(dir.filePath(QStringLiteral("l.rtf")));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    const QByteArray rtfText = rtf.readAll();
+    EXPECT_TRUE(rtfText.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rtfText.contains("M\\u252?ller 001\\tab 1,23\\par"));
+
+    exportReport(pages, ReportExportFormat::Xlsx, dir.filePath(QStringLiteral("l.xlsx")));
+    QFile xlsx(dir.filePath(QStringLiteral("l.xlsx")));
+    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xlsx.read(2) == "PK");
+}

@@ -1,0 +1,197 @@
+// The report windows headless: the preview of a three-page report with navigation, find and
+// export; the template window listing, editing and copying definitions; the form chooser.
+
+#include "ReportTestSupport.h"
+#include "TestAppContext.h"
+#include "TestDatabase.h"
+
+#include "foundation/config/AppState.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "reports/TQELR.h"
+#include "reports/ui/TfFR_ReportMask.h"
+#include "reports/ui/TfFR_Reports.h"
+#include "reports/ui/TfPreview.h"
+#include "reports/ui/TfReformAuswahl.h"
+#include "reports/ui/TfReportDesigner.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+// Runs `action` on the modal dialog of type T as soon as it shows.
+template <typename T>
+void onModal(std::function<void(T&)> action)
+{
+    QTimer::singleShot(0, [action] {
+        for (int i = 0; i < 100; ++i) {
+            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                action(*dialog);
+                return;
+            }
+            QApplication::processEvents();
+        }
+        ADD_FAILURE() << "kein Dialog";
+    });
+}
+
+reports::PreparedReport threePages()
+{
+    std::vector<VarArray> rows;
+    for (int i = 1; i <= 150; ++i)
+        rows.push_back({QStringLiteral("Zeile %1").arg(i)});
+    static RecordData data;
+    data = makeRows({"TEXT"}, rows);
+    return layout(QStringLiteral("<report><table name=\"L\" dataset=\"frxTab\"><column title=\"Text\" field=\"TEXT\" width=\"60\"/></table></report>"),
+                  &data);
+}
+
+} // namespace
+
+TEST(ReportWindows, PreviewNavigatesFindsAndExports)
+{
+    ScriptedPrompter prompter;
+    ScopedPrompter scope(prompter);
+    reports::TfPreview preview(threePages(), prompter);
+    preview.setAttribute(Qt::WA_DeleteOnClose, false);
+    preview.show();
+    ASSERT_EQ(preview.pages().pageCount(), 3);
+    EXPECT_EQ(preview.currentPage(), 0);
+    preview.nextPage();
+    preview.nextPage();
+    preview.nextPage();
+    EXPECT_EQ(preview.currentPage(), 2);
+    preview.firstPage();
+    EXPECT_TRUE(preview.find(QStringLiteral("Zeile 120")));
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_FALSE(preview.find(QStringLiteral("Zeile 999")));
+    EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Nichts gefunden"));
+    preview.setZoom(150);
+    EXPECT_EQ(preview.zoomPercent(), 150);
+
+    QTemporaryDir dir;
+    preview.setSuggestedFile(dir.filePath(QStringLiteral("Liste.pdf")));
+    prompter.expectFile(dir.filePath(QStringLiteral("Liste.pdf")));
+    ASSERT_TRUE(preview.savePdf());
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Liste.pdf"))));
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
+        const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("Liste.pdf"))}));
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+    }
+    prompter.expectFile(dir.filePath(QStringLiteral("Liste")));
+    ASSERT_TRUE(preview.exportAs(reports::ReportExportFormat::Xlsx));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Liste.xlsx"))));
+    prompter.expectFile(std::nullopt);
+    EXPECT_FALSE(preview.exportAs(reports::ReportExportFormat::Csv));
+    EXPECT_TRUE(prompter.allAnswersUsed());
+}
+
+class TemplateWindow : public DatabaseTest {
+protected:
+    TemplateWindow() : m_context(db()), m_scope(m_context.scriptedPrompter())
+    {
+        m_context.state().paths.F_ReportPath = m_reports.path() + u'/';
+        m_context.state().CurrentUser = QStringLiteral("TEST");
+        m_context.state().conn.embedmode = true;
+    }
+    int count(const QString& where)
+    {
+        return GetIBSQLResult(db(), QStringLiteral("N"), QStringLiteral("select count(*) as N from T_FR_REPORTS where ") + where).toInt();
+    }
+
+    QTemporaryDir m_reports;
+    TestAppContext m_context;
+    ScopedPrompter m_scope;
+};
+
+TEST_F(TemplateWindow, ListsEditsAndCopiesADefinition)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral(
+        "insert into T_FR_REPORTS (ID_REP, LFD, REPNAME, FILENAME, DEF) values (0, 3, 'VERPAECHTER_SCHMAL', 'VP3', '<report/>')")));
+    TfFR_Reports window(m_context);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    RecordSet& set = window.frame()->CD();
+    ASSERT_TRUE(set.isOpen());
+    ASSERT_GE(set.rowCount(), 4); // the three shipped definitions and the variant
+
+    // Edit the shipped row: note of the embedded mode, file name normalised on OK.
+    ASSERT_TRUE(set.locate(QStringLiteral("REPNAME"), QStringLiteral("PAECHTER_BODENEIGENT")));
+    onModal<TfFR_ReportMask>([](TfFR_ReportMask& dialog) {
+        EXPECT_TRUE(dialog.note()->text().startsWith(QStringLiteral("Das untenstehende Definitionsfeld dient nur als Basis")));
+        EXPECT_TRUE(dialog.definitionEdit()->toPlainText().contains(QStringLiteral("PAECHTER_BODENEIGENT")));
+        dialog.fileNameEdit()->setText(QStringLiteral("c:/tmp/meine.fr3"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("PROGMODUL"))->setText(QStringLiteral("Pächterlisten"));
+        dialog.ok() ? dialog.accept() : dialog.reject();
+    });
+    ASSERT_TRUE(window.editCurrent());
+    EXPECT_EQ(count(QStringLiteral("REPNAME = 'PAECHTER_BODENEIGENT' and FILENAME = 'MEINE' and PROGMODUL = 'Pächterlisten'")), 1);
+
+    // Copy the lessor list whose rows have LFD 0 and 3: the copy gets 4.
+    ASSERT_TRUE(set.locate(QStringLiteral("REPNAME"), QStringLiteral("VERPAECHTER_SCHMAL")));
+    onModal<TfFR_ReportMask>([](TfFR_ReportMask& dialog) { dialog.ok() ? dialog.accept() : dialog.reject(); });
+    ASSERT_TRUE(window.copyCurrent());
+    EXPECT_EQ(count(QStringLiteral("REPNAME = 'VERPAECHTER_SCHMAL' and LFD = 4 and AKTIV = 0")), 1);
+    EXPECT_EQ(set.value(QStringLiteral("LFD")).toInt(), 4);
+
+    // Cancelling the dialog of a new report leaves no row.
+    const int before = count(QStringLiteral("1=1"));
+    onModal<TfFR_ReportMask>([](TfFR_ReportMask& dialog) { dialog.reject(); });
+    EXPECT_FALSE(window.insertReport());
+    EXPECT_EQ(count(QStringLiteral("1=1")), before);
+
+    // Renumbering keeps every row and numbers them from 1.
+    window.renumberKeys();
+    EXPECT_EQ(count(QStringLiteral("ID_REP between 1 and ") + QString::number(before)), before);
+    EXPECT_TRUE(m_context.scriptedPrompter().messages().isEmpty());
+    window.close();
+}
+
+TEST_F(TemplateWindow, DesignerChecksTheDefinition)
+{
+    reports::TfReportDesigner designer(QStringLiteral("<report><band type=\"pageheader\" height=\"5\"><text width=\"20\" height=\"5\">A</text></band></report>"),
+                                       QStringLiteral("X"), nullptr);
+    EXPECT_TRUE(designer.check());
+    EXPECT_EQ(designer.previewPages(), 1);
+    designer.setDefinition(QStringLiteral("<report>\n<band type=\"kopf\"/></report>"));
+    EXPECT_FALSE(designer.check());
+    EXPECT_EQ(designer.checkMessage(), QStringLiteral("Report X, Zeile 2: Unbekannter Bandtyp \"kopf\"."));
+}
+
+TEST(FormChooser, CaptionsFollowTheKindAndATypedNameIsKept)
+{
+    TfReformAuswahl reminder(nullptr);
+    reminder.Formularart = QStringLiteral("M");
+    reminder.FormShow();
+    EXPECT_EQ(reminder.windowTitle(), QStringLiteral("Auswahl des Mahnformulars"));
+    EXPECT_EQ(reminder.label()->text(), QStringLiteral("Mahnformular:"));
+    TfReformAuswahl invoice(nullptr);
+    invoice.Formularart = QStringLiteral("R");
+    invoice.FormShow();
+    EXPECT_EQ(invoice.windowTitle(), QStringLiteral("Auswahl des Rechnungsformulars"));
+    EXPECT_EQ(invoice.label()->text(), QStringLiteral("Rechnungsformular:"));
+    invoice.EReformname()->setText(QStringLiteral("Standard"));
+    invoice.chooseForm(); // no picker: the typed name stays
+    EXPECT_EQ(invoice.EReformname()->text(), QStringLiteral("Standard"));
+
+    onModal<TfReformAuswahl>([](TfReformAuswahl& dialog) {
+        EXPECT_EQ(dialog.IDf, 7);
+        dialog.EReformname()->setText(QStringLiteral("Lastschrift"));
+        dialog.accept();
+    });
+    EXPECT_EQ(Choose_Formular(nullptr, 7, QStringLiteral("R")), QStringLiteral("Lastschrift"));
+    onModal<TfReformAuswahl>([](TfReformAuswahl& dialog) { dialog.reject(); });
+    EXPECT_TRUE(Choose_Formular(nullptr, 7, QStringLiteral("R")).isEmpty());
+}
