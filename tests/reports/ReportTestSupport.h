@@ -4,6 +4,7 @@
 #include "reports/Report.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace qel::test {

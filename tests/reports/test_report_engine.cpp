@@ -115,11 +115,11 @@ TEST(ReportEngine, ChildBandShowsOnlyWhereItsConditionHolds)
         {{qint64(1), QStringLiteral("J"), QStringLiteral("Anhang eins")},
          {qint64(2), QStringLiteral("N"), QStringLiteral("nicht zeigen")},
          {qint64(3), QStringLiteral("J"), QStringLiteral("  ")}});
-    const auto pages = layout(R"(<report>
+    const auto pages = layout(R"X(<report>
         <band type="masterdata" name="MasterData1" dataset="frxTab" height="5"><text width="40" height="5">Pos [frxTab.POS]</text></band>
         <band type="child" name="Child1" height="5" visible-if="(frxTab.DA = 'J') and (Trim(frxTab.ANHANG) &lt;&gt; '')">
           <text width="80" height="5">[frxTab.ANHANG]</text></band>
-        </report>)", &rows);
+        </report>)X", &rows);
     EXPECT_EQ(pages.pageText(0), QStringLiteral("Pos 1\nAnhang eins\nPos 2\nPos 3"));
 }
 

@@ -133,7 +133,9 @@ TEST_F(TemplateWindow, ListsEditsAndCopiesADefinition)
         EXPECT_TRUE(dialog.note()->text().startsWith(QStringLiteral("Das untenstehende Definitionsfeld dient nur als Basis")));
         EXPECT_TRUE(dialog.definitionEdit()->toPlainText().contains(QStringLiteral("PAECHTER_BODENEIGENT")));
         dialog.fileNameEdit()->setText(QStringLiteral("c:/tmp/meine.fr3"));
-        dialog.findChild<QLineEdit*>(QStringLiteral("PROGMODUL"))->setText(QStringLiteral("Pächterlisten"));
+        QLineEdit* module = dialog.findChild<QLineEdit*>(QStringLiteral("PROGMODUL"));
+        module->setText(QStringLiteral("Pächterlisten"));
+        emit module->textEdited(module->text()); // as the user's typing does
         dialog.ok() ? dialog.accept() : dialog.reject();
     });
     ASSERT_TRUE(window.editCurrent());
