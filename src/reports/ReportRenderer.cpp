@@ -21,6 +21,7 @@ namespace {
 
 // Layout measures at the resolution the PDF is written with, so wrapping matches the file.
 constexpr int MeasureDpi = 1200;
+constexpr double TextPaddingMm = 0.5;
 
 QPaintDevice& measureDevice()
 {
@@ -82,7 +83,7 @@ double textHeightMm(const QString& text, const FontDef& font, double widthMm, bo
     if (text.isEmpty())
         return 0;
     const QFontMetricsF metrics(reportFont(font), &measureDevice());
-    const double widthPx = widthMm / 25.4 * MeasureDpi;
+    const double widthPx = std::max(1.0, widthMm - 2 * TextPaddingMm) / 25.4 * MeasureDpi;
     const int flags = wordWrap ? Qt::TextWordWrap : 0;
     const QRectF r = metrics.boundingRect(QRectF(0, 0, widthPx, 1e9), flags, text);
     return r.height() / MeasureDpi * 25.4;
@@ -118,7 +119,8 @@ void renderPage(QPainter& painter, const PreparedPage& page, double dpi, bool pa
             if (!item.text.isEmpty()) {
                 painter.setFont(reportFont(item.font));
                 painter.setPen(ink);
-                painter.drawText(r, textFlags(item), item.text);
+                // Half a millimetre inside the frame on either side, so columns do not touch.
+                painter.drawText(r.adjusted(TextPaddingMm * k, 0, -TextPaddingMm * k, 0), textFlags(item), item.text);
             }
             break;
         case ItemKind::RichText: {

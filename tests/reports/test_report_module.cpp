@@ -282,3 +282,85 @@ TEST_F(ReportModule, TemplateRowsCarryTheShippedDefinitions)
         EXPECT_NO_THROW(report.loadFromText(row->definition, QString::fromLatin1(name)));
     }
 }
+
+namespace {
+
+void createTemp(TADBs& temp, const QStringList& columns, const std::vector<VarArray>& rows)
+{
+    FieldDefs fields;
+    for (const QString& column : columns) {
+        FieldDef f;
+        f.name = column;
+        f.type = rows.empty() ? Value::Type::Text : rows.front()[size_t(fields.size())].type();
+        fields.push_back(f);
+    }
+    temp.createTable(QStringLiteral("TEMP"), fields);
+    temp.insertRows(QStringLiteral("TEMP"), rows);
+    temp.ATAB().setTableName(QStringLiteral("TEMP"));
+}
+
+} // namespace
+
+TEST_F(ReportModule, ShippedDefinitionsPrintOnFixtures)
+{
+    setEmbedded(false);
+    TADBs& temp = m_context.tempTables();
+    const QString pdfFolder = qEnvironmentVariable("QEL_REPORT_SAMPLES", m_home.path());
+
+    // The plot sheet over the row of one plot with its parcel, lessor and club.
+    createTemp(temp, {"GARTEN", "ATT", "BEREICH", "FLAECHE", "KL", "VEREIN", "VNR", "FLURSTUECK", "TEILSTUECK", "GEMARKUNG",
+                      "EPACHT", "VPNR", "NAME", "VORNAME"},
+               {{QStringLiteral("12"), QStringLiteral("a"), QStringLiteral("Nord"), Money::fromCents(35050), QString(),
+                 QStringLiteral("KGV Sonnenschein e.V."), QStringLiteral("00042"), QStringLiteral("117"), QStringLiteral("3"),
+                 QStringLiteral("Löbtau"), Money::fromUnits(2150), QStringLiteral("7"), QStringLiteral("Stadt Dresden"),
+                 QString()}});
+    m_module->Print_Report_from_ATAB(QStringLiteral("STAMMBLATT_PARZELLE"));
+    ASSERT_EQ(m_shown.size(), 1u);
+    const QString sheet = m_shown[0].pageText(0);
+    EXPECT_TRUE(sheet.startsWith(QStringLiteral("Stammblatt Parzelle 12 a\nVerein 00042 KGV Sonnenschein e.V."))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Fläche (m²):\n350,50")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Pacht je m²:\n0,2150")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Gemarkung:\nLöbtau")));
+    m_module->frxReport().preparedPages() = m_shown[0];
+    m_module->ExportPDF(QDir(pdfFolder).filePath(QStringLiteral("STAMMBLATT_PARZELLE.pdf")));
+
+    // The lessor list as the lessor window hands its rows over.
+    std::vector<VarArray> lessors;
+    for (int i = 1; i <= 70; ++i)
+        lessors.push_back({qint64(i), QStringLiteral("Verpächter %1").arg(i), QStringLiteral("Erika"), QStringLiteral("Hauptstraße %1").arg(i),
+                           QStringLiteral("01067"), QStringLiteral("Dresden"), QStringLiteral("DE02120300000000202051")});
+    createTemp(temp, {"VPNR", "NAME", "VORNAME", "STRASSE", "PLZ", "ORT", "IBAN"}, lessors);
+    m_module->Print_Report_from_ATAB(QStringLiteral("VERPAECHTER_SCHMAL"));
+    ASSERT_EQ(m_shown.size(), 2u);
+    ASSERT_EQ(m_shown[1].pageCount(), 2);
+    EXPECT_TRUE(m_shown[1].pageText(0).startsWith(QStringLiteral("Verpächterliste\nReportname: VERPAECHTER_SCHMAL")));
+    EXPECT_TRUE(m_shown[1].pageText(0).contains(QStringLiteral("1\nVerpächter 1, Erika\nHauptstraße 1\n01067 Dresden")));
+    EXPECT_TRUE(m_shown[1].pageText(1).contains(QStringLiteral("70 Verpächter")));
+    EXPECT_TRUE(m_shown[1].pageText(1).contains(QStringLiteral("Seite 2 von 2")));
+    m_module->frxReport().preparedPages() = m_shown[1];
+    m_module->ExportPDF(QDir(pdfFolder).filePath(QStringLiteral("VERPAECHTER_SCHMAL.pdf")));
+
+    // The lessees of two lessors: each lessor on pages of its own, numbered from 1.
+    std::vector<VarArray> lessees;
+    for (int i = 1; i <= 6; ++i)
+        lessees.push_back({QStringLiteral("KGV Am Wald"), QStringLiteral("00011"), QStringLiteral("Schulz %1").arg(i), QStringLiteral("Jörg"),
+                           QStringLiteral("Waldweg 2"), QStringLiteral("01109"), QStringLiteral("Dresden"), QStringLiteral("55"), QStringLiteral("1"),
+                           QString::number(i), QString(), QStringLiteral("Müller"), QStringLiteral("Ernst")});
+    lessees.push_back({QStringLiteral("KGV Elbe"), QStringLiteral("00012"), QStringLiteral("Kühn"), QStringLiteral("Anna"), QStringLiteral("Ufer 1"),
+                       QStringLiteral("01108"), QStringLiteral("Dresden"), QStringLiteral("56"), QString(), QStringLiteral("3"), QStringLiteral("b"),
+                       QStringLiteral("Schmidt"), QStringLiteral("Gerda")});
+    createTemp(temp, {"VEREIN", "VNR", "NAME", "VORNAME", "STRASSE", "PLZ", "ORT", "FLURSTUECK", "TEILSTUECK", "GARTEN", "ATT", "NAMEV",
+                      "VORNAMEV"}, lessees);
+    m_module->Print_Report_from_ATAB(QStringLiteral("PAECHTER_BODENEIGENT"));
+    ASSERT_EQ(m_shown.size(), 3u);
+    ASSERT_EQ(m_shown[2].pageCount(), 2);
+    EXPECT_TRUE(m_shown[2].pageText(0).startsWith(QStringLiteral("Pächterliste des Bodeneigentümers Ernst Müller")));
+    EXPECT_TRUE(m_shown[2].pageText(0).contains(QStringLiteral("Seite 1 von 1")));
+    EXPECT_TRUE(m_shown[2].pageText(0).contains(QStringLiteral("6 Parzelle(n) im Verein")));
+    EXPECT_TRUE(m_shown[2].pageText(1).startsWith(QStringLiteral("Pächterliste des Bodeneigentümers Gerda Schmidt")));
+    EXPECT_TRUE(m_shown[2].pageText(1).contains(QStringLiteral("3 b\nKühn, Anna\nUfer 1, 01108 Dresden\n56")));
+    EXPECT_TRUE(m_shown[2].pageText(1).contains(QStringLiteral("1 Parzelle(n) auf den Flurstücken des Bodeneigentümers")));
+    m_module->frxReport().preparedPages() = m_shown[2];
+    m_module->ExportPDF(QDir(pdfFolder).filePath(QStringLiteral("PAECHTER_BODENEIGENT.pdf")));
+    EXPECT_TRUE(prompter().messages().isEmpty());
+}
