@@ -10,6 +10,11 @@ CREATE TABLE T_VERBAND (
   STEUERNR VARCHAR(30),
   FINANZAMT VARCHAR(60),
   STPFLICHT CHAR(1) DEFAULT 'N',
+  -- The federation's account the lease transfers are paid from.
+  BLZ1     VARCHAR(10),
+  KTO1     VARCHAR(20),
+  BIC1     VARCHAR(11),
+  IBAN1    VARCHAR(42),
   CONSTRAINT PK_VERBAND PRIMARY KEY (ID_VB)
 );
 

@@ -3,6 +3,8 @@
 CREATE TABLE T_PARZ (
   ID_PZ       INTEGER NOT NULL PRIMARY KEY,
   ID_VE       INTEGER,
+  -- The land parcel the plot lies on.
+  ID_FL       INTEGER,
   -- The member who leases the plot (NULL or 0: free), its number and suffix, its area.
   ID_MG       INTEGER,
   GARTEN      VARCHAR(20),
@@ -16,3 +18,4 @@ CREATE TABLE T_PARZ (
 );
 
 CREATE INDEX IX_PARZ_ID_MG ON T_PARZ (ID_MG);
+CREATE INDEX IX_PARZ_ID_FL ON T_PARZ (ID_FL);

@@ -401,3 +401,32 @@ TEST(RecordSet, OpensFromAProviderAndRefreshKeepsOrderAndFilter)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RecordSetReload, AnUnchangedRowTakesNewValuesWithoutAChange)
+{
+    RecordSet set;
+    set.open(testData());
+    ASSERT_TRUE(set.locate(QStringLiteral("ID"), 2));
+    const RecordSet::RowId id = set.currentId();
+    int changed = -1;
+    QObject::connect(&set, &RecordSet::rowChanged, [&](int row) { changed = row; });
+    EXPECT_TRUE(set.reloadRow(id, {2, QStringLiteral("Ärger GmbH"), Money::fromCents(7), QStringLiteral("ä")}));
+    EXPECT_EQ(set.value(QStringLiteral("NAME")).toString(), QStringLiteral("Ärger GmbH"));
+    EXPECT_EQ(changed, set.currentRow());
+    EXPECT_FALSE(set.hasChanges()) << "read, not edited";
+
+    // A row with changes of its own, one being edited, a wrong width or an unknown row keep theirs.
+    set.edit();
+    set.setValue(QStringLiteral("NAME"), QStringLiteral("getippt"));
+    EXPECT_FALSE(set.reloadRow(id, {2, QStringLiteral("x"), Value(), QStringLiteral("x")}));
+    set.post();
+    EXPECT_FALSE(set.reloadRow(id, {2, QStringLiteral("x"), Value(), QStringLiteral("x")}));
+    EXPECT_EQ(set.value(QStringLiteral("NAME")).toString(), QStringLiteral("getippt"));
+    ASSERT_TRUE(set.locate(QStringLiteral("ID"), 3));
+    EXPECT_FALSE(set.reloadRow(set.currentId(), {3}));
+    EXPECT_FALSE(set.reloadRow(9999, {3, QStringLiteral("x"), Value(), QStringLiteral("x")}));
+}
+
+} // namespace

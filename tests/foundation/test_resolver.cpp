@@ -306,3 +306,38 @@ TEST(ClientDataSet, BigIntegersStaySixtyFourBit)
 }
 
 } // namespace
+
+namespace {
+
+// A list over a join: after a form changed the key of the joined row, the list reads that one
+// row again and shows the joined values of now.
+class ReloadRow : public qel::test::DatabaseTest {};
+
+TEST_F(ReloadRow, OneRowIsReadAgainWithItsJoinedValues)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), "create table T_A (ID integer not null primary key, NAME varchar(20))"));
+    ASSERT_TRUE(ExecuteIBSQL(db(), "create table T_B (ID integer not null primary key, ID_A integer, NAME varchar(20))"));
+    ExecuteIBSQL(db(), "insert into T_A values (1, 'Erste')");
+    ExecuteIBSQL(db(), "insert into T_A values (2, 'Zweite')");
+    ExecuteIBSQL(db(), "insert into T_B values (10, 1, 'b10')");
+    ExecuteIBSQL(db(), "insert into T_B values (11, 1, 'b11')");
+    const QString list = QStringLiteral("select B.*, A.* from T_B B left join T_A A on A.ID = B.ID_A");
+    auto set = CreateIBClientDataSet(db(), list, {}, QStringLiteral("T_B"));
+    ASSERT_TRUE(set->locate(QStringLiteral("ID"), 10));
+    set->edit();
+    set->setValue(QStringLiteral("ID_A"), 2);
+    set->post();
+    set->applyUpdates();
+    const RecordSet::RowId row = set->currentId();
+    ASSERT_TRUE(ReloadRowFromQuery(*set, row, db(), list + QStringLiteral(" where B.ID = ?"), {10}));
+    // The second NAME and ID are the joined table's: each field takes its own column.
+    EXPECT_EQ(set->value(1, 2).toString(), QStringLiteral("b11")) << "other rows stay";
+    const int at = set->rowOf(row);
+    EXPECT_EQ(set->value(at, 2).toString(), QStringLiteral("b10"));
+    EXPECT_EQ(set->value(at, 3).toInt(), 2);
+    EXPECT_EQ(set->value(at, 4).toString(), QStringLiteral("Zweite"));
+    EXPECT_FALSE(set->hasChanges());
+    EXPECT_FALSE(ReloadRowFromQuery(*set, row, db(), list + QStringLiteral(" where B.ID = ?"), {99})) << "gone";
+}
+
+} // namespace

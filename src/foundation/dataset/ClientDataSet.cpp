@@ -111,6 +111,35 @@ void SqlProvider::applyUpdates(RecordSet& set)
     Resolver::applyUpdates(m_database, base, set);
 }
 
+bool ReloadRowFromQuery(RecordSet& set, RecordSet::RowId id, db::Database& database, const QString& sql,
+                        const db::Params& params)
+{
+    RecordData data;
+    {
+        db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
+        data = readQuery(transaction, sql, params);
+        transaction.commit();
+    }
+    if (data.rows.empty() || set.rowOf(id) < 0)
+        return false;
+    VarArray values;
+    values.reserve(size_t(set.fieldCount()));
+    for (int i = 0; i < set.fieldCount(); ++i)
+        values.push_back(set.valueOf(id, i));
+    // Field names of the set may repeat (a join): each takes the next column of that name.
+    std::vector<bool> used(data.fields.size(), false);
+    for (int i = 0; i < set.fieldCount(); ++i) {
+        for (size_t c = 0; c < data.fields.size(); ++c) {
+            if (!used[c] && data.fields[c].name.compare(set.field(i).name, Qt::CaseInsensitive) == 0) {
+                values[size_t(i)] = data.rows.front()[c];
+                used[c] = true;
+                break;
+            }
+        }
+    }
+    return set.reloadRow(id, std::move(values));
+}
+
 bool FillClientDataSet(db::Database& database, const QString& sql, RecordSet& set, const db::Params& params)
 {
     const QString text = QString(sql).replace(QLatin1Char('"'), QLatin1Char('\''));

@@ -55,6 +55,14 @@ bool FillClientDataSet(db::Database& database, const QString& sql, RecordSet& se
 std::unique_ptr<RecordSet> CreateIBClientDataSet(db::Database& database, const QString& sql,
                                                  const db::Params& params = {}, const QString& table = {});
 
+// Reads one row again: `sql` selects it (by its key, given in `params`); its values replace
+// those of the row `id` of the set, field by field by name (fields the select lacks keep
+// their values). For a list whose joined columns may have changed after a form saved the
+// row, instead of reading the whole list again. False when the select finds no row or the
+// set's row cannot take new values (RecordSet::reloadRow); errors of the select propagate.
+bool ReloadRowFromQuery(RecordSet& set, RecordSet::RowId id, db::Database& database, const QString& sql,
+                        const db::Params& params = {});
+
 // Writes a set's pending changes. False for no set. A read-only set: a pending edit is
 // cancelled and all changes are discarded; the result is false when there were any (nothing
 // was written) and true otherwise. An open set: a pending edit is posted (cancelled when the

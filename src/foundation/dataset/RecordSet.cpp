@@ -614,6 +614,20 @@ void RecordSet::mergeChangeLog()
     m_marked = {m_marks.begin(), m_marks.end()};
 }
 
+bool RecordSet::reloadRow(RowId id, VarArray values)
+{
+    Row* row = rowById(id);
+    if (!row || row->pending || row->status != RowStatus::Unchanged || values.size() != m_fields.size())
+        return false;
+    if (isEditing() && id == m_current)
+        return false;
+    row->values = std::move(values);
+    const int position = rowOf(id);
+    if (position >= 0)
+        emit rowChanged(position);
+    return true;
+}
+
 void RecordSet::applyUpdates()
 {
     postIfEditing();

@@ -210,6 +210,11 @@ public:
     // Posts a pending edit and, when there are changes, gives the log to the provider
     // (qel::Error without one).
     void applyUpdates();
+    // Takes new values for a row without changes of its own, as if it had been loaded so (a
+    // row read again from the database by its key, after a joined value changed). False, and
+    // nothing changes, when the row is gone, is being edited, has logged changes, or the
+    // number of values differs from the fields'.
+    bool reloadRow(RowId id, VarArray values);
 
     // --- Order, filter, locate -------------------------------------------------------------
     // Stable sort by the given fields; empty: the order rows were loaded or appended in.

@@ -1,0 +1,114 @@
+#include "members_plots/ui/ClubParcelsPage.h"
+
+#include "members_plots/LandParcels.h"
+#include "members_plots/ui/TfFlurstckMask.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+
+#include <QAction>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString F_ID_FL = QStringLiteral("ID_FL");
+
+} // namespace
+
+ClubParcelsPage::ClubParcelsPage(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("TabFlurstuecke"));
+    m_frame = new TfrTabG(this);
+    m_frame->setObjectName(QStringLiteral("frTabFlurst"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
+    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
+    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
+    connect(insert, &QAction::triggered, this, &ClubParcelsPage::NewParcel);
+    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabFlurstGridDblClick(); });
+}
+
+ClubParcelsPage::~ClubParcelsPage()
+{
+    m_frame->CloseDataset();
+}
+
+void ClubParcelsPage::enter()
+{
+    try {
+        OpenListGrid(*m_frame, m_context, [this] { return ClubParcelsQuery(m_idVe); }, QStringLiteral("T_FLURST"),
+                     QStringLiteral("VE_FLURST"));
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+}
+
+bool ClubParcelsPage::leave()
+{
+    return m_frame->CloseDataset();
+}
+
+void ClubParcelsPage::NewParcel()
+{
+    RecordSet& set = m_frame->CD();
+    if (m_mask || !set.isOpen())
+        return;
+    qint64 id = 0;
+    try {
+        id = NextParcelId(m_context.mainDatabase());
+        set.append();
+        set.setValue(F_ID_FL, id);
+        set.setValue(QStringLiteral("ID_VE"), m_idVe);
+    } catch (const Abort&) {
+        return;
+    } catch (const Error& e) {
+        if (set.isEditing())
+            set.cancel();
+        m_context.prompter().error(e.message());
+        return;
+    }
+    openForm(id);
+}
+
+void ClubParcelsPage::frTabFlurstGridDblClick()
+{
+    RecordSet& set = m_frame->CD();
+    if (!set.isOpen() || set.currentId() == 0)
+        return;
+    if (m_saveClub && !m_saveClub())
+        return;
+    if (m_mask) {
+        m_context.prompter().information(ParcelMessages::FormOpen);
+        return;
+    }
+    openForm(set.value(F_ID_FL).toInt64());
+}
+
+void ClubParcelsPage::openForm(qint64 idFl)
+{
+    int result = QDialog::Rejected;
+    {
+        TfFlurstckMask form(m_context, *m_frame, idFl, this);
+        form.setDialogRunner(m_runner);
+        m_mask = &form;
+        form.FormActivate();
+        result = RunDialog(m_runner, form);
+        m_mask = nullptr;
+    }
+    FinishFormRow(*m_frame, m_context, result == QDialog::Accepted, F_ID_FL, idFl, ParcelWithLessorRowQuery(idFl));
+}
+
+TfFlurstckMask* ClubParcelsPage::mask() const
+{
+    return m_mask;
+}
+
+} // namespace qel

@@ -1,0 +1,174 @@
+#include "members_plots/ui/TfFlurstuecke.h"
+
+#include "members_plots/LandParcels.h"
+#include "members_plots/ui/TfFlurstckMask.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString FormKey = QStringLiteral("FLURSTUECKE_Z");
+const QString F_ID_FL = QStringLiteral("ID_FL");
+
+} // namespace
+
+TfFlurstuecke::TfFlurstuecke(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+{
+    setWindowTitle(QStringLiteral("Flurstücke"));
+    setObjectName(QStringLiteral("fFlurstuecke"));
+    buildUi();
+    OpenListGrid(*m_frame, m_context, [this] { return ParcelListQuery(m_context.state().pID_VE, m_all); },
+                 QStringLiteral("T_FLURST"), QStringLiteral("FLURSTUECKE"));
+    m_frame->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet& set) {
+        m_context.state().pID_FL = int(set.value(F_ID_FL).toInt64());
+    });
+    m_context.state().pID_FL = int(m_frame->CD().value(F_ID_FL).toInt64());
+    try {
+        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
+    } catch (const Error&) {
+        // The window keeps its designed place.
+    }
+    m_context.formScale(*this);
+}
+
+TfFlurstuecke::~TfFlurstuecke()
+{
+    m_frame->CloseDataset();
+    m_context.state().pID_FL = 0;
+}
+
+void TfFlurstuecke::buildUi()
+{
+    m_frame = new TfrTabG(this);
+    m_frame->setObjectName(QStringLiteral("frTab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame, 1);
+
+    QToolButton* all = m_frame->setupUB(1, QStringLiteral("Alle"), QStringLiteral("Flurstücke aller Vereine anzeigen"),
+                                        [this] { UB1Click(); });
+    all->setCheckable(true);
+
+    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
+    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
+    connect(insert, &QAction::triggered, this, &TfFlurstuecke::NewParcel);
+    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabGridDblClick(); });
+
+    // The lists are prints of the report module; they are offered once it is there.
+    for (const char* caption : {"Liste der Flurstücke ", "Flurstücke pro Verein", "Flurstücke nach Klasse ... als Summe",
+                                "Flurstücke nach Klasse ... einzelne Flurst."}) {
+        QAction* action = m_frame->AddPrintMenuItem(QString::fromUtf8(caption), QString(), [] {});
+        action->setEnabled(false);
+        m_printActions << action;
+    }
+}
+
+void TfFlurstuecke::ReloadList()
+{
+    if (!m_frame->CD().isOpen())
+        return;
+    WaitCursor wait;
+    try {
+        m_frame->Refresh();
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+}
+
+void TfFlurstuecke::clubSynchro(int)
+{
+    ReloadList();
+    QApplication::processEvents();
+}
+
+void TfFlurstuecke::UB1Click()
+{
+    m_all = m_frame->UB(1)->isChecked();
+    ReloadList();
+}
+
+void TfFlurstuecke::NewParcel()
+{
+    RecordSet& set = m_frame->CD();
+    if (m_mask || !set.isOpen())
+        return;
+    qint64 id = 0;
+    try {
+        id = NextParcelId(m_context.mainDatabase());
+        set.append();
+        set.setValue(F_ID_FL, id);
+        // A parcel made here belongs to the current club, when one is chosen.
+        const int club = m_context.state().pID_VE;
+        if (club >= 0)
+            set.setValue(QStringLiteral("ID_VE"), club);
+    } catch (const Abort&) {
+        return;
+    } catch (const Error& e) {
+        if (set.isEditing())
+            set.cancel();
+        m_context.prompter().error(e.message());
+        return;
+    }
+    openForm(id);
+}
+
+void TfFlurstuecke::frTabGridDblClick()
+{
+    RecordSet& set = m_frame->CD();
+    if (m_mask || !set.isOpen() || set.currentId() == 0)
+        return;
+    openForm(set.value(F_ID_FL).toInt64());
+}
+
+void TfFlurstuecke::openForm(qint64 idFl)
+{
+    int result = QDialog::Rejected;
+    {
+        TfFlurstckMask form(m_context, *m_frame, idFl, this);
+        form.setDialogRunner(m_runner);
+        m_mask = &form;
+        form.FormActivate();
+        result = RunDialog(m_runner, form);
+        m_mask = nullptr;
+    }
+    FinishFormRow(*m_frame, m_context, result == QDialog::Accepted, F_ID_FL, idFl, ParcelListRowQuery(idFl));
+}
+
+void TfFlurstuecke::closeEvent(QCloseEvent* event)
+{
+    if (!m_frame->CloseDataset()) {
+        // Changes the database refuses (the error has been shown) cannot be kept beyond the window.
+        m_frame->CD().cancelUpdates();
+        m_frame->CloseDataset();
+    }
+    try {
+        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
+    } catch (const Error&) {
+    }
+    m_context.state().pID_FL = 0;
+    QWidget::closeEvent(event);
+}
+
+TfFlurstckMask* TfFlurstuecke::mask() const
+{
+    return m_mask;
+}
+
+} // namespace qel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "members_plots/ui/ParcelUiSupport.h"
+
+// The main window tells the list about the current club through this interface.
+#include "shell/mainwindow/ClubSyncReceiver.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+
+namespace qel {
+
+class AppContext;
+class TfFlurstckMask;
+class TfrTabG;
+
+// The parcel list "Flurstücke": the land parcels of the current club with lessor and club, or
+// of all clubs ("Alle", or no club chosen), in the grid frame; new parcels and the parcel form
+// on the current row. It follows the current club (clubSynchro).
+class TfFlurstuecke : public QWidget, public ClubSyncReceiver {
+    Q_OBJECT
+public:
+    explicit TfFlurstuecke(AppContext& context, QWidget* parent = nullptr);
+    ~TfFlurstuecke() override;
+
+    // Message 35677: the current club changed; the list reads its rows again.
+    void clubSynchro(int idVe) override;
+
+    TfrTabG* frTab() const { return m_frame; }
+    void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
+    // The parcel form while it is shown (null otherwise).
+    TfFlurstckMask* mask() const;
+    // The print entries (enabled with the report module).
+    QList<QAction*> printActions() const { return m_printActions; }
+
+public slots:
+    void ReloadList();
+    // "Alle".
+    void UB1Click();
+    // The navigator's insert: a new parcel of the current club, then the form on it.
+    void NewParcel();
+    // Double click: the parcel form on the current row (nothing while one is open).
+    void frTabGridDblClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildUi();
+    void openForm(qint64 idFl);
+
+    AppContext& m_context;
+    TfrTabG* m_frame = nullptr;
+    DialogRunner m_runner;
+    QPointer<TfFlurstckMask> m_mask;
+    QList<QAction*> m_printActions;
+    bool m_all = false;
+};
+
+} // namespace qel

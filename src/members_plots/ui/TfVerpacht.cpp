@@ -1,0 +1,267 @@
+#include "members_plots/ui/TfVerpacht.h"
+
+#include "members_plots/LandParcels.h"
+#include "members_plots/LeaseLists.h"
+#include "members_plots/ui/TfVerpachtMask.h"
+#include "reports/ui/TfMonatsdlg.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString FormKey = QStringLiteral("VERPAECHTER_Z");
+const QString F_ID_VP = QStringLiteral("ID_VP");
+
+} // namespace
+
+TfVerpacht::TfVerpacht(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+{
+    setWindowTitle(QStringLiteral("Verpächter"));
+    setObjectName(QStringLiteral("fVerpacht"));
+    m_chooseMonth = [this] { return ChooseMonth(this); };
+    buildUi();
+    OpenListGrid(*m_frame, m_context,
+                 [this] { return LessorListQuery(m_context.mainDatabase(), m_context.state().pID_VE, m_all); },
+                 QStringLiteral("T_VERPACHT"), QStringLiteral("VERPACHT"));
+    m_frame->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet& set) {
+        m_context.state().pID_VP = int(set.value(F_ID_VP).toInt64());
+    });
+    m_context.state().pID_VP = int(m_frame->CD().value(F_ID_VP).toInt64());
+    try {
+        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
+    } catch (const Error&) {
+        // The window keeps its designed place.
+    }
+    m_context.formScale(*this);
+}
+
+TfVerpacht::~TfVerpacht()
+{
+    m_frame->CloseDataset();
+    m_context.state().pID_VP = 0;
+}
+
+void TfVerpacht::buildUi()
+{
+    m_frame = new TfrTabG(this);
+    m_frame->setObjectName(QStringLiteral("frTab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame, 1);
+
+    QToolButton* all = m_frame->setupUB(1, QStringLiteral("Alle"),
+                                        QStringLiteral("Alle Verpächter oder nur VP mit Flurst. im Verein"),
+                                        [this] { UB1Click(); });
+    all->setCheckable(true);
+    m_frame->setupUB(2, QStringLiteral("Überweisungen"),
+                     QStringLiteral("Überweisungen analog zu Pachtzahlungs-Liste erzeugen"), [this] { UB2Click(); });
+    auto* functions = new QMenu(this);
+    connect(functions->addAction(QStringLiteral("Pächter v. Bodeneigentümer als Tabelle ")), &QAction::triggered, this,
+            [this] { G_Paecht_f_BE(QStringLiteral("T")); });
+    QAction* asList = functions->addAction(QStringLiteral("Pächterliste v. Bodeneigentümer als Liste"));
+    connect(asList, &QAction::triggered, this, [this] { G_Paecht_f_BE(QStringLiteral("L")); });
+    m_frame->setupUB(3, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, functions);
+
+    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
+    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
+    connect(insert, &QAction::triggered, this, &TfVerpacht::NewLessor);
+    QAction* remove = m_frame->navigatorAction(QStringLiteral("delete"));
+    QObject::disconnect(remove, &QAction::triggered, m_frame, nullptr);
+    connect(remove, &QAction::triggered, this, &TfVerpacht::DeleteLessor);
+    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabGridDblClick(); });
+
+    // The lists are prints of the report module; they are offered once it is there.
+    for (const char* caption : {"Verpächterliste (schmal)", "Verpächterblatt von markierten Verpächtern",
+                                "Pachtzahlungen", "Alle Pacht-Überweisungen monatsbezogen"}) {
+        QAction* action = m_frame->AddPrintMenuItem(QString::fromUtf8(caption), QString(), [] {});
+        action->setEnabled(false);
+        m_printActions << action;
+    }
+    asList->setEnabled(false);
+    m_printActions << asList;
+}
+
+void TfVerpacht::ReloadList()
+{
+    if (!m_frame->CD().isOpen())
+        return;
+    WaitCursor wait;
+    try {
+        m_frame->Refresh();
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+}
+
+void TfVerpacht::clubSynchro(int)
+{
+    ReloadList();
+    QApplication::processEvents();
+}
+
+void TfVerpacht::UB1Click()
+{
+    m_all = m_frame->UB(1)->isChecked();
+    ReloadList();
+}
+
+void TfVerpacht::UB2Click()
+{
+    RunLeaseTransfers(m_context, m_all, m_chooseMonth);
+}
+
+// --- New, delete, form ----------------------------------------------------------------------------
+
+void TfVerpacht::NewLessor()
+{
+    if (m_mask || !m_frame->CD().isOpen())
+        return;
+    // A new lessor has no parcel yet: with "Alle" down it stays in the list.
+    if (!m_all) {
+        m_frame->UB(1)->setChecked(true);
+        m_all = true;
+        ReloadList();
+    }
+    RecordSet& set = m_frame->CD();
+    qint64 id = 0;
+    try {
+        id = NextLessorId(m_context.mainDatabase());
+        set.append();
+        set.setValue(F_ID_VP, id);
+    } catch (const Abort&) {
+        return;
+    } catch (const Error& e) {
+        if (set.isEditing())
+            set.cancel();
+        m_context.prompter().error(e.message());
+        return;
+    }
+    openForm(id);
+}
+
+void TfVerpacht::DeleteLessor()
+{
+    RecordSet& set = m_frame->CD();
+    if (m_mask || !set.isOpen() || set.currentId() == 0)
+        return;
+    if (set.isEditing() && set.state() == RecordSet::State::Insert) {
+        set.cancel();
+        return;
+    }
+    if (!m_frame->ApplyPendingUpdates())
+        return;
+    const qint64 id = set.value(F_ID_VP).toInt64();
+    try {
+        const int parcels = LessorParcelCount(m_context.mainDatabase(), id);
+        if (parcels > 0) {
+            m_context.prompter().error(LessorHasParcelsMessage(parcels));
+            return;
+        }
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+        return;
+    }
+    const QString name = (set.value(QStringLiteral("NAME")).toString() + QStringLiteral(", ")
+                          + set.value(QStringLiteral("VORNAME")).toString());
+    if (m_context.prompter().askYesNo(QStringLiteral("Verpächter %1 löschen?").arg(name), {}, true)
+        != Prompter::Answer::Yes)
+        return;
+    if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { qel::DeleteLessor(t, id); },
+                                 m_context.prompter()))
+        return;
+    // The row is gone in the database; the list forgets it without writing anything.
+    if (set.locate(F_ID_VP, id)) {
+        set.deleteRow();
+        set.mergeChangeLog();
+    }
+}
+
+void TfVerpacht::frTabGridDblClick()
+{
+    RecordSet& set = m_frame->CD();
+    if (m_mask || !set.isOpen() || set.currentId() == 0)
+        return;
+    openForm(set.value(F_ID_VP).toInt64());
+}
+
+void TfVerpacht::openForm(qint64 idVp)
+{
+    int result = QDialog::Rejected;
+    {
+        TfVerpachtMask form(m_context, *m_frame, idVp, this);
+        form.setDialogRunner(m_runner);
+        m_mask = &form;
+        form.FormActivate();
+        result = RunDialog(m_runner, form);
+        m_mask = nullptr;
+    }
+    FinishFormRow(*m_frame, m_context, result == QDialog::Accepted, F_ID_VP, idVp, LessorRowQuery(idVp));
+}
+
+// --- Lessee lists ---------------------------------------------------------------------------------
+
+void TfVerpacht::G_Paecht_f_BE(const QString& mode)
+{
+    RecordSet& set = m_frame->CD();
+    if (!set.isOpen() || set.currentId() == 0)
+        return;
+    QList<qint64> lessors = m_frame->markedKeys(F_ID_VP);
+    if (lessors.isEmpty())
+        lessors << set.value(F_ID_VP).toInt64();
+    m_frame->setEnabled(false);
+    for (qint64 id : std::as_const(lessors)) {
+        try {
+            WaitCursor wait;
+            FillLesseeList(m_context.tempTables(), m_context.mainDatabase(), id);
+            if (mode == QLatin1String("T"))
+                BuildLesseeTable(m_context.tempTables());
+        } catch (const std::exception& e) {
+            reportFailure(e, m_context.prompter());
+            break;
+        }
+        // "L" prints TEMP with the report module.
+        if (mode == QLatin1String("T"))
+            m_context.showTempTable(QStringLiteral("TEMP1"));
+    }
+    m_frame->setEnabled(true);
+}
+
+void TfVerpacht::closeEvent(QCloseEvent* event)
+{
+    if (!m_frame->CloseDataset()) {
+        m_frame->CD().cancelUpdates();
+        m_frame->CloseDataset();
+    }
+    try {
+        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
+    } catch (const Error&) {
+    }
+    m_context.state().pID_VP = 0;
+    QWidget::closeEvent(event);
+}
+
+TfVerpachtMask* TfVerpacht::mask() const
+{
+    return m_mask;
+}
+
+} // namespace qel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "members_plots/ui/LeaseTransferCommand.h"
+#include "members_plots/ui/ParcelUiSupport.h"
+
+// The main window tells the list about the current club through this interface.
+#include "shell/mainwindow/ClubSyncReceiver.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+
+namespace qel {
+
+class AppContext;
+class TfVerpachtMask;
+class TfrTabG;
+
+// The lessor list "Verpächter": the lessors of the current club's parcels, or all lessors
+// ("Alle", no club chosen, or a club without parcels); new lessors, deleting a lessor without
+// parcels, the lessor form, the lessee lists of marked lessors and the month's lease transfers.
+// It follows the current club (clubSynchro).
+class TfVerpacht : public QWidget, public ClubSyncReceiver {
+    Q_OBJECT
+public:
+    explicit TfVerpacht(AppContext& context, QWidget* parent = nullptr);
+    ~TfVerpacht() override;
+
+    void clubSynchro(int idVe) override;
+
+    TfrTabG* frTab() const { return m_frame; }
+    void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
+    void setMonthChooser(MonthChooser chooser) { m_chooseMonth = std::move(chooser); }
+    TfVerpachtMask* mask() const;
+    QList<QAction*> printActions() const { return m_printActions; }
+
+public slots:
+    void ReloadList();
+    // "Alle".
+    void UB1Click();
+    // Host button 2: the month's lease transfers.
+    void UB2Click();
+    // The navigator's insert: "Alle" down, a new lessor, the form on it.
+    void NewLessor();
+    // The navigator's delete: the current lessor, when no parcel is left with it.
+    void DeleteLessor();
+    void frTabGridDblClick();
+    // TfVerpacht.G_Paecht_f_BE: the lessees of the marked lessors (or the current one), "T" as a
+    // table, "L" as a printed list.
+    void G_Paecht_f_BE(const QString& mode);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildUi();
+    void openForm(qint64 idVp);
+
+    AppContext& m_context;
+    TfrTabG* m_frame = nullptr;
+    DialogRunner m_runner;
+    MonthChooser m_chooseMonth;
+    QPointer<TfVerpachtMask> m_mask;
+    QList<QAction*> m_printActions;
+    bool m_all = false;
+};
+
+} // namespace qel

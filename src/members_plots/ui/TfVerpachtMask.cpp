@@ -1,0 +1,420 @@
+#include "members_plots/ui/TfVerpachtMask.h"
+
+#include "members_plots/LandParcels.h"
+#include "members_plots/ui/TfFlurstckMask.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/MainDataModule.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/forms/FormBinding.h"
+#include "foundation/forms/FormFields.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/TSQLComboBox.h"
+#include "foundation/widgets/controls/TfrPLZ_Ort1.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
+#include "payments/ui/TfrBLZBankG.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString F_ID_VP = QStringLiteral("ID_VP");
+const QString F_ID_FL = QStringLiteral("ID_FL");
+const QString F_IBAN = QStringLiteral("IBAN");
+
+QFormLayout* formLayout(QWidget* parent)
+{
+    auto* layout = new QFormLayout(parent);
+    layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    return layout;
+}
+
+QPushButton* smallButton(const QString& caption, const QString& hint)
+{
+    auto* button = new QPushButton(caption);
+    button->setToolTip(hint);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TfVerpachtMask::TfVerpachtMask(AppContext& context, TfrTabG& PFrame, qint64 aIDVP, QWidget* parent)
+    : QDialog(parent), m_context(context), m_frame(PFrame), m_idVp(aIDVP),
+      m_binding(std::make_unique<FormBinding>(PFrame.CD()))
+{
+    setWindowTitle(QStringLiteral("Verpächter"));
+    setObjectName(QStringLiteral("fVerpachtMask"));
+    buildUi();
+    m_context.setPagePainter(m_pages);
+    m_context.formScale(*this);
+}
+
+TfVerpachtMask::~TfVerpachtMask()
+{
+    m_binding.reset();
+}
+
+// --- Layout ---------------------------------------------------------------------------------------
+
+void TfVerpachtMask::buildUi()
+{
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+    m_pages->addTab(buildGeneralPage(), QStringLiteral("Allgemein"));
+    m_pages->addTab(buildPaymentPage(), QStringLiteral("Zahlungsdaten"));
+    m_pages->addTab(buildParcelsPage(), QStringLiteral("Flurstücke"));
+    connect(m_pages, &QTabWidget::currentChanged, this, &TfVerpachtMask::pageChanged);
+
+    m_okCancel = new TfrmOkCancel(this);
+    m_okCancel->setOkHandler([this] { return okSteps(); });
+    m_okCancel->setCancelHandler([this] {
+        closeParcels();
+        m_binding->cancel();
+        return true;
+    });
+    m_okCancel->showAdditional(QStringLiteral("Stammblatt"));
+    // The lessor's master sheet is a print of the report module.
+    m_okCancel->AdditionalBtn()->setEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(m_okCancel);
+    resize(860, 600);
+}
+
+QWidget* TfVerpachtMask::buildGeneralPage()
+{
+    FormBinding& b = *m_binding;
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
+
+    auto* left = new QWidget(page);
+    FormFields l(b, formLayout(left));
+    l.add(QStringLiteral("ID_VP (interne ID):"), new QLabel, F_ID_VP);
+    l.text(QStringLiteral("VPNR:"), QStringLiteral("VPNR"))->setToolTip(QStringLiteral("Verpächternummer, frei wählbar"));
+    l.text(QStringLiteral("Mieternummer:"), QStringLiteral("MIETERNR"));
+    m_anrede = new TSQLComboBox;
+    m_anrede->setEditable(true);
+    m_anrede->setSQLDataBase(&m_context.mainDatabase());
+    m_anrede->setSQL(QStringLiteral("select ANREDE from T_ANREDEN order by Anrede"));
+    m_anrede->setDisplayedFields(QStringLiteral("ANREDE"));
+    l.add(QStringLiteral("Anrede:"), static_cast<QComboBox*>(m_anrede), QStringLiteral("ANREDE"));
+    l.text(QStringLiteral("Name:"), QStringLiteral("NAME"));
+    l.text(QStringLiteral("Vorname:"), QStringLiteral("VORNAME"));
+    l.text(QStringLiteral("Zusatz:"), QStringLiteral("ZUSATZ"));
+    l.text(QStringLiteral("Straße:"), QStringLiteral("STRASSE"));
+    auto* place = l.frame(new TfrPLZ_Ort1);
+    if (TDM* dm = m_context.dataModule())
+        place->setPlaces(*dm, m_context.settings());
+
+    auto* right = new QWidget(page);
+    FormFields r(b, formLayout(right));
+    r.text(QStringLiteral("Tel.:"), QStringLiteral("TEL"));
+    r.text(QStringLiteral("Handy:"), QStringLiteral("TEL_FUNK"));
+    r.text(QStringLiteral("Fax:"), QStringLiteral("FAX"));
+    r.text(QStringLiteral("E_Mail:"), QStringLiteral("EMAIL"));
+    r.memo(QStringLiteral("Text:"), QStringLiteral("TEXT"));
+    for (int n = 1; n <= 4; ++n)
+        r.text(QStringLiteral("F%1:").arg(n), QStringLiteral("F%1").arg(n));
+
+    columns->addWidget(left, 1);
+    columns->addWidget(right, 1);
+    return page;
+}
+
+QWidget* TfVerpachtMask::buildPaymentPage()
+{
+    FormBinding& b = *m_binding;
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
+
+    auto* left = new QWidget(page);
+    FormFields l(b, formLayout(left));
+    auto* area = new QWidget;
+    auto* areaLayout = new QHBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    auto* areaEdit = new MoneyEdit;
+    b.bind(areaEdit, QStringLiteral("GFLAECHE"));
+    m_area = smallButton(QStringLiteral("Summe aus Datenbestand"),
+                         QStringLiteral("Ermittelt aus den hinterlegten Flurstücksdaten die Gesamtfläche"));
+    connect(m_area, &QPushButton::clicked, this, &TfVerpachtMask::AreaClick);
+    areaLayout->addWidget(areaEdit, 1);
+    areaLayout->addWidget(m_area);
+    l.layout()->addRow(QStringLiteral("Gesamtfläche:"), area);
+
+    auto* dates = new QGroupBox(QStringLiteral("(Vorgabe für die zugeordneten Flurstücke)"));
+    auto* datesLayout = formLayout(dates);
+    auto dateRow = [&](int which, QPushButton*& button) {
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto* edit = new QLineEdit;
+        edit->setPlaceholderText(QStringLiteral("TT.MM."));
+        b.bind(edit, QStringLiteral("ZAHLTERMIN%1").arg(which));
+        button = smallButton(QStringLiteral("allen Flurstücken zuweisen"),
+                             QStringLiteral("Zahlungstermin %1 allen Flurstücken des Verpächters zuweisen").arg(which));
+        connect(button, &QPushButton::clicked, this, [this, which] { PaymentDateClick(which); });
+        rowLayout->addWidget(edit, 1);
+        rowLayout->addWidget(button);
+        datesLayout->addRow(QStringLiteral("Zahlungstermin %1:").arg(which), row);
+    };
+    dateRow(1, m_date1);
+    dateRow(2, m_date2);
+    l.layout()->addRow(dates);
+    l.text(QStringLiteral("Verwendungszweck:"), QStringLiteral("VERWENDUNG"));
+    l.text(QStringLiteral("Bearbeitungsgebühr [%]:"), QStringLiteral("BGEBUEHR"))
+        ->setToolTip(QStringLiteral("Bearbeitungsgebühr in Prozent, wird von der Pacht abgezogen"));
+
+    auto* right = new QWidget(page);
+    FormFields r(b, formLayout(right));
+    m_bank = new TfrBLZBankG;
+    m_bank->setIbanCompact(true);
+    if (TDM* dm = m_context.dataModule())
+        m_bank->setBanks(*dm);
+    else
+        m_bank->setBanks(m_context.mainDatabase(), ReadBankRows(m_context.mainDatabase()));
+    r.frame(m_bank);
+
+    columns->addWidget(left, 1);
+    columns->addWidget(right, 1);
+    return page;
+}
+
+QWidget* TfVerpachtMask::buildParcelsPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    m_parcels = new TfrTabG(page);
+    m_parcels->setObjectName(QStringLiteral("frTabFlurst"));
+    layout->addWidget(m_parcels);
+    QAction* insert = m_parcels->navigatorAction(QStringLiteral("insert"));
+    QObject::disconnect(insert, &QAction::triggered, m_parcels, nullptr);
+    connect(insert, &QAction::triggered, this, &TfVerpachtMask::NewParcel);
+    connect(m_parcels->Grid(), &QAbstractItemView::doubleClicked, this, [this] { ParcelDblClick(); });
+    return page;
+}
+
+// --- Accessors ------------------------------------------------------------------------------------
+
+int TfVerpachtMask::activePage() const
+{
+    return m_pages->currentIndex();
+}
+
+void TfVerpachtMask::setActivePage(int page)
+{
+    if (page >= 0 && page < m_pages->count())
+        m_pages->setCurrentIndex(page);
+}
+
+QWidget* TfVerpachtMask::editorFor(const QString& field) const
+{
+    return m_binding->widgetFor(field);
+}
+
+QPushButton* TfVerpachtMask::sheetButton() const
+{
+    return m_okCancel->AdditionalBtn();
+}
+
+// --- Activation and pages -------------------------------------------------------------------------
+
+void TfVerpachtMask::FormActivate()
+{
+    try {
+        WaitCursor wait;
+        m_anrede->Refresh();
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+    m_binding->edit();
+    m_binding->refresh();
+    {
+        const QSignalBlocker block(m_pages);
+        m_pages->setCurrentIndex(Allgemein);
+    }
+    m_lastPage = Allgemein;
+}
+
+bool TfVerpachtMask::SaveLessor()
+{
+    if (!SaveFormRow(*m_binding, m_frame, F_ID_VP, m_idVp))
+        return false;
+    // The IBAN is kept without blanks.
+    const QString iban = m_binding->value(F_IBAN).toString();
+    if (iban.contains(u' '))
+        m_binding->setValue(F_IBAN, QString(iban).remove(u' '));
+    return true;
+}
+
+void TfVerpachtMask::pageChanged(int index)
+{
+    if (m_changingPage)
+        return;
+    const bool left = m_lastPage == Flurstuecke ? m_parcels->CloseDataset() : true;
+    if (!left || !SaveLessor()) {
+        m_changingPage = true;
+        m_pages->setCurrentIndex(m_lastPage);
+        m_changingPage = false;
+        return;
+    }
+    m_lastPage = index;
+    if (index != Flurstuecke)
+        return;
+    try {
+        const qint64 id = m_idVp;
+        OpenListGrid(*m_parcels, m_context, [id] { return LessorParcelsQuery(id); }, QStringLiteral("T_FLURST"),
+                     QStringLiteral("VP_FLURST"));
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+}
+
+void TfVerpachtMask::closeParcels()
+{
+    if (m_parcels->CD().isOpen() && !m_parcels->CloseDataset()) {
+        m_parcels->CD().cancelUpdates();
+        m_parcels->CloseDataset();
+    }
+}
+
+// --- Parcels --------------------------------------------------------------------------------------
+
+void TfVerpachtMask::NewParcel()
+{
+    RecordSet& set = m_parcels->CD();
+    if (m_parcelForm) {
+        m_context.prompter().information(ParcelMessages::FormOpen);
+        return;
+    }
+    if (!set.isOpen())
+        return;
+    qint64 id = 0;
+    try {
+        id = NextParcelId(m_context.mainDatabase());
+        set.append();
+        set.setValue(F_ID_FL, id);
+        set.setValue(F_ID_VP, m_idVp);
+    } catch (const Abort&) {
+        return;
+    } catch (const Error& e) {
+        if (set.isEditing())
+            set.cancel();
+        m_context.prompter().error(e.message());
+        return;
+    }
+    openParcelForm(id);
+}
+
+void TfVerpachtMask::ParcelDblClick()
+{
+    RecordSet& set = m_parcels->CD();
+    if (m_parcelForm) {
+        m_context.prompter().information(ParcelMessages::FormOpen);
+        return;
+    }
+    if (!set.isOpen() || set.currentId() == 0)
+        return;
+    openParcelForm(set.value(F_ID_FL).toInt64());
+}
+
+void TfVerpachtMask::openParcelForm(qint64 idFl)
+{
+    int result = QDialog::Rejected;
+    {
+        TfFlurstckMask form(m_context, *m_parcels, idFl, this);
+        form.setDialogRunner(m_runner);
+        m_parcelForm = &form;
+        form.FormActivate();
+        result = RunDialog(m_runner, form);
+        m_parcelForm = nullptr;
+    }
+    FinishFormRow(*m_parcels, m_context, result == QDialog::Accepted, F_ID_FL, idFl, ParcelWithLessorRowQuery(idFl));
+}
+
+// --- Buttons --------------------------------------------------------------------------------------
+
+void TfVerpachtMask::AreaClick()
+{
+    Money area;
+    try {
+        area = LessorParcelArea(m_context.mainDatabase(), m_idVp);
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+        return;
+    }
+    if (m_context.prompter().askYesNo(QStringLiteral("Fläche Flurstücke : ") + area.toDisplayString(2) + u'\n'
+                                      + ParcelMessages::TakeArea)
+        == Prompter::Answer::Yes)
+        m_binding->setValue(QStringLiteral("GFLAECHE"), area);
+}
+
+void TfVerpachtMask::PaymentDateClick(int which)
+{
+    if (!m_context.checkClub())
+        return;
+    const int club = m_context.state().pID_VE;
+    const QString date = m_binding->value(QStringLiteral("ZAHLTERMIN%1").arg(which)).toString().trimmed();
+    UnitOfWork::runReported(
+        m_context.mainDatabase(), [&](db::Transaction& t) { SetLessorPaymentDate(t, m_idVp, club, which, date); },
+        m_context.prompter());
+    if (m_parcels->CD().isOpen())
+        m_parcels->Refresh();
+}
+
+// --- OK, cancel -----------------------------------------------------------------------------------
+
+bool TfVerpachtMask::okSteps()
+{
+    if (activePage() == Flurstuecke && !m_parcels->CloseDataset())
+        return false;
+    if (!SaveLessor())
+        return false;
+    m_binding->cancel();
+    return true;
+}
+
+bool TfVerpachtMask::OKClick()
+{
+    m_okCancel->ok();
+    return result() == QDialog::Accepted;
+}
+
+void TfVerpachtMask::CancelClick()
+{
+    m_okCancel->cancel();
+}
+
+void TfVerpachtMask::reject()
+{
+    closeParcels();
+    m_binding->cancel();
+    QDialog::reject();
+}
+
+TfFlurstckMask* TfVerpachtMask::parcelForm() const
+{
+    return m_parcelForm;
+}
+
+} // namespace qel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qel {
+
+class Prompter;
+class RecordSet;
+
+// What a row of the transfer list (the current row of `row`) lacks for a SEPA file, in the
+// order the user is told: "Betrag" (amount zero; negative amounts pass), "Verwendungszweck",
+// "Zahlungspflichtiger", "IBAN Zahlungspfl.", "Mandanten-ID", "Währung", and for a direct
+// debit (`typ` "L") also "SEPA-Datum" and "BIC Zahlungspfl.". Only an empty text counts as
+// missing; blanks are content. Empty for a closed set.
+QStringList MissingSepaData(const RecordSet& row, const QString& typ);
+
+// TDM.CheckSEPAData: true when the row is complete. Otherwise shows "Für SEPA-Erzeugung fehlen
+// folgende Angaben:" with the list and returns false. A closed (or absent) set: false without
+// a message.
+bool CheckSEPAData(const RecordSet* row, const QString& typ, Prompter& prompter);
+
+} // namespace qel
