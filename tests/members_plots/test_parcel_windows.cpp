@@ -436,6 +436,21 @@ TEST_F(ParcelWindows, TheLesseeTableOfTheMarkedLessors)
     EXPECT_EQ(context.tempTables().readQuery("select GARTEN from TEMP1").rows.size(), 1u);
 }
 
+TEST_F(ParcelWindows, TheListsHandTheirRowsToThePrints)
+{
+    TfVerpacht lessors(context);
+    lessors.frTab()->UB(1)->setChecked(true);
+    lessors.UB1Click();
+    EXPECT_EQ(lessors.LessorListToTemp(), 2);
+    EXPECT_EQ(context.tempTables().readQuery("select NAME from TEMP order by NAME").rows.size(), 2u);
+    TfFlurstuecke parcels(context);
+    EXPECT_EQ(parcels.ParcelListToTemp(), 1);
+    const RecordData rows = context.tempTables().readQuery("select FLURSTUECK, NAME, VEREIN from TEMP");
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0][1].toString(), "Ähre");
+    EXPECT_EQ(rows.rows[0][2].toString(), "KGV Sonnenschein");
+}
+
 // --- The club form's page and the registration ----------------------------------------------------
 
 TEST_F(ParcelWindows, TheClubPageListsAndAddsTheClubsParcels)

@@ -12,6 +12,8 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/tempdb/TempDatabase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,12 +72,26 @@ void TfFlurstuecke::buildUi()
     connect(insert, &QAction::triggered, this, &TfFlurstuecke::NewParcel);
     connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabGridDblClick(); });
 
-    // The lists are prints of the report module; they are offered once it is there.
-    for (const char* caption : {"Liste der Flurstücke ", "Flurstücke pro Verein", "Flurstücke nach Klasse ... als Summe",
-                                "Flurstücke nach Klasse ... einzelne Flurst."}) {
-        QAction* action = m_frame->AddPrintMenuItem(QString::fromUtf8(caption), QString(), [] {});
+    // The lists are prints of the report module; they are offered once it is there. The list
+    // of parcels prints the grid's rows ("FLURSTUECKE" over TEMP).
+    m_printActions << m_frame->AddPrintMenuItem(QStringLiteral("Liste der Flurstücke "), QString(),
+                                                [this] { ParcelListToTemp(); });
+    for (const char* caption : {"Flurstücke pro Verein", "Flurstücke nach Klasse ... als Summe",
+                                "Flurstücke nach Klasse ... einzelne Flurst."})
+        m_printActions << m_frame->AddPrintMenuItem(QString::fromUtf8(caption), QString(), [] {});
+    for (QAction* action : std::as_const(m_printActions))
         action->setEnabled(false);
-        m_printActions << action;
+}
+
+int TfFlurstuecke::ParcelListToTemp()
+{
+    try {
+        if (!m_context.tempTables().CopyCDSToAbs(m_frame->CD(), QStringLiteral("TEMP")))
+            return 0;
+        return m_frame->CD().rowCount();
+    } catch (const std::exception& e) {
+        reportFailure(e, m_context.prompter());
+        return 0;
     }
 }
 

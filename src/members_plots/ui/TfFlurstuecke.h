@@ -43,6 +43,9 @@ public slots:
     void NewParcel();
     // Double click: the parcel form on the current row (nothing while one is open).
     void frTabGridDblClick();
+    // The grid's rows (as filtered and ordered) into TEMP for the list of parcels; the number
+    // of rows.
+    int ParcelListToTemp();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -15,6 +15,7 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
+#include "foundation/tempdb/TempDatabase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,13 +89,15 @@ void TfVerpacht::buildUi()
     connect(remove, &QAction::triggered, this, &TfVerpacht::DeleteLessor);
     connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabGridDblClick(); });
 
-    // The lists are prints of the report module; they are offered once it is there.
-    for (const char* caption : {"Verpächterliste (schmal)", "Verpächterblatt von markierten Verpächtern",
-                                "Pachtzahlungen", "Alle Pacht-Überweisungen monatsbezogen"}) {
-        QAction* action = m_frame->AddPrintMenuItem(QString::fromUtf8(caption), QString(), [] {});
+    // The lists are prints of the report module; they are offered once it is there. The
+    // narrow lessor list prints the grid's rows ("VERPAECHTER_SCHMAL" over TEMP).
+    m_printActions << m_frame->AddPrintMenuItem(QStringLiteral("Verpächterliste (schmal)"), QString(),
+                                                [this] { LessorListToTemp(); });
+    for (const char* caption : {"Verpächterblatt von markierten Verpächtern", "Pachtzahlungen",
+                                "Alle Pacht-Überweisungen monatsbezogen"})
+        m_printActions << m_frame->AddPrintMenuItem(QString::fromUtf8(caption), QString(), [] {});
+    for (QAction* action : std::as_const(m_printActions))
         action->setEnabled(false);
-        m_printActions << action;
-    }
     asList->setEnabled(false);
     m_printActions << asList;
 }
@@ -217,7 +220,21 @@ void TfVerpacht::openForm(qint64 idVp)
     FinishFormRow(*m_frame, m_context, result == QDialog::Accepted, F_ID_VP, idVp, LessorRowQuery(idVp));
 }
 
-// --- Lessee lists ---------------------------------------------------------------------------------
+// --- Lists ---------------------------------------------------------------------------------------
+
+int TfVerpacht::LessorListToTemp()
+{
+    try {
+        TADBs& temp = m_context.tempTables();
+        if (!temp.CopyCDSToAbs(m_frame->CD(), QStringLiteral("TEMP")))
+            return 0;
+        return m_frame->CD().rowCount();
+    } catch (const std::exception& e) {
+        reportFailure(e, m_context.prompter());
+        return 0;
+    }
+}
+
 
 void TfVerpacht::G_Paecht_f_BE(const QString& mode)
 {

@@ -49,6 +49,9 @@ public slots:
     // TfVerpacht.G_Paecht_f_BE: the lessees of the marked lessors (or the current one), "T" as a
     // table, "L" as a printed list.
     void G_Paecht_f_BE(const QString& mode);
+    // The grid's rows (as filtered and ordered) into TEMP for the narrow lessor list; the number
+    // of rows.
+    int LessorListToTemp();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
