@@ -39,7 +39,7 @@ const QString F_GEMARKUNG = QStringLiteral("GEMARKUNG");
 QFormLayout* formLayout(QWidget* parent)
 {
     auto* layout = new QFormLayout(parent);
-    layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     return layout;
 }
 
@@ -177,7 +177,7 @@ QWidget* TfFlurstckMask::buildParcelPage()
     m_lessor->setObjectName(QStringLiteral("cbVerpaechter"));
     m_lessor->setSQLDataBase(&db);
     m_lessor->setLinkField(F_ID_VP);
-    m_lessor->setDisplayedFields(QStringLiteral("NAME;VORNAME;ORT"));
+    m_lessor->setDisplayedFields(QStringLiteral("NAME;VORNAME"));
     m_lessor->setSQL(QStringLiteral("select V.* from T_VERPACHT V order by V.NAME, V.VORNAME"));
     b.bind(m_lessor, F_ID_VP);
     rightLayout->addRow(QStringLiteral("Verpächter:"), m_lessor);

@@ -43,7 +43,7 @@ const QString F_IBAN = QStringLiteral("IBAN");
 QFormLayout* formLayout(QWidget* parent)
 {
     auto* layout = new QFormLayout(parent);
-    layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     return layout;
 }
 
@@ -153,6 +153,7 @@ QWidget* TfVerpachtMask::buildPaymentPage()
     auto* areaLayout = new QHBoxLayout(area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
     auto* areaEdit = new MoneyEdit;
+    areaEdit->setMinimumWidth(110);
     b.bind(areaEdit, QStringLiteral("GFLAECHE"));
     m_area = smallButton(QStringLiteral("Summe aus Datenbestand"),
                          QStringLiteral("Ermittelt aus den hinterlegten Flurstücksdaten die Gesamtfläche"));
@@ -169,6 +170,7 @@ QWidget* TfVerpachtMask::buildPaymentPage()
         rowLayout->setContentsMargins(0, 0, 0, 0);
         auto* edit = new QLineEdit;
         edit->setPlaceholderText(QStringLiteral("TT.MM."));
+        edit->setMinimumWidth(70);
         b.bind(edit, QStringLiteral("ZAHLTERMIN%1").arg(which));
         button = smallButton(QStringLiteral("allen Flurstücken zuweisen"),
                              QStringLiteral("Zahlungstermin %1 allen Flurstücken des Verpächters zuweisen").arg(which));
