@@ -233,6 +233,8 @@ TEST(RichText, ReaderCases)
         {"{\\rtf1 ohne Ende", QStringLiteral("ohne Ende")},
         {"{\\rtf1 a}} danach kein Text", QStringLiteral("a")},
         {"{\\rtf1 \\'", QString()},
+        {"{\\rtf1 M\xfcller \xdf}", QStringLiteral("Müller ß")},
+        {"{\\rtf1\\ansi\\ansicpg1250 \x9a\xe8}", QStringLiteral("šč")},
     };
     for (const auto& c : cases) {
         QTextDocument document;

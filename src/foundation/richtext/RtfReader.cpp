@@ -380,6 +380,12 @@ private:
 
     void putCharacter(QChar ch)
     {
+        // An 8-bit character standing in the text itself (a file read byte by byte, a column
+        // of an older program) is a byte of the code page, as if it were escaped.
+        if (ch.unicode() >= 0x80 && ch.unicode() <= 0xFF) {
+            putByte(static_cast<char>(ch.unicode()));
+            return;
+        }
         flushBytes();
         if (skipsUnicodeFallback())
             return;
