@@ -1,0 +1,123 @@
+#include "billing/InvoiceNumber.h"
+
+#include "foundation/core/Error.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/util/StringUtils.h"
+
+#include <algorithm>
+
+namespace qel {
+
+namespace {
+
+// Longer counters than this are not taken for numbers (they would overflow the counter).
+constexpr int MaxCounterDigits = 9;
+
+bool isCounter(const QString& tail)
+{
+    if (tail.isEmpty() || tail.size() > MaxCounterDigits)
+        return false;
+    return std::all_of(tail.begin(), tail.end(), [](QChar c) { return IsDigitChar(c); });
+}
+
+} // namespace
+
+QString brokenInvoiceNumberMessage()
+{
+    return QStringLiteral("Letzte Rechnungsnr. fehlerhaft!");
+}
+
+QString InvoiceRecipientPart(const QString& number)
+{
+    return ZeroPadTail(TrimBlanksRight(number), 5);
+}
+
+QString InvoiceNumberStemText(const QString& prefix, const QDate& date, const QString& recipientNumber)
+{
+    const QString year = QString::number(date.year()).rightJustified(4, QLatin1Char('0')).right(2);
+    return prefix.trimmed() + year + InvoiceRecipientPart(recipientNumber);
+}
+
+int NextInvoiceCounter(const QString& stem, const QStringList& numbers)
+{
+    int highest = 0;
+    for (const QString& number : numbers) {
+        const QString tail = number.mid(stem.size());
+        if (!isCounter(tail))
+            throw Error(brokenInvoiceNumberMessage());
+        highest = std::max(highest, tail.toInt());
+    }
+    return highest + 1;
+}
+
+QString InvoiceNumberText(const QString& stem, int counter)
+{
+    return stem + QString::number(counter).rightJustified(2, QLatin1Char('0'));
+}
+
+InvoiceNumberReader::InvoiceNumberReader(db::Transaction& transaction, InvoiceLevel level,
+                                         InvoiceNumbering numbering)
+    : m_level(level), m_numbering(numbering)
+{
+    if (level == InvoiceLevel::Member) {
+        m_stem = std::make_unique<db::Statement>(transaction, QStringLiteral(
+            "select M.ID_VE, M.MNR, V.PREFIX_RE from T_MITGL M left join T_VEREINE V on V.ID_VE = M.ID_VE "
+            "where M.ID_MG = ?"));
+        m_numbers = std::make_unique<db::Statement>(transaction, QStringLiteral(
+            "select RENR from T_VE_REKOPF where ID_ABS = ? and RENR starting with ?"));
+    } else {
+        m_stem = std::make_unique<db::Statement>(transaction, QStringLiteral(
+            "select 1, VNR, cast(null as varchar(4)) from T_VEREINE where ID_VE = ?"));
+        m_numbers = std::make_unique<db::Statement>(transaction, QStringLiteral(
+            "select RENR from T_VB_REKOPF where RENR starting with ?"));
+    }
+}
+
+InvoiceNumberReader::~InvoiceNumberReader() = default;
+
+InvoiceNumberStem InvoiceNumberReader::stem(db::Transaction& transaction, int recipient, const QDate& date)
+{
+    m_stem->setTransaction(transaction);
+    db::ResultSet rows = m_stem->open({recipient});
+    if (!rows.next())
+        throw Error(m_level == InvoiceLevel::Member
+                        ? QStringLiteral("Das Mitglied mit der ID_MG %1 gibt es nicht.").arg(recipient)
+                        : QStringLiteral("Den Verein mit der ID_VE %1 gibt es nicht.").arg(recipient));
+    InvoiceNumberStem stem;
+    // The sender of a member's invoice is the member's club; the federation's is always 1.
+    const Value sender = rows.value(0);
+    if (!sender.isEmpty() && sender.toInt() > 0)
+        stem.sender = sender.toInt();
+    const QString number = m_numbering.officialNumber ? rows.value(1).toString() : QString::number(recipient);
+    stem.text = InvoiceNumberStemText(rows.value(2).toString(), date, number);
+    return stem;
+}
+
+QStringList InvoiceNumberReader::numbers(db::Transaction& transaction, const InvoiceNumberStem& stem)
+{
+    QStringList numbers;
+    if (!stem.sender)
+        return numbers;
+    m_numbers->setTransaction(transaction);
+    db::ResultSet rows = m_numbers->open(m_level == InvoiceLevel::Member ? db::Params{*stem.sender, stem.text}
+                                                                         : db::Params{stem.text});
+    while (rows.next())
+        numbers << rows.value(0).toString();
+    return numbers;
+}
+
+QString InvoiceNumberReader::next(db::Transaction& transaction, const InvoiceNumberStem& stem)
+{
+    return InvoiceNumberText(stem.text, NextInvoiceCounter(stem.text, numbers(transaction, stem)));
+}
+
+QString GetRENR(db::Transaction& transaction, InvoiceLevel level, int recipient, const QDate& date,
+                const InvoiceNumbering& numbering)
+{
+    InvoiceNumberReader reader(transaction, level, numbering);
+    return reader.next(transaction, reader.stem(transaction, recipient, date));
+}
+
+} // namespace qel

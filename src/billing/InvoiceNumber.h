@@ -1,0 +1,79 @@
+#pragma once
+
+#include "billing/InvoiceLevel.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace qel {
+
+namespace db { class Statement; class Transaction; }
+
+// The message when the counter of a recipient's last invoice number is not a number.
+QString brokenInvoiceNumberMessage();
+
+// The fixed front of a recipient's invoice numbers in a year: the sender's prefix (club
+// invoices to members only), the two-digit year and the recipient part of five characters.
+struct InvoiceNumberStem {
+    QString text;
+    // The sender whose numbers are counted: the member's club, or 1 for the federation.
+    // Empty when the member belongs to no club (such a member cannot be invoiced).
+    std::optional<int> sender;
+};
+
+// The recipient part: the number as text, zeros in front to five characters, or its last five.
+QString InvoiceRecipientPart(const QString& number);
+
+// prefix (trimmed) + the year's last two digits + the recipient part.
+QString InvoiceNumberStemText(const QString& prefix, const QDate& date, const QString& recipientNumber);
+
+// The next counter after the numbers given, all of which begin with the stem: one above the
+// highest counter by its value ("…99" is followed by "…100"), 1 when there is none. Throws
+// qel::Error brokenInvoiceNumberMessage() when a number's counter is not made of digits: such a
+// number would sort last, so the last number is broken.
+int NextInvoiceCounter(const QString& stem, const QStringList& numbers);
+
+// stem + the counter, zeros in front to two digits.
+QString InvoiceNumberText(const QString& stem, int counter);
+
+// Where a recipient's numbers come from: the recipient's official number (club number VNR,
+// member number MNR) when `officialNumber` is on (setting RENR_MIT_MANDNR), else its key.
+struct InvoiceNumbering {
+    bool officialNumber = false;
+};
+
+// Reads what the numbers of a level are made of, with its statements prepared once for many
+// invoices; each call runs in the transaction given.
+class InvoiceNumberReader {
+public:
+    InvoiceNumberReader(db::Transaction& transaction, InvoiceLevel level, InvoiceNumbering numbering);
+    ~InvoiceNumberReader();
+    InvoiceNumberReader(const InvoiceNumberReader&) = delete;
+    InvoiceNumberReader& operator=(const InvoiceNumberReader&) = delete;
+
+    // The stem of a recipient (a member, or a club) for the invoice date. Throws qel::Error
+    // when there is no such recipient.
+    InvoiceNumberStem stem(db::Transaction& transaction, int recipient, const QDate& date);
+    // The sender's numbers that begin with the stem.
+    QStringList numbers(db::Transaction& transaction, const InvoiceNumberStem& stem);
+    // The next number: the stem and one above the highest counter.
+    QString next(db::Transaction& transaction, const InvoiceNumberStem& stem);
+
+private:
+    InvoiceLevel m_level;
+    InvoiceNumbering m_numbering;
+    std::unique_ptr<db::Statement> m_stem;
+    std::unique_ptr<db::Statement> m_numbers;
+};
+
+// TDM.GetRENR: the next invoice number of the recipient for the date, read in the caller's
+// transaction (which writes the invoice, so that the unique constraint of the header table
+// guards it). Throws qel::Error with brokenInvoiceNumberMessage() for a broken last number.
+QString GetRENR(db::Transaction& transaction, InvoiceLevel level, int recipient, const QDate& date,
+                const InvoiceNumbering& numbering);
+
+} // namespace qel

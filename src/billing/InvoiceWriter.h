@@ -1,0 +1,126 @@
+#pragma once
+
+#include "billing/InvoiceLevel.h"
+#include "billing/InvoiceNumber.h"
+#include "foundation/core/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace qel {
+
+namespace db { class Database; }
+
+// Which open charges a run over many recipients invoices: those of the year, or every open
+// charge up to the year (earlier years included).
+enum class ChargeScope { Year, UpToYear };
+
+// Why an invoice was not written.
+enum class InvoiceFailure {
+    None,
+    Number,   // the recipient's last invoice number is broken ("Letzte Rechnungsnr. fehlerhaft!")
+    Header,   // the header could not be written ("Rechnung ... konnte nicht angelegt werden")
+    Position, // a charge was refused as a position ("Position ... konnte nicht angelegt werden")
+    Database, // the database reported an error
+};
+
+// What writing one invoice for one recipient gave.
+struct InvoiceResult {
+    enum class Outcome {
+        Written,          // number, header, positions, marks and totals committed together
+        NothingToInvoice, // no charge to bill: no number drawn, no header (carry-overs are marked)
+        Failed,           // rolled back whole: nothing of this invoice stays
+    };
+    Outcome outcome = Outcome::NothingToInvoice;
+    int recipient = 0; // ID_MG or ID_VE
+    int idRe = 0;
+    QString renr;
+    int positions = 0;
+    Money total;                   // SUMME of the invoice
+    QList<qint64> alreadyInvoiced; // charges offered with an amount and a number: not billed again
+    int carriedOver = 0;           // work hours marked "Umbuchung"
+    InvoiceFailure failure = InvoiceFailure::None;
+    QString message; // the German text for the user when the invoice failed
+
+    bool written() const { return outcome == Outcome::Written; }
+};
+
+// What a run over many recipients gave, one result per recipient worked.
+struct InvoiceRunResult {
+    QList<InvoiceResult> results;
+    int recipients = 0;   // recipients the run had to work
+    bool cancelled = false; // the caller cancelled between recipients
+    bool stopped = false;   // a failure stopped the run (the last result says which)
+
+    int invoices() const;
+    int positions() const;
+    QList<const InvoiceResult*> failures() const;
+    // A closing message: how many invoices and positions were written, who failed, and
+    // whether the run was stopped or cancelled.
+    QString summary() const;
+};
+
+// Called after each recipient with the recipients done and the total; return false to cancel
+// (the run stops after the current recipient, every invoice written stays complete).
+using InvoiceProgress = std::function<bool(int done, int total)>;
+
+// Whether a failure of one recipient stops a run over many, as the forms' runs do: a header or
+// position failure stops them; a broken last number stops only that recipient's invoice; a
+// database error stops them except in the club form's run over all open charges, which goes on
+// with the next member.
+bool FailureStopsRun(InvoiceLevel level, ChargeScope scope, InvoiceFailure failure);
+
+// Writes invoices from open target charges: the invoice runs of the club form (its members) and
+// of the federation form (its clubs), and the invoice commands of the member form and the club
+// form (charges into a new or an existing invoice, an empty invoice).
+//
+// Every invoice is written in one transaction of its own: the number is drawn in it (another
+// seat that drew the same number makes this one take the next), then the header, the work-hour
+// marks, the positions and the totals. A failure rolls that invoice back whole and is reported
+// in its result. A charge is billed at most once: the position procedure refuses a charge that
+// carries another number, also one another seat took meanwhile.
+//
+// Nothing here shows a message or asks a question; the windows show the results.
+class InvoiceWriter {
+public:
+    explicit InvoiceWriter(db::Database& database, InvoiceNumbering numbering = {});
+
+    // Club form: one invoice per member of the club that is not archived, for the member's open
+    // charges of the year (or up to the year). Members in key order.
+    InvoiceRunResult invoiceMembers(int idVe, int year, ChargeScope scope, const QDate& date,
+                                    const InvoiceProgress& progress = {});
+
+    // Federation form: one invoice per club for its open charges towards the federation.
+    InvoiceRunResult invoiceClubs(int year, ChargeScope scope, const QDate& date,
+                                  const InvoiceProgress& progress = {});
+
+    // Member form and club form: the given charges (ID_SOLL, in the order given, e.g. the
+    // marked or the shown rows) of one recipient into a new invoice of that date. Charges that
+    // are not open are not billed again; those with an amount are listed in alreadyInvoiced.
+    InvoiceResult invoiceCharges(InvoiceLevel level, int recipient, const QList<qint64>& charges, const QDate& date);
+
+    // The same into an existing invoice (ID_RE); its totals are computed anew.
+    InvoiceResult addToInvoice(InvoiceLevel level, int idRe, const QList<qint64>& charges);
+
+    // An invoice without positions that the user asked for on purpose.
+    InvoiceResult writeEmptyInvoice(InvoiceLevel level, int recipient, const QDate& date);
+
+private:
+    InvoiceRunResult run(InvoiceLevel level, const QList<int>& recipients, int year, ChargeScope scope,
+                         const QDate& date, const InvoiceProgress& progress);
+
+    db::Database& m_db;
+    InvoiceNumbering m_numbering;
+};
+
+// Releases the charges of an invoice that is reset: every position's charge whose number is
+// still this invoice's becomes open again. In the caller's transaction; returns how many.
+int ReleaseInvoiceCharges(db::Transaction& transaction, InvoiceLevel level, int idRe);
+
+// Recomputes the header totals of an invoice in the caller's transaction.
+void RecomputeInvoiceTotals(db::Transaction& transaction, InvoiceLevel level, int idRe);
+
+} // namespace qel

@@ -1,0 +1,101 @@
+// Two seats writing invoices at the same moment through the server: every number once, every
+// charge billed once.
+
+#include "BillingTestSupport.h"
+#include "TestInstallation.h"
+
+#include "billing/InvoiceWriter.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+
+#include <QSet>
+
+#include <atomic>
+#include <thread>
+
+namespace qel {
+namespace {
+
+class TwoSeatsTest : public test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        if (test::serverAddress().isEmpty())
+            GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "
+                            "die Mehrplatz-Tests werden übersprungen.";
+        data.club(7, QStringLiteral("A-"));
+        data.member(123, 7);
+        // Both seats reach the same file through the server.
+        db().detach();
+        for (db::Database* seat : {&seatA, &seatB}) {
+            db::ConnectParams params;
+            params.database = test::serverAddress() + QLatin1Char(':') + m_database.path();
+            params.password = test::serverPassword();
+            seat->attach(params);
+        }
+    }
+
+    test::BillingData data{db()};
+    db::Database seatA, seatB;
+};
+
+TEST_F(TwoSeatsTest, TwoHundredNumbersEachAreAllUnique)
+{
+    constexpr int PerSeat = 200;
+    std::atomic<bool> go{false};
+    QList<InvoiceResult> resultsA, resultsB;
+    const auto seat = [&](db::Database& database, QList<InvoiceResult>& results) {
+        InvoiceWriter writer(database);
+        while (!go)
+            std::this_thread::yield();
+        for (int i = 0; i < PerSeat; ++i)
+            results << writer.writeEmptyInvoice(InvoiceLevel::Member, 123, QDate(2024, 6, 1));
+    };
+    std::thread a(seat, std::ref(seatA), std::ref(resultsA));
+    std::thread b(seat, std::ref(seatB), std::ref(resultsB));
+    go = true;
+    a.join();
+    b.join();
+
+    QSet<QString> numbers;
+    for (const InvoiceResult& r : resultsA + resultsB) {
+        ASSERT_TRUE(r.written()) << r.message.toStdString();
+        numbers.insert(r.renr);
+    }
+    EXPECT_EQ(numbers.size(), 2 * PerSeat);
+    EXPECT_EQ(test::BillingData(seatA).count(QStringLiteral("T_VE_REKOPF")), 2 * PerSeat);
+    EXPECT_EQ(test::BillingData(seatA).count(QStringLiteral("T_VE_REKOPF where RENR starting with 'A-2400123'")),
+              2 * PerSeat);
+    EXPECT_TRUE(numbers.contains(QStringLiteral("A-240012301")));
+    EXPECT_TRUE(numbers.contains(QStringLiteral("A-2400123400")));
+}
+
+TEST_F(TwoSeatsTest, AChargeBothSeatsBillAtOnceIsBilledOnce)
+{
+    test::BillingData seatData(seatA);
+    const qint64 charge = seatData.memberCharge(123, 2024, 1010, "1", "30");
+
+    // Seat A has written its invoice and not committed yet when seat B writes its own.
+    db::Transaction holding(seatA);
+    db::Statement header(holding, QStringLiteral("select IDR from P_WRITE_NEW_RE_VE(123, '2024-06-01', 'A-240012350')"));
+    db::ResultSet created = header.open();
+    ASSERT_TRUE(created.next());
+    const int idRe = created.value(0).toInt();
+    created.close();
+    db::Statement position(holding, QStringLiteral("select RPOS from P_WRITE_REPOS_MG(?, ?)"));
+    db::ResultSet written = position.open({idRe, charge});
+    ASSERT_TRUE(written.next());
+    EXPECT_EQ(written.value(0).toInt(), 1);
+    written.close();
+
+    const InvoiceResult other = InvoiceWriter(seatB).invoiceCharges(InvoiceLevel::Member, 123, {charge}, QDate(2024, 6, 1));
+    EXPECT_EQ(other.outcome, InvoiceResult::Outcome::Failed);
+    holding.commit();
+
+    EXPECT_EQ(seatData.count(QStringLiteral("T_VE_REPOS where ID_SOLL = ?"), {charge}), 1);
+    EXPECT_EQ(seatData.count(QStringLiteral("T_VE_REKOPF")), 1);
+    EXPECT_EQ(seatData.chargeRenr(charge), QStringLiteral("A-240012350"));
+}
+
+} // namespace
+} // namespace qel
