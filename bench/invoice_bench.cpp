@@ -70,33 +70,44 @@ void generate(db::Database& database, int members)
         {members, Clubs, Year, ChargesPerMember});
 }
 
-// The floor: every header, position, charge mark and total written by PSQL in one transaction.
+// The floor: the same headers, positions, charge marks and totals written by four set-wise
+// statements inside the database, in one transaction. The generated charges of a member have
+// consecutive keys, which gives the positions without sorting.
 void floorRun(db::Database& database)
 {
-    run(database, QStringLiteral(
-        "execute block (JAHR integer = ?) as "
-        "declare mg integer; declare ve integer; declare idr integer; declare p integer; "
-        "declare nr varchar(30); declare s integer; declare total numeric(18,4); begin "
-        "for select M.ID_MG, M.ID_VE from T_MITGL M where M.ARCHIVSATZ <> 'J' order by M.ID_MG into :mg, :ve do begin "
-        "  idr = next value for G_ID_RE_VE; "
-        "  nr = 'K' || :ve || '-' || right(:JAHR, 2) || lpad(:mg, 5, '0') || '01'; "
-        "  insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, ID_ABS, ANREDE, NAME, VORNAME, STRASSE, PLZ, ORT, DATUM, "
-        "                           STATUS, SUMME, OSUMME, ZA, ZM, SEL) "
-        "  select :idr, :nr, M.ID_MG, M.ID_VE, M.ANREDE, M.NAME, M.VORNAME, M.STRASSE, M.PLZ, M.ORT, current_date, "
-        "         'E', 0, 0, upper(left(M.ZAHLART, 1)), M.ZAHLUNGSMODUS, 'N' from T_MITGL M where M.ID_MG = :mg; "
-        "  p = 0; total = 0; "
-        "  for select S.ID_SOLL from T_MG_SOLL S where S.ID_MG = :mg and S.JAHR = :JAHR "
-        "      and (S.RENR is null or S.RENR = '') order by S.ID_SOLL into :s do begin "
-        "    p = p + 1; "
-        "    insert into T_VE_REPOS (ID_RE, POS, ID_SOLL, TEXT, ZUSATZ, ANHANG, DA, KONTO, ME, NKST, BMENGE, EBETRAG, "
-        "                            GBETRAG, BEZAHLT) "
-        "    select :idr, :p, S.ID_SOLL, S.TEXT, S.ZUSATZ, S.ANHANG, S.DA, S.KONTO, S.ME, S.NKST, S.BMENGE, S.EBETRAG, "
-        "           round(S.BMENGE * S.EBETRAG, 2), 0 from T_MG_SOLL S where S.ID_SOLL = :s; "
-        "    update T_MG_SOLL set RENR = :nr, REPOS = :p where ID_SOLL = :s; "
-        "  end "
-        "  select sum(GBETRAG) from T_VE_REPOS where ID_RE = :idr into :total; "
-        "  update T_VE_REKOPF set SUMME = :total, OSUMME = :total where ID_RE = :idr; "
-        "end end"), {Year});
+    QElapsedTimer step;
+    step.start();
+    const auto lap = [&](const char* what) {
+        std::printf("  floor step %-10s %8.2f s\n", what, double(step.nsecsElapsed()) / 1e9);
+        step.restart();
+    };
+    db::Transaction t(database);
+    db::Statement(t, QStringLiteral(
+        "insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, ID_ABS, ANREDE, NAME, VORNAME, STRASSE, PLZ, ORT, DATUM, "
+        "                         STATUS, SUMME, OSUMME, ZA, ZM, SEL) "
+        "select M.ID_MG, 'K' || M.ID_VE || '-' || right(cast(? as varchar(4)), 2) || lpad(M.ID_MG, 5, '0') || '01', M.ID_MG, M.ID_VE, "
+        "       M.ANREDE, M.NAME, M.VORNAME, M.STRASSE, M.PLZ, M.ORT, current_date, 'E', 0, 0, "
+        "       upper(left(M.ZAHLART, 1)), M.ZAHLUNGSMODUS, 'N' "
+        "from T_MITGL M where M.ARCHIVSATZ <> 'J'")).execute({Year});
+    lap("headers");
+    db::Statement(t, QStringLiteral(
+        "insert into T_VE_REPOS (ID_RE, POS, ID_SOLL, TEXT, ZUSATZ, ANHANG, DA, KONTO, ME, NKST, BMENGE, EBETRAG, "
+        "                        GBETRAG, BEZAHLT) "
+        "select S.ID_MG, mod(S.ID_SOLL - 1, ?) + 1, S.ID_SOLL, S.TEXT, S.ZUSATZ, "
+        "       S.ANHANG, S.DA, S.KONTO, S.ME, S.NKST, S.BMENGE, S.EBETRAG, round(S.BMENGE * S.EBETRAG, 2), 0 "
+        "from T_MG_SOLL S where S.JAHR = ? and (S.RENR is null or S.RENR = '') and S.GBETRAG <> 0")).execute({ChargesPerMember, Year});
+    lap("positions");
+    db::Statement(t, QStringLiteral(
+        "update T_MG_SOLL S set S.RENR = (select K.RENR from T_VE_REKOPF K where K.ID_RE = S.ID_MG), "
+        "S.REPOS = mod(S.ID_SOLL - 1, ?) + 1 "
+        "where S.JAHR = ? and (S.RENR is null or S.RENR = '') and S.GBETRAG <> 0")).execute({ChargesPerMember, Year});
+    lap("marks");
+    db::Statement(t, QStringLiteral(
+        "merge into T_VE_REKOPF K using (select ID_RE, sum(GBETRAG) as TOTAL from T_VE_REPOS group by ID_RE) X "
+        "on K.ID_RE = X.ID_RE when matched then update set K.SUMME = X.TOTAL, K.OSUMME = X.TOTAL")).execute();
+    lap("totals");
+    t.commit();
+    lap("commit");
 }
 
 double seconds(const QElapsedTimer& timer)

@@ -4,6 +4,7 @@
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/settings/Storage.h"
 #include "foundation/util/StringUtils.h"
 
 #include <algorithm>
@@ -50,6 +51,15 @@ int NextInvoiceCounter(const QString& stem, const QStringList& numbers)
         highest = std::max(highest, tail.toInt());
     }
     return highest + 1;
+}
+
+InvoiceNumbering InvoiceNumberingFromSettings(const TStorage& settings)
+{
+    try {
+        return {settings.ReadItem(QStringLiteral("QEL"), QStringLiteral("RENR_MIT_MANDNR")).toBool()};
+    } catch (const Error&) {
+        return {};
+    }
 }
 
 QString InvoiceNumberText(const QString& stem, int counter)

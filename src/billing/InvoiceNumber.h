@@ -12,6 +12,7 @@
 namespace qel {
 
 namespace db { class Statement; class Transaction; }
+class TStorage;
 
 // The message when the counter of a recipient's last invoice number is not a number.
 QString brokenInvoiceNumberMessage();
@@ -45,6 +46,9 @@ QString InvoiceNumberText(const QString& stem, int counter);
 struct InvoiceNumbering {
     bool officialNumber = false;
 };
+
+// The numbering the settings ask for (section QEL, RENR_MIT_MANDNR; off when not registered).
+InvoiceNumbering InvoiceNumberingFromSettings(const TStorage& settings);
 
 // Reads what the numbers of a level are made of, with its statements prepared once for many
 // invoices; each call runs in the transaction given.

@@ -79,7 +79,6 @@ public:
                          + QStringLiteral(" set RENR = ? where ID_SOLL = ? and (RENR is null or RENR = '')"));
         m_position = prepare(QStringLiteral("select RPOS from ") + m_tables.newPosition + QStringLiteral("(?, ?)"));
         m_totals = prepare(QStringLiteral("execute procedure ") + m_tables.totals + QStringLiteral("(?)"));
-        m_sum = prepare(QStringLiteral("select SUMME from ") + m_tables.header + QStringLiteral(" where ID_RE = ?"));
         m_numbers = std::make_unique<InvoiceNumberReader>(m_prepare, level, numbering);
         m_prepare.commit();
     }
@@ -191,10 +190,8 @@ public:
     Money totals(db::Transaction& t, int idRe)
     {
         m_totals->setTransaction(t);
-        m_totals->execute({idRe});
-        m_sum->setTransaction(t);
-        db::ResultSet rows = m_sum->open({idRe});
-        return rows.next() ? rows.value(0).toMoney() : Money();
+        const VarArray row = m_totals->execute({idRe});
+        return row.empty() ? Money() : row.front().toMoney();
     }
 
 private:
@@ -226,7 +223,7 @@ private:
     const InvoiceTables& m_tables;
     db::Transaction m_prepare;
     std::unique_ptr<db::Statement> m_chargesOfYear, m_chargesUpToYear, m_charge, m_invoice, m_header, m_mark,
-        m_position, m_totals, m_sum;
+        m_position, m_totals;
     std::unique_ptr<InvoiceNumberReader> m_numbers;
 };
 

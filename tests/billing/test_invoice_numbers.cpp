@@ -5,6 +5,9 @@
 #include "billing/InvoiceNumber.h"
 #include "foundation/core/Error.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/settings/Storage.h"
+
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -67,6 +70,19 @@ TEST(InvoiceNumberParts, CounterGoesOnByItsValue)
     }
     EXPECT_EQ(InvoiceNumberText(stem, 1), QStringLiteral("A-240012301"));
     EXPECT_EQ(InvoiceNumberText(stem, 100), QStringLiteral("A-2400123100"));
+}
+
+TEST(InvoiceNumberParts, NumberingFollowsTheSetting)
+{
+    QTemporaryDir dir;
+    TStorage settings;
+    settings.setGenericFile(dir.filePath(QStringLiteral("qelgeneric.ini")));
+    EXPECT_FALSE(InvoiceNumberingFromSettings(settings).officialNumber); // not registered: off
+    settings.CheckItem(QStringLiteral("QEL"), QStringLiteral("RENR_MIT_MANDNR"), StorageDataType::Boolean, false,
+                       tStoragetyp::stGeneric);
+    EXPECT_FALSE(InvoiceNumberingFromSettings(settings).officialNumber);
+    settings.WriteItem(QStringLiteral("QEL"), QStringLiteral("RENR_MIT_MANDNR"), true);
+    EXPECT_TRUE(InvoiceNumberingFromSettings(settings).officialNumber);
 }
 
 class InvoiceNumberTest : public test::DatabaseTest {
