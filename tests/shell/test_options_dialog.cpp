@@ -530,7 +530,7 @@ TEST_F(OptionsDialogTest, InvoiceNumberSchemeIsLockedOnceTheYearHasInvoices)
         {false, nullptr, nullptr, true},
         {false, "T_VE_REKOPF", "23000017", true},  // last year's invoice
         {false, "T_VE_REKOPF", "24000001", false}, // this year's
-        {true, "T_VE_REKOPF", "24000001", true},   // the federation looks at its own invoices
+        {true, "T_VE_REKOPF", "24000003", true},   // the federation looks at its own invoices
         {true, "T_VB_REKOPF", "24000002", false},
     };
     int id = 0;
