@@ -243,43 +243,40 @@ InvoiceResult writeOne(db::Database& database, Session& session, const InvoiceTa
     InvoiceResult result;
     result.recipient = target.recipient;
     try {
-        db::Transaction t(database);
-        const InvoicePlan plan = PlanInvoice(session.level(), read(t));
-        result.alreadyInvoiced = plan.alreadyInvoiced;
+        UnitOfWork::run(database, [&](db::Transaction& t) {
+            const InvoicePlan plan = PlanInvoice(session.level(), read(t));
+            result.alreadyInvoiced = plan.alreadyInvoiced;
 
-        QString number;
-        int idRe = 0;
-        if (target.idRe) {
-            const auto invoice = session.invoice(t, *target.idRe);
-            if (!invoice || invoice->first.trimmed().isEmpty())
-                throw InvoiceStop{InvoiceFailure::Header, QStringLiteral("Die Rechnung gibt es nicht mehr.")};
-            idRe = *target.idRe;
-            number = invoice->first;
-            result.recipient = invoice->second;
-        } else if (plan.needsInvoice() || target.emptyOnPurpose) {
-            std::tie(idRe, number) = session.writeHeader(t, target.recipient, target.date);
-        }
+            QString number;
+            int idRe = 0;
+            if (target.idRe) {
+                const auto invoice = session.invoice(t, *target.idRe);
+                if (!invoice || invoice->first.trimmed().isEmpty())
+                    throw InvoiceStop{InvoiceFailure::Header, QStringLiteral("Die Rechnung gibt es nicht mehr.")};
+                idRe = *target.idRe;
+                number = invoice->first;
+                result.recipient = invoice->second;
+            } else if (plan.needsInvoice() || target.emptyOnPurpose) {
+                std::tie(idRe, number) = session.writeHeader(t, target.recipient, target.date);
+            }
 
-        // Carried-over work hours are marked also when nothing else is billed.
-        session.mark(t, plan.carryOvers, carryOverMark());
-        result.carriedOver = int(plan.carryOvers.size());
-        if (idRe == 0) {
-            if (!plan.carryOvers.isEmpty())
-                t.commit();
-            result.outcome = InvoiceResult::Outcome::NothingToInvoice;
-            return result;
-        }
+            // Carried-over work hours are marked also when nothing else is billed.
+            session.mark(t, plan.carryOvers, carryOverMark());
+            result.carriedOver = int(plan.carryOvers.size());
+            if (idRe == 0) {
+                result.outcome = InvoiceResult::Outcome::NothingToInvoice;
+                return;
+            }
 
-        session.mark(t, plan.workHourMarks, number);
-        for (qint64 idSoll : plan.positions)
-            session.writePosition(t, idRe, idSoll, target.reportPositionStatement);
-        result.total = session.totals(t, idRe);
-        t.commit();
-
-        result.outcome = InvoiceResult::Outcome::Written;
-        result.idRe = idRe;
-        result.renr = number;
-        result.positions = int(plan.positions.size());
+            session.mark(t, plan.workHourMarks, number);
+            for (qint64 idSoll : plan.positions)
+                session.writePosition(t, idRe, idSoll, target.reportPositionStatement);
+            result.total = session.totals(t, idRe);
+            result.outcome = InvoiceResult::Outcome::Written;
+            result.idRe = idRe;
+            result.renr = number;
+            result.positions = int(plan.positions.size());
+        });
     } catch (const InvoiceStop& stop) {
         result = InvoiceResult{.outcome = InvoiceResult::Outcome::Failed, .recipient = result.recipient,
                                .failure = stop.failure, .message = stop.message};
