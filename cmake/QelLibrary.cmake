@@ -31,6 +31,8 @@ function(qel_test_executable name folder)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} qel_testsupport GTest::gtest GTest::gmock)
-  # From the build folder: source paths compiled in (__FILE__) may be relative to it.
+  # Where the tests find their fixture files (never through __FILE__, which a compiler cache
+  # may shorten to a relative path); run from the build folder all the same.
+  target_compile_definitions(${name} PRIVATE QEL_TESTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

@@ -18,7 +18,7 @@ namespace {
 
 QString fixture()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("data/bankleitzahlen.txt"));
+    return QStringLiteral(QEL_TESTS_SOURCE_DIR "/foundation/data/bankleitzahlen.txt");
 }
 
 class BankImport : public test::DatabaseTest {
@@ -26,6 +26,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFileInfo::exists(fixture()));
+        ASSERT_TRUE(ExecuteIBSQL(db(), "delete from T_BANKEN")); // one bank of our own instead of the shipped list
         ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_BANKEN (BLZ, BANK, KURZBEZ, BIC) values (?, ?, ?, ?)",
                                  {"99999999", "Alte Bank", "Alte Bank", "ALTEDEFFXXX"}));
     }
@@ -153,6 +154,7 @@ TEST_F(BankImport, StatementTextQuotesItsValues)
 TEST_F(BankImport, ResetLoadsTheTemplatesBanksInOneStep)
 {
     test::TestDatabase templ;
+    ASSERT_TRUE(ExecuteIBSQL(templ.db(), "delete from T_BANKEN")); // a template with one bank
     ASSERT_TRUE(ExecuteIBSQL(templ.db(), "execute procedure P_WRITE_BANK(?, ?, ?, ?, ?, ?, ?)",
                              {"COBADEFFXXX", "37040044", "Commerzbank", "Commerzbank Köln", "50447", "Köln", "13020"}));
     const db::ConnectParams params = templ.db().params();

@@ -29,7 +29,7 @@ namespace {
 
 QString fixture()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("data/bankleitzahlen.txt"));
+    return QStringLiteral(QEL_TESTS_SOURCE_DIR "/foundation/data/bankleitzahlen.txt");
 }
 
 class Catalogs : public test::DatabaseTest {
@@ -44,6 +44,9 @@ protected:
         for (const char* key : {"LAND", "LAND1", "LAND2"})
             m_settings.CheckItem("QEL", key, StorageDataType::String, "", tStoragetyp::stGeneric);
         m_settings.WriteItem("QEL", "LAND", "SN");
+        // The window is shown on two places of its own instead of the shipped catalog.
+        ExecuteIBSQL(db(), "delete from T_ORTE");
+        ExecuteIBSQL(db(), "delete from T_BANKEN");
         for (const VarArray& place : {VarArray{"09111", "Chemnitz", "SN"}, VarArray{"14467", "Potsdam", "BB"}})
             ExecuteIBSQL(db(), "insert into T_ORTE (PLZ, ORT, LAND) values (?, ?, ?)", place);
     }
@@ -135,6 +138,37 @@ TEST_F(Catalogs, EveryTabOpensItsTableWithItsButtons)
         EXPECT_FALSE(w.listAction()->isEnabled());
     }
     EXPECT_TRUE(m_prompter.messages().isEmpty());
+}
+
+// A fresh installation offers the German bank codes and places; the place lists of the
+// settings' federal states hold only places of those states.
+TEST(ShippedCatalogs, TheTemplateHoldsBanksAndThePlacesOfEveryFederalState)
+{
+    test::TestDatabase database;
+    db::Database& db = database.db();
+    EXPECT_GT(GetIBSQLResult(db, "N", "select count(*) as N from T_BANKEN").toInt(), 3000);
+    EXPECT_EQ(GetIBSQLResult(db, "BIC", "select BIC from T_BANKEN where BLZ = '10010010'").toString(),
+              QStringLiteral("PBNKDEFFXXX"));
+    EXPECT_EQ(GetIBSQLResult(db, "N", "select count(distinct LAND) as N from T_ORTE").toInt(), 16);
+    EXPECT_EQ(GetIBSQLResult(db, "ORT", "select first 1 ORT from T_ORTE where PLZ = '09111'").toString(),
+              QStringLiteral("Chemnitz"));
+
+    QTemporaryDir dir;
+    TStorage settings;
+    settings.setUserFile(dir.filePath("u.ini"));
+    settings.setGenericFile(dir.filePath("g.ini"));
+    for (const char* key : {"LAND", "LAND1", "LAND2"})
+        settings.CheckItem("QEL", key, StorageDataType::String, "", tStoragetyp::stGeneric);
+    settings.WriteItem("QEL", "LAND", "SN");
+    settings.WriteItem("QEL", "LAND1", "TH");
+    const CatalogSelect select = catalogSelect(catalogPages()[0], &settings, false);
+    ASSERT_EQ(catalogPages()[0].table, QStringLiteral("T_ORTE"));
+    const int states = GetIBSQLResult(db, "N", "select count(distinct LAND) as N from (" + select.sql + ")", select.params).toInt();
+    const int saxonAndThuringian = GetIBSQLResult(db, "N", "select count(*) as N from (" + select.sql + ")", select.params).toInt();
+    EXPECT_EQ(states, 2);
+    EXPECT_EQ(saxonAndThuringian,
+              GetIBSQLResult(db, "N", "select count(*) as N from T_ORTE where LAND in ('SN', 'TH')").toInt());
+    EXPECT_GT(saxonAndThuringian, 500);
 }
 
 TEST_F(Catalogs, PlacesOfTheConfiguredStatesUntilAlleIsPressed)
@@ -282,6 +316,7 @@ TEST_F(Catalogs, LoadingTheShippedBanksAsksBeforeItDeletes)
 {
     ExecuteIBSQL(db(), "insert into T_BANKEN (BLZ, KURZBEZ) values ('99999999', 'Alte Bank')");
     test::TestDatabase templ;
+    ExecuteIBSQL(templ.db(), "delete from T_BANKEN"); // a template with one bank
     ExecuteIBSQL(templ.db(), "execute procedure P_WRITE_BANK(?, ?, ?, ?, ?, ?, ?)",
                  {"COBADEFFXXX", "37040044", "Commerzbank", "Commerzbank Köln", "50447", "Köln", "13020"});
     TfStammdaten& w = window();

@@ -205,6 +205,7 @@ TEST_F(LookupTest, ClubAndMemberNumbers)
 
 TEST_F(LookupTest, BankListsAreDistinctAndOrdered)
 {
+    ExecuteIBSQL(db(), "delete from T_BANKEN"); // a few banks of our own instead of the shipped list
     for (const auto& [blz, name, bic] : {std::tuple{"86050200", "Sparkasse Mittelsachsen", "SOLADES1MFL"},
                                          {"12030000", "DKB", "BYLADEM1001"}, {"12030000", "DKB", "BYLADEM1001"},
                                          {"86010090", "Postbank", "PBNKDEFF"}})
@@ -220,6 +221,7 @@ TEST_F(LookupTest, BankListsAreDistinctAndOrdered)
 
 TEST_F(LookupTest, PostalCodesFollowTheFederalStatesOfTheSettings)
 {
+    ExecuteIBSQL(db(), "delete from T_ORTE"); // a few places of our own instead of the shipped list
     for (const auto& [plz, ort, land] : {std::tuple{"09111", "Chemnitz", "SN"}, {"14467", "Potsdam", "BB"},
                                          {"99084", "Erfurt", "TH"}, {"01067", "Dresden", "SN"}})
         ExecuteIBSQL(db(), "insert into T_ORTE (PLZ, ORT, LAND) values (?, ?, ?)", {plz, ort, land});

@@ -196,6 +196,7 @@ class SqlComboBoxDb : public qel::test::DatabaseTest {};
 
 TEST_F(SqlComboBoxDb, OpensItsSelectWithBoundValues)
 {
+    ASSERT_TRUE(ExecuteIBSQL(db(), "delete from T_ORTE")); // a few places of our own instead of the shipped list
     for (const VarArray& row : {VarArray{"10115", "Berlin", "BE"}, VarArray{"10117", "Berlin", "BE"},
                                 VarArray{"50667", "Köln", "NW"}})
         ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_ORTE (PLZ, ORT, LAND) values (?, ?, ?)", row));

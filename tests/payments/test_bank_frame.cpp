@@ -56,6 +56,7 @@ protected:
             {"10020030", "Berliner Bank", "Berliner Bank", Value()},
             {"50010517", "ING-DiBa", "ING", "INGDDEFFXXX"},
         };
+        ASSERT_TRUE(ExecuteIBSQL(db(), "delete from T_BANKEN")); // a few banks of our own instead of the shipped list
         for (const VarArray& bank : banks)
             ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_BANKEN (BLZ, BANK, KURZBEZ, BIC) values (?, ?, ?, ?)", bank));
         set.open({bankFields(), {VarArray(5)}});

@@ -19,6 +19,7 @@ protected:
             {QStringLiteral("10020030"), QStringLiteral("Berliner Bank"), QStringLiteral("Berliner Bank"), Value()},
             {QStringLiteral("50010517"), QStringLiteral("ING-DiBa"), Value(), QStringLiteral("INGDDEFFXXX")},
         };
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("delete from T_BANKEN"))); // a few banks of our own
         for (const VarArray& bank : banks)
             ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_BANKEN (BLZ, BANK, KURZBEZ, BIC) values (?, ?, ?, ?)"), bank));
     }

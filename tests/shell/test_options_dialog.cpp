@@ -345,6 +345,7 @@ TEST_F(OptionsDialogTest, StoredSpecialFormsShowInTheControls)
 
 TEST_F(OptionsDialogTest, FederalStateBoxesFollowTheFirstAndReloadThePlaces)
 {
+    ASSERT_TRUE(ExecuteIBSQL(db(), "delete from T_ORTE")); // a few places of our own instead of the shipped list
     for (const auto& [plz, ort, land] : {std::tuple{"09111", "Chemnitz", "SN"}, {"14467", "Potsdam", "BB"},
                                          {"99084", "Erfurt", "TH"}})
         ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_ORTE (PLZ, ORT, LAND) values (?, ?, ?)", {plz, ort, land}));

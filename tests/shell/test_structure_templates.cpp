@@ -24,7 +24,7 @@ namespace {
 QString schemaFolder(Template kind)
 {
     const QString root = qEnvironmentVariable(
-        "QEL_SCHEMA_DIR", QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../schema")));
+        "QEL_SCHEMA_DIR", QStringLiteral(QEL_TESTS_SOURCE_DIR "/../schema"));
     switch (kind) {
     case Template::Main: return root + QStringLiteral("/main");
     case Template::Objects: return root + QStringLiteral("/objects");

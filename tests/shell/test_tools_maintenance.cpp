@@ -223,7 +223,11 @@ TEST_P(MaintenanceEmbedded, CatalogsAreFilledFromTheTemplate)
         EXPECT_EQ(GetIBSQLResult(main(), QStringLiteral("N"), countSql).toInt(), shipped) << c.table;
     }
     // A template table without rows leaves the user's rows alone.
+    ASSERT_TRUE(ExecuteIBSQL(source, QStringLiteral("delete from T_BANKEN")));
+    ASSERT_TRUE(ExecuteIBSQL(source, QStringLiteral("delete from T_ORTE")));
     ASSERT_EQ(GetIBSQLResult(source, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_BANKEN")).toInt(), 0);
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("delete from T_BANKEN")));
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("delete from T_ORTE")));
     ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("insert into T_BANKEN (BLZ, BANK) values ('85050300', 'Ostsächsische Sparkasse')")));
     ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("insert into T_ORTE (PLZ, ORT) values ('02826', 'Görlitz')")));
     for (TemplateData entry : {TemplateData::Banken, TemplateData::Orte}) {

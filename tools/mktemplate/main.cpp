@@ -1,5 +1,5 @@
-// Builds a template database: creates a new database file and runs the ordered SQL files
-// of one schema folder against it. Written to a temporary name and renamed at the end, so
+// Builds a template database: creates a new database file, runs the ordered SQL files of one
+// schema folder against it and loads the catalog rows of its data/ folder. Written to a temporary name and renamed at the end, so
 // an interrupted build never leaves a half-made template behind.
 
 #include "foundation/db/Database.h"
@@ -67,6 +67,77 @@ void loadReports(db::Database& database, const QDir& folder)
     transaction.commit();
 }
 
+// One line of a data file: fields separated by ';', a field in double quotes may hold ';' and
+// doubled quotes. Empty fields are NULL.
+QStringList splitDataLine(const QString& line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < line.size() && line.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u';') {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+// Loads data/<TABLE>.csv (first line: the column names) into the table, all rows in one
+// transaction through one prepared insert.
+void loadDataFile(db::Database& database, const QString& path)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw Error(QStringLiteral("%1 kann nicht gelesen werden.").arg(path));
+    const QString table = QFileInfo(path).completeBaseName();
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        return;
+    const QStringList columns = splitDataLine(lines.takeFirst());
+    for (const QString& name : columns + QStringList{table}) {
+        if (!identifier.match(name).hasMatch())
+            throw Error(QStringLiteral("%1: ungültiger Name %2").arg(QFileInfo(path).fileName(), name));
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    db::Transaction transaction(database);
+    db::Statement insert(transaction, QStringLiteral("insert into %1 (%2) values (%3)")
+                                          .arg(table, columns.join(u','), marks.join(u',')));
+    int lineNo = 1;
+    for (const QString& line : std::as_const(lines)) {
+        ++lineNo;
+        const QStringList fields = splitDataLine(line);
+        if (fields.size() != columns.size())
+            throw Error(QStringLiteral("%1:%2: %3 Felder statt %4")
+                            .arg(QFileInfo(path).fileName()).arg(lineNo).arg(fields.size()).arg(columns.size()));
+        db::Params values;
+        for (const QString& field : fields)
+            values.push_back(field.isEmpty() ? Value() : Value(field));
+        insert.execute(values);
+    }
+    transaction.commit();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,6 +163,9 @@ int main(int argc, char** argv)
             const QStringList files = folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
             for (const QString& name : files)
                 runFile(database, folder.filePath(name));
+            const QDir data(folder.filePath(QStringLiteral("data")));
+            for (const QString& name : data.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name))
+                loadDataFile(database, data.filePath(name));
             if (args.size() == 4)
                 loadReports(database, QDir(args.at(3)));
             database.detach();
