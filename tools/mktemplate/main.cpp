@@ -1,6 +1,7 @@
 // Builds a template database: creates a new database file, runs the ordered SQL files of one
-// schema folder against it and loads the catalog rows of its data/ folder. Written to a temporary name and renamed at the end, so
-// an interrupted build never leaves a half-made template behind.
+// schema folder against it and loads the catalog rows of its data/ folder. Written to a
+// temporary name and renamed at the end, so an interrupted build never leaves a half-made
+// template behind.
 
 #include "foundation/db/Database.h"
 #include "foundation/db/DbError.h"
