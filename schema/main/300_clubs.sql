@@ -2,19 +2,44 @@
 
 CREATE TABLE T_VERBAND (
   ID_VB    INTEGER NOT NULL,
+  -- Short name, full name, addition, address, web address.
   VERBAND  VARCHAR(60),
   NAME     VARCHAR(100),
+  ZUSATZ   VARCHAR(100),
   STRASSE  VARCHAR(60),
   PLZ      VARCHAR(10),
   ORT      VARCHAR(60),
+  INET     VARCHAR(100),
+  -- Tax number, tax office, tax liability (J/N).
   STEUERNR VARCHAR(30),
   FINANZAMT VARCHAR(60),
   STPFLICHT CHAR(1) DEFAULT 'N',
-  -- The federation's account the lease transfers are paid from.
+  -- Federation part of the newspaper subscription number; next fixed-asset number.
+  ZBNR1    VARCHAR(20),
+  ANLNR    INTEGER,
+  -- Bank 1 takes the clubs' payments and pays the leases; banks 2 and 3 are informative.
+  BANK1    VARCHAR(60),
   BLZ1     VARCHAR(10),
   KTO1     VARCHAR(20),
   BIC1     VARCHAR(11),
   IBAN1    VARCHAR(42),
+  BANK2    VARCHAR(60),
+  BLZ2     VARCHAR(10),
+  KTO2     VARCHAR(20),
+  BIC2     VARCHAR(11),
+  IBAN2    VARCHAR(42),
+  BANK3    VARCHAR(60),
+  BLZ3     VARCHAR(10),
+  KTO3     VARCHAR(20),
+  BIC3     VARCHAR(11),
+  IBAN3    VARCHAR(42),
+  GLAEUBIGER_ID VARCHAR(35),
+  -- Current invoice and reminder form sets (names in T_VB_REFORM).
+  REFORMULAR   VARCHAR(40),
+  MAHNFORMULAR VARCHAR(40),
+  -- Federation number and contact person, as the federations table imports them.
+  VBNR     VARCHAR(20),
+  ANSPRECHPARTNER VARCHAR(100),
   CONSTRAINT PK_VERBAND PRIMARY KEY (ID_VB)
 );
 
@@ -131,6 +156,20 @@ AS
 BEGIN
   IF (NEW.IBAN IS NOT NULL) THEN
     NEW.IBAN = UPPER(REPLACE(NEW.IBAN, ' ', ''));
+END^
+
+-- The federation's IBANs are kept like the clubs': upper case, without blanks.
+CREATE TRIGGER T_VERBAND_BIU FOR T_VERBAND BEFORE INSERT OR UPDATE
+AS
+BEGIN
+  IF (NEW.IBAN1 IS NOT NULL) THEN
+    NEW.IBAN1 = UPPER(REPLACE(NEW.IBAN1, ' ', ''));
+  IF (NEW.IBAN2 IS NOT NULL) THEN
+    NEW.IBAN2 = UPPER(REPLACE(NEW.IBAN2, ' ', ''));
+  IF (NEW.IBAN3 IS NOT NULL) THEN
+    NEW.IBAN3 = UPPER(REPLACE(NEW.IBAN3, ' ', ''));
+  IF (NEW.STPFLICHT IS NULL OR TRIM(NEW.STPFLICHT) = '') THEN
+    NEW.STPFLICHT = 'N';
 END^
 
 -- 'J' when the client (0: the federation, else a club key) is liable to VAT.

@@ -48,13 +48,13 @@ TEST_F(ClubMaintenanceTest, ConsolidationStoresEveryIbanWithoutBlanks)
 
 TEST_F(ClubMaintenanceTest, InvoiceRecipientsComeFromTheActiveFirstChair)
 {
-    // The board table comes with the board dialog; the test brings its own.
-    ExecuteIBSQL(db(), "create table T_VE_VORSTAND (ID_VE integer, ID_MG integer, VPOS varchar(2), AKTIV char(1))");
     ExecuteIBSQL(db(), "insert into T_MITGL (ID_MG, ID_VE, ANREDE, NAME, VORNAME, STRASSE, PLZ, ORT, EMAIL) "
                        "values (50, 5, 'Frau', 'Beet', 'Rosa', 'Gartenweg 1', '10115', 'Berlin', 'rosa@example.org')");
     ExecuteIBSQL(db(), "insert into T_MITGL (ID_MG, ID_VE, NAME) values (51, 5, 'Ehemalig')");
-    ExecuteIBSQL(db(), "insert into T_VE_VORSTAND values (5, 50, '1', 'J')");
-    ExecuteIBSQL(db(), "insert into T_VE_VORSTAND values (5, 51, '1', 'N')");
+    ExecuteIBSQL(db(), "insert into T_VE_VORSTAND (ID_VE, ID_MG, FUNKTION, VPOS, AKTIV) "
+                       "values (5, 50, '1. Vorsitzender', '1', 'J')");
+    ExecuteIBSQL(db(), "insert into T_VE_VORSTAND (ID_VE, ID_MG, FUNKTION, VPOS, AKTIV) "
+                       "values (5, 51, '1. Vorsitzender', '1', 'N')");
     ExecuteIBSQL(db(), "update T_VEREINE set RNAME = 'Bisher' where ID_VE = 6");
 
     inTransaction(CompleteInvoiceRecipients);
@@ -68,7 +68,7 @@ TEST_F(ClubMaintenanceTest, InvoiceRecipientsComeFromTheActiveFirstChair)
     EXPECT_EQ(data.clubValue(6, "RNAME").toString(), QStringLiteral("Bisher")); // no board: kept
 }
 
-TEST_F(ClubMaintenanceTest, InvoiceRecipientsWithoutABoardTableChangeNothing)
+TEST_F(ClubMaintenanceTest, InvoiceRecipientsWithoutABoardChangeNothing)
 {
     inTransaction(CompleteInvoiceRecipients);
     EXPECT_TRUE(data.clubValue(5, "RNAME").isEmpty());

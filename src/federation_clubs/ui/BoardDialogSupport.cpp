@@ -1,0 +1,107 @@
+#include "federation_clubs/ui/BoardDialogSupport.h"
+
+#include "foundation/core/Error.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/controls/SqlComboBoxBase.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+
+namespace qel {
+
+void FillPositionBox(QComboBox& box, const QStringList& entries)
+{
+    box.clear();
+    for (const QString& entry : entries)
+        box.addItem(entry, entry.left(1).trimmed());
+}
+
+void FillFunctionBox(QComboBox& box, db::Database& database)
+{
+    box.clear();
+    try {
+        db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
+        db::Statement select(transaction, QStringLiteral("select FUNKTION from T_WFUNKTIONEN order by FUNKTION"));
+        db::ResultSet rows = select.open();
+        while (rows.next())
+            box.addItem(rows.value(0).toString());
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+}
+
+void OpenPickerBox(SqlComboBoxBase& box)
+{
+    try {
+        box.Open();
+    } catch (const Error& e) {
+        prompter().error(e.message());
+    }
+}
+
+QString MemberSummary(db::Database& database, qint64 idMg)
+{
+    if (idMg <= 0)
+        return {};
+    try {
+        db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
+        db::Statement select(transaction,
+                             QStringLiteral("select M.NAME, M.VORNAME, M.STRASSE, M.PLZ, M.ORT, M.TEL_P, M.TEL_D, "
+                                            "M.TEL_FUNK, M.FAX, M.EMAIL, V.VEREIN from T_MITGL M "
+                                            "left join T_VEREINE V on V.ID_VE = M.ID_VE where M.ID_MG = ?"));
+        db::ResultSet row = select.open({idMg});
+        if (!row.next())
+            return {};
+        auto text = [&row](int column) { return row.value(column).toString().trimmed(); };
+        QStringList lines;
+        const QString name = QStringList{text(0), text(1)}.join(QStringLiteral(", "));
+        lines << name;
+        lines << text(2);
+        lines << (text(3) + u' ' + text(4)).trimmed();
+        auto phone = [&](const QString& label, int column) {
+            if (!text(column).isEmpty())
+                lines << label + text(column);
+        };
+        phone(QStringLiteral("Tel. privat: "), 5);
+        phone(QStringLiteral("Tel. dienstl.: "), 6);
+        phone(QStringLiteral("Mobil: "), 7);
+        phone(QStringLiteral("Fax: "), 8);
+        phone(QStringLiteral("Email: "), 9);
+        phone(QStringLiteral("Verein: "), 10);
+        lines.removeAll(QString());
+        return lines.join(u'\n');
+    } catch (const Error&) {
+        return {};  // the data shown beside the row; the row itself is not affected
+    }
+}
+
+bool IsTypingIntoChoiceBox(QObject* watched, QEvent* event, const QList<QComboBox*>& boxes)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    bool isBox = false;
+    for (QComboBox* box : boxes)
+        isBox = isBox || watched == box;
+    if (!isBox)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & Qt::AltModifier)
+        return false;  // Alt+Down opens the list
+    switch (key->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F4:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace qel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QEvent;
+class QObject;
+
+namespace qel {
+
+namespace db { class Database; }
+class SqlComboBoxBase;
+
+// What the board and office dialogs of the federation and the clubs share.
+
+// The position entries; each entry's item data is its first character (blank: empty), the
+// value the row keeps.
+void FillPositionBox(QComboBox& box, const QStringList& entries);
+// The elected functions of T_WFUNKTIONEN; a failing select is shown and leaves the box empty.
+void FillFunctionBox(QComboBox& box, db::Database& database);
+// Opens a picker box; a failing select is shown and leaves it empty.
+void OpenPickerBox(SqlComboBoxBase& box);
+// A member's name, address, phones and mail as lines (empty for no member).
+QString MemberSummary(db::Database& database, qint64 idMg);
+// True for a key press into one of the boxes that offer a choice from their list only (the
+// keys that move the focus or end the dialog pass).
+bool IsTypingIntoChoiceBox(QObject* watched, QEvent* event, const QList<QComboBox*>& boxes);
+
+} // namespace qel

@@ -1,0 +1,36 @@
+#include "federation_clubs/ui/FederationWindows.h"
+
+#include "federation_clubs/ui/TfVerband.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/WindowRegistry.h"
+#include "foundation/core/Error.h"
+#include "foundation/interaction/Prompter.h"
+
+#include <memory>
+
+namespace qel {
+
+void OpenFederationForm(AppContext& context, int idVb, const std::function<int(QDialog&)>& run)
+{
+    std::unique_ptr<TfVerband> form;
+    try {
+        form = std::make_unique<TfVerband>(context, idVb, context.dialogParent());
+    } catch (const Error& e) {
+        context.prompter().error(e.message());
+        return;
+    }
+    form->FormActivate();
+    if (run) {
+        run(*form);
+    } else {
+        form->exec();
+    }
+}
+
+void registerFederationWindows(WindowRegistry& registry, AppContext& context)
+{
+    registry.registerCommand(QStringLiteral("TfVerband"), [&context] { OpenFederationForm(context); });
+}
+
+} // namespace qel

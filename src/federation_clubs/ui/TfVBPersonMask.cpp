@@ -1,0 +1,176 @@
+#include "federation_clubs/ui/TfVBPersonMask.h"
+
+#include "federation_clubs/BoardRules.h"
+#include "federation_clubs/ui/BoardDialogSupport.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/forms/FormBinding.h"
+#include "foundation/forms/FormFields.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/settings/Storage.h"
+#include "foundation/widgets/controls/TNSQLComboBox.h"
+#include "foundation/widgets/controls/TfrPLZ_Ort1.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qel {
+
+TfVBPersonMask::TfVBPersonMask(Kind kind, AppContext& context, RecordSet& rows, QWidget* parent)
+    : QDialog(parent), m_kind(kind), m_context(context), m_rows(rows),
+      m_binding(std::make_unique<FormBinding>(rows))
+{
+    const bool board = kind == Kind::Board;
+    setObjectName(board ? QStringLiteral("TfVBVorstMask") : QStringLiteral("TfVBGstMask"));
+    setWindowTitle(board ? QStringLiteral("Vorstandsmitglied") : QStringLiteral("Geschäftsstellenmitglied"));
+
+    m_pages = new QTabWidget(this);
+    auto* general = new QWidget;
+    auto* form = new QFormLayout(general);
+    FormFields f(*m_binding, form);
+
+    m_member = new TNSQLComboBox;
+    m_member->setObjectName(QStringLiteral("cbMitglied"));
+    m_member->setSQLDataBase(&context.mainDatabase());
+    m_member->setSQL(FederationPersonMemberSql());
+    m_member->setLinkField(QStringLiteral("ID_MG"));
+    m_member->setDisplayedFields(QStringLiteral("GNAME;VEREIN"));
+    f.add(QStringLiteral("Mitglied:"), m_member, QStringLiteral("ID_MG"));
+    connect(m_member, &TNSQLComboBox::keyChosen, this, [this](const Value& key) {
+        if (!key.isEmpty())
+            copyMember();
+    });
+
+    m_name = f.text(QStringLiteral("Name:"), QStringLiteral("NAME"));
+    f.text(QStringLiteral("Vorname:"), QStringLiteral("VORNAME"));
+    f.text(QStringLiteral("Straße:"), QStringLiteral("STRASSE"));
+    auto* places = f.frame(new TfrPLZ_Ort1, QStringLiteral("PLZ"), QStringLiteral("ORT"));
+    if (TDM* dm = context.dataModule())
+        places->setPlaces(*dm, context.settings());
+    f.text(QStringLiteral("Telefon:"), QStringLiteral("TEL"));
+    f.text(QStringLiteral("Mobil:"), QStringLiteral("MOBIL"));
+    f.text(QStringLiteral("Email:"), QStringLiteral("EMAIL"));
+    if (board) {
+        m_functionBox = new QComboBox;
+        m_functionBox->setObjectName(QStringLiteral("cbFunktion"));
+        f.add(QStringLiteral("Funktion:"), m_functionBox, QStringLiteral("FUNKTION"));
+        m_position = new QComboBox;
+        m_position->setObjectName(QStringLiteral("cbVPos"));
+        FillPositionBox(*m_position, FederationBoardPositions());
+        m_binding->bind(m_position, QStringLiteral("VPOS"), ComboStores::Data);
+        form->addRow(QStringLiteral("Position:"), m_position);
+        m_functionBox->installEventFilter(this);
+        m_position->installEventFilter(this);
+        f.check(QStringLiteral("zeichnungsberechtigt"), QStringLiteral("ZB"));
+    } else {
+        m_functionEdit = f.text(QStringLiteral("Funktion:"), QStringLiteral("FUNKTION"));
+    }
+    f.date(QStringLiteral("von:"), QStringLiteral("VON"));
+    f.date(QStringLiteral("bis:"), QStringLiteral("BIS"));
+    f.check(QStringLiteral("Aktiv:"), QStringLiteral("AKTIV"));
+    if (board) {
+        f.text(QStringLiteral("Vorstandsinformationen in Rechnungsfusszeile:"), QStringLiteral("R_INFO"))
+            ->setToolTip(QStringLiteral("f. Rechnungsfußdaten, falls abweichend von Mitgliedsdaten"));
+    }
+    m_pages->addTab(general, QStringLiteral("Allgemein"));
+
+    auto* remark = new QWidget;
+    auto* remarkLayout = new QVBoxLayout(remark);
+    remarkLayout->addWidget(m_binding->bind(new QPlainTextEdit, QStringLiteral("BEM")));
+    m_pages->addTab(remark, QStringLiteral("Bemerkung"));
+    m_pages->addTab(new QWidget, QStringLiteral("Anwender-Felder"));
+
+    m_okCancel = new TfrmOkCancel(this);
+    m_okCancel->setOkHandler([this] { return okClicked(); });
+    m_okCancel->setCancelHandler([this] {
+        m_binding->cancel();
+        return true;
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(m_okCancel);
+    context.formScale(*this);
+}
+
+TfVBPersonMask::~TfVBPersonMask() = default;
+
+void TfVBPersonMask::FormActivate()
+{
+    if (m_rows.currentRow() >= 0 && !m_rows.isEditing())
+        m_binding->edit();
+    if (m_functionBox)
+        FillFunctionBox(*m_functionBox, m_context.mainDatabase());
+    OpenPickerBox(*m_member);
+    m_binding->refresh();
+    if (m_rows.value(QStringLiteral("ID_MG")).toInt64() > 0)
+        copyMember();
+    m_pages->setCurrentIndex(0);
+}
+
+void TfVBPersonMask::chooseMember(qint64 idMg)
+{
+    if (!m_member->Find(QStringLiteral("ID_MG"), idMg))
+        return;
+    m_binding->setValue(QStringLiteral("ID_MG"), idMg);
+    copyMember();
+}
+
+// The picker's current row (the row's member) into the row.
+void TfVBPersonMask::copyMember()
+{
+    if (m_member->currentKey().isEmpty())
+        return;
+    const struct {
+        const char* field;
+        const char* from;
+    } copies[] = {
+        {"ID_MG", "ID_MG"}, {"NAME", "NAME"}, {"VORNAME", "VORNAME"}, {"STRASSE", "STRASSE"}, {"PLZ", "PLZ"},
+        {"ORT", "ORT"},     {"TEL", "TEL_D"}, {"MOBIL", "TEL_FUNK"},  {"EMAIL", "EMAIL"},
+    };
+    for (const auto& copy : copies) {
+        const QString field = QString::fromLatin1(copy.field);
+        const Value value = m_member->FieldByName(QString::fromLatin1(copy.from));
+        if (m_rows.value(field) != value)
+            m_binding->setValue(field, value);
+    }
+}
+
+bool TfVBPersonMask::okClicked()
+{
+    Prompter& prompter = m_context.prompter();
+    if (m_rows.value(QStringLiteral("FUNKTION")).toString().trimmed().isEmpty()) {
+        prompter.error(QStringLiteral("Bitte geben Sie ein Funktion an."));
+        if (m_functionBox)
+            m_functionBox->setFocus();
+        else
+            m_functionEdit->setFocus();
+        return false;
+    }
+    if (m_rows.value(QStringLiteral("NAME")).toString().trimmed().isEmpty()) {
+        prompter.error(QStringLiteral("Bitte geben Sie einen Namen an."));
+        m_name->setFocus();
+        return false;
+    }
+    return m_binding->post();
+}
+
+bool TfVBPersonMask::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_functionBox && IsTypingIntoChoiceBox(watched, event, {m_functionBox, m_position}))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfVBPersonMask::reject()
+{
+    m_binding->cancel();
+    QDialog::reject();
+}
+
+} // namespace qel

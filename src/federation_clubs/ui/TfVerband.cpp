@@ -1,0 +1,499 @@
+#include "federation_clubs/ui/TfVerband.h"
+
+#include "federation_clubs/BoardRules.h"
+#include "federation_clubs/ClubHandOver.h"
+#include "federation_clubs/FormSets.h"
+#include "federation_clubs/SpreadsheetExport.h"
+#include "federation_clubs/ui/FormSetPage.h"
+#include "federation_clubs/ui/TfVBPersonMask.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/MainDataModule.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/forms/FormBinding.h"
+#include "foundation/forms/FormFields.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/pickers/ui/BoundSelect.h"
+#include "foundation/settings/Storage.h"
+#include "foundation/widgets/controls/TfrPLZ_Ort1.h"
+#include "payments/bank/BankLookup.h"
+#include "payments/ui/TfrBLZBankG.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+QFormLayout* formLayout()
+{
+    auto* layout = new QFormLayout;
+    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return layout;
+}
+
+} // namespace
+
+TfVerband::TfVerband(AppContext& context, int idVb, QWidget* parent)
+    : QDialog(parent), m_context(context), m_idVb(idVb)
+{
+    setObjectName(QStringLiteral("TfVerband"));
+    setWindowTitle(QStringLiteral("Verband"));
+    m_set = CreateIBClientDataSet(context.mainDatabase(), QStringLiteral("select * from T_VERBAND order by ID_VB"), {},
+                                  QStringLiteral("T_VERBAND"));
+    m_binding = std::make_unique<FormBinding>(*m_set);
+    // An empty tax liability is stored as "not liable".
+    m_set->addHook(RecordSet::Event::BeforePost, [](RecordSet& set) {
+        if (set.value(QStringLiteral("STPFLICHT")).toString().trimmed().isEmpty())
+            set.setValue(QStringLiteral("STPFLICHT"), QStringLiteral("N"));
+    });
+    m_set->addHook(RecordSet::Event::AfterInsert, [](RecordSet& set) {
+        // The program works with the federation of key 1.
+        set.setValue(QStringLiteral("ID_VB"), 1);
+        set.setValue(QStringLiteral("STPFLICHT"), QStringLiteral("N"));
+    });
+    buildUi();
+    context.setPagePainter(this);
+    context.formScale(*this);
+}
+
+TfVerband::~TfVerband() = default;
+
+// --- Layout --------------------------------------------------------------------------------------
+
+void TfVerband::buildUi()
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* menu = new QMenuBar(this);
+    menu->addMenu(buildListMenu());
+    QMenu* data = menu->addMenu(QStringLiteral("Daten-Export/Import"));
+    QMenu* exports = data->addMenu(QStringLiteral("Export ..."));
+    m_exportClubs = exports->addAction(QStringLiteral("Vereine"), this, &TfVerband::exportClubs);
+    m_exportParcels = exports->addAction(QStringLiteral("Flurstücke"), this, &TfVerband::exportParcels);
+    // The spreadsheet import comes with the data exchange.
+    data->addAction(QStringLiteral("Import"))->setEnabled(false);
+    outer->setMenuBar(menu);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PC1"));
+    m_pages->addTab(buildGeneralPage(), QStringLiteral("Allgemein"));
+    m_pages->addTab(buildFinancePage(), QStringLiteral("Finanzdaten"));
+    m_board = buildPersonGrid(true);
+    m_pages->addTab(m_board, QStringLiteral("Vorstand"));
+    m_office = buildPersonGrid(false);
+    m_pages->addTab(m_office, QStringLiteral("Geschäftsstelle"));
+
+    // The billing page: the form sets here, the billing settings and runs beside them.
+    m_billingPages = new QTabWidget(this);
+    m_billingPages->setObjectName(QStringLiteral("PCAbrechnung"));
+    m_formSets = new FormSetPage(FormSetLevel::Federation, m_context, *m_binding, [this] { return federationKey(); });
+    m_formSets->dialogRunner = [this](QDialog& d) { return dialogRunner ? dialogRunner(d) : d.exec(); };
+    m_billingPages->addTab(m_formSets, QStringLiteral("Rechnungsform"));
+    connect(m_billingPages, &QTabWidget::currentChanged, this, [this](int) {
+        if (m_billingPages->currentWidget() == m_formSets)
+            m_formSets->enter();
+    });
+    if (m_context.state().vVerband)
+        m_pages->addTab(m_billingPages, QStringLiteral("Vereins-Abrechnung"));
+    else
+        m_billingPages->hide();  // the club edition bills no clubs
+    connect(m_pages, &QTabWidget::currentChanged, this, &TfVerband::pageChanged);
+    outer->addWidget(m_pages, 1);
+
+    auto* buttons = new QHBoxLayout;
+    m_masterSheet = new QPushButton(QStringLiteral("Stammblatt"));
+    m_masterSheet->setToolTip(QStringLiteral("Druckt ein Stammblatt des Vereins aus"));
+    // The master sheet is a print of the report module.
+    m_masterSheet->setEnabled(false);
+    m_save = new QPushButton(QStringLiteral("Speichern"));
+    m_save->setObjectName(QStringLiteral("BitBtn1"));
+    m_abort = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QString());
+    m_abort->setObjectName(QStringLiteral("BitBtn2"));
+    m_abort->setToolTip(QStringLiteral("Abbrechen"));
+    for (QPushButton* b : {m_masterSheet, m_save, m_abort})
+        b->setAutoDefault(false);
+    buttons->addWidget(m_masterSheet);
+    buttons->addStretch(1);
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_abort);
+    outer->addLayout(buttons);
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_abort, &QPushButton::clicked, this, &TfVerband::abort);
+}
+
+QMenu* TfVerband::buildListMenu()
+{
+    // The list prints of the report module; they stay off until it is there.
+    auto* menu = new QMenu(QStringLiteral("Listen"), this);
+    auto sub = [menu](const QString& title, const QStringList& entries) {
+        QMenu* s = menu->addMenu(title);
+        for (const QString& e : entries)
+            s->addAction(e)->setEnabled(false);
+    };
+    const QStringList kinds{QStringLiteral("Aktive Vereine"), QStringLiteral("Virtuelle Vereine")};
+    sub(QStringLiteral("&Vereine m. 1.Vors. (schmal) ..."), kinds);
+    sub(QStringLiteral("&Vereine m. 1.Vors. (breit) ..."), kinds);
+    for (const char* entry : {"Vereine- Mitgl.-Parzellen", "Vereinsvorsitzende (nur 1. Vors.)", "Vereinsvorsitzende (alle)"})
+        menu->addAction(QString::fromUtf8(entry))->setEnabled(false);
+    sub(QStringLiteral("Vereine m. Datum Steuerliche/Kleingärtn. Gemeinnützigkeit ..."),
+        {QStringLiteral("sortiert nach Verein"), QStringLiteral("sortiert nach Datum Steuerl. Gem."),
+         QStringLiteral("sortiert nach Datum Kleingärtn. Gem.")});
+    for (const char* entry : {"&Flurstücke", "&Verpächter", "&Leerstand pro Verein", "Flächen pro &Klasse"})
+        menu->addAction(QString::fromUtf8(entry))->setEnabled(false);
+    sub(QStringLiteral("&Anwesenheitsliste Vereine ..."),
+        {QStringLiteral("Unterschriften &einzeilig, sortiert n. Verein"),
+         QStringLiteral("Unterschriften &zweizeilig, sortiert n. Verein"),
+         QStringLiteral("Unterschriften &einzeilig, sortiert n. VNR"),
+         QStringLiteral("Unterschriften &zweizeilig, sortiert n. VNR")});
+    return menu;
+}
+
+QWidget* TfVerband::buildGeneralPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabAllgemein"));
+    auto* columns = new QHBoxLayout(page);
+    QFormLayout* left = formLayout();
+    QFormLayout* right = formLayout();
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+
+    FormFields l(*m_binding, left);
+    l.text(QStringLiteral("Verband (Kurzbez.):"), QStringLiteral("VERBAND"));
+    l.text(QStringLiteral("Name:"), QStringLiteral("NAME"));
+    l.text(QStringLiteral("Zusatz:"), QStringLiteral("ZUSATZ"));
+    l.text(QStringLiteral("Straße:"), QStringLiteral("STRASSE"));
+    auto* places = l.frame(new TfrPLZ_Ort1, QStringLiteral("PLZ"), QStringLiteral("ORT"));
+    if (TDM* dm = m_context.dataModule())
+        places->setPlaces(*dm, m_context.settings());
+    l.text(QStringLiteral("Homepage:"), QStringLiteral("INET"));
+
+    FormFields r(*m_binding, right);
+    r.text(QStringLiteral("Steuernr.:"), QStringLiteral("STEUERNR"));
+    r.text(QStringLiteral("Finanzamt:"), QStringLiteral("FINANZAMT"));
+    r.check(QStringLiteral("Verband steuerpflichtig"), QStringLiteral("STPFLICHT"));
+    r.text(QStringLiteral("Zeitungs-Bezugsnr.:\n( Verband )"), QStringLiteral("ZBNR1"));
+    r.integer(QStringLiteral("Zähler f. autom.\nAnlagennummer"), QStringLiteral("ANLNR"));
+    r.integer(QStringLiteral("ID_VB:"), QStringLiteral("ID_VB"), 0, 999999)
+        ->setToolTip(QStringLiteral("Nr. des Verbandes, kann nur 1 sein, d.h. es wird nur ein Verband unterstützt"));
+    return page;
+}
+
+QWidget* TfVerband::buildFinancePage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabFinanzdaten"));
+    auto* layout = new QVBoxLayout(page);
+    const QString titles[] = {QStringLiteral("Bank 1 (für Vereins-Rechnungen)"), QStringLiteral("Bank 2  (informatives Feld)"),
+                              QStringLiteral("Bank 3 (informatives Feld)")};
+    auto* banks = new QHBoxLayout;
+    for (int n = 1; n <= 3; ++n) {
+        auto* box = new QGroupBox(titles[n - 1]);
+        auto* boxLayout = new QVBoxLayout(box);
+        auto* frame = new TfrBLZBankG;
+        frame->setObjectName(QStringLiteral("frBank%1").arg(n));
+        frame->setIbanCompact(true);
+        if (TDM* dm = m_context.dataModule())
+            frame->setBanks(*dm);
+        else
+            frame->setBanks(m_context.mainDatabase(), {});
+        frame->bind(*m_binding, BankFields::numbered(n));
+        for (QPushButton* button : frame->findChildren<QPushButton*>())
+            button->setAutoDefault(false);
+        boxLayout->addWidget(frame);
+        banks->addWidget(box);
+        m_banks << frame;
+    }
+    layout->addLayout(banks);
+    QFormLayout* form = formLayout();
+    FormFields f(*m_binding, form);
+    f.text(QStringLiteral("Gläubiger-ID:"), QStringLiteral("GLAEUBIGER_ID"));
+    layout->addLayout(form);
+    layout->addStretch(1);
+    return page;
+}
+
+TfrTabG* TfVerband::buildPersonGrid(bool board)
+{
+    auto* grid = new TfrTabG;
+    grid->setObjectName(board ? QStringLiteral("frTabVorst") : QStringLiteral("frTabGst"));
+    grid->setLayoutStore(&m_context.layouts());
+    grid->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QToolButton* archive = grid->setupUB(1, QString(), QStringLiteral("Archivdaten"), [this, board] { loadPersons(board); });
+    archive->setCheckable(true);
+    archive->setIcon(style()->standardIcon(QStyle::SP_DirClosedIcon));
+    QToolButton* active = grid->setupUB(
+        2, QStringLiteral("AK"),
+        board ? QStringLiteral("Nur aktive Vorstandsmitglieder") : QStringLiteral("Nur aktive GS-Mitglieder"),
+        [this, board] { board ? boardActiveClick() : officeActiveClick(); });
+    active->setCheckable(true);
+    active->setChecked(true);
+    QAction* insert = grid->navigatorAction(QStringLiteral("insert"));
+    QObject::disconnect(insert, &QAction::triggered, grid, nullptr);
+    connect(insert, &QAction::triggered, this, [this, board] { newPerson(board); });
+    connect(grid->Grid(), &QAbstractItemView::doubleClicked, this, [this, board] { editPerson(board); });
+    grid->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
+        set.setValue(QStringLiteral("ID_VB"), federationKey());
+        set.setValue(QStringLiteral("AKTIV"), QStringLiteral("J"));
+    });
+    return grid;
+}
+
+QWidget* TfVerband::page(Page p) const
+{
+    switch (p) {
+    case Allgemein: return m_pages->widget(0);
+    case Finanzdaten: return m_pages->widget(1);
+    case Vorstand: return m_board;
+    case Geschaeftsstelle: return m_office;
+    case VereinsAbrechnung: return m_billingPages;
+    }
+    return nullptr;
+}
+
+TfrBLZBankG* TfVerband::bankFrame(int n) const
+{
+    return n >= 1 && n <= m_banks.size() ? m_banks.at(n - 1) : nullptr;
+}
+
+int TfVerband::federationKey() const
+{
+    const int key = m_set->value(QStringLiteral("ID_VB")).toInt();
+    return key > 0 ? key : 1;
+}
+
+// --- Activation ----------------------------------------------------------------------------------
+
+void TfVerband::FormActivate()
+{
+    {
+        const QSignalBlocker block(m_pages);
+        m_pages->setCurrentIndex(0);
+    }
+    m_currentPage = 0;
+    if (m_idVb > 0)
+        m_set->locate(QStringLiteral("ID_VB"), m_idVb);
+    if (m_set->isEmpty()) {
+        // The user enters the federation's data from scratch.
+        m_set->append();
+    } else if (!m_set->isEditing()) {
+        m_binding->edit();
+    }
+    const QString blz = m_set->value(QStringLiteral("BLZ1")).toString().trimmed();
+    if (m_set->value(QStringLiteral("BIC1")).toString().trimmed().isEmpty() && !blz.isEmpty()) {
+        try {
+            const QString bic = GetBICFromBLZ(m_context.mainDatabase(), blz);
+            if (!bic.isEmpty())
+                m_binding->setValue(QStringLiteral("BIC1"), bic);
+        } catch (const Error&) {
+            // Without the bank list the BIC stays empty.
+        }
+    }
+    for (int n = 1; n <= 3; ++n) {
+        const QString field = QStringLiteral("IBAN%1").arg(n);
+        const QString iban = m_set->value(field).toString();
+        if (!iban.isEmpty() && CompactIban(iban) != iban)
+            m_binding->setValue(field, CompactIban(iban));
+    }
+}
+
+// --- Saving and closing --------------------------------------------------------------------------
+
+bool TfVerband::leaveAll()
+{
+    return leavePage(m_currentPage) && m_board->CloseDataset() && m_office->CloseDataset() && m_formSets->leave();
+}
+
+bool TfVerband::save()
+{
+    if (!leaveAll())
+        return false;
+    // A row that cannot be written keeps the form open with its message, so nothing typed is lost.
+    if (!m_binding->post())
+        return false;
+    if (!ApplyCDSUpdates(m_set.get())) {
+        m_binding->edit();
+        return false;
+    }
+    m_finished = true;
+    QDialog::done(QDialog::Accepted);
+    return true;
+}
+
+void TfVerband::abort()
+{
+    if (m_set->isEditing())
+        m_binding->cancel();
+    leaveAll();
+    m_finished = true;
+    QDialog::done(QDialog::Rejected);
+}
+
+void TfVerband::reject()
+{
+    abort();
+}
+
+void TfVerband::closeEvent(QCloseEvent* event)
+{
+    if (!m_finished) {
+        event->ignore();
+        abort();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+// --- Pages ---------------------------------------------------------------------------------------
+
+bool TfVerband::leavePage(int index)
+{
+    QWidget* w = m_pages->widget(index);
+    if (w == m_board)
+        return m_board->CloseDataset();
+    if (w == m_office)
+        return m_office->CloseDataset();
+    if (w == m_billingPages)
+        return m_formSets->leave();
+    return true;
+}
+
+void TfVerband::enterPage(int index)
+{
+    QWidget* w = m_pages->widget(index);
+    if (w == m_board) {
+        VAktivMode = true;
+        m_board->UB(2)->setChecked(true);
+        loadPersons(true);
+    } else if (w == m_office) {
+        GAktivMode = true;
+        m_office->UB(2)->setChecked(true);
+        loadPersons(false);
+    } else if (w == m_billingPages && m_billingPages->currentWidget() == m_formSets) {
+        m_formSets->enter();
+    }
+}
+
+void TfVerband::pageChanged(int index)
+{
+    if (!leavePage(m_currentPage)) {
+        const QSignalBlocker block(m_pages);
+        m_pages->setCurrentIndex(m_currentPage);
+        return;
+    }
+    m_currentPage = index;
+    enterPage(index);
+}
+
+// --- Board and office ----------------------------------------------------------------------------
+
+void TfVerband::loadPersons(bool board)
+{
+    TfrTabG* grid = board ? m_board : m_office;
+    const bool activeOnly = board ? VAktivMode : GAktivMode;
+    try {
+        OpenIBBound(*grid, board ? FederationBoardSql(activeOnly) : FederationOfficeSql(activeOnly), {federationKey()},
+                    board ? QStringLiteral("T_VB_VORSTAND") : QStringLiteral("T_VB_GSTELLE"),
+                    board ? QStringLiteral("VB_VORST") : QStringLiteral("VB_GSTELLE"), m_context.state().CurrentUser,
+                    m_context.mainDatabase());
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+}
+
+void TfVerband::boardActiveClick()
+{
+    VAktivMode = m_board->UB(2)->isChecked();
+    m_board->UB(1)->setChecked(false);
+    loadPersons(true);
+}
+
+void TfVerband::officeActiveClick()
+{
+    GAktivMode = m_office->UB(2)->isChecked();
+    m_office->UB(1)->setChecked(false);
+    loadPersons(false);
+}
+
+void TfVerband::newPerson(bool board)
+{
+    TfrTabG* grid = board ? m_board : m_office;
+    if (m_dialogOpen || !grid->CD().isOpen())
+        return;
+    try {
+        grid->CD().append();
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+        return;
+    }
+    editPerson(board);
+}
+
+void TfVerband::editPerson(bool board)
+{
+    TfrTabG* grid = board ? m_board : m_office;
+    RecordSet& rows = grid->CD();
+    if (m_dialogOpen || !rows.isOpen() || rows.currentRow() < 0)
+        return;
+    m_dialogOpen = true;
+    int result = QDialog::Rejected;
+    {
+        std::unique_ptr<TfVBPersonMask> dialog;
+        if (board)
+            dialog = std::make_unique<TfVBVorstMask>(m_context, rows, m_context.dialogParent());
+        else
+            dialog = std::make_unique<TfVBGstMask>(m_context, rows, m_context.dialogParent());
+        dialog->FormActivate();
+        result = dialogRunner ? dialogRunner(*dialog) : dialog->exec();
+    }
+    m_dialogOpen = false;
+    if (result != QDialog::Accepted) {
+        if (rows.isEditing())
+            rows.cancel();
+        return;
+    }
+    // Written at once; a row the database refuses is shown and dropped again.
+    if (!grid->ApplyPendingUpdates())
+        rows.cancelUpdates();
+    loadPersons(board);
+}
+
+void TfVerband::newBoardMember() { newPerson(true); }
+void TfVerband::editBoardMember() { editPerson(true); }
+void TfVerband::newOfficeMember() { newPerson(false); }
+void TfVerband::editOfficeMember() { editPerson(false); }
+
+// --- Exports -------------------------------------------------------------------------------------
+
+void TfVerband::exportClubs()
+{
+    ExportSelectAsSpreadsheet(m_context, ClubExportSql(), QStringLiteral("VEREINE.CSV"));
+}
+
+void TfVerband::exportParcels()
+{
+    ExportSelectAsSpreadsheet(m_context, ParcelExportSql(), QStringLiteral("FLURSTUECKE.CSV"));
+}
+
+} // namespace qel

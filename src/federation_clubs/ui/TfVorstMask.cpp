@@ -1,0 +1,186 @@
+#include "federation_clubs/ui/TfVorstMask.h"
+
+#include "federation_clubs/BoardRules.h"
+#include "federation_clubs/ui/BoardDialogSupport.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/forms/FormBinding.h"
+#include "foundation/forms/FormFields.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/controls/TNSQLComboBox.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qel {
+
+TfVorstMask::TfVorstMask(AppContext& context, RecordSet& board, Saver saver, QWidget* parent)
+    : QDialog(parent), m_context(context), m_board(board), m_saver(std::move(saver)),
+      m_binding(std::make_unique<FormBinding>(board))
+{
+    setObjectName(QStringLiteral("TfVorstMask"));
+    setWindowTitle(QStringLiteral("Vorstandsmitglied"));
+
+    m_pages = new QTabWidget(this);
+    auto* general = new QWidget;
+    auto* form = new QFormLayout(general);
+    FormFields f(*m_binding, form);
+
+    m_member = new TNSQLComboBox;
+    m_member->setObjectName(QStringLiteral("cbMitglied"));
+    m_member->setSQLDataBase(&context.mainDatabase());
+    m_member->setLinkField(QStringLiteral("ID_MG"));
+    m_member->setDisplayedFields(QStringLiteral("GNAME;VEREIN"));
+    f.add(QStringLiteral("Mitglied:"), m_member, QStringLiteral("ID_MG"));
+    connect(m_member, &TNSQLComboBox::keyChosen, this, [this](const Value& key) {
+        if (!key.isEmpty())
+            chooseMember(key.toInt64());
+    });
+    m_memberData = new QLabel;
+    m_memberData->setObjectName(QStringLiteral("lMitgliedDaten"));
+    m_memberData->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(QString(), m_memberData);
+
+    m_function = new QComboBox;
+    m_function->setObjectName(QStringLiteral("cbFunktion"));
+    f.add(QStringLiteral("Funktion:"), m_function, QStringLiteral("FUNKTION"));
+    m_position = new QComboBox;
+    m_position->setObjectName(QStringLiteral("cbVPos"));
+    FillPositionBox(*m_position, ClubBoardPositions());
+    m_binding->bind(m_position, QStringLiteral("VPOS"), ComboStores::Data);
+    form->addRow(QStringLiteral("Position:"), m_position);
+    for (QComboBox* box : {static_cast<QComboBox*>(m_function), m_position})
+        box->installEventFilter(this);
+
+    f.check(QStringLiteral("zeichnungsberechtigt"), QStringLiteral("ZB"));
+    f.date(QStringLiteral("von:"), QStringLiteral("VON"));
+    f.date(QStringLiteral("bis:"), QStringLiteral("BIS"));
+    f.check(QStringLiteral("aktiv"), QStringLiteral("AKTIV"));
+    m_info = f.text(QStringLiteral("Vorstandsinformationen in Rechnungsfusszeile:"), QStringLiteral("R_INFO"));
+    m_info->setToolTip(QStringLiteral("f. Rechnungsfußdaten, falls abweichend von Mitgliedsdaten"));
+    m_pages->addTab(general, QStringLiteral("Allgemein"));
+
+    auto* remark = new QWidget;
+    auto* remarkLayout = new QVBoxLayout(remark);
+    remarkLayout->addWidget(m_binding->bind(new QPlainTextEdit, QStringLiteral("BEM")));
+    m_pages->addTab(remark, QStringLiteral("Bemerkung"));
+    m_pages->addTab(new QWidget, QStringLiteral("Anwender-Felder"));
+
+    m_okCancel = new TfrmOkCancel(this);
+    m_okCancel->setOkHandler([this] { return okClicked(); });
+    m_okCancel->setCancelHandler([this] {
+        m_binding->cancel();
+        return true;
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(m_okCancel);
+
+    connect(&m_board, &RecordSet::valueChanged, this, [this](int field) {
+        if (m_board.field(field).name.compare(QLatin1String("ID_MG"), Qt::CaseInsensitive) == 0)
+            showMemberData();
+    });
+    context.formScale(*this);
+}
+
+TfVorstMask::~TfVorstMask() = default;
+
+int TfVorstMask::clubKey() const
+{
+    // The row's own club; a row without one belongs to the current club.
+    const int own = m_board.value(QStringLiteral("ID_VE")).toInt();
+    return own > 0 ? own : m_context.state().pID_VE;
+}
+
+void TfVorstMask::FormActivate()
+{
+    if (m_board.currentRow() >= 0 && !m_board.isEditing())
+        m_binding->edit();
+    FillFunctionBox(*m_function, m_context.mainDatabase());
+    const int club = clubKey();
+    const bool ofOneClub = modus == u"VE" && club > 0;
+    m_member->setSQL(ClubBoardMemberSql(ofOneClub), ofOneClub ? db::Params{club} : db::Params{});
+    OpenPickerBox(*m_member);
+    m_binding->refresh();
+    showMemberData();
+    m_pages->setCurrentIndex(0);
+}
+
+void TfVorstMask::chooseMember(qint64 idMg)
+{
+    if (idMg <= 0)
+        return;
+    if (m_board.value(QStringLiteral("ID_MG")).toInt64() != idMg)
+        m_binding->setValue(QStringLiteral("ID_MG"), idMg);
+    QString info;
+    try {
+        info = ReadBoardInfo(m_context.mainDatabase(), idMg);
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+        return;
+    }
+    m_binding->setValue(QStringLiteral("R_INFO"), info.isEmpty() ? Value() : Value(info));
+}
+
+void TfVorstMask::showMemberData()
+{
+    m_memberData->setText(MemberSummary(m_context.mainDatabase(), m_board.value(QStringLiteral("ID_MG")).toInt64()));
+}
+
+QString TfVorstMask::shownMemberName() const
+{
+    return m_member->currentText();
+}
+
+bool TfVorstMask::okClicked()
+{
+    Prompter& prompter = m_context.prompter();
+    if (m_board.value(QStringLiteral("ID_MG")).toInt64() <= 0) {
+        prompter.error(QStringLiteral("Bitte wählen Sie ein Mitglied aus."));
+        m_member->setFocus();
+        return false;
+    }
+    if (m_board.value(QStringLiteral("FUNKTION")).toString().trimmed().isEmpty()) {
+        prompter.error(QStringLiteral("Bitte geben Sie ein Funktion an."));
+        m_function->setFocus();
+        return false;
+    }
+    if (!m_binding->post())
+        return false;
+    try {
+        if (m_saver)
+            m_saver();
+    } catch (const std::exception&) {
+        prompter.error(QStringLiteral("Fehler beim Speichern.\n(evtl. Kombination Person/Funktion/Von... mehrfach)\n"
+                                      "Bitte erfassen Sie auch erst die Mitglieder \ndes Vorstands in der Mitgliederliste"));
+        // The row was not written; it goes back to what it was.
+        m_board.cancelUpdates();
+    }
+    return true;
+}
+
+bool TfVorstMask::eventFilter(QObject* watched, QEvent* event)
+{
+    if (IsTypingIntoChoiceBox(watched, event, {m_function, m_position}))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfVorstMask::reject()
+{
+    m_binding->cancel();
+    QDialog::reject();
+}
+
+} // namespace qel
