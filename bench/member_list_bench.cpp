@@ -5,7 +5,8 @@
 //
 // Usage: member_list_bench [members]   (default 5000; QT_QPA_PLATFORM=offscreen without display)
 
-#include "members_plots/MemberServices.h"
+#include "TestAppContext.h"
+
 #include "members_plots/ui/TfMitgliedMask.h"
 #include "members_plots/ui/TfMitglieder.h"
 
@@ -110,23 +111,14 @@ int main(int argc, char** argv)
     std::printf("member_list_bench: %d current members of the club (%d rows in T_MITGL), Qt %s\n", members,
                 2 * members + members / 10, qVersion());
 
-    ScriptedPrompter answers;
-    ScopedPrompter scoped(answers);
-    AppState state;
-    state.pID_VE = 1;
-    state.CurrentUser = QStringLiteral("BENCH");
-    TStorage vars;
-    vars.setGenericFile(dir.filePath(QStringLiteral("qelgeneric.ini")));
-    vars.setUserFile(dir.filePath(QStringLiteral("qeluser.ini")));
-    vars.CheckItem(QStringLiteral("QEL"), QStringLiteral("MPJOURNALE"), StorageDataType::Boolean, true,
-                   tStoragetyp::stGeneric);
-    MemberServices services;
-    services.db = &database;
-    services.state = &state;
-    services.vars = &vars;
+    test::TestAppContext context(database);
+    context.state().CurrentUser = QStringLiteral("BENCH");
+    context.setCurrentClub(1);
+    context.settings().CheckItem(QStringLiteral("QEL"), QStringLiteral("MPJOURNALE"), StorageDataType::Boolean, true,
+                                 tStoragetyp::stGeneric);
 
     std::unique_ptr<TfMitglieder> list;
-    measure("open the member list (rows, order, search box)", 1500, [&] { list = std::make_unique<TfMitglieder>(services); });
+    measure("open the member list (rows, order, search box)", 1500, [&] { list = std::make_unique<TfMitglieder>(context); });
     list->resize(1200, 800);
     measure("reload the list (current club changed)", 1000, [&] { list->clubSynchro(1); });
     QComboBox* sb = list->frTab()->SB();

@@ -1,5 +1,6 @@
 #include "bookkeeping/BookkeepingModule.h"
 
+#include "foundation/app/AppContext.h"
 #include "foundation/config/AppState.h"
 #include "foundation/data/CurrentClub.h"
 #include "foundation/data/MainDataModule.h"
@@ -15,9 +16,16 @@
 
 namespace qel {
 
-TDMBu::TDMBu(AppState& state, TDM& dm, TVEREIN* verein, QObject* parent)
-    : QObject(parent), m_state(state), m_dm(dm), m_verein(verein)
+TDMBu::TDMBu(AppState& state, TDM& dm, AppContext& context, TVEREIN* verein, QObject* parent)
+    : QObject(parent), m_state(state), m_dm(dm), m_context(context), m_verein(verein)
 {
+}
+
+const QStringList& TDMBu::WindowKeys()
+{
+    static const QStringList keys{QStringLiteral("TfBuchungen"), QStringLiteral("TfKonten"),
+                                  QStringLiteral("TfFibuStammdaten"), QStringLiteral("TfAnlagen")};
+    return keys;
 }
 
 QString TDMBu::FibuFileName(bool federation, int clubKey)
@@ -31,16 +39,13 @@ bool TDMBu::checkPassword()
 {
     if (m_state.PWf.isEmpty() || m_state.PWf == m_state.PWfi)
         return true;
-    const std::optional<QString> entered = m_hooks.askPassword
-        ? m_hooks.askPassword()
-        : prompter().askText(QStringLiteral("Passwort:"), {}, QStringLiteral("Buchhaltung"), true);
+    const std::optional<QString> entered = m_context.askPassword();
     if (entered && VerifyPassword(*entered, m_state.PWf)) {
         m_state.PWfi = m_state.PWf;
         return true;
     }
-    prompter().error(QStringLiteral("Paßwort leider falsch! Programm wird beendet!"));
-    if (m_hooks.endProgram)
-        m_hooks.endProgram();
+    m_context.prompter().error(QStringLiteral("Paßwort leider falsch! Programm wird beendet!"));
+    m_context.endProgram();
     return false;
 }
 
@@ -62,8 +67,8 @@ bool TDMBu::ConnectToFiBu()
         CreateFIBUDBbyCopy(FibuDBFile);
     }
 
-    if (m_hooks.closeBookkeepingWindows)
-        m_hooks.closeBookkeepingWindows();
+    for (const QString& key : WindowKeys())
+        m_context.closeWindow(key);
     try {
         m_fb.detach();
     } catch (const DbError&) {
@@ -74,18 +79,17 @@ bool TDMBu::ConnectToFiBu()
     params.user = m_state.conn.DBUser;
     params.password = m_state.conn.DBPassword;
     params.role = m_state.conn.DBRole;
-    if (m_hooks.writeProtocol)
-        m_hooks.writeProtocol(QStringLiteral("FB.DatabaseName : ") + FibuDBFile);
+    m_context.writeProtocol(QStringLiteral("FB.DatabaseName : ") + FibuDBFile);
     try {
         m_fb.attach(params);
     } catch (const DbError&) {
         // Reported below when nobody can create the file.
     }
 
-    if (m_fb.isConnected() && !ConnectSofort && m_hooks.checkStructure)
-        m_hooks.checkStructure(FibuDBFile, ExpectedStructureDate);
+    if (m_fb.isConnected() && !ConnectSofort)
+        m_context.checkStructure(QStringLiteral("F"), FibuDBFile, ExpectedStructureDate);
     if (!m_fb.isConnected() && fibuPath.isEmpty())
-        prompter().error(QStringLiteral("FIBU-Datei %1 kann nicht automatisch erzeugt werden weil keine Netzwerkfreigabe existiert.\n"
+        m_context.prompter().error(QStringLiteral("FIBU-Datei %1 kann nicht automatisch erzeugt werden weil keine Netzwerkfreigabe existiert.\n"
                                         "Bitte erzeugen Sie die Datei manuell").arg(name));
     if (m_fb.isConnected())
         SperrJahr = Resolve_Sperrjahr();
@@ -125,7 +129,7 @@ QString TDMBu::GetFIBU_Name()
                     m_verein->setID_VE(only);
                 m_state.pID_VE = only;
             } else {
-                prompter().information(clubs > 1
+                m_context.prompter().information(clubs > 1
                     ? QStringLiteral("Verbindung zur FIBU: Bitte wählen Sie vorher den aktuellen Verein")
                     : QStringLiteral("Kein Verein bekannt, damit ist auch keine Buchhaltungsdatenbank bekannt!"));
                 return {};
@@ -143,12 +147,12 @@ bool TDMBu::CreateFIBUDBbyCopy(const QString& fileName)
 {
     const QString& templateFile = m_state.names.FIBU_TEMPLATE_FILE;
     if (!QFile::exists(templateFile)) {
-        prompter().error(QStringLiteral("Vorlagedatenbank für FIBU nicht gefunden!"));
+        m_context.prompter().error(QStringLiteral("Vorlagedatenbank für FIBU nicht gefunden!"));
         return false;
     }
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     if (SafeCopyFile(templateFile, fileName) != 0) {
-        prompter().error(QStringLiteral("Fehler beim Kopieren der Datenbank!"));
+        m_context.prompter().error(QStringLiteral("Fehler beim Kopieren der Datenbank!"));
         return false;
     }
     return true;
@@ -193,7 +197,7 @@ bool TDMBu::JahrFinished(int year)
 
 void TDMBu::JahrGesperrt()
 {
-    prompter().error(QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
+    m_context.prompter().error(QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
 }
 
 QString TDMBu::GetSteuerpflichtMandant(int id)

@@ -8,11 +8,11 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
-#include <functional>
-#include <optional>
+#include <QStringList>
 
 namespace qel {
 
+class AppContext;
 struct AppState;
 class TDM;
 class TVEREIN;
@@ -31,24 +31,16 @@ struct TMandant {
 class TDMBu : public QObject {
     Q_OBJECT
 public:
-    // What the module needs of the main window, which owns the dialogs, the protocol file,
-    // the bookkeeping windows and the structure check.
-    struct Hooks {
-        // The bookkeeping password as typed; std::nullopt when cancelled.
-        std::function<std::optional<QString>()> askPassword;
-        // A wrong bookkeeping password ends the program.
-        std::function<void()> endProgram;
-        std::function<void()> closeBookkeepingWindows;
-        std::function<void(const QString& line)> writeProtocol;
-        // CheckDBVersion with kind "F", the database file and the expected structure date.
-        std::function<void(const QString& dbFile, const QString& expectedDate)> checkStructure;
-    };
-
     static inline const QString& ExpectedStructureDate = BookkeepingStructureDate;
 
-    TDMBu(AppState& state, TDM& dm, TVEREIN* verein = nullptr, QObject* parent = nullptr);
+    // The windows of these keys work on the bookkeeping database; they are closed before the
+    // module connects to another client's database.
+    static const QStringList& WindowKeys();
 
-    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // The program around the module (`context`: password dialog, protocol, windows, structure
+    // check, the end of the program) and the main data module it reads the clients from.
+    TDMBu(AppState& state, TDM& dm, AppContext& context, TVEREIN* verein = nullptr, QObject* parent = nullptr);
+
     void setVerein(TVEREIN* verein) { m_verein = verein; }
 
     db::Database& FB() { return m_fb; }
@@ -95,8 +87,8 @@ private:
 
     AppState& m_state;
     TDM& m_dm;
+    AppContext& m_context;
     TVEREIN* m_verein;
-    Hooks m_hooks;
     db::Database m_fb;
 };
 

@@ -1,5 +1,6 @@
 #include "members_plots/MemberListData.h"
 
+#include "foundation/app/AppContext.h"
 #include "members_plots/MemberMessages.h"
 
 #include "foundation/config/AppState.h"
@@ -27,8 +28,8 @@ bool isArchived(const Value& flag)
 
 } // namespace
 
-MemberListData::MemberListData(const MemberServices& services, RecordSet& set, std::function<bool()> apply)
-    : m_services(services), m_set(set), m_apply(std::move(apply)), m_settings(MemberSettings::read(services.vars))
+MemberListData::MemberListData(AppContext& context, RecordSet& set, std::function<bool()> apply)
+    : m_context(context), m_set(set), m_apply(std::move(apply)), m_settings(MemberSettings::read(&context.settings()))
 {
     // The status rule runs before the journal builds its line, so the line shows the final status.
     installHooks();
@@ -48,29 +49,28 @@ MemberListData::~MemberListData()
 void MemberListData::installHooks()
 {
     m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforeInsert, [this](RecordSet&) {
-        if (!m_services.CheckVerein())
+        if (!m_context.checkClub())
             throw Abort();
     }));
     m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet&) { afterInsert(); }));
     m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforePost, [this](RecordSet&) { beforePost(); }));
     m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforeDelete, [this](RecordSet&) { beforeDelete(); }));
     m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterScroll, [this](RecordSet& set) {
-        if (m_services.state)
-            m_services.state->pID_MG = set.currentId() ? int(set.value(F_ID_MG).toInt64()) : 0;
+                    m_context.state().pID_MG = set.currentId() ? int(set.value(F_ID_MG).toInt64()) : 0;
     }));
 }
 
 ListQuery MemberListData::listQuery() const
 {
-    return GetListSQL(m_services.state ? m_services.state->pID_VE : 0, alle, archivMode);
+    return GetListSQL(m_context.state().pID_VE, alle, archivMode);
 }
 
 void MemberListData::afterInsert()
 {
-    db::Database& db = *m_services.db;
+    db::Database& db = m_context.mainDatabase();
     const qint64 id = NextMemberId(db);
     WithWritableField(m_set, F_ID_MG, [&] { m_set.setValue(F_ID_MG, id); });
-    const int club = m_services.verein ? m_services.verein->ID_VE() : (m_services.state ? m_services.state->pID_VE : 0);
+    const int club = m_context.currentClub().ID_VE();
     if (club > 0)
         m_set.setValue(QStringLiteral("ID_VE"), club);
     m_set.setValue(F_STATUS, QStringLiteral("A"));
@@ -102,7 +102,7 @@ void MemberListData::beforePost()
         return;
     // One member of a club holds V: counted over the club's members in the database.
     const Value club = m_set.value(QStringLiteral("ID_VE"));
-    if (StatusVHolders(*m_services.db, club, m_set.value(F_ID_MG).toInt64()) > 0) {
+    if (StatusVHolders(m_context.mainDatabase(), club, m_set.value(F_ID_MG).toInt64()) > 0) {
         prompter().error(MemberMessages::StatusVOnce);
         m_set.setValue(F_STATUS, inserting ? Value() : m_set.oldValue(F_STATUS));
         throw Abort();
@@ -113,8 +113,8 @@ void MemberListData::afterPost()
 {
     const qint64 id = m_set.value(F_ID_MG).toInt64();
     writeOrStop();
-    if (id > 0 && m_services.db)
-        WriteUsrParam(*m_services.db, m_services.user(), QStringLiteral("LASTMID"), QString::number(id));
+    if (id > 0)
+        WriteUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTMID"), QString::number(id));
 }
 
 void MemberListData::writeOrStop()
@@ -132,7 +132,7 @@ void MemberListData::beforeDelete()
 {
     const qint64 id = m_set.value(F_ID_MG).toInt64();
     if (!isArchived(m_set.value(F_ARCHIV))) {
-        if (PlotCount(*m_services.db, id) > 0) {
+        if (PlotCount(m_context.mainDatabase(), id) > 0) {
             prompter().error(MemberMessages::PlotHeld);
             throw Abort();
         }
@@ -193,7 +193,7 @@ MemberListData::BulkResult MemberListData::deleteMarked()
         m_set.setMarked(current, false);
         return BulkResult::Reload;
     }
-    db::Database& db = *m_services.db;
+    db::Database& db = m_context.mainDatabase();
     for (RecordSet::RowId row : m_set.marks()) {
         if (!m_set.gotoId(row))
             continue;
@@ -255,9 +255,9 @@ bool MemberListData::computeIbanForMarked()
     }
     if (prompter().askYesNo(MemberMessages::IbanForMarked) != Prompter::Answer::Yes)
         return false;
-    db::Database& db = *m_services.db;
+    db::Database& db = m_context.mainDatabase();
     qint64 done = 0;
-    m_services.SetPercent(0, qint64(rows.size()));
+    m_context.setPercent(0, qint64(rows.size()));
     for (RecordSet::RowId row : rows) {
         if (!m_set.gotoId(row))
             continue;
@@ -285,12 +285,12 @@ bool MemberListData::computeIbanForMarked()
         } catch (...) {
             if (m_set.isEditing())
                 dropRow();
-            m_services.SetPercent(0, 100);
+            m_context.setPercent(0, 100);
             throw;
         }
-        m_services.SetPercent(++done, qint64(rows.size()));
+        m_context.setPercent(++done, qint64(rows.size()));
     }
-    m_services.SetPercent(0, 100);
+    m_context.setPercent(0, 100);
     return true;
 }
 
@@ -314,9 +314,9 @@ void MemberListData::dropRow()
 
 qint64 MemberListData::lastSavedMember() const
 {
-    if (!m_services.db)
-        return 0;
-    return ReadUsrParam(*m_services.db, m_services.user(), QStringLiteral("LASTMID"), QString()).trimmed().toLongLong();
+    return ReadUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTMID"), QString())
+        .trimmed()
+        .toLongLong();
 }
 
 bool CheckMGOffeneRechnungen(db::Database& database, qint64 idMg)

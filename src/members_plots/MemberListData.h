@@ -2,7 +2,6 @@
 
 #include "members_plots/ChangeJournal.h"
 #include "members_plots/MemberQueries.h"
-#include "members_plots/MemberServices.h"
 #include "members_plots/MemberSettings.h"
 
 #include "foundation/dataset/RecordSet.h"
@@ -11,6 +10,8 @@
 #include <memory>
 
 namespace qel {
+
+class AppContext;
 
 // The rules of the member list over its dataset (the grid's RecordSet), apart from the window:
 // the list select, a new member's key, club, defaults and number, the single status V of a
@@ -23,7 +24,7 @@ namespace qel {
 class MemberListData {
 public:
     // `apply` writes the pending changes (false: not written, error shown).
-    MemberListData(const MemberServices& services, RecordSet& set, std::function<bool()> apply);
+    MemberListData(AppContext& context, RecordSet& set, std::function<bool()> apply);
     ~MemberListData();
     MemberListData(const MemberListData&) = delete;
     MemberListData& operator=(const MemberListData&) = delete;
@@ -77,7 +78,7 @@ private:
     void writeOrStop();
     void dropRow();
 
-    const MemberServices& m_services;
+    AppContext& m_context;
     RecordSet& m_set;
     std::function<bool()> m_apply;
     std::function<void()> m_dropRow;

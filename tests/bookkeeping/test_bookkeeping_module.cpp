@@ -1,6 +1,7 @@
 // The bookkeeping data module: the database of the current client, created from its template
 // on the first connect, the bookkeeping password, the locked year and the account lookups.
 
+#include "TestAppContext.h"
 #include "TestInstallation.h"
 #include "QtPrinters.h"
 
@@ -39,12 +40,11 @@ protected:
         m_install = std::make_unique<TestInstallation>(GetParam(), QStringLiteral("GÄRTNERIN"), true);
         m_verein = std::make_unique<TVEREIN>(state());
         m_dm = std::make_unique<TDM>(state(), m_verein.get());
+        m_context = std::make_unique<test::TestAppContext>(m_dm->IB());
         ASSERT_TRUE(m_dm->ConnectIB());
-        m_bu = std::make_unique<TDMBu>(state(), *m_dm, m_verein.get());
-        m_bu->setHooks({{}, [this] { ++m_ended; }, [this] { ++m_windowsClosed; },
-                        [this](const QString& line) { m_protocol << line; },
-                        [this](const QString& file, const QString& date) { m_checks << file + QLatin1Char('|') + date; }});
+        m_bu = std::make_unique<TDMBu>(state(), *m_dm, *m_context, m_verein.get());
     }
+    ScriptedPrompter& prompter() { return m_context->scriptedPrompter(); }
     AppState& state() { return m_install->state; }
     db::Database& main() { return m_dm->IB(); }
     void addClub(int id, const QString& name)
@@ -54,16 +54,11 @@ protected:
     }
     QString fibuFile(const QString& name) { return state().paths.FiBUPath + name; }
 
-    ScriptedPrompter m_prompter;
-    ScopedPrompter m_scope{m_prompter};
     std::unique_ptr<TestInstallation> m_install;
     std::unique_ptr<TVEREIN> m_verein;
     std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<test::TestAppContext> m_context;
     std::unique_ptr<TDMBu> m_bu;
-    int m_ended = 0;
-    int m_windowsClosed = 0;
-    QStringList m_protocol;
-    QStringList m_checks;
 };
 
 TEST_P(Bookkeeping, ClubDatabaseIsCreatedFromTheTemplateAndChecked)
@@ -79,14 +74,14 @@ TEST_P(Bookkeeping, ClubDatabaseIsCreatedFromTheTemplateAndChecked)
     EXPECT_EQ(m_bu->aMandant.ID, 42);
     EXPECT_EQ(m_bu->aMandant.Name, QStringLiteral("Sonnenschein e.V."));
     EXPECT_EQ(m_bu->aMandant.FUBU_Datei, QStringLiteral("FB000042.FDB"));
-    EXPECT_EQ(m_checks, QStringList{m_bu->FibuDBFile + QStringLiteral("|01.11.2022")});
-    EXPECT_EQ(m_protocol, QStringList{QStringLiteral("FB.DatabaseName : ") + m_bu->FibuDBFile});
-    EXPECT_EQ(m_windowsClosed, 1);
+    EXPECT_EQ(m_context->structureChecks, QStringList{QStringLiteral("F|") + m_bu->FibuDBFile + QStringLiteral("|01.11.2022")});
+    EXPECT_EQ(m_context->protocol, QStringList{QStringLiteral("FB.DatabaseName : ") + m_bu->FibuDBFile});
+    EXPECT_EQ(m_context->closedWindows, TDMBu::WindowKeys()) << "the bookkeeping windows close first";
     EXPECT_TRUE(m_bu->vUST_on);
     EXPECT_EQ(m_bu->SperrJahr, 0);
     EXPECT_EQ(GetIBSQLResult(m_bu->FB(), QStringLiteral("DBVERSION"), QStringLiteral("select DBVERSION from T_DB_VERSION")).toString(),
               QStringLiteral("01.11.2022"));
-    EXPECT_TRUE(m_prompter.messages().isEmpty());
+    EXPECT_TRUE(prompter().messages().isEmpty());
 }
 
 TEST_P(Bookkeeping, FederationUsesFbvbAndReadsTheLockedYear)
@@ -105,12 +100,12 @@ TEST_P(Bookkeeping, FederationUsesFbvbAndReadsTheLockedYear)
     m_bu->ConnectSofort = true;
     ASSERT_TRUE(m_bu->ConnectToFiBu());
     EXPECT_EQ(m_bu->SperrJahr, 2023);
-    EXPECT_EQ(m_checks.size(), 1); // the second connect skipped the structure check
+    EXPECT_EQ(m_context->structureChecks.size(), 1); // the second connect skipped the structure check
 
     EXPECT_TRUE(m_bu->JahrFinished(2023));
-    EXPECT_EQ(m_prompter.lastMessage().text, QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
     EXPECT_FALSE(m_bu->JahrFinished(2024));
-    EXPECT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(prompter().messages().size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Access, Bookkeeping, ::testing::Values(Access::Embedded, Access::Server),
@@ -130,14 +125,14 @@ TEST_P(BookkeepingEmbedded, TheOnlyClubBecomesCurrentOtherwiseTheUserIsAsked)
     addClub(13, QStringLiteral("Talblick"));
     state().pID_VE = 0;
     EXPECT_FALSE(m_bu->ConnectToFiBu());
-    EXPECT_EQ(m_prompter.lastMessage().text, QStringLiteral("Verbindung zur FIBU: Bitte wählen Sie vorher den aktuellen Verein"));
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Verbindung zur FIBU: Bitte wählen Sie vorher den aktuellen Verein"));
 }
 
 TEST_P(BookkeepingEmbedded, NoClubNoDatabase)
 {
     state().pID_VE = -1;
     EXPECT_FALSE(m_bu->ConnectToFiBu());
-    EXPECT_EQ(m_prompter.lastMessage().text, QStringLiteral("Kein Verein bekannt, damit ist auch keine Buchhaltungsdatenbank bekannt!"));
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Kein Verein bekannt, damit ist auch keine Buchhaltungsdatenbank bekannt!"));
 }
 
 TEST_P(BookkeepingEmbedded, PasswordIsAskedOncePerRunAndAWrongOneEndsTheProgram)
@@ -146,16 +141,22 @@ TEST_P(BookkeepingEmbedded, PasswordIsAskedOncePerRunAndAWrongOneEndsTheProgram)
     state().pID_VE = 42;
     state().PWf = HashPassword(QStringLiteral("Geheim1"), 1000);
 
-    m_prompter.expectText(QStringLiteral("falsch"));
+    m_context->passwordAnswer = QStringLiteral("falsch");
     EXPECT_FALSE(m_bu->ConnectToFiBu());
-    EXPECT_EQ(m_ended, 1);
-    EXPECT_EQ(m_prompter.lastMessage().text, QStringLiteral("Paßwort leider falsch! Programm wird beendet!"));
+    EXPECT_EQ(m_context->endProgramCalls, 1);
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Paßwort leider falsch! Programm wird beendet!"));
     EXPECT_FALSE(m_bu->FB().isConnected());
 
-    m_prompter.expectText(QStringLiteral("Geheim1"));
+    m_context->passwordAnswer = QStringLiteral("Geheim1");
     EXPECT_TRUE(m_bu->ConnectToFiBu());
-    EXPECT_TRUE(m_bu->ConnectToFiBu()); // no second question: nothing queued
-    EXPECT_TRUE(m_prompter.allAnswersUsed());
+    EXPECT_TRUE(m_bu->ConnectToFiBu());
+    EXPECT_EQ(m_context->passwordQuestions, 2) << "no question once the password was right";
+
+    // Cancelling the question counts as a wrong password.
+    state().PWfi.clear();
+    m_context->passwordAnswer.reset();
+    EXPECT_FALSE(m_bu->ConnectToFiBu());
+    EXPECT_EQ(m_context->endProgramCalls, 2);
 }
 
 TEST_P(BookkeepingEmbedded, LookupsAndBookingsOfAYear)

@@ -1,11 +1,11 @@
 #pragma once
 
 // Clubs with members, plots and land parcels in a database copied from the template, and a
-// stand-in for the main window that records what the club windows hand to it.
+// context that records what the club windows ask of the program.
 
+#include "TestAppContext.h"
 #include "TestDatabase.h"
 
-#include "federation_clubs/ui/ClubWindowHost.h"
 #include "foundation/config/AppState.h"
 #include "foundation/data/CurrentClub.h"
 #include "foundation/db/ResultSet.h"
@@ -87,70 +87,50 @@ private:
     db::Database& m_db;
 };
 
-// The main window as the club windows see it: the state, the current club, the settings
-// (section QEL, with the keys the club windows read) and a record of what they ask for.
-class StandInHost : public ClubWindowHost {
+// The program as the club windows see it: the test context with the settings the club windows
+// read (section QEL) and a record of what they ask of the main window.
+class ClubTestContext : public TestAppContext {
 public:
-    explicit StandInHost(db::Database& database) : m_db(database), m_verein(m_state)
+    explicit ClubTestContext(db::Database& database) : TestAppContext(database)
     {
-        m_state.CurrentUser = QStringLiteral("GÄRTNERIN");
-        m_state.gjahr = 2024;
-        m_settings.setUserFile(m_dir.filePath(QStringLiteral("qeluser.ini")));
-        m_settings.setGenericFile(m_dir.filePath(QStringLiteral("qelgeneric.ini")));
+        state().gjahr = 2024;
+        // Every switch the club windows read starts off.
         for (const char* key : {"IDVEMAN", "VE_FIBU", "OHNEREKOPF", "UNFALL_JA", "HAFTPFLICHT_JA", "RECHTSSCHUTZ_JA",
                                 "WASSER_JA", "STROM_JA"})
-            m_settings.CheckItem(QStringLiteral("QEL"), QString::fromLatin1(key), StorageDataType::Boolean, false,
-                                 tStoragetyp::stGeneric);
-        m_verein.setDatabase(&database);
-        m_verein.Refresh();
+            setFlag(key, false);
+        currentClub().Refresh();
     }
 
-    void setFlag(const char* key, bool on) { m_settings.WriteItem(QStringLiteral("QEL"), QString::fromLatin1(key), on); }
-    void setPickers(TDM_QEL_SEL* pickers) { m_pickers = pickers; }
+    void setFlag(const char* key, bool on) { settings().WriteItem(QStringLiteral("QEL"), QString::fromLatin1(key), on); }
+    void setPickers(TDM_QEL_SEL* pickers) { pickersOverride = pickers; }
 
-    AppState& state() override { return m_state; }
-    TVEREIN& currentClub() override { return m_verein; }
-    TStorage& settings() override { return m_settings; }
-    db::Database& mainDatabase() override { return m_db; }
-    TDM* dataModule() override { return nullptr; }
-    GridLayoutStore* layoutStore() override { return &m_layouts; }
-    TDM_QEL_SEL* pickers() override { return m_pickers; }
-    QWidget* window() override { return nullptr; }
-
-    void formScale(QWidget&) override {}
-    void setPagePainter(QWidget*) override {}
-    void setPercent(qint64 position, qint64 total) override { progress << qMakePair(position, total); }
     void setFreeFieldCaption(QLabel& label, const QString& suffix) override
     {
         if (const QString meaning = captions.value(label.objectName() + suffix); !meaning.isEmpty())
             label.setText(meaning);
     }
     void storeFreeFieldCaption(QLabel& label, const QString& suffix) override { storedCaptions << label.objectName() + suffix; }
-    void closeClientDatasets(QObject*) override { ++closedDatasets; }
-    void syncClubFollowers(int idVe) override { synced << idVe; }
-    void showClubInBox(int idVe) override { boxShown << idVe; }
+    void syncClubFollowers(const QStringList& kinds, int idVe) override
+    {
+        TestAppContext::syncClubFollowers(kinds, idVe);
+        synced << idVe;
+    }
+    void setCurrentClub(int idVe) override
+    {
+        boxShown << idVe;
+        TestAppContext::setCurrentClub(idVe);
+    }
     bool connectBookkeeping() override
     {
         ++bookkeepingConnects;
         return true;
     }
 
-    QList<QPair<qint64, qint64>> progress;
     QHash<QString, QString> captions;
     QStringList storedCaptions;
     QList<int> synced;
     QList<int> boxShown;
     int bookkeepingConnects = 0;
-    int closedDatasets = 0;
-
-private:
-    db::Database& m_db;
-    QTemporaryDir m_dir;
-    AppState m_state;
-    TVEREIN m_verein;
-    TStorage m_settings;
-    MemoryGridLayoutStore m_layouts;
-    TDM_QEL_SEL* m_pickers = nullptr;
 };
 
 } // namespace qel::test

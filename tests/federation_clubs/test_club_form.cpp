@@ -51,14 +51,14 @@ protected:
         data.club(6, "Zwei");
         data.plot(700, 5, 50, "P", "300");
         data.plot(701, 5, 0, "P", "200");
-        host.currentClub().Refresh();
-        host.state().pID_VE = 5;
+        context.currentClub().Refresh();
+        context.state().pID_VE = 5;
         club = CreateIBClientDataSet(db(), "select V.* from T_VEREINE V where ID_VE = ?", {5}, "T_VEREINE");
     }
 
     std::unique_ptr<TfVereinsMask> openForm()
     {
-        auto form = std::make_unique<TfVereinsMask>(host, *club, nullptr, 5);
+        auto form = std::make_unique<TfVereinsMask>(context, *club, nullptr, 5);
         form->FormActivate();
         return form;
     }
@@ -71,9 +71,8 @@ protected:
     }
 
     test::ClubData data{db()};
-    test::StandInHost host{db()};
-    ScriptedPrompter prompter;
-    ScopedPrompter scoped{prompter};
+    test::ClubTestContext context{db()};
+    ScriptedPrompter& prompter = context.scriptedPrompter();
     std::unique_ptr<RecordSet> club;
 };
 
@@ -110,7 +109,7 @@ TEST_F(ClubFormTest, SaveWritesAndEndsTheFormCancelDropsTheInputTheCloseBoxKeeps
     test::typeText(editor<QLineEdit>(*form, "ZUSATZ"), "gespeichert");
     form->saveButton()->click();
     EXPECT_EQ(form->result(), QDialog::Accepted);
-    EXPECT_EQ(host.closedDatasets, 1);
+    EXPECT_EQ(context.closedDatasetCalls, 1);
     EXPECT_EQ(data.clubValue(5, "ZUSATZ").toString(), QStringLiteral("gespeichert"));
 
     form.reset();
@@ -198,8 +197,8 @@ TEST_F(ClubFormTest, AllClubsButtonsBelongToTheFederationEdition)
     EXPECT_TRUE(clubEdition->fibuCheck()->isHidden()); // VE_FIBU off
     clubEdition.reset();
 
-    host.state().vVerband = true;
-    host.setFlag("VE_FIBU", true);
+    context.state().vVerband = true;
+    context.setFlag("VE_FIBU", true);
     auto form = openForm();
     EXPECT_FALSE(form->allClubsSumButton(ClubSum::Parzellen)->isHidden());
     EXPECT_FALSE(form->federationPanel()->isHidden());
@@ -211,7 +210,7 @@ TEST_F(ClubFormTest, AllClubsButtonsBelongToTheFederationEdition)
     EXPECT_TRUE(prompter.questions().last().startsWith("Berechnung und Übernahme wird für alle Vereine"));
     EXPECT_EQ(data.clubValue(5, "PARZELLEN").toInt(), 1);
     EXPECT_EQ(data.clubValue(6, "PARZELLEN").toInt(), 1);
-    EXPECT_EQ(host.progress.last(), qMakePair(qint64(0), qint64(0)));
+    EXPECT_EQ(context.progress.last(), qMakePair(qint64(0), qint64(0)));
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
@@ -233,8 +232,8 @@ TEST_F(ClubFormTest, LevyGroupsAreChosenSortedAndEndWithAComma)
 {
     auto chooser = std::make_unique<ChoosingGroups>(QStringList{"WASSER", "GARTEN", "WASSER"});
     ChoosingGroups* seen = chooser.get();
-    TDM_QEL_SEL pickers(db(), host.state(), std::move(chooser));
-    host.setPickers(&pickers);
+    TDM_QEL_SEL pickers(db(), context.state(), std::move(chooser));
+    context.setPickers(&pickers);
     ExecuteIBSQL(db(), "update T_VEREINE set UGRUPPE = 'ALT,' where ID_VE = 5");
     club->refresh();
     auto form = openForm();
@@ -246,14 +245,14 @@ TEST_F(ClubFormTest, LevyGroupsAreChosenSortedAndEndWithAComma)
 
 TEST_F(ClubFormTest, FreeFieldsShowAndStoreTheirMeaning)
 {
-    host.captions.insert("lF2V", "Wegewart");
+    context.captions.insert("lF2V", "Wegewart");
     auto form = openForm();
     EXPECT_EQ(form->freeFieldLabel(2)->text(), QStringLiteral("Wegewart"));
     EXPECT_EQ(form->freeFieldLabel(1)->text(), QStringLiteral("F1"));
     QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(form->freeFieldLabel(3), &click);
-    EXPECT_EQ(host.storedCaptions, QStringList{"lF3V"});
+    EXPECT_EQ(context.storedCaptions, QStringList{"lF3V"});
 }
 
 TEST_F(ClubFormTest, TheFormForTheCurrentClub)
@@ -263,16 +262,16 @@ TEST_F(ClubFormTest, TheFormForTheCurrentClub)
         shown = form.aIDVE();
         return int(QDialog::Rejected);
     };
-    host.state().pID_VE = 0;
-    OpenCurrentClubForm(host, run);
+    context.state().pID_VE = 0;
+    OpenCurrentClubForm(context, run);
     EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Kein aktueller Verein bekannt"));
-    host.state().pID_VE = 77; // deleted meanwhile
-    OpenCurrentClubForm(host, run);
+    context.state().pID_VE = 77; // deleted meanwhile
+    OpenCurrentClubForm(context, run);
     EXPECT_EQ(prompter.messages().size(), 2);
     EXPECT_EQ(shown, 0);
 
-    host.state().pID_VE = 6;
-    OpenCurrentClubForm(host, run);
+    context.state().pID_VE = 6;
+    OpenCurrentClubForm(context, run);
     EXPECT_EQ(shown, 6);
 }
 

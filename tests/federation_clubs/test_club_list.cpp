@@ -31,12 +31,12 @@ protected:
         data.club(5, "Eins");
         data.club(6, "Zwei");
         data.club(7, "Drei");
-        host.currentClub().Refresh();
+        context.currentClub().Refresh();
     }
 
     std::unique_ptr<TfVereine> openList()
     {
-        auto list = std::make_unique<TfVereine>(host);
+        auto list = std::make_unique<TfVereine>(context);
         list->setFormRunner([this](TfVereinsMask& form) {
             ++formsShown;
             return onForm ? onForm(form) : int(QDialog::Rejected);
@@ -66,16 +66,15 @@ protected:
     }
 
     test::ClubData data{db()};
-    test::StandInHost host{db()};
-    ScriptedPrompter prompter;
-    ScopedPrompter scoped{prompter};
+    test::ClubTestContext context{db()};
+    ScriptedPrompter& prompter = context.scriptedPrompter();
     std::function<int(TfVereinsMask&)> onForm;
     int formsShown = 0;
 };
 
 TEST_F(ClubListTest, OpensWithEveryClubOnTheCurrentOne)
 {
-    host.currentClub().setID_VE(6);
+    context.currentClub().setID_VE(6);
     auto list = openList();
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Vereine"));
     EXPECT_EQ(rows(*list).rowCount(), 3);
@@ -112,16 +111,16 @@ TEST_F(ClubListTest, ANewClubIsMadeThroughTheFormSavedListedAndMadeCurrent)
     EXPECT_EQ(rows(*list).rowCount(), 4);
     EXPECT_EQ(currentKey(*list), keyShown);
     EXPECT_EQ(rows(*list).changeCount(), 0);
-    EXPECT_EQ(host.state().pID_VE, keyShown);
-    EXPECT_EQ(host.currentClub().ID_VE(), keyShown);
-    EXPECT_EQ(host.currentClub().Verein(), QStringLiteral("Neuland"));
-    EXPECT_EQ(ReadUsrParam(db(), host.state().CurrentUser, "LASTVID", {}), QString::number(keyShown));
+    EXPECT_EQ(context.state().pID_VE, keyShown);
+    EXPECT_EQ(context.currentClub().ID_VE(), keyShown);
+    EXPECT_EQ(context.currentClub().Verein(), QStringLiteral("Neuland"));
+    EXPECT_EQ(ReadUsrParam(db(), context.state().CurrentUser, "LASTVID", {}), QString::number(keyShown));
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
 TEST_F(ClubListTest, ANewClubLeftWithCancelLeavesNoRow)
 {
-    host.state().vVerband = true;
+    context.state().vVerband = true;
     auto list = openList();
     QString mitFibu;
     onForm = [&](TfVereinsMask& form) {
@@ -138,7 +137,7 @@ TEST_F(ClubListTest, ANewClubLeftWithCancelLeavesNoRow)
 
 TEST_F(ClubListTest, ATypedKeyForANewClub)
 {
-    host.setFlag("IDVEMAN", true);
+    context.setFlag("IDVEMAN", true);
     auto list = openList();
     onForm = [](TfVereinsMask& form) {
         form.saveButton()->click();
@@ -174,13 +173,13 @@ TEST_F(ClubListTest, ARowClickHandsTheClubToTheMainWindowAndWithSyncToTheFollowi
 {
     auto list = openList();
     clickClub(*list, 7);
-    EXPECT_EQ(host.state().pID_VE, 7);
-    EXPECT_TRUE(host.synced.isEmpty());
+    EXPECT_EQ(context.state().pID_VE, 7);
+    EXPECT_TRUE(context.synced.isEmpty());
 
     list->frTab()->UB(2)->click(); // "Synchronisiert andere Fenster" down
     clickClub(*list, 5);
-    EXPECT_EQ(host.state().pID_VE, 5);
-    EXPECT_EQ(host.synced, QList<int>{5});
+    EXPECT_EQ(context.state().pID_VE, 5);
+    EXPECT_EQ(context.synced, QList<int>{5});
     EXPECT_EQ(formsShown, 0);
 }
 
@@ -188,7 +187,7 @@ TEST_F(ClubListTest, TheClubChangeMessageMovesToTheCurrentClubWithoutReloading)
 {
     auto list = openList();
     data.club(8, "Nachzügler");
-    host.state().pID_VE = 7;
+    context.state().pID_VE = 7;
     list->clubSynchro(7);
     EXPECT_EQ(currentKey(*list), 7);
     EXPECT_EQ(rows(*list).rowCount(), 3);
@@ -199,9 +198,9 @@ TEST_F(ClubListTest, ClosingMakesTheRowsClubCurrentInTheMainWindow)
     auto list = openList();
     clickClub(*list, 7);
     list->close();
-    EXPECT_EQ(host.boxShown, QList<int>{7});
-    EXPECT_EQ(host.currentClub().ID_VE(), 7);
-    EXPECT_EQ(host.currentClub().Verein(), QStringLiteral("Drei"));
+    EXPECT_EQ(context.boxShown, QList<int>{7});
+    EXPECT_EQ(context.currentClub().ID_VE(), 7);
+    EXPECT_EQ(context.currentClub().Verein(), QStringLiteral("Drei"));
 }
 
 TEST_F(ClubListTest, DeletingAClubTakesItsDataAfterTheWarning)
@@ -252,7 +251,7 @@ TEST_F(ClubListTest, ADeletionTheDatabaseRefusesKeepsTheClubAndItsData)
 TEST_F(ClubListTest, RenumberingRefusesAKeyInUseAndMovesTheClubOtherwise)
 {
     data.member(50, 6);
-    host.currentClub().setID_VE(6);
+    context.currentClub().setID_VE(6);
     auto list = openList();
     QAction* renumber = functionEntry(*list, "Wechseln der ID_VE");
 
@@ -279,8 +278,8 @@ TEST_F(ClubListTest, RenumberingRefusesAKeyInUseAndMovesTheClubOtherwise)
     EXPECT_EQ(data.count("T_VEREINE", "ID_VE", 40), 1);
     EXPECT_EQ(data.count("T_MITGL", "ID_VE", 40), 1);
     EXPECT_EQ(currentKey(*list), 40);
-    EXPECT_EQ(host.currentClub().ID_VE(), 40);
-    EXPECT_EQ(host.state().pID_VE, 40);
+    EXPECT_EQ(context.currentClub().ID_VE(), 40);
+    EXPECT_EQ(context.state().pID_VE, 40);
 }
 
 TEST_F(ClubListTest, TheFunctionMenuUpdatesAllClubs)
@@ -308,10 +307,10 @@ TEST_F(ClubListTest, TheLastClubOpensAgain)
         opened = form.aIDVE();
         return int(QDialog::Rejected);
     };
-    WriteUsrParam(db(), host.state().CurrentUser, "LASTVID", "6");
+    WriteUsrParam(db(), context.state().CurrentUser, "LASTVID", "6");
     list->frTab()->UB(4)->click();
     EXPECT_EQ(opened, 6);
-    EXPECT_EQ(host.state().pID_VE, 6);
+    EXPECT_EQ(context.state().pID_VE, 6);
 }
 
 TEST_F(ClubListTest, OpeningAClubConnectsItsBookkeepingAsTheEditionSays)
@@ -322,13 +321,13 @@ TEST_F(ClubListTest, OpeningAClubConnectsItsBookkeepingAsTheEditionSays)
         int connects;
     } cases[] = {{false, true, 0}, {false, false, 1}, {true, false, 0}};
     for (const auto& c : cases) {
-        host.state().vVerband = c.federation;
-        host.setFlag("VE_FIBU", c.perClub);
-        host.bookkeepingConnects = 0;
+        context.state().vVerband = c.federation;
+        context.setFlag("VE_FIBU", c.perClub);
+        context.bookkeepingConnects = 0;
         auto list = openList();
         rows(*list).locate("ID_VE", 5);
         list->OpenClub();
-        EXPECT_EQ(host.bookkeepingConnects, c.connects) << c.federation << c.perClub;
+        EXPECT_EQ(context.bookkeepingConnects, c.connects) << c.federation << c.perClub;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/catalogs/CatalogPages.h"
 #include "foundation/catalogs/ui/TfGemarkungsaetze.h"
 #include "foundation/catalogs/ui/TfStammdaten.h"
+#include "foundation/catalogs/ui/TfStatusSelect.h"
 #include "foundation/config/AppState.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/grid/GridLayoutStore.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -345,6 +347,21 @@ TEST_F(Catalogs, ClosingWritesTheChangesAndThePosition)
     w.close();
     EXPECT_EQ(count("T_AUSZEICHNUNG"), 1);
     EXPECT_EQ(GetIBSQLResult(db(), "N", "select count(*) as N from T_FORM_KOORD where FORM = 'STAMMDATEN'").toInt(), 1);
+}
+
+TEST(StatusChoice, GivesTheLettersOfTheCheckedStatuses)
+{
+    test::TestDatabase database(test::Template::Main);
+    TfStatusSelect dialog(database.db());
+    ASSERT_EQ(dialog.list()->count(), 4);
+    EXPECT_EQ(dialog.list()->item(0)->text(), "A - aktiv");
+    dialog.OKClick();
+    EXPECT_EQ(dialog.slist, "");
+    dialog.list()->item(2)->setCheckState(Qt::Checked);  // P
+    dialog.list()->item(0)->setCheckState(Qt::Checked);  // A
+    dialog.OKClick();
+    EXPECT_EQ(dialog.slist, "AP");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // A main database with two clubs, the settings the member windows read, and helpers to put
 // members and plots into it.
 
+#include "TestAppContext.h"
 #include "TestDatabase.h"
 
 #include "foundation/config/AppState.h"
@@ -11,9 +12,7 @@
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/ScriptedPrompter.h"
-#include "members_plots/MemberServices.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -32,31 +31,19 @@ class MembersTest : public DatabaseTest {
 protected:
     MembersTest()
     {
-        vars.setUserFile(m_dir.filePath(QStringLiteral("qeluser.ini")));
-        vars.setGenericFile(m_dir.filePath(QStringLiteral("qelgeneric.ini")));
-        using T = StorageDataType;
-        const auto U = tStoragetyp::stUser;
-        const auto G = tStoragetyp::stGeneric;
-        vars.CheckItem("QEL", "MPJOURNALE", T::Boolean, true, G);
-        vars.CheckItem("QEL", "UNFALL_JA", T::Boolean, true, G);
-        vars.CheckItem("QEL", "HAFTPFLICHT_JA", T::Boolean, false, G);
-        vars.CheckItem("QEL", "RECHTSSCHUTZ_JA", T::Boolean, false, G);
-        vars.CheckItem("QEL", "ZAHLART", T::String, QStringLiteral("Überweisung"), U);
-        vars.CheckItem("QEL", "ZAHLMODUS", T::String, QStringLiteral("J"), U);
-        vars.CheckItem("QEL", "AUTOMNR", T::Boolean, true, U);
-        vars.CheckItem("QEL", "CHECK_MNR", T::Boolean, true, G);
-        vars.CheckItem("QEL", "STATUSPROTO", T::Boolean, false, U);
-        vars.CheckItem("QEL", "OHNEREKOPF", T::Boolean, false, G);
+        // The settings the member windows read, as the tests expect them.
+        for (const auto& [key, value] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"MPJOURNALE", true}, {"UNFALL_JA", true}, {"HAFTPFLICHT_JA", false}, {"RECHTSSCHUTZ_JA", false},
+                 {"ZAHLART", QStringLiteral("Überweisung")}, {"ZAHLMODUS", QStringLiteral("J")}, {"AUTOMNR", true},
+                 {"CHECK_MNR", true}, {"STATUSPROTO", false}, {"OHNEREKOPF", false}})
+            setSetting(key, value);
 
-        state.pID_VE = 1;
         state.gjahr = 2024;
         state.CurrentUser = QStringLiteral("GÄRTNERIN");
-        services.db = &db();
-        services.state = &state;
-        services.vars = &vars;
 
         ExecuteIBSQL(db(), "insert into T_VEREINE (ID_VE, VNR, VEREIN) values (1, '101', 'KGV Sonnenschein')");
         ExecuteIBSQL(db(), "insert into T_VEREINE (ID_VE, VNR, VEREIN) values (2, '102', 'KGV Abendrot')");
+        context.setCurrentClub(1);
         // The first key drawn is 1000.
         ExecuteIBSQL(db(), "alter sequence G_ID_MG restart with 999");
     }
@@ -114,12 +101,10 @@ protected:
         return GetIBSQLResult(db(), "ANZ", sql, params).toInt();
     }
 
-    QTemporaryDir m_dir;
-    TStorage vars;
-    AppState state;
-    MemberServices services;
-    ScriptedPrompter prompter;
-    ScopedPrompter scoped{prompter};
+    TestAppContext context{db()};
+    TStorage& vars = context.settings();
+    AppState& state = context.state();
+    ScriptedPrompter& prompter = context.scriptedPrompter();
 };
 
 } // namespace qel::test

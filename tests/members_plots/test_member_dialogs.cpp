@@ -4,6 +4,8 @@
 #include "MembersTestSupport.h"
 #include "foundation/FormTestSupport.h"
 
+#include "foundation/app/WindowRegistry.h"
+
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
@@ -19,7 +21,6 @@
 #include "members_plots/ui/TfBereichDlg.h"
 #include "members_plots/ui/TfJournal.h"
 #include "members_plots/ui/TfMitglieder.h"
-#include "members_plots/ui/TfStatusSelect.h"
 #include "members_plots/ui/TfUGruppeDlg.h"
 #include "members_plots/ui/TfrMitgl.h"
 
@@ -90,20 +91,6 @@ TEST_F(MemberDialogs, ThePickerOffersTheMembersOfTheClubOrOfAllClubs)
         EXPECT_TRUE(e->text().isEmpty());
 }
 
-TEST_F(MemberDialogs, TheStatusChoiceGivesTheLettersOfTheCheckedStatuses)
-{
-    TfStatusSelect dialog(db());
-    ASSERT_EQ(dialog.list()->count(), 4);
-    EXPECT_EQ(dialog.list()->item(0)->text(), "A - aktiv");
-    dialog.OKClick();
-    EXPECT_EQ(dialog.slist, "");
-    dialog.list()->item(2)->setCheckState(Qt::Checked);  // P
-    dialog.list()->item(0)->setCheckState(Qt::Checked);  // A
-    dialog.OKClick();
-    EXPECT_EQ(dialog.slist, "AP");
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-}
-
 TEST_F(MemberDialogs, TheGroupAndAreaDialogsOfferTheirCatalogs)
 {
     ExecuteIBSQL(db(), "insert into T_UMLAGE_GRUPPE (UGRUPPE, BESCHREIBUNG) values ('WASSER', 'Wasserleitung')");
@@ -170,7 +157,7 @@ TEST_F(MemberDialogs, TheJournalWindowShowsBothJournals)
     ExecuteIBSQL(db(), "execute procedure P_WRITE_MITGL_JOUR(?, ?, ?)", {7, "I", "Muster, Erika, MNR=17"});
     ExecuteIBSQL(db(), "execute procedure P_WRITE_PARZ_JOUR(?, ?, ?)", {3, "D", "G=12, A=a, B=Nord"});
     ExecuteIBSQL(db(), "execute procedure P_WRITE_PARZ_JOUR(?, ?, ?)", {4, "C", "G=13, A=, B=Nord GARTEN:12>13"});
-    TfJournal window(services);
+    TfJournal window(context);
     EXPECT_EQ(window.windowTitle(), "Änderungsjournale");
     window.FormActivate();
     EXPECT_EQ(window.pages()->tabText(0), "Mitgliederdaten");
@@ -222,25 +209,22 @@ TEST_F(MemberDialogs, PartnerSalutationsAreProposedFromTheMembers)
 
 TEST_F(MemberDialogs, TheMainWindowOpensTheMemberWindowsByTheirKeys)
 {
-    QMap<QString, std::function<QWidget*()>> registered;
-    registerMemberWindows([&](const QString& key, std::function<QWidget*()> make) { registered.insert(key, make); },
-                          [this] { return services; });
-    EXPECT_EQ(registered.keys(), (QStringList{"TfJournal", "TfMitglieder"}));
-    std::unique_ptr<QWidget> list(registered.value("TfMitglieder")());
+    WindowRegistry registry;
+    registerMemberWindows(registry, context);
+    EXPECT_EQ(registry.keys(), (QStringList{"TfJournal", "TfMitglieder"}));
+    std::unique_ptr<QWidget> list((*registry.window("TfMitglieder"))());
     ASSERT_NE(dynamic_cast<TfMitglieder*>(list.get()), nullptr);
     EXPECT_NE(dynamic_cast<ClubSyncReceiver*>(list.get()), nullptr) << "it follows the current club";
-    std::unique_ptr<QWidget> journals(registered.value("TfJournal")());
+    std::unique_ptr<QWidget> journals((*registry.window("TfJournal"))());
     EXPECT_NE(dynamic_cast<TfJournal*>(journals.get()), nullptr);
 
     // A list that cannot open tells why and gives no window.
     db::Database closed;
-    MemberServices broken = services;
-    broken.db = &closed;
-    registered.clear();
-    registerMemberWindows([&](const QString& key, std::function<QWidget*()> make) { registered.insert(key, make); },
-                          [&] { return broken; });
-    EXPECT_EQ(registered.value("TfMitglieder")(), nullptr);
-    EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+    test::TestAppContext broken(closed);
+    WindowRegistry brokenRegistry;
+    registerMemberWindows(brokenRegistry, broken);
+    EXPECT_EQ((*brokenRegistry.window("TfMitglieder"))(), nullptr);
+    EXPECT_EQ(broken.scriptedPrompter().lastMessage().kind, ScriptedPrompter::MessageKind::Error);
 }
 
 } // namespace

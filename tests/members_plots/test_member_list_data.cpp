@@ -24,7 +24,7 @@ protected:
     // The list's dataset as the window has it: the list select with its provider and rules.
     void openList()
     {
-        data = std::make_unique<MemberListData>(services, set, [this] { return ApplyCDSUpdates(&set); });
+        data = std::make_unique<MemberListData>(context, set, [this] { return ApplyCDSUpdates(&set); });
         auto provider = std::make_unique<JournaledProvider>(db(), "T_MITGL", "P_GET_TAB_MITGL", "ID_MG");
         provider->setJournal(&data->journal());
         const ListQuery q = data->listQuery();
@@ -75,10 +75,10 @@ TEST_F(MemberList, TheListShowsTheClubAllClubsOrTheArchive)
         {1, false, true, {"Buchfink"}},
         {2, true, true, {"Buchfink", "Dohle"}},
     };
-    state.pID_VE = 1;
+    context.setCurrentClub(1);
     openList();
     for (const Case& c : cases) {
-        state.pID_VE = c.club;
+        context.setCurrentClub(c.club);
         data->alle = c.alle;
         data->archivMode = c.archiv;
         reopen();
@@ -123,12 +123,12 @@ TEST_F(MemberList, ANewMemberGetsKeyClubDefaultsAndTheNextNumberOfItsClub)
 TEST_F(MemberList, WithoutCurrentClubNoMemberIsMadeAndNumbersCanBeSwitchedOff)
 {
     openList();
-    state.pID_VE = 0;
+    context.setCurrentClub(0);
     EXPECT_FALSE(data->newMember());
     EXPECT_EQ(prompter.lastMessage().text, MemberMessages::ChooseClubFirst);
     EXPECT_EQ(set.rowCount(), 0);
 
-    state.pID_VE = 2;
+    context.setCurrentClub(2);
     setSetting("AUTOMNR", false);
     data = nullptr;
     openList();
@@ -160,7 +160,7 @@ TEST_F(MemberList, StatusVIsHeldByOneMemberOfTheClubInTheWholeDatabase)
     set.cancel();
 
     // Another club may have its own; a lower-case v is stored upper-case.
-    state.pID_VE = 2;
+    context.setCurrentClub(2);
     reopen();
     ASSERT_TRUE(go(elsewhere));
     set.edit();
@@ -170,7 +170,7 @@ TEST_F(MemberList, StatusVIsHeldByOneMemberOfTheClubInTheWholeDatabase)
 
     // The holder itself saves without a change of status.
     ExecuteIBSQL(db(), "update T_MITGL set ARCHIVSATZ='N' where ID_MG=?", {chair});
-    state.pID_VE = 1;
+    context.setCurrentClub(1);
     reopen();
     ASSERT_TRUE(go(chair));
     set.edit();

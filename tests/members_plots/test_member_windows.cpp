@@ -51,7 +51,7 @@ protected:
 
     TfMitglieder& openList()
     {
-        list = std::make_unique<TfMitglieder>(services);
+        list = std::make_unique<TfMitglieder>(context);
         return *list;
     }
     RecordSet& rows() { return list->frTab()->CD(); }
@@ -401,7 +401,7 @@ TEST_F(MemberWindows, MemberGroupsAreChosenSortedAndEachFollowedByAComma)
     auto runner = std::make_unique<ScriptedChooserRunner>();
     ScriptedChooserRunner& user = *runner;
     TDM_QEL_SEL pickers(db(), state, std::make_unique<DialogChooser>(nullptr, nullptr, std::move(runner)));
-    services.selection = &pickers;
+    context.pickersOverride = &pickers;
     const qint64 id = insertMember({1, "Muster", "Erika", 17, {{"UGRUPPE", "WASSER,"}}});
     openList();
     ASSERT_TRUE(go(id));
@@ -438,7 +438,7 @@ TEST_F(MemberWindows, TheListFollowsTheCurrentClubAndItsButtons)
     insertMember({2, "Dohle", "Dora", 3, {{"ARCHIVSATZ", "J"}}});
     openList();
     EXPECT_EQ(rows().rowCount(), 1);
-    state.pID_VE = 2;
+    context.setCurrentClub(2);
     list->clubSynchro(2);
     ASSERT_EQ(rows().rowCount(), 1);
     EXPECT_EQ(rows().value("NAME").toString(), "Crusoe");

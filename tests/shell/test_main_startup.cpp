@@ -303,6 +303,34 @@ TEST_F(MainStartup, CloseStoresTheSettingsAndBacksUpOnlyWhenUnlocked)
     EXPECT_EQ(backups, 0);
 }
 
+TEST_F(MainStartup, AFailedBackupAtTheEndIsWrittenToTheProtocolAndShownOnce)
+{
+    prepare([](TStorage& vars) {
+        vars.WriteItem(QEL, "AUTOBACKUP", true);
+        vars.WriteItem(QEL, "AUTOBACKUPMODE", 1);
+    });
+    auto run = start();
+    int backups = 0;
+    run->sequence->hooks().runAutobackup = [&] {
+        ++backups;
+        throw Error("Das Sicherungsverzeichnis /nirgends ist nicht beschreibbar.");
+    };
+    ASSERT_TRUE(run->sequence->activate());
+    m_prompter.clear();
+    run->sequence->close();
+    run->sequence->close();
+    EXPECT_EQ(backups, 1);
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.lastMessage(),
+              (ScriptedPrompter::Message{ScriptedPrompter::MessageKind::Warning,
+                                         "Fehler bei Auto-Backup\nDas Sicherungsverzeichnis /nirgends ist nicht beschreibbar."}));
+    QFile protocol(run->state.paths.ProtoFileName);
+    ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(protocol.readAll());
+    EXPECT_EQ(lines.count("Fehler bei Auto-Backup am Programmende: Das Sicherungsverzeichnis /nirgends ist nicht beschreibbar."), 1)
+        << qPrintable(lines);
+}
+
 TEST_F(MainStartup, DeletedUserSettingsAreNotWrittenBack)
 {
     prepare([](TStorage& vars) { vars.WriteItem(QEL, "FORMFAKTOR", 140); });

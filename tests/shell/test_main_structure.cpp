@@ -6,7 +6,7 @@
 #include "shell/ui/BackupDialog.h"
 #include "shell/ui/DbCompareDialog.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/MainWindowStructure.h"
+#include "shell/ui/tools/TfLandeswahl.h"
 
 #include "foundation/data/MainDataModule.h"
 #include "foundation/db/Database.h"
@@ -45,6 +45,8 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* backup = qobject_cast<TfBackup*>(modal)) {
             backup->close();
+        } else if (auto* states = qobject_cast<TfLandeswahl*>(modal)) {
+            states->reject(); // the federal state is asked at the first start
         } else if (auto* compare = qobject_cast<TfDBCompareDlg*>(modal)) {
             if (!compare->adaptionRan() && !m_pressed) {
                 // Pressed after this look returns: a timer does not fire again inside its own slot,
@@ -96,8 +98,10 @@ TEST(MainStructureCheck, OlderMainDatabaseIsAdaptedAtStartAndMarkedCurrent)
     auto main = std::make_unique<TfMain>(roots);
     TADBs adbs;
     TDM dm(main->state(), &main->aVerein());
-    main->attachModules(adbs, dm);
-    WireStructureCheck(*main, {});
+    ProgramModules modules;
+    modules.temp = &adbs;
+    modules.dm = &dm;
+    main->attachModules(modules);
     DialogUser user;
 
     ASSERT_TRUE(main->FormActivate());

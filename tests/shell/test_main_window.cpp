@@ -3,23 +3,27 @@
 // kinds, the bulk field changes on a grid's marked rows, the documents of the help menu, the
 // protocol viewer and the start-up through the window.
 
+#include "ModalDialogs.h"
 #include "TestDatabase.h"
 
-#include "shell/mainwindow/ClubSyncReceiver.h"
+#include "foundation/app/ClubSyncReceiver.h"
 #include "shell/mainwindow/MainMenu.h"
 #include "shell/mainwindow/ProtocolFile.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/MainWindowDialogs.h"
-#include "shell/ui/MainWindowShellEntries.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/tools/TfDatDlg.h"
+#include "shell/ui/tools/TfTextEditor.h"
 
 #include "foundation/data/MainDataModule.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/widgets/dialogs/TfVonBisDlg.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -168,7 +172,7 @@ TEST_F(MainWindowTest, ClubChangeReachesTheSixListKindsAndNoOther)
 
     // The club list's synchronisation button tells four of them.
     m_synced.clear();
-    m_main->sendClubSynchro(ClubListSyncKinds(), 17);
+    m_main->sendClubSynchro({"TfFlurstuecke", "TfMitglieder", "TfParzellen", "TfVerpacht"}, 17);
     EXPECT_EQ(m_synced, QStringList({"TfFlurstuecke=17", "TfMitglieder=17", "TfParzellen=17", "TfVerpacht=17"}));
 }
 
@@ -210,11 +214,6 @@ TEST_F(MainWindowTest, FieldValuesOnMarkedRows)
 
 TEST_F(MainWindowTest, HelpDocumentsOpenFromTheInstallationFolder)
 {
-    QStringList opened;
-    m_main->setDocumentOpener([&](const QString& path) {
-        opened << QFileInfo(path).fileName();
-        return true;
-    });
     m_main->action(MainKeys::Manual)->trigger();
     EXPECT_TRUE(m_prompter.lastMessage().text.startsWith("Handbuch nicht gefunden."));
     m_main->action(MainKeys::UpdateInfo)->trigger();
@@ -230,10 +229,13 @@ TEST_F(MainWindowTest, HelpDocumentsOpenFromTheInstallationFolder)
     m_main->action(MainKeys::Manual)->trigger();
     m_main->action(MainKeys::UpdateInfo)->trigger();
     m_main->action(MainKeys::Contacts)->trigger();
+    QStringList opened;
+    for (const QString& path : m_prompter.openedDocuments())
+        opened << QFileInfo(path).fileName();
     EXPECT_EQ(opened, QStringList({"qel_handbuch.pdf", "Updates_QEL.pdf", "Ansprechpartner.pdf"}));
     EXPECT_TRUE(m_prompter.messages().isEmpty());
 
-    m_main->setDocumentOpener([](const QString&) { return false; });
+    m_prompter.setDocumentsOpen(false);
     m_main->action(MainKeys::Manual)->trigger();
     EXPECT_EQ(m_prompter.lastMessage().text, "Handbuch kann nicht geöffnent werden");
     m_main->action(MainKeys::Contacts)->trigger();
@@ -257,9 +259,9 @@ TEST_F(MainWindowTest, VersionQueryAsksNothingWithoutAnHttpsAddress)
 TEST_F(MainWindowTest, ConnectionFileIsShownWithoutItsPassword)
 {
     m_main->action(MainKeys::ConnectionFile)->trigger();
-    auto* view = qobject_cast<TfTextView*>(m_main->GetPtrToForm("TfTextEditor"));
+    auto* view = qobject_cast<TfTextEditor*>(m_main->GetPtrToForm("TfTextEditor"));
     ASSERT_NE(view, nullptr);
-    const QString text = view->editor()->toPlainText();
+    const QString text = view->text();
     EXPECT_TRUE(text.contains("PASSWORD=********"));
     EXPECT_FALSE(text.contains("hollyfern"));
     EXPECT_EQ(view->windowTitle(), "QEL_DB.INI");
@@ -290,22 +292,41 @@ TEST_F(MainWindowTest, StandardMessages)
 TEST_F(MainWindowTest, DateDialogsReportCancel)
 {
     QDate date;
-    m_prompter.expectDate(std::nullopt);
+    QString title;
+    test::answerModal<TfDatDlg>([&](TfDatDlg& dialog) {
+        title = dialog.titleLabel()->text();
+        dialog.setDate(QDate(2030, 1, 1));
+        dialog.reject();
+    });
     EXPECT_FALSE(m_main->InputDatum("Stichtag", date));
     EXPECT_EQ(date, QDate::currentDate()); // the date shown stays
+    EXPECT_TRUE(title.contains("Stichtag")) << qPrintable(title);
 
-    m_prompter.expectDate(QDate(2024, 3, 1));
+    test::answerModal<TfDatDlg>([](TfDatDlg& dialog) {
+        dialog.setDate(QDate(2024, 3, 1));
+        dialog.accept();
+    });
     EXPECT_TRUE(m_main->InputDatum("Stichtag", date));
     EXPECT_EQ(date, QDate(2024, 3, 1));
 
     QDate from, to;
-    m_prompter.expectDate(QDate(2024, 2, 1));
-    m_prompter.expectDate(std::nullopt);
+    QDate shownFrom, shownTo;
+    test::answerModal<TfVonBisDlg>([&](TfVonBisDlg& dialog) {
+        shownFrom = dialog.von();
+        shownTo = dialog.bis();
+        dialog.EVon()->setDate(QDate(2024, 2, 1));
+        dialog.reject();
+    });
     EXPECT_FALSE(m_main->InputVonBis(from, to));
+    EXPECT_EQ(shownFrom, QDate(QDate::currentDate().year(), 1, 1)); // the year so far is offered
+    EXPECT_EQ(shownTo, QDate::currentDate());
     EXPECT_EQ(from, QDate(QDate::currentDate().year(), 1, 1)); // nothing copied back
     EXPECT_EQ(to, QDate::currentDate());
-    m_prompter.expectDate(QDate(2024, 2, 1));
-    m_prompter.expectDate(QDate(2024, 2, 29));
+    test::answerModal<TfVonBisDlg>([](TfVonBisDlg& dialog) {
+        dialog.EVon()->setDate(QDate(2024, 2, 1));
+        dialog.EBis()->setDate(QDate(2024, 2, 29));
+        dialog.accept();
+    });
     EXPECT_TRUE(m_main->InputVonBis(from, to));
     EXPECT_EQ(from, QDate(2024, 2, 1));
     EXPECT_EQ(to, QDate(2024, 2, 29));
@@ -313,23 +334,15 @@ TEST_F(MainWindowTest, DateDialogsReportCancel)
 
 TEST_F(MainWindowTest, ShellEntriesEnableTheirMenuEntries)
 {
-    RegisterShellEntries(*m_main);
+    registerShellWindows(m_main->registry(), *m_main);
+    m_main->enableRegisteredEntries();
     for (const char* key : {"TfOptions", "TAboutBox", "TfParameter", "TfSQLMonitor", "TfSQLStatements",
                             "cmd:SQLBearbeiten", "cmd:DBVersion", "cmd:AlteDatenLoeschen", "template:T_ORTE",
-                            "cmd:GittereinstellungenLoeschen", "cmd:DBInfoS"})
-        EXPECT_TRUE(m_main->registry().has(key)) << key;
+                            "cmd:GittereinstellungenLoeschen", "cmd:DBInfoS", "cmd:StrukturanpassungS", "TfStammdaten"})
+        EXPECT_TRUE(m_main->action(key)->isEnabled()) << key;
     // Without the bookkeeping module its commands stay disabled.
-    for (const char* key : {"cmd:FibuJahrSperren", "template:Kontenrahmen", "TfBuchungen"})
+    for (const char* key : {"cmd:FibuJahrSperren", "template:Kontenrahmen", "TfBuchungen", "cmd:FibuStrukturanpassung"})
         EXPECT_FALSE(m_main->action(key)->isEnabled()) << key;
-    // Without a structure check there is no adaption on demand.
-    EXPECT_FALSE(m_main->registry().has("cmd:StrukturanpassungS"));
-
-    // The text viewer is now the text editor of the tools.
-    m_main->action(MainKeys::ConnectionFile)->trigger();
-    QWidget* editor = m_main->GetPtrToForm("TfTextEditor");
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(qobject_cast<TfTextView*>(editor), nullptr);
-    EXPECT_EQ(editor->windowTitle(), "QEL_DB.INI");
 }
 
 // The whole window on a fresh home folder with the templates of the build.
@@ -346,9 +359,16 @@ TEST(MainWindowStart, StartsOnAFreshHomeAndClosesCleanly)
     auto main = std::make_unique<TfMain>(roots);
     TADBs adbs;
     TDM dm(main->state(), &main->aVerein());
-    main->attachModules(adbs, dm);
+    ProgramModules modules;
+    modules.temp = &adbs;
+    modules.dm = &dm;
+    main->attachModules(modules);
 
+    test::ModalCloser closer;
     ASSERT_TRUE(main->FormActivate());
+    // The first start asks for the federal state (the setting is empty), once.
+    ASSERT_EQ(closer.closed().size(), 1);
+    EXPECT_TRUE(closer.closed().first().startsWith("qel::TfLandeswahl|")) << qPrintable(closer.closed().first());
     EXPECT_TRUE(main->databaseLampOn());
     EXPECT_TRUE(main->windowTitle().startsWith("Parzellon R3. Version: 2.4.10."));
     EXPECT_EQ(main->cbVereine()->count(), 1); // the empty entry: no clubs yet

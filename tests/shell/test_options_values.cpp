@@ -9,7 +9,7 @@
 #include "shell/options/FederalStates.h"
 #include "shell/options/MailServerFromSettings.h"
 #include "shell/options/OptionsValues.h"
-#include "shell/settings/SettingsKeys.h"
+#include "foundation/settings/SettingsKeys.h"
 
 #include <QFileInfo>
 

@@ -10,7 +10,7 @@
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "shell/settings/RegisterSettings.h"
-#include "shell/settings/SettingsKeys.h"
+#include "foundation/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>

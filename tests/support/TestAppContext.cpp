@@ -1,6 +1,8 @@
 #include "TestAppContext.h"
 
 #include "foundation/config/Paths.h"
+#include "foundation/settings/SettingsKeys.h"
+#include "foundation/grid/ui/ClientDatasets.h"
 
 #include <QLabel>
 #include <QDir>
@@ -35,6 +37,8 @@ TestAppContext::TestAppContext(db::Database& database)
     InitPaths(m_state.paths, m_dir.filePath(QStringLiteral("install")), m_dir.filePath(QStringLiteral("home")),
               m_dir.filePath(QStringLiteral("user")));
     m_club.setDatabase(&m_db);
+    // The program's whole vocabulary with its defaults, as the start-up registers it.
+    RegisterSettingsKeys(m_vars, m_state.paths);
 }
 
 TestAppContext::~TestAppContext()
@@ -107,6 +111,19 @@ void TestAppContext::adoptWindow(const QString& key, QWidget* window)
     if (QWidget* previous = m_open.value(key, nullptr); previous && previous != window)
         delete previous;
     m_open.insert(key, window);
+}
+
+void TestAppContext::closeWindow(const QString& key)
+{
+    closedWindows << key;
+    if (QWidget* open = m_open.take(key))
+        delete open;
+}
+
+void TestAppContext::closeClientDatasets(QObject* owner)
+{
+    ++closedDatasetCalls;
+    CloseClientDatasets(owner);
 }
 
 QString TestAppContext::exportDir()

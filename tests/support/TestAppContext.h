@@ -21,14 +21,18 @@ namespace qel::test {
 // The application context of a test: a database of the test's own, settings in a temporary
 // folder, layouts in memory, a scripted prompter, fresh temporary tables. What the main
 // window would do (open a window, show a table, the protocol) is recorded, so tests can
-// check it; date, period and status answers are set by the test. Without a main window the
-// owner of dialogs is null.
+// check it; date, period, status and password answers are set by the test. Without a main
+// window the owner of dialogs is null.
+//
+// While the context lives its scripted prompter is the program's prompter too, so code that
+// asks through prompter() and code that asks through the context meet the same answers.
 class TestAppContext : public AppContext {
 public:
     explicit TestAppContext(db::Database& database);
     ~TestAppContext() override;
 
-    // Registers a setting of section QEL (others: settingsStore().CheckItem directly).
+    // Sets a setting of section QEL (registered first when it is none of the program's keys;
+    // every key of the program is registered with its default from the start).
     void setSetting(const QString& key, const Value& value,
                     tStoragetyp scope = tStoragetyp::stGeneric);
 
@@ -38,6 +42,7 @@ public:
     std::optional<QDate> dateAnswer;
     std::optional<std::pair<QDate, QDate>> periodAnswer;
     QString statusAnswer;
+    std::optional<QString> passwordAnswer;
     // What windows the test lets the context open (key -> factory); unknown keys give nullptr.
     QHash<QString, std::function<QWidget*()>> windowFactories;
     // Stand-ins for modules a test provides.
@@ -56,6 +61,11 @@ public:
     QStringList shownDocuments;
     QList<std::pair<QStringList, int>> syncs;
     QList<std::pair<qint64, qint64>> progress;
+    QStringList closedWindows;
+    QStringList structureChecks; // "kind|file|date"
+    int closedDatasetCalls = 0;
+    int passwordQuestions = 0;
+    int endProgramCalls = 0;
 
     AppState& state() override { return m_state; }
     TStorage& settings() override { return m_vars; }
@@ -105,9 +115,24 @@ public:
     }
     QString exportDir() override;
 
+    void closeWindow(const QString& key) override;
+    void closeClientDatasets(QObject* owner) override;
+
     void writeProtocol(const QString& line) override { protocol << line; }
     void resetProtocol() override { protocol.clear(); }
     void showProtocol() override {}
+
+    std::optional<QString> askPassword() override
+    {
+        ++passwordQuestions;
+        return passwordAnswer;
+    }
+    void endProgram() override { ++endProgramCalls; }
+    QString checkStructure(const QString& kind, const QString& file, const QString& expectedDate) override
+    {
+        structureChecks << kind + u'|' + file + u'|' + expectedDate;
+        return QStringLiteral("A");
+    }
 
 private:
     db::Database& m_db;
@@ -118,6 +143,7 @@ private:
     TADBs m_temp;
     MemoryGridLayoutStore m_layouts;
     ScriptedPrompter m_prompter;
+    ScopedPrompter m_programPrompter{m_prompter};
     ContextSignals m_signals;
     QHash<QString, QWidget*> m_open;
 };

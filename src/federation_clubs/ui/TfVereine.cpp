@@ -4,7 +4,7 @@
 #include "federation_clubs/ClubHandOver.h"
 #include "federation_clubs/ClubKeys.h"
 #include "federation_clubs/ClubMaintenance.h"
-#include "federation_clubs/ui/ClubWindowHost.h"
+#include "foundation/app/AppContext.h"
 #include "federation_clubs/ui/TfVereinsMask.h"
 
 #include "foundation/config/AppState.h"
@@ -93,7 +93,7 @@ const char* const kPrintEntries[] = {
 
 } // namespace
 
-TfVereine::TfVereine(ClubWindowHost& host, QWidget* parent) : QWidget(parent), m_host(host)
+TfVereine::TfVereine(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("TfVereine"));
     setWindowTitle(QStringLiteral("Vereine"));
@@ -101,7 +101,7 @@ TfVereine::TfVereine(ClubWindowHost& host, QWidget* parent) : QWidget(parent), m
     layout->setContentsMargins(0, 0, 0, 0);
     m_frame = new TfrTabG(this);
     m_frame->setObjectName(QStringLiteral("frTab"));
-    m_frame->setLayoutStore(host.layoutStore());
+    m_frame->setLayoutStore(&context.layouts());
     layout->addWidget(m_frame);
 
     QToolButton* sync = m_frame->setupUB(2, QStringLiteral("Sync"), QStringLiteral("Synchronisiert andere Fenster"));
@@ -138,22 +138,28 @@ TfVereine::TfVereine(ClubWindowHost& host, QWidget* parent) : QWidget(parent), m
     connect(m_frame, &TfrTabG::opened, this, &TfVereine::protectKeyColumn);
 
     try {
-        ReadFormKoord(m_host.mainDatabase(), FormKey, m_host.state().CurrentUser, *this);
+        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
     } catch (const Error&) {
         // Without a stored position the window keeps its own.
     }
     openList();
-    if (m_host.currentClub().ID_VE() > 0)
-        locateClub(m_host.currentClub().ID_VE());
-    m_host.formScale(*this);
+    if (m_context.currentClub().ID_VE() > 0)
+        locateClub(m_context.currentClub().ID_VE());
+    m_context.formScale(*this);
 }
 
 TfVereine::~TfVereine() = default;
 
+QStringList TfVereine::SyncKinds()
+{
+    return {QStringLiteral("TfFlurstuecke"), QStringLiteral("TfMitglieder"), QStringLiteral("TfParzellen"),
+            QStringLiteral("TfVerpacht")};
+}
+
 bool TfVereine::readFlag(const QString& key) const
 {
     try {
-        return m_host.settings().readBool(QStringLiteral("QEL"), key);
+        return m_context.settings().readBool(QStringLiteral("QEL"), key);
     } catch (const Error&) {
         return false;
     }
@@ -162,8 +168,8 @@ bool TfVereine::readFlag(const QString& key) const
 void TfVereine::openList()
 {
     try {
-        m_frame->OpenIB(ListSql, QStringLiteral("T_VEREINE"), QStringLiteral("VEREINE"), m_host.state().CurrentUser,
-                        m_host.mainDatabase());
+        m_frame->OpenIB(ListSql, QStringLiteral("T_VEREINE"), QStringLiteral("VEREINE"), m_context.state().CurrentUser,
+                        m_context.mainDatabase());
     } catch (const Abort&) {
     } catch (const Error& e) {
         prompter().error(e.message());
@@ -196,15 +202,15 @@ void TfVereine::GridClick()
     if (set.currentRow() < 0)
         return;
     const int idVe = set.value(kIdVe).toInt();
-    m_host.state().pID_VE = idVe;
+    m_context.state().pID_VE = idVe;
     if (m_frame->UB(2)->isChecked())
-        m_host.syncClubFollowers(idVe);
+        m_context.syncClubFollowers(SyncKinds(), idVe);
 }
 
 void TfVereine::clubSynchro(int idVe)
 {
     Q_UNUSED(idVe);
-    const int current = m_host.state().pID_VE;
+    const int current = m_context.state().pID_VE;
     if (current > 0)
         m_frame->CD().locate(kIdVe, current);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -218,20 +224,20 @@ void TfVereine::OpenClub()
     if (m_formOpen || set.currentRow() < 0)
         return;
     const int idVe = set.value(kIdVe).toInt();
-    AppState& state = m_host.state();
+    AppState& state = m_context.state();
     try {
-        OpenedClubBecomesCurrent(state, m_host.currentClub(), m_host.mainDatabase(), idVe);
+        OpenedClubBecomesCurrent(state, m_context.currentClub(), m_context.mainDatabase(), idVe);
     } catch (const Error&) {
         // The remembered club is a convenience; the club opens anyway.
     }
     if (OpeningConnectsBookkeeping(state.vVerband, readFlag(QStringLiteral("VE_FIBU")),
                                    set.value(QStringLiteral("MITFIBU")).toString()))
-        m_host.connectBookkeeping();
+        m_context.connectBookkeeping();
 
     int result = QDialog::Rejected;
     int shown = idVe;
     {
-        TfVereinsMask form(m_host, set, m_frame, idVe, m_host.window());
+        TfVereinsMask form(m_context, set, m_frame, idVe, m_context.dialogParent());
         m_formOpen = true;
         try {
             result = m_runner ? m_runner(form) : form.exec();
@@ -252,7 +258,7 @@ void TfVereine::OpenLastClub()
 {
     std::optional<int> last;
     try {
-        last = LastOpenedClub(m_host.mainDatabase(), m_host.state().CurrentUser);
+        last = LastOpenedClub(m_context.mainDatabase(), m_context.state().CurrentUser);
     } catch (const Error&) {
     }
     if (!last || !m_frame->CD().locate(kIdVe, *last))
@@ -272,9 +278,9 @@ void TfVereine::prepareNewClub()
     m_newClubPending = false;
     m_newClubError.clear();
     RecordSet& set = m_frame->CD();
-    AppState& state = m_host.state();
+    AppState& state = m_context.state();
     try {
-        int key = NextClubKey(m_host.mainDatabase());
+        int key = NextClubKey(m_context.mainDatabase());
         if (readFlag(QStringLiteral("IDVEMAN")) && prompter().confirm(newKeyQuestion(key))) {
             // As an input box does, cancelling keeps the key offered.
             const std::optional<QString> typed =
@@ -285,7 +291,7 @@ void TfVereine::prepareNewClub()
                     m_newClubError = QStringLiteral("„%1“ ist keine gültige ID_VE (eine ganze Zahl über 0).").arg(*typed);
                     return;
                 }
-                db::Transaction transaction(m_host.mainDatabase(), db::Transaction::Mode::ReadOnly);
+                db::Transaction transaction(m_context.mainDatabase(), db::Transaction::Mode::ReadOnly);
                 if (*chosen != key && !TablesUsingClubKey(transaction, *chosen).isEmpty()) {
                     m_newClubError = QStringLiteral("Die ID_VE %1 ist bereits vergeben.").arg(*chosen);
                     return;
@@ -337,7 +343,7 @@ void TfVereine::deleteClub()
     if (!m_frame->ApplyPendingUpdates())
         throw Abort();
     try {
-        db::Transaction transaction(m_host.mainDatabase());
+        db::Transaction transaction(m_context.mainDatabase());
         DeleteClub(transaction, idVe);
         transaction.commit();
     } catch (const Error& e) {
@@ -354,14 +360,14 @@ void TfVereine::runOverAllClubs(const std::function<void(db::Transaction&)>& wor
     if (!m_frame->CloseDataset())
         return;
     try {
-        db::Transaction transaction(m_host.mainDatabase());
+        db::Transaction transaction(m_context.mainDatabase());
         work(transaction);
         transaction.commit();
     } catch (const Error& e) {
         prompter().error(e.message());
         return;
     }
-    const int current = m_host.state().pID_VE;
+    const int current = m_context.state().pID_VE;
     m_frame->Refresh();
     locateClub(current);
 }
@@ -403,7 +409,7 @@ void TfVereine::RenumberClub()
         return;
     // A key in use is refused before anything is closed or written.
     try {
-        db::Transaction check(m_host.mainDatabase(), db::Transaction::Mode::ReadOnly);
+        db::Transaction check(m_context.mainDatabase(), db::Transaction::Mode::ReadOnly);
         const QStringList used = TablesUsingClubKey(check, *newKey);
         check.commit();
         if (!used.isEmpty()) {
@@ -420,7 +426,7 @@ void TfVereine::RenumberClub()
     if (!m_frame->CloseDataset())
         return;
     try {
-        db::Transaction transaction(m_host.mainDatabase());
+        db::Transaction transaction(m_context.mainDatabase());
         ChangeClubKey(transaction, oldKey, *newKey);
         transaction.commit();
     } catch (const Error& e) {
@@ -428,8 +434,8 @@ void TfVereine::RenumberClub()
         return;
     }
     // The current club follows its new key.
-    AppState& state = m_host.state();
-    TVEREIN& current = m_host.currentClub();
+    AppState& state = m_context.state();
+    TVEREIN& current = m_context.currentClub();
     if (current.ID_VE() == oldKey || state.pID_VE == oldKey) {
         current.Refresh();
         current.setID_VE(*newKey);
@@ -445,7 +451,7 @@ bool TfVereine::SetEBetrag(int ve, int ka, int jahr, const QString& det, const Q
 {
     const ClubChargeCall call = ClubChargePriceCall(ve, ka, jahr, det, datum, preis);
     try {
-        RunClubChargeCall(m_host.mainDatabase(), call);
+        RunClubChargeCall(m_context.mainDatabase(), call);
         return true;
     } catch (const Error&) {
         prompter().error(QStringLiteral("Fehler bei Setzen des Preises in\n") + call.shownSql);
@@ -457,7 +463,7 @@ bool TfVereine::SetBMenge(int ve, int ka, int jahr, const QString& det, const QD
 {
     const ClubChargeCall call = ClubChargeQuantityCall(ve, ka, jahr, det, datum, bmenge);
     try {
-        RunClubChargeCall(m_host.mainDatabase(), call);
+        RunClubChargeCall(m_context.mainDatabase(), call);
         return true;
     } catch (const Error&) {
         prompter().error(QStringLiteral("Fehler bei Setzen der Bezugsmenge in\n") + call.shownSql);
@@ -471,10 +477,10 @@ void TfVereine::closeEvent(QCloseEvent* event)
 {
     // Each step on its own: a failing one does not keep the window open.
     try {
-        WriteFormKoord(m_host.mainDatabase(), FormKey, m_host.state().CurrentUser, *this);
+        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
     } catch (const Error&) {
     }
-    TVEREIN& current = m_host.currentClub();
+    TVEREIN& current = m_context.currentClub();
     try {
         current.Refresh();
         RecordSet& set = m_frame->CD();
@@ -483,7 +489,7 @@ void TfVereine::closeEvent(QCloseEvent* event)
             const QString verein = set.value(QStringLiteral("VEREIN")).toString();
             if (current.setID_VE(idVe))
                 current.setVerein(verein);
-            m_host.showClubInBox(idVe);
+            m_context.setCurrentClub(idVe);
         }
     } catch (const Error&) {
     }

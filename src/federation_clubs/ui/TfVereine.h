@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/core/Money.h"
-#include "shell/mainwindow/ClubSyncReceiver.h"
+#include "foundation/app/ClubSyncReceiver.h"
 
 #include <QDate>
 #include <QWidget>
@@ -15,7 +15,7 @@ class QMenu;
 namespace qel {
 
 namespace db { class Transaction; }
-class ClubWindowHost;
+class AppContext;
 class TfVereinsMask;
 class TfrTabG;
 
@@ -31,11 +31,14 @@ class TfVereine : public QWidget, public ClubSyncReceiver {
 public:
     static inline const QString ListSql = QStringLiteral("select V.* from T_VEREINE V  ");
     static inline const QString FormKey = QStringLiteral("VEREINE_Z");
+    // The kinds of list window a click tells with the synchronisation button down: land
+    // parcels, members, plots, lessors.
+    static QStringList SyncKinds();
 
     // How the club form is shown (default: modally); tests answer it themselves.
     using FormRunner = std::function<int(TfVereinsMask&)>;
 
-    explicit TfVereine(ClubWindowHost& host, QWidget* parent = nullptr);
+    explicit TfVereine(AppContext& context, QWidget* parent = nullptr);
     ~TfVereine() override;
 
     void setFormRunner(FormRunner runner) { m_runner = std::move(runner); }
@@ -80,7 +83,7 @@ private:
     void runOverAllClubs(const std::function<void(db::Transaction&)>& work);
     bool readFlag(const QString& key) const;
 
-    ClubWindowHost& m_host;
+    AppContext& m_context;
     TfrTabG* m_frame = nullptr;
     QMenu* m_functions = nullptr;
     QAbstractItemDelegate* m_keyDelegate = nullptr;

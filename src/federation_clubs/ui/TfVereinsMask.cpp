@@ -2,7 +2,7 @@
 
 #include "federation_clubs/ClubHandOver.h"
 #include "federation_clubs/ClubMaintenance.h"
-#include "federation_clubs/ui/ClubWindowHost.h"
+#include "foundation/app/AppContext.h"
 
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
@@ -82,23 +82,23 @@ const PageInfo kPages[] = {
 
 } // namespace
 
-TfVereinsMask::TfVereinsMask(ClubWindowHost& host, RecordSet& club, TfrTabG* parentFrame, int idVe, QWidget* parent)
-    : QDialog(parent), m_host(host), m_set(club), m_frame(parentFrame), m_idVe(idVe), m_binding(club, this)
+TfVereinsMask::TfVereinsMask(AppContext& context, RecordSet& club, TfrTabG* parentFrame, int idVe, QWidget* parent)
+    : QDialog(parent), m_context(context), m_set(club), m_frame(parentFrame), m_idVe(idVe), m_binding(club, this)
 {
     setObjectName(QStringLiteral("TfVereinsMask"));
     setWindowTitle(QStringLiteral("Vereins-Daten"));
     readSettings();
     buildUi();
-    m_host.setPagePainter(this);
+    m_context.setPagePainter(this);
     // The billing page shows the club's presets in the federation edition, those for the
     // members in the club edition.
-    Bezug = m_host.state().vVerband ? QStringLiteral("V") : QStringLiteral("M");
+    Bezug = m_context.state().vVerband ? QStringLiteral("V") : QStringLiteral("M");
     connect(&m_set, &RecordSet::currentChanged, this, [this](int) { SrcDataChange(); });
     connect(&m_set, &RecordSet::reset, this, [this] { SrcDataChange(); });
     connect(&m_set, &RecordSet::valueChanged, this, [this](int) { SrcDataChange(); });
     SrcDataChange();
     FormShow();
-    m_host.formScale(*this);
+    m_context.formScale(*this);
 }
 
 TfVereinsMask::~TfVereinsMask() = default;
@@ -106,7 +106,7 @@ TfVereinsMask::~TfVereinsMask() = default;
 bool TfVereinsMask::readFlag(const QString& key) const
 {
     try {
-        return m_host.settings().readBool(kSection, key);
+        return m_context.settings().readBool(kSection, key);
     } catch (const Error&) {
         return false; // a setting the program has not registered counts as off
     }
@@ -233,8 +233,8 @@ QWidget* TfVereinsMask::buildGeneralPage()
     m_binding.bind(static_cast<QCheckBox*>(virtualClub), QStringLiteral("KL"));
     right->addRow(virtualClub);
 
-    if (TDM* dm = m_host.dataModule())
-        places->setPlaces(*dm, m_host.settings());
+    if (TDM* dm = m_context.dataModule())
+        places->setPlaces(*dm, m_context.settings());
     return page;
 }
 
@@ -293,15 +293,15 @@ QWidget* TfVereinsMask::buildFinancePage()
 
     m_bank = new TfrBLZBankG;
     m_bank->setIbanCompact(true);
-    if (TDM* dm = m_host.dataModule())
+    if (TDM* dm = m_context.dataModule())
         m_bank->setBanks(*dm);
     else
-        m_bank->setBanks(m_host.mainDatabase(), {});
+        m_bank->setBanks(m_context.mainDatabase(), {});
     f.frame(m_bank);
     for (QPushButton* button : m_bank->findChildren<QPushButton*>())
         button->setAutoDefault(false);
-    if (TDM* dm = m_host.dataModule())
-        taxPlaces->setPlaces(*dm, m_host.settings());
+    if (TDM* dm = m_context.dataModule())
+        taxPlaces->setPlaces(*dm, m_context.settings());
     return page;
 }
 
@@ -373,7 +373,7 @@ QWidget* TfVereinsMask::buildAdditionalPage()
     m_levyButton = new QToolButton(levy);
     m_levyButton->setObjectName(QStringLiteral("SpeedButton8"));
     m_levyButton->setText(QStringLiteral("Umlagegruppe hinzufügen"));
-    m_levyButton->setEnabled(m_host.pickers() != nullptr);
+    m_levyButton->setEnabled(m_context.pickers() != nullptr);
     connect(m_levyButton, &QToolButton::clicked, this, &TfVereinsMask::SpeedButton8Click);
     levyLayout->addWidget(levyEdit, 1);
     levyLayout->addWidget(m_levyButton);
@@ -424,7 +424,7 @@ QLabel* TfVereinsMask::freeFieldLabel(int n) const
 void TfVereinsMask::FormShow()
 {
     m_fibu->setVisible(readFlag(QStringLiteral("VE_FIBU")));
-    const bool federation = m_host.state().vVerband;
+    const bool federation = m_context.state().vVerband;
     for (QToolButton* button : std::as_const(m_allSumButtons))
         button->setVisible(federation);
     m_federationPanel->setVisible(federation);
@@ -439,7 +439,7 @@ void TfVereinsMask::showEvent(QShowEvent* event)
 void TfVereinsMask::FormActivate()
 {
     for (QLabel* label : std::as_const(m_freeFieldLabels))
-        m_host.setFreeFieldCaption(*label, QStringLiteral("V"));
+        m_context.setFreeFieldCaption(*label, QStringLiteral("V"));
     if (!m_set.isEditing() && m_set.currentRow() >= 0)
         m_binding.edit();
     if (!m_set.isEditing())
@@ -447,7 +447,7 @@ void TfVereinsMask::FormActivate()
     const QString blz = m_set.value(QStringLiteral("BLZ")).toString().trimmed();
     if (m_set.value(QStringLiteral("BIC")).toString().trimmed().isEmpty() && !blz.isEmpty()) {
         try {
-            m_binding.setValue(QStringLiteral("BIC"), GetBICFromBLZ(m_host.mainDatabase(), blz));
+            m_binding.setValue(QStringLiteral("BIC"), GetBICFromBLZ(m_context.mainDatabase(), blz));
         } catch (const Error&) {
             // Without the bank list the BIC stays as it is.
         }
@@ -461,7 +461,7 @@ bool TfVereinsMask::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick)
         if (auto* label = qobject_cast<QLabel*>(watched); label && m_freeFieldLabels.contains(label)) {
-            m_host.storeFreeFieldCaption(*label, QStringLiteral("V"));
+            m_context.storeFreeFieldCaption(*label, QStringLiteral("V"));
             return true;
         }
     return QDialog::eventFilter(watched, event);
@@ -511,10 +511,10 @@ bool TfVereinsMask::SaveClubRecord()
     }
     if (m_set.locate(QStringLiteral("ID_VE"), m_idVe))
         m_binding.edit();
-    TVEREIN& current = m_host.currentClub();
+    TVEREIN& current = m_context.currentClub();
     current.Refresh();
     // A club saved for the first time becomes current now that the club list knows it.
-    if (m_host.state().pID_VE == m_idVe && current.ID_VE() != m_idVe)
+    if (m_context.state().pID_VE == m_idVe && current.ID_VE() != m_idVe)
         current.setID_VE(m_idVe);
     const QString iban = m_set.value(QStringLiteral("IBAN")).toString();
     if (m_set.isEditing() && CompactIban(iban) != iban)
@@ -571,7 +571,7 @@ void TfVereinsMask::BitBtn1Click()
     if (!leavePage(m_currentPage) || !SaveClubRecord())
         return;
     try {
-        m_host.closeClientDatasets(this);
+        m_context.closeClientDatasets(this);
     } catch (const Error& e) {
         prompter().error(e.message());
         return;
@@ -610,7 +610,7 @@ void TfVereinsMask::sumClick(ClubSum sum)
     const ClubSumInfo& info = ClubSumInfoOf(sum);
     std::optional<Value> value;
     try {
-        value = ComputeClubSum(m_host.mainDatabase(), m_idVe, sum);
+        value = ComputeClubSum(m_context.mainDatabase(), m_idVe, sum);
     } catch (const Error& e) {
         prompter().error(e.message());
         return;
@@ -631,13 +631,13 @@ void TfVereinsMask::allClubsSumClick(ClubSum sum)
     AllClubsSumResult result;
     try {
         result = ApplySumToAllClubs(
-            m_host.mainDatabase(), sum, [this](qint64 position, qint64 count) { m_host.setPercent(position, count); },
+            m_context.mainDatabase(), sum, [this](qint64 position, qint64 count) { m_context.setPercent(position, count); },
             [](int idVe) {
                 return prompter().confirm(
                     QStringLiteral("Keine Flurstücksflächen bei der ID_VE=%1 hinterlegt.\nAbbrechen?").arg(idVe));
             });
     } catch (const Error& e) {
-        m_host.setPercent(0, 0);
+        m_context.setPercent(0, 0);
         prompter().error(e.message());
         return;
     }
@@ -651,7 +651,7 @@ void TfVereinsMask::SEPABtnClick()
     if (!prompter().confirm(QStringLiteral("SEPA-Datum aller Vereine auf das nebenstehende Datum setzen?")))
         return;
     try {
-        db::Transaction transaction(m_host.mainDatabase());
+        db::Transaction transaction(m_context.mainDatabase());
         SetSepaDateOfOtherClubs(transaction, m_idVe, m_set.value(QStringLiteral("SEPA_DATUM")).toDate());
         transaction.commit();
     } catch (const Error& e) {
@@ -661,7 +661,7 @@ void TfVereinsMask::SEPABtnClick()
 
 void TfVereinsMask::SpeedButton8Click()
 {
-    TDM_QEL_SEL* pickers = m_host.pickers();
+    TDM_QEL_SEL* pickers = m_context.pickers();
     if (!pickers)
         return;
     QString groups = m_set.value(QStringLiteral("UGRUPPE")).toString();
@@ -680,9 +680,9 @@ void TfVereinsMask::SpeedButton8Click()
 
 // --- Opening for the current club ----------------------------------------------------------------
 
-void OpenCurrentClubForm(ClubWindowHost& host, const std::function<int(TfVereinsMask&)>& run)
+void OpenCurrentClubForm(AppContext& context, const std::function<int(TfVereinsMask&)>& run)
 {
-    const int key = host.state().pID_VE;
+    const int key = context.state().pID_VE;
     const QString none = QStringLiteral("Kein aktueller Verein bekannt");
     if (key <= 0) {
         prompter().error(none);
@@ -690,7 +690,7 @@ void OpenCurrentClubForm(ClubWindowHost& host, const std::function<int(TfVereins
     }
     std::unique_ptr<RecordSet> club;
     try {
-        club = CreateIBClientDataSet(host.mainDatabase(), QStringLiteral("select V.* from T_VEREINE V where ID_VE = ?"),
+        club = CreateIBClientDataSet(context.mainDatabase(), QStringLiteral("select V.* from T_VEREINE V where ID_VE = ?"),
                                      {key}, QStringLiteral("T_VEREINE"));
     } catch (const Error& e) {
         prompter().error(e.message());
@@ -700,7 +700,7 @@ void OpenCurrentClubForm(ClubWindowHost& host, const std::function<int(TfVereins
         prompter().error(none);
         return;
     }
-    TfVereinsMask form(host, *club, nullptr, key, host.window());
+    TfVereinsMask form(context, *club, nullptr, key, context.dialogParent());
     if (run)
         run(form);
     else

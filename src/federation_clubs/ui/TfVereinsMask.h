@@ -22,7 +22,7 @@ class QWidget;
 
 namespace qel {
 
-class ClubWindowHost;
+class AppContext;
 class RecordSet;
 class TfrBLZBankG;
 class TfrTabG;
@@ -43,7 +43,7 @@ public:
 
     // `club` is the opener's dataset positioned on the club; `parentFrame` the list's grid
     // frame it belongs to (null when the form was opened for the current club).
-    TfVereinsMask(ClubWindowHost& host, RecordSet& club, TfrTabG* parentFrame, int idVe, QWidget* parent = nullptr);
+    TfVereinsMask(AppContext& context, RecordSet& club, TfrTabG* parentFrame, int idVe, QWidget* parent = nullptr);
     ~TfVereinsMask() override;
 
     int aIDVE() const { return m_idVe; }
@@ -112,7 +112,7 @@ private:
     void finish(int result);
     bool readFlag(const QString& key) const;
 
-    ClubWindowHost& m_host;
+    AppContext& m_context;
     RecordSet& m_set;
     TfrTabG* m_frame;
     int m_idVe;
@@ -151,6 +151,6 @@ private:
 // The main window's command for the current club: the form over a dataset of its own with
 // the current club's row. "Kein aktueller Verein bekannt" when there is no current club.
 // `run` shows the form (default: modally).
-void OpenCurrentClubForm(ClubWindowHost& host, const std::function<int(TfVereinsMask&)>& run = {});
+void OpenCurrentClubForm(AppContext& context, const std::function<int(TfVereinsMask&)>& run = {});
 
 } // namespace qel

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QLabel;
+class QObject;
 class QWidget;
 
 namespace qel {
@@ -118,10 +119,28 @@ public:
     // The folder for exports (setting EXPORTDIR), created when missing.
     virtual QString exportDir() = 0;
 
+    // Closes the open child window of a key (it writes its pending changes as on any close).
+    virtual void closeWindow(const QString& key);
+    // TfMain.CloseClientDatasets: writes the pending changes of the owner's datasets and grid
+    // frames and closes them (a failure to write reaches the caller; the data stay open then).
+    virtual void closeClientDatasets(QObject* owner);
+
     // --- Protocol file --------------------------------------------------------------------------
     virtual void writeProtocol(const QString& line) = 0;
     virtual void resetProtocol() = 0;
     virtual void showProtocol() = 0;
+
+    // --- Program ------------------------------------------------------------------------------
+    // The program's password dialog ("Paßwort-Dialog"): the text entered, std::nullopt when it
+    // was cancelled. The default asks through the prompter with a hidden input.
+    virtual std::optional<QString> askPassword();
+    // Ends the program as closing the main window does (child windows write their changes,
+    // settings are stored, databases disconnected), after the running command has returned.
+    virtual void endProgram();
+    // The structure check of one database (kind "S", "O", "U" or "F", its file, the structure
+    // date this program expects): "A" when current, "ok" after an adaption attempt, empty when
+    // the database is not connected or there is no check.
+    virtual QString checkStructure(const QString& kind, const QString& file, const QString& expectedDate);
 };
 
 } // namespace qel

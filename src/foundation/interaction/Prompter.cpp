@@ -1,8 +1,15 @@
 #include "foundation/interaction/Prompter.h"
 
+#include <QDesktopServices>
+#include <QUrl>
 #include <QtGlobal>
 
 namespace qel {
+
+bool Prompter::openDocument(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 namespace {
 

@@ -44,6 +44,10 @@ public:
                                                   const QString& filter = {}) = 0;
     virtual std::optional<QString> chooseFolder(const QString& caption, const QString& folder = {}) = 0;
 
+    // Opens a document (a PDF, a text file) with the desktop's viewer; false when none opened
+    // it. The caller tells the user.
+    virtual bool openDocument(const QString& path);
+
     // Convenience: true only for Yes.
     bool confirm(const QString& text, const QString& caption = {}, bool defaultNo = false) {
         return askYesNo(text, caption, defaultNo) == Answer::Yes;

@@ -46,6 +46,7 @@ void ScriptedPrompter::clear()
     m_answers.clear();
     m_messages.clear();
     m_questions.clear();
+    m_documents.clear();
 }
 
 void ScriptedPrompter::information(const QString& text, const QString&)
@@ -126,6 +127,12 @@ std::optional<QString> ScriptedPrompter::chooseFolder(const QString& caption, co
     return takeAs<std::optional<QString>>(Kind::Folder, QStringLiteral("die Ordnerauswahl ") + quoted(caption));
 }
 
+bool ScriptedPrompter::openDocument(const QString& path)
+{
+    m_documents.append(path);
+    return m_documentsOpen;
+}
+
 ScriptedPrompter::Value ScriptedPrompter::take(Kind kind, const QString& description)
 {
     static const QStringList kindNames{
@@ -134,6 +141,17 @@ ScriptedPrompter::Value ScriptedPrompter::take(Kind kind, const QString& descrip
         QStringLiteral("eine Dateiauswahl"),   QStringLiteral("eine Auswahl mehrerer Dateien"),
         QStringLiteral("eine Ordnerauswahl")};
 
+    if (m_declineUnplanned && (m_answers.empty() || m_answers.front().kind != kind)) {
+        switch (kind) {
+        case Kind::Question: return Answer::Cancel; // takeQuestion turns it into "Nein" where offered
+        case Kind::Text:
+        case Kind::File:
+        case Kind::Folder: return std::optional<QString>();
+        case Kind::Number: return std::optional<double>();
+        case Kind::Date: return std::optional<QDate>();
+        case Kind::Files: return std::optional<QStringList>();
+        }
+    }
     if (m_answers.empty())
         throw qel::Error(QStringLiteral("Für %1 ist keine Antwort vorbereitet.").arg(description));
     const Expected& next = m_answers.front();
@@ -147,7 +165,12 @@ ScriptedPrompter::Value ScriptedPrompter::take(Kind kind, const QString& descrip
 
 Prompter::Answer ScriptedPrompter::takeQuestion(const QString& description, std::initializer_list<Answer> offered)
 {
-    const Answer answer = takeAs<Answer>(Kind::Question, description);
+    const bool planned = !m_answers.empty() && m_answers.front().kind == Kind::Question;
+    Answer answer = takeAs<Answer>(Kind::Question, description);
+    if (!planned && m_declineUnplanned)
+        answer = *offered.begin() == Answer::Ok ? Answer::Cancel
+                 : std::find(offered.begin(), offered.end(), Answer::Cancel) != offered.end() ? Answer::Cancel
+                                                                                              : Answer::No;
     if (std::find(offered.begin(), offered.end(), answer) == offered.end())
         throw qel::Error(QStringLiteral("Die vorbereitete Antwort »%1« ist für %2 nicht möglich.")
                              .arg(answerName(answer), description));

@@ -34,6 +34,14 @@ public:
     void expectFiles(std::optional<QStringList> answer);
     void expectFolder(std::optional<QString> answer);
 
+    // Answers every question, input box and chooser that finds nothing queued as a cautious
+    // user does ("Nein", "Abbrechen", no input) instead of failing; for tests that walk through
+    // many commands without knowing each of their questions.
+    void setDecliningUnplanned(bool on) { m_declineUnplanned = on; }
+    // What openDocument answers (true: the desktop opened it); the paths are recorded.
+    void setDocumentsOpen(bool open) { m_documentsOpen = open; }
+    const QStringList& openedDocuments() const { return m_documents; }
+
     // Every message shown, in order.
     const QList<Message>& messages() const { return m_messages; }
     // Throws qel::Error when no message was shown.
@@ -66,6 +74,7 @@ public:
     std::optional<QString> chooseSaveFile(const QString& caption, const QString& suggested = {},
                                           const QString& filter = {}) override;
     std::optional<QString> chooseFolder(const QString& caption, const QString& folder = {}) override;
+    bool openDocument(const QString& path) override;
 
 private:
     enum class Kind { Question, Text, Number, Date, File, Files, Folder };
@@ -82,6 +91,9 @@ private:
     Answer takeQuestion(const QString& description, std::initializer_list<Answer> offered);
 
     std::deque<Expected> m_answers;
+    bool m_declineUnplanned = false;
+    bool m_documentsOpen = true;
+    QStringList m_documents;
     QList<Message> m_messages;
     QStringList m_questions;
 };

@@ -2,51 +2,32 @@
 
 #include "members_plots/ui/TfJournal.h"
 #include "members_plots/ui/TfMitglieder.h"
-#include "members_plots/ui/TfStatusSelect.h"
 
-#include "foundation/core/Abort.h"
-#include "foundation/core/Error.h"
-#include "foundation/interaction/Prompter.h"
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/app/WindowRegistry.h"
 
 namespace qel {
 
 namespace {
 
+// A window that cannot open (its rows could not be read) says why and gives none.
 template <typename Window>
-std::function<QWidget*()> factory(const MemberServicesSource& services)
+WindowRegistry::WindowFactory opening(AppContext& context)
 {
-    return [services]() -> QWidget* {
-        try {
-            const MemberServices s = services();
-            if (!s.db || !s.state)
-                return nullptr;  // no main database yet
-            return new Window(s);
-        } catch (const Abort&) {
-        } catch (const Error& e) {
-            prompter().error(e.message());
-        }
-        return nullptr;
+    return [&context]() -> QWidget* {
+        QWidget* window = nullptr;
+        runGuarded([&] { window = new Window(context); }, context.prompter());
+        return window;
     };
 }
 
 } // namespace
 
-void registerMemberWindows(const MemberWindowRegistrar& registerWindow, MemberServicesSource services)
+void registerMemberWindows(WindowRegistry& registry, AppContext& context)
 {
-    registerWindow(QStringLiteral("TfMitglieder"), factory<TfMitglieder>(services));
-    registerWindow(QStringLiteral("TfJournal"), factory<TfJournal>(services));
-}
-
-QString ChooseMemberStatuses(const MemberServices& services, QWidget* parent)
-{
-    if (!services.db)
-        return {};
-    try {
-        return TfStatusSelect::choose(*services.db, parent);
-    } catch (const Error& e) {
-        prompter().error(e.message());
-        return {};
-    }
+    registry.registerWindow(QStringLiteral("TfMitglieder"), opening<TfMitglieder>(context));
+    registry.registerWindow(QStringLiteral("TfJournal"), opening<TfJournal>(context));
 }
 
 } // namespace qel

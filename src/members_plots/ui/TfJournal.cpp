@@ -1,5 +1,7 @@
 #include "members_plots/ui/TfJournal.h"
 
+#include "foundation/app/AppContext.h"
+#include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
@@ -19,7 +21,7 @@ namespace {
 const QString FormKey = QStringLiteral("JOURNALE");
 }
 
-TfJournal::TfJournal(const MemberServices& services, QWidget* parent) : QWidget(parent), m_services(services)
+TfJournal::TfJournal(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setWindowTitle(QStringLiteral("Änderungsjournale"));
     setObjectName(QStringLiteral("fJournal"));
@@ -27,7 +29,7 @@ TfJournal::TfJournal(const MemberServices& services, QWidget* parent) : QWidget(
     m_members = new TfrTabG;
     m_plots = new TfrTabG;
     for (TfrTabG* frame : {m_members, m_plots})
-        frame->setLayoutStore(m_services.layouts ? m_services.layouts : &m_memoryLayouts);
+        frame->setLayoutStore(&m_context.layouts());
     m_pages->addTab(m_members, QStringLiteral("Mitgliederdaten"));
     m_pages->addTab(m_plots, QStringLiteral("Parzellendaten"));
     m_okCancel = new TfrmOkCancel(this);
@@ -37,12 +39,12 @@ TfJournal::TfJournal(const MemberServices& services, QWidget* parent) : QWidget(
     layout->addWidget(m_pages, 1);
     layout->addWidget(m_okCancel);
     try {
-        ReadFormKoord(*m_services.db, FormKey, m_services.user(), *this);
+        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
     } catch (const Error&) {
         // The window keeps its designed place.
     }
     m_pages->setCurrentIndex(0);
-    m_services.FormScale(*this);
+    m_context.formScale(*this);
 }
 
 TfJournal::~TfJournal()
@@ -56,9 +58,9 @@ void TfJournal::FormActivate()
     m_pages->setCurrentIndex(0);
     try {
         m_members->OpenIB(QStringLiteral("select * from T_MITGL_JOUR"), QStringLiteral("T_MITGL_JOUR"),
-                          QStringLiteral("MITGL_JOUR"), m_services.user(), *m_services.db);
+                          QStringLiteral("MITGL_JOUR"), m_context.state().CurrentUser, m_context.mainDatabase());
         m_plots->OpenIB(QStringLiteral("select * from T_PARZ_JOUR"), QStringLiteral("T_PARZ_JOUR"),
-                        QStringLiteral("PARZ_JOUR"), m_services.user(), *m_services.db);
+                        QStringLiteral("PARZ_JOUR"), m_context.state().CurrentUser, m_context.mainDatabase());
     } catch (const Abort&) {
     } catch (const Error& e) {
         prompter().error(e.message());
@@ -74,7 +76,7 @@ bool TfJournal::event(QEvent* event)
 
 void TfJournal::closeEvent(QCloseEvent* event)
 {
-    WriteFormKoord(*m_services.db, FormKey, m_services.user(), *this);
+    WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
     // Changes the database refuses (the error has been shown) cannot be kept beyond the window.
     for (TfrTabG* frame : {m_members, m_plots}) {
         if (!frame->CloseDataset()) {

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "members_plots/MemberServices.h"
-
-#include "foundation/grid/GridLayoutStore.h"
-
 #include <QWidget>
 
 class QTabWidget;
 
 namespace qel {
 
+class AppContext;
 class TfrTabG;
 class TfrmOkCancel;
 
@@ -18,7 +15,7 @@ class TfrmOkCancel;
 class TfJournal : public QWidget {
     Q_OBJECT
 public:
-    explicit TfJournal(const MemberServices& services, QWidget* parent = nullptr);
+    explicit TfJournal(AppContext& context, QWidget* parent = nullptr);
     ~TfJournal() override;
 
     QTabWidget* pages() const { return m_pages; }
@@ -34,8 +31,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    const MemberServices m_services;
-    MemoryGridLayoutStore m_memoryLayouts;
+    AppContext& m_context;
     QTabWidget* m_pages = nullptr;
     TfrTabG* m_members = nullptr;
     TfrTabG* m_plots = nullptr;

@@ -1,5 +1,6 @@
 #include "members_plots/ui/TfMitgliedMask.h"
 
+#include "foundation/app/AppContext.h"
 #include "members_plots/MemberMessages.h"
 #include "members_plots/MemberQueries.h"
 #include "members_plots/MemberRecord.h"
@@ -60,18 +61,18 @@ QFormLayout* formLayout(QWidget* parent)
 
 } // namespace
 
-TfMitgliedMask::TfMitgliedMask(const MemberServices& services, TfrTabG& PFrame, qint64 aIDMG, QWidget* parent)
+TfMitgliedMask::TfMitgliedMask(AppContext& context, TfrTabG& PFrame, qint64 aIDMG, QWidget* parent)
     : QDialog(parent),
-      m_services(services),
+      m_context(context),
       m_frame(PFrame),
       m_idMg(aIDMG),
-      m_settings(MemberSettings::read(services.vars)),
+      m_settings(MemberSettings::read(&context.settings())),
       m_binding(std::make_unique<FormBinding>(PFrame.CD()))
 {
     setWindowTitle(QStringLiteral("Mitglied"));
     setObjectName(QStringLiteral("fMitgliedMask"));
-    db::Database& db = *m_services.db;
-    m_idVe = m_services.state ? m_services.state->pID_VE : 0;
+    db::Database& db = m_context.mainDatabase();
+    m_idVe = m_context.state().pID_VE;
     if (m_idVe <= 0)
         m_idVe = ClubOfMember(db, m_idMg);
     buildUi();
@@ -80,9 +81,9 @@ TfMitgliedMask::TfMitgliedMask(const MemberServices& services, TfrTabG& PFrame, 
         m_plots->setText(PlotsLabel(db, m_idMg));
     }
     // The work hours are kept by the clubs only.
-    if (m_services.state && m_services.state->vVerband)
+    if (m_context.state().vVerband)
         m_pages->setTabVisible(Arbeitsstunden, false);
-    m_services.FormScale(*this);
+    m_context.formScale(*this);
 }
 
 TfMitgliedMask::~TfMitgliedMask()
@@ -136,11 +137,6 @@ void TfMitgliedMask::buildUi()
         CancelGridRow(m_frame, m_binding.get());
         return true;
     });
-    if (m_services.printMemberSheet) {
-        m_okCancel->showAdditional(QStringLiteral("Stammblatt"));
-        m_okCancel->AdditionalBtn()->setToolTip(QStringLiteral("Druckt ein Mitgliederstammblatt"));
-        connect(m_okCancel, &TfrmOkCancel::additionalClicked, this, &TfMitgliedMask::StammblattClick);
-    }
     buttonLayout->addWidget(prior);
     buttonLayout->addWidget(next);
     buttonLayout->addWidget(m_okCancel, 1);
@@ -167,7 +163,7 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     FormFields l(b, formLayout(left));
     m_anrede = new TSQLComboBox;
     m_anrede->setEditable(true);
-    m_anrede->setSQLDataBase(m_services.db);
+    m_anrede->setSQLDataBase(&m_context.mainDatabase());
     m_anrede->setSQL(QStringLiteral("select ANREDE from T_ANREDEN order by Anrede"));
     m_anrede->setDisplayedFields(QStringLiteral("ANREDE"));
     l.add(QStringLiteral("Anrede:"), static_cast<QComboBox*>(m_anrede), QStringLiteral("ANREDE"));
@@ -179,8 +175,8 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     l.text(QStringLiteral("Vorname:"), QStringLiteral("VORNAME"));
     l.text(QStringLiteral("Straße:"), QStringLiteral("STRASSE"));
     m_place = l.frame(new TfrPLZ_Ort1);
-    if (m_services.dm && m_services.vars)
-        m_place->setPlaces(*m_services.dm, *m_services.vars);
+    if (TDM* dm = m_context.dataModule())
+        m_place->setPlaces(*dm, m_context.settings());
     l.text(QStringLiteral("Tel. privat:"), QStringLiteral("TEL_P"));
     l.text(QStringLiteral("Tel. dienst.:"), QStringLiteral("TEL_D"));
     l.text(QStringLiteral("Fax:"), QStringLiteral("FAX"));
@@ -248,10 +244,10 @@ QWidget* TfMitgliedMask::buildGeneralPage()
         ->setToolTip(QStringLiteral("abweichender Kontoinhaber für Lastschriften"));
     m_bank = new TfrBLZBankG;
     m_bank->setIbanCompact(true);
-    if (m_services.dm)
-        m_bank->setBanks(*m_services.dm);
+    if (m_context.dataModule())
+        m_bank->setBanks(*m_context.dataModule());
     else
-        m_bank->setBanks(*m_services.db, ReadBankRows(*m_services.db));
+        m_bank->setBanks(m_context.mainDatabase(), ReadBankRows(m_context.mainDatabase()));
     r.frame(m_bank);
     // The frame's own check runs when the IBAN edit is left; its answer is kept for OK.
     m_bank->EIBAN()->removeEventFilter(m_bank);
@@ -283,7 +279,7 @@ QWidget* TfMitgliedMask::buildExtraPage()
     b.bind(groupEdit, QStringLiteral("UGRUPPE"));
     m_ugruppeButton = new QPushButton(QStringLiteral("Mitgliedergruppe auswählen"));
     m_ugruppeButton->setAutoDefault(false);
-    m_ugruppeButton->setEnabled(m_services.selection != nullptr);
+    m_ugruppeButton->setEnabled(m_context.pickers() != nullptr);
     connect(m_ugruppeButton, &QPushButton::clicked, this, &TfMitgliedMask::UGruppeClick);
     groupsLayout->addWidget(groupEdit, 1);
     groupsLayout->addWidget(m_ugruppeButton);
@@ -346,7 +342,7 @@ QWidget* TfMitgliedMask::buildFamilyPage()
     FormFields p(b, formLayout(m_partnerGroup));
     m_partnerAnrede = new TSQLComboBox;
     m_partnerAnrede->setEditable(true);
-    m_partnerAnrede->setSQLDataBase(m_services.db);
+    m_partnerAnrede->setSQLDataBase(&m_context.mainDatabase());
     m_partnerAnrede->setSQL(QStringLiteral("select ANREDE from T_ANREDEN order by Anrede"));
     m_partnerAnrede->setDisplayedFields(QStringLiteral("ANREDE"));
     p.add(QStringLiteral("Anrede:"), static_cast<QComboBox*>(m_partnerAnrede), QStringLiteral("P_ANREDE"));
@@ -369,7 +365,7 @@ QWidget* TfMitgliedMask::buildFamilyPage()
     m_cbPid = new TNSQLComboBox;
     m_cbPid->setObjectName(QStringLiteral("cbPID"));
     m_cbPid->setEditable(true);
-    m_cbPid->setSQLDataBase(m_services.db);
+    m_cbPid->setSQLDataBase(&m_context.mainDatabase());
     m_cbPid->setLinkField(F_ID_MG);
     m_cbPid->setDisplayedFields(QStringLiteral("NAME;VORNAME;GEBDATUM;ID_MG"));
     connect(m_cbPid, &TNSQLComboBox::keyChosen, this, [this] { PartnerChosen(); });
@@ -454,13 +450,10 @@ QString TfMitgliedMask::valueText(const QString& field) const
 void TfMitgliedMask::FormActivate()
 {
     auto_next = 0;
-    db::Database& db = *m_services.db;
+    db::Database& db = m_context.mainDatabase();
     for (int n = 1; n <= m_freeFieldLabels.size(); ++n) {
         QLabel& label = *m_freeFieldLabels.at(n - 1);
-        if (m_services.setFreeFieldCaption)
-            m_services.setFreeFieldCaption(label, QStringLiteral("M"));
-        else
-            SetFreeFieldCaption(db, label, QStringLiteral("M"));
+        m_context.setFreeFieldCaption(label, QStringLiteral("M"));
     }
     try {
         WaitCursor wait;
@@ -498,7 +491,7 @@ void TfMitgliedMask::fillStatusBox()
 {
     const QSignalBlocker block(m_status);
     m_status->clear();
-    for (const QString& entry : StatusEntries(*m_services.db))
+    for (const QString& entry : StatusEntries(m_context.mainDatabase()))
         m_status->addItem(entry, entry.left(1));
 }
 
@@ -622,14 +615,6 @@ void TfMitgliedMask::GotoPartnerClick()
         goto_next = 0;
 }
 
-void TfMitgliedMask::StammblattClick()
-{
-    if (!m_services.printMemberSheet || !SyncListRow())
-        return;
-    m_services.printMemberSheet(int(m_idMg), m_services.state ? m_services.state->gjahr : 0);
-    m_binding->edit();
-}
-
 // --- Field events ------------------------------------------------------------------------------------
 
 void TfMitgliedMask::MnrExit()
@@ -643,7 +628,7 @@ void TfMitgliedMask::MnrExit()
     if (!ok)
         return;
     try {
-        if (MemberNumberTaken(*m_services.db, m_idVe, number, m_idMg) > 0)
+        if (MemberNumberTaken(m_context.mainDatabase(), m_idVe, number, m_idMg) > 0)
             prompter().warning(MemberMessages::MnrExists);
     } catch (const Error& e) {
         prompter().error(e.message());
@@ -655,7 +640,7 @@ void TfMitgliedMask::ArchivClick()
     if (m_archivStatus || !m_archiv->isChecked())
         return;
     try {
-        if (PlotCount(*m_services.db, m_idMg) > 0) {
+        if (PlotCount(m_context.mainDatabase(), m_idMg) > 0) {
             prompter().error(MemberMessages::PlotHeld);
             m_binding->setValue(QStringLiteral("ARCHIVSATZ"), QStringLiteral("N"));
         }
@@ -696,7 +681,7 @@ void TfMitgliedMask::SepaForAllClick()
     if (prompter().askYesNo(MemberMessages::SepaDateForAll) != Prompter::Answer::Yes)
         return;
     try {
-        SetSepaDateForOthers(*m_services.db, m_binding->value(QStringLiteral("SEPA_DATUM")).toDate(), m_idMg);
+        SetSepaDateForOthers(m_context.mainDatabase(), m_binding->value(QStringLiteral("SEPA_DATUM")).toDate(), m_idMg);
     } catch (const Error& e) {
         prompter().error(e.message());
     }
@@ -704,12 +689,12 @@ void TfMitgliedMask::SepaForAllClick()
 
 void TfMitgliedMask::UGruppeClick()
 {
-    if (!m_services.selection)
+    if (!m_context.pickers())
         return;
     QString groups = valueText(QStringLiteral("UGRUPPE"));
     QString descriptions;
     try {
-        if (m_services.selection->Get_UmlageGruppe(groups, descriptions) == TDM_QEL_SEL::Chosen)
+        if (m_context.pickers()->Get_UmlageGruppe(groups, descriptions) == TDM_QEL_SEL::Chosen)
             m_binding->setValue(QStringLiteral("UGRUPPE"), SortUniqueList(groups, u','));
     } catch (const Error& e) {
         prompter().error(e.message());
@@ -790,10 +775,7 @@ void TfMitgliedMask::FreeFieldDblClick(int n)
     QLabel* label = freeFieldLabel(n);
     if (!label)
         return;
-    if (m_services.storeFreeFieldCaption)
-        m_services.storeFreeFieldCaption(*label, QStringLiteral("M"));
-    else
-        StoreFreeFieldCaption(*m_services.db, *label, QStringLiteral("M"));
+    m_context.storeFreeFieldCaption(*label, QStringLiteral("M"));
 }
 
 bool TfMitgliedMask::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "members_plots/MemberServices.h"
 #include "members_plots/MemberSettings.h"
 
 #include <QDialog>
@@ -22,6 +21,7 @@ class QWidget;
 
 namespace qel {
 
+class AppContext;
 class FormBinding;
 class TDBJNCheckBox;
 class TfrBLZBankG;
@@ -47,7 +47,7 @@ public:
                 Zahlungen, PageCount };
 
     // `PFrame` is the host's grid frame, positioned on the member `aIDMG` (not owned).
-    TfMitgliedMask(const MemberServices& services, TfrTabG& PFrame, qint64 aIDMG, QWidget* parent = nullptr);
+    TfMitgliedMask(AppContext& context, TfrTabG& PFrame, qint64 aIDMG, QWidget* parent = nullptr);
     ~TfMitgliedMask() override;
 
     // The activation: the row into edit, the lists and boxes filled, the page shown.
@@ -85,7 +85,6 @@ public slots:
     void NextClick();
     void PriorClick();
     void GotoPartnerClick();
-    void StammblattClick();
     void SepaForAllClick();
     void UGruppeClick();
     void GebDatumButtonClick();
@@ -125,7 +124,7 @@ private:
     bool ibanAccepted();
     QString valueText(const QString& field) const;
 
-    const MemberServices& m_services;
+    AppContext& m_context;
     TfrTabG& m_frame;
     qint64 m_idMg;
     int m_idVe = 0;

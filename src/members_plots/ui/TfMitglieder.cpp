@@ -1,5 +1,6 @@
 #include "members_plots/ui/TfMitglieder.h"
 
+#include "foundation/app/AppContext.h"
 #include "members_plots/JournaledProvider.h"
 #include "members_plots/MemberListData.h"
 #include "members_plots/MemberQueries.h"
@@ -38,21 +39,21 @@ const QString F_ID_MG = QStringLiteral("ID_MG");
 
 } // namespace
 
-TfMitglieder::TfMitglieder(const MemberServices& services, QWidget* parent) : QWidget(parent), m_services(services)
+TfMitglieder::TfMitglieder(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setWindowTitle(QStringLiteral("Mitglieder"));
     setObjectName(QStringLiteral("fMitglieder"));
     buildUi();
-    m_frame->setLayoutStore(m_services.layouts ? m_services.layouts : &m_memoryLayouts);
-    m_data = std::make_unique<MemberListData>(m_services, m_frame->CD(), [this] { return m_frame->ApplyPendingUpdates(); });
+    m_frame->setLayoutStore(&m_context.layouts());
+    m_data = std::make_unique<MemberListData>(m_context, m_frame->CD(), [this] { return m_frame->ApplyPendingUpdates(); });
     m_data->setDropRow([this] { CancelGridRow(*m_frame); });
     m_frame->setBeforeOpenHandler([this](TfrTabG&) { beforeOpen(); });
     m_frame->setAfterOpenHandler([this](TfrTabG&) { afterOpen(); });
 
-    db::Database& db = *m_services.db;
+    db::Database& db = m_context.mainDatabase();
     // The frame is set up on an empty result; the list's own provider then reads the rows and
     // writes them with their journal lines.
-    m_frame->OpenIB(m_data->listQuery().sql, QStringLiteral("T_MITGL"), FormKey, m_services.user(), db);
+    m_frame->OpenIB(m_data->listQuery().sql, QStringLiteral("T_MITGL"), FormKey, m_context.state().CurrentUser, db);
     auto provider = std::make_unique<JournaledProvider>(db, QStringLiteral("T_MITGL"), QStringLiteral("P_GET_TAB_MITGL"),
                                                         F_ID_MG);
     provider->setJournal(&m_data->journal());
@@ -64,11 +65,11 @@ TfMitglieder::TfMitglieder(const MemberServices& services, QWidget* parent) : QW
     buildMenus();
 
     try {
-        ReadFormKoord(db, FormKey, m_services.user(), *this);
+        ReadFormKoord(db, FormKey, m_context.state().CurrentUser, *this);
     } catch (const Error&) {
         // The window keeps its designed place.
     }
-    m_services.FormScale(*this);
+    m_context.formScale(*this);
 }
 
 TfMitglieder::~TfMitglieder()
@@ -79,8 +80,7 @@ TfMitglieder::~TfMitglieder()
     m_frame->setBeforeOpenHandler({});
     m_frame->setAfterOpenHandler({});
     m_data.reset();
-    if (m_services.state)
-        m_services.state->pID_MG = 0;
+            m_context.state().pID_MG = 0;
 }
 
 void TfMitglieder::buildUi()
@@ -152,11 +152,9 @@ void TfMitglieder::buildMenus()
     };
     flagMenu(QStringLiteral("Unfallversicherung ..."), QStringLiteral("UNFALLV"));
     flagMenu(QStringLiteral("Haftpflichtversicherung ..."), QStringLiteral("HAFTPFLICHTV"));
-    if (m_services.showTable) {
-        QMenu* bic = menu->addMenu(QStringLiteral("Suche Mitglieder mit fehlerhafter BIC in Bankverbindung"));
-        connect(bic->addAction(QStringLiteral("BIC-Länge < 11")), &QAction::triggered, this, [this] { ShowBicCheck(false); });
-        connect(bic->addAction(QStringLiteral("BIC leer")), &QAction::triggered, this, [this] { ShowBicCheck(true); });
-    }
+    QMenu* bic = menu->addMenu(QStringLiteral("Suche Mitglieder mit fehlerhafter BIC in Bankverbindung"));
+    connect(bic->addAction(QStringLiteral("BIC-Länge < 11")), &QAction::triggered, this, [this] { ShowBicCheck(false); });
+    connect(bic->addAction(QStringLiteral("BIC leer")), &QAction::triggered, this, [this] { ShowBicCheck(true); });
     connect(menu->addAction(QStringLiteral("bei markierten Mitgliedern IBAN aus KTO und BLZ berechenen")),
             &QAction::triggered, this, &TfMitglieder::ComputeIbans);
     connect(menu->addAction(QStringLiteral("Update (Konsolidierung) aller Datensätze")), &QAction::triggered, this,
@@ -262,14 +260,13 @@ void TfMitglieder::frTabGridDblClick()
     if (m_mask || !set.isOpen() || set.currentId() == 0)
         return;
     const qint64 id = set.value(F_ID_MG).toInt64();
-    if (m_services.state)
-        m_services.state->pID_MG = int(id);
+            m_context.state().pID_MG = int(id);
     const QList<qint64> marks = m_frame->markedKeys(F_ID_MG);
-    if (m_services.state && m_services.state->pID_VE < 1) {
+    if (m_context.state().pID_VE < 1) {
         try {
-            const int club = ClubOfMember(*m_services.db, id);
+            const int club = ClubOfMember(m_context.mainDatabase(), id);
             if (club > 0)
-                m_services.SetCurrentClub(club);
+                m_context.setCurrentClub(club);
         } catch (const Error& e) {
             prompter().error(e.message());
         }
@@ -277,7 +274,7 @@ void TfMitglieder::frTabGridDblClick()
 
     int result = 0;
     {
-        TfMitgliedMask form(m_services, *m_frame, id, this);
+        TfMitgliedMask form(m_context, *m_frame, id, this);
         m_mask = &form;
         m_autoNext = 0;
         m_gotoNext = 0;
@@ -359,8 +356,7 @@ void TfMitglieder::ComputeIbans()
 
 void TfMitglieder::ShowBicCheck(bool empty)
 {
-    if (m_services.showTable)
-        m_services.showTable(*m_services.db, QStringLiteral("T_MITGL"), empty ? SqlBicEmpty() : SqlBicLength());
+    m_context.showTable(m_context.mainDatabase(), QStringLiteral("T_MITGL"), empty ? SqlBicEmpty() : SqlBicLength());
 }
 
 void TfMitglieder::Consolidate()
@@ -369,7 +365,7 @@ void TfMitglieder::Consolidate()
         return;
     try {
         WaitCursor wait;
-        ConsolidateMembers(*m_services.db);
+        ConsolidateMembers(m_context.mainDatabase());
     } catch (const Error& e) {
         prompter().error(e.message());
     }
@@ -387,9 +383,8 @@ void TfMitglieder::closeEvent(QCloseEvent* event)
         m_data->dropUnwritten();
         m_frame->CloseDataset();
     }
-    WriteFormKoord(*m_services.db, FormKey, m_services.user(), *this);
-    if (m_services.state)
-        m_services.state->pID_MG = 0;
+    WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
+            m_context.state().pID_MG = 0;
     QWidget::closeEvent(event);
 }
 

@@ -1,12 +1,6 @@
 #pragma once
 
-#include "members_plots/MemberServices.h"
-
-// The main window tells the list about the current club through this interface (a header of
-// its own without code, so the list needs no link to the main window).
-#include "shell/mainwindow/ClubSyncReceiver.h"
-
-#include "foundation/grid/GridLayoutStore.h"
+#include "foundation/app/ClubSyncReceiver.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +12,7 @@ class QTimer;
 
 namespace qel {
 
+class AppContext;
 class MemberListData;
 class TfMitgliedMask;
 class TfrTabG;
@@ -35,7 +30,7 @@ public:
     // Returns the form's result (QDialog::Accepted or Rejected).
     using MaskRunner = std::function<int(TfMitgliedMask& form)>;
 
-    explicit TfMitglieder(const MemberServices& services, QWidget* parent = nullptr);
+    explicit TfMitglieder(AppContext& context, QWidget* parent = nullptr);
     ~TfMitglieder() override;
 
     // Message 35677: the current club changed; the list rereads its rows.
@@ -80,8 +75,7 @@ private:
     void afterOpen();
     void reopenKeeping(qint64 idMg, const QList<qint64>& marks);
 
-    const MemberServices m_services;
-    MemoryGridLayoutStore m_memoryLayouts;
+    AppContext& m_context;
     TfrTabG* m_frame = nullptr;
     TfrmOkCancel* m_okCancel = nullptr;
     QTimer* m_timer = nullptr;

@@ -4,7 +4,7 @@
 #include "members_plots/ui/ParcelUiSupport.h"
 
 // The main window tells the list about the current club through this interface.
-#include "shell/mainwindow/ClubSyncReceiver.h"
+#include "foundation/app/ClubSyncReceiver.h"
 
 #include <QPointer>
 #include <QWidget>

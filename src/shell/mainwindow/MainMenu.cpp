@@ -482,10 +482,4 @@ QStringList ClubSyncKinds()
             QStringLiteral("TfVerpacht"),    QStringLiteral("TfRechnungen"), QStringLiteral("TfVereine")};
 }
 
-QStringList ClubListSyncKinds()
-{
-    return {QStringLiteral("TfFlurstuecke"), QStringLiteral("TfMitglieder"), QStringLiteral("TfParzellen"),
-            QStringLiteral("TfVerpacht")};
-}
-
 } // namespace qel

@@ -88,7 +88,5 @@ QStringList PassiveWorkHourKeys();      // shown only with QEL/PFLICHST_PASSIV
 
 // The kinds of list window that follow the current club (they receive the club change).
 QStringList ClubSyncKinds();
-// The kinds the club list tells when a row is clicked with its synchronisation button down.
-QStringList ClubListSyncKinds();
 
 } // namespace qel

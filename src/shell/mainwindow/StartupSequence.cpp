@@ -9,6 +9,7 @@
 #include "shell/mainwindow/VersionQuery.h"
 #include "shell/settings/RegisterSettings.h"
 
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
 #include "foundation/config/Paths.h"
 #include "foundation/core/Error.h"
@@ -424,10 +425,15 @@ void StartupSequence::close()
         if (m_state.initialisiert && m_hooks.runAutobackup
             && AutobackupDue(AutoBackupTrigger::ProgramEnd, AutoBackupSettingsFrom(m_vars), m_state.pID_VE,
                              m_state.backuped)) {
+            // The program ends either way; a failed backup is written to the protocol file and
+            // shown, so that a backup failing at every exit does not pass for a working one.
             try {
                 m_hooks.runAutobackup();
-            } catch (...) {
-                // The program ends either way.
+            } catch (const std::exception& e) {
+                const QString reason = userMessage(e);
+                WriteProtokoll(m_state.paths.ProtoFileName,
+                               QStringLiteral("Fehler bei Auto-Backup am Programmende: ") + reason);
+                prompter().warning(QStringLiteral("Fehler bei Auto-Backup\n") + reason);
             }
         }
         try {

@@ -5,8 +5,8 @@
 #include "foundation/db/Database.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/settings/SettingsKeys.h"
 #include "foundation/util/SystemUtils.h"
-#include "shell/settings/SettingsKeys.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -91,11 +91,7 @@ RegisterResult RegisterSettings(TStorage& vars, const AppState& state, db::Datab
         repairIniMode(vars);
     repairUserFile(vars);
 
-    {
-        TStorage::Batch batch(vars);
-        for (const SettingsKey& key : SettingsKeys(state.paths))
-            vars.CheckItem(key.section, key.name, key.type, key.defaultValue, key.scope, key.secret);
-    }
+    RegisterSettingsKeys(vars, state.paths);
     if (vars.readString(QStringLiteral("FIBU"), QStringLiteral("KGT")).isEmpty())
         vars.WriteItem(QStringLiteral("FIBU"), QStringLiteral("KGT"), QStringLiteral("GT"));
 

@@ -19,9 +19,7 @@
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
 #include <QRegularExpression>
 
 namespace qel {
@@ -275,7 +273,7 @@ void OpenStructureDescription(StructureDescription which, const QString& install
         prompter().error(QStringLiteral("Beschreibung nicht gefunden"));
         return;
     }
-    const bool opened = open ? open(file) : QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    const bool opened = open ? open(file) : prompter().openDocument(file);
     if (!opened)
         prompter().error(QStringLiteral("Beschreibung kann nicht geöffnent werden"));
 }

@@ -1,22 +1,24 @@
 #include "shell/ui/MainWindow.h"
 
 #include "shell/backup/BackupSetup.h"
-#include "shell/mainwindow/ClubSyncReceiver.h"
-#include "shell/mainwindow/Globals.h"
+#include "shell/ui/MainWindowContext.h"
+#include "shell/ui/PasswordDialogs.h"
+#include "shell/ui/tools/TfLandeswahl.h"
 
-#include "foundation/core/Abort.h"
+#include "bookkeeping/BookkeepingModule.h"
+#include "foundation/app/ClubSyncReceiver.h"
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/unitab/ui/TfUniTab2.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFile>
-#include <QUrl>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -64,7 +66,7 @@ TfMain::TfMain(const Roots& roots, QWidget* parent)
     connect(&m_verein, &TVEREIN::listRefreshed, this, &TfMain::refillClubBox);
     connect(&m_verein, &TVEREIN::currentChanged, this, &TfMain::showCurrentClub);
     m_clubs.setSynchro([this] { FensterSynchro(); });
-    m_openDocument = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    m_context = std::make_unique<MainWindowContext>(*this);
     updateActionStates();
 }
 
@@ -76,19 +78,26 @@ TfMain::~TfMain()
         m_mdi->closeAllSubWindows();
     if (m_startup)
         m_startup->close();
-    if (globals().fMain == this)
-        globals().fMain = nullptr;
 }
 
-void TfMain::attachModules(TADBs& adbs, TDM& dm)
+void TfMain::attachModules(const ProgramModules& modules)
 {
-    m_adbs = &adbs;
-    m_dm = &dm;
+    if (!modules.temp || !modules.dm)
+        throw Error(QStringLiteral("Das Hauptfenster braucht die temporären Tabellen und das Datenmodul."));
+    m_modules = modules;
+    TDM& dm = *modules.dm;
     dm.setVerein(&m_verein);
-    m_startup = std::make_unique<StartupSequence>(m_state, dm, adbs, m_vars, m_clubs);
+    m_startup = std::make_unique<StartupSequence>(m_state, dm, *modules.temp, m_vars, m_clubs);
     wireStartup();
     connect(&dm, &TDM::mainConnectionChanged, this, &TfMain::setDatabaseLamp);
+    if (modules.bookkeeping)
+        registerCommand(MainKeys::OpenSqlBookkeeping, [this] { OpenSQL(QStringLiteral("F")); });
     updateActionStates();
+}
+
+AppContext& TfMain::context()
+{
+    return *m_context;
 }
 
 void TfMain::wireStartup()
@@ -118,20 +127,30 @@ void TfMain::wireStartup()
     StartupHooks& h = s.hooks();
     h.progress = [this](int percent) { SetPercent(percent, 100); };
     h.runAutobackup = [this] { runAutobackup(); };
-    if (m_passwordDialog)
-        h.askPassword = m_passwordDialog;
-    if (m_checkDBVersion)
-        h.checkDBVersion = m_checkDBVersion;
+    h.askPassword = [this]() -> std::optional<QString> {
+        DialogPasswordAsker asker(this);
+        return asker.askPassword();
+    };
+    h.checkDBVersion = [this](const QString& kind, const QString& file, const QString& date) {
+        return CheckDBVersion(kind, file, date);
+    };
+    h.chooseFederalState = [this] { ShowLandeswahl(m_vars, this); };
+    if (TfUniTab2* uniTab = m_modules.uniTab)
+        h.setUniTabDatabase = [uniTab](db::Database* database, const QString& user) {
+            uniTab->g_username = user;
+            if (database)
+                uniTab->Set_FB_DB(*database);
+        };
 }
 
 void TfMain::runAutobackup()
 {
-    if (!m_dm)
+    if (!m_modules.dm)
         return;
     AutoBackupHooks hooks;
     hooks.currentClub = [this] { return m_state.pID_VE; };
     hooks.setCurrentClub = [this](int key) { m_state.pID_VE = key; };
-    hooks.connectBookkeeping = [this] { return m_connectBookkeeping ? m_connectBookkeeping() : false; };
+    hooks.connectBookkeeping = [this] { return ConnectBookkeeping(); };
     hooks.notice = [this](const QString& text) {
         if (text.isEmpty())
             statusBar()->clearMessage();
@@ -150,7 +169,7 @@ void TfMain::runAutobackup()
             mail.start();
         }
     };
-    Autobackup(m_state, *m_dm, m_vars, hooks);
+    Autobackup(m_state, *m_modules.dm, m_vars, hooks);
 }
 
 const QString& TfMain::ExportDir() const
@@ -164,14 +183,9 @@ bool TfMain::FormActivate()
     m_activationQueued = false;
     if (!m_startup || m_closing)
         return false;
-    try {
-        return m_startup->activate();
-    } catch (const Abort&) {
-        return true;
-    } catch (const std::exception& e) {
-        prompter().error(QString::fromUtf8(e.what()));
-        return true;
-    }
+    bool goesOn = true;
+    runGuarded([&] { goesOn = m_startup->activate(); });
+    return goesOn;
 }
 
 void TfMain::restoreAndRaise()
@@ -225,6 +239,11 @@ void TfMain::closeEvent(QCloseEvent* event)
 
 // --- Windows and commands -------------------------------------------------------------------
 
+void TfMain::enableRegisteredEntries()
+{
+    updateActionStates();
+}
+
 void TfMain::registerWindow(const QString& key, WindowRegistry::WindowFactory factory)
 {
     m_registry.registerWindow(key, std::move(factory));
@@ -252,23 +271,17 @@ QMenu* TfMain::topMenu(const QString& caption) const
     return m_topMenus.value(caption, nullptr);
 }
 
-void TfMain::runCommand(const std::function<void()>& work)
+bool TfMain::ConnectBookkeeping()
 {
-    try {
-        work();
-    } catch (const Abort&) {
-        // Stopped after its own message.
-    } catch (const std::exception& e) {
-        prompter().error(QString::fromUtf8(e.what()));
-    }
+    return m_modules.bookkeeping && m_modules.bookkeeping->ConnectToFiBu();
 }
 
 bool TfMain::connectBookkeepingFirst(const QString& key)
 {
-    if (!m_bookkeepingKeys.contains(key) || !m_connectBookkeeping)
+    if (!m_bookkeepingKeys.contains(key) || !m_modules.bookkeeping)
         return true;
     bool connected = false;
-    runCommand([&] { connected = m_connectBookkeeping(); });
+    runGuarded([&] { connected = ConnectBookkeeping(); });
     return connected;
 }
 
@@ -277,7 +290,7 @@ bool TfMain::runEntry(const QString& key)
     if (!m_registry.has(key) || !connectBookkeepingFirst(key))
         return false;
     bool ran = false;
-    runCommand([&] {
+    runGuarded([&] {
         if (m_registry.hasWindow(key)) {
             ran = CreateMDIChild(key) != nullptr;
         } else if (const WindowRegistry::Command* command = m_registry.command(key)) {
@@ -321,6 +334,12 @@ QWidget* TfMain::CreateMDIChild(const QString& key)
     return window;
 }
 
+void TfMain::closeChildWindow(const QString& key)
+{
+    if (QWidget* open = GetPtrToForm(key))
+        open->parentWidget()->close();
+}
+
 QMdiSubWindow* TfMain::addChildWindow(const QString& key, QWidget* window)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -335,78 +354,10 @@ QMdiSubWindow* TfMain::addChildWindow(const QString& key, QWidget* window)
     return sub;
 }
 
-// --- Hooks ------------------------------------------------------------------------------------
-
-void TfMain::setBookkeepingConnector(std::function<bool()> connect)
-{
-    m_connectBookkeeping = std::move(connect);
-}
-
-void TfMain::setBookkeepingDatabase(std::function<db::Database*()> database)
-{
-    m_bookkeepingDatabase = std::move(database);
-    if (m_bookkeepingDatabase)
-        registerCommand(MainKeys::OpenSqlBookkeeping, [this] { OpenSQL(QStringLiteral("F")); });
-}
-
-void TfMain::setDateDialog(std::function<bool(const QString&, QDate&)> dialog)
-{
-    m_dateDialog = std::move(dialog);
-}
-
-void TfMain::setPeriodDialog(std::function<bool(QDate&, QDate&)> dialog)
-{
-    m_periodDialog = std::move(dialog);
-}
-
-void TfMain::setTextViewer(std::function<void(TfMain&, const TextRequest&)> viewer)
-{
-    m_textViewer = std::move(viewer);
-}
-
-void TfMain::setTableEditor(std::function<void(TfMain&, db::Database&, const QString&, const QString&)> editor)
-{
-    m_tableEditor = std::move(editor);
-}
-
-void TfMain::setTempTableViewer(std::function<void(TfMain&, const QString&)> viewer)
-{
-    m_tempTableViewer = std::move(viewer);
-}
-
-void TfMain::setStatusListDialog(std::function<QString(TfMain&)> dialog)
-{
-    m_statusListDialog = std::move(dialog);
-}
-
-void TfMain::setPrintDialogSwitch(std::function<void(bool)> switchFn)
-{
-    m_printDialogSwitch = std::move(switchFn);
-}
-
-void TfMain::setDocumentOpener(std::function<bool(const QString&)> opener)
-{
-    m_openDocument = std::move(opener);
-}
-
-void TfMain::setCheckDBVersion(StructureCheckFn check)
-{
-    m_checkDBVersion = std::move(check);
-    if (m_startup)
-        m_startup->hooks().checkDBVersion = m_checkDBVersion;
-}
-
 void TfMain::setExportDir(const QString& folder)
 {
     if (m_startup)
         m_startup->setExportDir(folder);
-}
-
-void TfMain::setPasswordDialog(std::function<std::optional<QString>()> dialog)
-{
-    m_passwordDialog = std::move(dialog);
-    if (m_startup)
-        m_startup->hooks().askPassword = m_passwordDialog;
 }
 
 // --- Current club and business year ----------------------------------------------------------
@@ -499,9 +450,9 @@ void TfMain::acAKVereinExecute()
     if (!form)
         return;
     // In the club edition the club form works on the club's bookkeeping too.
-    if (!m_state.vVerband && m_connectBookkeeping)
-        runCommand([this] { m_connectBookkeeping(); });
-    runCommand([&] { (*form)(); });
+    if (!m_state.vVerband && m_modules.bookkeeping)
+        runGuarded([this] { ConnectBookkeeping(); });
+    runGuarded([&] { (*form)(); });
 }
 
 } // namespace qel

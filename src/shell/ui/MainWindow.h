@@ -1,8 +1,10 @@
 #pragma once
 
+#include "shell/backup/BackupSetup.h"
 #include "shell/mainwindow/ClubSelection.h"
 #include "shell/mainwindow/MainMenu.h"
 #include "shell/mainwindow/StartupSequence.h"
+#include "foundation/app/AppContext.h"
 #include "foundation/app/WindowRegistry.h"
 
 #include "foundation/config/AppState.h"
@@ -35,7 +37,22 @@ namespace qel {
 namespace db { class Database; }
 class TADBs;
 class TDM;
+class TDMBu;
+class TDM_QEL_SEL;
+class TQELR;
+class TfUniTab2;
 class TfrTabG;
+
+// The program's long-lived modules besides the main window, created by main() after it in
+// this order. Null where a module is not there (tests, a subsystem not built yet).
+struct ProgramModules {
+    TADBs* temp = nullptr;            // temporary tables of this run
+    TDM* dm = nullptr;                // main data module
+    TDMBu* bookkeeping = nullptr;     // bookkeeping data module
+    TDM_QEL_SEL* pickers = nullptr;   // selection pickers
+    TQELR* reports = nullptr;         // report module
+    TfUniTab2* uniTab = nullptr;      // universal table window
+};
 
 // The main window: a frame for the list windows (one per kind, inside its work area), the
 // menus and toolbars, the status bar with the database light, the current club, the business
@@ -46,8 +63,9 @@ class TfrTabG;
 // modules are created after it and handed over with attachModules(); the start-up runs at the
 // first activation.
 //
-// Subsystems add their windows and commands with registerWindow()/registerCommand() under the
-// keys of the main menu (MainMenu.h); until a key is registered its entries stay disabled.
+// Subsystems add their windows and commands to registry() under the keys of the main menu
+// (MainMenu.h); until a key is registered its entries stay disabled. They reach the program
+// through context(), never through this class.
 class TfMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -64,7 +82,12 @@ public:
     ~TfMain() override;
 
     // The data modules, created after the main window; they must outlive it.
-    void attachModules(TADBs& adbs, TDM& dm);
+    void attachModules(const ProgramModules& modules);
+    const ProgramModules& modules() const { return m_modules; }
+
+    // What the subsystems' windows and commands use of the program (the main window's
+    // operations and the modules above).
+    AppContext& context();
 
     // --- Shared state ---------------------------------------------------------------------
     AppState& state() { return m_state; }
@@ -72,8 +95,8 @@ public:
     TStorage& Vars() { return m_vars; }
     TVEREIN& aVerein() { return m_verein; }
     ClubSelection& clubs() { return m_clubs; }
-    TDM* dm() const { return m_dm; }
-    TADBs* adbs() const { return m_adbs; }
+    TDM* dm() const { return m_modules.dm; }
+    TADBs* adbs() const { return m_modules.temp; }
     StartupSequence* startup() const { return m_startup.get(); }
     const QString& ExportDir() const;
     bool showPrintDialog() const { return m_showPrintDialog; }
@@ -86,9 +109,14 @@ public:
     void restoreAndRaise();
 
     // --- Windows and commands -------------------------------------------------------------
+    // The subsystems register into the registry (each with its own function, see
+    // src/app/Subsystems.cpp); afterwards enableRegisteredEntries() enables their entries.
+    WindowRegistry& registry() { return m_registry; }
+    const WindowRegistry& registry() const { return m_registry; }
+    void enableRegisteredEntries();
+    // Registers one window or command and enables its entries at once.
     void registerWindow(const QString& key, WindowRegistry::WindowFactory factory);
     void registerCommand(const QString& key, WindowRegistry::Command command);
-    const WindowRegistry& registry() const { return m_registry; }
     // The action of a menu or toolbar key (nullptr for an unknown key).
     QAction* action(const QString& key) const;
     // A submenu or separator by its id (MenuIds).
@@ -108,35 +136,6 @@ public:
     // Takes a window created elsewhere into the work area as the child of that key.
     QMdiSubWindow* addChildWindow(const QString& key, QWidget* window);
     QMdiArea* mdiArea() const { return m_mdi; }
-
-    // --- Hooks of subsystems that come later (each has a fallback or does nothing) --------
-    // Opens the bookkeeping database of the current client; false when that fails.
-    void setBookkeepingConnector(std::function<bool()> connect);
-    // The connected bookkeeping database (for "Ausführen auf Buchhaltungsdaten").
-    void setBookkeepingDatabase(std::function<db::Database*()> database);
-    // The date dialog (title, date in/out; false when cancelled).
-    void setDateDialog(std::function<bool(const QString& title, QDate& date)> dialog);
-    // The period dialog (from, to in/out; false when cancelled).
-    void setPeriodDialog(std::function<bool(QDate& from, QDate& to)> dialog);
-    // The text editor window.
-    struct TextRequest {
-        QString extension, fileName, folder, title;
-        std::optional<QStringList> lines;
-        bool plain = true;
-    };
-    void setTextViewer(std::function<void(TfMain&, const TextRequest&)> viewer);
-    // The table editor for a select on a database (ShowIBSQLUnitab).
-    void setTableEditor(std::function<void(TfMain&, db::Database&, const QString& table, const QString& sql)> editor);
-    // The universal table window on a table of the temporary database (ShowUnitab7_ADBTab).
-    void setTempTableViewer(std::function<void(TfMain&, const QString& table)> viewer);
-    // The member-status choice (Get_StatusList): the letters chosen.
-    void setStatusListDialog(std::function<QString(TfMain&)> dialog);
-    // The report module's print-dialog switch.
-    void setPrintDialogSwitch(std::function<void(bool show)> switchFn);
-    // Opens a document with the desktop's viewer; false when that failed.
-    void setDocumentOpener(std::function<bool(const QString& path)> opener);
-    // The program password dialog of the settings (the default asks through the prompter).
-    void setPasswordDialog(std::function<std::optional<QString>()> dialog);
 
     // --- Shared operations ------------------------------------------------------------------
     void FormScale(QWidget& form) const;
@@ -161,6 +160,10 @@ public:
     void EnablePrintDialog();
     void SetPagePainter(QWidget* control) const;
     void ShowBackup(const QString& kind);
+    // What the backup dialog opened from the program works with: the connections and folders,
+    // the bookkeeping of the current client (connected without its structure check) and the
+    // end of the program after a restore. Needs the data modules.
+    BackupSetup backupSetup();
     bool ShowPDF(const QString& fileName);
     void ShowText(const QString& extension, const QString& fileName, const QString& folder, const QString& title,
                   const QStringList* lines = nullptr, bool plain = true);
@@ -169,6 +172,11 @@ public:
     void OpenSQL(const QString& kind);
     QString Get_StatusList();
     void CloseClientDatasets(QObject* owner);
+    // Opens the bookkeeping database of the current client (with its structure check); false
+    // when there is no bookkeeping module or it could not connect (it said why).
+    bool ConnectBookkeeping();
+    // The close of the open child window of a key.
+    void closeChildWindow(const QString& key);
 
     // --- Current club and business year ---------------------------------------------------
     QComboBox* cbVereine() const { return m_clubBox; }
@@ -190,15 +198,14 @@ public:
     void setDatabaseLamp(bool on);
     // The export folder in use (setting EXPORTDIR, also changed by the settings dialog).
     void setExportDir(const QString& folder);
-    // The structure check of one database (kind "S", "O", "U", "F"; file; expected date);
-    // used at the start-up and by the maintenance commands.
-    using StructureCheckFn = std::function<QString(const QString& kind, const QString& file, const QString& date)>;
-    void setCheckDBVersion(StructureCheckFn check);
-    const StructureCheckFn& checkDBVersion() const { return m_checkDBVersion; }
-    // The compare dialog (TfMain.CompareDatabasesOK): master, target, version, old version, kind.
-    using CompareDatabasesFn = std::function<bool(const QString&, const QString&, const QString&, const QString&, const QString&)>;
-    void setCompareDatabasesOK(CompareDatabasesFn compare) { m_compareDatabasesOK = std::move(compare); }
-    const CompareDatabasesFn& compareDatabasesOK() const { return m_compareDatabasesOK; }
+    // The structure check of one database (kind "S", "O", "U", "F"; file; expected date): "A"
+    // when current, "ok" after an adaption attempt, empty when the database is not connected.
+    // Used at the start-up, by the bookkeeping connect and by the maintenance commands.
+    QString CheckDBVersion(const QString& kind, const QString& file, const QString& expectedDate);
+    // The compare dialog that adapts a database to its template (master, target, version, old
+    // version, kind); false when an adaption ran and failed.
+    bool CompareDatabasesOK(const QString& master, const QString& target, const QString& version,
+                            const QString& oldVersion, const QString& kind);
 
     // The database light and the test marker, as shown.
     bool databaseLampOn() const { return m_lampOn; }
@@ -229,7 +236,6 @@ private:
     void refillClubBox();
     void showCurrentClub();
     void wireStartup();
-    void runCommand(const std::function<void()>& work);
     void editAction(const char* slot);
     void tileSubWindows(Qt::Orientation orientation);
     void showManual();
@@ -239,13 +245,14 @@ private:
     void takeDefaultSettings();
     void runAutobackup();
     bool connectBookkeepingFirst(const QString& key);
+    db::Database* connectionOf(const QString& kind);
 
     AppState m_state;
     TStorage m_vars;
     TVEREIN m_verein;
     ClubSelection m_clubs;
-    TADBs* m_adbs = nullptr;
-    TDM* m_dm = nullptr;
+    ProgramModules m_modules;
+    std::unique_ptr<AppContext> m_context;
     std::unique_ptr<StartupSequence> m_startup;
     WindowRegistry m_registry;
 
@@ -273,19 +280,6 @@ private:
     bool m_showPrintDialog = true;
     int m_hintDuration = 2500;
 
-    std::function<bool()> m_connectBookkeeping;
-    std::function<db::Database*()> m_bookkeepingDatabase;
-    std::function<bool(const QString&, QDate&)> m_dateDialog;
-    std::function<bool(QDate&, QDate&)> m_periodDialog;
-    std::function<void(TfMain&, const TextRequest&)> m_textViewer;
-    std::function<void(TfMain&, db::Database&, const QString&, const QString&)> m_tableEditor;
-    std::function<void(TfMain&, const QString&)> m_tempTableViewer;
-    std::function<QString(TfMain&)> m_statusListDialog;
-    std::function<void(bool)> m_printDialogSwitch;
-    std::function<bool(const QString&)> m_openDocument;
-    std::function<std::optional<QString>()> m_passwordDialog;
-    StructureCheckFn m_checkDBVersion;
-    CompareDatabasesFn m_compareDatabasesOK;
 };
 
 } // namespace qel

@@ -287,7 +287,7 @@ void TfMain::updateActionStates()
                                    || key == MainKeys::Backup || key == MainKeys::TempPrintData
                                    || key == MainKeys::DefaultSettings;
         if (needsDatabase)
-            enabled = enabled && m_dm != nullptr;
+            enabled = enabled && m_modules.dm != nullptr;
         it.value()->setEnabled(enabled);
     }
 }
@@ -384,8 +384,7 @@ void TfMain::showManual()
                          + m_state.paths.InstallDir);
         return;
     }
-    const bool opened = m_openDocument ? m_openDocument(file) : false;
-    if (!opened)
+    if (!prompter().openDocument(file))
         prompter().error(QStringLiteral("Handbuch kann nicht geöffnent werden"));
 }
 
@@ -447,12 +446,12 @@ void TfMain::showConnectionFile()
 
 void TfMain::takeDefaultSettings()
 {
-    if (!m_dm)
+    if (!m_modules.dm)
         return;
     if (!prompter().confirm(QStringLiteral("Hiermit überschreiben Sie alle individuellen\n"
                                            "Tabellen-Einstellungen mit den Standardwerten \nWeiter?")))
         return;
-    ExecuteIBSQL(m_dm->IB(), QStringLiteral("execute procedure P_SET_DEFAULT_PARAMS(?)"), {m_state.CurrentUser});
+    ExecuteIBSQL(m_modules.dm->IB(), QStringLiteral("execute procedure P_SET_DEFAULT_PARAMS(?)"), {m_state.CurrentUser});
 }
 
 } // namespace qel

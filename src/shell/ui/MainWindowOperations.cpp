@@ -9,10 +9,22 @@
 #include "shell/ui/BackupDialog.h"
 #include "shell/ui/MainWindowDialogs.h"
 #include "shell/ui/Protokoll.h"
+#include "shell/ui/tools/TfDatDlg.h"
+#include "shell/ui/tools/TfTextEditor.h"
+
+#include "bookkeeping/BookkeepingModule.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/catalogs/ui/TfStatusSelect.h"
+#include "foundation/grid/GridLayoutStore.h"
+#include "foundation/grid/ui/ClientDatasets.h"
+#include "foundation/unitab/ui/TfUniTab2.h"
+#include "foundation/unitab/ui/TfUnitabIBEditor.h"
+#include "foundation/widgets/dialogs/TfVonBisDlg.h"
 
 #include "foundation/core/Error.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/data/UserValues.h"
+#include "foundation/db/DbError.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/maintenance/TemplateCopy.h"
@@ -21,7 +33,7 @@
 #include "foundation/interaction/WaitCursor.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,13 +44,21 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QUrl>
 
 namespace qel {
 
 namespace {
 
 const QString kTextViewKey = QStringLiteral("TfTextEditor");
+
+void detachQuietly(db::Database& database)
+{
+    try {
+        database.detach();
+    } catch (const DbError&) {
+        // A broken connection is gone either way.
+    }
+}
 
 bool plainTableName(const QString& table)
 {
@@ -106,13 +126,14 @@ bool TfMain::InputDatum(const QString& title, QDate& date)
 {
     if (!date.isValid())
         date = QDate::currentDate();
-    if (m_dateDialog)
-        return m_dateDialog(title, date);
-    const std::optional<QDate> chosen = prompter().askDate(title.isEmpty() ? QStringLiteral("Datum:") : title, date,
-                                                           QStringLiteral("Datums-Dialog"));
-    if (!chosen)
+    TfDatDlg dialog(this);
+    if (!title.isEmpty())
+        dialog.setTitle(title);
+    dialog.setDate(date);
+    FormScale(dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    date = *chosen;
+    date = dialog.date();
     return true;
 }
 
@@ -122,17 +143,14 @@ bool TfMain::InputVonBis(QDate& from, QDate& to)
         to = QDate::currentDate();
     if (!from.isValid())
         from = QDate(QDate::currentDate().year(), 1, 1);
-    if (m_periodDialog)
-        return m_periodDialog(from, to);
-    const QString caption = QStringLiteral("Eingabe Zeitraum");
-    const std::optional<QDate> start = prompter().askDate(QStringLiteral("von:"), from, caption);
-    if (!start)
+    TfVonBisDlg dialog(this);
+    dialog.EVon()->setDate(from);
+    dialog.EBis()->setDate(to);
+    FormScale(dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    const std::optional<QDate> end = prompter().askDate(QStringLiteral("bis:"), to, caption);
-    if (!end)
-        return false;
-    from = *start;
-    to = *end;
+    from = dialog.von();
+    to = dialog.bis();
     return true;
 }
 
@@ -172,19 +190,19 @@ void TfMain::DelFeldwertDistinct(TfrTabG& frame, const QString& field, const QSt
 
 void TfMain::Set_FF_Caption(QLabel& label, const QString& suffix)
 {
-    if (!m_dm || !m_dm->IB().isConnected())
+    if (!m_modules.dm || !m_modules.dm->IB().isConnected())
         return;
     const QString shortName = FreeFieldShortName(label.objectName());
-    const QString meaning = ReadUsrParam(m_dm->IB(), QStringLiteral("DEFAULT"), shortName + suffix, shortName);
+    const QString meaning = ReadUsrParam(m_modules.dm->IB(), QStringLiteral("DEFAULT"), shortName + suffix, shortName);
     if (meaning != shortName)
         label.setText(meaning + QStringLiteral(" (") + shortName + u')');
 }
 
 void TfMain::Store_FF_Caption(QLabel& label, const QString& suffix)
 {
-    if (!m_dm || !m_dm->IB().isConnected())
+    if (!m_modules.dm || !m_modules.dm->IB().isConnected())
         return;
-    db::Database& main = m_dm->IB();
+    db::Database& main = m_modules.dm->IB();
     const QString shortName = FreeFieldShortName(label.objectName());
     const QString param = shortName + suffix;
     const QString meaning = ReadUsrParam(main, QStringLiteral("DEFAULT"), param, shortName);
@@ -228,15 +246,11 @@ void TfMain::Write_Reportfile(const QString& fileName, const QString& definition
 void TfMain::DisablePrintDialog()
 {
     m_showPrintDialog = false;
-    if (m_printDialogSwitch)
-        m_printDialogSwitch(false);
 }
 
 void TfMain::EnablePrintDialog()
 {
     m_showPrintDialog = true;
-    if (m_printDialogSwitch)
-        m_printDialogSwitch(true);
 }
 
 void TfMain::SetPagePainter(QWidget* control) const
@@ -251,11 +265,40 @@ void TfMain::SetPagePainter(QWidget* control) const
     }
 }
 
+BackupSetup TfMain::backupSetup()
+{
+    BackupSetup setup = BackupSetupFromProgram(m_state, *m_modules.dm, m_vars);
+    if (TDMBu* bookkeeping = m_modules.bookkeeping) {
+        // The backup needs the database as it is, not a structure check that could adapt it first.
+        setup.connectBookkeeping = [bookkeeping]() -> db::Database* {
+            bookkeeping->ConnectSofort = true;
+            bool connected = false;
+            try {
+                connected = bookkeeping->ConnectToFiBu();
+            } catch (...) {
+                bookkeeping->ConnectSofort = false;
+                throw;
+            }
+            bookkeeping->ConnectSofort = false;
+            return connected ? &bookkeeping->FB() : nullptr;
+        };
+    }
+    setup.endProgram = [this] {
+        // The databases go first: this run does not touch the restored files again.
+        if (m_modules.bookkeeping)
+            detachQuietly(m_modules.bookkeeping->FB());
+        detachQuietly(m_modules.dm->ODB());
+        m_modules.dm->DisconnectIB();
+        m_context->endProgram();
+    };
+    return setup;
+}
+
 void TfMain::ShowBackup(const QString& kind)
 {
-    if (!m_dm)
+    if (!m_modules.dm)
         return;
-    qel::ShowBackup(kind, BackupSetupFromProgram(m_state, *m_dm, m_vars), this);
+    qel::ShowBackup(kind, backupSetup(), this);
 }
 
 bool TfMain::ShowPDF(const QString& fileName)
@@ -265,7 +308,7 @@ bool TfMain::ShowPDF(const QString& fileName)
         prompter().information(QStringLiteral("Datei nicht gefunden"));
         return false;
     }
-    if (!m_openDocument || !m_openDocument(path)) {
+    if (!prompter().openDocument(path)) {
         prompter().information(QStringLiteral("Datei kann nicht geöffnent werden"));
         return false;
     }
@@ -275,35 +318,20 @@ bool TfMain::ShowPDF(const QString& fileName)
 void TfMain::ShowText(const QString& extension, const QString& fileName, const QString& folder, const QString& title,
                       const QStringList* lines, bool plain)
 {
-    TextRequest request;
-    request.extension = extension;
-    request.fileName = fileName;
-    request.folder = folder;
-    request.title = title;
-    if (lines)
-        request.lines = *lines;
-    request.plain = plain;
-    if (m_textViewer) {
-        m_textViewer(*this, request);
-        return;
+    auto* editor = qobject_cast<TfTextEditor*>(GetPtrToForm(kTextViewKey));
+    if (!editor) {
+        editor = new TfTextEditor;
+        addChildWindow(kTextViewKey, editor);
     }
-    // Until the text editor is there: a read-only view in the work area.
-    auto* view = qobject_cast<TfTextView*>(GetPtrToForm(kTextViewKey));
-    if (!view) {
-        view = new TfTextView;
-        addChildWindow(kTextViewKey, view);
-    }
-    view->setWindowTitle(title);
-    QString text;
-    if (lines || fileName.isEmpty()) {
-        text = lines ? lines->join(u'\n') : QString();
-    } else {
-        QFile file(QDir(folder).filePath(fileName));
-        if (file.open(QIODevice::ReadOnly))
-            text = QString::fromUtf8(file.readAll());
-    }
-    view->setText(text);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(view->parentWidget())) {
+    editor->setWindowTitle(title);
+    editor->setFileData(extension, fileName, folder);
+    if (lines || fileName.isEmpty())
+        editor->setLines(lines ? *lines : QStringList());
+    else
+        editor->loadFile(QDir(folder).filePath(fileName));
+    Q_UNUSED(plain);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(editor->parentWidget())) {
+        sub->show();
         m_mdi->setActiveSubWindow(sub);
         sub->raise();
     }
@@ -311,36 +339,35 @@ void TfMain::ShowText(const QString& extension, const QString& fileName, const Q
 
 void TfMain::ShowIBSQLUnitab(db::Database& database, const QString& table, const QString& sql)
 {
-    if (m_tableEditor) {
-        m_tableEditor(*this, database, table, sql);
-        return;
-    }
-    // Until the table editor is there: the result, read-only, in a read-only transaction.
-    const std::optional<RecordData> data = RunSelectQuery(database, sql);
-    if (!data)
-        return;
-    TfTableView view(table.isEmpty() ? QStringLiteral("Tabellen-Editor") : QStringLiteral("Tabelle: ") + table, this);
-    FormScale(view);
-    view.showData(*data);
-    view.exec();
+    TfUnitabIBEditor editor(this);
+    editor.DB = &database;
+    editor.sql = sql;
+    editor.Tabname = table;
+    editor.username = m_state.CurrentUser;
+    editor.setLayoutStore(&m_context->layouts());
+    FormScale(editor);
+    editor.showModal();
 }
 
 void TfMain::ShowUnitab7_ADBTab(const QString& table)
 {
-    if (!m_adbs || !plainTableName(table))
+    if (!m_modules.temp || !plainTableName(table))
         return;
-    if (m_tempTableViewer) {
-        m_tempTableViewer(*this, table);
+    if (TfUniTab2* uniTab = m_modules.uniTab) {
+        uniTab->g_exportpath = ExportDir();
+        uniTab->sTitel = QStringLiteral("Tabelle: ") + table;
+        uniTab->ShowTMPUnitab2(table);
         return;
     }
+    // Without the universal table window (a main window alone): the table, read-only.
     try {
-        if (!m_adbs->tableExists(table)) {
+        if (!m_modules.temp->tableExists(table)) {
             NixFound();
             return;
         }
         TfTableView view(QStringLiteral("Tabelle: ") + table, this);
         FormScale(view);
-        view.showTempTable(*m_adbs, table, m_state.CurrentUser);
+        view.showTempTable(*m_modules.temp, table, m_state.CurrentUser);
         view.exec();
     } catch (const std::exception&) {
         // A table view that cannot open shows nothing.
@@ -350,12 +377,12 @@ void TfMain::ShowUnitab7_ADBTab(const QString& table)
 void TfMain::OpenSQL(const QString& kind)
 {
     db::Database* database = nullptr;
-    if (kind.isEmpty() && m_dm)
-        database = &m_dm->IB();
-    else if (kind == QLatin1String("O") && m_dm)
-        database = &m_dm->ODB();
-    else if (kind == QLatin1String("F") && m_bookkeepingDatabase)
-        database = m_bookkeepingDatabase();
+    if (kind.isEmpty() && m_modules.dm)
+        database = &m_modules.dm->IB();
+    else if (kind == QLatin1String("O") && m_modules.dm)
+        database = &m_modules.dm->ODB();
+    else if (kind == QLatin1String("F") && m_modules.bookkeeping && m_modules.bookkeeping->FB().isConnected())
+        database = &m_modules.bookkeeping->FB();
     if (!database || !database->isConnected())
         return;
     const std::optional<QString> file = prompter().chooseOpenFile(
@@ -370,7 +397,7 @@ void TfMain::OpenSQL(const QString& kind)
     }
     const QString text = QString::fromUtf8(source.readAll());
     std::optional<RecordData> data;
-    runCommand([&] { data = RunSelectQuery(*database, text); });
+    runGuarded([&] { data = RunSelectQuery(*database, text); });
     if (!data)
         return;
     TfTableView view(QFileInfo(*file).fileName(), this);
@@ -381,29 +408,16 @@ void TfMain::OpenSQL(const QString& kind)
 
 QString TfMain::Get_StatusList()
 {
-    if (m_statusListDialog)
-        return m_statusListDialog(*this);
-    NotImp();
-    return {};
+    if (!m_modules.dm)
+        return {};
+    QString letters;
+    runGuarded([&] { letters = TfStatusSelect::choose(m_modules.dm->IB(), this); });
+    return letters;
 }
 
 void TfMain::CloseClientDatasets(QObject* owner)
 {
-    if (!owner)
-        return;
-    QList<QObject*> objects = owner->findChildren<QObject*>();
-    objects.prepend(owner);
-    for (QObject* object : objects) {
-        if (auto* frame = qobject_cast<TfrTabG*>(object)) {
-            frame->CloseDataset();
-        } else if (auto* set = qobject_cast<RecordSet*>(object)) {
-            if (!set->isOpen())
-                continue;
-            if (set->provider() && set->hasChanges())
-                set->applyUpdates(); // errors reach the caller; the data stay open then
-            set->close();
-        }
-    }
+    qel::CloseClientDatasets(owner);
 }
 
 } // namespace qel

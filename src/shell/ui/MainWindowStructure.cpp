@@ -1,5 +1,9 @@
-#include "shell/ui/MainWindowStructure.h"
+// The main window's structure check of its databases and the compare dialog that adapts a
+// database to its template.
 
+#include "shell/ui/MainWindow.h"
+
+#include "bookkeeping/BookkeepingModule.h"
 #include "foundation/config/AppState.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/maintenance/ShutdownOnline.h"
@@ -8,7 +12,6 @@
 #include "foundation/settings/Storage.h"
 #include "shell/structure/StructureCheck.h"
 #include "shell/ui/DbCompareDialog.h"
-#include "shell/ui/MainWindow.h"
 
 namespace qel {
 
@@ -23,12 +26,13 @@ db::ConnectParams administratorParams(const AppState& state, const QString& data
     return params;
 }
 
-// The live connection of a kind of database.
-db::Database* connectionOf(TfMain& main, const BookkeepingStructure& bookkeeping, const QString& kind)
+} // namespace
+
+db::Database* TfMain::connectionOf(const QString& kind)
 {
-    TDM* dm = main.dm();
     if (kind == QLatin1String("F"))
-        return bookkeeping.connection ? bookkeeping.connection() : nullptr;
+        return m_modules.bookkeeping ? &m_modules.bookkeeping->FB() : nullptr;
+    TDM* dm = m_modules.dm;
     if (!dm)
         return nullptr;
     if (kind == QLatin1String("O"))
@@ -38,78 +42,74 @@ db::Database* connectionOf(TfMain& main, const BookkeepingStructure& bookkeeping
     return &dm->IB();
 }
 
-bool compareDatabases(TfMain& main, const BookkeepingStructure& bookkeeping, const QString& master, const QString& target,
-                      const QString& version, const QString& oldVersion, const QString& mode)
+bool TfMain::CompareDatabasesOK(const QString& master, const QString& target, const QString& version,
+                                const QString& oldVersion, const QString& kind)
 {
-    const AppState& state = main.state();
-    const auto runner = [&main, &bookkeeping, &state, mode, oldVersion](const QString& masterName, const QString& targetName,
-                                                                         structure::StructureCallbacks log, QString* script) {
+    const AppState& state = m_state;
+    const auto runner = [this, &state, kind, oldVersion](const QString& masterName, const QString& targetName,
+                                                          structure::StructureCallbacks log, QString* script) {
         structure::StructureAdaption::Settings settings;
-        settings.kind = mode;
+        settings.kind = kind;
         settings.embedded = state.conn.embedmode;
         settings.service = SetCommonProperties(state.conn.embedmode, state.conn.SQLHost, state.conn.DBPassword);
         settings.password = state.conn.DBPassword;
         settings.oldVersionNumber = structure::OldVersionNumber(oldVersion);
-        log.progress = [&main](int position, int maximum) { main.SetPercent(position, maximum); };
+        log.progress = [this](int position, int maximum) { SetPercent(position, maximum); };
         structure::StructureAdaption adaption(settings, log);
-        adaption.setBackupOffer([&main, mode] { main.ShowBackup(mode); });
-        const bool done = adaption.run(masterName, targetName, connectionOf(main, bookkeeping, mode), script);
-        main.SetPercent(0, 0);
+        adaption.setBackupOffer([this, kind] { ShowBackup(kind); });
+        const bool done = adaption.run(masterName, targetName, connectionOf(kind), script);
+        SetPercent(0, 0);
         return done;
     };
-    return CompareDatabasesOK(runner, !state.conn.embedmode, state.paths.HomeDir + QStringLiteral("UpdateProtokoll.txt"),
-                              master, target, version, oldVersion, mode, &main);
+    return qel::CompareDatabasesOK(runner, !state.conn.embedmode,
+                                   state.paths.HomeDir + QStringLiteral("UpdateProtokoll.txt"), master, target, version,
+                                   oldVersion, kind, this);
 }
 
-} // namespace
-
-void WireStructureCheck(TfMain& main, BookkeepingStructure bookkeeping)
+QString TfMain::CheckDBVersion(const QString& kind, const QString& file, const QString& expected)
 {
-    auto shared = std::make_shared<BookkeepingStructure>(std::move(bookkeeping));
-    const auto compare = [&main, shared](const QString& master, const QString& target, const QString& version,
-                                         const QString& oldVersion, const QString& mode) {
-        return compareDatabases(main, *shared, master, target, version, oldVersion, mode);
-    };
-    main.setCompareDatabasesOK(compare);
-
-    main.setCheckDBVersion([&main, shared, compare](const QString& kind, const QString& file, const QString& expected) {
-        AppState& state = main.state();
-        const DatabaseNames& names = state.names;
-        structure::CheckedDatabase checked{kind, connectionOf(main, *shared, kind), {}, expected, {}, {}};
-        if (kind == QLatin1String("S")) {
-            checked.templateName = names.SDB_T_DATABASE_NAME;
-            const auto hooks = [&main, &state] {
-                db::Database& ib = main.dm()->IB();
-                const db::ConnectParams templ = administratorParams(state, state.names.SDB_T_DATABASE_NAME);
-                return MainStructureHookContext{
-                    ib, [&main] { main.Vars().WriteItem(QStringLiteral("SEPA"), QStringLiteral("SEPAON"), true); },
-                    [&ib, templ, &state] { Copy_Template_FReports(ib, templ, state.paths.F_ReportPath); },
-                    [&ib, templ](const QString& table, const QString& matching) {
-                        Copy_Template_Table(ib, templ, table, {}, matching);
-                    }};
-            };
-            checked.preAdaption = [hooks](const QString& old) {
-                auto context = hooks();
-                S_DB_Pre_Strukturanpassung(context, old);
-            };
-            checked.postAdaption = [hooks](const QString& old) {
-                auto context = hooks();
-                S_DB_Post_Strukturanpassung(context, old);
-                S_DB_Updates(context, MainStructureDate);
-            };
-        } else if (kind == QLatin1String("O")) {
-            checked.templateName = names.OBJ_T_DATABASE_NAME;
-            checked.preAdaption = O_DB_Pre_Strukturanpassung;
-            checked.postAdaption = O_DB_Post_Strukturanpassung;
-        } else if (kind == QLatin1String("U")) {
-            checked.templateName = names.UDB_T_DATABASE_NAME;
-        } else if (kind == QLatin1String("F")) {
-            checked.templateName = names.FIBU_T_DATABASE_NAME;
-            checked.preAdaption = shared->preAdaption;
-            checked.postAdaption = shared->postAdaption;
+    AppState& state = m_state;
+    const DatabaseNames& names = state.names;
+    structure::CheckedDatabase checked{kind, connectionOf(kind), {}, expected, {}, {}};
+    if (kind == QLatin1String("S")) {
+        checked.templateName = names.SDB_T_DATABASE_NAME;
+        const auto hooks = [this, &state] {
+            db::Database& ib = m_modules.dm->IB();
+            const db::ConnectParams templ = administratorParams(state, state.names.SDB_T_DATABASE_NAME);
+            return MainStructureHookContext{
+                ib, [this] { m_vars.WriteItem(QStringLiteral("SEPA"), QStringLiteral("SEPAON"), true); },
+                [&ib, templ, &state] { Copy_Template_FReports(ib, templ, state.paths.F_ReportPath); },
+                [&ib, templ](const QString& table, const QString& matching) {
+                    Copy_Template_Table(ib, templ, table, {}, matching);
+                }};
+        };
+        checked.preAdaption = [hooks](const QString& old) {
+            auto context = hooks();
+            S_DB_Pre_Strukturanpassung(context, old);
+        };
+        checked.postAdaption = [hooks](const QString& old) {
+            auto context = hooks();
+            S_DB_Post_Strukturanpassung(context, old);
+            S_DB_Updates(context, MainStructureDate);
+        };
+    } else if (kind == QLatin1String("O")) {
+        checked.templateName = names.OBJ_T_DATABASE_NAME;
+        checked.preAdaption = O_DB_Pre_Strukturanpassung;
+        checked.postAdaption = O_DB_Post_Strukturanpassung;
+    } else if (kind == QLatin1String("U")) {
+        checked.templateName = names.UDB_T_DATABASE_NAME;
+    } else if (kind == QLatin1String("F")) {
+        checked.templateName = names.FIBU_T_DATABASE_NAME;
+        if (TDMBu* bookkeeping = m_modules.bookkeeping) {
+            checked.preAdaption = [bookkeeping](const QString& old) { bookkeeping->F_DB_Pre_Strukturanpassung(old); };
+            checked.postAdaption = [bookkeeping](const QString& old) { bookkeeping->F_DB_Post_Strukturanpassung(old); };
         }
-        return structure::CheckDBVersion(checked, file, compare);
-    });
+    }
+    const auto compare = [this](const QString& master, const QString& target, const QString& version,
+                                const QString& oldVersion, const QString& mode) {
+        return CompareDatabasesOK(master, target, version, oldVersion, mode);
+    };
+    return structure::CheckDBVersion(checked, file, compare);
 }
 
 } // namespace qel

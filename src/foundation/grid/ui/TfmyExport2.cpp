@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,7 +15,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qel {
@@ -149,7 +147,7 @@ bool TfmyExport2::exportClick()
             exportToFile(source, format.format, file);
         }
         if (m_open->isChecked())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+            prompter().openDocument(file);
         return true;
     } catch (const Error& e) {
         prompter().error(e.message());

@@ -1,4 +1,4 @@
-#include "shell/settings/SettingsKeys.h"
+#include "foundation/settings/SettingsKeys.h"
 
 #include "foundation/config/Paths.h"
 #include "foundation/data/InsuranceDatabase.h"
@@ -157,6 +157,13 @@ std::vector<SettingsKey> SettingsKeys(const AppPaths& paths)
         {SEPA, "SEPAON", G, B, true},
         {SEPA, "OBIC", U, B, false},
     };
+}
+
+void RegisterSettingsKeys(TStorage& vars, const AppPaths& paths)
+{
+    TStorage::Batch batch(vars);
+    for (const SettingsKey& key : SettingsKeys(paths))
+        vars.CheckItem(key.section, key.name, key.type, key.defaultValue, key.scope, key.secret);
 }
 
 } // namespace qel

@@ -1,4 +1,4 @@
-#include "shell/ui/MainWindowShellEntries.h"
+#include "shell/ui/ShellWindows.h"
 
 #include "shell/mainwindow/MainMenu.h"
 #include "shell/mainwindow/StartupSequence.h"
@@ -9,11 +9,8 @@
 #include "shell/tools/ProgramParameters.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/OptionsDialog.h"
-#include "shell/ui/PasswordDialogs.h"
 #include "shell/ui/tools/TAboutBox.h"
 #include "shell/ui/tools/TfDataDelete.h"
-#include "shell/ui/tools/TfDatDlg.h"
-#include "shell/ui/tools/TfLandeswahl.h"
 #include "shell/ui/tools/TfParameter.h"
 #include "shell/ui/tools/TfSQLMonitor.h"
 #include "shell/ui/tools/TfSQLStatements.h"
@@ -21,15 +18,12 @@
 #include "shell/ui/tools/TfTextEditor.h"
 #include "shell/ui/tools/ToolTableView.h"
 
+#include "bookkeeping/BookkeepingModule.h"
+#include "foundation/app/WindowRegistry.h"
+#include "foundation/catalogs/ui/TfStammdaten.h"
 #include "foundation/data/MainDataModule.h"
-#include "foundation/grid/GridLayoutStore.h"
-#include "foundation/widgets/dialogs/TfVonBisDlg.h"
 #include "foundation/unitab/ui/TfUniTab2.h"
-#include "foundation/unitab/ui/TfUnitabIBEditor.h"
 
-#include <QDateEdit>
-#include <QDir>
-#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <memory>
@@ -69,46 +63,42 @@ struct Shared {
     ToolsEnvironment environment()
     {
         ToolsEnvironment env;
+        AppContext& context = main.context();
         env.state = &main.state();
         env.dm = main.dm();
         env.temp = main.adbs();
         env.vars = &main.Vars();
-        if (!layouts && main.dm())
-            layouts = std::make_unique<DbGridLayoutStore>(main.dm()->IB());
-        env.layouts = layouts.get();
-        env.bookkeeping = bookkeeping;
-        if (main.checkDBVersion())
-            env.structure.checkDBVersion = main.checkDBVersion();
-        if (main.compareDatabasesOK())
-            env.structure.compareDatabasesOK = main.compareDatabasesOK();
-        if (uniTab)
+        env.layouts = &context.layouts();
+        if (TDMBu* bookkeeping = main.modules().bookkeeping) {
+            env.bookkeeping.connect = [bookkeeping]() -> db::Database* {
+                return bookkeeping->ConnectToFiBu() ? &bookkeeping->FB() : nullptr;
+            };
+            env.bookkeeping.client = [bookkeeping] { return bookkeeping->aMandant.ID; };
+            env.bookkeeping.bookingScheme = [bookkeeping] { return bookkeeping->BSchema; };
+        }
+        TfMain* m = &main;
+        env.structure.checkDBVersion = [m](const QString& kind, const QString& file, const QString& date) {
+            return m->CheckDBVersion(kind, file, date);
+        };
+        env.structure.compareDatabasesOK = [m](const QString& master, const QString& target, const QString& version,
+                                               const QString& oldVersion, const QString& kind) {
+            return m->CompareDatabasesOK(master, target, version, oldVersion, kind);
+        };
+        if (TfUniTab2* uniTab = main.modules().uniTab)
             env.showTable = UniTabTableShower(*uniTab, {});
-        env.progress = [this](int percent) { main.SetPercent(percent, 100); };
-        env.closeMainWindow = [this] { QTimer::singleShot(0, &main, &QWidget::close); };
+        env.progress = [m](int percent) { m->SetPercent(percent, 100); };
+        env.closeMainWindow = [&context] { context.endProgram(); };
         return env;
     }
 
     TfMain& main;
     MainOptionsHost host;
-    std::unique_ptr<DbGridLayoutStore> layouts;
-    BookkeepingAccess bookkeeping;
-    TfUniTab2* uniTab = nullptr;
 };
 
-// The text editor child window of the main window (one, reused).
-TfTextEditor* textEditor(TfMain& main)
+void registerTools(WindowRegistry& registry, TfMain& main, const std::shared_ptr<Shared>& shared)
 {
-    if (auto* open = qobject_cast<TfTextEditor*>(main.GetPtrToForm(QStringLiteral("TfTextEditor"))))
-        return open;
-    auto* editor = new TfTextEditor;
-    main.addChildWindow(QStringLiteral("TfTextEditor"), editor);
-    return editor;
-}
-
-void registerTools(TfMain& main, const std::shared_ptr<Shared>& shared)
-{
-    auto command = [&main, shared](const QString& key, std::function<void(const ToolsEnvironment&)> work) {
-        main.registerCommand(key, [shared, work = std::move(work)]() { work(shared->environment()); });
+    auto command = [&registry, shared](const QString& key, std::function<void(const ToolsEnvironment&)> work) {
+        registry.registerCommand(key, [shared, work = std::move(work)]() { work(shared->environment()); });
     };
     command(QStringLiteral("cmd:DBVersion"), [](const ToolsEnvironment& env) { ShowDatabaseVersion(env.dm->IB()); });
     command(QStringLiteral("cmd:DBHerunterfahren"),
@@ -136,10 +126,8 @@ void registerTools(TfMain& main, const std::shared_ptr<Shared>& shared)
         const StructureDescription w = which;
         command(key, [w](const ToolsEnvironment& env) { OpenStructureDescription(w, env.state->paths.InstallDir); });
     }
-    if (main.checkDBVersion()) {
-        command(QStringLiteral("cmd:StrukturanpassungS"), [](const ToolsEnvironment& env) { AdaptMainStructure(env); });
-        command(QStringLiteral("cmd:StrukturanpassungO"), [](const ToolsEnvironment& env) { AdaptObjectsStructure(env); });
-    }
+    command(QStringLiteral("cmd:StrukturanpassungS"), [](const ToolsEnvironment& env) { AdaptMainStructure(env); });
+    command(QStringLiteral("cmd:StrukturanpassungO"), [](const ToolsEnvironment& env) { AdaptObjectsStructure(env); });
 
     // "Datenbank mit Vorgabewerten füllen...": the main database's catalogs; the two of the
     // bookkeeping with the bookkeeping.
@@ -161,7 +149,7 @@ void registerTools(TfMain& main, const std::shared_ptr<Shared>& shared)
         {QStringLiteral("template:Kontenrahmen"), TemplateData::Kontenrahmen},
         {QStringLiteral("template:EAL"), TemplateData::EalListen},
     };
-    const bool withBookkeeping = static_cast<bool>(shared->bookkeeping.connect);
+    const bool withBookkeeping = main.modules().bookkeeping != nullptr;
     for (const auto& [key, entry] : templates) {
         const TemplateData e = entry;
         if ((e == TemplateData::Kontenrahmen || e == TemplateData::EalListen) && !withBookkeeping)
@@ -182,30 +170,27 @@ void registerTools(TfMain& main, const std::shared_ptr<Shared>& shared)
                 [](const ToolsEnvironment& env) { ShowInactiveBookkeepingIndices(env); });
         command(QStringLiteral("cmd:FibuIdxAktivieren"),
                 [](const ToolsEnvironment& env) { ActivateBookkeepingIndices(env); });
-        if (main.checkDBVersion())
-            command(QStringLiteral("cmd:FibuStrukturanpassung"),
-                    [](const ToolsEnvironment& env) { AdaptBookkeepingStructure(env); });
+        command(QStringLiteral("cmd:FibuStrukturanpassung"),
+                [](const ToolsEnvironment& env) { AdaptBookkeepingStructure(env); });
     }
 
-    main.registerWindow(QStringLiteral("TfSQLStatements"),
-                        [shared]() -> QWidget* { return new TfSQLStatements(shared->environment()); });
-    main.registerCommand(QStringLiteral("cmd:SQLBearbeiten"), [shared, &m = main]() {
+    registry.registerWindow(QStringLiteral("TfSQLStatements"),
+                            [shared]() -> QWidget* { return new TfSQLStatements(shared->environment()); });
+    registry.registerCommand(QStringLiteral("cmd:SQLBearbeiten"), [shared, &m = main]() {
         TfTextEditor* editor = CreateSqlEditor(shared->environment());
-        m.addChildWindow(QStringLiteral("TfSQLEditor"), editor);
+        m.context().adoptWindow(QStringLiteral("TfSQLEditor"), editor);
     });
-    main.registerWindow(QStringLiteral("TfSQLMonitor"),
-                        [&m = main]() -> QWidget* { return m.dm() ? new TfSQLMonitor(m.dm()->IB()) : nullptr; });
+    registry.registerWindow(QStringLiteral("TfSQLMonitor"),
+                            [&m = main]() -> QWidget* { return m.dm() ? new TfSQLMonitor(m.dm()->IB()) : nullptr; });
 }
 
 } // namespace
 
-void RegisterShellEntries(TfMain& main, const ShellEntryModules& modules)
+void registerShellWindows(WindowRegistry& registry, TfMain& main)
 {
     auto shared = std::make_shared<Shared>(main);
-    shared->bookkeeping = modules.bookkeeping;
-    shared->uniTab = modules.uniTab;
 
-    main.registerCommand(QStringLiteral("TfOptions"), [shared, &m = main]() {
+    registry.registerCommand(QStringLiteral("TfOptions"), [shared, &m = main]() {
         OptionsContext context;
         context.vars = &m.Vars();
         context.state = &m.state();
@@ -215,82 +200,25 @@ void RegisterShellEntries(TfMain& main, const ShellEntryModules& modules)
         m.FormScale(dialog);
         dialog.exec();
     });
-    main.registerCommand(QStringLiteral("TAboutBox"), [&m = main]() { ShowAboutBox(m.dm(), &m); });
-    main.registerCommand(QStringLiteral("TfParameter"), [shared, &m = main]() {
+    registry.registerCommand(QStringLiteral("TAboutBox"), [&m = main]() { ShowAboutBox(m.dm(), &m); });
+    registry.registerCommand(QStringLiteral("TfParameter"), [&m = main]() {
         ProgramParameterSources sources;
         sources.state = &m.state();
         sources.dm = m.dm();
         sources.storage = &m.Vars();
         sources.temp = m.adbs();
+        if (TDMBu* bookkeeping = m.modules().bookkeeping)
+            sources.bookingScheme = bookkeeping->BSchema;
         ShowProgramParameters(sources, &m);
     });
-    registerTools(main, shared);
-
-    main.setPasswordDialog([&main]() -> std::optional<QString> {
-        DialogPasswordAsker asker(&main);
-        return asker.askPassword();
+    // The catalogs of the main database ("Stammdaten").
+    registry.registerWindow(QStringLiteral("TfStammdaten"), [&m = main]() -> QWidget* {
+        TDM* dm = m.dm();
+        if (!dm)
+            return nullptr;
+        return new TfStammdaten(*dm, &m.Vars(), &m.context().layouts());
     });
-    if (main.startup())
-        main.startup()->hooks().chooseFederalState = [&main] { ShowLandeswahl(main.Vars(), &main); };
-    main.setDateDialog([&main](const QString& title, QDate& date) {
-        TfDatDlg dialog(&main);
-        if (!title.isEmpty())
-            dialog.setTitle(title);
-        dialog.setDate(date);
-        main.FormScale(dialog);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        date = dialog.date();
-        return true;
-    });
-    main.setPeriodDialog([&main](QDate& from, QDate& to) {
-        TfVonBisDlg dialog(&main);
-        dialog.EVon()->setDate(from);
-        dialog.EBis()->setDate(to);
-        main.FormScale(dialog);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        from = dialog.von();
-        to = dialog.bis();
-        return true;
-    });
-    main.setTextViewer([](TfMain& m, const TfMain::TextRequest& request) {
-        TfTextEditor* editor = textEditor(m);
-        editor->setWindowTitle(request.title);
-        editor->setFileData(request.extension, request.fileName, request.folder);
-        if (request.lines || request.fileName.isEmpty())
-            editor->setLines(request.lines.value_or(QStringList()));
-        else
-            editor->loadFile(QDir(request.folder).filePath(request.fileName));
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(editor->parentWidget())) {
-            sub->show();
-            sub->raise();
-        }
-    });
-    main.setTableEditor([shared](TfMain& m, db::Database& database, const QString& table, const QString& sql) {
-        TfUnitabIBEditor editor(&m);
-        editor.DB = &database;
-        editor.sql = sql;
-        editor.Tabname = table;
-        editor.username = m.state().CurrentUser;
-        shared->environment(); // makes the layout store
-        editor.setLayoutStore(shared->layouts.get());
-        m.FormScale(editor);
-        editor.showModal();
-    });
-    if (TfUniTab2* uniTab = modules.uniTab) {
-        main.setTempTableViewer([uniTab](TfMain& m, const QString& table) {
-            uniTab->g_exportpath = m.ExportDir();
-            uniTab->sTitel = QStringLiteral("Tabelle: ") + table;
-            uniTab->ShowTMPUnitab2(table);
-        });
-        if (main.startup())
-            main.startup()->hooks().setUniTabDatabase = [uniTab](db::Database* database, const QString& user) {
-                uniTab->g_username = user;
-                if (database)
-                    uniTab->Set_FB_DB(*database);
-            };
-    }
+    registerTools(registry, main, shared);
 }
 
 } // namespace qel

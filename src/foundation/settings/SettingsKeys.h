@@ -23,4 +23,7 @@ struct SettingsKey {
 // Every key in registration order; defaults that are folders are built from the paths.
 std::vector<SettingsKey> SettingsKeys(const AppPaths& paths);
 
+// Registers every key of the program with its default (values already stored are kept).
+void RegisterSettingsKeys(TStorage& vars, const AppPaths& paths);
+
 } // namespace qel

@@ -1,4 +1,4 @@
-#include "members_plots/ui/TfStatusSelect.h"
+#include "foundation/catalogs/ui/TfStatusSelect.h"
 
 #include "foundation/core/Error.h"
 #include "foundation/sql/SqlHelpers.h"

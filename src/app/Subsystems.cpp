@@ -1,0 +1,25 @@
+#include "app/Subsystems.h"
+
+#include "bookkeeping/BookkeepingWindows.h"
+#include "federation_clubs/ui/ClubWindows.h"
+#include "members_plots/ui/MemberWindows.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/ShellWindows.h"
+
+namespace qel {
+
+void registerSubsystems(TfMain& main)
+{
+    WindowRegistry& registry = main.registry();
+    AppContext& context = main.context();
+
+    // One line per subsystem: its windows and commands under the keys of the main menu.
+    registerShellWindows(registry, main);
+    registerBookkeepingWindows(registry, context);
+    registerClubWindows(registry, context);
+    registerMemberWindows(registry, context);
+
+    main.enableRegisteredEntries();
+}
+
+} // namespace qel

@@ -1,0 +1,157 @@
+// The program as main() builds it, on a fresh home folder with real embedded databases made
+// from the templates: every menu entry a user can choose opens its window or runs its command
+// without an error, and every entry that stays disabled belongs to something the README lists
+// as not built yet. The walk follows the menu, so entries added later are covered as well.
+
+#include "ProgramTestSupport.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/WindowRegistry.h"
+#include "foundation/data/MainDataModule.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "shell/mainwindow/MainMenu.h"
+#include "shell/ui/DbCompareDialog.h"
+#include "shell/ui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using test::errorsOf;
+
+// What the README calls each part that is not built, and the menu keys that belong to it.
+struct NotBuilt {
+    const char* readme;
+    const char* keys; // a regular expression over the whole key
+};
+const NotBuilt kNotBuilt[] = {
+    {"the report module and every print",
+     "print:.*|TfFR_Reports|cmd:ReportDesigner|cmd:Crosstable|TfSerienBrf|TfGebListe|TfHochzListe|TfVJubDlg|TfAltStrukt"},
+    {"charges and invoicing", "TfKostenarten|TfRechnungen|TfJahresVerw"},
+    {"bank payment files", "TfUebWList"},
+    {"the bookkeeping windows", "fibu:.*|TfBuStapel|TfBuchungen|TfKonten|TfFibuOptions|TfEALDef|TfNewYear|TfFibuStammdaten"},
+    {"fixed assets", "TfAnlagen"},
+    {"data exchange", "TfWUPImport|TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},
+    {"the federation windows", "TfVerband|TfVerbandTab"},
+    {"land parcels", "TfFlurstuecke"},
+    {"lessors", "TfVerpacht"},
+    {"plots", "TfParzellen"},
+};
+
+QString readme()
+{
+    QFile file(QStringLiteral(QEL_SOURCE_DIR "/README.md"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // One line per sentence part, whatever the wrapping.
+    return QString::fromUtf8(file.readAll()).simplified();
+}
+
+// The README's part an entry belongs to; empty when none claims it.
+QString notBuiltPart(const QString& key)
+{
+    for (const NotBuilt& part : kNotBuilt) {
+        const QRegularExpression keys(QStringLiteral("^(?:%1)$").arg(QString::fromLatin1(part.keys)));
+        if (keys.match(key).hasMatch())
+            return QString::fromLatin1(part.readme);
+    }
+    return {};
+}
+
+void closeChildWindows(TfMain& main)
+{
+    main.mdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+TEST(Wiring, EveryMenuEntryOpensItsWindowOrRunsItsCommandAndOnlyUnbuiltPartsStayDisabled)
+{
+    const QString text = readme();
+    ASSERT_FALSE(text.isEmpty()) << "README.md not found";
+    for (const NotBuilt& part : kNotBuilt)
+        ASSERT_TRUE(text.contains(QString::fromLatin1(part.readme), Qt::CaseInsensitive))
+            << "the README does not list " << part.readme << " as not built";
+
+    // A user who answers every question of a command with "Nein" or "Abbrechen", and every
+    // dialog with its cancel button.
+    test::FreshProgram fresh;
+    ScriptedPrompter& prompter = fresh.prompter;
+    TfMain& main = fresh.main();
+    AppContext& context = fresh.context();
+    fresh.start();
+    test::ModalCloser closer;
+    // The structure adaption on demand: the user lets it compare and adapt (nothing differs in
+    // a database fresh from its template).
+    auto pressed = std::make_shared<bool>(false);
+    closer.answer<TfDBCompareDlg>([pressed](TfDBCompareDlg& dialog) {
+        if (!dialog.adaptionRan() && !*pressed) {
+            *pressed = true;
+            QTimer::singleShot(0, &dialog, &TfDBCompareDlg::adapt);
+        } else if (dialog.adaptionRan()) {
+            *pressed = false;
+            dialog.close();
+        }
+    });
+
+    // A club with its own bookkeeping is current, as in daily work, so that the club form and
+    // the bookkeeping entries have what they work on.
+    fresh.chooseClubWithBookkeeping();
+
+    QStringList ran;
+    QStringList unclaimed;
+    for (const QString& key : AllMenuKeys()) {
+        // "Beenden" comes last; remote support is offered only where its module is installed.
+        if (key == MainKeys::Exit || key == MainKeys::RemoteSupport)
+            continue;
+        QAction* action = main.action(key);
+        ASSERT_NE(action, nullptr) << qPrintable(key);
+        if (!main.registry().has(key)) {
+            EXPECT_FALSE(action->isEnabled()) << qPrintable(key) << " is enabled without anything registered";
+            if (notBuiltPart(key).isEmpty())
+                unclaimed << key;
+            continue;
+        }
+        // An entry hidden by a setting (journals, table access) is disabled while hidden.
+        EXPECT_TRUE(action->isEnabled() || !action->isVisible()) << qPrintable(key) << " is registered but disabled";
+        prompter.clear();
+        closer.clear();
+        SCOPED_TRACE(qPrintable(key));
+        EXPECT_TRUE(main.runEntry(key)) << "nothing ran";
+        EXPECT_TRUE(errorsOf(prompter).isEmpty()) << qPrintable(errorsOf(prompter).join(u'\n'));
+        if (main.registry().hasWindow(key))
+            EXPECT_NE(main.GetPtrToForm(key), nullptr) << "its window is not open";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ran << key;
+        closeChildWindows(main);
+    }
+    EXPECT_TRUE(unclaimed.isEmpty()) << "disabled, and not among the parts the README lists as not built: "
+                                     << qPrintable(unclaimed.join(QStringLiteral(", ")));
+    for (const char* key : {"TfVereine", "TfMitglieder", "TfStammdaten", "TfOptions", "main:AktuellerVerein",
+                            "main:Backup", "cmd:Buchhaltungsdatei", "TfSQLStatements"})
+        EXPECT_TRUE(ran.contains(QString::fromLatin1(key))) << key << " did not run";
+
+    // "Beenden" ends the program as closing the window does: the databases are disconnected.
+    main.action(MainKeys::Exit)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(context.mainDatabase().isConnected());
+    EXPECT_TRUE(errorsOf(prompter).isEmpty()) << qPrintable(errorsOf(prompter).join(u'\n'));
+}
+
+} // namespace
+} // namespace qel
