@@ -1,19 +1,36 @@
 #include "reports/RichTextContent.h"
 
-#include "foundation/util/RtfText.h"
+#include "foundation/richtext/RtfReader.h"
+
+#include <QTextDocument>
 
 namespace qel::reports {
 
+namespace {
+
+// The stored text as a document: RTF through our reader, anything else as plain text.
+void load(const QString& storedText, QTextDocument& document)
+{
+    if (richtext::isRtf(storedText))
+        richtext::readRtf(storedText, document);
+    else
+        document.setPlainText(storedText);
+}
+
+} // namespace
+
 QString richTextToPlain(const QString& storedText)
 {
-    return RtfToPlainText(storedText);
+    QTextDocument document;
+    load(storedText, document);
+    return document.toPlainText();
 }
 
 QString richTextToHtml(const QString& storedText)
 {
-    // Paragraphs as the text has them; formatting comes with the RTF codec of the editor.
-    const QString plain = richTextToPlain(storedText);
-    return QStringLiteral("<p style=\"margin:0\">%1</p>").arg(plain.toHtmlEscaped().replace(u'\n', QStringLiteral("<br/>")));
+    QTextDocument document;
+    load(storedText, document);
+    return document.toHtml();
 }
 
 } // namespace qel::reports
