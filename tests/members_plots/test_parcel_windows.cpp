@@ -14,6 +14,8 @@
 #include "members_plots/ui/TfVerpacht.h"
 #include "members_plots/ui/TfVerpachtMask.h"
 #include "payments/transfers/LeaseTransfers.h"
+#include "reports/PreparedReport.h"
+#include "reports/TQELR.h"
 
 #include "foundation/app/WindowRegistry.h"
 #include "foundation/forms/FormBinding.h"
@@ -449,6 +451,52 @@ TEST_F(ParcelWindows, TheListsHandTheirRowsToThePrints)
     ASSERT_EQ(rows.rows.size(), 1u);
     EXPECT_EQ(rows.rows[0][1].toString(), "Ähre");
     EXPECT_EQ(rows.rows[0][2].toString(), "KGV Sonnenschein");
+}
+
+TEST_F(ParcelWindows, TheLessorListsPrintThroughTheReportModule)
+{
+    ExecuteIBSQL(db(), "insert into T_MITGL (ID_MG, ID_VE, MNR, NAME, VORNAME) values (1, 1, 1, 'Kühn', 'Jörg')");
+    ExecuteIBSQL(db(), "insert into T_PARZ (ID_PZ, ID_VE, ID_FL, ID_MG, GARTEN, ATT) values (1, 1, ?, 1, '17', 'b')",
+                 {parcel1});
+    {
+        // Without the report module the prints are not offered.
+        TfVerpacht list(context);
+        for (QAction* action : list.printActions())
+            EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    }
+    // The shipped definitions come from the rows of the template database.
+    context.state().conn.embedmode = true;
+    TQELR module(db(), context.tempTables(), context.settings(), context.state());
+    std::vector<reports::PreparedReport> shown;
+    module.setShowHandler([&](const reports::PreparedReport& pages, TQELR&) { shown.push_back(pages); });
+    context.reportsOverride = &module;
+
+    TfVerpacht list(context);
+    list.frTab()->UB(1)->setChecked(true);
+    list.UB1Click();
+    QStringList enabled;
+    for (QAction* action : list.printActions())
+        if (action->isEnabled())
+            enabled << action->text();
+    EXPECT_EQ(enabled, (QStringList{"Verpächterliste (schmal)", "Pächterliste v. Bodeneigentümer als Liste"}));
+
+    list.PrintLessorList();
+    ASSERT_EQ(shown.size(), 1u);
+    const QString narrow = shown[0].pageText(0);
+    EXPECT_TRUE(narrow.startsWith("Verpächterliste\nReportname: VERPAECHTER_SCHMAL")) << narrow.toStdString();
+    EXPECT_TRUE(narrow.contains("Ähre, Eva")) << narrow.toStdString();
+    EXPECT_TRUE(narrow.contains("Birke, Ben")) << narrow.toStdString();
+    EXPECT_TRUE(narrow.contains("2 Verpächter")) << narrow.toStdString();
+
+    ASSERT_TRUE(list.frTab()->CD().locate("ID_VP", lessorA));
+    list.G_Paecht_f_BE("L");
+    ASSERT_EQ(shown.size(), 2u);
+    const QString lessees = shown[1].pageText(0);
+    EXPECT_TRUE(lessees.startsWith("Pächterliste des Bodeneigentümers Eva Ähre")) << lessees.toStdString();
+    EXPECT_TRUE(lessees.contains("17 b\nKühn, Jörg")) << lessees.toStdString();
+    EXPECT_TRUE(lessees.contains("Verein 101 KGV Sonnenschein")) << lessees.toStdString();
+    EXPECT_TRUE(context.scriptedPrompter().messages().isEmpty());
+    EXPECT_FALSE(context.tempTables().ATAB().isOpen()) << "the print closes its table";
 }
 
 // --- The club form's page and the registration ----------------------------------------------------

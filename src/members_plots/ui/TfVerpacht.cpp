@@ -3,6 +3,7 @@
 #include "members_plots/LandParcels.h"
 #include "members_plots/LeaseLists.h"
 #include "members_plots/ui/TfVerpachtMask.h"
+#include "reports/TQELR.h"
 #include "reports/ui/TfMonatsdlg.h"
 
 #include "foundation/app/AppContext.h"
@@ -89,16 +90,20 @@ void TfVerpacht::buildUi()
     connect(remove, &QAction::triggered, this, &TfVerpacht::DeleteLessor);
     connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabGridDblClick(); });
 
-    // The lists are prints of the report module; they are offered once it is there. The
-    // narrow lessor list prints the grid's rows ("VERPAECHTER_SCHMAL" over TEMP).
-    m_printActions << m_frame->AddPrintMenuItem(QStringLiteral("Verpächterliste (schmal)"), QString(),
-                                                [this] { LessorListToTemp(); });
+    // The lists are prints of the report module. The narrow lessor list prints the grid's rows
+    // ("VERPAECHTER_SCHMAL" over TEMP), the lessee list those of the marked lessors. The
+    // lessor sheet and the monthly lease lists have no definitions yet and stay off.
+    const bool canPrint = m_context.reports() != nullptr;
+    QAction* narrow = m_frame->AddPrintMenuItem(QStringLiteral("Verpächterliste (schmal)"), QString(),
+                                                [this] { PrintLessorList(); });
+    narrow->setEnabled(canPrint);
+    m_printActions << narrow;
     for (const char* caption : {"Verpächterblatt von markierten Verpächtern", "Pachtzahlungen",
                                 "Alle Pacht-Überweisungen monatsbezogen"})
         m_printActions << m_frame->AddPrintMenuItem(QString::fromUtf8(caption), QString(), [] {});
-    for (QAction* action : std::as_const(m_printActions))
+    for (QAction* action : m_printActions.mid(1))
         action->setEnabled(false);
-    asList->setEnabled(false);
+    asList->setEnabled(canPrint);
     m_printActions << asList;
 }
 
@@ -235,6 +240,20 @@ int TfVerpacht::LessorListToTemp()
     }
 }
 
+void TfVerpacht::PrintLessorList()
+{
+    TQELR* reports = m_context.reports();
+    if (!reports || !m_frame->CD().isOpen())
+        return;
+    runGuarded(
+        [&] {
+            if (!m_context.tempTables().CopyCDSToAbs(m_frame->CD(), QStringLiteral("TEMP")))
+                return;
+            reports->Print_Report_from_ATAB(QStringLiteral("VERPAECHTER_SCHMAL"));
+        },
+        m_context.prompter());
+}
+
 
 void TfVerpacht::G_Paecht_f_BE(const QString& mode)
 {
@@ -255,9 +274,14 @@ void TfVerpacht::G_Paecht_f_BE(const QString& mode)
             reportFailure(e, m_context.prompter());
             break;
         }
-        // "L" prints TEMP with the report module.
-        if (mode == QLatin1String("T"))
+        if (mode == QLatin1String("T")) {
             m_context.showTempTable(QStringLiteral("TEMP1"));
+        } else if (TQELR* reports = m_context.reports()) {
+            const bool shown = runGuarded(
+                [&] { reports->Print_Report_from_ATAB(QStringLiteral("PAECHTER_BODENEIGENT")); }, m_context.prompter());
+            if (!shown)
+                break;
+        }
     }
     m_frame->setEnabled(true);
 }

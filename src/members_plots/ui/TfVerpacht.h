@@ -52,6 +52,8 @@ public slots:
     // The grid's rows (as filtered and ordered) into TEMP for the narrow lessor list; the number
     // of rows.
     int LessorListToTemp();
+    // "Verpächterliste (schmal)": the grid's rows printed with "VERPAECHTER_SCHMAL".
+    void PrintLessorList();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
