@@ -7,6 +7,7 @@
 #include "foundation/pickers/ui/DialogChooser.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "foundation/unitab/ui/TfUniTab2.h"
+#include "reports/TQELR.h"
 
 namespace qel {
 
@@ -20,6 +21,7 @@ Program::Program(const TfMain::Roots& roots)
     m_layouts = std::make_unique<DbGridLayoutStore>(m_dm->IB());
     m_pickers = std::make_unique<TDM_QEL_SEL>(m_dm->IB(), main.state(),
                                               std::make_unique<DialogChooser>(m_layouts.get(), &main));
+    m_reports = std::make_unique<TQELR>(m_dm->IB(), *m_temp, main.Vars(), main.state());
     m_uniTab = new TfUniTab2(m_temp.get(), &main);
     m_uniTab->setLayoutStore(m_layouts.get());
 
@@ -28,7 +30,7 @@ Program::Program(const TfMain::Roots& roots)
     modules.dm = m_dm.get();
     modules.bookkeeping = m_bookkeeping.get();
     modules.pickers = m_pickers.get();
-    modules.reports = nullptr; // the report module comes with its subsystem
+    modules.reports = m_reports.get();
     modules.uniTab = m_uniTab;
     main.attachModules(modules);
 }
@@ -37,6 +39,7 @@ Program::~Program()
 {
     // The window and its child windows go before the modules they use.
     m_main.reset();
+    m_reports.reset();
     m_pickers.reset();
     m_layouts.reset();
     m_bookkeeping.reset();

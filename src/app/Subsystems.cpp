@@ -2,7 +2,10 @@
 
 #include "bookkeeping/BookkeepingWindows.h"
 #include "federation_clubs/ui/ClubWindows.h"
+#include "federation_clubs/ui/FederationWindows.h"
 #include "members_plots/ui/MemberWindows.h"
+#include "members_plots/ui/ParcelWindows.h"
+#include "reports/ui/ReportWindows.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/ShellWindows.h"
 
@@ -18,6 +21,9 @@ void registerSubsystems(TfMain& main)
     registerBookkeepingWindows(registry, context);
     registerClubWindows(registry, context);
     registerMemberWindows(registry, context);
+    registerParcelWindows(registry, context);
+    registerFederationWindows(registry, context);
+    registerReportWindows(registry, context);
 
     main.enableRegisteredEntries();
 }

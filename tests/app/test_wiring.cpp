@@ -39,16 +39,14 @@ struct NotBuilt {
     const char* keys; // a regular expression over the whole key
 };
 const NotBuilt kNotBuilt[] = {
-    {"the report module and every print",
-     "print:.*|TfFR_Reports|cmd:ReportDesigner|cmd:Crosstable|TfSerienBrf|TfGebListe|TfHochzListe|TfVJubDlg|TfAltStrukt"},
+    {"the list prints of the main menu",
+     "print:.*|cmd:Crosstable|TfSerienBrf|TfGebListe|TfHochzListe|TfVJubDlg|TfAltStrukt"},
     {"charges and invoicing", "TfKostenarten|TfRechnungen|TfJahresVerw"},
     {"bank payment files", "TfUebWList"},
     {"the bookkeeping windows", "fibu:.*|TfBuStapel|TfBuchungen|TfKonten|TfFibuOptions|TfEALDef|TfNewYear|TfFibuStammdaten"},
     {"fixed assets", "TfAnlagen"},
     {"data exchange", "TfWUPImport|TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},
-    {"the federation windows", "TfVerband|TfVerbandTab"},
-    {"land parcels", "TfFlurstuecke"},
-    {"lessors", "TfVerpacht"},
+    {"the federations table", "TfVerbandTab"},
     {"plots", "TfParzellen"},
 };
 
@@ -142,7 +140,8 @@ TEST(Wiring, EveryMenuEntryOpensItsWindowOrRunsItsCommandAndOnlyUnbuiltPartsStay
     EXPECT_TRUE(unclaimed.isEmpty()) << "disabled, and not among the parts the README lists as not built: "
                                      << qPrintable(unclaimed.join(QStringLiteral(", ")));
     for (const char* key : {"TfVereine", "TfMitglieder", "TfStammdaten", "TfOptions", "main:AktuellerVerein",
-                            "main:Backup", "cmd:Buchhaltungsdatei", "TfSQLStatements"})
+                            "main:Backup", "cmd:Buchhaltungsdatei", "TfSQLStatements", "TfVerband", "TfFlurstuecke",
+                            "TfVerpacht", "TfFR_Reports", "cmd:ReportDesigner"})
         EXPECT_TRUE(ran.contains(QString::fromLatin1(key))) << key << " did not run";
 
     // "Beenden" ends the program as closing the window does: the databases are disconnected.

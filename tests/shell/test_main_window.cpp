@@ -13,6 +13,8 @@
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/tools/TfDatDlg.h"
 #include "shell/ui/tools/TfTextEditor.h"
+#include "reports/ui/TfRichTextWindow.h"
+#include "reports/ui/TfrmRTEditor.h"
 
 #include "foundation/data/MainDataModule.h"
 #include "foundation/grid/ui/TfrTabG.h"
@@ -37,6 +39,9 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -265,6 +270,36 @@ TEST_F(MainWindowTest, ConnectionFileIsShownWithoutItsPassword)
     EXPECT_TRUE(text.contains("PASSWORD=********"));
     EXPECT_FALSE(text.contains("hollyfern"));
     EXPECT_EQ(view->windowTitle(), "QEL_DB.INI");
+}
+
+TEST_F(MainWindowTest, FormattedTextsOpenInTheRichTextEditor)
+{
+    const QStringList lines{R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 Gr\'fc\'dfe {\b fett}\par})"};
+    m_main->ShowText("RTF", "Absender.rtf", m_root.path(), "Absender", &lines, false);
+    auto* window = qobject_cast<TfRichTextWindow*>(m_main->GetPtrToForm("TfRichTextWindow"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Absender");
+    EXPECT_FALSE(window->editor()->isPlainText());
+    QTextDocument* document = window->editor()->findChild<QTextEdit*>()->document();
+    EXPECT_EQ(document->toPlainText(), "Grüße fett");
+    QTextCursor bold(document);
+    bold.setPosition(document->toPlainText().indexOf("fett") + 1);
+    EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(m_main->GetPtrToForm("TfTextEditor"), nullptr) << "plain texts keep their own window";
+
+    // A file of its folder; one that cannot be read is refused with its name.
+    QFile file(m_root.filePath("Brief.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi Zweiter Text\\par}");
+    file.close();
+    m_main->ShowText("RTF", "Brief.rtf", m_root.path(), "Brief", nullptr, false);
+    EXPECT_EQ(m_main->GetPtrToForm("TfRichTextWindow"), window) << "one window, brought to the front";
+    EXPECT_EQ(document->toPlainText(), "Zweiter Text");
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
+    m_main->ShowText("RTF", "fehlt.rtf", m_root.path(), "Fehlt", nullptr, false);
+    ASSERT_FALSE(m_prompter.messages().isEmpty());
+    EXPECT_TRUE(m_prompter.lastMessage().text.contains("fehlt.rtf"));
+    EXPECT_EQ(document->toPlainText(), "Zweiter Text");
 }
 
 TEST_F(MainWindowTest, StandardMessages)

@@ -23,7 +23,8 @@ void TfRichTextWindow::showText(const QString& extension, const QString& fileNam
 {
     const QString ext = extension.isEmpty() ? QStringLiteral("RTF") : extension;
     if (lines || fileName.isEmpty()) {
-        m_editor->SetFileData(ext, {}, {}, folder);
+        // The save dialog proposes the name the caller gave.
+        m_editor->SetFileData(ext, fileName, {}, folder);
         m_editor->setContent(lines ? lines->join(u'\n') : QString());
     } else {
         m_editor->SetFileData(ext, {}, {}, folder);

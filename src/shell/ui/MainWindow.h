@@ -165,8 +165,11 @@ public:
     // end of the program after a restore. Needs the data modules.
     BackupSetup backupSetup();
     bool ShowPDF(const QString& fileName);
+    // The text editor window; a formatted text (not `plain`) opens in the rich-text editor.
     void ShowText(const QString& extension, const QString& fileName, const QString& folder, const QString& title,
                   const QStringList* lines = nullptr, bool plain = true);
+    void ShowRichText(const QString& extension, const QString& fileName, const QString& folder, const QString& title,
+                      const QStringList* lines = nullptr);
     void ShowIBSQLUnitab(db::Database& database, const QString& table, const QString& sql);
     void ShowUnitab7_ADBTab(const QString& table);
     void OpenSQL(const QString& kind);

@@ -20,6 +20,8 @@
 #include "foundation/unitab/ui/TfUniTab2.h"
 #include "foundation/unitab/ui/TfUnitabIBEditor.h"
 #include "foundation/widgets/dialogs/TfVonBisDlg.h"
+#include "reports/ui/TfRichTextWindow.h"
+#include "reports/ui/TfrmRTEditor.h"
 
 #include "foundation/core/Error.h"
 #include "foundation/data/MainDataModule.h"
@@ -50,6 +52,8 @@ namespace qel {
 namespace {
 
 const QString kTextViewKey = QStringLiteral("TfTextEditor");
+// Formatted texts (RTF) open in the rich-text editor frame, beside the plain editor.
+const QString kRichTextViewKey = QStringLiteral("TfRichTextWindow");
 
 void detachQuietly(db::Database& database)
 {
@@ -318,6 +322,10 @@ bool TfMain::ShowPDF(const QString& fileName)
 void TfMain::ShowText(const QString& extension, const QString& fileName, const QString& folder, const QString& title,
                       const QStringList* lines, bool plain)
 {
+    if (!plain) {
+        ShowRichText(extension, fileName, folder, title, lines);
+        return;
+    }
     auto* editor = qobject_cast<TfTextEditor*>(GetPtrToForm(kTextViewKey));
     if (!editor) {
         editor = new TfTextEditor;
@@ -329,7 +337,32 @@ void TfMain::ShowText(const QString& extension, const QString& fileName, const Q
         editor->setLines(lines ? *lines : QStringList());
     else
         editor->loadFile(QDir(folder).filePath(fileName));
-    Q_UNUSED(plain);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(editor->parentWidget())) {
+        sub->show();
+        m_mdi->setActiveSubWindow(sub);
+        sub->raise();
+    }
+}
+
+void TfMain::ShowRichText(const QString& extension, const QString& fileName, const QString& folder,
+                          const QString& title, const QStringList* lines)
+{
+    auto* editor = qobject_cast<TfRichTextWindow*>(GetPtrToForm(kRichTextViewKey));
+    if (editor && !editor->editor()->CheckFileSave())
+        return; // the user keeps the text shown now
+    const bool fresh = !editor;
+    if (fresh)
+        editor = new TfRichTextWindow;
+    try {
+        editor->showText(extension, fileName, folder, title, lines);
+    } catch (const Error& e) {
+        if (fresh)
+            delete editor;
+        prompter().error(e.message());
+        return;
+    }
+    if (fresh)
+        addChildWindow(kRichTextViewKey, editor);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(editor->parentWidget())) {
         sub->show();
         m_mdi->setActiveSubWindow(sub);
