@@ -4,7 +4,13 @@
 
 #include "ClubTestSupport.h"
 
+#include "federation_clubs/ui/ClubAttachmentPage.h"
+#include "federation_clubs/ui/ClubBoardPage.h"
+#include "federation_clubs/ui/ClubRecipientPage.h"
+#include "federation_clubs/ui/FormSetPage.h"
 #include "federation_clubs/ui/TfVereinsMask.h"
+#include "members_plots/ui/ClubParcelsPage.h"
+#include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/FormTestSupport.h"
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/pickers/TDM_QEL_SEL.h"
@@ -88,6 +94,68 @@ TEST_F(ClubFormTest, PagesInTheirOrder)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Vereins-Daten"));
     EXPECT_EQ(form->clubCaption()->text(), QStringLiteral("Eins Kleingartenverein Eins"));
     EXPECT_EQ(club->state(), RecordSet::State::Edit);
+}
+
+TEST_F(ClubFormTest, TheClubsPagesOpenTheirGridsWhenEnteredAndCloseThemWhenLeft)
+{
+    data.parcel(900, 5, "500");
+    data.parcel(901, 6, "300");
+    data.member(50, 5);
+    ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_VE_VORSTAND (ID_VE, ID_MG, FUNKTION, VPOS, AKTIV) "
+                                   "values (5, 50, '1. Vorsitzender', '1', 'J')"));
+    ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_VE_REFORM (ID_VE, FORMULAR, TYP) values (5, 'Rechnung Eins', 'R')"));
+    test::TestDatabase objects(test::Template::Objects);
+    auto form = openForm();
+    form->attachmentPage()->setObjectsDatabase(&objects.db());
+
+    form->PC1()->setCurrentIndex(TfVereinsMask::Flurstuecke);
+    ASSERT_TRUE(form->parcelsPage()->frTabFlurst()->CD().isOpen());
+    EXPECT_EQ(form->parcelsPage()->frTabFlurst()->CD().rowCount(), 1) << "the club's own parcels";
+    EXPECT_EQ(form->parcelsPage()->club(), 5);
+
+    form->PC1()->setCurrentIndex(TfVereinsMask::Vorstand);
+    EXPECT_FALSE(form->parcelsPage()->frTabFlurst()->CD().isOpen());
+    ASSERT_TRUE(form->boardPage()->grid()->CD().isOpen());
+    EXPECT_EQ(form->boardPage()->grid()->CD().rowCount(), 1);
+    EXPECT_TRUE(form->boardPage()->activeOnly());
+
+    form->PC1()->setCurrentIndex(TfVereinsMask::Anhaenge);
+    EXPECT_FALSE(form->boardPage()->grid()->CD().isOpen());
+    EXPECT_TRUE(form->attachmentPage()->grid()->CD().isOpen());
+
+    // The club edition shows the club's form sets on the billing page.
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    EXPECT_FALSE(form->attachmentPage()->grid()->CD().isOpen());
+    EXPECT_TRUE(form->PC_AB()->isTabVisible(0));
+    EXPECT_FALSE(form->PC_AB()->isTabVisible(1));
+    EXPECT_EQ(form->PC_AB()->tabText(0), QStringLiteral("Rechnungsform"));
+    ASSERT_TRUE(form->formSetPage()->grid()->CD().isOpen());
+    EXPECT_EQ(form->formSetPage()->grid()->CD().rowCount(), 1);
+
+    form->PC1()->setCurrentIndex(TfVereinsMask::Allgemein);
+    EXPECT_FALSE(form->formSetPage()->grid()->CD().isOpen());
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(ClubFormTest, TheFederationEditionShowsTheInvoiceRecipientOnTheBillingPage)
+{
+    context.state().vVerband = true;
+    data.member(50, 5);
+    ASSERT_TRUE(ExecuteIBSQL(db(), "update T_MITGL set NAME = 'Beet', VORNAME = 'Rosa', ORT = 'Leipzig' where ID_MG = 50"));
+    ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_VE_VORSTAND (ID_VE, ID_MG, FUNKTION, VPOS, AKTIV) "
+                                   "values (5, 50, 'Kassierer', '3', 'J')"));
+    auto form = openForm();
+    EXPECT_FALSE(form->PC_AB()->isTabVisible(0));
+    EXPECT_TRUE(form->PC_AB()->isTabVisible(1));
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    QComboBox* board = form->recipientPage()->boardBox();
+    ASSERT_EQ(board->count(), 2) << "the active board member and \"Leer\"";
+    EXPECT_EQ(board->itemText(1), QStringLiteral("Leer"));
+    form->recipientPage()->chooseEntry(0);
+    form->BitBtn1Click();
+    EXPECT_EQ(data.clubValue(5, "RNAME").toString(), QStringLiteral("Beet"));
+    EXPECT_EQ(data.clubValue(5, "RORT").toString(), QStringLiteral("Leipzig"));
+    EXPECT_EQ(data.clubValue(5, "RID_MG").toInt(), 50);
 }
 
 TEST_F(ClubFormTest, LeavingADataPageSavesTheClubRow)

@@ -2,6 +2,11 @@
 
 #include "federation_clubs/ClubHandOver.h"
 #include "federation_clubs/ClubMaintenance.h"
+#include "federation_clubs/ui/ClubAttachmentPage.h"
+#include "federation_clubs/ui/ClubBoardPage.h"
+#include "federation_clubs/ui/ClubRecipientPage.h"
+#include "federation_clubs/ui/FormSetPage.h"
+#include "members_plots/ui/ClubParcelsPage.h"
 #include "foundation/app/AppContext.h"
 
 #include "foundation/config/AppState.h"
@@ -153,6 +158,21 @@ void TfVereinsMask::buildUi()
         case Allgemein: content = buildGeneralPage(); break;
         case Finanzdaten: content = buildFinancePage(); break;
         case Zusatzdaten: content = buildAdditionalPage(); break;
+        case Flurstuecke:
+            m_parcelsPage = new ClubParcelsPage(m_context);
+            m_parcelsPage->setClub(m_idVe);
+            m_parcelsPage->setSaveClub([this] { return SaveClubRecord(); });
+            content = m_parcelsPage;
+            break;
+        case Vorstand:
+            m_boardPage = new ClubBoardPage(m_context, [this] { return m_idVe; });
+            content = m_boardPage;
+            break;
+        case Anhaenge:
+            m_attachmentPage = new ClubAttachmentPage(m_context, [this] { return m_idVe; });
+            content = m_attachmentPage;
+            break;
+        case Abrechnung: content = buildBillingPage(); break;
         default: content = new QWidget; break;
         }
         content->setObjectName(QString::fromLatin1(info.name));
@@ -409,6 +429,62 @@ QWidget* TfVereinsMask::buildAdditionalPage()
     return page;
 }
 
+QWidget* TfVereinsMask::buildBillingPage()
+{
+    // The billing settings of the club come with their own window; until then the page holds
+    // the sub-pages of the form sets and of the invoice recipient, each where its preset mode
+    // shows it: the form sets with the members' presets (club edition), the recipient of the
+    // federation's invoices with the club's (federation edition).
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    m_billingPages = new QTabWidget(page);
+    m_billingPages->setObjectName(QStringLiteral("PC_AB"));
+    m_formSetPage = new FormSetPage(FormSetLevel::Club, m_context, m_binding, [this] { return m_idVe; });
+    m_formSetPage->beforeEdit = [this] { return SaveClubRecord(); };
+    m_billingPages->addTab(m_formSetPage, QStringLiteral("Rechnungsform"));
+    m_recipientPage = new ClubRecipientPage(m_context, m_binding, [this] { return m_idVe; });
+    m_billingPages->addTab(m_recipientPage, QStringLiteral("Post- / Rechnungsempfänger"));
+    const bool clubPresets = m_context.state().vVerband;
+    m_billingPages->setTabVisible(0, !clubPresets);
+    m_billingPages->setTabVisible(1, clubPresets);
+    m_billingPage = clubPresets ? 1 : 0;
+    m_billingPages->setCurrentIndex(m_billingPage);
+    connect(m_billingPages, &QTabWidget::currentChanged, this, &TfVereinsMask::PC_ABChange);
+    layout->addWidget(m_billingPages, 1);
+    return page;
+}
+
+void TfVereinsMask::enterBillingPage(int index)
+{
+    if (index == 0)
+        m_formSetPage->enter();
+    else
+        m_recipientPage->enter();
+}
+
+bool TfVereinsMask::leaveBillingPage(int index)
+{
+    if (index == 0)
+        return m_formSetPage->leave();
+    m_recipientPage->leave();
+    return true;
+}
+
+void TfVereinsMask::PC_ABChange(int index)
+{
+    if (m_switching)
+        return;
+    if (m_currentPage == Abrechnung && !leaveBillingPage(m_billingPage)) {
+        m_switching = true;
+        m_billingPages->setCurrentIndex(m_billingPage);
+        m_switching = false;
+        return;
+    }
+    m_billingPage = index;
+    if (m_currentPage == Abrechnung)
+        enterBillingPage(index);
+}
+
 QWidget* TfVereinsMask::page(Page p) const
 {
     return m_pages->widget(int(p));
@@ -530,6 +606,10 @@ bool TfVereinsMask::leavePage(int index)
     case Allgemein:
     case Finanzdaten:
     case Zusatzdaten: return SaveClubRecord();
+    case Flurstuecke: return m_parcelsPage->leave();
+    case Vorstand: return m_boardPage->leave();
+    case Anhaenge: return m_attachmentPage->leave();
+    case Abrechnung: return leaveBillingPage(m_billingPage);
     default: return true; // the other pages close their grids themselves
     }
 }
@@ -538,6 +618,13 @@ void TfVereinsMask::enterPage(int index)
 {
     if (index == Anhaenge || index == Abrechnung)
         SaveClubRecord();
+    switch (index) {
+    case Flurstuecke: m_parcelsPage->enter(); break;
+    case Vorstand: m_boardPage->enter(); break;
+    case Anhaenge: m_attachmentPage->enter(); break;
+    case Abrechnung: enterBillingPage(m_billingPage); break;
+    default: break;
+    }
 }
 
 void TfVereinsMask::PC1Change(int index)

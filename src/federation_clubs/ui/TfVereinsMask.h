@@ -23,6 +23,11 @@ class QWidget;
 namespace qel {
 
 class AppContext;
+class ClubAttachmentPage;
+class ClubBoardPage;
+class ClubParcelsPage;
+class ClubRecipientPage;
+class FormSetPage;
 class RecordSet;
 class TfrBLZBankG;
 class TfrTabG;
@@ -58,6 +63,14 @@ public:
     // --- Controls ---------------------------------------------------------------------------
     QTabWidget* PC1() const { return m_pages; }
     QWidget* page(Page p) const;
+    // The pages of the club's parcels, board and attachments, and the billing page's
+    // sub-pages "Rechnungsform" and "Post- / Rechnungsempfänger" (PC_AB).
+    ClubParcelsPage* parcelsPage() const { return m_parcelsPage; }
+    ClubBoardPage* boardPage() const { return m_boardPage; }
+    ClubAttachmentPage* attachmentPage() const { return m_attachmentPage; }
+    QTabWidget* PC_AB() const { return m_billingPages; }
+    FormSetPage* formSetPage() const { return m_formSetPage; }
+    ClubRecipientPage* recipientPage() const { return m_recipientPage; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
     QLabel* clubCaption() const { return m_caption; }
@@ -99,6 +112,11 @@ private:
     QWidget* buildGeneralPage();
     QWidget* buildFinancePage();
     QWidget* buildAdditionalPage();
+    QWidget* buildBillingPage();
+    // Entering and leaving the billing page's current sub-page.
+    void enterBillingPage(int index);
+    bool leaveBillingPage(int index);
+    void PC_ABChange(int index);
     QWidget* sumRow(QWidget* editor, ClubSum sum);
     void readSettings();
     void FormShow();
@@ -126,6 +144,13 @@ private:
     QString Bezug; // "V" club presets (federation edition), "M" member presets
 
     QTabWidget* m_pages = nullptr;
+    ClubParcelsPage* m_parcelsPage = nullptr;
+    ClubBoardPage* m_boardPage = nullptr;
+    ClubAttachmentPage* m_attachmentPage = nullptr;
+    QTabWidget* m_billingPages = nullptr;
+    int m_billingPage = 0;
+    FormSetPage* m_formSetPage = nullptr;
+    ClubRecipientPage* m_recipientPage = nullptr;
     int m_currentPage = 0;
     bool m_switching = false;
     bool m_finishing = false;
