@@ -158,6 +158,13 @@ TEST_F(ClubFormTest, TheFederationEditionShowsTheInvoiceRecipientOnTheBillingPag
     EXPECT_EQ(data.clubValue(5, "RID_MG").toInt(), 50);
 }
 
+TEST_F(ClubFormTest, TheFormFitsOnAScreen)
+{
+    auto form = openForm();
+    EXPECT_LE(form->minimumSizeHint().width(), 1280);
+    EXPECT_LE(form->minimumSizeHint().height(), 900);
+}
+
 TEST_F(ClubFormTest, LeavingADataPageSavesTheClubRow)
 {
     auto form = openForm();

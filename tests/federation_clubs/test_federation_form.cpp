@@ -182,6 +182,14 @@ TEST_F(FederationFormTest, TheBillingPageExistsInTheFederationEditionOnly)
     EXPECT_EQ(club->PC1()->count(), 4);
 }
 
+TEST_F(FederationFormTest, TheFormFitsOnAScreen)
+{
+    // The three bank accounts stand one below the other, so the buttons stay in reach.
+    auto form = openForm();
+    EXPECT_LE(form->minimumSizeHint().width(), 1280);
+    EXPECT_LE(form->sizeHint().width(), 1280);
+}
+
 TEST_F(FederationFormTest, TheCurrentFormsAreSavedWithTheRow)
 {
     exec("insert into T_VERBAND (ID_VB, NAME) values (1, 'Verband')");

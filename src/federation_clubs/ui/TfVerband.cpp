@@ -206,7 +206,8 @@ QWidget* TfVerband::buildFinancePage()
     auto* layout = new QVBoxLayout(page);
     const QString titles[] = {QStringLiteral("Bank 1 (für Vereins-Rechnungen)"), QStringLiteral("Bank 2  (informatives Feld)"),
                               QStringLiteral("Bank 3 (informatives Feld)")};
-    auto* banks = new QHBoxLayout;
+    // One account below the other: side by side the three frames would not fit on a screen.
+    auto* banks = new QVBoxLayout;
     for (int n = 1; n <= 3; ++n) {
         auto* box = new QGroupBox(titles[n - 1]);
         auto* boxLayout = new QVBoxLayout(box);

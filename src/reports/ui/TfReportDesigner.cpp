@@ -39,6 +39,7 @@ TfReportDesigner::TfReportDesigner(const QString& definition, const QString& rep
     m_status->setWordWrap(true);
     auto* checkButton = new QPushButton(QStringLiteral("Prüfen"), this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
     bottom->addWidget(m_status, 1);
     bottom->addWidget(checkButton);
     bottom->addWidget(buttons);

@@ -110,22 +110,25 @@ void TfrmRTEditor::buildUi()
     auto* copy = addAction(m_toolBar, QStringLiteral("EditCopy"), QStringLiteral("&Kopieren"), {});
     auto* paste = addAction(m_toolBar, QStringLiteral("EditPaste"), QStringLiteral("&Einfügen"), {});
     auto* undo = addAction(m_toolBar, QStringLiteral("EditUndo"), QStringLiteral("&Zurück"), {});
-    m_toolBar->addSeparator();
-    auto* font = addAction(m_toolBar, QStringLiteral("FormatFont"), QStringLiteral("&Zeichensatz..."), {});
+    // The formatting commands get a row of their own, so a narrow host still shows them all.
+    auto* formatBar = new QToolBar(this);
+    formatBar->setObjectName(QStringLiteral("FormatBar"));
+    formatBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* font = addAction(formatBar, QStringLiteral("FormatFont"), QStringLiteral("&Zeichensatz..."), {});
 
-    m_fontBox = new QFontComboBox(m_toolBar);
+    m_fontBox = new QFontComboBox(formatBar);
     m_fontBox->setObjectName(QStringLiteral("FontName"));
     m_fontBox->setToolTip(QStringLiteral("Schriftart"));
-    m_toolBar->addWidget(m_fontBox);
-    m_sizeBox = new QSpinBox(m_toolBar);
+    formatBar->addWidget(m_fontBox);
+    m_sizeBox = new QSpinBox(formatBar);
     m_sizeBox->setObjectName(QStringLiteral("FontSize"));
     m_sizeBox->setToolTip(QStringLiteral("Schriftgröße"));
     m_sizeBox->setRange(1, 1638);
     m_sizeBox->setValue(10);
-    m_toolBar->addWidget(m_sizeBox);
+    formatBar->addWidget(m_sizeBox);
 
-    auto toggle = [this](const QString& name, const QString& shortText, const QString& text) {
-        QAction* action = addAction(m_toolBar, name, text, text);
+    auto toggle = [this, formatBar](const QString& name, const QString& shortText, const QString& text) {
+        QAction* action = addAction(formatBar, name, text, text);
         action->setIconText(shortText);
         action->setCheckable(true);
         return action;
@@ -142,7 +145,7 @@ void TfrmRTEditor::buildUi()
     QFont underlineFont = font->font();
     underlineFont.setUnderline(true);
     underline->setFont(underlineFont);
-    m_toolBar->addSeparator();
+    formatBar->addSeparator();
     m_alignments = new QActionGroup(this);
     QAction* left = toggle(QStringLiteral("AlignLeft"), QStringLiteral("Links"), QStringLiteral("Linksbündig"));
     QAction* center = toggle(QStringLiteral("AlignCenter"), QStringLiteral("Mitte"), QStringLiteral("Zentriert"));
@@ -151,6 +154,7 @@ void TfrmRTEditor::buildUi()
         m_alignments->addAction(a);
     QAction* bullets = toggle(QStringLiteral("Bullets"), QStringLiteral("•"), QStringLiteral("Aufzählung"));
     layout->addWidget(m_toolBar);
+    layout->addWidget(formatBar);
 
     m_ruler = new RtfRuler(this);
     layout->addWidget(m_ruler);
