@@ -1,0 +1,56 @@
+#include "billing/ui/BillingUiSupport.h"
+
+#include "billing/ChargeRowChecks.h"
+#include "billing/CostTypeHelp.h"
+#include "bookkeeping/BookkeepingModule.h"
+#include "foundation/app/AppContext.h"
+#include "foundation/config/AppState.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/grid/GridLayoutStore.h"
+#include "foundation/grid/ui/TfrTabG.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+
+namespace qel {
+
+int RunModal(const ModalRunner& runner, QDialog& dialog)
+{
+    return runner ? runner(dialog) : dialog.exec();
+}
+
+void OpenBoundGrid(TfrTabG& frame, AppContext& context, const QString& sql, const db::Params& params,
+                   const QString& table, const QString& layoutKey)
+{
+    frame.setLayoutStore(&context.layouts());
+    frame.setBeforeOpenHandler([sql, params](TfrTabG& f) {
+        f.CDBeforeOpen();
+        if (auto* provider = dynamic_cast<SqlProvider*>(f.CD().provider()))
+            provider->setSql(sql, params);
+    });
+    frame.OpenIB(sql, table, layoutKey, context.state().CurrentUser, context.mainDatabase());
+}
+
+void DropGrid(TfrTabG& frame)
+{
+    if (!frame.CD().isOpen())
+        return;
+    if (frame.CD().isEditing())
+        frame.CD().cancel();
+    frame.CD().cancelUpdates();
+    frame.CloseDataset();
+}
+
+bool IsAccountRefused(AppContext& context, const QString& account)
+{
+    if (account.trimmed().isEmpty() || !context.connectBookkeeping() || !context.bookkeeping())
+        return false;
+    return IsRefusedAccountKind(context.bookkeeping()->GetKontoArt(account.trimmed(), context.businessYear()));
+}
+
+void SetKAHelp(const QString& level, int idKa, QPlainTextEdit& memo)
+{
+    memo.setPlainText(CostTypeHelpLines(level, idKa).join(QLatin1Char('\n')));
+}
+
+} // namespace qel

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "foundation/db/Statement.h"
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QPlainTextEdit;
+
+namespace qel {
+
+class AppContext;
+class TfrTabG;
+
+// How the billing windows show their modal dialogs: exec() in the program; a test drives the
+// dialog instead and returns its result.
+using ModalRunner = std::function<int(QDialog& dialog)>;
+int RunModal(const ModalRunner& runner, QDialog& dialog);
+
+// Opens a grid frame on a select with bound values (every opening and refresh reads it with
+// them), writing changes to `table`, with the user's column layout `layoutKey`.
+void OpenBoundGrid(TfrTabG& frame, AppContext& context, const QString& sql, const db::Params& params,
+                   const QString& table, const QString& layoutKey);
+
+// Closes a grid a dialog ends without saving: what it holds unwritten is dropped.
+void DropGrid(TfrTabG& frame);
+
+// The account check of cost types and charges: true when the account is an asset or money
+// account of the current client's bookkeeping in the business year. When the bookkeeping
+// database cannot be opened, or the account is empty, every account passes.
+bool IsAccountRefused(AppContext& context, const QString& account);
+
+// SetKAHelp: the memo shows the help text of the cost type of the level.
+void SetKAHelp(const QString& level, int idKa, QPlainTextEdit& memo);
+
+} // namespace qel

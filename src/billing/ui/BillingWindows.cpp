@@ -1,0 +1,21 @@
+#include "billing/ui/BillingWindows.h"
+
+#include "billing/ui/TfKostenarten.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/app/WindowRegistry.h"
+
+namespace qel {
+
+void registerBillingWindows(WindowRegistry& registry, AppContext& context)
+{
+    registry.registerWindow(QStringLiteral("TfKostenarten"), [&context]() -> QWidget* {
+        TfKostenarten* window = nullptr;
+        // A window that cannot read its rows shows why and does not open.
+        runGuarded([&] { window = new TfKostenarten(context); }, context.prompter());
+        return window;
+    });
+}
+
+} // namespace qel

@@ -1,0 +1,363 @@
+#include "billing/ui/ChargeRowDialog.h"
+
+#include "billing/ChargeRowChecks.h"
+#include "billing/CostTypes.h"
+#include "billing/InvoiceTotals.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/forms/FormBinding.h"
+#include "foundation/forms/FormFields.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/TDBJNCheckBox.h"
+#include "foundation/widgets/controls/TNSQLComboBox.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qel {
+
+namespace {
+
+const QString F_ID_KA = QStringLiteral("ID_KA");
+const QString F_BMENGE = QStringLiteral("BMENGE");
+const QString F_EBETRAG = QStringLiteral("EBETRAG");
+const QString F_GBETRAG = QStringLiteral("GBETRAG");
+const QString F_NKST = QStringLiteral("NKST");
+const QString F_TYP = QStringLiteral("TYP");
+const QString F_GRUPPE = QStringLiteral("GRUPPE");
+const QString F_KONTO = QStringLiteral("KONTO");
+const QString F_BEZUG = QStringLiteral("BEZUG");
+const QString AllGroups = QStringLiteral("Alles");
+constexpr int AreaLevyCostType = 6000;
+
+} // namespace
+
+ChargeRowDialog::ChargeRowDialog(AppContext& context, RecordSet& rows, const QString& modus, const QString& gruppe,
+                                 Kind kind, QWidget* parent)
+    : QDialog(parent), m_context(context), m_rows(rows), m_modus(modus), m_gruppe(gruppe), m_kind(kind),
+      m_binding(std::make_unique<FormBinding>(rows))
+{
+    setWindowTitle(kind == Kind::Charge ? QStringLiteral("Zahlungssumme (Soll-Position)")
+                                        : QStringLiteral("Zahlungsvorgabe"));
+    setObjectName(kind == Kind::Charge ? QStringLiteral("fSollMaske") : QStringLiteral("fSollMaskeKA"));
+    buildUi();
+    connect(&m_rows, &RecordSet::valueChanged, this, &ChargeRowDialog::followTotal);
+    m_context.formScale(*this);
+}
+
+ChargeRowDialog::~ChargeRowDialog()
+{
+    m_binding.reset();
+}
+
+// --- Layout ---------------------------------------------------------------------------------------
+
+void ChargeRowDialog::buildUi()
+{
+    auto* header = new QLabel(this);
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    m_binding->bind(header, QStringLiteral("TEXT"));
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+    m_pages->addTab(buildGeneralPage(), QStringLiteral("Allgemein"));
+    m_pages->addTab(buildAttachmentPage(), QStringLiteral("Anhang"));
+
+    m_okCancel = new TfrmOkCancel(this);
+    m_okCancel->OKBtn()->setText(QStringLiteral("Speichern"));
+    m_okCancel->CancelBtn()->setText(QStringLiteral("Abbrechen"));
+    m_okCancel->setOkHandler([this] { return okSteps(); });
+    m_okCancel->setCancelHandler([this] {
+        m_binding->cancel();
+        return true;
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(header);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(m_okCancel);
+    resize(720, 640);
+}
+
+QWidget* ChargeRowDialog::buildGeneralPage()
+{
+    FormBinding& b = *m_binding;
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
+    auto* left = new QWidget(page);
+    m_form = new QFormLayout(left);
+    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    FormFields f(b, m_form);
+
+    if (m_kind == Kind::Charge)
+        f.add(QStringLiteral("ID-Soll (interne ID):"), new QLabel, QStringLiteral("ID_SOLL"));
+    f.date(QStringLiteral("Datum"), QStringLiteral("DATUM"));
+    f.integer(QStringLiteral("JAHR:"), QStringLiteral("JAHR"), 0, 9999);
+
+    m_kaBox = new TNSQLComboBox;
+    m_kaBox->setObjectName(QStringLiteral("KABox"));
+    m_kaBox->setSQLDataBase(&m_context.mainDatabase());
+    m_kaBox->setSQL(QStringLiteral("select * from T_KOST_ART where BEZUG = ? and STATUS = 'A'"), {m_modus});
+    m_kaBox->setLinkField(F_ID_KA);
+    m_kaBox->setDisplayedFields(QStringLiteral("ID_KA;TEXT"));
+    b.bind(m_kaBox, F_ID_KA);
+    m_form->addRow(QStringLiteral("ID-KA:"), m_kaBox);
+    connect(m_kaBox, &TNSQLComboBox::keyChosen, this, [this] { costTypeChosen(); });
+
+    f.text(QStringLiteral("Text:"), QStringLiteral("TEXT"));
+    f.text(QStringLiteral("Zusatz:"), QStringLiteral("ZUSATZ"));
+    if (m_kind == Kind::Charge) {
+        // Invoice number and position are the invoicing's marks: shown, never typed.
+        const QString hint = QStringLiteral("Wird automatisch bei der Rechnungserstellung gefüllt");
+        f.text(QStringLiteral("Rechnung"), QStringLiteral("RENR"))->setToolTip(hint);
+        f.integer(QStringLiteral("Rechnungsposition"), QStringLiteral("REPOS"))->setToolTip(hint);
+        b.setFieldReadOnly(QStringLiteral("RENR"), true);
+        b.setFieldReadOnly(QStringLiteral("REPOS"), true);
+    }
+    f.text(QStringLiteral("Buchungskonto"), F_KONTO);
+    f.money(QStringLiteral("Bezugsmenge:"), F_BMENGE)->setDecimals(4);
+    m_price = f.money(QStringLiteral("Einzelbetrag:"), F_EBETRAG);
+
+    auto* totalRow = new QWidget;
+    auto* totalLayout = new QHBoxLayout(totalRow);
+    totalLayout->setContentsMargins(0, 0, 0, 0);
+    auto* total = new MoneyEdit;
+    b.bind(total, F_GBETRAG);
+    // The total follows quantity and unit price; it is never typed.
+    b.setFieldReadOnly(F_GBETRAG, true);
+    m_totalButton = new QPushButton(QStringLiteral("="));
+    m_totalButton->setToolTip(QStringLiteral("Berechnet Gesamtbetrag aus Menge mal Einzelbetrag"));
+    m_totalButton->setAutoDefault(false);
+    connect(m_totalButton, &QPushButton::clicked, this, &ChargeRowDialog::TotalClick);
+    totalLayout->addWidget(total, 1);
+    totalLayout->addWidget(m_totalButton);
+    m_form->addRow(QStringLiteral("Gesamtbetrag:"), totalRow);
+
+    auto* unitRow = new QWidget;
+    auto* unitLayout = new QHBoxLayout(unitRow);
+    unitLayout->setContentsMargins(0, 0, 0, 0);
+    auto* unit = new QLineEdit;
+    b.bind(unit, QStringLiteral("ME"));
+    unitLayout->addWidget(unit, 1);
+    if (m_kind == Kind::Charge) {
+        m_areaNote = new QLabel(QStringLiteral("für flächenbezogene Umlagen bitte als ME m² eingeben"));
+        unitLayout->addWidget(m_areaNote);
+    }
+    m_form->addRow(QStringLiteral("ME:"), unitRow);
+    f.text(QStringLiteral("Gruppe:"), F_GRUPPE);
+    m_nkst = f.integer(QStringLiteral("NKST:"), F_NKST, 0, 4);
+    connect(m_nkst, &QSpinBox::valueChanged, this, [this] { showPriceDecimals(); });
+    connect(m_nkst, &QSpinBox::editingFinished, this, [this] { showPriceDecimals(); });
+
+    m_calculationKind = new QComboBox;
+    m_calculationKind->setObjectName(QStringLiteral("cbBerechnungsart"));
+    for (const QString& item : ClubCalculationKinds()) {
+        const QString code = CalculationKindCode(item);
+        m_calculationKind->addItem(item, code.isEmpty() ? QVariant() : QVariant(code));
+    }
+    b.bind(m_calculationKind, QStringLiteral("BERECHNUNGSART"), ComboStores::Data);
+    m_form->addRow(QStringLiteral("Berechnungsart:"), m_calculationKind);
+    f.add(QStringLiteral("Anhang drucken:"), static_cast<QCheckBox*>(new TDBJNCheckBox), QStringLiteral("DA"));
+
+    m_help = new QPlainTextEdit(page);
+    m_help->setObjectName(QStringLiteral("MemoHelp"));
+    m_help->setReadOnly(true);
+    m_help->setFocusPolicy(Qt::NoFocus);
+
+    columns->addWidget(left, 3);
+    columns->addWidget(m_help, 2);
+    return page;
+}
+
+QWidget* ChargeRowDialog::buildAttachmentPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* memo = new QPlainTextEdit(page);
+    m_binding->bind(memo, QStringLiteral("ANHANG"));
+    layout->addWidget(memo, 1);
+    auto* note = new QLabel(QStringLiteral("Wenn Sie Text sperren wollen (fester Text, wird nicht vom Programm "
+                                           "geändert), schließen Sie ihn bitte mit *** ab."),
+                            page);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    return page;
+}
+
+// --- Activation -----------------------------------------------------------------------------------
+
+void ChargeRowDialog::FormActivate()
+{
+    try {
+        m_kaBox->Refresh();
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+    m_binding->edit();
+    m_binding->refresh();
+    m_kaOpening = int(m_binding->value(F_ID_KA).toInt64());
+    m_ka = m_kaOpening;
+    m_costTypeChanged = false;
+    if (m_binding->value(F_BEZUG).toString().trimmed().isEmpty())
+        m_binding->setValue(F_BEZUG, m_modus);
+    {
+        const QSignalBlocker block(m_pages);
+        m_pages->setCurrentIndex(0);
+    }
+    showForCostType();
+    showPriceDecimals();
+}
+
+QWidget* ChargeRowDialog::editorFor(const QString& field) const
+{
+    return m_binding->widgetFor(field);
+}
+
+bool ChargeRowDialog::calculationKindShown() const
+{
+    return !m_calculationKind->isHidden();
+}
+
+void ChargeRowDialog::showForCostType()
+{
+    SetKAHelp(m_modus, m_ka, *m_help);
+    m_form->setRowVisible(m_calculationKind,
+                          m_binding->value(F_TYP).toString().trimmed() == CostTypeUser);
+    if (m_areaNote)
+        m_areaNote->setVisible(m_ka == AreaLevyCostType);
+}
+
+void ChargeRowDialog::showPriceDecimals()
+{
+    // The unit price is shown with the decimals it is invoiced with (",0." and NKST zeros).
+    m_price->setDecimals(std::clamp(int(m_binding->value(F_NKST).toInt64()), 0, 4));
+}
+
+// --- Cost type and total --------------------------------------------------------------------------
+
+void ChargeRowDialog::costTypeChosen()
+{
+    m_costTypeChanged = true;
+    const int id = int(m_kaBox->currentKey().toInt64());
+    if (id == 0)
+        return;
+    auto take = [this](const QString& field, const Value& value) { m_binding->setValue(field, value); };
+    take(QStringLiteral("TEXT"), m_kaBox->FieldByName(QStringLiteral("TEXT")));
+    take(F_ID_KA, id);
+    take(F_KONTO, m_kaBox->FieldByName(F_KONTO));
+    take(F_GRUPPE, m_kaBox->FieldByName(F_GRUPPE));
+    take(QStringLiteral("ME"), m_kaBox->FieldByName(QStringLiteral("ME")));
+    take(F_BEZUG, m_modus);
+    take(F_NKST, m_kaBox->FieldByName(F_NKST));
+    take(QStringLiteral("STATUS"), CostTypeActive);
+    take(QStringLiteral("DA"), m_kaBox->FieldByName(QStringLiteral("DA")));
+    take(QStringLiteral("ANHANG"), m_kaBox->FieldByName(QStringLiteral("ANHANG")));
+    take(QStringLiteral("BERECHNUNGSART"), m_kaBox->FieldByName(QStringLiteral("BERECHNUNGSART")));
+    take(F_TYP, m_kaBox->FieldByName(F_TYP));
+    m_ka = id;
+    showForCostType();
+    showPriceDecimals();
+    if (m_kind == Kind::Charge && m_gruppe != AllGroups
+        && m_kaBox->FieldByName(F_GRUPPE).toString().trimmed() != m_gruppe.trimmed())
+        m_context.prompter().information(ChargeMessages::MovedToGroup);
+}
+
+void ChargeRowDialog::TotalClick()
+{
+    if (!m_rows.isEditing())
+        return;
+    m_binding->setValue(F_GBETRAG, PositionTotal(m_binding->value(F_BMENGE).toMoney(),
+                                                 m_binding->value(F_EBETRAG).toMoney()));
+}
+
+void ChargeRowDialog::followTotal(int field)
+{
+    if (m_settingTotal || !m_rows.isEditing())
+        return;
+    const QString name = m_rows.field(field).name;
+    if (name.compare(F_BMENGE, Qt::CaseInsensitive) != 0 && name.compare(F_EBETRAG, Qt::CaseInsensitive) != 0)
+        return;
+    m_settingTotal = true;
+    TotalClick();
+    m_settingTotal = false;
+}
+
+// --- Save, abort ----------------------------------------------------------------------------------
+
+bool ChargeRowDialog::okSteps()
+{
+    // 1. Asset and money accounts take no charges.
+    const QString account = m_binding->value(F_KONTO).toString().trimmed();
+    bool refused = false;
+    if (!runGuarded([&] { refused = IsAccountRefused(m_context, account); }, m_context.prompter()))
+        return false;
+    if (refused) {
+        m_context.prompter().error(ChargeMessages::AccountRefused);
+        m_binding->setValue(F_KONTO, Value());
+        return false;
+    }
+    // 2. A charge needs its cost type.
+    const int id = int(m_binding->value(F_ID_KA).toInt64());
+    if (id == 0) {
+        m_context.prompter().error(ChargeMessages::NoCostType);
+        return false;
+    }
+    // 3. No second open row of a cost type for the same owner and year.
+    const bool changed = m_kind == Kind::Preset ? m_costTypeChanged && id != m_kaOpening : id != m_kaOpening;
+    if (changed) {
+        int open = 0;
+        const bool checked = runGuarded(
+            [&] {
+                if (auto owner = ChargeOwnerOf(m_rows, m_modus))
+                    open = OpenRowsOfCostType(m_context.mainDatabase(), *owner, id);
+            },
+            m_context.prompter());
+        if (!checked)
+            return false;
+        if (open > 0) {
+            m_context.prompter().error(ChargeMessages::CostTypeExists);
+            m_binding->cancel();
+            done(QDialog::Rejected);
+            return false;
+        }
+    }
+    // The stored total is always quantity times unit price.
+    TotalClick();
+    return m_binding->post();
+}
+
+bool ChargeRowDialog::SpeichernClick()
+{
+    m_okCancel->ok();
+    return result() == QDialog::Accepted;
+}
+
+void ChargeRowDialog::AbbrechenClick()
+{
+    m_okCancel->cancel();
+}
+
+void ChargeRowDialog::reject()
+{
+    m_binding->cancel();
+    QDialog::reject();
+}
+
+} // namespace qel

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "billing/CostTypeStatusPresets.h"
+#include "billing/ui/BillingUiSupport.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QTabWidget;
+
+namespace qel {
+
+class AppContext;
+class TfKostartgruppe;
+class TfKostensaetze;
+class TfrTabG;
+class TfrmOkCancel;
+
+// The window "Kostenarten und Kostensätze": the cost types of the edition's level ("V" in the
+// federation edition, "M" in the club edition) on the page "Kostenarten", with the status
+// presets on the host button "Kostenarten Voreinstellen", and the cost-type groups on the page
+// "KA-Gruppen". New rows and a double click open the edit dialog or the group dialog; after OK
+// the row (with the cost type's price history) is written in one transaction and the list stays
+// on it. Inactive cost types are drawn on silver.
+class TfKostenarten : public QWidget {
+    Q_OBJECT
+public:
+    enum Page { Kostenarten, Gruppen };
+
+    explicit TfKostenarten(AppContext& context, QWidget* parent = nullptr);
+    ~TfKostenarten() override;
+
+    const QString& level() const { return m_level; }
+    TfrTabG* frTab() const { return m_types; }
+    TfrTabG* frTabGruppen() const { return m_groups; }
+    QTabWidget* PageControl() const { return m_pages; }
+    void setDialogRunner(ModalRunner runner) { m_runner = std::move(runner); }
+    // The dialogs while they are shown (null otherwise).
+    TfKostensaetze* editDialog() const;
+    TfKostartgruppe* groupDialog() const;
+    // The entries of "Kostenarten Voreinstellen" in menu order, and "Kostenarten-Übersicht"
+    // (enabled with the report module).
+    QList<QAction*> presetActions() const { return m_presetActions; }
+    QAction* overviewAction() const { return m_overview; }
+
+public slots:
+    // The navigator's insert on the page "Kostenarten": a new cost type, then the edit dialog.
+    void NewCostType();
+    // Double click: the edit dialog on the current cost type.
+    void EditCostType();
+    void NewGroup();
+    void EditGroup();
+    // A status preset on the cost types of this window's level, the list read again.
+    void ApplyPreset(KaPreset preset);
+    // "Kostenarten-Übersicht": the grid's rows into TEMP and the report STAMM_KOSTENARTEN.
+    void PrintOverview();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildUi();
+    void pageChanged(int index);
+    bool leavePage(int index);
+    void enterPage(int index);
+    void openCostTypes();
+    void openGroups();
+    void runEditDialog(int idKa);
+    void runGroupDialog();
+
+    AppContext& m_context;
+    QString m_level;
+    ModalRunner m_runner;
+    QTabWidget* m_pages = nullptr;
+    TfrTabG* m_types = nullptr;
+    TfrTabG* m_groups = nullptr;
+    TfrmOkCancel* m_okCancel = nullptr;
+    QList<QAction*> m_presetActions;
+    QAction* m_overview = nullptr;
+    QPointer<TfKostensaetze> m_edit;
+    QPointer<TfKostartgruppe> m_groupDialog;
+    int m_lastPage = Kostenarten;
+    bool m_changingPage = false;
+};
+
+} // namespace qel
