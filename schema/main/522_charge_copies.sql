@@ -487,4 +487,59 @@ BEGIN
   EXECUTE PROCEDURE P_COPY_KA_TO_VE(:ID_VE, :JAHR, 'M');
 END^
 
+-- The federation form's "standard presets" of a year: every active cost type of the federation
+-- level becomes the federation's price row of the year (T_KA_VB), or overwrites the row there
+-- with its text, account, unit, group, decimals, print flag, attachment, kind and calculation
+-- kind. Prices and quantities typed for the year stay (a new row starts at 0); rows of cost
+-- types that are inactive on the level become inactive.
+CREATE PROCEDURE P_SET_VB_STANDARD_KA (ID_VB INTEGER, JAHR INTEGER)
+AS
+DECLARE VARIABLE ID_KA INTEGER;
+DECLARE VARIABLE TEXT VARCHAR(200);
+DECLARE VARIABLE KONTO VARCHAR(20);
+DECLARE VARIABLE ME VARCHAR(10);
+DECLARE VARIABLE GRUPPE VARCHAR(40);
+DECLARE VARIABLE NKST INTEGER;
+DECLARE VARIABLE DA CHAR(1);
+DECLARE VARIABLE ANHANG BLOB SUB_TYPE TEXT;
+DECLARE VARIABLE TYP VARCHAR(2);
+DECLARE VARIABLE BART VARCHAR(2);
+BEGIN
+  FOR SELECT K.ID_KA, K.TEXT, K.KONTO, K.ME, K.GRUPPE, K.NKST, K.DA, K.ANHANG, K.TYP, K.BERECHNUNGSART
+        FROM T_KOST_ART K
+       WHERE K.BEZUG = 'V' AND K.STATUS = 'A'
+       ORDER BY K.ID_KA
+        INTO :ID_KA, :TEXT, :KONTO, :ME, :GRUPPE, :NKST, :DA, :ANHANG, :TYP, :BART DO
+  BEGIN
+    IF (EXISTS (SELECT 1 FROM T_KA_VB P WHERE P.ID_VB = :ID_VB AND P.JAHR = :JAHR AND P.ID_KA = :ID_KA)) THEN
+      UPDATE T_KA_VB P SET
+        P.TEXT = :TEXT, P.KONTO = :KONTO, P.ME = :ME, P.GRUPPE = :GRUPPE, P.NKST = COALESCE(:NKST, 2),
+        P.DA = COALESCE(:DA, 'N'), P.ANHANG = :ANHANG, P.TYP = :TYP, P.BERECHNUNGSART = :BART,
+        P.BEZUG = 'V', P.STATUS = 'A'
+      WHERE P.ID_VB = :ID_VB AND P.JAHR = :JAHR AND P.ID_KA = :ID_KA;
+    ELSE
+      INSERT INTO T_KA_VB (ID_VB, JAHR, ID_KA, BEZUG, TEXT, KONTO, ME, GRUPPE, NKST, BMENGE, EBETRAG, GBETRAG,
+                           DATUM, STATUS, DA, ANHANG, TYP, BERECHNUNGSART)
+      VALUES (:ID_VB, :JAHR, :ID_KA, 'V', :TEXT, :KONTO, :ME, :GRUPPE, COALESCE(:NKST, 2), 0, 0, 0,
+              CURRENT_DATE, 'A', COALESCE(:DA, 'N'), :ANHANG, :TYP, :BART);
+  END
+
+  UPDATE T_KA_VB P SET P.STATUS = 'N'
+   WHERE P.ID_VB = :ID_VB AND P.JAHR = :JAHR
+     AND EXISTS (SELECT 1 FROM T_KOST_ART K WHERE K.ID_KA = P.ID_KA AND K.BEZUG = 'V' AND K.STATUS <> 'A');
+END^
+
+-- The club form's print flag of marked presets: the open charges of the cost type and year of
+-- the club's members print their attachment ('J') or not ('N'). Invoiced charges keep what
+-- they were printed with.
+CREATE PROCEDURE P_SET_DA_1VEKA_IN_MGSOLL (ID_VE INTEGER, JAHR INTEGER, ID_KA INTEGER, DA CHAR(1))
+AS
+BEGIN
+  -- A yes/no column holds J or N, nothing else.
+  DA = IIF(UPPER(TRIM(COALESCE(DA, ''))) = 'J', 'J', 'N');
+  UPDATE T_MG_SOLL S SET S.DA = :DA
+   WHERE S.JAHR = :JAHR AND S.ID_KA = :ID_KA AND (S.RENR IS NULL OR S.RENR = '')
+     AND S.ID_MG IN (SELECT M.ID_MG FROM T_MITGL M WHERE M.ID_VE = :ID_VE);
+END^
+
 SET TERM ; ^

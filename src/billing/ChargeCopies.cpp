@@ -58,6 +58,17 @@ void WriteFederationPreset(db::Transaction& transaction, int idVb, int year, int
           textOrNull(printAttachment)});
 }
 
+void SetFederationStandardPresets(db::Transaction& transaction, int idVb, int year)
+{
+    call(transaction, QStringLiteral("P_SET_VB_STANDARD_KA"), 2, {idVb, year});
+}
+
+void SetMemberChargesPrintAttachment(db::Transaction& transaction, int idVe, int year, int idKa, bool print)
+{
+    call(transaction, QStringLiteral("P_SET_DA_1VEKA_IN_MGSOLL"), 4,
+         {idVe, year, idKa, print ? QStringLiteral("J") : QStringLiteral("N")});
+}
+
 void AssignFederationPresetToClubs(db::Transaction& transaction, int idVb, int year, int idKa)
 {
     call(transaction, QStringLiteral("P_SET_1VEKA_TO_VE"), 3, {idVb, year, idKa});

@@ -32,6 +32,10 @@ void WriteClubPreset(db::Transaction& transaction, int idVe, int year, int idKa,
 void WriteFederationPreset(db::Transaction& transaction, int idVb, int year, int idKa, const QDate& date,
                            Money quantity, Money price, const QString& status, const QString& printAttachment);
 
+// P_SET_VB_STANDARD_KA: the federation's price rows of the year from the active cost types of the
+// federation level, their texts and settings overwritten; typed prices stay.
+void SetFederationStandardPresets(db::Transaction& transaction, int idVb, int year);
+
 // --- A federation price to the clubs -------------------------------------------------------------
 // P_SET_1VEKA_TO_VE: every club gets the federation's price of the cost type and year.
 void AssignFederationPresetToClubs(db::Transaction& transaction, int idVb, int year, int idKa);
@@ -53,6 +57,10 @@ void AssignPresetToMemberGroup(db::Transaction& transaction, int idVe, int year,
 void DeletePresetFromMembers(db::Transaction& transaction, int idVe, int year, int idKa, const QString& status);
 // P_DEL_1VEKA_FROM_MG_UG: the same for the members of a member group.
 void DeletePresetFromMemberGroup(db::Transaction& transaction, int idVe, int year, int idKa, const QString& group);
+
+// P_SET_DA_1VEKA_IN_MGSOLL: the open charges of the cost type and year of the club's members
+// print their attachment or not.
+void SetMemberChargesPrintAttachment(db::Transaction& transaction, int idVe, int year, int idKa, bool print);
 
 // --- One member --------------------------------------------------------------------------------------
 // P_SET_1VEKA_TO_1MG: one member of the club gets the club's preset of the cost type.

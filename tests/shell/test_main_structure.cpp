@@ -84,8 +84,8 @@ TEST(MainStructureCheck, OlderMainDatabaseIsAdaptedAtStartAndMarkedCurrent)
         db::ConnectParams params;
         params.database = dbFile;
         old.attach(params);
-        ASSERT_TRUE(ExecuteIBSQL(old, "alter table T_KOST_ART drop NKST"));
-        ASSERT_TRUE(ExecuteIBSQL(old, "insert into T_KOST_ART (ID_KA, TEXT) values (5, 'Wasser')"));
+        ASSERT_TRUE(ExecuteIBSQL(old, "alter table T_KOST_ART drop DATUM"));
+        ASSERT_TRUE(ExecuteIBSQL(old, "insert into T_KOST_ART (ID_KA, BEZUG, TEXT) values (5, 'M', 'Wasser')"));
         ASSERT_TRUE(ExecuteIBSQL(old, "update T_DB_VERSION set DBVERSION = '01.08.2023'"));
     }
     // Every test its own template: the embedded engine lets one process open a file at a time.
@@ -110,7 +110,7 @@ TEST(MainStructureCheck, OlderMainDatabaseIsAdaptedAtStartAndMarkedCurrent)
     EXPECT_TRUE(dm.IB().isUsable());
     EXPECT_EQ(GetIBSQLResult(dm.IB(), "D", "select DBVERSION as D from T_DB_VERSION").toString(), "26.07.2024");
     EXPECT_EQ(GetIBSQLResult(dm.IB(), "T", "select TEXT as T from T_KOST_ART where ID_KA = 5").toString(), "Wasser");
-    EXPECT_EQ(GetIBSQLResult(dm.IB(), "N", "select count(*) as N from T_KOST_ART where ID_KA = 2400").toInt(), 1);
+    EXPECT_EQ(GetIBSQLResult(dm.IB(), "N", "select count(*) as N from T_KOST_ART where ID_KA = 2400 and BEZUG = 'V'").toInt(), 1);
     EXPECT_TRUE(main->close());
 }
 

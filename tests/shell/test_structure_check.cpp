@@ -124,9 +124,9 @@ protected:
         if (GetParam() == Access::Server && test::serverAddress().isEmpty())
             GTEST_SKIP() << "QEL_TEST_SERVER nicht gesetzt: kein Firebird-Server für den Server-Test.";
         db::Database& old = m_database.db();
-        ASSERT_TRUE(ExecuteIBSQL(old, QStringLiteral("alter table T_KOST_ART drop NKST")));
+        ASSERT_TRUE(ExecuteIBSQL(old, QStringLiteral("alter table T_KOST_ART drop DATUM")));
         ASSERT_TRUE(ExecuteIBSQL(old, QStringLiteral("drop procedure P_UPDATE_DB")));
-        ASSERT_TRUE(ExecuteIBSQL(old, QStringLiteral("insert into T_KOST_ART (ID_KA, TEXT) values (7, 'Pacht für Gärten')")));
+        ASSERT_TRUE(ExecuteIBSQL(old, QStringLiteral("insert into T_KOST_ART (ID_KA, BEZUG, TEXT) values (7, 'M', 'Pacht für Gärten')")));
         ASSERT_TRUE(ExecuteIBSQL(old, QStringLiteral("update T_DB_VERSION set DBVERSION = '01.08.2023'")));
         old.detach();
         m_live.attach(params(m_database.path()));
@@ -176,7 +176,7 @@ TEST_P(AdaptionTest, OlderDatabaseIsBroughtToTheTemplateWithoutDataLoss)
     EXPECT_EQ(backupOffers, 1);
     EXPECT_TRUE(run.online());
     EXPECT_TRUE(m_live.isUsable());
-    EXPECT_TRUE(script.contains(QStringLiteral("NKST")));
+    EXPECT_TRUE(script.contains(QStringLiteral("DATUM")));
     EXPECT_TRUE(log.contains(QStringLiteral("< Anpassung erfolgreich >")));
     EXPECT_EQ(GetIBSQLResult(m_live, QStringLiteral("TEXT"), QStringLiteral("select TEXT from T_KOST_ART where ID_KA = 7")).toString(),
               QStringLiteral("Pacht für Gärten"));

@@ -1,0 +1,250 @@
+// The charge-row dialogs driven headless over real grids: choosing a cost type copies it into the
+// row, the duplicate check (open, invoiced, other year), the total from quantity and unit price,
+// the unit price's decimals, the calculation kind by the kind of cost type, and the arbour
+// insurance conditions with their default names.
+
+#include "BillingTestSupport.h"
+#include "TestAppContext.h"
+#include "foundation/FormTestSupport.h"
+
+#include "billing/ChargeRowChecks.h"
+#include "billing/ui/BillingUiSupport.h"
+#include "billing/ui/TfLVBedMask.h"
+#include "billing/ui/TfSollMaske.h"
+#include "billing/ui/TfSollMaskeKA.h"
+
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/forms/FormBinding.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/TNSQLComboBox.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using test::money;
+using test::typeText;
+
+QLineEdit* lineEdit(QWidget* widget)
+{
+    return qobject_cast<QLineEdit*>(widget);
+}
+
+void chooseCostType(ChargeRowDialog& dialog, int idKa)
+{
+    TNSQLComboBox* box = dialog.costTypeBox();
+    const RecordSet& rows = box->rows();
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        if (rows.value(i, rows.fieldIndex("ID_KA")).toInt() == idKa) {
+            box->choose(i);
+            return;
+        }
+    }
+    ADD_FAILURE() << "cost type " << idKa << " not offered";
+}
+
+bool offered(ChargeRowDialog& dialog, int idKa)
+{
+    const RecordSet& rows = dialog.costTypeBox()->rows();
+    for (int i = 0; i < rows.rowCount(); ++i)
+        if (rows.value(i, rows.fieldIndex("ID_KA")).toInt() == idKa)
+            return true;
+    return false;
+}
+
+class ChargeRowDialogTest : public test::DatabaseTest {
+protected:
+    ChargeRowDialogTest()
+    {
+        data.club(7);
+        data.member(123, 7);
+        open1010 = data.memberCharge(123, 2024, 1010, "1", "30");
+        billed2000 = data.memberCharge(123, 2024, 2000, "1", "5", {}, "2024-0003");
+        last6300 = data.memberCharge(123, 2023, 6300, "2", "10");
+        open6100 = data.memberCharge(123, 2024, 6100, "1", "12");
+        OpenBoundGrid(charges, context, QStringLiteral("select * from T_MG_SOLL where ID_MG = ? order by ID_SOLL"),
+                      {123}, QStringLiteral("T_MG_SOLL"), QStringLiteral("MG_SOLL"));
+    }
+
+    Value stored(const char* column, qint64 idSoll)
+    {
+        return data.value(QString::fromLatin1(column),
+                          QStringLiteral("select %1 from T_MG_SOLL where ID_SOLL = ?").arg(QString::fromLatin1(column)),
+                          {idSoll});
+    }
+
+    test::BillingData data{db()};
+    test::TestAppContext context{db()};
+    TfrTabG charges;
+    qint64 open1010 = 0, billed2000 = 0, last6300 = 0, open6100 = 0;
+};
+
+TEST_F(ChargeRowDialogTest, ACostTypeTheMemberHasOpenIsRefused)
+{
+    struct Case {
+        const char* what;
+        int idKa;
+        bool accepted;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"open in the same year", 1010, false},
+                                                     {"invoiced only", 2000, true},
+                                                     {"open in another year", 6300, true}}) {
+        ASSERT_TRUE(charges.CD().locate("ID_SOLL", open6100)) << c.what;
+        const int before = int(charges.CD().value("ID_KA").toInt64());
+        TfSollMaske dialog(context, charges.CD(), "M", "Alles");
+        dialog.FormActivate();
+        EXPECT_EQ(dialog.windowTitle(), "Zahlungssumme (Soll-Position)");
+        EXPECT_EQ(dialog.openingCostType(), before);
+        chooseCostType(dialog, c.idKa);
+        const bool saved = dialog.SpeichernClick();
+        EXPECT_EQ(saved, c.accepted) << c.what;
+        if (!c.accepted) {
+            EXPECT_EQ(context.scriptedPrompter().lastMessage().text, "Kostenart schon vorhanden.");
+            EXPECT_EQ(dialog.result(), QDialog::Rejected) << "the dialog ends with Abort";
+            EXPECT_EQ(charges.CD().value("ID_KA").toInt(), before) << "the row is left unchanged";
+            EXPECT_FALSE(charges.CD().isEditing());
+        } else {
+            ASSERT_TRUE(charges.ApplyPendingUpdates());
+            EXPECT_EQ(stored("ID_KA", open6100).toInt(), c.idKa) << c.what;
+        }
+    }
+    // What choosing 6300 copied from the cost type.
+    EXPECT_EQ(stored("TEXT", open6100).toString(), "Fehlende Arbeitsstunden");
+    EXPECT_EQ(stored("GRUPPE", open6100).toString(), "Arbeitsstunden");
+    EXPECT_EQ(stored("ME", open6100).toString(), "Std.");
+    EXPECT_EQ(stored("TYP", open6100).toString(), "P");
+    EXPECT_EQ(stored("BEZUG", open6100).toString(), "M");
+    EXPECT_EQ(stored("STATUS", open6100).toString(), "A");
+}
+
+TEST_F(ChargeRowDialogTest, TheTotalIsQuantityTimesUnitPriceInCents)
+{
+    ASSERT_TRUE(charges.CD().locate("ID_SOLL", open1010));
+    TfSollMaske dialog(context, charges.CD(), "M", "Alles");
+    dialog.FormActivate();
+    EXPECT_EQ(dialog.helpMemo()->toPlainText(),
+              "EBETRAG = Jahresbeitrag Verein f. aktive Mitglieder\nBEMENGE = wird automatisch gesetzt, je nach Status");
+    typeText(lineEdit(dialog.editorFor("BMENGE")), "2,5");
+    typeText(dialog.unitPriceEdit(), "12,3456");
+    EXPECT_EQ(dialog.binding().value("GBETRAG").toMoney(), money("30.86")) << "30.864";
+    typeText(lineEdit(dialog.editorFor("ZUSATZ")), "Nachzahlung für Gärten 12 ä/ö/ü");
+    ASSERT_TRUE(dialog.SpeichernClick());
+    ASSERT_TRUE(charges.ApplyPendingUpdates());
+    EXPECT_EQ(stored("EBETRAG", open1010).toMoney(), money("12.3456"));
+    EXPECT_EQ(stored("GBETRAG", open1010).toMoney(), money("30.86"));
+    EXPECT_EQ(stored("ZUSATZ", open1010).toString(), "Nachzahlung für Gärten 12 ä/ö/ü");
+}
+
+TEST_F(ChargeRowDialogTest, DecimalsAndCalculationKindFollowTheCostType)
+{
+    ExecuteIBSQL(db(), "insert into T_KOST_ART (ID_KA, BEZUG, TEXT, TYP, GRUPPE, NKST, STATUS, BERECHNUNGSART) "
+                       "values (6001, 'M', 'Heckenschnitt', 'U', 'Umlage', 0, 'A', 'P')");
+    ExecuteIBSQL(db(), "update T_KOST_ART set STATUS = 'N' where ID_KA = 1300 and BEZUG = 'M'");
+    ASSERT_TRUE(charges.CD().locate("ID_SOLL", open1010));
+    TfSollMaske dialog(context, charges.CD(), "M", "Beitrag");
+    dialog.FormActivate();
+    EXPECT_FALSE(offered(dialog, 1300)) << "inactive cost types are not offered";
+    EXPECT_FALSE(dialog.calculationKindShown());
+    EXPECT_FALSE(dialog.areaNote()->isVisibleTo(&dialog));
+
+    chooseCostType(dialog, 6001);
+    EXPECT_TRUE(dialog.calculationKindShown());
+    EXPECT_EQ(dialog.unitPriceEdit()->decimals(), 0);
+    EXPECT_EQ(dialog.binding().value("BERECHNUNGSART").toString(), "P");
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, "Kostenart wurde in passende Gruppe eingefügt.");
+    EXPECT_EQ(dialog.helpMemo()->toPlainText().section('\n', 0, 0), "Anwenderdefinierte, eigene Kostenart.");
+
+    chooseCostType(dialog, 6000);
+    EXPECT_FALSE(dialog.calculationKindShown());
+    EXPECT_TRUE(dialog.areaNote()->isVisibleTo(&dialog)) << "the levy by area";
+    auto* decimals = qobject_cast<QSpinBox*>(dialog.editorFor("NKST"));
+    ASSERT_NE(decimals, nullptr);
+    decimals->selectAll();
+    test::pressKey(decimals, 0, "4");
+    EXPECT_EQ(dialog.unitPriceEdit()->decimals(), 4);
+    dialog.AbbrechenClick();
+    EXPECT_EQ(charges.CD().value("ID_KA").toInt(), 1010) << "Abbrechen leaves the row";
+    EXPECT_EQ(stored("ID_KA", open1010).toInt(), 1010);
+}
+
+TEST_F(ChargeRowDialogTest, ARowNeedsACostType)
+{
+    charges.CD().append();
+    charges.CD().setValue("ID_SOLL", 9001);
+    charges.CD().setValue("ID_MG", 123);
+    charges.CD().setValue("JAHR", 2024);
+    TfSollMaske dialog(context, charges.CD(), "M", "Alles");
+    dialog.FormActivate();
+    EXPECT_EQ(dialog.binding().value("BEZUG").toString(), "M") << "an empty level becomes the mode";
+    EXPECT_FALSE(dialog.SpeichernClick());
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, "Wählen Sie bitte eine Kostenart aus!");
+    chooseCostType(dialog, 1110);
+    EXPECT_TRUE(dialog.SpeichernClick()) << "1110 is new for the member";
+}
+
+TEST_F(ChargeRowDialogTest, ThePresetDialogChecksTheClubsOpenRowsOfItsLevel)
+{
+    for (const auto& [id, level, idKa] : {std::tuple{1, "M", 1010}, std::tuple{2, "M", 6100}, std::tuple{3, "V", 2000}})
+        ExecuteIBSQL(db(), "insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT) values (?, 7, 2024, ?, ?, 'x')",
+                     {id, QString::fromLatin1(level), idKa});
+    TfrTabG presets;
+    OpenBoundGrid(presets, context, QStringLiteral("select * from T_VE_SOLL where ID_VE = ? and BEZUG = 'M' order by ID_SOLL"),
+                  {7}, QStringLiteral("T_VE_SOLL"), QStringLiteral("VE_SOLL_M"));
+    ASSERT_TRUE(presets.CD().locate("ID_SOLL", 2));
+    {
+        TfSollMaskeKA dialog(context, presets.CD(), "M");
+        dialog.FormActivate();
+        EXPECT_EQ(dialog.windowTitle(), "Zahlungsvorgabe");
+        EXPECT_EQ(dialog.editorFor("ID_SOLL"), nullptr);
+        EXPECT_EQ(dialog.editorFor("RENR"), nullptr);
+        chooseCostType(dialog, 1010);
+        EXPECT_FALSE(dialog.SpeichernClick());
+        EXPECT_EQ(context.scriptedPrompter().lastMessage().text, "Kostenart schon vorhanden.");
+    }
+    {
+        TfSollMaskeKA dialog(context, presets.CD(), "M");
+        dialog.FormActivate();
+        chooseCostType(dialog, 2000);
+        EXPECT_TRUE(dialog.SpeichernClick()) << "the club's row of 2000 is one towards the federation";
+    }
+    ASSERT_TRUE(presets.ApplyPendingUpdates());
+    EXPECT_EQ(data.value("ID_KA", "select ID_KA from T_VE_SOLL where ID_SOLL = 2").toInt(), 2000);
+}
+
+TEST_F(ChargeRowDialogTest, UnnamedAdditionalInsurancesGetTheirDefaultNames)
+{
+    ExecuteIBSQL(db(), "insert into T_LAUBENVER_POS (ID_VE, ID_VER, JAHR, NAME_ZV2) values (7, 1, 2024, 'Sturm')");
+    TfrTabG conditions;
+    OpenBoundGrid(conditions, context, QStringLiteral("select * from T_LAUBENVER_POS where ID_VE = ?"), {7},
+                  QStringLiteral("T_LAUBENVER_POS"), QStringLiteral("LV_BED"));
+    ASSERT_EQ(conditions.CD().rowCount(), 1);
+    TfLVBedMask dialog(context, conditions.CD());
+    dialog.FormActivate();
+    EXPECT_EQ(dialog.windowTitle(), "Bedingungen Laubenversicherung");
+    typeText(lineEdit(dialog.editorFor("WERT_GRUND_LV")), "2.500,50");
+    typeText(lineEdit(dialog.editorFor("BEITRAG_GRUND_LV")), "18,1234");
+    ASSERT_TRUE(dialog.OKClick());
+    ASSERT_TRUE(conditions.ApplyPendingUpdates());
+    auto column = [&](const char* name) {
+        return data.value(QString::fromLatin1(name),
+                          QStringLiteral("select %1 from T_LAUBENVER_POS where ID_VE = 7").arg(QString::fromLatin1(name)));
+    };
+    EXPECT_EQ(column("NAME_ZV1").toString(), "Zusatzversicherung 1");
+    EXPECT_EQ(column("NAME_ZV2").toString(), "Sturm");
+    EXPECT_EQ(column("NAME_ZV4").toString(), "Zusatzversicherung 4");
+    EXPECT_EQ(column("WERT_GRUND_LV").toMoney(), money("2500.5"));
+    EXPECT_EQ(column("BEITRAG_GRUND_LV").toMoney(), money("18.1234"));
+}
+
+} // namespace
+} // namespace qel
