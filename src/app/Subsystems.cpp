@@ -1,5 +1,6 @@
 #include "app/Subsystems.h"
 
+#include "billing/ui/BillingWindows.h"
 #include "bookkeeping/BookkeepingWindows.h"
 #include "federation_clubs/ui/ClubWindows.h"
 #include "federation_clubs/ui/FederationWindows.h"
@@ -24,6 +25,7 @@ void registerSubsystems(TfMain& main)
     registerParcelWindows(registry, context);
     registerFederationWindows(registry, context);
     registerReportWindows(registry, context);
+    registerBillingWindows(registry, context);
 
     main.enableRegisteredEntries();
 }

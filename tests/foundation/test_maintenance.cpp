@@ -191,6 +191,8 @@ TEST_F(StructureHooks, DataUpdatesInsertCostType2400OnceAndFillFormFiles)
 {
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_REFORM (ID_VE, FORMULAR, TYP) values (5, 'Mahnung 1', 'M1')")));
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_VE_REFORM set FORMFILE = ''")));
+    // A database from before the cost type 2400 was shipped.
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("delete from T_KOST_ART where ID_KA = 2400")));
     ScriptedPrompter prompter;
     ScopedPrompter scope(prompter);
     auto ctx = context();
@@ -199,7 +201,7 @@ TEST_F(StructureHooks, DataUpdatesInsertCostType2400OnceAndFillFormFiles)
     S_DB_Updates(ctx, MainStructureDate);
 
     EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"), QStringLiteral("select count(*) as N from T_KOST_ART where ID_KA = 2400")).toInt(), 1);
-    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("TEXT"), QStringLiteral("select TEXT from T_KOST_ART where ID_KA = 2400")).toString(),
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("TEXT"), QStringLiteral("select TEXT from T_KOST_ART where ID_KA = 2400 and BEZUG = 'V'")).toString(),
               QStringLiteral("Rechtsschutzversicherung der Mitglieder"));
     EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("FORMFILE"), QStringLiteral("select FORMFILE from T_VE_REFORM")).toString(),
               QStringLiteral("VE_Mahnung"));
@@ -208,13 +210,15 @@ TEST_F(StructureHooks, DataUpdatesInsertCostType2400OnceAndFillFormFiles)
 
 TEST_F(StructureHooks, DataUpdatesWaitForTheExpectedStructureAndReportErrors)
 {
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("delete from T_KOST_ART")));
     ScriptedPrompter prompter;
     ScopedPrompter scope(prompter);
     auto ctx = context();
     S_DB_Updates(ctx, QStringLiteral("01.01.2030"));
     EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"), QStringLiteral("select count(*) as N from T_KOST_ART")).toInt(), 0);
 
-    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("drop table T_KOST_ART")));
+    // The update cannot write its cost type.
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("alter table T_KOST_ART add constraint CHK_NO_2400 check (ID_KA <> 2400)")));
     S_DB_Updates(ctx, MainStructureDate);
     ASSERT_EQ(prompter.messages().size(), 1);
     EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Fehler bei Daten-Update"));
@@ -259,9 +263,11 @@ TEST_F(TemplateCopy, ExceptFieldsStayAndAFailureLeavesTheTargetAsItWas)
               QStringLiteral("mein Text"));
 
     // The second template row cannot be written: nothing of the copy stays.
-    ASSERT_TRUE(ExecuteIBSQL(m_template.db(), QStringLiteral("insert into T_KOST_ART (ID_KA, TEXT) values (1, 'Pacht')")));
-    ASSERT_TRUE(ExecuteIBSQL(m_template.db(), QStringLiteral("insert into T_KOST_ART (ID_KA, TEXT) values (2, 'Wasser')")));
+    ASSERT_TRUE(ExecuteIBSQL(m_template.db(), QStringLiteral("delete from T_KOST_ART")));
+    ASSERT_TRUE(ExecuteIBSQL(m_template.db(), QStringLiteral("insert into T_KOST_ART (ID_KA, BEZUG, TEXT) values (1, 'M', 'Pacht')")));
+    ASSERT_TRUE(ExecuteIBSQL(m_template.db(), QStringLiteral("insert into T_KOST_ART (ID_KA, BEZUG, TEXT) values (2, 'M', 'Wasser')")));
     m_template.db().detach();
+    ASSERT_TRUE(ExecuteIBSQL(target(), QStringLiteral("delete from T_KOST_ART")));
     ASSERT_TRUE(ExecuteIBSQL(target(), QStringLiteral("alter table T_KOST_ART add constraint CHK_TEXT check (TEXT <> 'Wasser')")));
     EXPECT_THROW(Copy_Template_Table(target(), templateParams(), QStringLiteral("T_KOST_ART")), DbError);
     EXPECT_EQ(GetIBSQLResult(target(), QStringLiteral("N"), QStringLiteral("select count(*) as N from T_KOST_ART")).toInt(), 0);
@@ -269,7 +275,9 @@ TEST_F(TemplateCopy, ExceptFieldsStayAndAFailureLeavesTheTargetAsItWas)
 
 TEST_F(TemplateCopy, EmptyTemplateTableWritesNothingAndNamesAreChecked)
 {
-    ASSERT_TRUE(ExecuteIBSQL(target(), QStringLiteral("insert into T_KOST_ART (ID_KA, TEXT) values (7, 'eigene Kostenart')")));
+    ASSERT_TRUE(ExecuteIBSQL(m_template.db(), QStringLiteral("delete from T_KOST_ART")));
+    ASSERT_TRUE(ExecuteIBSQL(target(), QStringLiteral("delete from T_KOST_ART")));
+    ASSERT_TRUE(ExecuteIBSQL(target(), QStringLiteral("insert into T_KOST_ART (ID_KA, BEZUG, TEXT) values (7, 'M', 'eigene Kostenart')")));
     m_template.db().detach();
     EXPECT_EQ(Copy_Template_Table(target(), templateParams(), QStringLiteral("T_KOST_ART")), 0);
     EXPECT_EQ(GetIBSQLResult(target(), QStringLiteral("N"), QStringLiteral("select count(*) as N from T_KOST_ART")).toInt(), 1);

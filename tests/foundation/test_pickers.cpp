@@ -97,6 +97,7 @@ TEST_F(Pickers, CancelGivesMinusOneAndLeavesOrEmptiesTheOutValuesAsEachPickerSay
     exec("insert into T_VE_REKOPF (ID_RE, RENR, ID_MG) values (1, '2401', 7)");
     exec("insert into T_VE_REFORM (ID_VE, FORMULAR, TYP) values (3, 'Standard', 'R')");
     exec("insert into T_KLASS_FLURST (KLASSE) values ('A')");
+    exec("delete from T_KOST_ART"); // the shipped catalogue aside: a small known one
     exec("insert into T_KOST_ART (ID_KA, BEZUG, TEXT, STATUS) values (1000, 'M', 'Beitrag', 'A')");
 
     struct Case {
@@ -198,6 +199,7 @@ TEST_F(Pickers, PreSelectionMarksTheRowsWhoseValueEndsWithAComma)
 
 TEST_F(Pickers, ListPickersJoinTheChosenValuesInMarkingOrder)
 {
+    exec("delete from T_KOST_ART"); // the shipped catalogue aside: a small known one
     exec("insert into T_KOST_ART (ID_KA, BEZUG, TEXT, STATUS) values (1000, 'M', 'Beitrag', 'A')");
     exec("insert into T_KOST_ART (ID_KA, BEZUG, TEXT, STATUS) values (2000, 'M', 'Wasser', 'A')");
     exec("insert into T_KOST_ART (ID_KA, BEZUG, TEXT, STATUS) values (3000, 'M', 'Alt', 'I')");
