@@ -43,6 +43,8 @@ public:
     // (enabled with the report module).
     QList<QAction*> presetActions() const { return m_presetActions; }
     QAction* overviewAction() const { return m_overview; }
+    // Room for the grid's columns and the buttons above it when the window opens.
+    QSize sizeHint() const override { return {900, 600}; }
 
 public slots:
     // The navigator's insert on the page "Kostenarten": a new cost type, then the edit dialog.
