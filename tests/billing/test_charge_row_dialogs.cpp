@@ -221,6 +221,35 @@ TEST_F(ChargeRowDialogTest, ThePresetDialogChecksTheClubsOpenRowsOfItsLevel)
     EXPECT_EQ(data.value("ID_KA", "select ID_KA from T_VE_SOLL where ID_SOLL = 2").toInt(), 2000);
 }
 
+TEST_F(ChargeRowDialogTest, AClubsChargeTowardsTheFederationIsCheckedAgainstItsOwnRows)
+{
+    const qint64 open = data.clubCharge(7, 2024, 1000, "10", "8");
+    const qint64 other = data.clubCharge(7, 2024, 6100, "1", "3");
+    data.clubCharge(7, 2024, 2000, "1", "5", "VB-2024-2");
+    TfrTabG clubCharges;
+    OpenBoundGrid(clubCharges, context,
+                  QStringLiteral("select * from T_VE_SOLL where ID_VE = ? and BEZUG = 'V' order by ID_SOLL"), {7},
+                  QStringLiteral("T_VE_SOLL"), QStringLiteral("VE_SOLL_V"));
+    ASSERT_TRUE(clubCharges.CD().locate("ID_SOLL", other));
+    {
+        TfSollMaske dialog(context, clubCharges.CD(), "V", "Alles");
+        dialog.FormActivate();
+        chooseCostType(dialog, 1000);
+        EXPECT_FALSE(dialog.SpeichernClick());
+        EXPECT_EQ(context.scriptedPrompter().lastMessage().text, "Kostenart schon vorhanden.");
+    }
+    {
+        TfSollMaske dialog(context, clubCharges.CD(), "V", "Alles");
+        dialog.FormActivate();
+        EXPECT_FALSE(offered(dialog, 6300)) << "the federation level has no work hours";
+        chooseCostType(dialog, 2000);
+        EXPECT_TRUE(dialog.SpeichernClick()) << "2000 is invoiced only";
+    }
+    ASSERT_TRUE(clubCharges.ApplyPendingUpdates());
+    EXPECT_EQ(data.value("ID_KA", "select ID_KA from T_VE_SOLL where ID_SOLL = ?", {other}).toInt(), 2000);
+    EXPECT_EQ(data.value("ID_KA", "select ID_KA from T_VE_SOLL where ID_SOLL = ?", {open}).toInt(), 1000);
+}
+
 TEST_F(ChargeRowDialogTest, UnnamedAdditionalInsurancesGetTheirDefaultNames)
 {
     ExecuteIBSQL(db(), "insert into T_LAUBENVER_POS (ID_VE, ID_VER, JAHR, NAME_ZV2) values (7, 1, 2024, 'Sturm')");
