@@ -2,7 +2,6 @@
 
 #include "foundation/core/Error.h"
 #include "foundation/dataset/RecordSet.h"
-#include "foundation/db/Database.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
@@ -21,12 +20,10 @@ bool IsCostLevel(const QString& level)
     return level == CostLevel::Federation || level == CostLevel::Club;
 }
 
-int NextCostTypeId(db::Database& database, const QString& level)
+int NextCostTypeId(db::Transaction& transaction, const QString& level)
 {
     if (!IsCostLevel(level))
         throw Error(QStringLiteral("Unbekannter Bezug der Kostenart: \"%1\".").arg(level));
-    // The draw moves a sequence, so it runs in a writing transaction of its own.
-    db::Transaction transaction(database);
     db::Statement draw(transaction, QStringLiteral("select ID from P_GETNEXT_ID_KA(?)"));
     db::ResultSet rows = draw.open({level});
     if (!rows.next())
@@ -36,7 +33,6 @@ int NextCostTypeId(db::Database& database, const QString& level)
                         .arg(LastUserCostTypeId));
     const int id = rows.value(0).toInt();
     rows.close();
-    transaction.commit();
     return id;
 }
 

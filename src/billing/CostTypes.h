@@ -6,7 +6,7 @@
 
 namespace qel {
 
-namespace db { class Database; }
+namespace db { class Transaction; }
 class RecordSet;
 
 // The two levels of cost types (column BEZUG): what the federation bills its clubs and what a
@@ -35,8 +35,9 @@ inline const QString CostTypeActive = QStringLiteral("A");
 inline const QString CostTypeInactive = QStringLiteral("N");
 
 // A new id for a cost type the user adds on the level (P_GETNEXT_ID_KA): an id the level does not
-// use yet, never one of the catalogue. qel::Error with the German message when none is left.
-int NextCostTypeId(db::Database& database, const QString& level);
+// use yet, never one of the catalogue. The draw moves a sequence: it runs in a writing
+// transaction. qel::Error with the German message when none is left.
+int NextCostTypeId(db::Transaction& transaction, const QString& level);
 
 // What a new cost type starts with: its level and id, active, user-defined, group "Umlage",
 // dated `today`, two decimals. The set must be in Insert.

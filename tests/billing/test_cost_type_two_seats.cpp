@@ -5,6 +5,8 @@
 #include "TestInstallation.h"
 
 #include "billing/CostTypes.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
@@ -16,6 +18,13 @@
 
 namespace qel {
 namespace {
+
+int nextId(db::Database& database, const QString& level)
+{
+    int id = 0;
+    UnitOfWork::run(database, [&](db::Transaction& transaction) { id = NextCostTypeId(transaction, level); });
+    return id;
+}
 
 class CostTypeTwoSeats : public test::DatabaseTest {
 protected:
@@ -45,7 +54,7 @@ TEST_F(CostTypeTwoSeats, IdsDrawnAtTheSameMomentDiffer)
         while (!go)
             std::this_thread::yield();
         for (int i = 0; i < PerSeat; ++i)
-            ids << NextCostTypeId(database, CostLevel::Club);
+            ids << nextId(database, CostLevel::Club);
     };
     std::thread a(seat, std::ref(seatA), std::ref(idsA));
     std::thread b(seat, std::ref(seatB), std::ref(idsB));
@@ -63,8 +72,8 @@ TEST_F(CostTypeTwoSeats, IdsDrawnAtTheSameMomentDiffer)
 
 TEST_F(CostTypeTwoSeats, TwoNewCostTypesSavedTogetherBothStay)
 {
-    const int idA = NextCostTypeId(seatA, CostLevel::Club);
-    const int idB = NextCostTypeId(seatB, CostLevel::Club);
+    const int idA = nextId(seatA, CostLevel::Club);
+    const int idB = nextId(seatB, CostLevel::Club);
     ASSERT_NE(idA, idB);
     // Both seats save while the other's transaction is still open.
     db::Transaction ta(seatA), tb(seatB);

@@ -10,6 +10,8 @@
 #include "billing/CostTypeHelp.h"
 #include "billing/CostTypeStatusPresets.h"
 #include "billing/CostTypes.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/db/Transaction.h"
 
 #include "foundation/core/Error.h"
 #include "foundation/dataset/RecordSet.h"
@@ -21,6 +23,13 @@
 
 namespace qel {
 namespace {
+
+int nextId(db::Database& database, const QString& level)
+{
+    int id = 0;
+    UnitOfWork::run(database, [&](db::Transaction& transaction) { id = NextCostTypeId(transaction, level); });
+    return id;
+}
 
 using Answer = Prompter::Answer;
 
@@ -68,7 +77,7 @@ TEST_F(CostTypeTest, TheCatalogueStandsOnBothLevelsOfANewDatabase)
 
 TEST_F(CostTypeTest, NewIdsAreFreeOnTheirLevelAndNeverOfTheCatalogue)
 {
-    const int first = NextCostTypeId(db(), CostLevel::Club);
+    const int first = nextId(db(), CostLevel::Club);
     EXPECT_GE(first, FirstUserCostTypeId);
     EXPECT_LE(first, LastUserCostTypeId);
     ExecuteIBSQL(db(), "insert into T_KOST_ART (ID_KA, BEZUG, TEXT, TYP) values (?, 'M', 'Eigene', 'U')", {first});
@@ -77,7 +86,7 @@ TEST_F(CostTypeTest, NewIdsAreFreeOnTheirLevelAndNeverOfTheCatalogue)
     ExecuteIBSQL(db(), "insert into T_KOST_ART (ID_KA, BEZUG, TEXT, TYP) values (?, 'M', 'Eigene 2', 'U')", {taken});
     std::set<int> drawn;
     for (int i = 0; i < 10; ++i) {
-        const int id = NextCostTypeId(db(), CostLevel::Club);
+        const int id = nextId(db(), CostLevel::Club);
         EXPECT_NE(id, first);
         EXPECT_NE(id, taken);
         EXPECT_GE(id, FirstUserCostTypeId);
@@ -85,8 +94,8 @@ TEST_F(CostTypeTest, NewIdsAreFreeOnTheirLevelAndNeverOfTheCatalogue)
         drawn.insert(id);
     }
     EXPECT_EQ(drawn.size(), 10u) << "every draw is an id of its own";
-    EXPECT_GE(NextCostTypeId(db(), CostLevel::Federation), FirstUserCostTypeId);
-    EXPECT_THROW(NextCostTypeId(db(), QStringLiteral("X")), Error);
+    EXPECT_GE(nextId(db(), CostLevel::Federation), FirstUserCostTypeId);
+    EXPECT_THROW(nextId(db(), QStringLiteral("X")), Error);
 }
 
 TEST_F(CostTypeTest, ALevelWithEveryOwnIdTakenGetsAMessage)
@@ -95,12 +104,12 @@ TEST_F(CostTypeTest, ALevelWithEveryOwnIdTakenGetsAMessage)
                        "insert into T_KOST_ART (ID_KA, BEZUG, TEXT, TYP) values (:i, 'V', 'Eigene', 'U'); i = i + 1; "
                        "end end");
     try {
-        NextCostTypeId(db(), CostLevel::Federation);
+        nextId(db(), CostLevel::Federation);
         FAIL() << "no id is left";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("keine ID_KA mehr frei"))) << e.message().toStdString();
     }
-    EXPECT_GE(NextCostTypeId(db(), CostLevel::Club), FirstUserCostTypeId) << "the other level has ids left";
+    EXPECT_GE(nextId(db(), CostLevel::Club), FirstUserCostTypeId) << "the other level has ids left";
 }
 
 TEST_F(CostTypeTest, ANewCostTypeStartsUserDefinedActiveInTheLevyGroup)

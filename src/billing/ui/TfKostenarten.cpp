@@ -198,7 +198,8 @@ void TfKostenarten::NewCostType()
         return;
     int id = 0;
     try {
-        id = NextCostTypeId(m_context.mainDatabase(), m_level);
+        UnitOfWork::run(m_context.mainDatabase(),
+                        [&](db::Transaction& transaction) { id = NextCostTypeId(transaction, m_level); });
         set.append();
         SetNewCostTypeDefaults(set, m_level, id, QDate::currentDate());
     } catch (const Abort&) {
