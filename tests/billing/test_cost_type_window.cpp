@@ -124,6 +124,7 @@ TEST_F(CostTypeWindow, ANewCostTypeStartsWithItsDefaultsAndAsksForAMissingAccoun
         EXPECT_EQ(b.value("DATUM").toDate(), QDate::currentDate());
         ASSERT_TRUE(dialog.calculationKindShown()) << "a cost type of the user";
         EXPECT_EQ(dialog.calculationKindBox()->count(), 11);
+        EXPECT_EQ(dialog.calculationKindBox()->currentIndex(), 0) << "no calculation kind shows the NULL item";
         typeText(lineEdit(dialog.editorFor("TEXT")), "Heckenschnitt");
         test::pickEntry(dialog.calculationKindBox(), 5); // "M = EPreis gilt pro Quadratmeter der Parzelle "
         context.scriptedPrompter().expectQuestion(Answer::No);

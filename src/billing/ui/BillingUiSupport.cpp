@@ -9,6 +9,7 @@
 #include "foundation/grid/GridLayoutStore.h"
 #include "foundation/grid/ui/TfrTabG.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QPlainTextEdit>
 
@@ -46,6 +47,14 @@ bool IsAccountRefused(AppContext& context, const QString& account)
     if (account.trimmed().isEmpty() || !context.connectBookkeeping() || !context.bookkeeping())
         return false;
     return IsRefusedAccountKind(context.bookkeeping()->GetKontoArt(account.trimmed(), context.businessYear()));
+}
+
+void ShowNullCalculationKind(QComboBox& box, const Value& stored)
+{
+    if (!stored.isEmpty() || box.count() == 0 || box.itemData(0).isValid())
+        return;
+    const QSignalBlocker block(&box);
+    box.setCurrentIndex(0);
 }
 
 void SetKAHelp(const QString& level, int idKa, QPlainTextEdit& memo)

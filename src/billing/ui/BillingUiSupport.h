@@ -1,11 +1,13 @@
 #pragma once
 
+#include "foundation/core/Value.h"
 #include "foundation/db/Statement.h"
 
 #include <QString>
 
 #include <functional>
 
+class QComboBox;
 class QDialog;
 class QPlainTextEdit;
 
@@ -31,6 +33,10 @@ void DropGrid(TfrTabG& frame);
 // account of the current client's bookkeeping in the business year. When the bookkeeping
 // database cannot be opened, or the account is empty, every account passes.
 bool IsAccountRefused(AppContext& context, const QString& account);
+
+// A calculation-kind box bound to a row without a calculation kind shows the list's "NULL = ..."
+// item, where the list has one (nothing is written).
+void ShowNullCalculationKind(QComboBox& box, const Value& stored);
 
 // SetKAHelp: the memo shows the help text of the cost type of the level.
 void SetKAHelp(const QString& level, int idKa, QPlainTextEdit& memo);

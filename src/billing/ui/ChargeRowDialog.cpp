@@ -240,6 +240,7 @@ void ChargeRowDialog::showForCostType()
     SetKAHelp(m_modus, m_ka, *m_help);
     m_form->setRowVisible(m_calculationKind,
                           m_binding->value(F_TYP).toString().trimmed() == CostTypeUser);
+    ShowNullCalculationKind(*m_calculationKind, m_binding->value(QStringLiteral("BERECHNUNGSART")));
     if (m_areaNote)
         m_areaNote->setVisible(m_ka == AreaLevyCostType);
 }

@@ -163,6 +163,7 @@ void TfKostensaetze::showCalculationKind()
     // Cost types of the program are computed by their id: a calculation kind means nothing there.
     const bool shown = m_binding->value(QStringLiteral("TYP")).toString().trimmed() == CostTypeUser;
     m_form->setRowVisible(m_calculationKind, shown);
+    ShowNullCalculationKind(*m_calculationKind, m_binding->value(F_BERECHNUNGSART));
 }
 
 bool TfKostensaetze::okSteps()
