@@ -117,8 +117,8 @@ qint64 SetSepaDateForOthers(db::Database& database, const QDate& date, qint64 id
     db::Transaction transaction(database);
     db::Statement update(transaction,
                          QStringLiteral("update T_MITGL set SEPA_DATUM=? where not (coalesce(ARCHIVSATZ,'N')='J') "
-                                        "and ID_MG<>?"));
-    update.execute({date.isValid() ? Value(date) : Value(), idMg});
+                                        "and ID_MG<>? and ID_VE=(select ID_VE from T_MITGL where ID_MG=?)"));
+    update.execute({date.isValid() ? Value(date) : Value(), idMg, idMg});
     const qint64 changed = update.rowsAffected();
     transaction.commit();
     return changed;

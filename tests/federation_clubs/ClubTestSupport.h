@@ -58,7 +58,7 @@ public:
         ExecuteIBSQL(m_db, "insert into T_VE_REKOPF (ID_RE, RENR, ID_MG) values (?, ?, ?)",
                      {idRe, QStringLiteral("RE%1").arg(idRe), idMg});
         ExecuteIBSQL(m_db, "insert into T_VE_REPOS (ID_RE, POS, ID_SOLL) values (?, 1, ?)", {idRe, idSoll});
-        ExecuteIBSQL(m_db, "insert into T_MITGL_ARBL (ID_MG, JAHR, POS, STUNDEN) values (?, 2024, 1, 5)", {idMg});
+        ExecuteIBSQL(m_db, "insert into T_MITGL_ARBL (ID_MG, DATUM, POS, STUNDEN) values (?, '2024-05-04', 1, 5)", {idMg});
     }
     // A charge of the club and a federation invoice to it.
     void clubBilling(int idVe, int idSoll, int idRe)

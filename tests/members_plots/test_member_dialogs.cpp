@@ -125,7 +125,7 @@ TEST_F(MemberDialogs, TheWorkHoursDialogPostsOrDropsTheRow)
     hours.open();
     hours.append();
     hours.setValue("ID_MG", 1);
-    hours.setValue("JAHR", 2024);
+    hours.setValue("DATUM", QDate(2024, 5, 4));
     {
         TfArbLeistMask dialog(hours);
         dialog.FormActivate();
@@ -137,7 +137,7 @@ TEST_F(MemberDialogs, TheWorkHoursDialogPostsOrDropsTheRow)
 
     hours.append();
     hours.setValue("ID_MG", 1);
-    hours.setValue("JAHR", 2024);
+    hours.setValue("DATUM", QDate(2024, 5, 4));
     {
         TfArbLeistMask dialog(hours);
         dialog.FormActivate();

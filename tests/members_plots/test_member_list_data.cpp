@@ -332,15 +332,17 @@ TEST_F(MemberList, MarkedRowsGetFlagsAndIbansComputedFromTheirBankData)
     EXPECT_EQ(column(b, "IBAN").toString(), "DE02120300000000202051") << "no bank data: unchanged";
 }
 
-TEST_F(MemberList, TheSepaDateGoesToEveryOtherCurrentMember)
+TEST_F(MemberList, TheSepaDateGoesToEveryOtherCurrentMemberOfTheClub)
 {
     const qint64 self = insertMember({1, "Amsel", "Anna", 1});
-    const qint64 other = insertMember({2, "Buchfink", "Bert", 2});
+    const qint64 other = insertMember({1, "Buchfink", "Bert", 2});
     const qint64 archived = insertMember({1, "Crusoe", "Carla", 3, {{"ARCHIVSATZ", "J"}}});
+    const qint64 otherClub = insertMember({2, "Drossel", "Dora", 4});
     EXPECT_EQ(SetSepaDateForOthers(db(), QDate(2024, 3, 1), self), 1);
     EXPECT_EQ(column(other, "SEPA_DATUM").toDate(), QDate(2024, 3, 1));
     EXPECT_TRUE(column(self, "SEPA_DATUM").isEmpty());
     EXPECT_TRUE(column(archived, "SEPA_DATUM").isEmpty());
+    EXPECT_TRUE(column(otherClub, "SEPA_DATUM").isEmpty());
 }
 
 } // namespace

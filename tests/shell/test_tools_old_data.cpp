@@ -56,7 +56,7 @@ protected:
             run(m, QStringLiteral("insert into T_VE_SOLL (ID_SOLL, JAHR) values (?, ?)"), {id, date.year()});
             run(m, QStringLiteral("insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER, DATUM) values (?, 1, 'W1', ?)"), {id, date});
             run(m, QStringLiteral("insert into T_HAUPT_WZ_ABL (ID_ABL, ID_VE, ZNUMMER, DATUM) values (?, 1, 'H1', ?)"), {id, date});
-            run(m, QStringLiteral("insert into T_MITGL_ARBL (ID_MG, JAHR, POS, DATUM) values (1, ?, ?, ?)"), {date.year(), id, date});
+            run(m, QStringLiteral("insert into T_MITGL_ARBL (ID_MG, POS, DATUM) values (1, ?, ?)"), {id, date});
             run(m, QStringLiteral("insert into T_MITGL_ZEITUNG (ID_MG, JAHR) values (1, ?)"), {date.year()});
             run(m, QStringLiteral("insert into T_PARZ_LAUBENVERS (ID_PZ, JAHR) values (1, ?)"), {date.year()});
             run(f, QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, BETRAG) values (?, ?, ?, '1000', 5)"),

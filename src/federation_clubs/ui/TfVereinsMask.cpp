@@ -7,6 +7,7 @@
 #include "federation_clubs/ui/ClubRecipientPage.h"
 #include "federation_clubs/ui/FormSetPage.h"
 #include "members_plots/ui/ClubParcelsPage.h"
+#include "members_plots/ui/ClubMembersPage.h"
 #include "foundation/app/AppContext.h"
 
 #include "foundation/config/AppState.h"
@@ -173,6 +174,12 @@ void TfVereinsMask::buildUi()
             content = m_attachmentPage;
             break;
         case Abrechnung: content = buildBillingPage(); break;
+        case Mitglieder:
+            m_membersPage = new ClubMembersPage(m_context);
+            m_membersPage->setClub(m_idVe);
+            m_membersPage->setSaveClub([this] { return SaveClubRecord(); });
+            content = m_membersPage;
+            break;
         default: content = new QWidget; break;
         }
         content->setObjectName(QString::fromLatin1(info.name));
@@ -610,6 +617,7 @@ bool TfVereinsMask::leavePage(int index)
     case Vorstand: return m_boardPage->leave();
     case Anhaenge: return m_attachmentPage->leave();
     case Abrechnung: return leaveBillingPage(m_billingPage);
+    case Mitglieder: return m_membersPage->leave();
     default: return true; // the other pages close their grids themselves
     }
 }
@@ -619,6 +627,10 @@ void TfVereinsMask::enterPage(int index)
     if (index == Anhaenge || index == Abrechnung)
         SaveClubRecord();
     switch (index) {
+    case Mitglieder:
+        m_membersPage->setClub(m_idVe);
+        m_membersPage->enter();
+        break;
     case Flurstuecke: m_parcelsPage->enter(); break;
     case Vorstand: m_boardPage->enter(); break;
     case Anhaenge: m_attachmentPage->enter(); break;

@@ -28,6 +28,7 @@ class ClubBoardPage;
 class ClubParcelsPage;
 class ClubRecipientPage;
 class FormSetPage;
+class ClubMembersPage;
 class RecordSet;
 class TfrBLZBankG;
 class TfrTabG;
@@ -71,6 +72,7 @@ public:
     QTabWidget* PC_AB() const { return m_billingPages; }
     FormSetPage* formSetPage() const { return m_formSetPage; }
     ClubRecipientPage* recipientPage() const { return m_recipientPage; }
+    ClubMembersPage* membersPage() const { return m_membersPage; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
     QLabel* clubCaption() const { return m_caption; }
@@ -151,6 +153,7 @@ private:
     int m_billingPage = 0;
     FormSetPage* m_formSetPage = nullptr;
     ClubRecipientPage* m_recipientPage = nullptr;
+    ClubMembersPage* m_membersPage = nullptr;
     int m_currentPage = 0;
     bool m_switching = false;
     bool m_finishing = false;

@@ -1,5 +1,8 @@
 #include "members_plots/ui/TfMitgliedMask.h"
 
+#include "members_plots/ui/AttachmentPage.h"
+#include "members_plots/ui/MemberDetailPages.h"
+
 #include "foundation/app/AppContext.h"
 #include "members_plots/MemberMessages.h"
 #include "members_plots/MemberQueries.h"
@@ -110,16 +113,20 @@ void TfMitgliedMask::buildUi()
     headerLayout->addWidget(new QLabel(QStringLiteral("Parzelle(n):"), header));
     headerLayout->addWidget(m_plots, 2);
 
+    m_detailPages = std::make_unique<MemberFormPages>(
+        m_context, MemberPageOwner{[this] { return m_idMg; }, [this] { return m_idVe; }},
+        MemberFormPages::Pages{Familie, Parzellen, Auszeichnungen, Zeitungen, Arbeitsstunden, Anhaenge});
+    m_detailPages->plots()->saveMember = [this] { return SyncListRow(); };
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl"));
     m_pages->addTab(buildGeneralPage(), QStringLiteral("Allgemein"));
     m_pages->addTab(buildExtraPage(), QStringLiteral("Zusatz-Infos"));
     m_pages->addTab(buildFamilyPage(), QStringLiteral("Familie"));
-    m_pages->addTab(new QWidget, QStringLiteral("Parzellen"));
-    m_pages->addTab(new QWidget, QStringLiteral("Auszeichn. / Sonderfunkt."));
+    m_pages->addTab(m_detailPages->plots(), QStringLiteral("Parzellen"));
+    m_pages->addTab(m_detailPages->awards(), QStringLiteral("Auszeichn. / Sonderfunkt."));
     m_pages->addTab(buildNewspaperPage(), QStringLiteral("Zeitungen"));
     m_pages->addTab(buildWorkHoursPage(), QStringLiteral("Arbeitsstunden"));
-    m_pages->addTab(new QWidget, QStringLiteral("Anhänge"));
+    m_pages->addTab(m_detailPages->attachments(), QStringLiteral("Anhänge"));
     m_pages->addTab(new QWidget, QStringLiteral("Zahlungen"));
     connect(m_pages, &QTabWidget::currentChanged, this, &TfMitgliedMask::pageChanged);
 
@@ -376,8 +383,9 @@ QWidget* TfMitgliedMask::buildFamilyPage()
     b.bind(static_cast<QCheckBox*>(lease), QStringLiteral("P_MITPACHT"));
     panelLayout->addWidget(lease);
     layout->addWidget(m_partnerPanel);
-    // The children of the member follow on this page.
-    layout->addStretch(1);
+    auto* children = new QGroupBox(QStringLiteral("  Kinder  "));
+    (new QVBoxLayout(children))->addWidget(m_detailPages->children());
+    layout->addWidget(children, 1);
     return page;
 }
 
@@ -391,8 +399,7 @@ QWidget* TfMitgliedMask::buildNewspaperPage()
         ->setToolTip(QStringLiteral("Dritter Teil der Zeitungsbezugsnummer (Mitgliederteil)"));
     f.check(QStringLiteral("zahlungsbefreit (nur f.Zeitung)"), QStringLiteral("ZBEFREIT"));
     layout->addWidget(form);
-    // The subscriptions of the member follow on this page.
-    layout->addStretch(1);
+    layout->addWidget(m_detailPages->newspapers(), 1);
     return page;
 }
 
@@ -402,13 +409,16 @@ QWidget* TfMitgliedMask::buildWorkHoursPage()
     auto* layout = new QVBoxLayout(page);
     auto* form = new QWidget(page);
     FormFields f(*m_binding, formLayout(form));
-    f.check(QStringLiteral("Befreit von Arbeitsleistung"), QStringLiteral("ARBBEFREIT"))
-        ->setToolTip(QStringLiteral("Ankreuzen, wenn Mitglied keine Pflichtstunden leisten muss"));
-    f.text(QStringLiteral("Hinweis:"), QStringLiteral("ARBBEFR_TEXT"))
-        ->setToolTip(QStringLiteral("Hinweis für Befreiung von Arbeitsleistungen"));
+    auto* exempt = f.check(QStringLiteral("Befreit von Arbeitsleistung"), QStringLiteral("ARBBEFREIT"));
+    exempt->setToolTip(QStringLiteral("Ankreuzen, wenn Mitglied keine Pflichtstunden leisten muss"));
+    QLineEdit* note = f.text(QStringLiteral("Hinweis:"), QStringLiteral("ARBBEFR_TEXT"));
+    note->setToolTip(QStringLiteral("Hinweis für Befreiung von Arbeitsleistungen"));
+    // The note shows while the member is exempt.
+    QFormLayout* rows = f.layout();
+    connect(exempt, &QCheckBox::toggled, this, [rows, note](bool on) { rows->setRowVisible(note, on); });
+    rows->setRowVisible(note, exempt->isChecked());
     layout->addWidget(form);
-    // The work hours of the member follow on this page.
-    layout->addStretch(1);
+    layout->addWidget(m_detailPages->workHours(), 1);
     return page;
 }
 
@@ -522,9 +532,11 @@ void TfMitgliedMask::pageChanged(int index)
         m_changingPage = false;
         return;
     }
+    m_detailPages->leave(m_lastPage);
     m_lastPage = index;
     if (index == Familie)
         enterFamilyPage();
+    m_detailPages->enter(index);
 }
 
 void TfMitgliedMask::enterFamilyPage()
@@ -566,6 +578,8 @@ bool TfMitgliedMask::okSteps()
     if (!ibanAccepted())
         return false;
     ClearPartnerWhenSingle(*m_binding);
+    if (!m_detailPages->leave(activePage()))
+        return false;
     if (!SyncListRow())
         return false;
     // The visit ends: the host takes the row as saved.
@@ -586,6 +600,8 @@ void TfMitgliedMask::CancelClick()
 
 void TfMitgliedMask::reject()
 {
+    // The pages' rows were written as they were posted; what is still pending goes too.
+    m_detailPages->leave(activePage());
     CancelGridRow(m_frame, m_binding.get());
     QDialog::reject();
 }

@@ -23,6 +23,7 @@ namespace qel {
 
 class AppContext;
 class FormBinding;
+class MemberFormPages;
 class TDBJNCheckBox;
 class TfrBLZBankG;
 class TfrPLZ_Ort1;
@@ -77,6 +78,8 @@ public:
     QPushButton* gotoPartnerButton() const { return m_gotoPartner; }
     QLabel* headerPlots() const { return m_plots; }
     QLabel* freeFieldLabel(int n) const;
+    // The pages of the member's children, plots, awards, newspapers, work hours, attachments.
+    MemberFormPages& detailPages() const { return *m_detailPages; }
 
 public slots:
     // Buttons.
@@ -136,6 +139,7 @@ private:
     QString m_confirmedIban;  // a faulty IBAN the user chose to keep
 
     std::unique_ptr<FormBinding> m_binding;
+    std::unique_ptr<MemberFormPages> m_detailPages;
     QTabWidget* m_pages = nullptr;
     TfrmOkCancel* m_okCancel = nullptr;
     QLabel* m_memberName = nullptr;

@@ -4,6 +4,7 @@
 #include "members_plots/JournaledProvider.h"
 #include "members_plots/MemberListData.h"
 #include "members_plots/MemberQueries.h"
+#include "members_plots/ui/MemberBulkOperations.h"
 #include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/TfMitgliedMask.h"
 
@@ -152,6 +153,8 @@ void TfMitglieder::buildMenus()
     };
     flagMenu(QStringLiteral("Unfallversicherung ..."), QStringLiteral("UNFALLV"));
     flagMenu(QStringLiteral("Haftpflichtversicherung ..."), QStringLiteral("HAFTPFLICHTV"));
+    m_bulk = new MemberBulkOperations(m_context, *m_frame, [this] { return m_context.state().pID_VE; }, this);
+    m_bulk->addTo(*menu);
     QMenu* bic = menu->addMenu(QStringLiteral("Suche Mitglieder mit fehlerhafter BIC in Bankverbindung"));
     connect(bic->addAction(QStringLiteral("BIC-Länge < 11")), &QAction::triggered, this, [this] { ShowBicCheck(false); });
     connect(bic->addAction(QStringLiteral("BIC leer")), &QAction::triggered, this, [this] { ShowBicCheck(true); });

@@ -13,6 +13,7 @@ class QTimer;
 namespace qel {
 
 class AppContext;
+class MemberBulkOperations;
 class MemberListData;
 class TfMitgliedMask;
 class TfrTabG;
@@ -38,6 +39,8 @@ public:
 
     TfrTabG* frTab() const { return m_frame; }
     MemberListData& data() const { return *m_data; }
+    // The operations of the function menu on the marked members.
+    MemberBulkOperations& bulk() const { return *m_bulk; }
     QTimer* AutoklickTimer() const { return m_timer; }
     void setMaskRunner(MaskRunner runner) { m_runner = std::move(runner); }
     // The form while it is shown (null otherwise).
@@ -80,6 +83,7 @@ private:
     TfrmOkCancel* m_okCancel = nullptr;
     QTimer* m_timer = nullptr;
     std::unique_ptr<MemberListData> m_data;
+    MemberBulkOperations* m_bulk = nullptr;
     MaskRunner m_runner;
     QPointer<TfMitgliedMask> m_mask;
     int m_maskPage = 0;

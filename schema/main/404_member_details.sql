@@ -1,0 +1,97 @@
+-- What a member's form keeps besides the member row: children, awards, functions and the
+-- newspaper subscription per year. LFD numbers a member's rows from 1; it is drawn as the
+-- highest number of the member plus one when the row is first written.
+
+CREATE TABLE T_MITGL_KINDER (
+  ID_MG   INTEGER NOT NULL,
+  LFD     INTEGER NOT NULL,
+  NAME    VARCHAR(60),
+  GDATUM  DATE,
+  CONSTRAINT PK_MITGL_KINDER PRIMARY KEY (ID_MG, LFD)
+);
+
+CREATE TABLE T_MITGL_AUSZEICHN (
+  ID_MG         INTEGER NOT NULL,
+  LFD           INTEGER NOT NULL,
+  AUSZEICHNUNG  VARCHAR(60),
+  DATUM         DATE,
+  CONSTRAINT PK_MITGL_AUSZEICHN PRIMARY KEY (ID_MG, LFD)
+);
+
+-- Elected and special functions; AKTIV 'J' while the function is held.
+CREATE TABLE T_MITGL_FUNKTION (
+  ID_MG     INTEGER NOT NULL,
+  LFD       INTEGER NOT NULL,
+  FUNKTION  VARCHAR(40),
+  AKTIV     CHAR(1) DEFAULT 'J',
+  VON       DATE,
+  CONSTRAINT PK_MITGL_FUNKTION PRIMARY KEY (ID_MG, LFD)
+);
+
+-- Copies of the newspaper per month (M1 January .. M12 December) of one year.
+CREATE TABLE T_MITGL_ZEITUNG (
+  ID_MG  INTEGER NOT NULL,
+  JAHR   INTEGER NOT NULL,
+  M1     INTEGER DEFAULT 0,
+  M2     INTEGER DEFAULT 0,
+  M3     INTEGER DEFAULT 0,
+  M4     INTEGER DEFAULT 0,
+  M5     INTEGER DEFAULT 0,
+  M6     INTEGER DEFAULT 0,
+  M7     INTEGER DEFAULT 0,
+  M8     INTEGER DEFAULT 0,
+  M9     INTEGER DEFAULT 0,
+  M10    INTEGER DEFAULT 0,
+  M11    INTEGER DEFAULT 0,
+  M12    INTEGER DEFAULT 0,
+  CONSTRAINT PK_MITGL_ZEITUNG PRIMARY KEY (ID_MG, JAHR)
+);
+
+CREATE EXCEPTION E_ZEITUNG_EINGABE 'Anzahl oder Monatsmuster der Zeitungen ungültig';
+
+SET TERM ^ ;
+
+-- The member's subscription of the year: with a pattern of twelve digits one value per month
+-- (January first); otherwise the count (0 to 12) as one copy in each of the first months of
+-- the year, the rest 0. The row is made when the member has none for the year.
+CREATE PROCEDURE P_SET_MITGL_ZEITUNG (ID_MG INTEGER, ANZAHL INTEGER, MUSTER VARCHAR(20), JAHR INTEGER)
+AS
+DECLARE VARIABLE I INTEGER;
+DECLARE VARIABLE C CHAR(1);
+DECLARE VARIABLE M1 INTEGER; DECLARE VARIABLE M2 INTEGER; DECLARE VARIABLE M3 INTEGER;
+DECLARE VARIABLE M4 INTEGER; DECLARE VARIABLE M5 INTEGER; DECLARE VARIABLE M6 INTEGER;
+DECLARE VARIABLE M7 INTEGER; DECLARE VARIABLE M8 INTEGER; DECLARE VARIABLE M9 INTEGER;
+DECLARE VARIABLE M10 INTEGER; DECLARE VARIABLE M11 INTEGER; DECLARE VARIABLE M12 INTEGER;
+DECLARE VARIABLE V INTEGER;
+BEGIN
+  MUSTER = TRIM(COALESCE(MUSTER, ''));
+  IF (MUSTER <> '' AND CHAR_LENGTH(MUSTER) <> 12) THEN
+    EXCEPTION E_ZEITUNG_EINGABE;
+  IF (MUSTER = '' AND (ANZAHL IS NULL OR ANZAHL < 0 OR ANZAHL > 12)) THEN
+    EXCEPTION E_ZEITUNG_EINGABE;
+  I = 1;
+  WHILE (I <= 12) DO
+  BEGIN
+    IF (MUSTER <> '') THEN
+    BEGIN
+      C = SUBSTRING(MUSTER FROM I FOR 1);
+      IF (C NOT BETWEEN '0' AND '9') THEN
+        EXCEPTION E_ZEITUNG_EINGABE;
+      V = CAST(C AS INTEGER);
+    END
+    ELSE IF (I <= ANZAHL) THEN
+      V = 1;
+    ELSE
+      V = 0;
+    IF (I = 1) THEN M1 = V; ELSE IF (I = 2) THEN M2 = V; ELSE IF (I = 3) THEN M3 = V;
+    ELSE IF (I = 4) THEN M4 = V; ELSE IF (I = 5) THEN M5 = V; ELSE IF (I = 6) THEN M6 = V;
+    ELSE IF (I = 7) THEN M7 = V; ELSE IF (I = 8) THEN M8 = V; ELSE IF (I = 9) THEN M9 = V;
+    ELSE IF (I = 10) THEN M10 = V; ELSE IF (I = 11) THEN M11 = V; ELSE M12 = V;
+    I = I + 1;
+  END
+  UPDATE OR INSERT INTO T_MITGL_ZEITUNG (ID_MG, JAHR, M1, M2, M3, M4, M5, M6, M7, M8, M9, M10, M11, M12)
+    VALUES (:ID_MG, :JAHR, :M1, :M2, :M3, :M4, :M5, :M6, :M7, :M8, :M9, :M10, :M11, :M12)
+    MATCHING (ID_MG, JAHR);
+END^
+
+SET TERM ; ^

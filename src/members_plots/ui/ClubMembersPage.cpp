@@ -1,0 +1,303 @@
+#include "members_plots/ui/ClubMembersPage.h"
+
+#include "members_plots/MemberListData.h"
+#include "members_plots/MemberQueries.h"
+#include "members_plots/ui/MemberBulkOperations.h"
+#include "members_plots/ui/MemberUiSupport.h"
+#include "members_plots/ui/TfMitgliedMask.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString F_ID_MG = QStringLiteral("ID_MG");
+
+QWidget* legendShape(const char* color, QWidget* parent)
+{
+    auto* shape = new QLabel(parent);
+    shape->setFixedSize(24, 14);
+    shape->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(QLatin1String(color)));
+    return shape;
+}
+
+} // namespace
+
+ClubMembersPage::ClubMembersPage(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("TabMitglieder"));
+    m_frame = new TfrTabG(this);
+    m_frame->setObjectName(QStringLiteral("frTabMg"));
+    m_frame->setLayoutStore(&context.layouts());
+
+    auto* legend = new QWidget(this);
+    auto* legendLayout = new QHBoxLayout(legend);
+    legendLayout->addWidget(legendShape("yellow", legend));
+    legendLayout->addWidget(new QLabel(QStringLiteral("Passive Mitglieder"), legend));
+    legendLayout->addWidget(legendShape("silver", legend));
+    legendLayout->addWidget(new QLabel(QStringLiteral("Archiv-Daten"), legend));
+    legendLayout->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame, 1);
+    layout->addWidget(legend);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(200);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &ClubMembersPage::MgTimerTimer);
+
+    QToolButton* archive = m_frame->setupUB(1, QStringLiteral("Archiv ein/aus"), QStringLiteral("Archiv ein/aus"),
+                                            [this] { frTabMgUB1Click(); });
+    archive->setCheckable(true);
+    QToolButton* last = m_frame->setupUB(3, QString(), QStringLiteral("Gehe zum zuletzt bearbeiteten Mitglied"),
+                                         [this] { frTabMgUB3Click(); });
+    last->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    for (const char* name : {"insert", "delete"}) {
+        QAction* action = m_frame->navigatorAction(QString::fromLatin1(name));
+        QObject::disconnect(action, &QAction::triggered, m_frame, nullptr);
+    }
+    connect(m_frame->navigatorAction(QStringLiteral("insert")), &QAction::triggered, this, &ClubMembersPage::NewMember);
+    connect(m_frame->navigatorAction(QStringLiteral("delete")), &QAction::triggered, this,
+            &ClubMembersPage::frTabMgNavigatorDeleteRecord);
+    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabMgGridDblClick(); });
+
+    // The name of a passive member on yellow, of an archived one on grey (grey wins).
+    m_frame->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {
+        if (cell.fieldName.compare(QLatin1String("NAME"), Qt::CaseInsensitive) != 0)
+            return;
+        const RecordSet& set = m_frame->CD();
+        const int status = set.fieldIndex(QStringLiteral("STATUS"));
+        const int archived = set.fieldIndex(QStringLiteral("ARCHIVSATZ"));
+        if (archived >= 0 && set.value(cell.row, archived).toString().trimmed() == QLatin1String("J"))
+            colors.background = QColor(Qt::lightGray);
+        else if (status >= 0 && set.value(cell.row, status).toString().trimmed() == QLatin1String("P"))
+            colors.background = QColor(Qt::yellow);
+    });
+
+    m_data = std::make_unique<MemberListData>(m_context, m_frame->CD(), [this] { return m_frame->ApplyPendingUpdates(); });
+    m_data->setDropRow([this] { CancelGridRow(*m_frame); });
+    m_bulk = new MemberBulkOperations(m_context, *m_frame, [this] { return m_idVe; }, this);
+    buildMenu();
+    m_frame->setBeforeOpenHandler([this](TfrTabG&) { beforeOpen(); });
+}
+
+ClubMembersPage::~ClubMembersPage()
+{
+    m_timer->stop();
+    m_frame->CloseDataset();
+    m_frame->setBeforeOpenHandler({});
+    m_data.reset();
+}
+
+void ClubMembersPage::buildMenu()
+{
+    auto* menu = new QMenu(this);
+    auto flagMenu = [&](const QString& caption, const QString& field) {
+        QMenu* sub = menu->addMenu(caption);
+        connect(sub->addAction(QStringLiteral("bei markierten Datensätzen setzen")), &QAction::triggered, this,
+                [this, field] { SetMarked(field, QStringLiteral("J")); });
+        connect(sub->addAction(QStringLiteral("bei markierten Datensätzen löschen")), &QAction::triggered, this,
+                [this, field] { SetMarked(field, QStringLiteral("N")); });
+    };
+    flagMenu(QStringLiteral("Unfallversicherung ..."), QStringLiteral("UNFALLV"));
+    flagMenu(QStringLiteral("Haftpflichtversicherung ..."), QStringLiteral("HAFTPFLICHTV"));
+    flagMenu(QStringLiteral("Rechtsschutzversicherung ..."), QStringLiteral("RECHTSSCHUTZV"));
+    m_bulk->addTo(*menu);
+    QMenu* bic = menu->addMenu(QStringLiteral("Suche Mitglieder mit fehlerhafter BIC in Bankverbindung"));
+    connect(bic->addAction(QStringLiteral("BIC leer")), &QAction::triggered, this, [this] { ShowBicCheck(true); });
+    connect(bic->addAction(QStringLiteral("BIC-Länge < 11")), &QAction::triggered, this, [this] { ShowBicCheck(false); });
+    m_frame->setupUB(2, QStringLiteral("Funktionen"), QStringLiteral("Funktionen für markierte Mitglieder"), {}, menu);
+}
+
+bool ClubMembersPage::archivMode() const
+{
+    return m_data->archivMode;
+}
+
+// --- Opening ----------------------------------------------------------------------------------------
+
+void ClubMembersPage::beforeOpen()
+{
+    // Rebuilt before every opening: it follows the archive mode.
+    const ListQuery q = m_data->listQuery();
+    m_frame->setSQLCmd(q.sql);
+    m_frame->CDBeforeOpen();
+    if (auto* provider = dynamic_cast<SqlProvider*>(m_frame->CD().provider()))
+        provider->setSql(q.sql, q.params);
+}
+
+void ClubMembersPage::enter()
+{
+    try {
+        const ListQuery q = m_data->listQuery();
+        m_frame->OpenIB(q.sql + QStringLiteral(" and 1=0"), QStringLiteral("T_MITGL"), QStringLiteral("VE_MITGL"),
+                        m_context.state().CurrentUser, m_context.mainDatabase());
+        m_frame->Refresh();
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+}
+
+bool ClubMembersPage::leave()
+{
+    m_timer->stop();
+    return m_frame->CloseDataset();
+}
+
+void ClubMembersPage::frTabMgUB1Click()
+{
+    m_data->archivMode = m_frame->UB(1)->isChecked();
+    if (!m_frame->CD().isOpen())
+        return;
+    WaitCursor wait;
+    try {
+        m_frame->Refresh();
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+}
+
+void ClubMembersPage::frTabMgUB3Click()
+{
+    const qint64 id = m_data->lastSavedMember();
+    if (id <= 0 || !m_frame->CD().locate(F_ID_MG, id))
+        return;
+    frTabMgGridDblClick();
+}
+
+// --- New, delete, bulk -------------------------------------------------------------------------------
+
+void ClubMembersPage::NewMember()
+{
+    if (m_mask || !m_frame->CD().isOpen() || !m_data->newMember())
+        return;
+    frTabMgGridDblClick();
+}
+
+void ClubMembersPage::frTabMgNavigatorDeleteRecord()
+{
+    RecordSet& set = m_frame->CD();
+    if (!set.isOpen() || set.currentId() == 0)
+        return;
+    try {
+        if (m_data->deleteMarked() == MemberListData::BulkResult::Reload)
+            m_frame->Refresh();
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+}
+
+void ClubMembersPage::SetMarked(const QString& field, const QString& value)
+{
+    try {
+        m_data->setFieldOnMarked(field, value);
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+}
+
+void ClubMembersPage::ShowBicCheck(bool empty)
+{
+    // Members of all clubs.
+    m_context.showTable(m_context.mainDatabase(), QStringLiteral("T_MITGL "), empty ? SqlBicEmpty() : SqlBicLength());
+}
+
+// --- The member form ---------------------------------------------------------------------------------
+
+void ClubMembersPage::frTabMgGridDblClick()
+{
+    RecordSet& set = m_frame->CD();
+    if (!set.isOpen() || set.currentId() == 0)
+        return;
+    if (m_saveClub && !m_saveClub())
+        return;
+    if (m_mask) {
+        m_context.prompter().information(QStringLiteral("Formular schon geöffnet"));
+        return;
+    }
+    const qint64 id = set.value(F_ID_MG).toInt64();
+    m_context.state().pID_MG = int(id);
+    const QList<qint64> marks = m_frame->markedKeys(F_ID_MG);
+    int result = 0;
+    {
+        TfMitgliedMask form(m_context, *m_frame, id, this);
+        m_mask = &form;
+        {
+            const QSignalBlocker block(form.PageControl());
+            form.setActivePage(m_maskPage);
+        }
+        form.FormActivate();
+        result = m_runner ? m_runner(form) : form.exec();
+        m_autoNext = form.auto_next;
+        m_maskPage = m_autoNext != 0 ? form.activePage() : 0;
+        m_mask = nullptr;
+    }
+    CancelGridRow(*m_frame);
+    if (result == QDialog::Accepted) {
+        if (m_frame->ApplyPendingUpdates())
+            reopenKeeping(id, marks);
+    } else if (set.hasChanges()) {
+        m_data->dropUnwritten();
+        reopenKeeping(id, marks);
+    }
+    if (m_autoNext != 0)
+        m_timer->start();
+}
+
+void ClubMembersPage::reopenKeeping(qint64 idMg, const QList<qint64>& marks)
+{
+    RecordSet& set = m_frame->CD();
+    try {
+        m_frame->Refresh();
+    } catch (const Abort&) {
+        return;
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+        return;
+    }
+    if (!set.isOpen())
+        return;
+    for (qint64 key : marks)
+        if (set.locate(F_ID_MG, key))
+            set.setMarked(set.currentId(), true);
+    set.locate(F_ID_MG, idMg);
+}
+
+void ClubMembersPage::MgTimerTimer()
+{
+    m_timer->stop();
+    RecordSet& set = m_frame->CD();
+    if (!set.isOpen())
+        return;
+    if (m_autoNext == 1)
+        set.next();
+    else if (m_autoNext == -1)
+        set.prior();
+    m_autoNext = 0;
+    frTabMgGridDblClick();
+}
+
+} // namespace qel
