@@ -55,7 +55,10 @@ BEGIN
     EXIT;
   IF (EXISTS (SELECT 1 FROM P_ID_VE_VERWENDET(:NEU))) THEN
     EXCEPTION E_ID_VE 'Die ID_VE ' || NEU || ' ist bereits vergeben.';
-  FOR SELECT TABELLE FROM P_GET_TAB_ID_VE INTO :TABELLE DO
+  -- The club row first: tables that refer to it follow by their own rule (ON UPDATE CASCADE);
+  -- the others are moved table by table.
+  UPDATE T_VEREINE SET ID_VE = :NEU WHERE ID_VE = :ALT;
+  FOR SELECT TABELLE FROM P_GET_TAB_ID_VE WHERE TABELLE <> 'T_VEREINE' INTO :TABELLE DO
     EXECUTE STATEMENT ('UPDATE "' || REPLACE(:TABELLE, '"', '""') || '" SET ID_VE = ? WHERE ID_VE = ?') (:NEU, :ALT);
 END^
 

@@ -70,13 +70,30 @@ CREATE TABLE T_MITGL (
   ZBEFREIT          CHAR(1) DEFAULT 'N',
   ARBBEFREIT        CHAR(1) DEFAULT 'N',
   ARBBEFR_TEXT      VARCHAR(200),
-  CONSTRAINT PK_MITGL PRIMARY KEY (ID_MG)
+  -- 'J': MNR was drawn by the program when the member was first saved (not typed in).
+  MNR_AUTO          CHAR(1),
+  CONSTRAINT PK_MITGL PRIMARY KEY (ID_MG),
+  -- A member of a club that another seat deleted meanwhile is refused; renumbering the club
+  -- takes its members along.
+  CONSTRAINT FK_MITGL_VEREIN FOREIGN KEY (ID_VE) REFERENCES T_VEREINE (ID_VE) ON UPDATE CASCADE
 );
 
+-- Drawn member numbers are unique per club, so two seats saving new members at once never
+-- get the same one; numbers typed by hand may repeat (the member form warns about them).
+CREATE UNIQUE INDEX UX_MITGL_MNR_AUTO ON T_MITGL
+  COMPUTED BY (IIF(MNR_AUTO = 'J', COALESCE(ID_VE, 0) || '/' || MNR, NULL));
 CREATE INDEX IX_MITGL_ID_VE ON T_MITGL (ID_VE);
 CREATE INDEX IX_MITGL_NAME ON T_MITGL (NAME, VORNAME);
 
 SET TERM ^ ;
+
+-- A drawn number changed by hand is a typed one.
+CREATE TRIGGER T_MITGL_BU_MNR FOR T_MITGL BEFORE UPDATE
+AS
+BEGIN
+  IF (NEW.MNR IS DISTINCT FROM OLD.MNR AND NEW.MNR_AUTO IS NOT DISTINCT FROM OLD.MNR_AUTO) THEN
+    NEW.MNR_AUTO = NULL;
+END^
 
 CREATE PROCEDURE P_GET_MNR (ID_MG INTEGER)
 RETURNS (MNR VARCHAR(20))

@@ -13,7 +13,7 @@ void OpenedClubBecomesCurrent(AppState& state, TVEREIN& current, db::Database& d
         current.setID_VE(idVe);
     // A new club is not in the database yet: the current-club object could not take it.
     state.pID_VE = idVe;
-    WriteUsrParam(database, state.CurrentUser, kLastClubParam, QString::number(idVe));
+    RememberUsrParam(database, state.CurrentUser, kLastClubParam, QString::number(idVe));
 }
 
 std::optional<int> LastOpenedClub(db::Database& database, const QString& user)

@@ -3,25 +3,38 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <functional>
+
 namespace qel {
 
 namespace {
 
-QString text(const RecordSet& set, const char* field)
+using FieldText = std::function<QString(const char* field)>;
+
+QString head(JournalKind kind, const FieldText& text)
 {
-    const int i = set.fieldIndex(QString::fromLatin1(field));
-    return i < 0 ? QString() : set.value(i).toString();
+    if (kind == JournalKind::Members)
+        return text("NAME") + QStringLiteral(", ") + text("VORNAME") + QStringLiteral(", MNR=") + text("MNR");
+    return QStringLiteral("G=") + text("GARTEN") + QStringLiteral(", A=") + text("ATT") + QStringLiteral(", B=")
+         + text("BEREICH");
 }
 
 } // namespace
 
 QString JournalHead(JournalKind kind, const RecordSet& set)
 {
-    if (kind == JournalKind::Members)
-        return text(set, "NAME") + QStringLiteral(", ") + text(set, "VORNAME") + QStringLiteral(", MNR=")
-             + text(set, "MNR");
-    return QStringLiteral("G=") + text(set, "GARTEN") + QStringLiteral(", A=") + text(set, "ATT")
-         + QStringLiteral(", B=") + text(set, "BEREICH");
+    return head(kind, [&](const char* field) {
+        const int i = set.fieldIndex(QString::fromLatin1(field));
+        return i < 0 ? QString() : set.value(i).toString();
+    });
+}
+
+QString JournalHeadOf(JournalKind kind, const RecordSet& set, RecordSet::RowId row)
+{
+    return head(kind, [&](const char* field) {
+        const int i = set.fieldIndex(QString::fromLatin1(field));
+        return i < 0 ? QString() : set.valueOf(row, i).toString();
+    });
 }
 
 QString JournalChangeList(const RecordSet& set, const VarArray& oldValues)
@@ -133,7 +146,12 @@ void ChangeJournal::writePending(db::Transaction& transaction) const
     for (size_t i = 0; i < m_pending.size(); ++i) {
         if (m_set.rowStatus(m_pendingRows[i]) == RecordSet::RowStatus::Unchanged)
             continue;
-        WriteJournalEntry(transaction, m_kind, m_pending[i]);
+        JournalEntry entry = m_pending[i];
+        // A new row's line is its head: as written, with what the save itself filled in
+        // (the member number drawn in the saving transaction).
+        if (entry.kind == u'I')
+            entry.text = JournalHeadOf(m_kind, m_set, m_pendingRows[i]);
+        WriteJournalEntry(transaction, m_kind, entry);
     }
 }
 

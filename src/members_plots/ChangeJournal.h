@@ -27,6 +27,8 @@ struct JournalEntry {
 // The head of a line for the row the set shows (its edit buffer while editing): members
 // "NAME, VORNAME, MNR=MNR", plots "G=GARTEN, A=ATT, B=BEREICH" (NULL as an empty text).
 QString JournalHead(JournalKind kind, const RecordSet& set);
+// The same for a row of the set as it stands (in the log).
+QString JournalHeadOf(JournalKind kind, const RecordSet& set, RecordSet::RowId row);
 
 // The change list of the current row against the values it had when the edit began: for
 // every field whose value differs, in field order, "FIELD:old>new" joined by ", "; old is

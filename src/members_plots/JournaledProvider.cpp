@@ -43,10 +43,34 @@ void JournaledProvider::applyUpdates(RecordSet& set)
 {
     WaitCursor wait;
     db::Transaction transaction(database());
+    if (m_check)
+        m_check(transaction, set);
     WithWritableField(set, m_keyField, [&] { Resolver::applyUpdates(transaction, table(), set); });
-    if (m_journal)
-        m_journal->writePending(transaction);
-    transaction.commit();
+    struct Undo {
+        RecordSet::RowId row;
+        int field;
+        Value before;
+    };
+    std::vector<Undo> undo;
+    try {
+        if (m_completion) {
+            for (const FilledValue& filled : m_completion(transaction, set)) {
+                const int field = set.fieldIndex(filled.field);
+                if (field < 0)
+                    continue;
+                undo.push_back({filled.row, field, set.valueOf(filled.row, field)});
+                set.setLoggedValue(filled.row, field, filled.value);
+            }
+        }
+        if (m_journal)
+            m_journal->writePending(transaction);
+        transaction.commit();
+    } catch (...) {
+        // Not written: the rows are as they were posted, to be saved again.
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+            set.setLoggedValue(it->row, it->field, it->before);
+        throw;
+    }
     set.mergeChangeLog();
     if (m_journal)
         m_journal->clearPending();

@@ -4,8 +4,12 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 namespace qel {
 
+namespace db { class Transaction; }
 class ChangeJournal;
 
 // The rows of a list select whose changes go to one base table together with the journal
@@ -18,8 +22,23 @@ class JournaledProvider : public SqlProvider {
 public:
     JournaledProvider(db::Database& database, const QString& table, const QString& source, const QString& keyField);
 
+    // A value decided in the saving transaction for a row being written.
+    struct FilledValue {
+        RecordSet::RowId row = 0;
+        QString field;
+        Value value;
+    };
+    // Runs in the saving transaction before the rows are written; refuses with qel::Error.
+    using RowCheck = std::function<void(db::Transaction&, const RecordSet&)>;
+    // Runs in the saving transaction after the rows are written and returns the values it
+    // decided there (a new member's number); they go into the rows, and the journal lines
+    // are written with them. Undone in the set when the save fails after all.
+    using RowCompletion = std::function<std::vector<FilledValue>(db::Transaction&, const RecordSet&)>;
+
     // The journal whose lines go with the rows (not owned; null: none).
     void setJournal(ChangeJournal* journal) { m_journal = journal; }
+    void setRowCheck(RowCheck check) { m_check = std::move(check); }
+    void setRowCompletion(RowCompletion completion) { m_completion = std::move(completion); }
     ChangeJournal* journal() const { return m_journal; }
     const QString& keyField() const { return m_keyField; }
 
@@ -30,6 +49,8 @@ private:
     QString m_source;
     QString m_keyField;
     ChangeJournal* m_journal = nullptr;
+    RowCheck m_check;
+    RowCompletion m_completion;
 };
 
 // Runs `work` with the field writable (a new row's key), then makes it read-only again.

@@ -10,6 +10,7 @@
 #include "foundation/data/UserValues.h"
 #include "foundation/interaction/Prompter.h"
 #include "members_plots/JournaledProvider.h"
+#include "members_plots/MemberNumbers.h"
 #include "payments/bank/BankLookup.h"
 #include "payments/bank/Iban.h"
 
@@ -67,8 +68,7 @@ ListQuery MemberListData::listQuery() const
 
 void MemberListData::afterInsert()
 {
-    db::Database& db = m_context.mainDatabase();
-    const qint64 id = NextMemberId(db);
+    const qint64 id = NextMemberId(m_context.mainDatabase());
     WithWritableField(m_set, F_ID_MG, [&] { m_set.setValue(F_ID_MG, id); });
     const int club = m_context.currentClub().ID_VE();
     if (club > 0)
@@ -83,12 +83,64 @@ void MemberListData::afterInsert()
     m_set.setValue(QStringLiteral("HAFTPFLICHTV"), m_settings.haftpflichtJa);
     m_set.setValue(QStringLiteral("UNFALLV"), m_settings.unfallJa);
     m_set.setValue(QStringLiteral("RECHTSSCHUTZV"), m_settings.rechtsschutzJa);
-    if (m_settings.autoMnr) {
-        const int numberClub = club > 0 ? club : 0;
-        if (numberClub == 0)
-            prompter().information(MemberMessages::AutoMnrAllClubs);
-        m_set.setValue(QStringLiteral("MNR"), NextMemberNumber(db, numberClub));
+    // The number itself is drawn when the member is first saved (DrawMemberNumber), so that
+    // two seats adding members at once never get the same one.
+    if (m_settings.autoMnr && club <= 0)
+        prompter().information(MemberMessages::AutoMnrAllClubs);
+}
+
+void MemberListData::attachTo(JournaledProvider& provider)
+{
+    provider.setJournal(m_journal.get());
+    provider.setRowCheck([this](db::Transaction& transaction, const RecordSet& set) { checkClubs(transaction, set); });
+    provider.setRowCompletion([this](db::Transaction& transaction, const RecordSet& set) {
+        return drawNumbers(transaction, set);
+    });
+}
+
+void MemberListData::detachFrom(JournaledProvider& provider)
+{
+    provider.setJournal(nullptr);
+    provider.setRowCheck({});
+    provider.setRowCompletion({});
+}
+
+void MemberListData::checkClubs(db::Transaction& transaction, const RecordSet& set) const
+{
+    const int clubField = set.fieldIndex(QStringLiteral("ID_VE"));
+    if (clubField < 0)
+        return;
+    for (const RecordSet::Change& change : set.changes()) {
+        const bool inserted = change.status == RecordSet::RowStatus::Inserted;
+        if (!inserted && change.status != RecordSet::RowStatus::Modified)
+            continue;
+        const Value& club = change.values[size_t(clubField)];
+        if (club.isEmpty() || club.toInt64() <= 0 || (!inserted && club == change.original[size_t(clubField)]))
+            continue;
+        // The database refuses it as well (a club deleted in a save still open elsewhere); this
+        // says it in words.
+        if (!ClubExists(transaction, club.toInt()))
+            throw Error(MemberMessages::clubGone(club.toInt(), JournalHeadOf(JournalKind::Members, set, change.id)));
     }
+}
+
+std::vector<JournaledProvider::FilledValue> MemberListData::drawNumbers(db::Transaction& transaction,
+                                                                      const RecordSet& set) const
+{
+    std::vector<JournaledProvider::FilledValue> drawn;
+    const int numberField = set.fieldIndex(QStringLiteral("MNR"));
+    const int clubField = set.fieldIndex(QStringLiteral("ID_VE"));
+    const int keyField = set.fieldIndex(F_ID_MG);
+    if (!m_settings.autoMnr || numberField < 0 || keyField < 0)
+        return drawn;
+    for (const RecordSet::Change& change : set.changes()) {
+        if (change.status != RecordSet::RowStatus::Inserted || !change.values[size_t(numberField)].isEmpty())
+            continue;  // a number typed in stays as typed
+        const int club = clubField < 0 ? 0 : change.values[size_t(clubField)].toInt();
+        const qint64 number = DrawMemberNumber(transaction, change.values[size_t(keyField)].toInt64(), club);
+        drawn.push_back({change.id, QStringLiteral("MNR"), number});
+    }
+    return drawn;
 }
 
 void MemberListData::beforePost()
@@ -113,8 +165,9 @@ void MemberListData::afterPost()
 {
     const qint64 id = m_set.value(F_ID_MG).toInt64();
     writeOrStop();
+    // The member is saved; remembering it as the user's last one never turns that into an error.
     if (id > 0)
-        WriteUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTMID"), QString::number(id));
+        RememberUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTMID"), QString::number(id));
 }
 
 void MemberListData::writeOrStop()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "members_plots/ChangeJournal.h"
+#include "members_plots/JournaledProvider.h"
 #include "members_plots/MemberQueries.h"
 #include "members_plots/MemberSettings.h"
 
@@ -32,6 +33,12 @@ public:
     // How a row being edited or inserted is dropped when an operation fails (the grid's way;
     // default: the set's cancel).
     void setDropRow(std::function<void()> drop) { m_dropRow = std::move(drop); }
+
+    // The rules of saving that run in the saving transaction of the list's provider: the
+    // journal lines with the rows, a member's club must still exist, and a new member without
+    // number gets the next one of its club (AUTOMNR). detachFrom before this object goes.
+    void attachTo(JournaledProvider& provider);
+    static void detachFrom(JournaledProvider& provider);
 
     const MemberSettings& settings() const { return m_settings; }
     ChangeJournal& journal() { return *m_journal; }
@@ -77,6 +84,8 @@ private:
     void beforeDelete();
     void writeOrStop();
     void dropRow();
+    void checkClubs(db::Transaction& transaction, const RecordSet& set) const;
+    std::vector<JournaledProvider::FilledValue> drawNumbers(db::Transaction& transaction, const RecordSet& set) const;
 
     AppContext& m_context;
     RecordSet& m_set;

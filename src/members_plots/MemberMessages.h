@@ -33,5 +33,11 @@ inline const QString SepaDateForAll = QStringLiteral("SEPA-Datum aller Mitgliede
 inline const QString DatasetNotSet = QStringLiteral("Dataset nicht gesetzt");
 inline const QString ChooseClubFirst = QStringLiteral("Bitte wählen Sie vorher den gewünschten Verein");
 inline const QString NothingSelected = QStringLiteral("Nichts ausgewählt!");
+// A member whose club another seat deleted meanwhile; `member` is its journal head.
+inline QString clubGone(int idVe, const QString& member)
+{
+    return QStringLiteral("Der Verein (ID_VE %1) ist inzwischen an einem anderen Arbeitsplatz gelöscht worden.\n"
+                          "Das Mitglied %2 wird nicht gespeichert.").arg(idVe).arg(member);
+}
 
 } // namespace qel::MemberMessages

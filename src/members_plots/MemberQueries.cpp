@@ -51,13 +51,11 @@ qint64 NextMemberId(db::Database& database)
     return id.toInt64();
 }
 
-qint64 NextMemberNumber(db::Database& database, int idVe)
+bool ClubExists(db::Transaction& transaction, int idVe)
 {
-    const Value max = idVe != 0
-        ? GetIBSQLResult(database, QStringLiteral("MNR"),
-                         QStringLiteral("select max(MNR) AS MNR from T_MITGL where ID_VE=?"), {idVe})
-        : GetIBSQLResult(database, QStringLiteral("MNR"), QStringLiteral("select max(MNR) AS MNR from T_MITGL"));
-    return max.toInt64() + 1;
+    db::Statement select(transaction, QStringLiteral("select count(*) from T_VEREINE where ID_VE = ?"));
+    db::ResultSet rows = select.open({idVe});
+    return rows.next() && rows.value(0).toInt() > 0;
 }
 
 int PlotCount(db::Database& database, qint64 idMg)

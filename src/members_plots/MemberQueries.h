@@ -11,7 +11,7 @@
 
 namespace qel {
 
-namespace db { class Database; }
+namespace db { class Database; class Transaction; }
 
 // The member list's select as the frame runs it: the text and its bound values.
 struct ListQuery {
@@ -30,9 +30,8 @@ ListQuery PickerQuery(int idVe, bool archivMode);
 
 // The next member key of P_GETNEXT_ID_MG. Throws (qel::Error / DbError) when none comes.
 qint64 NextMemberId(db::Database& database);
-// The number a new member gets: 1 + the highest MNR of the club, archived members included
-// (of all members for club 0); 1 for a club without numbers. A failing query is an error.
-qint64 NextMemberNumber(db::Database& database, int idVe);
+// Whether the club (T_VEREINE) exists as the transaction sees it.
+bool ClubExists(db::Transaction& transaction, int idVe);
 
 // Plots the member leases (T_PARZ.ID_MG).
 int PlotCount(db::Database& database, qint64 idMg);

@@ -36,6 +36,11 @@ TEST(AttachmentName, ReducedToABaseName)
         {"ordner/", "Anhang"},
         {" .. ", "Anhang"},
         {".versteckt", ".versteckt"},
+        // direction overrides that show "paket.exe" as "paketexe.zip", and invisible marks
+        {"paket\u202Epiz.exe", "paketpiz.exe"},
+        {"\u2066rechnung\u2069.pdf", "rechnung.pdf"},
+        {"a\u200Bb\u200Ec\u200Fd\u061C.zip", "abcd.zip"},
+        {"\u202A\u202B\u202C\u202D", "Anhang"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(safeAttachmentName(QString::fromUtf8(c.mail)), QString::fromUtf8(c.safe)) << c.mail;

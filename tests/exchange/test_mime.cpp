@@ -131,6 +131,42 @@ TEST(MimeParser, HeaderAloneGivesSubjectWithoutParts)
     EXPECT_TRUE(mail.attachments.isEmpty());
 }
 
+TEST(MimeParser, ATruncatedMailOrABrokenAttachmentIsReportedNotDropped)
+{
+    const QByteArray zip = allByteValues();
+    const QByteArray whole = foreignMail(zip);
+    const QByteArray encoded = zip.toBase64();
+    const qsizetype attachmentAt = whole.indexOf(encoded);
+    ASSERT_GT(attachmentAt, 0);
+
+    QByteArray badBase64 = whole;
+    badBase64.replace(attachmentAt + 40, 4, "*!#%");
+    QByteArray shortBase64 = whole;
+    shortBase64.remove(attachmentAt + 41, 1);  // a character lost: the attachment would come out wrong
+    const struct {
+        const char* what;
+        QByteArray raw;
+    } cases[] = {
+        {"cut off inside the attachment", whole.left(attachmentAt + encoded.size() / 2)},
+        {"cut off after the attachment, before the closing boundary", whole.left(whole.indexOf("--aussen\r\nContent-Type: text/plain; name"))},
+        {"cut off inside the inner alternative", whole.left(whole.indexOf("--innen\r\nContent-Type: text/html"))},
+        {"characters that are no base64", badBase64},
+        {"base64 of a wrong length", shortBase64},
+    };
+    for (const auto& c : cases) {
+        try {
+            const ReceivedMail mail = parseMail(c.raw);
+            ADD_FAILURE() << c.what << ": read with " << mail.attachments.size() << " attachments";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("unvollständig")) || e.message().contains(QStringLiteral("beschädigt")))
+                << c.what << ": " << e.message().toStdString();
+        }
+    }
+    // Whole, the same mail reads, and so does its header alone.
+    EXPECT_EQ(parseMail(whole).attachments.size(), 2);
+    EXPECT_NO_THROW(parseMail(whole.left(whole.indexOf("\r\n\r\n") + 4)));
+}
+
 class MimeComposerTest : public ::testing::Test {
 protected:
     void SetUp() override

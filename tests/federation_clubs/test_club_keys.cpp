@@ -38,9 +38,10 @@ TEST_F(ClubKeysTest, NewKeysAreFreshAndPassOverKeysInUse)
     const int second = NextClubKey(db());
     EXPECT_GT(first, 0);
     EXPECT_GT(second, first);
-    // Keys typed by hand ahead of the sequence, on a club and on a member only.
+    // Keys typed by hand ahead of the sequence, on a club and on a plot only (a member needs
+    // its club to exist).
     data.club(second + 1, "Vorgriff");
-    data.member(900, second + 2);
+    data.plot(900, second + 2, Value(), Value(), "300");
     EXPECT_EQ(NextClubKey(db()), second + 3);
 }
 
@@ -70,7 +71,7 @@ TEST_F(ClubKeysTest, RenumberingOntoAKeyInUseIsRefusedAndChangesNothing)
     data.club(5, "Alt");
     data.member(50, 5);
     data.club(6, "Nachbar");
-    data.member(70, 9); // rows of a key without a club of its own
+    data.plot(700, 9, Value(), Value(), "300"); // rows of a key without a club of its own
     for (int used : {6, 9}) {
         db::Transaction transaction(db());
         try {
@@ -82,7 +83,7 @@ TEST_F(ClubKeysTest, RenumberingOntoAKeyInUseIsRefusedAndChangesNothing)
         }
     }
     EXPECT_EQ(data.count("T_MITGL", "ID_VE", 5), 1);
-    EXPECT_EQ(data.count("T_MITGL", "ID_VE", 9), 1);
+    EXPECT_EQ(data.count("T_PARZ", "ID_VE", 9), 1);
     EXPECT_EQ(data.count("T_VEREINE", "ID_VE", 5), 1);
     EXPECT_EQ(data.count("T_VEREINE", "ID_VE", 6), 1);
 }
@@ -90,7 +91,7 @@ TEST_F(ClubKeysTest, RenumberingOntoAKeyInUseIsRefusedAndChangesNothing)
 TEST_F(ClubKeysTest, TheDatabaseItselfRefusesAKeyInUse)
 {
     data.club(5, "Alt");
-    data.member(70, 9);
+    data.plot(700, 9, Value(), Value(), "300");
     EXPECT_THROW(ExecuteIBSQL(db(), "execute procedure P_CHANGE_ID_VE(5, 9)"), Error);
     EXPECT_EQ(data.count("T_VEREINE", "ID_VE", 5), 1);
 }

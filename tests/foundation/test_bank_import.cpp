@@ -7,6 +7,7 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -136,6 +137,64 @@ TEST_F(BankImport, AFileThatCannotBeReadChangesNothing)
     EXPECT_THROW(ImportBankFile(db(), m_dir.filePath("fehlt.txt")), Error);
     EXPECT_THROW(ImportBankFile(db(), m_dir.path()), Error);
     EXPECT_EQ(banks().size(), 1);
+}
+
+TEST_F(BankImport, AFileWithoutASingleBankOrAWrongBicChangesNothing)
+{
+    const QString good = QStringLiteral("12030000") + "1" + QString("Deutsche Kreditbank Berlin").leftJustified(58) +
+                         "10117" + QString("Berlin").leftJustified(35) + QString("DKB Berlin").leftJustified(27) +
+                         "12345" + "BYLADEM1001" + "09000006U000000000";
+    const auto file = [&](const char* name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    };
+    const struct {
+        const char* name;
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {"empty", file("leer.txt", QByteArray()), "keine"},
+        {"blank lines only", file("leerzeilen.txt", "\r\n  \r\n"), "keine"},
+        {"branch lines only", file("filialen.txt", QString(good).replace(8, 1, "2").toLatin1() + "\r\n"), "keine"},
+        {"not a bank code file", file("fremd.txt", "Name;Vorname\r\nMuster;Erika\r\n"), "keine"},
+        {"BIC with a blank inside", fixtureWith(QString(good).replace(143, 1, " ")), "BIC"},
+        {"BIC of wrong letters", fixtureWith(QString(good).replace(139, 11, "BYLA-EM1001")), "BIC"},
+        {"BIC cut to seven characters", fixtureWith(QString(good).left(146) + "    " + good.mid(150)), "BIC"},
+    };
+    const QStringList before = banks();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const BankImportResult result = ImportBankFile(db(), c.path);
+            ADD_FAILURE() << "imported " << result.banks << " banks";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.reason))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("nicht geändert")) << e.message().toStdString();
+        }
+        EXPECT_EQ(banks(), before);
+    }
+    // A bank without BIC (blank columns) and an eight-character BIC are fine.
+    ImportBankFile(db(), fixtureWith(QString(good).replace(139, 11, "           ")));
+    EXPECT_EQ(banks().size(), 5);
+    ImportBankFile(db(), fixtureWith(QString(good).replace(139, 11, "BYLADEM1   ")));
+    EXPECT_EQ(banks().size(), 5);
+}
+
+TEST_F(BankImport, AFileInUtf8KeepsItsUmlautsInEveryColumn)
+{
+    const QString line = QStringLiteral("79090000") + "1" + QString("Volksbank Würzburg Süd").leftJustified(58) +
+                         "97070" + QString("Würzburg-Höchberg").leftJustified(35) + QString("VB Würzb. Süd").leftJustified(27) +
+                         "63016" + "GENODEF1WU1" + "09000006U000000000";
+    const QString path = m_dir.filePath("utf8.txt");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(line.toUtf8() + "\r\n");
+    out.close();
+    ImportBankFile(db(), path);
+    EXPECT_EQ(banks(), QStringList{"79090000|Volksbank Würzburg Süd|VB Würzb. Süd|GENODEF1WU1|97070|Würzburg-Höchberg|63016"});
 }
 
 TEST_F(BankImport, StatementTextQuotesItsValues)

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -297,6 +298,84 @@ TEST_F(ConnectionFileTest, UnreadableFileIsReportedAndConnectsNothing)
     EXPECT_FALSE(m_state.conn.embedmode);
     EXPECT_TRUE(m_state.conn.DBConnectPrefix.isEmpty());
     EXPECT_NE(m_state.conn.DBDataDir, QStringLiteral("C:\\QEL\\DB\\"));
+}
+
+TEST_F(ConnectionFileTest, FilesInOtherEncodingsAndLineEndsAreReadAsTheySay)
+{
+    const QString text = QStringLiteral("[DB]\nCONNECTIONSTRING=server:/srv/qel/DB/QEL.FDB\nUSERNAME=GÄRTNER\n"
+                                        "SQLROLE=Vorstand\nEMBEDDEDMODE=0\nUSERDB=0\n");
+    const auto utf16 = [&](QStringConverter::Encoding encoding) {
+        QStringEncoder encode(encoding, QStringConverter::Flag::WriteBom);
+        return QByteArray(encode(text));
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-16 little endian with BOM", utf16(QStringConverter::Utf16LE)},
+        {"UTF-16 big endian with BOM", utf16(QStringConverter::Utf16BE)},
+        {"UTF-8 with BOM", "\xef\xbb\xbf" + text.toUtf8()},
+        {"CR line ends", QString(text).replace(u'\n', u'\r').toUtf8()},
+        {"CR LF line ends", QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toUtf8()},
+    };
+    for (const auto& c : cases) {
+        writeAll(iniPath(), c.bytes);
+        AppState state;
+        EXPECT_TRUE(state.create(m_install, m_home, m_user)) << c.what;
+        EXPECT_EQ(state.conn.SQLHost, QStringLiteral("server")) << c.what;
+        EXPECT_EQ(state.conn.DBUser, QStringLiteral("GÄRTNER")) << c.what;
+        EXPECT_EQ(state.conn.DBRole, QStringLiteral("Vorstand")) << c.what;
+        EXPECT_FALSE(state.conn.embedmode) << c.what;
+        EXPECT_EQ(readAll(iniPath()), c.bytes) << c.what << ": the file was rewritten";
+    }
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
+}
+
+TEST_F(ConnectionFileTest, AnEmptyOrDamagedFileIsReportedAndOnlyReplacedWhenTheUserSaysSo)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"blank lines", "\n\r\n  \n"},
+        {"binary garbage", QByteArray::fromHex("00ff13a9c3280000fffe") + QByteArray(300, '\x01')},
+        {"no section [DB]", "[QEL]\nLAND=SN\n"},
+        {"cut off before its keys", "[DB]\n;Connectionstring\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool replace : {false, true}) {
+            QDir(m_home).removeRecursively();
+            QDir().mkpath(m_home);
+            writeAll(iniPath(), c.bytes);
+            m_prompter.clear();
+            m_prompter.expectQuestion(replace ? Prompter::Answer::Yes : Prompter::Answer::No);
+            AppState state;
+            const bool read = state.create(m_install, m_home, m_user);
+            ASSERT_EQ(m_prompter.questions().size(), 1) << c.what;
+            EXPECT_TRUE(m_prompter.questions().front().contains(QStringLiteral("beschädigt"))) << c.what;
+            EXPECT_TRUE(m_prompter.allAnswersUsed()) << c.what;
+            const QStringList copies = QDir(m_home).entryList({QStringLiteral("QEL_DB.INI.*")}, QDir::Files);
+            if (!replace) {
+                // Nothing changes and nothing connects.
+                EXPECT_FALSE(read) << c.what;
+                EXPECT_EQ(readAll(iniPath()), c.bytes) << c.what;
+                EXPECT_TRUE(copies.isEmpty()) << c.what;
+                EXPECT_TRUE(state.conn.DBConnectPrefix.isEmpty()) << c.what;
+                EXPECT_TRUE(state.conn.DBDataDir.isEmpty()) << c.what;
+                EXPECT_FALSE(state.conn.embedmode) << c.what;
+                continue;
+            }
+            // A fresh file with the defaults; the old one kept beside it as it was.
+            EXPECT_TRUE(read) << c.what;
+            EXPECT_TRUE(state.conn.embedmode) << c.what;
+            EXPECT_EQ(state.conn.DBDataDir, m_home + QStringLiteral("DB/")) << c.what;
+            EXPECT_TRUE(readAll(iniPath()).startsWith("[DB]\n")) << c.what;
+            ASSERT_EQ(copies.size(), 1) << c.what;
+            EXPECT_TRUE(m_prompter.questions().front().contains(copies.front())) << c.what;
+            EXPECT_EQ(readAll(m_home + copies.front()), c.bytes) << c.what;
+        }
+    }
 }
 
 TEST_F(ConnectionFileTest, OlderFileInWindowsCodePageKeepsItsUmlauts)

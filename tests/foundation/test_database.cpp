@@ -188,6 +188,42 @@ TEST_F(DatabaseLayer, RowHeldByAnotherSeatIsReportedAtOnce)
     }
 }
 
+TEST_F(DatabaseLayer, ErrorsReadInGermanWithFirebirdsTextAsDetail)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("create table T_P (ID integer not null primary key)")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("create table T_C (ID integer not null, P integer references T_P (ID))")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_P values (1)")));
+    Database other;
+    other.attach(db().params());
+    Transaction holding(other);
+    Statement(holding, QStringLiteral("update T_P set ID = ID where ID = 1")).execute();
+
+    const struct {
+        const char* sql;
+        const char* german;
+        const char* firebird;
+    } cases[] = {
+        {"update T_P set ID = 1 where ID = 1", "an einem anderen Arbeitsplatz", "conflict"},
+        {"insert into T_P values (1)", "bereits vorhanden", "PRIMARY or UNIQUE KEY"},
+        {"insert into T_C values (1, 99)", "nicht (mehr) gibt", "FOREIGN KEY"},
+        {"insert into T_C (P) values (1)", "Pflichtangabe", "validation error"},
+        {"select X from NO_SUCH_TABLE", "Die Datenbank hat die Anweisung abgelehnt", "NO_SUCH_TABLE"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Transaction t(db());
+            Statement(t, QString::fromLatin1(c.sql)).execute();
+            ADD_FAILURE() << c.sql << ": no error";
+        } catch (const DbError& e) {
+            const QString text = e.message();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.german))) << c.sql << ": " << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("\nFirebird: "))) << c.sql << ": " << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromLatin1(c.firebird), Qt::CaseInsensitive)) << c.sql << ": " << text.toStdString();
+            EXPECT_LT(text.indexOf(QString::fromUtf8(c.german)), text.indexOf(QStringLiteral("Firebird: "))) << c.sql;
+        }
+    }
+}
+
 TEST_F(DatabaseLayer, SelectableBlocksAndReturningClausesGiveTheirRows)
 {
     Transaction t(db());

@@ -185,6 +185,38 @@ TEST(DataPacket, WhatCannotBeReadOrWrittenIsRefused)
     }
 }
 
+TEST(DataPacket, RowsBeforeTheirFieldsOrNotMatchingThemAreRefused)
+{
+    const char* refused[] = {
+        // rows before the metadata
+        "<DATAPACKET Version=\"2.0\"><ROWDATA><ROW A=\"1\" B=\"x\"/></ROWDATA>"
+        "<METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/><FIELD attrname=\"B\" fieldtype=\"string\"/></FIELDS>"
+        "</METADATA></DATAPACKET>",
+        // a field declared after the first rows: those rows would be one value short
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA>"
+        "<ROWDATA><ROW A=\"1\"/></ROWDATA>"
+        "<METADATA><FIELDS><FIELD attrname=\"B\" fieldtype=\"string\"/></FIELDS></METADATA></DATAPACKET>",
+        // the same field name twice: a row could not say which one it means
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
+        "<FIELD attrname=\"A\" fieldtype=\"string\"/></FIELDS></METADATA>"
+        "<ROWDATA><ROW A=\"1\"/></ROWDATA></DATAPACKET>",
+        // a row attribute that names no field of the packet
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA>"
+        "<ROWDATA><ROW A=\"1\" B=\"fremd\"/></ROWDATA></DATAPACKET>",
+        // rows, but no fields at all
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS/></METADATA><ROWDATA><ROW A=\"1\"/></ROWDATA></DATAPACKET>",
+    };
+    for (const char* xml : refused)
+        EXPECT_THROW(readDataPacket(QByteArray(xml)), Error) << xml;
+
+    // The row state of the client dataset's change log is no field, and stays allowed.
+    const RecordData data = readDataPacket(
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA>"
+        "<ROWDATA><ROW RowState=\"4\" A=\"1\"/></ROWDATA></DATAPACKET>");
+    ASSERT_EQ(data.rows.size(), 1u);
+    EXPECT_EQ(data.rows[0].size(), 1u);
+}
+
 TEST(DataPacket, AFileIsReplacedOnlyByACompleteOne)
 {
     QTemporaryDir dir;

@@ -281,6 +281,30 @@ TEST(InsuranceDatabase, ExportOutputIsParsedWithQuotesCommasAndLineBreaks)
     EXPECT_EQ(table.rows[2][2], QStringLiteral("Zeile 1\nZeile 2"));
 }
 
+TEST(InsuranceDatabase, RowsWhoseCellsDoNotMatchTheColumnsAreRefused)
+{
+    const struct {
+        const char* what;
+        const char* csv;
+        const char* row;
+    } cases[] = {
+        {"a cell too many", "ID_VB,VERBAND\n1,\"LV\"\n2,\"SV\",\"zu viel\"\n", "3"},
+        {"a cell too few", "ID_VB,VERBAND,NAME\n1,\"LV\",\"Name\"\n2,\"SV\"\n", "3"},
+        {"a quote left open to the end", "ID_VB,VERBAND\n1,\"LV\n2,SV\n", "2"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const MdbTable table = ParseMdbExport(QString::fromUtf8(c.csv));
+            ADD_FAILURE() << c.what << ": " << table.rows.size() << " rows read";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Zeile ") + QString::fromLatin1(c.row))) << c.what << ": "
+                                                                                                 << e.message().toStdString();
+        }
+    }
+    // An empty output is an empty table.
+    EXPECT_TRUE(ParseMdbExport(QString()).columns.isEmpty());
+}
+
 TEST(InsuranceDatabase, MissingFileIsReportedClearly)
 {
     try {

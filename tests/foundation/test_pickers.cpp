@@ -269,6 +269,9 @@ TEST_F(Pickers, ANullColumnOfTheChosenMemberComesBackEmpty)
     for (const char* column : {"ANREDE", "NAME", "VORNAME", "STRASSE", "PLZ", "ORT", "ZAHLART", "ZAHLUNGSMODUS"})
         if (!TDM::FieldExists(db(), "T_MITGL", column))
             exec(QStringLiteral("alter table T_MITGL add %1 varchar(40)").arg(QString::fromLatin1(column)));
+    for (const int club : {3, 4})  // a member belongs to a club that exists
+        if (!GetIBSQLResult(db(), "N", "select count(*) as N from T_VEREINE where ID_VE = ?", {club}).toInt())
+            exec(QStringLiteral("insert into T_VEREINE (ID_VE, VEREIN) values (%1, 'Verein %1')").arg(club));
     exec("insert into T_MITGL (ID_MG, ID_VE, ANREDE, NAME, VORNAME, STRASSE, PLZ, ORT) "
          "values (70, 3, 'Frau', 'Sommer', 'Erika', null, '09111', 'Chemnitz')");
     exec("insert into T_MITGL (ID_MG, ID_VE, NAME) values (71, 4, 'Anders')");

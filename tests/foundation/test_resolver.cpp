@@ -191,6 +191,50 @@ TEST_P(Resolve, ARowHeldByAnotherSeatsOpenTransactionIsAConflict)
     EXPECT_TRUE(rows()[2].startsWith(QStringLiteral("3|X|")));
 }
 
+TEST_P(Resolve, TwoSeatsEditingTheSameMemoOrBlobLoseNoEdit)
+{
+    const struct {
+        const char* field;
+        int id;
+        Value first;
+        Value second;
+    } cases[] = {
+        {"NOTIZ", 1, QStringLiteral("Bemerkung von Platz 1: Zaun repariert"), QStringLiteral("Bemerkung von Platz 2: Beitrag gestundet")},
+        {"NOTIZ", 3, QStringLiteral("erste Notiz"), QStringLiteral("zweite Notiz")},  // from an empty text
+        {"DATEN", 2, Value::bytes(QByteArray("erstes Bild")), Value::bytes(QByteArray("zweites Bild"))},
+    };
+    for (const auto& c : cases) {
+        auto first = CreateIBClientDataSet(db(), QStringLiteral("select * from T_R"));
+        auto second = CreateIBClientDataSet(db(), QStringLiteral("select * from T_R"));
+        for (auto* set : {first.get(), second.get()}) {
+            ASSERT_TRUE(set->locate(QStringLiteral("ID"), c.id));
+            set->edit();
+            set->setValue(QString::fromLatin1(c.field), set == first.get() ? c.first : c.second);
+            set->post();
+        }
+        first->applyUpdates();
+        try {
+            second->applyUpdates();
+            ADD_FAILURE() << c.field << " " << c.id << ": the second edit silently replaced the first";
+        } catch (const ResolveError& e) {
+            EXPECT_EQ(e.kind(), ResolveError::Kind::Conflict) << c.field;
+        }
+        EXPECT_EQ(second->changeCount(), 1) << "the refused edit stays in the log";
+        const Value stored = GetIBSQLResult(db(), QString::fromLatin1(c.field),
+                                            QStringLiteral("select %1 from T_R where ID = ?").arg(QString::fromLatin1(c.field)),
+                                            {c.id});
+        EXPECT_EQ(stored, c.first) << c.field << " " << c.id;
+    }
+
+    // A deletion of a row whose memo another seat changed meanwhile is refused too.
+    auto stale = CreateIBClientDataSet(db(), QStringLiteral("select * from T_R"));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_R set NOTIZ = 'noch eine Notiz' where ID = 1")));
+    ASSERT_TRUE(stale->locate(QStringLiteral("ID"), 1));
+    stale->deleteRow();
+    EXPECT_THROW(stale->applyUpdates(), ResolveError);
+    EXPECT_EQ(rows().size(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tables, Resolve, ::testing::Values(Shape::WithKey, Shape::WithoutKey),
                          [](const auto& info) { return info.param == Shape::WithKey ? "WithKey" : "WithoutKey"; });
 

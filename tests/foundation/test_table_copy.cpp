@@ -122,6 +122,29 @@ TEST_F(TableCopy, AFileLackingAColumnIsRefusedBeforeAnythingChanges)
     EXPECT_EQ(content(), current);
 }
 
+TEST_F(TableCopy, AFileWithRowsBeforeItsFieldsIsRefusedBeforeAnythingChanges)
+{
+    ASSERT_TRUE(ExportTableToXML(db(), m_dir.path(), QStringLiteral("T_COPY")));
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray xml = f.readAll();
+    f.close();
+    // The rows moved in front of the metadata, as a hand-edited or foreign file may have them.
+    const qsizetype rowsFrom = xml.indexOf("<ROWDATA");
+    const qsizetype rowsTo = xml.indexOf("</ROWDATA>") + qsizetype(strlen("</ROWDATA>"));
+    ASSERT_GT(rowsFrom, 0);
+    const QByteArray rows = xml.mid(rowsFrom, rowsTo - rowsFrom);
+    xml.remove(rowsFrom, rowsTo - rowsFrom);
+    xml.insert(xml.indexOf("<METADATA"), rows);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(xml);
+    f.close();
+
+    const auto current = content();
+    EXPECT_THROW(ImportTableFromXML(db(), m_dir.path(), QStringLiteral("T_COPY")), Error);
+    EXPECT_EQ(content(), current);
+}
+
 TEST_F(TableCopy, NoFileOrAnEmptyFileLeavesTheTable)
 {
     const auto current = content();

@@ -26,7 +26,7 @@ protected:
     {
         data = std::make_unique<MemberListData>(context, set, [this] { return ApplyCDSUpdates(&set); });
         auto provider = std::make_unique<JournaledProvider>(db(), "T_MITGL", "P_GET_TAB_MITGL", "ID_MG");
-        provider->setJournal(&data->journal());
+        data->attachTo(*provider);
         const ListQuery q = data->listQuery();
         provider->setSql(q.sql, q.params);
         set.setProvider(std::move(provider));
@@ -105,7 +105,7 @@ TEST_F(MemberList, ANewMemberGetsKeyClubDefaultsAndTheNextNumberOfItsClub)
     const qint64 id = set.value("ID_MG").toInt64();
     EXPECT_EQ(id, 1003);
     EXPECT_EQ(set.value("ID_VE").toInt(), 1);
-    EXPECT_EQ(set.value("MNR").toInt(), 42);
+    EXPECT_TRUE(set.value("MNR").isEmpty()) << "drawn when the member is saved";
     for (auto [field, value] : {std::pair{"STATUS", "A"}, {"ARCHIVSATZ", "N"}, {"BBEFREIT", "N"},
                                 {"ZAHLART", "Überweisung"}, {"ZAHLUNGSMODUS", "J"}, {"UNFALLV", "J"},
                                 {"HAFTPFLICHTV", "N"}, {"RECHTSSCHUTZV", "N"}})
@@ -116,6 +116,8 @@ TEST_F(MemberList, ANewMemberGetsKeyClubDefaultsAndTheNextNumberOfItsClub)
     set.post();
     EXPECT_EQ(column(id, "NAME").toString(), "Zeisig") << "written at once";
     EXPECT_EQ(column(id, "MNR").toInt(), 42);
+    EXPECT_EQ(set.value("MNR").toInt(), 42);
+    EXPECT_EQ(set.changeCount(), 0);
     EXPECT_EQ(journal(), QStringList{"I|1003|Zeisig, Zora, MNR=42"});
     EXPECT_EQ(data->lastSavedMember(), id);
 }
@@ -133,14 +135,27 @@ TEST_F(MemberList, WithoutCurrentClubNoMemberIsMadeAndNumbersCanBeSwitchedOff)
     data = nullptr;
     openList();
     ASSERT_TRUE(data->newMember());
-    EXPECT_TRUE(set.value("MNR").isEmpty());
     EXPECT_EQ(set.value("ID_VE").toInt(), 2);
+    set.setValue("NAME", "Zeisig");
+    set.post();
+    EXPECT_TRUE(set.value("MNR").isEmpty());
+    EXPECT_TRUE(column(set.value("ID_MG").toInt64(), "MNR").isEmpty());
+
+    // A number typed in is kept as typed, also one the club has already.
+    setSetting("AUTOMNR", true);
+    insertMember({2, "Amsel", "Anna", 7});
+    data = nullptr;
+    openList();
+    ASSERT_TRUE(data->newMember());
+    set.setValue("NAME", "Buchfink");
+    set.setValue("MNR", 7);
+    set.post();
+    EXPECT_EQ(column(set.value("ID_MG").toInt64(), "MNR").toInt(), 7);
 }
 
-TEST_F(MemberList, AFailingNumberQueryIsAnError)
+TEST_F(MemberList, AFailingKeyQueryIsAnError)
 {
     db::Database closed;
-    EXPECT_THROW(NextMemberNumber(closed, 1), Error);
     EXPECT_THROW(NextMemberId(closed), Error);
 }
 

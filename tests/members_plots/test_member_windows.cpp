@@ -353,12 +353,13 @@ TEST_F(MemberWindows, ANewMemberIsSavedByTheFormOrDroppedByCancel)
     EXPECT_EQ(rows().rowCount(), 1);
 
     list->setMaskRunner([&](TfMitgliedMask& form) {
-        EXPECT_EQ(edit(form, "MNR")->text(), "5");
+        EXPECT_TRUE(edit(form, "MNR")->text().isEmpty()) << "drawn when the member is saved";
         typeText(edit(form, "NAME"), "Zeisig");
         typeText(edit(form, "VORNAME"), "Zora");
         // Entering the family page saves the member already.
         form.setActivePage(TfMitgliedMask::Familie);
         EXPECT_EQ(count("select count(*) as ANZ from T_MITGL where NAME='Zeisig'"), 1);
+        EXPECT_EQ(edit(form, "MNR")->text(), "5");
         typeText(edit(form, "BERUF"), "Floristin");
         EXPECT_TRUE(form.OKClick());
         return form.result();

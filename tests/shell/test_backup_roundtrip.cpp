@@ -194,47 +194,87 @@ TEST_P(BackupRoundTrip, DamagedBackupLeavesTheDatabaseUsable)
         {"not a backup at all", QByteArray(4096, 'x')},
         {"cut off halfway", bytes.left(bytes.size() / 2)},
     };
+    const bool embedded = GetParam() == Access::Embedded;
     int run = 0;
     for (const auto& c : cases) {
         const QString damaged = writeFile(QStringLiteral("SDB_QEL_240726_1100%1.GBK").arg(run++), c.content);
         m_prompter.clear();
-        m_prompter.expectQuestion(Prompter::Answer::Yes); // put the safety copy back
+        if (!embedded)
+            m_prompter.expectQuestion(Prompter::Answer::Yes); // put the safety copy back
         RestoreRequest r = request(damaged);
         r.now = r.now.addSecs(run);
         const RestoreResult result = RestoreDatabase(db(), r, {});
         EXPECT_FALSE(result.restored) << c.what;
-        EXPECT_TRUE(result.safetyRestored) << c.what << ": " << result.failure.toStdString();
         EXPECT_TRUE(m_prompter.allAnswersUsed()) << c.what;
-        ASSERT_EQ(m_prompter.questions().size(), 1) << c.what;
-        EXPECT_TRUE(m_prompter.questions().front().startsWith(QStringLiteral("Die Rücksicherung ist fehlgeschlagen:"))) << c.what;
-        EXPECT_TRUE(m_prompter.questions().front().contains(result.safetyFile)) << c.what;
+        if (embedded) {
+            // Restored beside the live file, which was never touched: nothing to put back.
+            EXPECT_FALSE(result.safetyRestored) << c.what;
+            EXPECT_TRUE(m_prompter.questions().isEmpty()) << c.what;
+            EXPECT_TRUE(result.failure.contains(QStringLiteral("unverändert"))) << c.what << ": " << result.failure.toStdString();
+            EXPECT_EQ(QDir(m_data.folder()).entryList({QStringLiteral("*.FDB.*")}, QDir::Files), QStringList()) << c.what;
+        } else {
+            EXPECT_TRUE(result.safetyRestored) << c.what << ": " << result.failure.toStdString();
+            ASSERT_EQ(m_prompter.questions().size(), 1) << c.what;
+            EXPECT_TRUE(m_prompter.questions().front().startsWith(QStringLiteral("Die Rücksicherung ist fehlgeschlagen:"))) << c.what;
+            EXPECT_TRUE(m_prompter.questions().front().contains(result.safetyFile)) << c.what;
+        }
         ASSERT_TRUE(db().isUsable()) << c.what << ": " << result.failure.toStdString();
         EXPECT_EQ(clubs(), before) << c.what;
         EXPECT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_VEREINE set VNR = VNR")));
     }
 }
 
-TEST_P(BackupRoundTrip, DeclinedSafetyCopyCanBeRestoredLater)
+TEST_P(BackupRoundTrip, DeclinedSafetyCopyLeavesTheIncompleteDatabaseAloneUnlessConfirmed)
 {
+    if (GetParam() == Access::Embedded)
+        GTEST_SKIP() << "Embedded wird neben der Datenbank rückgesichert; eine fehlgeschlagene Rücksicherung "
+                        "lässt sie unberührt (DamagedBackupLeavesTheDatabaseUsable).";
     const QStringList before = clubs();
-    const QString damaged = writeFile(QStringLiteral("SDB_QEL_240726_110000.GBK"), QByteArray(4096, 'x'));
-    m_prompter.expectQuestion(Prompter::Answer::No);
+    const QString good = backupFile(QStringLiteral("SDB_QEL_240726_101530.GBK"));
+    RunBackup(m_data.target(), m_data.serverPath(), good, BackupOptions{});
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString damaged = writeFile(QStringLiteral("SDB_QEL_240726_110000.GBK"), in.readAll().left(in.size() / 2));
+
+    m_prompter.expectQuestion(Prompter::Answer::No);  // no safety copy back
+    m_prompter.expectQuestion(Prompter::Answer::No);  // and not on with the incomplete database
     const RestoreResult failed = RestoreDatabase(db(), request(damaged), {});
     EXPECT_FALSE(failed.restored);
     EXPECT_FALSE(failed.safetyRestored);
+    ASSERT_EQ(m_prompter.questions().size(), 2);
+    EXPECT_TRUE(m_prompter.questions().at(1).contains(QStringLiteral("unvollständig"))) << m_prompter.questions().at(1).toStdString();
+    EXPECT_TRUE(failed.failure.contains(QStringLiteral("unvollständig"))) << failed.failure.toStdString();
     EXPECT_TRUE(failed.failure.contains(failed.safetyFile)); // the user is told where the copy lies
-    EXPECT_FALSE(db().isConnected());                        // the server dropped the old file
+    EXPECT_FALSE(db().isConnected());                         // the program does not work on it
 
-    // Later the user restores the safety copy; with nothing left to copy, the restore asks.
+    // Later the user restores the safety copy (over the incomplete database, which is copied
+    // first as far as it can be read).
     m_prompter.clear();
-    m_prompter.expectQuestion(Prompter::Answer::Yes);
+    m_prompter.expectQuestion(Prompter::Answer::Yes);  // in case not even that copy can be made
     RestoreRequest later = request(failed.safetyFile);
     later.now = later.now.addSecs(60);
+    later.connectParams = db().params();
     const RestoreResult result = RestoreDatabase(db(), later, {});
     EXPECT_TRUE(result.restored) << result.failure.toStdString();
-    ASSERT_EQ(m_prompter.questions().size(), 1);
-    EXPECT_TRUE(m_prompter.questions().front().endsWith(QStringLiteral("Ohne Sicherheitskopie rücksichern?")));
+    EXPECT_LE(m_prompter.questions().size(), 1);
     EXPECT_EQ(clubs(), before);
+}
+
+TEST_P(BackupRoundTrip, TheRestorePageWorksWithoutAConnection)
+{
+    const QStringList before = clubs();
+    const QString file = backupFile(QStringLiteral("SDB_QEL_240726_101530.GBK"));
+    RunBackup(m_data.target(), m_data.serverPath(), file, BackupOptions{});
+    const db::ConnectParams params = db().params();
+    db().detach();
+    db::Database never;  // as after a start whose connect failed: never attached
+
+    RestoreRequest r = request(file);
+    r.connectParams = params;
+    const RestoreResult result = RestoreDatabase(never, r, {});
+    EXPECT_TRUE(result.restored) << result.failure.toStdString();
+    ASSERT_TRUE(never.isConnected());
+    EXPECT_EQ(column(never, QStringLiteral("select VEREIN from T_VEREINE order by ID_VE")), before);
 }
 
 TEST_P(BackupRoundTrip, NoSafetyCopyNoRestore)

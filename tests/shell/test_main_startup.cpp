@@ -7,6 +7,7 @@
 #include "shell/mainwindow/ClubSelection.h"
 #include "shell/mainwindow/ProgramInfo.h"
 #include "shell/mainwindow/StartupSequence.h"
+#include "shell/mainwindow/TerminationSignals.h"
 
 #include "foundation/config/AppState.h"
 #include "foundation/core/Error.h"
@@ -17,11 +18,21 @@
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/maintenance/ShutdownOnline.h"
+#include "foundation/widgets/QtPrompter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +232,106 @@ TEST_F(MainStartup, WithoutDatabaseTheEndQuestionComesOnce)
     auto second = start(emptyInstall.path());
     m_prompter.expectQuestion(Prompter::Answer::Yes);
     EXPECT_FALSE(second->sequence->activate());
+}
+
+TEST_F(MainStartup, ADatabaseThatCannotBeOpenedSaysWhyAndPointsToTheRestore)
+{
+    prepare([](TStorage&) {});
+    const QString file = m_home + "/DB/QEL.FDB";
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* reason;
+    } cases[] = {
+        {"in shutdown", [&] { db::ServiceManager(SetCommonProperties(true, {}, {})).shutdown(file); }, "shutdown"},
+        {"overwritten", [&] {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write(QByteArray(8192, 'x'));
+         }, "Firebird"},
+    };
+    for (const auto& c : cases) {
+        c.damage();
+        m_prompter.clear();
+        m_prompter.expectQuestion(Prompter::Answer::No);
+        auto run = start();
+        ASSERT_TRUE(run->sequence->activate()) << c.what;
+        EXPECT_FALSE(run->state.db_ok) << c.what;
+        ASSERT_FALSE(m_prompter.messages().isEmpty()) << c.what;
+        const QString text = m_prompter.messages().first().text;
+        EXPECT_TRUE(text.startsWith("Die Datenbank " + run->state.names.SDB_DATABASE_NAME)) << c.what << ": " << qPrintable(text);
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.reason), Qt::CaseInsensitive)) << c.what << ": " << qPrintable(text);
+        EXPECT_TRUE(text.contains("Rücksichern")) << c.what;
+        EXPECT_TRUE(text.contains("VOR_RUECKSICHERUNG")) << c.what;
+        EXPECT_FALSE(text.contains("SQL-Server")) << c.what;
+    }
+}
+
+// The end of the session (SIGTERM) ends the program also while the start-up shows its error
+// about the database: the child below starts without databases and shows the error box.
+TEST(StartupEnd, TheSessionsEndClosesTheProgramWhileTheStartupErrorIsShown)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QEL_STARTUP_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StartupChild.ErrorBoxUntilTheSessionEnds")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.contains("FEHLERMELDUNG OFFEN") && clock.elapsed() < 60000 && child.state() == QProcess::Running) {
+        child.waitForReadyRead(200);
+        output += child.readAll();
+    }
+    ASSERT_TRUE(output.contains("FEHLERMELDUNG OFFEN")) << output.toStdString();
+    ::kill(pid_t(child.processId()), SIGTERM);
+    const bool finished = child.waitForFinished(20000);
+    output += child.readAll();
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    EXPECT_TRUE(finished) << "still running after SIGTERM: " << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_TRUE(output.contains("GEORDNET BEENDET")) << output.toStdString();
+}
+
+TEST(StartupChild, ErrorBoxUntilTheSessionEnds)
+{
+    if (qEnvironmentVariableIsEmpty("QEL_STARTUP_CHILD"))
+        GTEST_SKIP() << "Nur als Kindprozess des Tests StartupEnd sinnvoll.";
+    QTemporaryDir root;
+    QTemporaryDir emptyInstall; // no templates: no database, the connect fails
+    QtPrompter boxes;
+    ScopedPrompter scope(boxes);
+    bool ended = false;
+    ProgramRun run(emptyInstall.path(), root.filePath("home"), root.filePath("user"));
+    // Wired as the program does it.
+    TerminationSignals termination([&] {
+        ended = true;
+        QCoreApplication::quit();
+    });
+    QObject::connect(run.sequence.get(), &StartupSequence::databasesConnected, &termination, &TerminationSignals::install);
+    QTimer watch;
+    bool told = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!told && QApplication::activeModalWidget()) {
+            told = true;
+            std::puts("FEHLERMELDUNG OFFEN");
+            std::fflush(stdout);
+        }
+    });
+    watch.start(50);
+    // The start-up runs from the program's event loop, as in the program.
+    QTimer::singleShot(0, [&] {
+        run.sequence->activate();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+    std::puts(ended ? "GEORDNET BEENDET" : "NICHT BEENDET");
+    std::fflush(stdout);
 }
 
 TEST_F(MainStartup, BackupAtStartRunsOnceAClubLevelIsChosen)

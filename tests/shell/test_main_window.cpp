@@ -302,6 +302,29 @@ TEST_F(MainWindowTest, FormattedTextsOpenInTheRichTextEditor)
     EXPECT_EQ(document->toPlainText(), "Zweiter Text");
 }
 
+TEST_F(MainWindowTest, TheConnectionFileSavedFromItsViewKeepsItsPassword)
+{
+    const QString file = m_main->state().paths.connectionFile();
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray before = in.readAll();
+    in.close();
+    ASSERT_TRUE(before.contains("PASSWORD=hollyfern"));
+
+    m_main->action(MainKeys::ConnectionFile)->trigger();
+    auto* editor = qobject_cast<TfTextEditor*>(m_main->GetPtrToForm("TfTextEditor"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->text().contains("hollyfern"));
+    editor->editor()->setPlainText(editor->text().replace("USERNAME=SYSDBA", "USERNAME=KASSIERER"));
+    ASSERT_TRUE(editor->save());
+    EXPECT_TRUE(m_prompter.questions().isEmpty());
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray after = in.readAll();
+    EXPECT_TRUE(after.contains("PASSWORD=hollyfern")) << after.toStdString();
+    EXPECT_TRUE(after.contains("USERNAME=KASSIERER"));
+    EXPECT_FALSE(after.contains("********"));
+}
+
 TEST_F(MainWindowTest, StandardMessages)
 {
     m_main->NixFound();

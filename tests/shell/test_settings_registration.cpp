@@ -220,6 +220,47 @@ TEST_F(SettingsRegistration, FirstStartInDatabaseModeNeverOverwritesTheTableLate
     EXPECT_EQ(again.readString("QEL", "LAND"), "TH");
 }
 
+TEST_F(SettingsRegistration, PasswordsFoundInTheSharedFileEndInTheOwnerOnlyStoreAlone)
+{
+    const QString shared = "[QEL]\nLAND=SN\nSMTPPW=smtp-im-klartext\nPOPPW=pop-im-klartext\n";
+    TestDatabase userDb(Template::User);
+    for (const bool databaseMode : {false, true}) {
+        // In the database mode a table that an earlier version filled with them already.
+        if (databaseMode)
+            ExecuteIBSQL(userDb.db(), "execute procedure P_WRITE_PARAM('QEL', 'POPPW', 'GENERIC', 'pop-alt-in-der-tabelle')");
+        QDir(m_home).removeRecursively();
+        QDir(m_user).removeRecursively();
+        QDir().mkpath(m_home);
+        QDir().mkpath(m_user);
+        m_state.conn.UseUserDB = databaseMode;
+        writeText(m_home + "qelgeneric.ini", shared);
+        if (databaseMode)
+            writeText(m_home + "qelgeneric.ini.imp", shared);  // taken over before: the table is exported
+        {
+            TStorage vars;
+            registerInto(vars, databaseMode ? &userDb.db() : nullptr);
+            EXPECT_EQ(vars.readString("QEL", "SMTPPW"), "smtp-im-klartext") << databaseMode;
+            EXPECT_EQ(vars.readString("QEL", "POPPW"), "pop-im-klartext") << databaseMode;
+            EXPECT_EQ(vars.readString("QEL", "LAND"), "SN") << databaseMode;
+            vars.Store();
+            EXPECT_TRUE(fileText(vars.SecretFile()).contains("smtp-im-klartext")) << databaseMode;
+            EXPECT_EQ(QFile::permissions(vars.SecretFile()) & 0x0077, 0);
+        }
+        for (const QString& file : {m_home + "qelgeneric.ini", m_home + "qelgeneric.ini.imp"}) {
+            EXPECT_FALSE(fileText(file).contains("klartext")) << qPrintable(file) << " " << databaseMode;
+            EXPECT_FALSE(fileText(file).contains("PW=")) << qPrintable(file) << " " << databaseMode;
+        }
+        EXPECT_EQ(GetIBSQLResult(userDb.db(), "N", "select count(*) as N from T_PARAMETER where PARAM in ('SMTPPW', 'POPPW') "
+                                                   "or WERT containing 'klartext' or WERT containing 'pop-alt'").toInt(),
+                  0) << databaseMode;
+        // A second start keeps them where they are.
+        TStorage again;
+        registerInto(again, databaseMode ? &userDb.db() : nullptr);
+        EXPECT_EQ(again.readString("QEL", "SMTPPW"), "smtp-im-klartext") << databaseMode;
+        EXPECT_EQ(again.readString("QEL", "LAND"), "SN") << databaseMode;
+    }
+}
+
 TEST_F(SettingsRegistration, UnreachableUserDatabaseFallsBackToTheFiles)
 {
     m_state.conn.UseUserDB = true;

@@ -22,7 +22,9 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -182,6 +184,25 @@ TEST_F(TextEditor, TheConnectionFileShowsNoPasswordAndKeepsIt)
     editor.editor()->setPlainText(editor.text().replace(QStringLiteral("PASSWORD=********"), QStringLiteral("PASSWORD=neu")));
     ASSERT_TRUE(editor.save());
     EXPECT_TRUE(read(path).contains(QStringLiteral("\nPASSWORD=neu\n")));
+}
+
+TEST_F(TextEditor, SavingTheConnectionFileUnderAnotherNameNeverWritesItsPassword)
+{
+    const QString text = QStringLiteral("[DB]\nCONNECTIONSTRING=/srv/DB/QEL.FDB\nPASSWORD=geheim\n");
+    const QString path = write(QStringLiteral("QEL_DB.INI"), text);
+    editor.loadFile(path);
+    for (const char* name : {"kopie.ini", "unterordner/QEL_DB.INI"}) {
+        const QString other = m_dir.filePath(QString::fromLatin1(name));
+        QDir().mkpath(QFileInfo(other).absolutePath());
+        prompter.expectFile(other);
+        ASSERT_TRUE(editor.saveAs()) << name;
+        EXPECT_FALSE(read(other).contains(QStringLiteral("geheim"))) << name;
+        EXPECT_TRUE(read(other).contains(QStringLiteral("PASSWORD=********"))) << name;
+        // Saving again goes to the copy, still without the password.
+        ASSERT_TRUE(editor.save()) << name;
+        EXPECT_FALSE(read(other).contains(QStringLiteral("geheim"))) << name;
+    }
+    EXPECT_EQ(read(path), text);
 }
 
 TEST_F(TextEditor, OtherFilesAsTheyAreAndUntitledTextsAskForAName)

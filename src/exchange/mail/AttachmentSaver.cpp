@@ -16,9 +16,12 @@ QString safeAttachmentName(const QString& mailFileName)
     const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     if (cut >= 0)
         name = name.mid(cut + 1);
+    // Control characters, and the invisible format characters, among them the direction
+    // overrides that make "rechnung\u202Efdp.exe" show as "rechnungexe.pdf".
     QString clean;
     for (const QChar ch : name) {
-        if (ch.category() != QChar::Other_Control)
+        const QChar::Category category = ch.category();
+        if (category != QChar::Other_Control && category != QChar::Other_Format)
             clean.append(ch);
     }
     clean = clean.trimmed();

@@ -7,8 +7,8 @@
 namespace qel {
 
 // The file name a mail gives its attachment, reduced to a plain base name that is safe as a
-// file in one folder: folders ("/" and "\") cut away, control characters removed; "." , ".."
-// and an empty name become "Anhang".
+// file in one folder: folders ("/" and "\") cut away, control and invisible format characters
+// (direction overrides, zero-width marks) removed; "." , ".." and an empty name become "Anhang".
 QString safeAttachmentName(const QString& mailFileName);
 
 // Writes the attachment into folder under its safe name. An existing file is never

@@ -33,6 +33,67 @@ QList<MailAddress> mailboxesOf(InternetAddressList* list)
     return result;
 }
 
+// What a mail that came only partly (a connection that broke, a mailbox that cut it) or was
+// damaged on its way looks like; found while the parts are collected.
+struct Collected {
+    ReceivedMail* mail = nullptr;
+    QByteArray raw;
+    QString problem;  // the first one found
+};
+
+QString partName(GMimePart* part)
+{
+    const char* name = g_mime_part_get_filename(part);
+    return name ? QString::fromUtf8(name) : QStringLiteral("ohne Namen");
+}
+
+// A base64 part whose text is not base64 (characters outside its alphabet, padding inside,
+// a length that is no multiple of four) would decode to wrong bytes without a word.
+bool base64Intact(GMimePart* part)
+{
+    if (g_mime_part_get_content_encoding(part) != GMIME_CONTENT_ENCODING_BASE64)
+        return true;
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    GMimeStream* encoded = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+    if (!encoded)
+        return true;
+    Ref<GMimeStream> copy(g_mime_stream_mem_new());
+    g_mime_stream_reset(encoded);
+    g_mime_stream_write_to_stream(encoded, copy.get());
+    g_mime_stream_reset(encoded);
+    const QByteArray text = gmime::bytesOf(copy.get());
+    qsizetype significant = 0;
+    qsizetype padding = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        if (c == '=') {
+            ++padding;
+        } else {
+            const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                               || c == '+' || c == '/';
+            if (!alphabet || padding > 0)
+                return false;
+        }
+        ++significant;
+    }
+    return padding <= 2 && significant % 4 == 0;
+}
+
+// Every multipart closes with its boundary followed by "--"; a mail cut off lacks it.
+bool multipartClosed(GMimeMultipart* multipart, const QByteArray& raw)
+{
+    const char* boundary = g_mime_multipart_get_boundary(multipart);
+    if (!boundary)
+        return false;
+    const QByteArray end = QByteArray("--") + boundary + "--";
+    for (qsizetype at = raw.indexOf(end); at >= 0; at = raw.indexOf(end, at + 1)) {
+        if (at == 0 || raw.at(at - 1) == '\n')
+            return true;
+    }
+    return false;
+}
+
 QByteArray decodedContent(GMimePart* part)
 {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
@@ -45,10 +106,19 @@ QByteArray decodedContent(GMimePart* part)
 
 void collectPart(GMimeObject* /*parent*/, GMimeObject* object, gpointer data)
 {
-    auto* mail = static_cast<ReceivedMail*>(data);
+    auto* collected = static_cast<Collected*>(data);
+    ReceivedMail* mail = collected->mail;
+    if (GMIME_IS_MULTIPART(object)) {
+        if (collected->problem.isEmpty() && !multipartClosed(GMIME_MULTIPART(object), collected->raw))
+            collected->problem = QStringLiteral("Die Mail ist unvollständig: sie bricht vor dem Ende ihrer Teile ab.");
+        return;
+    }
     if (!GMIME_IS_PART(object))
         return;
     GMimePart* part = GMIME_PART(object);
+    if (collected->problem.isEmpty() && !base64Intact(part))
+        collected->problem = QStringLiteral("Der Teil \"%1\" der Mail ist beschädigt: sein base64-Text ist fehlerhaft.")
+                                 .arg(partName(part));
     const char* fileName = g_mime_part_get_filename(part);
     if (g_mime_part_is_attachment(part) || fileName) {
         MailAttachment attachment;
@@ -89,6 +159,19 @@ QString exactSubject(GMimeMessage* message)
     return decodeHeaderText(text);
 }
 
+// Whether anything but blanks follows the header.
+bool hasBody(const QByteArray& raw)
+{
+    qsizetype end = raw.indexOf("\r\n\r\n");
+    qsizetype skip = 4;
+    const qsizetype lf = raw.indexOf("\n\n");
+    if (end < 0 || (lf >= 0 && lf < end)) {
+        end = lf;
+        skip = 2;
+    }
+    return end >= 0 && !raw.mid(end + skip).trimmed().isEmpty();
+}
+
 } // namespace
 
 ReceivedMail parseMail(const QByteArray& raw)
@@ -109,7 +192,13 @@ ReceivedMail parseMail(const QByteArray& raw)
     mail.to = mailboxesOf(g_mime_message_get_to(message.get()));
     if (GDateTime* date = g_mime_message_get_date(message.get()))
         mail.date = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(date));
-    g_mime_message_foreach(message.get(), collectPart, &mail);
+    // The header alone (as the mailbox lists it) has no parts to check.
+    if (!hasBody(raw))
+        return mail;
+    Collected collected{&mail, raw, {}};
+    g_mime_message_foreach(message.get(), collectPart, &collected);
+    if (!collected.problem.isEmpty())
+        throw Error(collected.problem);
     return mail;
 }
 

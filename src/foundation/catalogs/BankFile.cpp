@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <vector>
 
 namespace qel {
 
@@ -26,6 +29,15 @@ QString columns(const QString& line, int from, int to)
 QString quoted(const QString& text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// The Bundesbank has published the file in Latin-1; a file in UTF-8 (saved again by an
+// editor) must keep its umlauts and, with them, its column positions.
+QString bankFileText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 Error lineError(int lineNumber, const QString& what)
@@ -63,6 +75,10 @@ std::optional<BankFileRecord> parseBankFileLine(const QString& text, int lineNum
         throw lineError(lineNumber, QStringLiteral("Ungültige Bankleitzahl \"%1\".").arg(record.BLZ));
     if (!postalCode.match(record.PLZ).hasMatch())
         throw lineError(lineNumber, QStringLiteral("Ungültige Postleitzahl \"%1\".").arg(record.PLZ));
+    // Bank, country, place and branch; blank where the bank has no BIC.
+    static const QRegularExpression bic(QStringLiteral("^([A-Z]{6}[A-Z0-9]{2}([A-Z0-9]{3}|   )| {11})$"));
+    if (!bic.match(record.BIC).hasMatch())
+        throw lineError(lineNumber, QStringLiteral("Ungültige BIC \"%1\".").arg(record.BIC));
     return record;
 }
 
@@ -79,20 +95,38 @@ BankImportResult ImportBankFile(db::Database& database, const QString& path, con
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Die Datei %1 kann nicht gelesen werden.\nDie Bankdaten wurden nicht geändert.")
                         .arg(path));
-    const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Die Datei %1 kann nicht gelesen werden.\nDie Bankdaten wurden nicht geändert.")
+                        .arg(path));
+    const QStringList lines = bankFileText(bytes).split(QLatin1Char('\n'));
+
+    // The whole file is read before anything changes: a file without a single bank (empty,
+    // cut off, another file altogether) must not empty the bank table.
+    qsizetype lineCount = lines.size();
+    if (lineCount > 0 && lines.last().isEmpty())
+        --lineCount;  // the file's final line break
+    std::vector<std::optional<BankFileRecord>> records;
+    records.reserve(size_t(lineCount));
+    int banks = 0;
+    for (qsizetype i = 0; i < lineCount; ++i) {
+        records.push_back(parseBankFileLine(lines[i], int(i) + 1));
+        banks += records.back() ? 1 : 0;
+    }
+    if (banks == 0)
+        throw Error(QStringLiteral("Fehler bei: Die Datei %1 enthält keine einzige Bank der Bankleitzahlendatei "
+                                   "(Kennzeichen 1 in Spalte 9).\nDie Bankdaten wurden nicht geändert.").arg(path));
 
     BankImportResult result;
     db::Transaction transaction(database);
     db::Statement(transaction, QStringLiteral("delete from T_BANKEN")).execute();
     db::Statement write(transaction, QStringLiteral("execute procedure P_WRITE_BANK(?, ?, ?, ?, ?, ?, ?)"));
-    for (int i = 0; i < lines.size(); ++i) {
-        const int lineNumber = i + 1;
-        if (i == lines.size() - 1 && lines[i].isEmpty())
-            break;  // the file's final line break
+    for (qsizetype i = 0; i < lineCount; ++i) {
+        const int lineNumber = int(i) + 1;
         if (progress)
             progress(lineNumber, lines[i]);
         ++result.lines;
-        const std::optional<BankFileRecord> record = parseBankFileLine(lines[i], lineNumber);
+        const std::optional<BankFileRecord>& record = records[size_t(i)];
         if (!record)
             continue;
         try {

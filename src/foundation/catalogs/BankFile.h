@@ -27,9 +27,9 @@ struct BankFileRecord {
 
 // The bank of one line. Blank lines and lines without "1" in column 9 (not the main entry of
 // their bank code) give nothing. Name, place, short name and PAN lose their blanks; bank
-// code, postal code and BIC are taken as they stand. A main entry shorter than 150 characters
-// or without an eight-digit bank code or a five-digit postal code throws qel::Error naming
-// the line.
+// code, postal code and BIC are taken as they stand. A main entry shorter than 150 characters,
+// without an eight-digit bank code or a five-digit postal code, or with a BIC that is neither
+// blank nor of the form of a BIC (8 or 11 letters and digits) throws qel::Error naming the line.
 std::optional<BankFileRecord> parseBankFileLine(const QString& line, int lineNumber);
 
 // The call of P_WRITE_BANK for a record as text, for messages and the log only (the import
@@ -44,10 +44,11 @@ struct BankImportResult {
 // Told every line before it is processed (the window's log).
 using BankImportProgress = std::function<void(int lineNumber, const QString& line)>;
 
-// Replaces the bank table by the main entries of the file (read as Latin-1) in one
-// transaction: the table is emptied and each bank written through P_WRITE_BANK. A file that
-// cannot be read, a broken line or a refused write throws qel::Error and leaves the table as
-// it was; the message begins "Fehler bei: " and names the line.
+// Replaces the bank table by the main entries of the file (Latin-1, or UTF-8 when it is valid
+// UTF-8) in one transaction: the table is emptied and each bank written through P_WRITE_BANK.
+// The whole file is checked first: a file that cannot be read, holds no main entry at all, a
+// broken line (bank code, postal code, the BIC's form) or a refused write throws qel::Error and
+// leaves the table as it was; the message begins "Fehler bei: " and names the line.
 BankImportResult ImportBankFile(db::Database& database, const QString& path, const BankImportProgress& progress = {});
 
 // Replaces the bank table by the rows of the template database's bank table, in one

@@ -5,6 +5,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/interaction/Prompter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -74,6 +75,28 @@ QString withoutTrailingDelimiter(QString folder)
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
         folder.chop(1);
     return folder;
+}
+
+// A connection file says how the databases are reached: its section [DB] holds at least one
+// of the keys the program writes there.
+bool HoldsConnectionSettings(const IniFile& ini)
+{
+    if (!ini.sectionExists(kSection))
+        return false;
+    for (const char* key : {"CONNECTIONSTRING", "USERNAME", "PASSWORD", "SQLROLE", "LOGIN", "EMBEDDEDMODE", "DATAPATH",
+                            "USERDB", "SQLHOST", "SERVERPATH", "DBNAME"})
+        if (ini.valueExists(kSection, QString::fromLatin1(key)))
+            return true;
+    return false;
+}
+
+// `wanted`, or with a number appended when that is taken already, so no copy is overwritten.
+QString FreeCopyName(const QString& wanted)
+{
+    QString name = wanted;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = wanted + QString::number(n);
+    return name;
 }
 
 } // namespace
@@ -202,17 +225,40 @@ void CreateDefaultDBIni(const AppPaths& paths)
 bool ReadDBIni(AppPaths& paths, ConnectionSettings& c)
 {
     const QString file = paths.connectionFile();
+    // Without a usable file nothing is known about the databases: connect to none.
+    const auto connectNone = [&c] {
+        c.embedmode = false;
+        c.DBConnectPrefix.clear();
+        c.DBDataDir.clear();
+        c.UseUserDB = false;
+    };
     IniFile ini;
     try {
         if (!QFileInfo::exists(file))
             CreateDefaultDBIni(paths);
         ini = IniFile::load(file);
+        if (!HoldsConnectionSettings(ini)) {
+            // Empty or damaged (cut off, overwritten, not a connection file at all): the user
+            // decides; the defaults never replace it unasked, and the old file stays as a copy.
+            const QString copy = FreeCopyName(file + QStringLiteral(".defekt"));
+            const bool replace = prompter().confirm(
+                QStringLiteral("Die Verbindungsdatei %1 ist leer oder beschädigt: sie enthält keinen Abschnitt [DB] mit "
+                               "Angaben zur Datenbank.\n\nSoll sie durch eine neue Datei mit den Standardwerten (lokale "
+                               "Datenbank im Ordner DB) ersetzt werden? Die bisherige Datei wird als %2 aufbewahrt.\n\n"
+                               "Bei „Nein“ bleibt die Datei unverändert, und es wird keine Datenbank verbunden.")
+                    .arg(file, QFileInfo(copy).fileName()),
+                {}, true);
+            if (!replace) {
+                connectNone();
+                return false;
+            }
+            if (!QFile::copy(file, copy))
+                throw Error(QStringLiteral("Die Datei %1 kann nicht als %2 aufbewahrt werden.").arg(file, copy));
+            CreateDefaultDBIni(paths);
+            ini = IniFile::load(file);
+        }
     } catch (const Error& e) {
-        // Without a readable file nothing is known about the databases: connect to none.
-        c.embedmode = false;
-        c.DBConnectPrefix.clear();
-        c.DBDataDir.clear();
-        c.UseUserDB = false;
+        connectNone();
         prompter().error(QStringLiteral("Die Verbindungsdatei %1 kann nicht gelesen werden.\n%2\n"
                                         "Es wird keine Datenbank verbunden.").arg(file, e.message()));
         return false;

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <optional>
+
 namespace qel {
 
 namespace {
@@ -15,10 +17,17 @@ bool sameName(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// Files of older installations were written in the Windows code page; a file that is not
-// valid UTF-8 is taken to be one of them.
+// A file with a byte order mark is read in its encoding (editors save UTF-16 so); files of
+// older installations were written in the Windows code page, so a file that is not valid
+// UTF-8 is taken to be one of them.
 QString decodeFileContent(const QByteArray& bytes)
 {
+    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes)) {
+        if (*marked != QStringConverter::Utf8 || bytes.startsWith("\xef\xbb\xbf")) {
+            QStringDecoder decode(*marked);  // drops the mark
+            return decode(bytes);
+        }
+    }
     QStringDecoder utf8(QStringConverter::Utf8);
     QString text = utf8(bytes);
     if (!utf8.hasError())
@@ -59,14 +68,15 @@ IniFile IniFile::load(const QString& path)
 IniFile IniFile::fromText(const QString& text)
 {
     IniFile ini;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
+    // Lines end in LF, CR LF or CR alone (older Mac editors).
+    QString unified = text;
+    unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = unified.split(QLatin1Char('\n'));
+    if (unified.endsWith(QLatin1Char('\n')))
         lines.removeLast(); // the last line's terminator, not an empty line
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    for (const QString& line : lines)
         ini.m_lines.append(parseLine(line));
-    }
     return ini;
 }
 

@@ -10,7 +10,8 @@ namespace qel {
 
 namespace {
 
-QList<QStringList> parseCsv(const QString& text)
+// The records of the text; `quoteOpen` tells whether the text ended inside quotes (cut off).
+QList<QStringList> parseCsv(const QString& text, bool& quoteOpen)
 {
     QList<QStringList> records;
     QStringList record;
@@ -56,6 +57,7 @@ QList<QStringList> parseCsv(const QString& text)
             fieldStarted = true;
         }
     }
+    quoteOpen = quoted;
     if (fieldStarted || !field.isEmpty() || !record.isEmpty())
         endRecord();
     return records;
@@ -79,10 +81,20 @@ QString InsuranceDbFile(const TStorage& vars)
 MdbTable ParseMdbExport(const QString& csv)
 {
     MdbTable table;
-    QList<QStringList> records = parseCsv(csv);
+    bool quoteOpen = false;
+    QList<QStringList> records = parseCsv(csv, quoteOpen);
     if (records.isEmpty())
         return table;
+    // A row is counted as the records of the output: the column names are row 1.
+    if (quoteOpen)
+        throw Error(QStringLiteral("Die Ausgabe von mdb-export endet mitten in einem Text (Zeile %1): sie ist "
+                                   "unvollständig.").arg(records.size()));
     table.columns = records.takeFirst();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (records[i].size() != table.columns.size())
+            throw Error(QStringLiteral("Die Ausgabe von mdb-export ist fehlerhaft: Zeile %1 hat %2 Werte für %3 Spalten.")
+                            .arg(i + 2).arg(records[i].size()).arg(table.columns.size()));
+    }
     table.rows = records;
     return table;
 }

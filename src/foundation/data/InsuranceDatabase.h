@@ -28,7 +28,9 @@ QString InsuranceDbFile(const TStorage& vars);
 MdbTable ReadMdbTable(const QString& file, const QString& table, const QString& program = QStringLiteral("mdb-export"));
 
 // Parses mdb-export's CSV output: comma-separated, text in double quotes with doubled quotes
-// inside, line breaks allowed inside quotes; the first line holds the column names.
+// inside, line breaks allowed inside quotes; the first line holds the column names. A row
+// whose number of values differs from the columns, or an output that ends inside quotes,
+// throws qel::Error naming the row.
 MdbTable ParseMdbExport(const QString& csv);
 
 } // namespace qel

@@ -56,6 +56,11 @@ void ReplaceTableRows(db::Transaction& transaction, const QString& table, const 
         marks << QStringLiteral("?");
         fileField.push_back(index);
     }
+    for (size_t row = 0; row < file.rows.size(); ++row) {
+        if (file.rows[row].size() != file.fields.size())
+            throw Error(QStringLiteral("Import von %1 fehlgeschlagen: die Zeile %2 der Datei %3 passt nicht zu ihren Feldern.")
+                            .arg(table).arg(row + 1).arg(source));
+    }
     const QString name = quotedIdentifier(info.name);
     db::Statement(transaction, QStringLiteral("delete from ") + name).execute();
     if (file.rows.empty())

@@ -2,12 +2,17 @@
 
 #include "foundation/core/Error.h"
 #include "foundation/db/Database.h"
+#include "foundation/db/DbError.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
 
+#include <QThread>
 #include <QWidget>
+
+#include <ibase.h>
+#include <iberror.h>
 
 namespace qel {
 
@@ -110,7 +115,31 @@ QString ReadUsrParam(db::Database& database, const QString& user, const QString&
 
 bool WriteUsrParam(db::Database& database, const QString& user, const QString& param, const QString& value)
 {
-    return ExecuteIBSQL(database, QStringLiteral("execute procedure P_WRITE_USR_PARAM(?, ?, ?)"), {user, param, value});
+    constexpr int Attempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return ExecuteIBSQL(database, QStringLiteral("execute procedure P_WRITE_USR_PARAM(?, ?, ?)"),
+                                {user, param, value});
+        } catch (const DbError& e) {
+            const bool conflict = e.hasCode(isc_lock_conflict) || e.hasCode(isc_update_conflict)
+                               || e.hasCode(isc_deadlock) || e.hasCode(isc_unique_key_violation)
+                               || e.hasCode(isc_no_dup);
+            if (!conflict)
+                throw;
+            if (attempt == Attempts)
+                return false;
+            QThread::msleep(40UL * unsigned(attempt));
+        }
+    }
+}
+
+void RememberUsrParam(db::Database& database, const QString& user, const QString& param, const QString& value)
+{
+    try {
+        WriteUsrParam(database, user, param, value);
+    } catch (const Error&) {
+        // Only a convenience for the next time; the work it follows is done.
+    }
 }
 
 } // namespace qel

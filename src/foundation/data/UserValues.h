@@ -29,7 +29,12 @@ QRect StoredFormGeometry(const QRect& geometry, bool maximised);
 
 // The stored value; the default when there is none, it is empty, or reading fails.
 QString ReadUsrParam(db::Database& database, const QString& user, const QString& param, const QString& defaultValue);
-// Inserts or updates the value; user and name are stored as passed. True on success.
+// Inserts or updates the value; user and name are stored as passed. True on success. Two
+// seats of the same login write the same row: while the other seat holds it, the write is
+// tried again a few times and then given up (false), never reported as an error.
 bool WriteUsrParam(db::Database& database, const QString& user, const QString& param, const QString& value);
+// The same for a value remembered after the real work (the last member or club saved): any
+// failure is dropped, so that it can never turn that work into an error.
+void RememberUsrParam(db::Database& database, const QString& user, const QString& param, const QString& value);
 
 } // namespace qel

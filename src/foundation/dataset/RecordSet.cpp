@@ -529,6 +529,21 @@ void RecordSet::deleteRow()
 
 // --- Change log ------------------------------------------------------------------------------
 
+void RecordSet::setLoggedValue(RowId id, int field, const Value& value)
+{
+    Row* row = rowById(id);
+    if (!row || row->status == RowStatus::Deleted || field < 0 || field >= fieldCount())
+        throw Error(QStringLiteral("Der Datensatz ist nicht (mehr) in der Tabelle."));
+    if (isEditing() && id == m_current)
+        throw Error(QStringLiteral("Der Datensatz wird gerade bearbeitet."));
+    row->values[size_t(field)] = value;
+    const int position = rowOf(id);
+    if (position >= 0)
+        emit rowChanged(position);
+    if (id == m_current)
+        emit valueChanged(field);
+}
+
 int RecordSet::changeCount() const
 {
     return int(std::count_if(m_rows.begin(), m_rows.end(), [](const auto& r) {

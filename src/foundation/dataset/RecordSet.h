@@ -191,6 +191,10 @@ public:
     void post();
     // Drops the edit buffer; an appended row leaves the view. No-op in Browse.
     void cancel();
+    // A value the database decides while a logged row is written (a number drawn in the saving
+    // transaction): set into the row as it stands in the log, without a new log entry and
+    // without hooks; the row keeps its status. Not for the row being edited (qel::Error).
+    void setLoggedValue(RowId id, int field, const Value& value);
     // Deletes the current row (a pending edit is cancelled first, an append just cancelled):
     // BeforeDelete, the row leaves the view and is logged Deleted, AfterDelete.
     void deleteRow();

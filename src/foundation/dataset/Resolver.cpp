@@ -21,7 +21,6 @@ struct Mapped {
     int field;          // index in the set
     QString column;     // the table's column name
     bool writable;      // not readOnly, not computed
-    bool blob;
 };
 
 struct Plan {
@@ -53,7 +52,7 @@ Plan makePlan(const TableInfo& info, const RecordSet& set)
                                        [&](const Mapped& m) { return m.column == column->name; });
         if (taken)
             continue;  // the same column twice in the select: the first one counts
-        plan.mapped.push_back(Mapped{i, column->name, !f.readOnly && !column->computed, column->blob});
+        plan.mapped.push_back(Mapped{i, column->name, !f.readOnly && !column->computed});
     }
     for (const QString& keyColumn : info.primaryKey) {
         const auto it = std::find_if(plan.mapped.begin(), plan.mapped.end(),
@@ -101,7 +100,8 @@ public:
     }
 
 private:
-    // The where clause that finds the original row; `strict` adds every written non-blob field.
+    // The where clause that finds the original row: by the key, and by the original values of
+    // the fields compared (a row changed meanwhile is not found).
     void locate(const RecordSet::Change& change, const std::vector<size_t>& compared, QStringList& conditions,
                 db::Params& params) const
     {
@@ -117,11 +117,13 @@ private:
         }
     }
 
-    std::vector<size_t> writtenNonBlob() const
+    // Every written field: memo and blob columns too, so that an edit of a remark another seat
+    // changed meanwhile is a conflict rather than a silent overwrite.
+    std::vector<size_t> written() const
     {
         std::vector<size_t> result;
         for (size_t m = 0; m < m_plan.mapped.size(); ++m)
-            if (m_plan.mapped[m].writable && !m_plan.mapped[m].blob)
+            if (m_plan.mapped[m].writable)
                 result.push_back(m);
         return result;
     }
@@ -146,7 +148,7 @@ private:
 
     void requireLocatable() const
     {
-        if (m_plan.key.empty() && writtenNonBlob().empty())
+        if (m_plan.key.empty() && written().empty())
             throw Error(QStringLiteral("Die Datensätze der Tabelle %1 können nicht eindeutig gefunden werden.")
                             .arg(m_info.name));
     }
@@ -156,7 +158,7 @@ private:
         requireLocatable();
         QStringList conditions;
         db::Params params;
-        locate(change, writtenNonBlob(), conditions, params);
+        locate(change, written(), conditions, params);
         db::Statement statement(m_transaction, QStringLiteral("delete from ") + m_plan.table + whereClause(conditions));
         statement.execute(params);
         expectOne(statement, change);
@@ -179,14 +181,7 @@ private:
             assignments << quotedIdentifier(m_plan.mapped[m].column) + QStringLiteral(" = ?");
             params.push_back(change.values[size_t(m_plan.mapped[m].field)]);
         }
-        std::vector<size_t> compared;
-        if (m_plan.key.empty()) {
-            compared = writtenNonBlob();
-        } else {
-            for (size_t m : changed)
-                if (!m_plan.mapped[m].blob)
-                    compared.push_back(m);
-        }
+        const std::vector<size_t> compared = m_plan.key.empty() ? written() : changed;
         QStringList conditions;
         locate(change, compared, conditions, params);
         db::Statement statement(m_transaction, QStringLiteral("update ") + m_plan.table + QStringLiteral(" set ")
@@ -228,7 +223,7 @@ private:
             for (size_t k : m_plan.key)
                 parts << m_plan.mapped[k].column + QLatin1Char('=') + values[size_t(m_plan.mapped[k].field)].toString();
         } else {
-            for (size_t m : writtenNonBlob()) {
+            for (size_t m : written()) {
                 parts << m_plan.mapped[m].column + QLatin1Char('=') + values[size_t(m_plan.mapped[m].field)].toString();
                 if (parts.size() == 3)
                     break;

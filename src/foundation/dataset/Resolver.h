@@ -55,10 +55,10 @@ QString quotedIdentifier(const QString& name);
 // is not computed. Fields of other tables (joins) and expressions are never written.
 // Order: deletions, then changes, then insertions, each in the order they were made.
 // Finding a row: with a primary key whose columns are all fields of the set, by the key's
-// original values; otherwise by all written non-blob fields of the original row compared
-// with IS NOT DISTINCT FROM (one row at most, ROWS 1).
-// Conflicts: a change also requires every changed non-blob column to still hold its
-// original value; a deletion requires every written non-blob field to hold it. A row not
+// original values; otherwise by all written fields of the original row compared with
+// IS NOT DISTINCT FROM (one row at most, ROWS 1).
+// Conflicts: a change also requires every changed column, memo and blob columns included,
+// to still hold its original value; a deletion requires every written field to hold it. A row not
 // found so (changed or deleted meanwhile) or locked by another seat's open transaction is a
 // ResolveError of kind Conflict; a statement the database refuses one of kind Failed.
 // Insertions name only the fields that have a value, so omitted columns get their defaults.

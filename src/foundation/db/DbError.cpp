@@ -2,11 +2,55 @@
 
 #include "foundation/db/FbClient.h"
 
+#include <QStringList>
+
 #include <ibase.h>
+#include <iberror.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace qel {
+
+namespace {
+
+bool any(const std::vector<long>& codes, std::initializer_list<long> wanted)
+{
+    return std::any_of(wanted.begin(), wanted.end(), [&](long code) {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    });
+}
+
+// What the user reads first: the kind of failure in German. Firebird's own text follows as
+// detail. Empty when the codes say nothing more specific than "refused".
+QString germanLead(const std::vector<long>& codes, const QString& exceptionText)
+{
+    if (!exceptionText.isEmpty())
+        return exceptionText;  // a message of the database's own procedures
+    if (any(codes, {isc_lock_conflict, isc_update_conflict, isc_deadlock}))
+        return QStringLiteral("Der Datensatz wird gerade an einem anderen Arbeitsplatz bearbeitet "
+                              "oder wurde dort inzwischen geändert.");
+    if (any(codes, {isc_unique_key_violation, isc_no_dup}))
+        return QStringLiteral("Ein Wert, der nur einmal vorkommen darf, ist bereits vorhanden.");
+    if (any(codes, {isc_foreign_key}))
+        return QStringLiteral("Der Datensatz verweist auf einen Eintrag, den es nicht (mehr) gibt, "
+                              "oder andere Daten verweisen noch auf ihn.");
+    if (any(codes, {isc_not_valid, isc_check_constraint}))
+        return QStringLiteral("Eine Pflichtangabe fehlt oder ein Wert ist nicht zulässig.");
+    if (any(codes, {isc_string_truncation, isc_arith_except, isc_numeric_out_of_range}))
+        return QStringLiteral("Ein Wert ist zu lang oder zu groß für sein Feld.");
+    if (any(codes, {isc_shutdown, isc_shutinprog, isc_att_shutdown}))
+        return QStringLiteral("Die Datenbank ist heruntergefahren (Wartungszustand).");
+    if (any(codes, {isc_login, isc_no_priv}))
+        return QStringLiteral("Die Datenbank verweigert den Zugriff (Benutzer, Paßwort oder Rechte).");
+    if (any(codes, {isc_network_error, isc_net_connect_err, isc_net_read_err, isc_net_write_err, isc_lost_db_connection}))
+        return QStringLiteral("Die Verbindung zum Datenbankserver ist gestört.");
+    if (any(codes, {isc_io_error, isc_bad_db_format, isc_badodsver, isc_db_corrupt}))
+        return QStringLiteral("Die Datenbankdatei kann nicht gelesen werden oder ist beschädigt.");
+    return {};
+}
+
+} // namespace
 
 DbError::DbError(const QString& message, std::vector<long> gdsCodes, int sqlCode)
     : Error(message), m_gdsCodes(std::move(gdsCodes)), m_sqlCode(sqlCode)
@@ -22,25 +66,47 @@ DbError DbError::fromStatus(const Firebird::IStatus* status, const QString& cont
 {
     char buffer[2048] = {};
     db::fb::util()->formatStatus(buffer, sizeof buffer - 1, const_cast<Firebird::IStatus*>(status));
-    QString message = QString::fromUtf8(buffer).trimmed();
-    if (!context.isEmpty())
-        message = context + QLatin1Char('\n') + message;
+    const QString firebird = QString::fromUtf8(buffer).trimmed();
 
     std::vector<long> codes;
+    QString exceptionText;
     const intptr_t* v = const_cast<Firebird::IStatus*>(status)->getErrors();
     const int sqlCode = isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(v));
-    // The vector is a sequence of (argument kind, value) pairs ending with isc_arg_end.
+    // The vector is a sequence of (argument kind, value) pairs ending with isc_arg_end; the
+    // text of a procedure's exception is the string argument of the isc_random after isc_except.
+    bool inException = false;
+    long last = 0;
     while (v && *v != isc_arg_end) {
         const intptr_t kind = *v++;
         if (kind == isc_arg_cstring) {
+            if (inException && last == isc_random && exceptionText.isEmpty())
+                exceptionText = QString::fromUtf8(reinterpret_cast<const char*>(v[1]), int(v[0])).trimmed();
             v += 2;
             continue;
         }
-        if (kind == isc_arg_gds)
+        if (kind == isc_arg_string && inException && last == isc_random && exceptionText.isEmpty())
+            exceptionText = QString::fromUtf8(reinterpret_cast<const char*>(*v)).trimmed();
+        if (kind == isc_arg_gds) {
             codes.push_back(long(*v));
+            last = long(*v);
+            if (last == isc_except)
+                inException = true;
+        }
         ++v;
     }
-    return DbError(message, std::move(codes), sqlCode);
+
+    // The German part first, Firebird's own text as detail below it.
+    QStringList parts;
+    if (!context.isEmpty())
+        parts << context;
+    const QString lead = germanLead(codes, exceptionText);
+    if (!lead.isEmpty())
+        parts << lead;
+    else if (context.isEmpty())
+        parts << QStringLiteral("Die Datenbank hat die Anweisung abgelehnt.");
+    if (!firebird.isEmpty())
+        parts << QStringLiteral("Firebird: ") + firebird;
+    return DbError(parts.join(QLatin1Char('\n')), std::move(codes), sqlCode);
 }
 
 } // namespace qel

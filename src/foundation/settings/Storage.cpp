@@ -144,19 +144,48 @@ TStorage::Batch::~Batch()
     }
 }
 
+// A password found in an ordinary settings file moves to the secret file (unless that holds
+// one already) and leaves the ordinary file. True when the file changed.
+bool TStorage::moveSecretOut(const TStorageItem& item, IniFile& ini)
+{
+    if (!ini.valueExists(item.section, item.name))
+        return false;
+    const QString plain = ini.readString(item.section, item.name);
+    if (!plain.isEmpty() && m_secrets.read(item.section, item.name).isEmpty())
+        m_secrets.write(item.section, item.name, plain);
+    ini.deleteKey(item.section, item.name);
+    return true;
+}
+
 Value TStorage::loadSecret(const TStorageItem& item, TIniSpeicher& file)
 {
-    // A password found in an ordinary settings file (older installations) moves to the
-    // secret file and leaves the ordinary one.
-    if (file.ini().valueExists(item.section, item.name)) {
-        const QString plain = file.ini().readString(item.section, item.name);
-        if (!plain.isEmpty() && m_secrets.read(item.section, item.name).isEmpty())
-            m_secrets.write(item.section, item.name, plain);
-        file.ini().deleteKey(item.section, item.name);
+    // Older installations kept the passwords in the ordinary files, the user's or even the
+    // shared one (and its copies), where every user of the installation could read them.
+    if (moveSecretOut(item, file.ini()))
         file.setModified();
+    if (!m_genericFile.isEmpty() && m_genericFile != m_userFile && QFileInfo::exists(m_genericFile)) {
+        TIniSpeicher& shared = open(m_genericFile);
+        if (moveSecretOut(item, shared.ini()))
+            shared.setModified();
+        release(shared);
+        for (const QString& copy : {m_genericFile + QStringLiteral(".imp"), m_genericFile + QStringLiteral(".bak")}) {
+            if (!QFileInfo::exists(copy))
+                continue;
+            IniFile ini = IniFile::load(copy);
+            if (moveSecretOut(item, ini))
+                ini.save();
+        }
     }
     const QString stored = m_secrets.read(item.section, item.name);
     return stored.isEmpty() ? item.value : StorageValue(Value(stored), item.datatyp);
+}
+
+bool TStorage::isSecret(const QString& section, const QString& name) const
+{
+    return std::any_of(m_items.begin(), m_items.end(), [&](const TStorageItem& item) {
+        return item.secret && item.section.compare(section, Qt::CaseInsensitive) == 0
+            && item.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 Value TStorage::CheckItem(const QString& section, const QString& name, StorageDataType datatyp,
@@ -275,9 +304,8 @@ void TStorage::Import_Ini(const QString& kind)
     db::Statement write(transaction, QStringLiteral("execute procedure P_WRITE_PARAM(?, ?, ?, ?)"));
     for (const QString& section : ini.sections()) {
         for (const QString& key : ini.keys(section)) {
-            const TStorageItem* item = find(section, key);
-            if (item && item->secret)
-                continue;
+            if (isSecret(section, key))
+                continue;  // never into a shared table
             try {
                 write.execute({section, key, kGeneric, ini.readString(section, key)});
             } catch (const Error&) {
@@ -296,12 +324,26 @@ void TStorage::Export_2_Ini(const QString& kind)
         throw Error(QStringLiteral("Keine Verbindung zur Nutzerdatenbank."));
     IniFile generic = IniFile::load(m_genericFile);
     {
-        db::Transaction transaction(*m_userDb, db::Transaction::Mode::ReadOnly);
-        db::Statement select(transaction, QStringLiteral("select SECTION, PARAM, WERT from %1 "
-                                                         "where USERNAME = ? order by SECTION").arg(m_table));
-        db::ResultSet rows = select.open({kGeneric});
-        while (rows.next())
-            generic.writeString(rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString());
+        db::Transaction transaction(*m_userDb);
+        QList<std::pair<QString, QString>> secrets;
+        {
+            db::Statement select(transaction, QStringLiteral("select SECTION, PARAM, WERT from %1 "
+                                                             "where USERNAME = ? order by SECTION").arg(m_table));
+            db::ResultSet rows = select.open({kGeneric});
+            while (rows.next()) {
+                const QString section = rows.value(0).toString();
+                const QString param = rows.value(1).toString();
+                if (isSecret(section, param))
+                    secrets << std::pair{section, param};
+                else
+                    generic.writeString(section, param, rows.value(2).toString());
+            }
+        }
+        // A password an earlier version left in the shared table goes from there.
+        db::Statement remove(transaction, QStringLiteral("delete from %1 where USERNAME = ? and SECTION = ? and PARAM = ?")
+                                              .arg(m_table));
+        for (const auto& [section, param] : secrets)
+            remove.execute({kGeneric, section, param});
         transaction.commit();
     }
     generic.save();

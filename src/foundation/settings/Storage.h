@@ -13,6 +13,7 @@
 namespace qel {
 
 namespace db { class Database; }
+class IniFile;
 class TIniSpeicher;
 
 // Whose setting an item is: one user's (user INI file) or all users' of the installation
@@ -78,9 +79,10 @@ public:
     // Deletes the user file, its .imp and .bak companions and the secret file.
     void Clear_Userdata();
     // "G": replaces the GENERIC rows of the table by the generic file's keys (one transaction;
-    // a row that fails is left out). Other kinds do nothing.
+    // a row that fails is left out), registered secret items excepted. Other kinds do nothing.
     void Import_Ini(const QString& kind);
-    // "G" (or any kind): writes the table's GENERIC rows into the generic file.
+    // "G" (or any kind): writes the table's GENERIC rows into the generic file; rows of
+    // registered secret items are deleted from the table instead.
     void Export_2_Ini(const QString& kind);
 
     const std::vector<TStorageItem>& items() const { return m_items; }
@@ -113,6 +115,9 @@ private:
     void release(TIniSpeicher& file);
     void flushOpenFiles();
     Value loadSecret(const TStorageItem& item, TIniSpeicher& file);
+    bool moveSecretOut(const TStorageItem& item, IniFile& ini);
+    // Whether a registered secret item has this section and name (any case, as the table has them).
+    bool isSecret(const QString& section, const QString& name) const;
     void storeToTable();
 
     std::vector<TStorageItem> m_items;

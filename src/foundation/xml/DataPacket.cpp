@@ -339,6 +339,7 @@ RecordData readDataPacket(const QByteArray& xml)
     QXmlStreamReader r(xml);
     QStringList path;  // open elements
     bool root = false;
+    bool rowsBegun = false;
     while (!r.atEnd()) {
         r.readNext();
         if (r.isEndElement()) {
@@ -357,12 +358,20 @@ RecordData readDataPacket(const QByteArray& xml)
             continue;
         }
         const QXmlStreamAttributes attributes = r.attributes();
+        if (name == QLatin1String("ROWDATA") && path.size() == 2)
+            rowsBegun = true;
         if (name == QLatin1String("FIELD") && parent == QLatin1String("FIELDS") && path.size() == 4) {
+            // Every row has one value per field: fields after the first rows would leave those
+            // rows short.
+            if (rowsBegun)
+                invalid(QStringLiteral("Felder nach den Zeilen"), r.lineNumber());
             FieldDef f;
             const QString attrname = attributes.value(QStringLiteral("attrname")).toString();
             const QString fieldname = attributes.value(QStringLiteral("fieldname")).toString();
             if (attrname.isEmpty())
                 invalid(QStringLiteral("ein Feld ohne attrname"), r.lineNumber());
+            if (attrnames.contains(attrname))
+                invalid(QStringLiteral("das Feld %1 steht zweimal in den Metadaten").arg(attrname), r.lineNumber());
             f.name = fieldname.isEmpty() ? attrname : fieldname;
             const QString fieldtype = attributes.value(QStringLiteral("fieldtype")).toString();
             const int width = attributes.value(QStringLiteral("WIDTH")).toInt();
@@ -374,11 +383,17 @@ RecordData readDataPacket(const QByteArray& xml)
             data.fields.push_back(f);
             attrnames << attrname;
         } else if (name == QLatin1String("ROW") && parent == QLatin1String("ROWDATA") && path.size() == 3) {
+            if (data.fields.empty())
+                invalid(QStringLiteral("Zeilen ohne vorher beschriebene Felder"), r.lineNumber());
             VarArray row(data.fields.size());
             for (const QXmlStreamAttribute& a : attributes) {
                 const qsizetype index = attrnames.indexOf(a.name().toString());
-                if (index < 0)
-                    continue;  // RowState and the like
+                if (index < 0) {
+                    if (a.name() == QLatin1String("RowState"))
+                        continue;  // the change log's mark of the row
+                    invalid(QStringLiteral("die Zeile hat den Wert %1, aber kein solches Feld").arg(a.name()),
+                            r.lineNumber());
+                }
                 const FieldDef& f = data.fields[size_t(index)];
                 const auto value = parseValue(a.value().toString(), f);
                 if (!value)

@@ -39,10 +39,11 @@ namespace qel {
 // XML name (or repeats an earlier one) is written as attrname in a safe form with the name
 // itself in fieldname.
 //
-// The reader takes what the writer writes: attributes in any order, unknown attributes and
-// elements ignored, a missing ROW attribute read as NULL; the numbers also with a decimal
-// comma. Anything else (not a data packet, unknown field type, unreadable value) is a
-// qel::Error naming the place.
+// The reader takes what the writer writes: attributes in any order, unknown attributes of
+// fields and unknown elements ignored, a missing ROW attribute read as NULL; the numbers also
+// with a decimal comma. Anything else (not a data packet, unknown field type, unreadable
+// value, rows before the fields or with a value for no field, a field named twice) is a
+// qel::Error naming the place: every row read has exactly one value per field.
 QByteArray writeDataPacket(const RecordData& data);
 RecordData readDataPacket(const QByteArray& xml);
 

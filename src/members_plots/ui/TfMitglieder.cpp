@@ -57,7 +57,7 @@ TfMitglieder::TfMitglieder(AppContext& context, QWidget* parent) : QWidget(paren
     m_frame->OpenIB(m_data->listQuery().sql, QStringLiteral("T_MITGL"), FormKey, m_context.state().CurrentUser, db);
     auto provider = std::make_unique<JournaledProvider>(db, QStringLiteral("T_MITGL"), QStringLiteral("P_GET_TAB_MITGL"),
                                                         F_ID_MG);
-    provider->setJournal(&m_data->journal());
+    m_data->attachTo(*provider);
     m_frame->CD().setProvider(std::move(provider));
     m_frame->Refresh();
     // Members are looked up by name: the list is ordered by it and the search box offers it.
@@ -77,7 +77,7 @@ TfMitglieder::~TfMitglieder()
 {
     m_frame->CloseDataset();
     if (auto* provider = dynamic_cast<JournaledProvider*>(m_frame->CD().provider()))
-        provider->setJournal(nullptr);
+        MemberListData::detachFrom(*provider);
     m_frame->setBeforeOpenHandler({});
     m_frame->setAfterOpenHandler({});
     m_data.reset();

@@ -2,9 +2,13 @@
 
 #include "foundation/core/Error.h"
 
+#include <QFile>
+
 #include <ibase.h>
 
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 #include <cstdio>
 #include <optional>
 #include <fcntl.h>
@@ -64,17 +68,45 @@ private:
 
 } // namespace
 
+QString PartialBackupName(const QString& backupFile)
+{
+    return backupFile + QStringLiteral(".teil");
+}
+
+void CompleteBackupFile(const QString& partial, const QString& backupFile)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(partial.toStdString()), std::filesystem::path(backupFile.toStdString()),
+                            error);
+    if (error)
+        throw Error(QStringLiteral("Die Sicherung %1 konnte nicht unter ihrem Namen abgelegt werden: %2")
+                        .arg(backupFile, QString::fromLocal8Bit(error.message())));
+}
+
 void RunBackup(const db::ServiceTarget& target, const QString& database, const QString& backupFile,
                const BackupOptions& options, const ServiceLineHandler& onLine)
 {
+    // Through a server the server writes the file, on its own machine; it finishes its work
+    // also when this program ends.
+    const QString written = target.embedded ? PartialBackupName(backupFile) : backupFile;
+    if (target.embedded)
+        QFile::remove(written);  // left by a run that was killed
     db::ServiceRequest request(isc_action_svc_backup);
-    request.text(isc_spb_dbname, database).text(isc_spb_bkp_file, backupFile);
+    request.text(isc_spb_dbname, database).text(isc_spb_bkp_file, written);
     if (options.verbose)
         request.flag(isc_spb_verbose);
     if (options.metadataOnly)
         request.integer(isc_spb_options, isc_spb_bkp_metadata_only | isc_spb_bkp_no_garbage_collect);
-    db::ServiceManager service(target);
-    service.run(request, onLine);
+    try {
+        db::ServiceManager service(target);
+        service.run(request, onLine);
+    } catch (...) {
+        if (target.embedded)
+            QFile::remove(written);
+        throw;
+    }
+    if (target.embedded)
+        CompleteBackupFile(written, backupFile);
 }
 
 void RunRestore(const db::ServiceTarget& target, const QString& backupFile, const QString& database,

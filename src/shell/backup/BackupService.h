@@ -25,9 +25,17 @@ struct RestoreOptions {
 
 // Backs up the database (path as the server sees it) into the backup file (likewise) through
 // the server's backup service; each progress line goes to onLine. A failure of the service
-// reaches the caller as qel::DbError.
+// reaches the caller as qel::DbError. Where this process writes the file (embedded), it is
+// written under PartialBackupName and gets its name only once it is complete, so a run killed
+// halfway never leaves a cut-off file under a backup's name.
 void RunBackup(const db::ServiceTarget& target, const QString& database, const QString& backupFile,
                const BackupOptions& options, const ServiceLineHandler& onLine = {});
+
+// The name a backup is written under until it is complete: never a backup's name (it does
+// not end in .GBK), so that neither the restore nor the rotation of automatic backups takes it.
+QString PartialBackupName(const QString& backupFile);
+// Gives the complete backup its name, replacing a file of that name. Throws qel::Error.
+void CompleteBackupFile(const QString& partial, const QString& backupFile);
 
 // Restores the backup file over the database through the server's restore service, replacing
 // the file, using all space of the pages. Nobody may be attached to the database meanwhile.

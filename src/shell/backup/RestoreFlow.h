@@ -4,12 +4,12 @@
 #include "shell/backup/BackupService.h"
 #include "shell/backup/KeptTables.h"
 
+#include "foundation/db/Database.h"
+
 #include <QDateTime>
 #include <QString>
 
 namespace qel {
-
-namespace db { class Database; }
 
 // One restore of a database from a backup file, as the restore page starts it.
 struct RestoreRequest {
@@ -31,11 +31,16 @@ struct RestoreRequest {
     // rows are to overwrite them.
     QList<KeptTable> keptTables;
     KeptTableStore* store = nullptr;
+
+    // How the connection attaches afterwards when it has never been attached (a database that
+    // could not be opened at the start); otherwise the connection's own parameters count.
+    db::ConnectParams connectParams;
 };
 
 struct RestoreResult {
     bool restored = false;        // the backup file is now the database
     bool safetyRestored = false;  // the restore failed and the safety copy was put back
+    bool incomplete = false;      // the restore failed and left the database incomplete
     QString safetyFile;           // the safety copy (as the server sees it)
     QString failure;              // what went wrong, empty when nothing did
 };
@@ -43,14 +48,20 @@ struct RestoreResult {
 // Restores a database:
 // 1. saves the kept billing tables, 2. backs the database up into the safety copy; when that
 // fails (a database missing or too damaged to be read) the user is asked whether to restore
-// without it, and No throws qel::Abort with nothing changed, 3. detaches `connection` and
-// shuts the database down, 4. restores the backup file over it (the server drops the old
-// file first, so a damaged backup file leaves no database behind), 5. when that fails, tells
-// the user and offers to put the safety copy back, 6. brings the database online and
-// attaches `connection` again, 7. after a restore writes the kept billing tables back in
-// one transaction and moves their key sequences past the highest key. Every step is logged
-// through `log`. Errors before step 3 reach the caller with the database untouched; later
-// ones are reported in the result.
+// without it, and No throws qel::Abort with nothing changed.
+// Embedded (the file lies on this machine): 3. restores the backup into a new file beside the
+// database and opens it to check it; when that fails the new file goes and the database is
+// untouched, 4. detaches `connection` and replaces the database by the new file in one rename,
+// so that a run killed at any moment leaves either the old or the new database, never a part.
+// Through a server (which replaces the file itself): 3. detaches `connection` and shuts the
+// database down, 4. restores the backup file over it (the server drops the old file first),
+// 5. when that fails, tells the user and offers to put the safety copy back; declined (or
+// without a copy) the database is incomplete, and `connection` is attached to it again only
+// when the user confirms that once more.
+// Then: 6. brings the database online and attaches `connection` again, 7. after a restore
+// writes the kept billing tables back in one transaction and moves their key sequences past
+// the highest key. Every step is logged through `log`. Errors before the database is replaced
+// reach the caller with the database untouched; later ones are reported in the result.
 RestoreResult RestoreDatabase(db::Database& connection, const RestoreRequest& request,
                               const ServiceLineHandler& log);
 

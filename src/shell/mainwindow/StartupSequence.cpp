@@ -3,6 +3,7 @@
 #include "shell/backup/Autobackup.h"
 #include "shell/backup/BackupSetup.h"
 #include "shell/mainwindow/ClubSelection.h"
+#include "shell/mainwindow/DatabaseOpenFailure.h"
 #include "shell/mainwindow/ProgramInfo.h"
 #include "shell/mainwindow/ProtocolFile.h"
 #include "shell/mainwindow/RemoteSupport.h"
@@ -13,6 +14,7 @@
 #include "foundation/config/AppState.h"
 #include "foundation/config/Paths.h"
 #include "foundation/core/Error.h"
+#include "foundation/db/DbError.h"
 #include "foundation/data/Attachments.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/data/UserValues.h"
@@ -81,7 +83,6 @@ bool StartupSequence::activate()
     if (m_state.first_act && !m_settingsRegistered) {
         copyMissingDatabases();
         connectDatabases();
-        emit databasesConnected();
         m_state.anwendername = m_state.CurrentUser;
         if (!registerSettings()) {
             endProgram();
@@ -129,20 +130,54 @@ void StartupSequence::copyMissingDatabases()
 void StartupSequence::connectDatabases()
 {
     m_state.db_ok = true;
+    QString reason;
+    bool unopenable = false;
     {
         WaitCursor wait;
         try {
             m_dm.ConnectIB();
-        } catch (const Error&) {
+        } catch (const DbError& e) {
+            m_state.db_ok = false;
+            reason = e.message();
+            unopenable = DatabaseCannotBeOpened(e, m_state.conn.embedmode, m_state.names.SDB_DATABASE_NAME);
+        } catch (const Error& e) {
+            m_state.db_ok = false;
+            reason = e.message();
+        }
+    }
+    bool shutDown = false;
+    if (m_state.db_ok && m_dm.IB().isConnected()) {
+        try {
+            const int mode = DatabaseShutdownMode(m_dm.IB());
+            if (mode > 0) {
+                // Shut down by a restore that did not finish, or for maintenance.
+                shutDown = unopenable = true;
+                reason = QStringLiteral("Firebird: die Datenbank ist heruntergefahren (shutdown, MON$SHUTDOWN_MODE %1); "
+                                        "das Programm arbeitet nicht mit ihr.").arg(mode);
+            }
+        } catch (const Error& e) {
+            unopenable = true;
+            reason = e.message();
+        }
+        if (unopenable) {
+            m_dm.DisconnectIB();
             m_state.db_ok = false;
         }
     }
+    // The database client is loaded now and has set up its signal handlers; ours must take over
+    // before any message waits for the user.
+    emit databasesConnected();
     if (!m_state.db_ok) {
-        prompter().error(QStringLiteral("Verbindung zur Datenbank fehlgeschlagen.\n"
-                                        "Überprüfen Sie bitte den SQL-Server auf den Host: ")
-                         + m_state.conn.SQLHost + u'\n' + QStringLiteral("und die Datenbank (lokal zum Server) ")
-                         + m_state.names.SDB_DATABASE_NAME + u'\n'
-                         + QStringLiteral("Ändern Sie ggf. die Einstellungen zum SQL-Server."));
+        if (unopenable) {
+            prompter().error(UnopenableDatabaseMessage(m_state.names.SDB_DATABASE_NAME, reason, shutDown));
+        } else {
+            prompter().error(QStringLiteral("Verbindung zur Datenbank fehlgeschlagen.\n"
+                                            "Überprüfen Sie bitte den SQL-Server auf den Host: ")
+                             + m_state.conn.SQLHost + u'\n' + QStringLiteral("und die Datenbank (lokal zum Server) ")
+                             + m_state.names.SDB_DATABASE_NAME + u'\n'
+                             + QStringLiteral("Ändern Sie ggf. die Einstellungen zum SQL-Server.")
+                             + (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason));
+        }
     }
     if (!m_dm.IB().isConnected()) {
         m_state.db_ok = false;

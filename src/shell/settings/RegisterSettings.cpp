@@ -78,6 +78,15 @@ RegisterResult RegisterSettings(TStorage& vars, const AppState& state, db::Datab
     vars.setUserFile(state.userSettingsFile());
     vars.setUserDatabase(userDatabase);
 
+    // Passwords first: wherever older versions left them (the shared file, its copies, the
+    // table) they move to the user's secret file before anything copies the shared values
+    // between file and table.
+    repairUserFile(vars);
+    const std::vector<SettingsKey> keys = SettingsKeys(state.paths);
+    for (const SettingsKey& key : keys)
+        if (key.secret)
+            vars.CheckItem(key.section, key.name, key.type, key.defaultValue, key.scope, key.secret);
+
     if (vars.FileTyp() == TStorage::Kind::DB) {
         if (!userDatabase || !userDatabase->isConnected()) {
             prompter().error(QStringLiteral("zentrale User-Datenbank nicht erreichbar\n"
@@ -89,7 +98,6 @@ RegisterResult RegisterSettings(TStorage& vars, const AppState& state, db::Datab
     }
     if (vars.FileTyp() == TStorage::Kind::INI)
         repairIniMode(vars);
-    repairUserFile(vars);
 
     RegisterSettingsKeys(vars, state.paths);
     if (vars.readString(QStringLiteral("FIBU"), QStringLiteral("KGT")).isEmpty())

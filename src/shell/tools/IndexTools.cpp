@@ -35,7 +35,8 @@ std::vector<InactiveIndex> InactiveIndices(db::Database& database)
         db::Statement statement(transaction, QStringLiteral(
             "select trim(RDB$INDEX_NAME), trim(RDB$RELATION_NAME) from RDB$INDICES "
             "where (RDB$RELATION_NAME starting with 'T_') and (RDB$INDEX_INACTIVE > 0) "
-            "order by RDB$RELATION_NAME, RDB$INDEX_NAME"));
+            // A foreign key's index can come back only after the key it refers to.
+            "order by iif(RDB$FOREIGN_KEY is null, 0, 1), RDB$RELATION_NAME, RDB$INDEX_NAME"));
         db::ResultSet rows = statement.open();
         while (rows.next())
             result.push_back({rows.value(0).toString(), rows.value(1).toString()});

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -371,11 +372,16 @@ void TfBackup::backupWithGbak()
     QString failure;
     {
         Busy busy(*this);
+        // gbak writes on this machine: under a partial name until it is done.
+        const QString file = folder + m_fileName->text();
         const GbakCommand command = GbakBackupCommand(m_setup.gbak, m_host->text(), m_database->text(),
-                                                      folder + m_fileName->text(), m_setup.dbUser, m_setup.dbPassword);
+                                                      PartialBackupName(file), m_setup.dbUser, m_setup.dbPassword);
         try {
+            QFile::remove(PartialBackupName(file));
             RunGbak(command, [this](const QString& line) { log(line); });
+            CompleteBackupFile(PartialBackupName(file), file);
         } catch (const Error& e) {
+            QFile::remove(PartialBackupName(file));
             failure = e.message();
         }
     }
@@ -397,7 +403,9 @@ void TfBackup::restore()
                                            "Die jetzigen Daten sind unwiderbringlich verloren!\nFortsetzen?")))
         return;
     bool keepBilling = false;
-    if (m_kind == BackupKind::Main) {
+    // The billing tables can be kept only from a database that is open.
+    const bool mainOpen = m_setup.mainConnection && m_setup.mainConnection->isConnected();
+    if (m_kind == BackupKind::Main && mainOpen) {
         keepBilling = prompter().askYesNo(
                           QStringLiteral("Bestandteil der Stammdaten sind auch die Rechnungen und \noffenen Posten sowie "
                                          "Zahlungseingänge.\nStandardmäßig werden diese zwar mit gesichert aber bei der \n"
@@ -411,8 +419,10 @@ void TfBackup::restore()
     if (check.outcome == RestoreFileCheck::Outcome::Ask && !prompter().confirm(check.message))
         return;
 
+    // A database that could not be opened at the start is restored all the same: that is
+    // what the restore is for.
     db::Database* database = connection();
-    if (!database || database->params().database.isEmpty() || m_database->text().trimmed().isEmpty()) {
+    if (!database || m_database->text().trimmed().isEmpty()) {
         prompter().error(NoConnectionMessage());
         return;
     }
@@ -431,8 +441,14 @@ void TfBackup::restore()
     request.namePart = m_setup.backupName;
     request.clientKey = m_setup.federation ? FederationClientKey : m_setup.currentClub;
     request.now = m_setup.clock();
+    request.connectParams.database =
+        m_setup.embedded ? request.database : m_setup.target.host + QLatin1Char(':') + request.database;
+    request.connectParams.user = m_setup.dbUser;
+    request.connectParams.password = m_setup.dbPassword;
     std::unique_ptr<XmlKeptTableStore> store;
-    if (keepBilling && m_setup.mainConnection) {
+    if (m_kind == BackupKind::Main && !mainOpen)
+        log(QStringLiteral("Die Datenbank ist nicht geöffnet: alle Daten, auch die Rechnungen, kommen aus der Sicherung."));
+    if (keepBilling) {
         EnsureDir(m_setup.xmlDir);
         store = std::make_unique<XmlKeptTableStore>(*m_setup.mainConnection, m_setup.xmlDir);
         request.keptTables = BillingTables(m_setup.federation);

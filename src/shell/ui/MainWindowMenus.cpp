@@ -428,20 +428,9 @@ void TfMain::startRemoteSupport()
 
 void TfMain::showConnectionFile()
 {
-    QFile file(m_state.paths.connectionFile());
-    QStringList lines;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-            // The database password is never shown.
-            if (line.trimmed().startsWith(QStringLiteral("PASSWORD"), Qt::CaseInsensitive) && line.contains(u'='))
-                lines << line.left(line.indexOf(u'=') + 1) + QStringLiteral("********");
-            else
-                lines << line;
-        }
-    }
-    // Shown as lines without a file behind them, so that saving the view can never write the
-    // masked password over the connection file.
-    ShowText(QStringLiteral("INI"), QString(), m_state.paths.HomeDir, QStringLiteral("QEL_DB.INI"), &lines, true);
+    // The text window shows the password masked and saves the real one back into this file.
+    ShowText(QStringLiteral("INI"), QStringLiteral("QEL_DB.INI"), m_state.paths.HomeDir, QStringLiteral("QEL_DB.INI"),
+             nullptr, true);
 }
 
 void TfMain::takeDefaultSettings()

@@ -93,6 +93,7 @@ void TfTextEditor::loadFile(const QString& path)
         m_extension = info.suffix().isEmpty() ? QStringLiteral("*") : info.suffix();
     m_masked = IsConnectionFile(path);
     m_original = m_masked ? text : QString();
+    m_maskedFile = m_masked ? info.absoluteFilePath() : QString();
     m_editor->setPlainText(m_masked ? MaskConnectionPasswords(text) : text);
     m_editor->document()->setModified(false);
 }
@@ -101,6 +102,7 @@ void TfTextEditor::setLines(const QStringList& lines)
 {
     m_masked = false;
     m_original.clear();
+    m_maskedFile.clear();
     m_editor->setPlainText(lines.join(QLatin1Char('\n')));
     m_editor->document()->setModified(false);
 }
@@ -126,7 +128,10 @@ bool TfTextEditor::writeTo(const QString& path)
 {
     QString content = m_editor->toPlainText();
     const bool connectionFile = IsConnectionFile(path);
-    if (m_masked)
+    // The password comes back only into the connection file it was read from; a copy saved
+    // under any other name keeps the mask.
+    const bool ownFile = m_masked && QFileInfo(path).absoluteFilePath() == m_maskedFile;
+    if (ownFile)
         content = UnmaskConnectionPasswords(content, m_original);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content.toUtf8()) < 0 || !file.commit()) {
@@ -136,7 +141,7 @@ bool TfTextEditor::writeTo(const QString& path)
     // The connection file holds the database password.
     if (connectionFile)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (m_masked)
+    if (ownFile)
         m_original = content;
     m_editor->document()->setModified(false);
     return true;
@@ -159,7 +164,6 @@ bool TfTextEditor::saveAs()
     QString path = *file;
     if (QFileInfo(path).suffix().isEmpty() && m_extension != QLatin1String("*"))
         path += QLatin1Char('.') + m_extension;
-    // Saved under another name, the connection file still gets its password back, not the mask.
     if (!writeTo(path))
         return false;
     const QFileInfo info(path);

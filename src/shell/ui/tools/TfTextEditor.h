@@ -61,6 +61,7 @@ private:
     QString m_fileName;
     QString m_folder;
     QString m_original; // the file as read, for the masked connection file
+    QString m_maskedFile; // that file's full name: only it gets its password back when saved
     bool m_masked = false;
     db::Database* m_coordinates = nullptr;
     QString m_user;

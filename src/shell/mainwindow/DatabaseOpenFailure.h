@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace qel {
+
+class DbError;
+namespace db { class Database; }
+
+// Whether a failed connect means that the database itself cannot be opened (damaged, cut off,
+// in shutdown) rather than that the server cannot be reached: embedded, whenever the file is
+// there; through a server, when Firebird says so.
+bool DatabaseCannotBeOpened(const DbError& error, bool embedded, const QString& databaseFile);
+
+// The shutdown state of the attached database (MON$SHUTDOWN_MODE): 0 online, 1 multi-user
+// maintenance, 2 single-user, 3 full. The administrator, as whom the program connects, can
+// still open a database shut down to maintenance, but must not just work on it.
+int DatabaseShutdownMode(db::Database& database);
+
+// What the start-up says then: the database, Firebird's reason, and the way back through the
+// restore page and the safety copy that every restore leaves behind (and, for a database that
+// is only shut down, bringing it online).
+QString UnopenableDatabaseMessage(const QString& database, const QString& reason, bool shutDown = false);
+
+} // namespace qel
