@@ -205,6 +205,34 @@ TEST_F(BackupDialogTest, RestoreKeepsBillingRowsAndOffersTheRestart)
     EXPECT_EQ(m_programEnds, 1);
 }
 
+TEST_F(BackupDialogTest, TheRestorePageWorksWhenTheDatabaseCouldNotBeOpened)
+{
+    TfBackup first(m_setup, QStringLiteral("S"));
+    m_prompter.expectQuestion(Answer::Yes);
+    first.backup();
+    const QString file = first.fileNameEdit()->text();
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_VEREINE set VEREIN = 'geändert'")));
+    db().detach();
+    db::Database never;  // the start could not open the database
+    m_setup.mainConnection = &never;
+    m_setup.dbUser = QStringLiteral("SYSDBA");
+
+    TfBackup dialog(m_setup, QStringLiteral("S"));
+    dialog.fileNameEdit()->setText(file);
+    m_prompter.clear();
+    m_prompter.expectQuestion(Answer::Yes); // overwrite everything?
+    m_prompter.expectQuestion(Answer::No);  // end the program now? not yet
+    dialog.restore();
+    EXPECT_TRUE(m_prompter.allAnswersUsed());
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+    // Nothing to keep from a database that is not open: the billing question is not asked.
+    ASSERT_EQ(m_prompter.questions().size(), 2);
+    ASSERT_TRUE(never.isConnected());
+    EXPECT_EQ(GetIBSQLResult(never, QStringLiteral("VEREIN"), QStringLiteral("select VEREIN from T_VEREINE")).toString(),
+              QStringLiteral("Sonnenschein"));
+    EXPECT_TRUE(dialog.memo()->toPlainText().endsWith(QStringLiteral("Rücksicherung beendet.")));
+}
+
 TEST_F(BackupDialogTest, RestoreChecksKindAndClientBeforeAnythingIsReplaced)
 {
     m_fibu.db().detach(); // the restore must not run: the bookkeeping database stays as it is
