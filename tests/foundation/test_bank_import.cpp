@@ -7,7 +7,6 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
