@@ -202,6 +202,7 @@ TEST_F(InvoiceWriterTest, MemberRunInvoicesEachQualifyingMemberOnce)
     data.member(124, 7);
     data.member(125, 7, {}, QStringLiteral("J")); // archived
     data.member(126, 7);
+    data.club(8);
     data.member(127, 8);                          // another club
     data.memberCharge(123, 2024, 1010, "1", "30");
     data.memberCharge(123, 2023, 1010, "1", "28"); // an earlier year

@@ -29,13 +29,10 @@ void deleteClub(db::Transaction& transaction, int club)
 
 // One seat: its own connection through the server, its own list with the member rules.
 struct Seat {
-    Seat(db::Database& database, AppState& state, TStorage& vars)
+    explicit Seat(AppContext& context)
     {
-        services.db = &database;
-        services.state = &state;
-        services.vars = &vars;
-        data = std::make_unique<MemberListData>(services, set, [this] { return ApplyCDSUpdates(&set); });
-        auto provider = std::make_unique<JournaledProvider>(database, "T_MITGL", "P_GET_TAB_MITGL", "ID_MG");
+        data = std::make_unique<MemberListData>(context, set, [this] { return ApplyCDSUpdates(&set); });
+        auto provider = std::make_unique<JournaledProvider>(context.mainDatabase(), "T_MITGL", "P_GET_TAB_MITGL", "ID_MG");
         data->attachTo(*provider);
         const ListQuery q = data->listQuery();
         provider->setSql(q.sql, q.params);
@@ -60,7 +57,6 @@ struct Seat {
         }
     }
 
-    MemberServices services;
     RecordSet set;
     std::unique_ptr<MemberListData> data;
 };
@@ -79,7 +75,6 @@ protected:
         db().detach();
         db().attach(params);
         m_other.attach(params);
-        otherState = state;
     }
 
     QList<qint64> numbers(int club)
@@ -95,14 +90,18 @@ protected:
     }
 
     db::Database m_other;
-    AppState otherState;
 };
 
 TEST_F(MemberSeats, MembersAddedAtOnceGetDifferentNumbers)
 {
     insertMember({1, "Amsel", "Anna", 7});
-    Seat first(db(), state, vars);
-    Seat second(m_other, otherState, vars);
+    Seat first(context);
+    // The other seat: the same login with the same settings on its own connection.
+    test::TestAppContext otherContext(m_other);
+    for (const char* key : {"AUTOMNR", "MPJOURNALE"})
+        otherContext.settings().WriteItem("QEL", key, true);
+    otherContext.setCurrentClub(1);
+    Seat second(otherContext);
 
     // Both seats have their form open before either saves, round after round.
     for (int round = 0; round < 10; ++round) {
@@ -150,8 +149,8 @@ TEST_F(MemberSeats, ANumberHeldByTheOtherSeatsOpenSaveIsSkipped)
 TEST_F(MemberSeats, AMemberOfAClubTheOtherSeatDeletedIsRefused)
 {
     ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_VEREINE (ID_VE, VNR, VEREIN) values (3, '103', 'KGV Morgentau')"));
-    state.pID_VE = 3;
-    Seat first(db(), state, vars);
+    context.setCurrentClub(3);
+    Seat first(context);
     first.begin("Zaunkönig");
 
     // The other seat deletes the club meanwhile.
@@ -168,8 +167,8 @@ TEST_F(MemberSeats, AMemberOfAClubTheOtherSeatDeletedIsRefused)
     // While the other seat's deletion is still open, the save is refused too, and the deletion
     // then goes through without leaving a member behind.
     ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_VEREINE (ID_VE, VNR, VEREIN) values (4, '104', 'KGV Mittag')"));
-    state.pID_VE = 4;
-    Seat again(db(), state, vars);
+    context.setCurrentClub(4);
+    Seat again(context);
     again.begin("Zilpzalp");
     db::Transaction deletion(m_other);
     deleteClub(deletion, 4);
@@ -196,7 +195,7 @@ TEST_F(MemberSeats, RenumberingAndDeletingAClubWithMembersStillWork)
 
 TEST_F(MemberSeats, APerUserValueConflictAfterASaveLeavesTheSaveStanding)
 {
-    Seat first(db(), state, vars);
+    Seat first(context);
     first.begin("Rotkehlchen");
     // The same login on the other seat is writing its last member right now.
     db::Transaction other(m_other);

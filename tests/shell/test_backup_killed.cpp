@@ -84,7 +84,9 @@ protected:
         for (int i = 1; i <= 3; ++i)
             ASSERT_TRUE(ExecuteIBSQL(m_data.db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, ?, ?)"),
                                      {i, QString::number(100 + i), QStringLiteral("Verein %1").arg(i)}));
-        // Enough rows that the server reports several steps while it writes them.
+        // Enough rows that the server reports several steps while it writes them, and a known
+        // number of them: the shipped places go first.
+        ASSERT_TRUE(ExecuteIBSQL(m_data.db(), QStringLiteral("delete from T_ORTE")));
         ASSERT_TRUE(ExecuteIBSQL(m_data.db(), QStringLiteral(
             "execute block as declare i integer = 0; begin while (i < 3000) do begin "
             "insert into T_ORTE (PLZ, ORT, LAND) values (lpad(:i, 5, '0'), 'Ort ' || :i, 'SN'); i = i + 1; end end")));
