@@ -1,0 +1,115 @@
+-- The invoice list: each user's marked invoices, moving a position, removing a reminder fee.
+--
+-- Marks belong to a user (the program's user name) and a level: 'VE' for a club's invoices to
+-- its members (T_VE_REKOPF), 'VB' for the federation's invoices to its clubs (T_VB_REKOPF).
+-- One user's marking never touches another user's marks; a marking command replaces the
+-- user's marks of that level in one statement.
+
+CREATE TABLE T_RE_MARK (
+  USERNAME  VARCHAR(63) NOT NULL,
+  EBENE     CHAR(2) NOT NULL,
+  ID_RE     INTEGER NOT NULL,
+  CONSTRAINT PK_RE_MARK PRIMARY KEY (USERNAME, EBENE, ID_RE),
+  CONSTRAINT CK_RE_MARK_EBENE CHECK (EBENE IN ('VE', 'VB'))
+);
+
+CREATE INDEX IX_RE_MARK_ID_RE ON T_RE_MARK (EBENE, ID_RE);
+
+SET TERM ^ ;
+
+-- A deleted invoice leaves no marks behind.
+CREATE TRIGGER T_VE_REKOPF_AD_MARK FOR T_VE_REKOPF AFTER DELETE AS
+BEGIN
+  DELETE FROM T_RE_MARK WHERE EBENE = 'VE' AND ID_RE = OLD.ID_RE;
+END^
+
+CREATE TRIGGER T_VB_REKOPF_AD_MARK FOR T_VB_REKOPF AFTER DELETE AS
+BEGIN
+  DELETE FROM T_RE_MARK WHERE EBENE = 'VB' AND ID_RE = OLD.ID_RE;
+END^
+
+-- Moves a position of a member invoice one place up (RICHTUNG -1) or down (1): it swaps its
+-- number with the neighbour's. The swap parks the position on a negative number inside this
+-- procedure, so the caller's one transaction sees either the old or the new order. The
+-- charges behind both positions keep their position number (REPOS) in step. The first
+-- position up or the last one down changes nothing.
+CREATE PROCEDURE P_VE_REPOS_SHIFT (ID_RE INTEGER, POS INTEGER, RICHTUNG INTEGER)
+AS
+DECLARE VARIABLE OTHER INTEGER;
+DECLARE VARIABLE PARKED INTEGER;
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM T_VE_REPOS R WHERE R.ID_RE = :ID_RE AND R.POS = :POS)) THEN
+    EXIT;
+  IF (RICHTUNG < 0) THEN
+    SELECT MAX(R.POS) FROM T_VE_REPOS R WHERE R.ID_RE = :ID_RE AND R.POS < :POS INTO :OTHER;
+  ELSE
+    SELECT MIN(R.POS) FROM T_VE_REPOS R WHERE R.ID_RE = :ID_RE AND R.POS > :POS INTO :OTHER;
+  IF (OTHER IS NULL) THEN
+    EXIT;
+  PARKED = -1 - POS;
+  UPDATE T_VE_REPOS R SET R.POS = :PARKED WHERE R.ID_RE = :ID_RE AND R.POS = :POS;
+  UPDATE T_VE_REPOS R SET R.POS = :POS WHERE R.ID_RE = :ID_RE AND R.POS = :OTHER;
+  UPDATE T_VE_REPOS R SET R.POS = :OTHER WHERE R.ID_RE = :ID_RE AND R.POS = :PARKED;
+  UPDATE T_MG_SOLL S
+     SET S.REPOS = (SELECT R.POS FROM T_VE_REPOS R WHERE R.ID_RE = :ID_RE AND R.ID_SOLL = S.ID_SOLL)
+   WHERE S.ID_SOLL IN (SELECT R.ID_SOLL FROM T_VE_REPOS R
+                        WHERE R.ID_RE = :ID_RE AND R.POS IN (:POS, :OTHER) AND R.ID_SOLL > 0)
+     AND S.RENR = (SELECT K.RENR FROM T_VE_REKOPF K WHERE K.ID_RE = :ID_RE);
+END^
+
+-- The same for a federation invoice to a club.
+CREATE PROCEDURE P_VB_REPOS_SHIFT (ID_RE INTEGER, POS INTEGER, RICHTUNG INTEGER)
+AS
+DECLARE VARIABLE OTHER INTEGER;
+DECLARE VARIABLE PARKED INTEGER;
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM T_VB_REPOS R WHERE R.ID_RE = :ID_RE AND R.POS = :POS)) THEN
+    EXIT;
+  IF (RICHTUNG < 0) THEN
+    SELECT MAX(R.POS) FROM T_VB_REPOS R WHERE R.ID_RE = :ID_RE AND R.POS < :POS INTO :OTHER;
+  ELSE
+    SELECT MIN(R.POS) FROM T_VB_REPOS R WHERE R.ID_RE = :ID_RE AND R.POS > :POS INTO :OTHER;
+  IF (OTHER IS NULL) THEN
+    EXIT;
+  PARKED = -1 - POS;
+  UPDATE T_VB_REPOS R SET R.POS = :PARKED WHERE R.ID_RE = :ID_RE AND R.POS = :POS;
+  UPDATE T_VB_REPOS R SET R.POS = :POS WHERE R.ID_RE = :ID_RE AND R.POS = :OTHER;
+  UPDATE T_VB_REPOS R SET R.POS = :OTHER WHERE R.ID_RE = :ID_RE AND R.POS = :PARKED;
+  UPDATE T_VE_SOLL S
+     SET S.REPOS = (SELECT R.POS FROM T_VB_REPOS R WHERE R.ID_RE = :ID_RE AND R.ID_SOLL = S.ID_SOLL)
+   WHERE S.ID_SOLL IN (SELECT R.ID_SOLL FROM T_VB_REPOS R
+                        WHERE R.ID_RE = :ID_RE AND R.POS IN (:POS, :OTHER) AND R.ID_SOLL > 0)
+     AND S.RENR = (SELECT K.RENR FROM T_VB_REKOPF K WHERE K.ID_RE = :ID_RE);
+END^
+
+-- Removes what is still open of the fee of the first (STUFE 1) or second (STUFE 2) reminder
+-- of a member invoice: the fee becomes what was paid on it, so a partly paid fee does not turn
+-- into a credit. The header totals follow.
+CREATE PROCEDURE P_DEL_MAHNGEB_MG (ID_RE INTEGER, STUFE INTEGER)
+AS
+DECLARE VARIABLE IGNORED NUMERIC(18,4);
+BEGIN
+  IF (STUFE = 1) THEN
+    UPDATE T_VE_REKOPF K SET K.MAHN1GEB = COALESCE(K.MAHN1BEZ, 0) WHERE K.ID_RE = :ID_RE;
+  ELSE IF (STUFE = 2) THEN
+    UPDATE T_VE_REKOPF K SET K.MAHN2GEB = COALESCE(K.MAHN2BEZ, 0) WHERE K.ID_RE = :ID_RE;
+  ELSE
+    EXIT;
+  EXECUTE PROCEDURE P_CALC_RESUMME_VE(:ID_RE) RETURNING_VALUES :IGNORED;
+END^
+
+-- The same for a federation invoice to a club.
+CREATE PROCEDURE P_DEL_MAHNGEB_VE (ID_RE INTEGER, STUFE INTEGER)
+AS
+DECLARE VARIABLE IGNORED NUMERIC(18,4);
+BEGIN
+  IF (STUFE = 1) THEN
+    UPDATE T_VB_REKOPF K SET K.MAHN1GEB = COALESCE(K.MAHN1BEZ, 0) WHERE K.ID_RE = :ID_RE;
+  ELSE IF (STUFE = 2) THEN
+    UPDATE T_VB_REKOPF K SET K.MAHN2GEB = COALESCE(K.MAHN2BEZ, 0) WHERE K.ID_RE = :ID_RE;
+  ELSE
+    EXIT;
+  EXECUTE PROCEDURE P_CALC_RESUMME_VB(:ID_RE) RETURNING_VALUES :IGNORED;
+END^
+
+SET TERM ; ^

@@ -1,0 +1,91 @@
+#include "billing/InvoiceMarks.h"
+
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+
+namespace qel {
+
+namespace {
+
+// The condition of a marking command on the header aliased K. Each names only fixed columns.
+QString markingCondition(InvoiceLevel level, InvoiceMarking marking)
+{
+    const bool member = level == InvoiceLevel::Member;
+    const QString withEmail = member
+        ? QStringLiteral("K.ID_MG in (select M.ID_MG from T_MITGL M where M.EMAIL is not null and M.EMAIL <> '')")
+        : QStringLiteral("K.ID_VE in (select V.ID_VE from T_VEREINE V where V.REMAIL is not null and V.REMAIL <> '')");
+    const QString notCancelled = QStringLiteral("K.STATUS <> 'S'");
+    const QString notPrinted = QStringLiteral("K.DRUCKDATUM is null");
+    const QString debit = QStringLiteral("K.STATUS in ('O', 'E') and K.ZA = 'L'");
+    switch (marking) {
+    case InvoiceMarking::NotPrinted:
+        return notCancelled + QStringLiteral(" and ") + notPrinted;
+    case InvoiceMarking::NotPrintedWithEmail:
+        return notCancelled + QStringLiteral(" and ") + notPrinted + QStringLiteral(" and ") + withEmail;
+    case InvoiceMarking::WithEmail:
+        return notCancelled + QStringLiteral(" and ") + withEmail;
+    case InvoiceMarking::WithoutEmail:
+        return notCancelled + QStringLiteral(" and not (") + withEmail + QStringLiteral(")");
+    case InvoiceMarking::DebitYearly:
+        return debit + QStringLiteral(" and K.ZM = 'J'");
+    case InvoiceMarking::DebitHalfYearly:
+        return debit + QStringLiteral(" and K.ZM = 'H'");
+    case InvoiceMarking::DebitAll:
+        return debit;
+    case InvoiceMarking::Transfer:
+        return QStringLiteral("K.STATUS = 'O' and K.ZA = 'Ü'");
+    case InvoiceMarking::Cash:
+        return QStringLiteral("K.STATUS = 'O' and K.ZA = 'B'");
+    case InvoiceMarking::NoPaymentKind:
+        return QStringLiteral("K.STATUS = 'O' and (K.ZA is null or trim(K.ZA) = '')");
+    }
+    return QStringLiteral("1 = 0");
+}
+
+} // namespace
+
+InvoiceMarks::InvoiceMarks(InvoiceLevel level, QString user) : m_level(level), m_user(std::move(user)) {}
+
+QString InvoiceMarks::levelCode() const
+{
+    return m_level == InvoiceLevel::Member ? QStringLiteral("VE") : QStringLiteral("VB");
+}
+
+void InvoiceMarks::clear(db::Transaction& transaction) const
+{
+    db::Statement(transaction, QStringLiteral("delete from T_RE_MARK where USERNAME = ? and EBENE = ?"))
+        .execute({m_user, levelCode()});
+}
+
+qint64 InvoiceMarks::mark(db::Transaction& transaction, InvoiceMarking marking) const
+{
+    clear(transaction);
+    db::Statement insert(transaction, QStringLiteral("insert into T_RE_MARK (USERNAME, EBENE, ID_RE) "
+                                                     "select cast(? as varchar(63)), cast(? as char(2)), K.ID_RE from ")
+                                          + invoiceTables(m_level).header + QStringLiteral(" K where ")
+                                          + markingCondition(m_level, marking));
+    insert.execute({m_user, levelCode()});
+    return insert.rowsAffected();
+}
+
+void InvoiceMarks::store(db::Transaction& transaction, const QList<qint64>& invoiceIds) const
+{
+    clear(transaction);
+    db::Statement insert(transaction, QStringLiteral("insert into T_RE_MARK (USERNAME, EBENE, ID_RE) values (?, ?, ?)"));
+    for (qint64 id : invoiceIds)
+        insert.execute({m_user, levelCode(), id});
+}
+
+QList<qint64> InvoiceMarks::marked(db::Transaction& transaction) const
+{
+    QList<qint64> ids;
+    db::Statement select(transaction, QStringLiteral("select ID_RE from T_RE_MARK where USERNAME = ? and EBENE = ? "
+                                                     "order by ID_RE"));
+    db::ResultSet rows = select.open({m_user, levelCode()});
+    while (rows.next())
+        ids << rows.value(0).toInt64();
+    return ids;
+}
+
+} // namespace qel

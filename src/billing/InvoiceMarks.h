@@ -1,0 +1,49 @@
+#pragma once
+
+#include "billing/InvoiceLevel.h"
+
+#include <QList>
+#include <QString>
+
+namespace qel {
+
+namespace db { class Transaction; }
+
+// What a marking command of the invoice list marks.
+enum class InvoiceMarking {
+    NotPrinted,            // "Nicht gedruckte Rechnungen markieren", "bisher nicht gedruckte Rechnungen"
+    NotPrintedWithEmail,   // "bisher nicht gedruckte Rechnungen mit E-Mail-Adresse"
+    WithEmail,             // "Rechnungen mit bekannter E-Mail-Adresse"
+    WithoutEmail,          // "Rechnungen ohne bekannter E-Mail-Adresse"
+    DebitYearly,           // "Lastschrift - jährlich "
+    DebitHalfYearly,       // "Lastschrift - halbjährlich"
+    DebitAll,              // "Alle Lastschriften (J+H)"
+    Transfer,              // "Überweisung"
+    Cash,                  // "Barzahlung"
+    NoPaymentKind,         // "keine ZA angegeben"
+};
+
+// The marks of the invoice list are the user's own (table T_RE_MARK): one user's marking never
+// changes another user's marks. A marking command replaces the user's marks of the level with
+// the invoices it selects, in two statements whatever the number of invoices.
+class InvoiceMarks {
+public:
+    InvoiceMarks(InvoiceLevel level, QString user);
+
+    // Replaces the user's marks with the invoices the command selects; the number marked.
+    qint64 mark(db::Transaction& transaction, InvoiceMarking marking) const;
+    // Replaces the user's marks with these invoices (the grid's own marks).
+    void store(db::Transaction& transaction, const QList<qint64>& invoiceIds) const;
+    void clear(db::Transaction& transaction) const;
+    // The user's marked invoices in key order.
+    QList<qint64> marked(db::Transaction& transaction) const;
+
+    // The level's code in the mark table ('VE' or 'VB').
+    QString levelCode() const;
+
+private:
+    InvoiceLevel m_level;
+    QString m_user;
+};
+
+} // namespace qel

@@ -1,0 +1,117 @@
+#include "billing/InvoiceStates.h"
+
+#include "foundation/core/Error.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+
+namespace qel {
+
+namespace {
+
+const QString ResetRefused = QStringLiteral("Rechnung kann nicht zurückgesetzt werden.\nEntweder ist schon eine "
+                                            "Teilzahlung erfolgt\noder ein Mahnbetrag vorhanden\noder der Status ist "
+                                            "nicht E)");
+
+void execute(db::Transaction& t, const QString& sql, const db::Params& params)
+{
+    db::Statement(t, sql).execute(params);
+}
+
+void recomputeTotals(db::Transaction& t, InvoiceLevel level, qint64 idRe)
+{
+    execute(t, QStringLiteral("execute procedure ") + invoiceTables(level).totals + QStringLiteral("(?)"), {idRe});
+}
+
+} // namespace
+
+std::optional<QString> invoiceStateRefusal(InvoiceStateChange change, const InvoiceHeaderState& header)
+{
+    const QString& s = header.status;
+    const bool unpaid = header.osumme == header.summe;
+    switch (change) {
+    case InvoiceStateChange::Cancel:
+        return std::nullopt;
+    case InvoiceStateChange::Uncancel:
+        if (s != QLatin1String("S"))
+            return QStringLiteral("Die Rechnung ist nicht storniert.");
+        return std::nullopt;
+    case InvoiceStateChange::ToDraft:
+        if (s == QLatin1String("E") || (s == QLatin1String("O") && unpaid))
+            return std::nullopt;
+        return QStringLiteral("Rechnung kann nicht in den Entwurf zurück: sie ist bezahlt, teilweise bezahlt, "
+                              "storniert oder zurückgesetzt.");
+    case InvoiceStateChange::ToReset:
+        if (s == QLatin1String("E") && unpaid)
+            return std::nullopt;
+        return ResetRefused;
+    case InvoiceStateChange::PaidWithoutBooking:
+        if (s == QLatin1String("O"))
+            return std::nullopt;
+        return QStringLiteral("Rechnung hat nicht den Status O(ffen), Funktion nicht möglich!");
+    }
+    return QStringLiteral("Unbekannte Statusänderung");
+}
+
+InvoiceHeaderState readInvoiceHeaderState(db::Transaction& transaction, InvoiceLevel level, qint64 idRe, bool lock)
+{
+    db::Statement select(transaction, QStringLiteral("select STATUS, SUMME, OSUMME, DRUCKDATUM from ")
+                                          + invoiceTables(level).header + QStringLiteral(" where ID_RE = ?")
+                                          + (lock ? QStringLiteral(" for update with lock") : QString()));
+    db::ResultSet row = select.open({idRe});
+    if (!row.next())
+        throw Error(QStringLiteral("Rechnung mit der ID %1 gibt es nicht (mehr).").arg(idRe));
+    InvoiceHeaderState header;
+    header.status = row.value(0).toString().trimmed();
+    header.summe = row.value(1).toMoney();
+    header.osumme = row.value(2).toMoney();
+    header.printed = !row.value(3).isEmpty();
+    return header;
+}
+
+QString changeInvoiceState(db::Transaction& transaction, InvoiceLevel level, qint64 idRe, InvoiceStateChange change)
+{
+    const InvoiceTables& tables = invoiceTables(level);
+    const InvoiceHeaderState header = readInvoiceHeaderState(transaction, level, idRe, true);
+    if (const auto refusal = invoiceStateRefusal(change, header))
+        throw Error(*refusal);
+    const QString setStatus = QStringLiteral("update ") + tables.header + QStringLiteral(" set STATUS = ? where ID_RE = ?");
+    const auto currentStatus = [&] { return readInvoiceHeaderState(transaction, level, idRe).status; };
+    switch (change) {
+    case InvoiceStateChange::Cancel:
+        execute(transaction, setStatus, {QStringLiteral("S"), idRe});
+        return QStringLiteral("S");
+    case InvoiceStateChange::Uncancel:
+        execute(transaction, setStatus, {header.printed ? QStringLiteral("O") : QStringLiteral("E"), idRe});
+        recomputeTotals(transaction, level, idRe);
+        return currentStatus();
+    case InvoiceStateChange::ToDraft:
+        execute(transaction,
+                QStringLiteral("update ") + tables.header + QStringLiteral(" set STATUS = 'E', DRUCKDATUM = null where ID_RE = ?"),
+                {idRe});
+        return QStringLiteral("E");
+    case InvoiceStateChange::ToReset: {
+        execute(transaction, setStatus, {QStringLiteral("Z"), idRe});
+        // Only the charges that still carry this invoice's number become billable again.
+        db::Statement positions(transaction, QStringLiteral("select ID_SOLL from ") + tables.positions
+                                                 + QStringLiteral(" where ID_RE = ? and ID_SOLL > 0 order by POS"));
+        db::Statement release(transaction, QStringLiteral("execute procedure ") + tables.release + QStringLiteral("(?, ?)"));
+        QList<qint64> charges;
+        db::ResultSet rows = positions.open({idRe});
+        while (rows.next())
+            charges << rows.value(0).toInt64();
+        rows.close();
+        for (qint64 idSoll : charges)
+            release.execute({idSoll, idRe});
+        return QStringLiteral("Z");
+    }
+    case InvoiceStateChange::PaidWithoutBooking:
+        execute(transaction, QStringLiteral("update ") + tables.positions + QStringLiteral(" set BEZAHLT = GBETRAG where ID_RE = ?"),
+                {idRe});
+        recomputeTotals(transaction, level, idRe);
+        return currentStatus();
+    }
+    return header.status;
+}
+
+} // namespace qel
