@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "billing/ui/BillingWindows.h"
+#include "billing/ui/InvoiceWindows.h"
 #include "bookkeeping/BookkeepingWindows.h"
 #include "federation_clubs/ui/ClubWindows.h"
 #include "federation_clubs/ui/FederationWindows.h"
@@ -26,6 +27,7 @@ void registerSubsystems(TfMain& main)
     registerFederationWindows(registry, context);
     registerReportWindows(registry, context);
     registerBillingWindows(registry, context);
+    registerInvoiceWindows(registry, context);
 
     main.enableRegisteredEntries();
 }

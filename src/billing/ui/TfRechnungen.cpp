@@ -1,0 +1,781 @@
+#include "billing/ui/TfRechnungen.h"
+
+#include "billing/InvoiceEdits.h"
+#include "bookkeeping/BookkeepingModule.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+#include "foundation/settings/Storage.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <unordered_set>
+
+namespace qel {
+
+namespace {
+
+const QString FormKey = QStringLiteral("RECHNUNGK");
+const QString PositionsKey = QStringLiteral("RECHNUNGP");
+const QString F_ID_RE = QStringLiteral("ID_RE");
+const QString F_RENR = QStringLiteral("RENR");
+const QString NothingMarked = QStringLiteral("Nichts ausgewählt!");
+const QString Section = QStringLiteral("QEL");
+
+// The host buttons of the header grid.
+enum Ub { UbFunctions = 1, UbDD, UbZD, UbOP, UbAll, UbV, UbNR, UbLast, UbSort };
+
+// Columns the list shows but never writes: keys, totals and the state (states change only
+// through the checked commands, which release charges and recompute totals as they must).
+const QStringList ReadOnlyColumns = {QStringLiteral("ID_RE"), QStringLiteral("STATUS"), QStringLiteral("SUMME"),
+                                     QStringLiteral("OSUMME"), QStringLiteral("SEL")};
+
+QDateEdit* dateEdit(QWidget* parent)
+{
+    auto* edit = new QDateEdit(parent);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
+// The filter-button settings are the user's; registered on first use, then read as they stand.
+bool storedFlag(TStorage& settings, const QString& name)
+{
+    try {
+        return settings.ReadItem(Section, name).toBool();
+    } catch (const Error&) {
+    }
+    try {
+        return settings.CheckItem(Section, name, StorageDataType::Boolean, false, tStoragetyp::stUser).toBool();
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+} // namespace
+
+TfRechnungen::TfRechnungen(AppContext& context, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_level(context.state().vVerband ? InvoiceLevel::Club : InvoiceLevel::Member),
+      m_marks(m_level, context.state().CurrentUser)
+{
+    setWindowTitle(QStringLiteral("Rechnungen"));
+    setObjectName(QStringLiteral("fRechnungen"));
+    buildUi();
+    m_year->setValue(m_context.state().gjahr > 0 ? m_context.state().gjahr : QDate::currentDate().year());
+    m_club = m_context.state().pID_VE;
+    if (m_level == InvoiceLevel::Member && m_club > 0)
+        m_frame->UB(UbV)->setChecked(true);
+    // The filter buttons come back as the user left them.
+    TStorage& settings = m_context.settings();
+    m_frame->UB(UbOP)->setChecked(storedFlag(settings, QStringLiteral("REFILTER_OP")));
+    m_frame->UB(UbZD)->setChecked(storedFlag(settings, QStringLiteral("REFILTER_ZD")));
+    m_frame->UB(UbNR)->setChecked(storedFlag(settings, QStringLiteral("REFILTER_NR")));
+
+    const QDate today = QDate::currentDate();
+    for (QDateEdit* from : {m_dateFrom, m_printDateFrom})
+        from->setDate(QDate(today.year(), 1, 1));
+    for (QDateEdit* to : {m_dateTo, m_printDateTo})
+        to->setDate(today);
+
+    // The marks of an earlier session are not this session's.
+    UnitOfWork::run(m_context.mainDatabase(), [&](db::Transaction& t) { m_marks.clear(t); });
+    openGrid();
+    try {
+        m_lastRenr = ReadUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTRENR"), {});
+        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
+    } catch (const Error&) {
+        // Without them the window starts at its designed place and without a last invoice.
+    }
+    m_context.formScale(*this);
+}
+
+TfRechnungen::~TfRechnungen()
+{
+    m_positions->CloseDataset();
+    m_frame->CloseDataset();
+}
+
+void TfRechnungen::buildUi()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // Year, print options and the SQL pre-filter.
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Jahr:"), this));
+    m_year = new QSpinBox(this);
+    m_year->setObjectName(QStringLiteral("EGJahr"));
+    m_year->setRange(1990, 2100);
+    top->addWidget(m_year);
+    m_printAbort = new QPushButton(QStringLiteral("Druck abbrechen"), this);
+    m_printAbort->setEnabled(false);
+    top->addWidget(m_printAbort);
+    m_preview = new QRadioButton(QStringLiteral("Drucke in Druckvorschau"), this);
+    m_printer = new QRadioButton(QStringLiteral("Drucke direkt auf Drucker"), this);
+    m_duplex = new QCheckBox(QStringLiteral("Duplexdruck (Jede Rechnung auf neuem Blatt)"), this);
+    m_preview->setChecked(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_preview, m_printer, m_duplex}) {
+        // Printing invoices belongs to the report module's invoice prints, which are not built.
+        w->setEnabled(false);
+        top->addWidget(w);
+    }
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    auto* filterBox = new QGroupBox(QStringLiteral("SQL-Filter (Vorauswahl)"), this);
+    auto* filterRow = new QHBoxLayout(filterBox);
+    m_dateOn = new QCheckBox(QStringLiteral("Datum"), filterBox);
+    m_dateFrom = dateEdit(filterBox);
+    m_dateTo = dateEdit(filterBox);
+    m_printDateOn = new QCheckBox(QStringLiteral("Druckdatum"), filterBox);
+    m_printDateFrom = dateEdit(filterBox);
+    m_printDateTo = dateEdit(filterBox);
+    filterRow->addWidget(m_dateOn);
+    filterRow->addWidget(new QLabel(QStringLiteral("von:"), filterBox));
+    filterRow->addWidget(m_dateFrom);
+    filterRow->addWidget(new QLabel(QStringLiteral("bis:"), filterBox));
+    filterRow->addWidget(m_dateTo);
+    filterRow->addSpacing(16);
+    filterRow->addWidget(m_printDateOn);
+    filterRow->addWidget(new QLabel(QStringLiteral("von:"), filterBox));
+    filterRow->addWidget(m_printDateFrom);
+    filterRow->addWidget(new QLabel(QStringLiteral("bis:"), filterBox));
+    filterRow->addWidget(m_printDateTo);
+    filterRow->addStretch(1);
+    layout->addWidget(filterBox);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    m_frame = new TfrTabG(splitter);
+    m_frame->setObjectName(QStringLiteral("frTab"));
+    m_positions = new TfrTabG(splitter);
+    m_positions->setObjectName(QStringLiteral("frTabPos"));
+    splitter->addWidget(m_frame);
+    splitter->addWidget(m_positions);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* okRow = new QHBoxLayout;
+    okRow->addStretch(1);
+    okRow->addWidget(ok);
+    layout->addLayout(okRow);
+    connect(ok, &QPushButton::clicked, this, &QWidget::close);
+
+    buildFunctionMenu();
+    m_frame->setupUB(UbFunctions, QStringLiteral("Hilfs-Funktionen"), QStringLiteral("Hilfs-Funktionen"), {}, m_functions);
+    const auto toggle = [this](int n, const QString& caption, const QString& hint) {
+        QToolButton* button = m_frame->setupUB(n, caption, hint, [this] { Rebuilt(); });
+        button->setCheckable(true);
+    };
+    toggle(UbDD, QStringLiteral("DD"), QStringLiteral("Filter auf Druckdatum im gewählten Jahr"));
+    toggle(UbZD, QStringLiteral("ZD"), QStringLiteral("Filter auf Zahlungszieldatum im gewählten Jahr"));
+    toggle(UbOP, QStringLiteral("OP"), QStringLiteral("Filter auf alle offenen Rechnungen"));
+    toggle(UbAll, QStringLiteral("All"), QStringLiteral("Alle Rechnungen"));
+    toggle(UbV, QStringLiteral("V"), QStringLiteral("Rechnungen des aktuellen Vereins"));
+    toggle(UbNR, QStringLiteral("NR"), QStringLiteral("Filter auf neue, nicht gedruckte Rechnungen"));
+    m_frame->setupUB(UbLast, QStringLiteral("Letzte"), QStringLiteral("Gehe zur zuletzt bearbeiteten Rechnung"),
+                     [this] { goToLastInvoice(); });
+    auto* sortMenu = new QMenu(this);
+    // Sorting positions by templates belongs to the position templates, which are not built.
+    addDisabled(sortMenu, QStringLiteral("Rechnungspositionen nach Vorgabe sortieren"));
+    QToolButton* sort = m_frame->setupUB(UbSort, QStringLiteral("Sort."), QStringLiteral("Rechnungspositionen sortieren"),
+                                         {}, sortMenu);
+    sort->setEnabled(false);
+    buildPrintMenu();
+
+    m_positions->setupUB(1, QStringLiteral("Auf"), QStringLiteral("Position nach oben"), [this] { movePosition(-1); });
+    m_positions->setupUB(2, QStringLiteral("Ab"), QStringLiteral("Position nach unten"), [this] { movePosition(1); });
+
+    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
+    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
+    connect(insert, &QAction::triggered, this, &TfRechnungen::newManualInvoice);
+    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { OeffneRechnungskopf(); });
+
+    connect(m_year, &QSpinBox::valueChanged, this, [this] { EGJahrChange(); });
+    connect(m_dateOn, &QCheckBox::toggled, this, [this] { Rebuilt(); });
+    connect(m_printDateOn, &QCheckBox::toggled, this, [this] { Rebuilt(); });
+    for (QDateEdit* edit : {m_dateFrom, m_dateTo, m_printDateFrom, m_printDateTo})
+        connect(edit, &QDateEdit::editingFinished, this, [this] {
+            if (m_dateOn->isChecked() || m_printDateOn->isChecked())
+                Rebuilt();
+        });
+}
+
+QAction* TfRechnungen::addEntry(QMenu* menu, const QString& caption, std::function<void()> handler)
+{
+    QAction* action = menu->addAction(caption);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    m_actions << action;
+    return action;
+}
+
+QAction* TfRechnungen::addDisabled(QMenu* menu, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setEnabled(false);
+    m_actions << action;
+    return action;
+}
+
+QAction* TfRechnungen::action(const QString& caption) const
+{
+    for (QAction* a : m_actions)
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+void TfRechnungen::buildFunctionMenu()
+{
+    m_functions = new QMenu(this);
+    QMenu* m = m_functions;
+    addEntry(m, QStringLiteral("Nicht gedruckte Rechnungen markieren"), [this] { markInvoices(InvoiceMarking::NotPrinted); });
+    // Reminders, payment orders and booking payments received are runs of their own, not built.
+    addDisabled(m, QStringLiteral("1. Mahnung markieren"));
+    addDisabled(m, QStringLiteral("2. Mahnung markieren"));
+    m->addSeparator();
+    addEntry(m, QStringLiteral("Storniert aktuelle Rechnung"), [this] { cancelCurrent(); });
+    addEntry(m, QStringLiteral("Setzt Stornierung bei aktueller Rechnung zurück"), [this] { uncancelCurrent(); });
+    m->addSeparator();
+    addEntry(m, QStringLiteral("Zahlungsziel bei markierten Rechnungen manuell setzen"), [this] { setDueDateOfMarked(); });
+    QMenu* byKind = m->addMenu(QStringLiteral("offene u. Entwurfs- Rechnungen je nach Zahlungsart markieren ..."));
+    addEntry(byKind, QStringLiteral("Lastschrift - jährlich "), [this] { markInvoices(InvoiceMarking::DebitYearly); });
+    addEntry(byKind, QStringLiteral("Lastschrift - halbjährlich"), [this] { markInvoices(InvoiceMarking::DebitHalfYearly); });
+    addEntry(byKind, QStringLiteral("Alle Lastschriften (J+H)"), [this] { markInvoices(InvoiceMarking::DebitAll); });
+    addEntry(byKind, QStringLiteral("Überweisung"), [this] { markInvoices(InvoiceMarking::Transfer); });
+    addEntry(byKind, QStringLiteral("Barzahlung"), [this] { markInvoices(InvoiceMarking::Cash); });
+    addEntry(byKind, QStringLiteral("keine ZA angegeben"), [this] { markInvoices(InvoiceMarking::NoPaymentKind); });
+    addEntry(m, QStringLiteral("Zahlungart und -modus mit Zahlungspflichtigem synchronisieren"), [this] { syncPaymentKind(); });
+    m->addSeparator();
+    QMenu* transfers = m->addMenu(QStringLiteral("Überweisungen für selektierte Rechnungen erzeugen ..."));
+    addDisabled(transfers, QStringLiteral("wenn Zahlungsart Lastschrift"));
+    addDisabled(transfers, QStringLiteral("wenn Zahlungsart Überweisung"));
+    m->addSeparator();
+    addDisabled(m, QStringLiteral("f. markierte Rechnungen mit Zahlungsart Lastschrift ZE verbuchen (s.Hilfstext unten)"));
+    addDisabled(m, QStringLiteral("f. markierte Rechnungen ZE verbuchen (ohne Berücksicht. der Zahlungsart) (s.Hilfstext unten)"));
+    m->addSeparator();
+    addEntry(m, QStringLiteral("Für selektierte Rechnungen Rechnungssumme u. Offener Betrag neu berechnen"),
+             [this] { recomputeMarked(); });
+    addEntry(m, QStringLiteral("Aktuelle Rechnung auf \"Bezahlt\" setzen (inkl.aller Positionen)"), [this] { paidWithoutBooking(); });
+    addEntry(m, QStringLiteral("Datum bei markierten Rechnungen setzen"), [this] { setDateOfMarked(); });
+    addEntry(m, QStringLiteral("Text in JAHR bei allen markierten Rechnungen setzen"), [this] { setBillingYearTextOfMarked(); });
+    addEntry(m, QStringLiteral("Druckdatum bei markierten Rechnungen löschen"), [this] { clearPrintDateOfMarked(); });
+    addEntry(m, QStringLiteral("Status bei markierten Rechnungen auf \"E\" setzen, Druckdatum löschen"), [this] { marked2Draft(); });
+    addEntry(m, QStringLiteral("Status bei markierten Rechnungen auf \"Z\" setzen, Sollstellung zurücksetzen"),
+             [this] { marked2Reset(); });
+    m->addSeparator();
+    // The overviews come with the invoice evaluations, which are not built.
+    addDisabled(m, m_level == InvoiceLevel::Member ? QStringLiteral("Rechnungsübersicht als Kreuztabelle (nur aktueller Verein)")
+                                                   : QStringLiteral("Rechnungsübersicht als Kreuztabelle"));
+    addDisabled(m, QStringLiteral("Rechnungsexport für Serienbrief"));
+}
+
+void TfRechnungen::buildPrintMenu()
+{
+    QMenu* print = m_frame->prntMenu();
+    m_markMenu = print->addMenu(QStringLiteral("Markieren von Rechnungen ..."));
+    addEntry(m_markMenu, QStringLiteral("bisher nicht gedruckte Rechnungen"), [this] { markInvoices(InvoiceMarking::NotPrinted); });
+    addEntry(m_markMenu, QStringLiteral("bisher nicht gedruckte Rechnungen mit E-Mail-Adresse"),
+             [this] { markInvoices(InvoiceMarking::NotPrintedWithEmail); });
+    addEntry(m_markMenu, QStringLiteral("Rechnungen mit bekannter E-Mail-Adresse"), [this] { markInvoices(InvoiceMarking::WithEmail); });
+    addEntry(m_markMenu, QStringLiteral("Rechnungen ohne bekannter E-Mail-Adresse"),
+             [this] { markInvoices(InvoiceMarking::WithoutEmail); });
+    // Printing, mailing and the reminder prints come with the report module's invoice prints.
+    print->addSeparator();
+    for (const char* caption : {"Druckt aktuelle Rechnung", "Druckt alle markierten Rechnungen",
+                                "Markierte Rechnungen als PDF-Dateien exportieren", "Markierte Rechnungen per E-Mail versenden",
+                                "Mahnungen drucken", "Offene-Posten-Liste"})
+        addDisabled(print, QString::fromUtf8(caption));
+    m_frame->btPrint()->setVisible(true);
+}
+
+// --- Data ---------------------------------------------------------------------------------------
+
+InvoiceListFilter TfRechnungen::filter() const
+{
+    InvoiceListFilter f;
+    f.level = m_level;
+    f.year = m_year->value();
+    f.all = m_frame->UB(UbAll)->isChecked();
+    f.dueInYear = m_frame->UB(UbZD)->isChecked();
+    f.openOnly = m_frame->UB(UbOP)->isChecked();
+    f.clubOnly = m_frame->UB(UbV)->isChecked();
+    f.newOnly = m_frame->UB(UbNR)->isChecked();
+    f.clubId = m_club;
+    if (m_dateOn->isChecked())
+        f.invoiceDate = DateRange{m_dateFrom->date(), m_dateTo->date()};
+    if (m_printDateOn->isChecked())
+        f.printDate = DateRange{m_printDateFrom->date(), m_printDateTo->date()};
+    return f;
+}
+
+void TfRechnungen::openGrid()
+{
+    m_frame->setLayoutStore(&m_context.layouts());
+    m_frame->setBeforeOpenHandler([this](TfrTabG& f) {
+        f.CDBeforeOpen();
+        if (auto* provider = dynamic_cast<SqlProvider*>(f.CD().provider())) {
+            const InvoiceListQuery q = invoiceListQuery(filter());
+            f.setSQLCmd(q.sql);
+            provider->setSql(q.sql, q.params);
+        }
+    });
+    const QString table = invoiceTables(m_level).header;
+    m_frame->setAfterOpenHandler([table](TfrTabG& f) {
+        f.CDAfterOpen();
+        RecordSet& set = f.CD();
+        for (int i = 0; i < set.fieldCount(); ++i) {
+            FieldDef def = set.field(i);
+            const bool joined = !def.originTable.isEmpty() && def.originTable.compare(table, Qt::CaseInsensitive) != 0;
+            if (!def.readOnly && (joined || ReadOnlyColumns.contains(def.name, Qt::CaseInsensitive))) {
+                def.readOnly = true;
+                set.setField(i, def);
+            }
+        }
+    });
+    m_frame->setBeforeCloseHandler([this](TfrTabG& f) {
+        storeFilterButtons();
+        f.CDBeforeClose();
+    });
+    m_frame->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet&) { loadPositions(); });
+    m_positions->setLayoutStore(&m_context.layouts());
+    m_frame->OpenIB(invoiceListQuery(filter()).sql, table, FormKey, m_context.state().CurrentUser, m_context.mainDatabase());
+    loadPositions();
+}
+
+void TfRechnungen::loadPositions()
+{
+    const qint64 id = currentId();
+    if (id == m_positionsOf && m_positions->CD().isOpen())
+        return;
+    m_positionsOf = id;
+    m_positions->setBeforeOpenHandler([this, id](TfrTabG& f) {
+        f.CDBeforeOpen();
+        if (auto* provider = dynamic_cast<SqlProvider*>(f.CD().provider())) {
+            const InvoiceListQuery q = invoicePositionsQuery(m_level, id);
+            f.setSQLCmd(q.sql);
+            provider->setSql(q.sql, q.params);
+        }
+    });
+    try {
+        if (m_positions->CD().isOpen() && !m_positions->CloseDataset())
+            return;
+        // The positions are shown here; they are edited in the invoice's form.
+        m_positions->OpenIB(invoicePositionsQuery(m_level, id).sql, QString(), PositionsKey, m_context.state().CurrentUser,
+                            m_context.mainDatabase());
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+}
+
+qint64 TfRechnungen::currentId() const
+{
+    const RecordSet& set = m_frame->CD();
+    if (!set.isOpen() || set.currentId() == 0)
+        return 0;
+    return set.value(F_ID_RE).toInt64();
+}
+
+QList<qint64> TfRechnungen::markedIds() const
+{
+    return m_frame->markedKeys(F_ID_RE);
+}
+
+void TfRechnungen::storeFilterButtons()
+{
+    TStorage& settings = m_context.settings();
+    try {
+        for (const auto& [name, ub] : {std::pair{QStringLiteral("REFILTER_OP"), int(UbOP)},
+                                       std::pair{QStringLiteral("REFILTER_ZD"), int(UbZD)},
+                                       std::pair{QStringLiteral("REFILTER_NR"), int(UbNR)}}) {
+            storedFlag(settings, name);
+            settings.WriteItem(Section, name, m_frame->UB(ub)->isChecked());
+        }
+    } catch (const Error&) {
+        // The buttons start up again next time; nothing else depends on them.
+    }
+}
+
+void TfRechnungen::Rebuilt()
+{
+    if (!m_frame->CD().isOpen())
+        return;
+    WaitCursor wait;
+    try {
+        m_frame->Refresh();
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+    loadPositions();
+}
+
+void TfRechnungen::EGJahrChange()
+{
+    const int year = m_year->value();
+    QSignalBlocker a(m_dateFrom), b(m_dateTo), c(m_printDateFrom), d(m_printDateTo);
+    m_dateFrom->setDate(QDate(year, 1, 1));
+    m_dateTo->setDate(QDate(year, 12, 31));
+    m_printDateFrom->setDate(m_dateFrom->date());
+    m_printDateTo->setDate(m_dateTo->date());
+    Rebuilt();
+}
+
+void TfRechnungen::clubSynchro(int idVe)
+{
+    if (idVe == m_club)
+        return;
+    m_club = idVe;
+    Rebuilt();
+}
+
+void TfRechnungen::reloadOn(qint64 idRe)
+{
+    Rebuilt();
+    if (idRe > 0)
+        m_frame->CD().locate(F_ID_RE, Value(idRe));
+    loadPositions();
+}
+
+// --- Marks ----------------------------------------------------------------------------------------
+
+void TfRechnungen::markInvoices(InvoiceMarking marking)
+{
+    WaitCursor wait;
+    m_frame->CD().clearMarks();
+    if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { m_marks.mark(t, marking); },
+                                 m_context.prompter()))
+        return;
+    Rebuilt();
+    Markiere_SEL();
+}
+
+void TfRechnungen::Markiere_SEL()
+{
+    QList<qint64> ids;
+    if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { ids = m_marks.marked(t); },
+                                 m_context.prompter()))
+        return;
+    const std::unordered_set<qint64> marked(ids.begin(), ids.end());
+    RecordSet& set = m_frame->CD();
+    set.clearMarks();
+    const int field = set.fieldIndex(F_ID_RE);
+    const int rows = set.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const RecordSet::RowId id = set.idAt(row);
+        if (marked.count(set.valueOf(id, field).toInt64()))
+            set.setMarked(id, true);
+        if (row % 1000 == 0)
+            m_context.setPercent(row, rows);
+    }
+    m_context.setPercent(0, 0);
+    if (rows > 0)
+        set.gotoId(set.idAt(0));
+}
+
+// --- Changes --------------------------------------------------------------------------------------
+
+bool TfRechnungen::changeMarked(const std::function<void(db::Transaction&, const QList<qint64>&)>& change)
+{
+    const QList<qint64> ids = markedIds();
+    if (ids.isEmpty()) {
+        m_context.prompter().warning(NothingMarked);
+        return false;
+    }
+    if (!m_frame->ApplyPendingUpdates())
+        return false;
+    const qint64 current = currentId();
+    const bool done = UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { change(t, ids); },
+                                              m_context.prompter());
+    reloadOn(current);
+    return done;
+}
+
+bool TfRechnungen::changeState(qint64 idRe, InvoiceStateChange change, bool reload)
+{
+    if (idRe <= 0)
+        return false;
+    if (!m_frame->ApplyPendingUpdates())
+        return false;
+    const bool done = UnitOfWork::runReported(
+        m_context.mainDatabase(), [&](db::Transaction& t) { changeInvoiceState(t, m_level, idRe, change); },
+        m_context.prompter());
+    if (reload)
+        reloadOn(idRe);
+    return done;
+}
+
+bool TfRechnungen::bookkeepingAllows()
+{
+    // A cancellation concerns the books: it needs the client's bookkeeping and an open year.
+    TDMBu* books = m_context.bookkeeping();
+    if (!books || !m_context.connectBookkeeping())
+        return false;
+    return !books->JahrFinished(m_context.businessYear());
+}
+
+void TfRechnungen::cancelCurrent()
+{
+    if (bookkeepingAllows())
+        changeState(currentId(), InvoiceStateChange::Cancel);
+}
+
+void TfRechnungen::uncancelCurrent()
+{
+    if (bookkeepingAllows())
+        changeState(currentId(), InvoiceStateChange::Uncancel);
+}
+
+void TfRechnungen::paidWithoutBooking()
+{
+    const qint64 id = currentId();
+    if (id <= 0)
+        return;
+    if (m_frame->CD().value(QStringLiteral("STATUS")).toString().trimmed() != QLatin1String("O")) {
+        m_context.prompter().error(QStringLiteral("Rechnung hat nicht den Status O(ffen), Funktion nicht möglich!"));
+        return;
+    }
+    if (!m_context.prompter().confirm(QStringLiteral(
+            "Diese Funktion ist eine Hilfsfunktion (s. Handbuch).\nSie ersetzt nicht die reguläre Verbuchung von "
+            "Zahlungseingängen!\nEs werden keinerlei Buchungen vorgenommen.\nEvtl. Mahngebühren bleiben als offen "
+            "bestehen!\nWeiter?")))
+        return;
+    changeState(id, InvoiceStateChange::PaidWithoutBooking);
+}
+
+void TfRechnungen::recomputeMarked()
+{
+    if (markedIds().isEmpty())
+        return;
+    changeMarked([this](db::Transaction& t, const QList<qint64>& ids) { InvoiceEdits::recomputeTotals(t, m_level, ids); });
+}
+
+void TfRechnungen::setDueDateOfMarked()
+{
+    if (markedIds().isEmpty()) {
+        m_context.prompter().warning(NothingMarked);
+        return;
+    }
+    QDate date = m_frame->CD().value(QStringLiteral("ZAHLZIEL")).toDate();
+    if (!date.isValid())
+        date = QDate::currentDate();
+    if (!m_context.inputDate(QStringLiteral("Zahlungsziel"), date))
+        return;
+    changeMarked([&](db::Transaction& t, const QList<qint64>& ids) { InvoiceEdits::setDueDate(t, m_level, ids, date); });
+}
+
+void TfRechnungen::setDateOfMarked()
+{
+    if (markedIds().isEmpty()) {
+        m_context.prompter().warning(NothingMarked);
+        return;
+    }
+    QDate date = QDate::currentDate();
+    if (!m_context.inputDate(QString(), date))
+        return;
+    changeMarked([&](db::Transaction& t, const QList<qint64>& ids) { InvoiceEdits::setInvoiceDate(t, m_level, ids, date); });
+}
+
+void TfRechnungen::setBillingYearTextOfMarked()
+{
+    const std::optional<QString> text = m_context.prompter().askText(
+        QStringLiteral("Text"), QString::number(m_year->value()), QStringLiteral("Eingabe Text f. Abrechnungsjahr"));
+    if (!text)
+        return;
+    changeMarked([&](db::Transaction& t, const QList<qint64>& ids) {
+        InvoiceEdits::setBillingYearText(t, m_level, ids, text->trimmed());
+    });
+}
+
+void TfRechnungen::clearPrintDateOfMarked()
+{
+    if (markedIds().isEmpty()) {
+        m_context.prompter().warning(NothingMarked);
+        return;
+    }
+    if (!m_context.prompter().confirm(
+            QStringLiteral("Bei allen markierten Rechnungen\ndas Druckdatum unwiderruflich löschen?")))
+        return;
+    changeMarked([this](db::Transaction& t, const QList<qint64>& ids) { InvoiceEdits::clearPrintDate(t, m_level, ids); });
+}
+
+void TfRechnungen::marked2Draft()
+{
+    const QList<qint64> ids = markedIds();
+    if (ids.isEmpty()) {
+        m_context.prompter().warning(NothingMarked);
+        return;
+    }
+    if (!m_context.prompter().confirm(QStringLiteral("Bei allen markierten Rechnungen wird das Druckdatum\ngelöscht und "
+                                                     "der Status auf \"Entwurf\" gesetzt?\nWeiter?")))
+        return;
+    const qint64 current = currentId();
+    for (qint64 id : ids)
+        changeState(id, InvoiceStateChange::ToDraft, false);
+    reloadOn(current);
+}
+
+void TfRechnungen::marked2Reset()
+{
+    const QList<qint64> ids = markedIds();
+    if (ids.isEmpty()) {
+        m_context.prompter().warning(NothingMarked);
+        return;
+    }
+    if (!m_context.prompter().confirm(QStringLiteral(
+            "Bei allen markierten Rechnungen im Entwurfsstatus (!), wird der Status auf\n\"Zurückgesetzt\" (Z) gesetzt "
+            "und damit automatisch die Sollstellung aller Rechnungspositionen\nzurückgesetzt. Damit ist eine wiederholte "
+            "Rechnungslegung möglich!\n\nDie zurückgesetzte Rechnung kann anschließend gelöscht werden oder \nsollte "
+            "einen anderen Status (z.B. \"Storniert\") erhalten.\n\nWeiter?")))
+        return;
+    const qint64 current = currentId();
+    // Each invoice in its own transaction with its releases; a refused one does not stop the others.
+    for (int i = 0; i < ids.size(); ++i) {
+        m_context.setPercent(i, ids.size());
+        changeState(ids[i], InvoiceStateChange::ToReset, false);
+    }
+    m_context.setPercent(0, 0);
+    reloadOn(current);
+}
+
+void TfRechnungen::syncPaymentKind()
+{
+    if (!m_frame->ApplyPendingUpdates())
+        return;
+    WaitCursor wait;
+    const qint64 current = currentId();
+    UnitOfWork::runReported(m_context.mainDatabase(),
+                            [this](db::Transaction& t) { InvoiceEdits::syncPaymentKindWithPayer(t, m_level); },
+                            m_context.prompter());
+    reloadOn(current);
+}
+
+void TfRechnungen::newManualInvoice()
+{
+    if (m_context.prompter().askYesNo(
+            QStringLiteral("Die manuelle Rechnungserstellung wird nicht empfohlen.\nSie kann zu Programmfehlern führen. "
+                           "\nNutzen Sie besser den Weg über die Sollstellung \nund die automatische Rechnungserstellung."
+                           "\nWollen Sie trotzdem eine manuelle Rechnung erstellen?"),
+            {}, true)
+        != Prompter::Answer::Yes)
+        return;
+    for (int ub : {int(UbDD), int(UbZD), int(UbOP)})
+        m_frame->UB(ub)->setChecked(false);
+    Rebuilt();
+    const int club = m_context.state().pID_VE;
+    if (m_level == InvoiceLevel::Member && club <= 0) {
+        m_context.prompter().information(QStringLiteral("Bitte erst Verein wählen!"));
+        return;
+    }
+    if (m_level == InvoiceLevel::Member && !m_context.checkClub())
+        return;
+    qint64 id = 0;
+    if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) {
+            id = InvoiceEdits::createManualInvoice(t, m_level, club, QDate::currentDate());
+        }, m_context.prompter()))
+        return;
+    reloadOn(id);
+    if (m_year->value() != QDate::currentDate().year())
+        m_context.prompter().information(QStringLiteral("Rechnung im akt. Geschäftsjahr erzeugt"));
+    OeffneRechnungskopf();
+}
+
+void TfRechnungen::goToLastInvoice()
+{
+    if (!m_lastRenr.isEmpty())
+        m_frame->CD().locate(F_RENR, Value(m_lastRenr));
+}
+
+void TfRechnungen::OeffneRechnungskopf()
+{
+    const qint64 id = currentId();
+    if (id <= 0 || !m_openForm)
+        return;
+    if (m_level == InvoiceLevel::Member) {
+        // The invoice's club becomes the current club.
+        const int sender = int(m_frame->CD().value(QStringLiteral("ID_ABS")).toInt64());
+        if (sender > 0 && sender != m_context.state().pID_VE) {
+            m_context.setCurrentClub(sender);
+            m_club = sender;
+        }
+    }
+    if (!m_frame->ApplyPendingUpdates())
+        return;
+    const QList<qint64> marked = markedIds();
+    m_openForm(*this, id);
+    reloadOn(id);
+    RecordSet& set = m_frame->CD();
+    const int field = set.fieldIndex(F_ID_RE);
+    const std::unordered_set<qint64> again(marked.begin(), marked.end());
+    for (int row = 0; row < set.rowCount(); ++row)
+        if (again.count(set.valueOf(set.idAt(row), field).toInt64()))
+            set.setMarked(set.idAt(row), true);
+}
+
+void TfRechnungen::movePosition(int direction)
+{
+    const qint64 idRe = currentId();
+    RecordSet& positions = m_positions->CD();
+    if (idRe <= 0 || !positions.isOpen() || positions.currentId() == 0)
+        return;
+    if (!m_frame->CD().value(QStringLiteral("DRUCKDATUM")).isEmpty()) {
+        m_context.prompter().information(QStringLiteral("Die Rechnung ist gedruckt: ihre Positionen bleiben in ihrer Reihenfolge."));
+        return;
+    }
+    const int pos = int(positions.value(QStringLiteral("POS")).toInt64());
+    if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) {
+            InvoiceEdits::shiftPosition(t, m_level, idRe, pos, direction);
+        }, m_context.prompter()))
+        return;
+    m_positionsOf = -1;
+    loadPositions();
+    m_positions->CD().locate(QStringLiteral("POS"), Value(qint64(pos)));
+    const int row = m_positions->CD().rowOf(m_positions->CD().currentId()) + (direction < 0 ? -1 : 1);
+    if (row >= 0 && row < m_positions->CD().rowCount())
+        m_positions->CD().gotoId(m_positions->CD().idAt(row));
+}
+
+void TfRechnungen::closeEvent(QCloseEvent* event)
+{
+    storeFilterButtons();
+    try {
+        const QString renr = m_frame->CD().isOpen() ? m_frame->CD().value(F_RENR).toString() : QString();
+        WriteUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTRENR"), renr);
+        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
+    } catch (const Error&) {
+        // Position and last invoice are conveniences; the window closes all the same.
+    }
+    if (!m_frame->CloseDataset()) {
+        event->ignore();
+        return;
+    }
+    m_positions->CloseDataset();
+    QWidget::closeEvent(event);
+}
+
+} // namespace qel

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "billing/InvoiceLevel.h"
+#include "billing/InvoiceListQuery.h"
+#include "billing/InvoiceMarks.h"
+#include "billing/InvoiceStates.h"
+
+// The main window tells the list about the current club through this interface.
+#include "foundation/app/ClubSyncReceiver.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace qel {
+
+class AppContext;
+class TfrTabG;
+
+// The invoice list "Rechnungen": every invoice of the edition (club edition: the clubs'
+// invoices to their members; federation edition: the federation's invoices to its clubs) with
+// its positions below, filtered by the speed buttons and the date groups, marked by the marking
+// commands (the user's own marks), and changed in bulk. It follows the current club.
+class TfRechnungen : public QWidget, public ClubSyncReceiver {
+    Q_OBJECT
+public:
+    // Opens an invoice's header form for the row; true when the form was left with OK.
+    using InvoiceFormOpener = std::function<bool(TfRechnungen&, qint64 idRe)>;
+
+    explicit TfRechnungen(AppContext& context, QWidget* parent = nullptr);
+    ~TfRechnungen() override;
+
+    void clubSynchro(int idVe) override;
+
+    InvoiceLevel level() const { return m_level; }
+    TfrTabG* frTab() const { return m_frame; }
+    TfrTabG* frTabPos() const { return m_positions; }
+    QSpinBox* EGJahr() const { return m_year; }
+    QCheckBox* cbDatum() const { return m_dateOn; }
+    QDateEdit* EDatumVon() const { return m_dateFrom; }
+    QDateEdit* EDatumBis() const { return m_dateTo; }
+    QCheckBox* cbDDatum() const { return m_printDateOn; }
+    QMenu* functionMenu() const { return m_functions; }
+    // The entries of the function and print menus by their caption.
+    QAction* action(const QString& caption) const;
+    // The filter of the list as the buttons and date groups stand.
+    InvoiceListFilter filter() const;
+    void setInvoiceFormOpener(InvoiceFormOpener opener) { m_openForm = std::move(opener); }
+
+public slots:
+    // Reopens the list with the current filter (only when it is open).
+    void Rebuilt();
+    void EGJahrChange();
+    // A marking command: the user's marks replaced in the database, then shown in the grid.
+    void markInvoices(InvoiceMarking marking);
+    // The grid's rows whose invoice the user has marked become marked rows.
+    void Markiere_SEL();
+    void cancelCurrent();
+    void uncancelCurrent();
+    void paidWithoutBooking();
+    void recomputeMarked();
+    void setDueDateOfMarked();
+    void setDateOfMarked();
+    void setBillingYearTextOfMarked();
+    void clearPrintDateOfMarked();
+    void marked2Draft();
+    void marked2Reset();
+    void syncPaymentKind();
+    void newManualInvoice();
+    void goToLastInvoice();
+    void OeffneRechnungskopf();
+    void movePosition(int direction);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildUi();
+    void buildFunctionMenu();
+    void buildPrintMenu();
+    void openGrid();
+    void loadPositions();
+    void storeFilterButtons();
+    qint64 currentId() const;
+    QList<qint64> markedIds() const;
+    // Runs a change of the marked invoices in one transaction, then reloads the list on the
+    // row it was on. False when nothing was marked or the change failed (after its message).
+    bool changeMarked(const std::function<void(db::Transaction&, const QList<qint64>&)>& change);
+    // One state change of one invoice; false after its message.
+    bool changeState(qint64 idRe, InvoiceStateChange change, bool reload = true);
+    bool bookkeepingAllows();
+    void reloadOn(qint64 idRe);
+    QAction* addEntry(QMenu* menu, const QString& caption, std::function<void()> handler);
+    QAction* addDisabled(QMenu* menu, const QString& caption);
+
+    AppContext& m_context;
+    InvoiceLevel m_level;
+    InvoiceMarks m_marks;
+    TfrTabG* m_frame = nullptr;
+    TfrTabG* m_positions = nullptr;
+    QSpinBox* m_year = nullptr;
+    QCheckBox* m_dateOn = nullptr;
+    QDateEdit* m_dateFrom = nullptr;
+    QDateEdit* m_dateTo = nullptr;
+    QCheckBox* m_printDateOn = nullptr;
+    QDateEdit* m_printDateFrom = nullptr;
+    QDateEdit* m_printDateTo = nullptr;
+    QPushButton* m_printAbort = nullptr;
+    QRadioButton* m_preview = nullptr;
+    QRadioButton* m_printer = nullptr;
+    QCheckBox* m_duplex = nullptr;
+    QMenu* m_functions = nullptr;
+    QMenu* m_markMenu = nullptr;
+    QList<QAction*> m_actions;
+    InvoiceFormOpener m_openForm;
+    int m_club = 0;
+    QString m_lastRenr;
+    qint64 m_positionsOf = -1;
+};
+
+} // namespace qel

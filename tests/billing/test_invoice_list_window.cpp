@@ -1,0 +1,185 @@
+// The invoice list driven headless as a treasurer would: it opens on the current club, filters,
+// marks by command, changes states of the current and of marked invoices, moves positions and
+// keeps the filter buttons and the last invoice for the next time.
+
+#include "BillingTestSupport.h"
+#include "TestAppContext.h"
+
+#include "billing/InvoiceWriter.h"
+#include "billing/ui/InvoiceWindows.h"
+#include "billing/ui/TfRechnungen.h"
+#include "foundation/app/WindowRegistry.h"
+#include "foundation/grid/ui/TfrTabG.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace qel {
+namespace {
+
+using Answer = Prompter::Answer;
+using test::money;
+
+const QDate Today(2024, 3, 15);
+
+class InvoiceListWindow : public test::DatabaseTest {
+protected:
+    InvoiceListWindow()
+    {
+        data.club(7);
+        data.club(8);
+        data.member(123, 7, 17);
+        data.member(124, 7, 18);
+        data.member(200, 8, 1);
+        context.state().CurrentUser = QStringLiteral("ANNA");
+        context.state().gjahr = 2024;
+        context.state().pID_VE = 7;
+        InvoiceWriter writer(db());
+        first = writer.invoiceCharges(InvoiceLevel::Member, 123,
+                                      {data.memberCharge(123, 2024, 1010, "1", "45.50"), data.memberCharge(123, 2024, 2000, "2", "3.25")},
+                                      Today);
+        second = writer.invoiceCharges(InvoiceLevel::Member, 124, {data.memberCharge(124, 2024, 1010, "1", "45.50")}, Today);
+        other = writer.invoiceCharges(InvoiceLevel::Member, 200, {data.memberCharge(200, 2024, 1010, "1", "10")}, Today);
+        ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set STATUS = 'O', DRUCKDATUM = ?, ZA = 'L', ZM = 'J' where ID_RE = ?"),
+                     {Today, second.idRe});
+    }
+
+    QList<qint64> shown(TfRechnungen& list)
+    {
+        QList<qint64> ids;
+        RecordSet& set = list.frTab()->CD();
+        for (int row = 0; row < set.rowCount(); ++row)
+            ids << set.value(row, set.fieldIndex("ID_RE")).toInt64();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    QString status(int idRe)
+    {
+        return data.value(QStringLiteral("STATUS"), QStringLiteral("select STATUS from T_VE_REKOPF where ID_RE = ?"), {idRe})
+            .toString();
+    }
+
+    void go(TfRechnungen& list, int idRe) { ASSERT_TRUE(list.frTab()->CD().locate(QStringLiteral("ID_RE"), Value(qint64(idRe)))); }
+
+    test::BillingData data{db()};
+    test::TestAppContext context{db()};
+    InvoiceResult first, second, other;
+};
+
+TEST_F(InvoiceListWindow, OpensOnTheCurrentClubAndFilters)
+{
+    TfRechnungen list(context);
+    EXPECT_EQ(list.level(), InvoiceLevel::Member);
+    EXPECT_TRUE(list.frTab()->UB(6)->isChecked()); // V: the current club's invoices
+    EXPECT_EQ(shown(list), (QList<qint64>{first.idRe, second.idRe}));
+    // The positions of the current invoice are shown below it.
+    go(list, first.idRe);
+    EXPECT_EQ(list.frTabPos()->CD().rowCount(), 2);
+
+    list.frTab()->UB(7)->click(); // NR: drafts only
+    EXPECT_EQ(shown(list), (QList<qint64>{first.idRe}));
+    list.frTab()->UB(5)->click(); // All: the buttons no longer count
+    EXPECT_EQ(shown(list), (QList<qint64>{first.idRe, second.idRe, other.idRe}));
+
+    // The date group still applies; a year without invoices shows none.
+    list.cbDatum()->setChecked(true);
+    list.EGJahr()->setValue(2023);
+    EXPECT_TRUE(shown(list).isEmpty());
+    list.EGJahr()->setValue(2024);
+    EXPECT_EQ(shown(list).size(), 3);
+
+    // The club changes in the main window: the list follows.
+    list.frTab()->UB(5)->click();
+    list.frTab()->UB(7)->click();
+    list.clubSynchro(8);
+    EXPECT_EQ(shown(list), (QList<qint64>{other.idRe}));
+}
+
+TEST_F(InvoiceListWindow, MarkingCommandsMarkTheUsersInvoicesInTheGrid)
+{
+    TfRechnungen list(context);
+    list.action(QStringLiteral("Nicht gedruckte Rechnungen markieren"))->trigger();
+    EXPECT_EQ(list.frTab()->markedKeys(QStringLiteral("ID_RE")), (QList<qint64>{first.idRe}));
+    // Invoices the list does not show are marked in the table but not in the grid.
+    EXPECT_EQ(data.count(QStringLiteral("T_RE_MARK where USERNAME = 'ANNA'")), 2);
+
+    list.action(QStringLiteral("Lastschrift - jährlich "))->trigger();
+    EXPECT_EQ(list.frTab()->markedKeys(QStringLiteral("ID_RE")), (QList<qint64>{second.idRe}));
+
+    // Nothing marked: the bulk commands say so and change nothing.
+    list.frTab()->CD().clearMarks();
+    list.action(QStringLiteral("Druckdatum bei markierten Rechnungen löschen"))->trigger();
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, QStringLiteral("Nichts ausgewählt!"));
+}
+
+TEST_F(InvoiceListWindow, StateChangesOfTheCurrentAndOfMarkedInvoices)
+{
+    context.connectBookkeepingFn = [] { return false; };
+    TfRechnungen list(context);
+
+    // Without the bookkeeping a cancellation changes nothing.
+    go(list, second.idRe);
+    list.action(QStringLiteral("Storniert aktuelle Rechnung"))->trigger();
+    EXPECT_EQ(status(second.idRe), QStringLiteral("O"));
+
+    // Paid without booking: only an open invoice, after the question.
+    go(list, first.idRe);
+    list.action(QStringLiteral("Aktuelle Rechnung auf \"Bezahlt\" setzen (inkl.aller Positionen)"))->trigger();
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text,
+              QStringLiteral("Rechnung hat nicht den Status O(ffen), Funktion nicht möglich!"));
+    go(list, second.idRe);
+    context.scriptedPrompter().expectQuestion(Answer::Yes);
+    list.action(QStringLiteral("Aktuelle Rechnung auf \"Bezahlt\" setzen (inkl.aller Positionen)"))->trigger();
+    EXPECT_EQ(status(second.idRe), QStringLiteral("B"));
+
+    // Reset of marked invoices: the draft is reset and its charges released, the paid one is refused.
+    list.frTab()->CD().markAll();
+    context.scriptedPrompter().expectQuestion(Answer::Yes);
+    list.action(QStringLiteral("Status bei markierten Rechnungen auf \"Z\" setzen, Sollstellung zurücksetzen"))->trigger();
+    EXPECT_EQ(status(first.idRe), QStringLiteral("Z"));
+    EXPECT_EQ(status(second.idRe), QStringLiteral("B"));
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where ID_MG = 123 and RENR is null")), 2);
+    EXPECT_TRUE(context.scriptedPrompter().lastMessage().text.startsWith(QStringLiteral("Rechnung kann nicht zurückgesetzt werden.")));
+    // The list shows the new states.
+    go(list, first.idRe);
+    EXPECT_EQ(list.frTab()->CD().value(QStringLiteral("STATUS")).toString(), QStringLiteral("Z"));
+}
+
+TEST_F(InvoiceListWindow, PositionsMoveFromTheListAndTheButtonsAreRemembered)
+{
+    {
+        TfRechnungen list(context);
+        go(list, first.idRe);
+        ASSERT_TRUE(list.frTabPos()->CD().locate(QStringLiteral("POS"), Value(qint64(2))));
+        list.frTabPos()->UB(1)->click();
+        EXPECT_EQ(list.frTabPos()->CD().value(QStringLiteral("POS")).toInt64(), 1);
+        EXPECT_EQ(data.value(QStringLiteral("EBETRAG"), QStringLiteral("select EBETRAG from T_VE_REPOS where ID_RE = ? and POS = 1"),
+                             {first.idRe}).toMoney(),
+                  money("3.25"));
+        list.frTab()->UB(4)->click(); // OP
+        go(list, second.idRe);
+        list.close();
+    }
+    TfRechnungen again(context);
+    EXPECT_TRUE(again.frTab()->UB(4)->isChecked());
+    EXPECT_EQ(shown(again), (QList<qint64>{second.idRe}));
+    again.frTab()->UB(4)->click();
+    go(again, first.idRe);
+    again.frTab()->UB(8)->click(); // the last invoice worked on
+    EXPECT_EQ(again.frTab()->CD().value(QStringLiteral("ID_RE")).toInt64(), second.idRe);
+}
+
+TEST_F(InvoiceListWindow, IsRegisteredUnderTheMenuKey)
+{
+    WindowRegistry registry;
+    registerInvoiceWindows(registry, context);
+    ASSERT_TRUE(registry.hasWindow(QStringLiteral("TfRechnungen")));
+    std::unique_ptr<QWidget> window((*registry.window(QStringLiteral("TfRechnungen")))());
+    EXPECT_NE(qobject_cast<TfRechnungen*>(window.get()), nullptr);
+}
+
+} // namespace
+} // namespace qel
