@@ -84,6 +84,7 @@ TfRechnungen::TfRechnungen(AppContext& context, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Rechnungen"));
     setObjectName(QStringLiteral("fRechnungen"));
+    resize(1200, 760);
     buildUi();
     m_year->setValue(m_context.state().gjahr > 0 ? m_context.state().gjahr : QDate::currentDate().year());
     m_club = m_context.state().pID_VE;
