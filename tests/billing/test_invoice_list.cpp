@@ -4,6 +4,7 @@
 #include "BillingTestSupport.h"
 
 #include "billing/InvoiceEdits.h"
+#include "billing/InvoiceFormRules.h"
 #include "billing/InvoiceListQuery.h"
 #include "billing/InvoiceMarks.h"
 #include "billing/InvoiceStates.h"
@@ -385,6 +386,41 @@ TEST_F(InvoiceListTest, BulkChangesTouchOnlyTheGivenInvoices)
     EXPECT_EQ(column(int(manual), "STATUS").toString(), QStringLiteral("E"));
     EXPECT_EQ(column(int(manual), "ID_ABS").toInt(), 7);
     EXPECT_EQ(column(int(manual), "DATUM").toDate(), Today);
+}
+
+} // namespace
+} // namespace qel
+
+namespace qel {
+namespace {
+
+TEST(InvoiceFormRules, PositionsAreReadOnlyOnceMoneyCameIn)
+{
+    const auto h = [](const char* status, const char* summe, const char* osumme, const char* fee1 = "0",
+                      const char* paid1 = "0", const char* fee2 = "0") {
+        return InvoiceFormHeader{QString::fromLatin1(status), money(summe), money(osumme), money(fee1), money(fee2),
+                                 money(paid1), Money()};
+    };
+    struct Case {
+        const char* name;
+        InvoiceFormHeader header;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"nothing paid", h("O", "100", "100"), false},
+        {"part paid", h("O", "100", "60"), true},
+        {"paid", h("B", "100", "0"), true},
+        {"open fees are no payment", h("O", "100", "115", "10", "0", "5"), false},
+        {"a paid fee is a payment", h("O", "100", "100", "5", "5"), true},
+        {"10 paid with 15 open fees", h("O", "100", "105", "10", "0", "5"), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(invoicePositionsReadOnly(InvoiceLevel::Member, c.header), c.readOnly) << c.name;
+        EXPECT_EQ(invoicePositionsReadOnly(InvoiceLevel::Club, c.header), c.readOnly) << c.name;
+    }
+    EXPECT_TRUE(reminderFeePaid(money("5"), money("5")));
+    EXPECT_FALSE(reminderFeePaid(money("5"), money("2")));
+    EXPECT_FALSE(reminderFeePaid(Money(), Money()));
 }
 
 } // namespace

@@ -7,12 +7,20 @@
 
 #include "billing/InvoiceWriter.h"
 #include "billing/ui/InvoiceWindows.h"
+#include "billing/ui/TfREPOS_Mask.h"
+#include "billing/ui/TfRechnungMG.h"
+#include "foundation/forms/FormBinding.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 #include "billing/ui/TfRechnungen.h"
 #include "foundation/app/WindowRegistry.h"
 #include "foundation/grid/ui/TfrTabG.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -179,6 +187,88 @@ TEST_F(InvoiceListWindow, IsRegisteredUnderTheMenuKey)
     ASSERT_TRUE(registry.hasWindow(QStringLiteral("TfRechnungen")));
     std::unique_ptr<QWidget> window((*registry.window(QStringLiteral("TfRechnungen")))());
     EXPECT_NE(qobject_cast<TfRechnungen*>(window.get()), nullptr);
+}
+
+} // namespace
+} // namespace qel
+
+namespace qel {
+namespace {
+
+class InvoiceFormTest : public InvoiceListWindow {};
+
+TEST_F(InvoiceFormTest, APositionIsAddedWithItsTotalAndTheInvoiceFollows)
+{
+    TfRechnungMG form(context, first.idRe);
+    EXPECT_EQ(form.recipientName()->text(), QStringLiteral("Müller, Jörg"));
+    EXPECT_EQ(form.stateLabel()->text(), QStringLiteral("Entwurf"));
+    EXPECT_FALSE(form.positionsReadOnly());
+    form.setPositionDialogRunner([](TfREPOS_Mask& dialog) {
+        auto* text = qobject_cast<QLineEdit*>(dialog.editorFor(QStringLiteral("TEXT")));
+        text->setText(QStringLiteral("Gießwasser für Ölbaum"));
+        text->editingFinished();
+        dialog.binding().setValue(QStringLiteral("TEXT"), text->text());
+        auto* quantity = qobject_cast<MoneyEdit*>(dialog.editorFor(QStringLiteral("BMENGE")));
+        auto* price = qobject_cast<MoneyEdit*>(dialog.editorFor(QStringLiteral("EBETRAG")));
+        quantity->setMoney(money("3"));
+        price->setMoney(money("1.3333"));
+        dialog.binding().setValue(QStringLiteral("BMENGE"), money("3"));
+        dialog.binding().setValue(QStringLiteral("EBETRAG"), money("1.3333"));
+        dialog.okCancel()->OKBtn()->click();
+        return dialog.result();
+    });
+    form.newPosition();
+    EXPECT_EQ(data.value(QStringLiteral("GBETRAG"), QStringLiteral("select GBETRAG from T_VE_REPOS where ID_RE = ? and POS = 3"),
+                         {first.idRe}).toMoney(),
+              money("4.00"));
+    // 45.50 + 6.50 + 4.00
+    EXPECT_EQ(data.value(QStringLiteral("SUMME"), QStringLiteral("select SUMME from T_VE_REKOPF where ID_RE = ?"), {first.idRe}).toMoney(),
+              money("56.00"));
+    form.binding().setValue(QStringLiteral("ABR_JAHR"), QStringLiteral("2024"));
+    form.okCancel()->OKBtn()->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(data.value(QStringLiteral("ABR_JAHR"), QStringLiteral("select ABR_JAHR from T_VE_REKOPF where ID_RE = ?"), {first.idRe})
+                  .toString(),
+              QStringLiteral("2024"));
+}
+
+TEST_F(InvoiceFormTest, PaidMoneyMakesThePositionsReadOnlyAndAPaidFeeStays)
+{
+    // 10.00 of 45.50 paid: the positions stay as they are.
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REPOS set BEZAHLT = 10 where ID_RE = ?"), {second.idRe});
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set MAHN1GEB = 5, MAHN1BEZ = 5, MAHN2GEB = 3 where ID_RE = ?"), {second.idRe});
+    ExecuteIBSQL(db(), QStringLiteral("execute procedure P_CALC_RESUMME_VE(?)"), {second.idRe});
+    TfRechnungMG form(context, second.idRe);
+    EXPECT_TRUE(form.positionsReadOnly());
+    EXPECT_FALSE(form.feeButton(1)->isEnabled());
+    EXPECT_TRUE(form.feeButton(2)->isEnabled());
+    form.feeButton(2)->click();
+    EXPECT_EQ(data.value(QStringLiteral("OSUMME"), QStringLiteral("select OSUMME from T_VE_REKOPF where ID_RE = ?"), {second.idRe})
+                  .toMoney(),
+              money("35.50"));
+
+    // Without an invoice number the form stays open.
+    form.binding().setValue(QStringLiteral("RENR"), QString());
+    form.okCancel()->OKBtn()->click();
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, QStringLiteral("Rechnungsnummer muss einen Wert haben"));
+    EXPECT_NE(form.result(), QDialog::Accepted);
+}
+
+TEST_F(InvoiceFormTest, TheListOpensTheFormOnADoubleClickAndKeepsTheMarks)
+{
+    TfRechnungen list(context);
+    int opened = 0;
+    list.setInvoiceFormOpener([&](TfRechnungen&, qint64 idRe) {
+        ++opened;
+        EXPECT_EQ(idRe, second.idRe);
+        return true;
+    });
+    list.frTab()->CD().markAll();
+    go(list, second.idRe);
+    list.OeffneRechnungskopf();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(list.frTab()->markedKeys(QStringLiteral("ID_RE")).size(), 2);
+    EXPECT_EQ(list.frTab()->CD().value(QStringLiteral("ID_RE")).toInt64(), second.idRe);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "billing/ui/TfRechnungen.h"
 
 #include "billing/InvoiceEdits.h"
+#include "billing/ui/BoundGrid.h"
+#include "billing/ui/TfRechnungMG.h"
 #include "bookkeeping/BookkeepingModule.h"
 
 #include "foundation/app/AppContext.h"
@@ -9,7 +11,6 @@
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
-#include "foundation/dataset/ClientDataSet.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -85,6 +86,7 @@ TfRechnungen::TfRechnungen(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Rechnungen"));
     setObjectName(QStringLiteral("fRechnungen"));
     resize(1200, 760);
+    m_openForm = [this](TfRechnungen&, qint64 idRe) { return openInvoiceForm(m_context, m_level, idRe, this); };
     buildUi();
     m_year->setValue(m_context.state().gjahr > 0 ? m_context.state().gjahr : QDate::currentDate().year());
     m_club = m_context.state().pID_VE;
@@ -337,15 +339,6 @@ InvoiceListFilter TfRechnungen::filter() const
 
 void TfRechnungen::openGrid()
 {
-    m_frame->setLayoutStore(&m_context.layouts());
-    m_frame->setBeforeOpenHandler([this](TfrTabG& f) {
-        f.CDBeforeOpen();
-        if (auto* provider = dynamic_cast<SqlProvider*>(f.CD().provider())) {
-            const InvoiceListQuery q = invoiceListQuery(filter());
-            f.setSQLCmd(q.sql);
-            provider->setSql(q.sql, q.params);
-        }
-    });
     const QString table = invoiceTables(m_level).header;
     m_frame->setAfterOpenHandler([table](TfrTabG& f) {
         f.CDAfterOpen();
@@ -364,8 +357,7 @@ void TfRechnungen::openGrid()
         f.CDBeforeClose();
     });
     m_frame->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet&) { loadPositions(); });
-    m_positions->setLayoutStore(&m_context.layouts());
-    m_frame->OpenIB(invoiceListQuery(filter()).sql, table, FormKey, m_context.state().CurrentUser, m_context.mainDatabase());
+    openBoundGrid(*m_frame, m_context, [this] { return invoiceListQuery(filter()); }, table, FormKey);
     loadPositions();
 }
 
@@ -375,20 +367,12 @@ void TfRechnungen::loadPositions()
     if (id == m_positionsOf && m_positions->CD().isOpen())
         return;
     m_positionsOf = id;
-    m_positions->setBeforeOpenHandler([this, id](TfrTabG& f) {
-        f.CDBeforeOpen();
-        if (auto* provider = dynamic_cast<SqlProvider*>(f.CD().provider())) {
-            const InvoiceListQuery q = invoicePositionsQuery(m_level, id);
-            f.setSQLCmd(q.sql);
-            provider->setSql(q.sql, q.params);
-        }
-    });
     try {
         if (m_positions->CD().isOpen() && !m_positions->CloseDataset())
             return;
         // The positions are shown here; they are edited in the invoice's form.
-        m_positions->OpenIB(invoicePositionsQuery(m_level, id).sql, QString(), PositionsKey, m_context.state().CurrentUser,
-                            m_context.mainDatabase());
+        openBoundGrid(*m_positions, m_context, [this, id] { return invoicePositionsQuery(m_level, id); }, QString(),
+                      PositionsKey);
     } catch (const Error& e) {
         m_context.prompter().error(e.message());
     }

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "billing/InvoiceLevel.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QPushButton;
+
+namespace qel {
+
+class AppContext;
+class FormBinding;
+class MoneyEdit;
+class TfREPOS_Mask;
+class TfrTabG;
+class TfrmOkCancel;
+
+// One invoice with its positions: the member invoice "Rechnung an Mitglied" (TfRechnungMG)
+// and the club invoice "Rechnung Verein" (TfRechnungVE) share this form. The header is read
+// by its key and edited here; OK saves it. Positions are added, edited in the position
+// dialog, deleted and moved while money has not come in; each change saves the position and
+// recomputes the totals. The state is shown, not chosen: states change through the list's
+// checked commands.
+class InvoiceForm : public QDialog {
+    Q_OBJECT
+public:
+    // Runs the position dialog; the program shows it modally, tests answer it.
+    using PositionDialogRunner = std::function<int(TfREPOS_Mask&)>;
+
+    ~InvoiceForm() override;
+
+    InvoiceLevel level() const { return m_level; }
+    qint64 aIDRE() const { return m_idRe; }
+    FormBinding& binding() const { return *m_binding; }
+    TfrTabG* frTabRePos() const { return m_positions; }
+    QWidget* editorFor(const QString& field) const;
+    QLabel* recipientName() const { return m_recipient; }
+    QLabel* stateLabel() const { return m_state; }
+    QPushButton* feeButton(int reminder) const { return reminder == 2 ? m_fee2 : m_fee1; }
+    QPushButton* paymentButton() const { return m_payment; }
+    TfrmOkCancel* okCancel() const { return m_okCancel; }
+    bool positionsReadOnly() const { return m_positionsReadOnly; }
+    void setPositionDialogRunner(PositionDialogRunner runner) { m_runDialog = std::move(runner); }
+
+public slots:
+    bool OKClick();
+    // Recomputes SUMME, OSUMME and the paid state from the positions and fees.
+    bool recomputeTotals();
+    void removeFee(int reminder);
+    void newPosition();
+    void editPosition();
+    void deletePosition();
+    void movePosition(int direction);
+
+protected:
+    InvoiceForm(AppContext& context, InvoiceLevel level, qint64 idRe, QWidget* parent);
+    // The level's own additions below the recipient group (the club invoice's board box).
+    virtual void addRecipientExtras(QFormLayout&) {}
+    // Reads the header and positions and applies the activation rules.
+    void activate();
+    void reject() override;
+
+    AppContext& m_context;
+
+private:
+    void buildUi();
+    void applyRules();
+    void loadRecipientName();
+    bool saveHeader();
+    void reloadHeader();
+    int runPositionDialog();
+
+    InvoiceLevel m_level;
+    qint64 m_idRe;
+    TfrTabG* m_header = nullptr;
+    TfrTabG* m_positions = nullptr;
+    std::unique_ptr<FormBinding> m_binding;
+    QLabel* m_recipient = nullptr;
+    QLabel* m_state = nullptr;
+    MoneyEdit* m_feeEdit1 = nullptr;
+    MoneyEdit* m_feeEdit2 = nullptr;
+    QWidget* m_feeDate1 = nullptr;
+    QWidget* m_feeDate2 = nullptr;
+    QPushButton* m_fee1 = nullptr;
+    QPushButton* m_fee2 = nullptr;
+    QPushButton* m_payment = nullptr;
+    QPushButton* m_totals = nullptr;
+    TfrmOkCancel* m_okCancel = nullptr;
+    PositionDialogRunner m_runDialog;
+    bool m_positionsReadOnly = false;
+};
+
+} // namespace qel
