@@ -155,10 +155,13 @@ void InvoiceForm::buildUi()
     year->setToolTip(QStringLiteral("frei editierbar, wird im Rechnungskopf gedruckt"));
     invoice->addRow(QStringLiteral("Abrechnungsjahr:"), year);
     invoice->addRow(QStringLiteral("Lastschriftdatum:"), b.bind(dateEdit(this), QStringLiteral("LS_DATUM")));
+    // Amounts are stored with four decimals; the form shows cents.
     auto* total = b.bind(new MoneyEdit(this), QStringLiteral("SUMME"));
+    total->setDecimals(2);
     total->setReadOnly(true);
     invoice->addRow(QStringLiteral("Rechnungssumme:"), total);
     auto* open = b.bind(new MoneyEdit(this), QStringLiteral("OSUMME"));
+    open->setDecimals(2);
     open->setReadOnly(true);
     invoice->addRow(QStringLiteral("Offener Betrag:"), open);
     m_state = new QLabel(this);
@@ -190,6 +193,7 @@ void InvoiceForm::buildUi()
         date = b.bind(dateEdit(group), QStringLiteral("MDAT%1").arg(n));
         form->addRow(QStringLiteral("Datum:"), date);
         fee = b.bind(new MoneyEdit(group), QStringLiteral("MAHN%1GEB").arg(n));
+        fee->setDecimals(2);
         form->addRow(QStringLiteral("Gebühr:"), fee);
         button = new QPushButton(QStringLiteral("Mahngeb.%1").arg(n), group);
         button->setToolTip(QStringLiteral("Mahngebühr %1 löschen").arg(n));

@@ -48,8 +48,11 @@ TfREPOS_Mask::TfREPOS_Mask(RecordSet& positions, const QStringList& accounts, QW
     form->addRow(QStringLiteral("Einzelbetrag:"), m_price);
     auto* total = b.bind(new MoneyEdit(this), QStringLiteral("GBETRAG"));
     total->setReadOnly(true);
+    total->setDecimals(2);
     form->addRow(QStringLiteral("Gesamtbetrag:"), total);
-    form->addRow(QStringLiteral("Bezahlt:"), b.bind(new MoneyEdit(this), QStringLiteral("BEZAHLT")));
+    auto* paid = b.bind(new MoneyEdit(this), QStringLiteral("BEZAHLT"));
+    paid->setDecimals(2);
+    form->addRow(QStringLiteral("Bezahlt:"), paid);
     m_okCancel = new TfrmOkCancel(this);
     layout->addWidget(m_okCancel);
     m_okCancel->setOkHandler([this] {
