@@ -456,7 +456,7 @@ void TfRechnungen::markInvoices(InvoiceMarking marking)
     if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { m_marks.mark(t, marking); },
                                  m_context.prompter()))
         return;
-    Rebuilt();
+    // The marks live in their own table: the rows shown are unchanged and need no reread.
     Markiere_SEL();
 }
 
@@ -471,13 +471,15 @@ void TfRechnungen::Markiere_SEL()
     set.clearMarks();
     const int field = set.fieldIndex(F_ID_RE);
     const int rows = set.rowCount();
+    std::vector<RecordSet::RowId> toMark;
     for (int row = 0; row < rows; ++row) {
         const RecordSet::RowId id = set.idAt(row);
         if (marked.count(set.valueOf(id, field).toInt64()))
-            set.setMarked(id, true);
-        if (row % 1000 == 0)
+            toMark.push_back(id);
+        if (row % 5000 == 0)
             m_context.setPercent(row, rows);
     }
+    set.markRows(toMark);
     m_context.setPercent(0, 0);
     if (rows > 0)
         set.gotoId(set.idAt(0));
@@ -717,9 +719,11 @@ void TfRechnungen::OeffneRechnungskopf()
     RecordSet& set = m_frame->CD();
     const int field = set.fieldIndex(F_ID_RE);
     const std::unordered_set<qint64> again(marked.begin(), marked.end());
+    std::vector<RecordSet::RowId> toMark;
     for (int row = 0; row < set.rowCount(); ++row)
         if (again.count(set.valueOf(set.idAt(row), field).toInt64()))
-            set.setMarked(set.idAt(row), true);
+            toMark.push_back(set.idAt(row));
+    set.markRows(toMark);
 }
 
 void TfRechnungen::movePosition(int direction)

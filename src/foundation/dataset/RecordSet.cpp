@@ -847,6 +847,22 @@ void RecordSet::markAll()
         emit marksChanged();
 }
 
+void RecordSet::markRows(const std::vector<RowId>& ids)
+{
+    bool changed = false;
+    for (RowId id : ids) {
+        const Row* row = rowById(id);
+        if (!row || row->status == RowStatus::Deleted)
+            continue;
+        if (m_marked.insert(id).second) {
+            m_marks.push_back(id);
+            changed = true;
+        }
+    }
+    if (changed)
+        emit marksChanged();
+}
+
 void RecordSet::clearMarks()
 {
     if (m_marks.empty())

@@ -254,6 +254,8 @@ public:
     std::vector<RowId> marks() const;
     int markCount() const { return int(marks().size()); }
     void markAll();   // every row of the view, in view order
+    // Marks these rows in this order (added to the marks there are), with one notification.
+    void markRows(const std::vector<RowId>& ids);
     void clearMarks();
 
     // --- Hooks -----------------------------------------------------------------------------
