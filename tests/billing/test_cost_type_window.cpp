@@ -18,6 +18,8 @@
 #include "foundation/forms/FormBinding.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
+#include "reports/PreparedReport.h"
+#include "reports/TQELR.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -188,7 +190,28 @@ TEST_F(CostTypeWindow, InactiveCostTypesAreDrawnOnSilver)
     const int column = window->frTab()->ColumnByName("TEXT");
     EXPECT_EQ(window->frTab()->GridGetCellParams(inactiveRow, column).background, QColor(0xC0, 0xC0, 0xC0));
     EXPECT_NE(window->frTab()->GridGetCellParams(activeRow, column).background, QColor(0xC0, 0xC0, 0xC0));
-    EXPECT_FALSE(window->overviewAction()->isEnabled()) << "the overview comes with the report module";
+}
+
+TEST_F(CostTypeWindow, TheOverviewPrintsTheListedCostTypes)
+{
+    EXPECT_FALSE(window->overviewAction()->isEnabled()) << "without the report module";
+    window.reset();
+    // The shipped definitions come from the rows of the template database.
+    context.state().conn.embedmode = true;
+    TQELR module(db(), context.tempTables(), context.settings(), context.state());
+    std::vector<reports::PreparedReport> shown;
+    module.setShowHandler([&](const reports::PreparedReport& pages, TQELR&) { shown.push_back(pages); });
+    context.reportsOverride = &module;
+    TfKostenarten list(context);
+    ASSERT_TRUE(list.overviewAction()->isEnabled());
+    list.overviewAction()->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    const QString page = shown[0].pageText(0);
+    EXPECT_TRUE(page.startsWith("Kostenarten-Übersicht\nReportname: STAMM_KOSTENARTEN")) << page.toStdString();
+    EXPECT_TRUE(page.contains("Vereinsbeitrag aktive Mitglieder")) << page.toStdString();
+    EXPECT_TRUE(page.contains("Laubenversicherung Gewächshaus")) << page.toStdString();
+    EXPECT_TRUE(context.scriptedPrompter().messages().isEmpty());
+    EXPECT_FALSE(context.tempTables().ATAB().isOpen()) << "the print closes its table";
 }
 
 TEST_F(CostTypeWindow, StatusPresetsFromTheMenuSwitchTheClubLevel)
