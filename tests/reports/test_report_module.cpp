@@ -271,7 +271,7 @@ TEST_F(ReportModule, GiroCodeTextEndsEachFieldWithALineFeed)
 
 TEST_F(ReportModule, TemplateRowsCarryTheShippedDefinitions)
 {
-    for (const char* name : {"STAMMBLATT_PARZELLE", "VERPAECHTER_SCHMAL", "PAECHTER_BODENEIGENT"}) {
+    for (const char* name : {"STAMMBLATT_PARZELLE", "VERPAECHTER_SCHMAL", "PAECHTER_BODENEIGENT", "STAMM_KOSTENARTEN"}) {
         const int key = reports::reportKey(db(), QString::fromLatin1(name));
         ASSERT_GT(key, 0) << name;
         const auto row = reports::readStoredReport(db(), key);
