@@ -1,7 +1,8 @@
 -- Billing settings per year: the federation's (T_ABRVORG_VB, one row per ID_VB and JAHR) and
 -- each club's (T_ABRVORG_VE, one row per ID_VE and JAHR). Completed by the billing-settings
 -- pages of the federation and club forms. MAHNFRIST1 and MAHNFRIST2 are the reminder periods
--- in days.
+-- in days. CALC_GSA / CALC_GSB: J when the club computes property tax A / B itself, so the
+-- plots' own amounts are not typed in.
 
 CREATE TABLE T_ABRVORG_VB (
   ID_VB       INTEGER NOT NULL,
@@ -19,6 +20,8 @@ CREATE TABLE T_ABRVORG_VE (
   -- The period in which a member's work hours are counted.
   AZ_PFSTUNDEN_VON DATE,
   AZ_PFSTUNDEN_BIS DATE,
+  CALC_GSA    CHAR(1) DEFAULT 'N',
+  CALC_GSB    CHAR(1) DEFAULT 'N',
   CONSTRAINT PK_ABRVORG_VE PRIMARY KEY (ID_VE, JAHR)
 );
 

@@ -54,3 +54,34 @@ CREATE TABLE T_PARZ_EZ_ABL (
   BEM         VARCHAR(200),
   RENR        VARCHAR(30)
 );
+
+SET TERM ^ ;
+
+-- The plot's readings whose consumption has not been charged yet (RENR empty, consumption not
+-- 0): SUMME counts them, so it is above 0 exactly while such readings exist. Freeing a plot or
+-- switching off its connection is refused while it is.
+CREATE PROCEDURE P_GET_OP_WZ_ABLES (ID_PZ INTEGER)
+RETURNS (SUMME INTEGER)
+AS
+BEGIN
+  SELECT COUNT(*) FROM T_PARZ_WZ_ABL A
+   WHERE A.ID_PZ = :ID_PZ
+     AND (A.RENR IS NULL OR TRIM(A.RENR) = '')
+     AND COALESCE(A.VERBRAUCH, 0) <> 0
+    INTO :SUMME;
+  SUSPEND;
+END^
+
+CREATE PROCEDURE P_GET_OP_EZ_ABLES (ID_PZ INTEGER)
+RETURNS (SUMME INTEGER)
+AS
+BEGIN
+  SELECT COUNT(*) FROM T_PARZ_EZ_ABL A
+   WHERE A.ID_PZ = :ID_PZ
+     AND (A.RENR IS NULL OR TRIM(A.RENR) = '')
+     AND COALESCE(A.VERBRAUCH, 0) <> 0
+    INTO :SUMME;
+  SUSPEND;
+END^
+
+SET TERM ; ^

@@ -64,6 +64,7 @@ void JournaledProvider::applyUpdates(RecordSet& set)
         }
         if (m_journal)
             m_journal->writePending(transaction);
+        writeWithRows(transaction, set);
         transaction.commit();
     } catch (...) {
         // Not written: the rows are as they were posted, to be saved again.
@@ -75,6 +76,8 @@ void JournaledProvider::applyUpdates(RecordSet& set)
     if (m_journal)
         m_journal->clearPending();
 }
+
+void JournaledProvider::writeWithRows(db::Transaction&, RecordSet&) {}
 
 void WithWritableField(RecordSet& set, const QString& field, const std::function<void()>& work)
 {

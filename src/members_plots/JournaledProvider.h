@@ -45,6 +45,11 @@ public:
     RecordData fetch() override;
     void applyUpdates(RecordSet& set) override;
 
+protected:
+    // Further writing that belongs with the rows, in their transaction: runs after the rows
+    // and journal lines were written, while the set's change log is still complete.
+    virtual void writeWithRows(db::Transaction& transaction, RecordSet& set);
+
 private:
     QString m_source;
     QString m_keyField;

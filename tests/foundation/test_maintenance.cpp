@@ -170,8 +170,8 @@ TEST_F(StructureHooks, PostHookUpdatesDataAndRefillsEmptyCatalogs)
 {
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("delete from T_ZAEHLER_KLASSE")));
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("alter table T_PARZ add POS_ZABLESUNG integer")));
-    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ (ID_PZ, POS_ZABLESUNG) values (1, 3)")));
-    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ (ID_PZ, POS_ZABLESUNG) values (2, 0)")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ (ID_PZ, ID_VE, POS_ZABLESUNG) values (1, 1, 3)")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ (ID_PZ, ID_VE, POS_ZABLESUNG) values (2, 1, 0)")));
 
     auto ctx = context();
     S_DB_Post_Strukturanpassung(ctx, QStringLiteral("01.01.2012"));

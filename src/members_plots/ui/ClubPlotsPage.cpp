@@ -1,0 +1,207 @@
+#include "members_plots/ui/ClubPlotsPage.h"
+
+#include "members_plots/PlotCommands.h"
+#include "members_plots/PlotGridData.h"
+#include "members_plots/PlotMessages.h"
+#include "members_plots/PlotProvider.h"
+#include "members_plots/PlotQueries.h"
+#include "members_plots/ui/MemberUiSupport.h"
+#include "members_plots/ui/PlotGridSupport.h"
+#include "members_plots/ui/TfParzMask.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Error.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/settings/Storage.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString F_ID_PZ = QStringLiteral("ID_PZ");
+const QColor FreeColour(172, 254, 122);
+const QColor VirtualColour(128, 128, 255);
+
+QString flag(TStorage& settings, const char* key)
+{
+    try {
+        return settings.readBool(QStringLiteral("QEL"), QString::fromLatin1(key)) ? QStringLiteral("J") : QStringLiteral("N");
+    } catch (const Error&) {
+        return QStringLiteral("N");
+    }
+}
+
+} // namespace
+
+ClubPlotsPage::ClubPlotsPage(AppContext& context, int idVe, std::function<bool()> saveClub, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_idVe(idVe),
+      m_saveClub(std::move(saveClub)),
+      m_commands(std::make_unique<PlotCommands>(context))
+{
+    setObjectName(QStringLiteral("ClubPlotsPage"));
+    buildUi();
+    m_frame->setLayoutStore(&context.layouts());
+    PlotGridData::Options options;
+    options.club = [this] { return m_idVe; };
+    options.wasser = flag(context.settings(), "WASSER_JA");
+    options.elt = flag(context.settings(), "STROM_JA");
+    m_data = std::make_unique<PlotGridData>(context.mainDatabase(), m_frame->CD(),
+                                            [this] { return m_frame->ApplyPendingUpdates(); }, std::move(options),
+                                            context.prompter());
+    m_data->setDropRow([this] { CancelGridRow(*m_frame); });
+}
+
+ClubPlotsPage::~ClubPlotsPage()
+{
+    if (m_frame->CD().isOpen() && !m_frame->CloseDataset()) {
+        m_data->dropUnwritten();
+        m_frame->CloseDataset();
+    }
+    m_frame->setBeforeOpenHandler({});
+    m_data.reset();
+}
+
+void ClubPlotsPage::buildUi()
+{
+    m_frame = new TfrTabG(this);
+    m_frame->setObjectName(QStringLiteral("frTabParz"));
+    auto* legend = new QWidget(this);
+    auto* legendLayout = new QHBoxLayout(legend);
+    legendLayout->addWidget(LegendEntry(FreeColour, QStringLiteral("Freie Parzellen"), legend));
+    legendLayout->addWidget(LegendEntry(VirtualColour, QStringLiteral("Virtuelle Parzellen"), legend));
+    legendLayout->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame, 1);
+    layout->addWidget(legend);
+
+    auto* tools = new QMenu(this);
+    QAction* many = tools->addAction(QStringLiteral("Automatische Anlage von n Parzellen"));
+    many->setToolTip(QStringLiteral("Dient zur Erstbefüllung von leeren Parzellentabellen"));
+    connect(many, &QAction::triggered, this, &ClubPlotsPage::CreateManyClick);
+    connect(tools->addAction(QStringLiteral("Letzten Pächterwechsel bei allen Parzellen aktualisieren")), &QAction::triggered,
+            this, &ClubPlotsPage::LastTenantChangeClick);
+    QAction* order = tools->addAction(QStringLiteral("Reihenfolge Z-Ablesungen entspr. Gartennr. "));
+    order->setToolTip(QStringLiteral("Reihenfolge der Z-Ablesungen auf die Gartennr."));
+    connect(order, &QAction::triggered, this, &ClubPlotsPage::ReadingOrderClick);
+    tools->setToolTipsVisible(true);
+    m_frame->setupUB(1, QStringLiteral("Parzellen-Tools"), QStringLiteral("Parzellen-Tools"), {}, tools);
+
+    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
+    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
+    connect(insert, &QAction::triggered, this, &ClubPlotsPage::NewPlot);
+    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabParzGridDblClick(); });
+    PaintPlotNumbers(*m_frame, FreeColour, VirtualColour);
+}
+
+void ClubPlotsPage::enter()
+{
+    if (m_frame->CD().isOpen())
+        return;
+    runGuarded(
+        [&] {
+            if (!m_opened) {
+                PlotProvider& provider = OpenPlotGrid(
+                    *m_frame, [this] { return ClubPlotsQuery(m_idVe); }, QStringLiteral("VE_PARZ"),
+                    m_context.state().CurrentUser, m_context.mainDatabase());
+                m_data->attach(provider);
+                m_opened = true;
+            } else {
+                m_frame->CD().open();
+            }
+        },
+        m_context.prompter());
+}
+
+bool ClubPlotsPage::leave()
+{
+    return m_frame->CloseDataset();
+}
+
+TfParzMask* ClubPlotsPage::mask() const
+{
+    return m_mask;
+}
+
+qint64 ClubPlotsPage::currentPlot() const
+{
+    const RecordSet& set = m_frame->CD();
+    return set.isOpen() && set.currentId() != 0 ? set.value(F_ID_PZ).toInt64() : 0;
+}
+
+void ClubPlotsPage::NewPlot()
+{
+    if (m_mask || !m_frame->CD().isOpen() || !m_data->newPlot())
+        return;
+    frTabParzGridDblClick();
+}
+
+void ClubPlotsPage::frTabParzGridDblClick()
+{
+    RecordSet& set = m_frame->CD();
+    if (!set.isOpen() || set.currentId() == 0)
+        return;
+    if (m_saveClub && !m_saveClub())
+        return;
+    if (m_mask) {
+        m_context.prompter().information(PlotMessages::FormOpen);
+        return;
+    }
+    const qint64 idPz = set.value(F_ID_PZ).toInt64();
+    int result = QDialog::Rejected;
+    bool otherPlots = false;
+    {
+        TfParzMask form(m_context, *m_frame, idPz, m_idVe, this);
+        m_mask = &form;
+        form.FormActivate();
+        result = m_runner ? m_runner(form) : form.exec();
+        otherPlots = form.otherPlotsChanged();
+        m_mask = nullptr;
+    }
+    CancelGridRow(*m_frame);
+    if (result == QDialog::Accepted || otherPlots) {
+        if (otherPlots)
+            RefreshPlotsKeeping(*m_frame, idPz);
+        else
+            RefreshPlotRow(*m_frame, idPz);
+    } else if (set.hasChanges()) {
+        m_data->dropUnwritten();
+    }
+}
+
+void ClubPlotsPage::CreateManyClick()
+{
+    NewPlotDefaults defaults;
+    defaults.idVe = m_idVe;
+    defaults.wasser = m_data->options().wasser;
+    defaults.elt = m_data->options().elt;
+    const QList<qint64> keys = m_commands->createMany(defaults, false);
+    if (m_frame->CD().isOpen())
+        RefreshPlotsKeeping(*m_frame, keys.isEmpty() ? currentPlot() : keys.first());
+}
+
+void ClubPlotsPage::LastTenantChangeClick()
+{
+    if (m_commands->updateLastTenantChange(m_idVe) && m_frame->CD().isOpen())
+        RefreshPlotsKeeping(*m_frame, currentPlot());
+}
+
+void ClubPlotsPage::ReadingOrderClick()
+{
+    if (m_commands->setReadingOrder(m_idVe) && m_frame->CD().isOpen())
+        RefreshPlotsKeeping(*m_frame, currentPlot());
+}
+
+} // namespace qel

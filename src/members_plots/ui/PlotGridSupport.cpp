@@ -1,0 +1,103 @@
+#include "members_plots/ui/PlotGridSupport.h"
+
+#include "members_plots/PlotProvider.h"
+#include "members_plots/PlotRules.h"
+
+#include "foundation/grid/ui/TfrTabG.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace qel {
+
+namespace {
+
+const QString F_ID_PZ = QStringLiteral("ID_PZ");
+
+// The frame's first open reads no rows: the select is only described (its fields and the base
+// table); the plot provider then reads the rows.
+QString withoutRows(const QString& sql)
+{
+    QString text = sql;
+    const qsizetype at = text.indexOf(QLatin1String("select "), 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        text.insert(at + 7, QStringLiteral("first 0 "));
+    return text;
+}
+
+bool reopenKeeping(TfrTabG& frame, qint64 idPz)
+{
+    RecordSet& set = frame.CD();
+    const QList<qint64> marks = frame.markedKeys(F_ID_PZ);
+    if (!frame.Refresh())
+        return false;
+    for (qint64 key : marks)
+        if (set.locate(F_ID_PZ, key))
+            set.setMarked(set.currentId(), true);
+    if (idPz > 0)
+        set.locate(F_ID_PZ, idPz);
+    return true;
+}
+
+} // namespace
+
+PlotProvider& OpenPlotGrid(TfrTabG& frame, std::function<ListQuery()> query, const QString& layoutKey,
+                           const QString& user, db::Database& database)
+{
+    frame.setBeforeOpenHandler([query](TfrTabG& f) {
+        f.CDBeforeOpen();
+        auto* provider = dynamic_cast<SqlProvider*>(f.CD().provider());
+        if (!provider)
+            return;
+        const ListQuery q = query();
+        provider->setSql(dynamic_cast<PlotProvider*>(provider) ? q.sql : withoutRows(q.sql), q.params);
+    });
+    frame.OpenIB(query().sql, QStringLiteral("T_PARZ"), layoutKey, user, database);
+    auto provider = std::make_unique<PlotProvider>(database);
+    PlotProvider& plots = *provider;
+    frame.CD().setProvider(std::move(provider));
+    frame.Refresh();
+    return plots;
+}
+
+bool RefreshPlotRow(TfrTabG& frame, qint64 idPz)
+{
+    if (!frame.ApplyPendingUpdates())
+        return false;
+    return reopenKeeping(frame, idPz);
+}
+
+bool RefreshPlotsKeeping(TfrTabG& frame, qint64 idPz)
+{
+    return reopenKeeping(frame, idPz);
+}
+
+void PaintPlotNumbers(TfrTabG& frame, const QColor& free, const QColor& virtualPlot)
+{
+    frame.setCellParamsHandler([&frame, free, virtualPlot](const CellContext& cell, CellColors& colors) {
+        if (cell.fieldName.compare(QLatin1String("GARTEN"), Qt::CaseInsensitive) != 0)
+            return;
+        const RecordSet& set = frame.CD();
+        const int kl = set.fieldIndex(QStringLiteral("KL"));
+        const int mg = set.fieldIndex(QStringLiteral("ID_MG"));
+        if (kl >= 0 && IsVirtualPlot(set.value(cell.row, kl)))
+            colors.background = virtualPlot;
+        else if (mg >= 0 && IsFreeTenant(set.value(cell.row, mg)))
+            colors.background = free;
+    });
+}
+
+QWidget* LegendEntry(const QColor& colour, const QString& text, QWidget* parent)
+{
+    auto* entry = new QWidget(parent);
+    auto* layout = new QHBoxLayout(entry);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* swatch = new QLabel(entry);
+    swatch->setFixedSize(24, 14);
+    swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(colour.name()));
+    layout->addWidget(swatch);
+    layout->addWidget(new QLabel(text, entry));
+    return entry;
+}
+
+} // namespace qel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "members_plots/MemberQueries.h"
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace qel {
+
+namespace db { class Database; }
+class PlotProvider;
+class TfrTabG;
+
+// What every grid of plots shares: how it opens on its select, how it finds its row again
+// after the plot form, and the colours of the plot numbers.
+
+// Opens the frame on the select (values bound; the query is asked again at every open), base
+// table T_PARZ, the user's layout under `layoutKey`; the rows are read and written through a
+// PlotProvider, which is returned (owned by the frame's dataset).
+PlotProvider& OpenPlotGrid(TfrTabG& frame, std::function<ListQuery()> query, const QString& layoutKey,
+                           const QString& user, db::Database& database);
+
+// After the plot form closed with OK: the changes written, the row read again (names joined
+// from other tables may have changed), located, and the marks kept. False when the changes
+// could not be written (the error was shown).
+bool RefreshPlotRow(TfrTabG& frame, qint64 idPz);
+// After statements that changed many rows: all rows read again, marks kept, the plot located.
+bool RefreshPlotsKeeping(TfrTabG& frame, qint64 idPz);
+
+// Paints the column GARTEN: `free` for a plot without tenant, `virtualPlot` for a virtual plot
+// (virtual wins).
+void PaintPlotNumbers(TfrTabG& frame, const QColor& free, const QColor& virtualPlot);
+
+// The legend entry of a colour: a small swatch and its text.
+QWidget* LegendEntry(const QColor& colour, const QString& text, QWidget* parent);
+
+} // namespace qel

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace qel {
+
+class AppContext;
+class WindowRegistry;
+
+// The plot windows the main window opens: the plot list under "TfParzellen".
+void registerPlotWindows(WindowRegistry& registry, AppContext& context);
+
+} // namespace qel

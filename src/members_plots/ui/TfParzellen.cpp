@@ -1,0 +1,319 @@
+#include "members_plots/ui/TfParzellen.h"
+
+#include "members_plots/PlotCommands.h"
+#include "members_plots/PlotGridData.h"
+#include "members_plots/PlotMessages.h"
+#include "members_plots/PlotProvider.h"
+#include "members_plots/PlotQueries.h"
+#include "members_plots/ui/MemberUiSupport.h"
+#include "members_plots/ui/PlotGridSupport.h"
+#include "members_plots/ui/TfParzMask.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+#include "foundation/settings/Storage.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString FormKey = QStringLiteral("PARZELLEN");
+const QString F_ID_PZ = QStringLiteral("ID_PZ");
+const QColor FreeColour(62, 211, 24);
+const QColor VirtualColour(128, 128, 255);
+
+bool readFlag(TStorage& settings, const char* key)
+{
+    try {
+        return settings.readBool(QStringLiteral("QEL"), QString::fromLatin1(key));
+    } catch (const Error&) {
+        return false;  // a setting the program has not registered counts as off
+    }
+}
+
+QString yesNo(bool on)
+{
+    return on ? QStringLiteral("J") : QStringLiteral("N");
+}
+
+} // namespace
+
+TfParzellen::TfParzellen(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_commands(std::make_unique<PlotCommands>(context))
+{
+    setWindowTitle(QStringLiteral("Parzellen"));
+    setObjectName(QStringLiteral("fParzellen"));
+    buildUi();
+    m_frame->setLayoutStore(&context.layouts());
+
+    PlotGridData::Options options;
+    // Read once: the journal setting holds for the life of the window.
+    options.journal = readFlag(context.settings(), "MPJOURNALE");
+    options.club = [&context] { return context.state().pID_VE; };
+    options.checkClub = [&context] { return context.checkClub(); };
+    options.wasser = yesNo(readFlag(context.settings(), "WASSER_JA"));
+    options.elt = yesNo(readFlag(context.settings(), "STROM_JA"));
+    db::Database& db = context.mainDatabase();
+    m_data = std::make_unique<PlotGridData>(db, m_frame->CD(), [this] { return m_frame->ApplyPendingUpdates(); },
+                                            std::move(options), context.prompter());
+    m_data->setDropRow([this] { CancelGridRow(*m_frame); });
+    PlotProvider& provider = OpenPlotGrid(
+        *m_frame, [this] { return PlotListQuery(m_context.state().pID_VE, m_alle); }, FormKey,
+        context.state().CurrentUser, db);
+    m_data->attach(provider);
+    buildMenus();
+
+    connect(&context.events(), &ContextSignals::currentClubChanged, this, &TfParzellen::clubSynchro);
+    try {
+        ReadFormKoord(db, FormKey, context.state().CurrentUser, *this);
+    } catch (const Error&) {
+        // The window keeps its designed place.
+    }
+    context.formScale(*this);
+}
+
+TfParzellen::~TfParzellen()
+{
+    m_frame->setBeforeOpenHandler({});
+    if (auto* provider = dynamic_cast<PlotProvider*>(m_frame->CD().provider()))
+        provider->setJournal(nullptr);
+    m_data.reset();
+}
+
+void TfParzellen::buildUi()
+{
+    m_frame = new TfrTabG(this);
+    m_frame->setObjectName(QStringLiteral("frTab"));
+    m_okCancel = new TfrmOkCancel(this);
+    m_okCancel->CancelBtn()->hide();
+
+    auto* legend = new QWidget(this);
+    auto* legendLayout = new QHBoxLayout(legend);
+    legendLayout->addWidget(LegendEntry(FreeColour, QStringLiteral("Freie Parzellen"), legend));
+    legendLayout->addStretch(1);
+    legendLayout->addWidget(m_okCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame, 1);
+    layout->addWidget(legend);
+
+    QToolButton* all = m_frame->setupUB(1, QStringLiteral("Alle"), QStringLiteral("Parzellen aller Vereine anzeigen"),
+                                        [this] { UB1Click(); });
+    all->setCheckable(true);
+    QToolButton* last = m_frame->setupUB(4, QString(), QStringLiteral("Gehe zur zuletzt bearbeiteten Parzelle"),
+                                         [this] { UB4Click(); });
+    last->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+
+    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
+    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
+    connect(insert, &QAction::triggered, this, &TfParzellen::NewPlot);
+    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabGridDblClick(); });
+    PaintPlotNumbers(*m_frame, FreeColour, VirtualColour);
+}
+
+void TfParzellen::buildMenus()
+{
+    auto* menu = new QMenu(this);
+    QAction* many = menu->addAction(QStringLiteral("Automatisches Anlagen von n Parzellen"));
+    many->setToolTip(QStringLiteral("Dient zur Erstbefüllung von leeren Parzellentabellen"));
+    connect(many, &QAction::triggered, this, &TfParzellen::CreateManyClick);
+    connect(menu->addAction(QStringLiteral("Letzten Pächterwechsel bei allen Parzellen aktualisieren")), &QAction::triggered,
+            this, &TfParzellen::LastTenantChangeClick);
+    QMenu* meters = menu->addMenu(QStringLiteral("Erzeuge csv-Exportdatei zur Erfassung neuer Zähler ..."));
+    connect(meters->addAction(QStringLiteral("Wasserzähler")), &QAction::triggered, this, [this] { MeterSheetClick(u'W'); });
+    connect(meters->addAction(QStringLiteral("Stromzähler")), &QAction::triggered, this, [this] { MeterSheetClick(u'E'); });
+    connect(menu->addAction(QStringLiteral("Alle Parzellen auf \"frei\" setzen")), &QAction::triggered, this,
+            &TfParzellen::FreeAllClick);
+    QAction* order = menu->addAction(QStringLiteral("Reihenfolge Z-Ablesungen entspr. Gartennr. "));
+    order->setToolTip(QStringLiteral("Setzt bei allen Parzellen die Reihenfolge der Z-Ablesungen auf die Gartennr."));
+    connect(order, &QAction::triggered, this, &TfParzellen::ReadingOrderClick);
+    menu->setToolTipsVisible(true);
+    m_frame->setupUB(2, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, menu);
+
+    // The plot lists are prints of the report module; until it is there they stay off.
+    const bool reports = m_context.reports() != nullptr;
+    m_frame->PrintMenuClear();
+    for (const char* entry : {"Parzellen-Liste (schmal) (Tabellendaten)", "Parzellen-Liste (schmal) - Sortiert nach Parzelle",
+                              "Parzellen-Liste (schmal) - Sortiert nach Name", "Freie Parzellen (Detail)", "Freie Parzellen",
+                              "Freie Parzellen nach Datum sortiert"})
+        m_frame->AddPrintMenuItem(QString::fromUtf8(entry), {}, {})->setEnabled(reports);
+}
+
+TfParzMask* TfParzellen::mask() const
+{
+    return m_mask;
+}
+
+int TfParzellen::shownClub() const
+{
+    const int club = m_context.state().pID_VE;
+    return m_alle || club <= 0 ? 0 : club;
+}
+
+qint64 TfParzellen::currentPlot() const
+{
+    const RecordSet& set = m_frame->CD();
+    return set.isOpen() && set.currentId() != 0 ? set.value(F_ID_PZ).toInt64() : 0;
+}
+
+// --- Reading ---------------------------------------------------------------------------------------
+
+void TfParzellen::ReloadList()
+{
+    if (!m_frame->CD().isOpen())
+        return;
+    WaitCursor wait;
+    runGuarded([&] { m_frame->Refresh(); }, m_context.prompter());
+}
+
+void TfParzellen::clubSynchro(int)
+{
+    if (m_mask)
+        return;  // the form's row stays; the list follows when the form is closed
+    ReloadList();
+    QApplication::processEvents();
+}
+
+void TfParzellen::UB1Click()
+{
+    m_alle = m_frame->UB(1)->isChecked();
+    ReloadList();
+}
+
+void TfParzellen::UB4Click()
+{
+    const qint64 last =
+        ReadUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTID_PZ"), QString())
+            .trimmed()
+            .toLongLong();
+    if (last <= 0 || !m_frame->CD().locate(F_ID_PZ, last))
+        return;
+    frTabGridDblClick();
+}
+
+// --- New plot and the form ---------------------------------------------------------------------------
+
+void TfParzellen::NewPlot()
+{
+    if (m_mask || !m_data->newPlot())
+        return;
+    frTabGridDblClick();
+}
+
+void TfParzellen::frTabGridDblClick()
+{
+    RecordSet& set = m_frame->CD();
+    if (m_mask || !set.isOpen() || set.currentId() == 0)
+        return;
+    const qint64 idPz = set.value(F_ID_PZ).toInt64();
+    const int idVe = set.value(QStringLiteral("ID_VE")).toInt();
+    int result = QDialog::Rejected;
+    bool otherPlots = false;
+    {
+        TfParzMask form(m_context, *m_frame, idPz, idVe, this);
+        m_mask = &form;
+        form.FormActivate();
+        result = m_runner ? m_runner(form) : form.exec();
+        otherPlots = form.otherPlotsChanged();
+        m_mask = nullptr;
+    }
+    CancelGridRow(*m_frame);
+    if (result == QDialog::Accepted || otherPlots) {
+        // The form saved what it kept; the list reads the plot again (its tenant's name, the
+        // parcel), or all plots when the form changed others too.
+        if (otherPlots)
+            RefreshPlotsKeeping(*m_frame, idPz);
+        else
+            RefreshPlotRow(*m_frame, idPz);
+    } else if (set.hasChanges()) {
+        // Cancelled after a save that could not be written: that change goes too.
+        m_data->dropUnwritten();
+    }
+}
+
+// --- Function menu -----------------------------------------------------------------------------------
+
+void TfParzellen::CreateManyClick()
+{
+    if (!m_context.checkClub())
+        return;
+    NewPlotDefaults defaults;
+    defaults.idVe = m_context.state().pID_VE;
+    defaults.wasser = m_data->options().wasser;
+    defaults.elt = m_data->options().elt;
+    const QList<qint64> keys = m_commands->createMany(defaults, m_data->options().journal);
+    // Also after a failure: the list shows what the database holds.
+    RefreshPlotsKeeping(*m_frame, keys.isEmpty() ? currentPlot() : keys.first());
+}
+
+void TfParzellen::LastTenantChangeClick()
+{
+    if (m_commands->updateLastTenantChange(shownClub()))
+        RefreshPlotsKeeping(*m_frame, currentPlot());
+}
+
+void TfParzellen::MeterSheetClick(QChar kind)
+{
+    if (!m_context.checkClub())
+        return;
+    m_commands->exportNewMeterSheet(kind, m_frame->markedKeys(F_ID_PZ));
+}
+
+void TfParzellen::FreeAllClick()
+{
+    if (m_commands->freeAll(shownClub()))
+        RefreshPlotsKeeping(*m_frame, currentPlot());
+}
+
+void TfParzellen::ReadingOrderClick()
+{
+    const int club = m_context.state().pID_VE;
+    if (m_commands->setReadingOrder(club > 0 ? club : 0))
+        RefreshPlotsKeeping(*m_frame, currentPlot());
+}
+
+// --- Closing -----------------------------------------------------------------------------------------
+
+void TfParzellen::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        db::Database& db = m_context.mainDatabase();
+        const qint64 last = currentPlot();
+        // Changes the database refuses (the error has been shown) cannot be kept beyond the window.
+        if (!m_frame->CloseDataset()) {
+            m_data->dropUnwritten();
+            m_frame->CloseDataset();
+        }
+        runGuarded(
+            [&] {
+                WriteFormKoord(db, FormKey, m_context.state().CurrentUser, *this);
+                if (last > 0)
+                    WriteUsrParam(db, m_context.state().CurrentUser, QStringLiteral("LASTID_PZ"), QString::number(last));
+            },
+            m_context.prompter());
+        m_closed = true;
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace qel

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace qel {
+
+class AppContext;
+class PlotCommands;
+class PlotGridData;
+class TfParzMask;
+class TfrTabG;
+class TfrmOkCancel;
+
+// The plot list "Parzellen": the plots of the current club (of all clubs with "Alle" or when
+// none is chosen) with tenant, club, parcel and lessor, free plots in green and virtual ones in
+// light blue; new plots (one or many), the plot form on a row, the jump to the last plot, the
+// change journal while that setting is on, and the bulk commands of the function menu. It
+// follows the current club.
+class TfParzellen : public QWidget {
+    Q_OBJECT
+public:
+    // How the plot form is shown: modally in the program; tests drive it instead.
+    using MaskRunner = std::function<int(TfParzMask& form)>;
+
+    explicit TfParzellen(AppContext& context, QWidget* parent = nullptr);
+    ~TfParzellen() override;
+
+    TfrTabG* frTab() const { return m_frame; }
+    PlotGridData& data() const { return *m_data; }
+    void setMaskRunner(MaskRunner runner) { m_runner = std::move(runner); }
+    // The plot form while it is shown (null otherwise).
+    TfParzMask* mask() const;
+    // The club whose plots the list shows (0: every club).
+    int shownClub() const;
+
+public slots:
+    // Message 35677: the current club changed; the list reads its rows again.
+    void clubSynchro(int idVe);
+    void ReloadList();
+    // "Alle" (UB1) and the jump to the last plot (UB4).
+    void UB1Click();
+    void UB4Click();
+    // The navigator's insert: a new plot, then the form on it.
+    void NewPlot();
+    // Double click: the plot form on the current row (nothing while one is open).
+    void frTabGridDblClick();
+    // The function menu.
+    void CreateManyClick();
+    void LastTenantChangeClick();
+    void MeterSheetClick(QChar kind);
+    void FreeAllClick();
+    void ReadingOrderClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildUi();
+    void buildMenus();
+    qint64 currentPlot() const;
+
+    AppContext& m_context;
+    TfrTabG* m_frame = nullptr;
+    TfrmOkCancel* m_okCancel = nullptr;
+    std::unique_ptr<PlotGridData> m_data;
+    std::unique_ptr<PlotCommands> m_commands;
+    MaskRunner m_runner;
+    QPointer<TfParzMask> m_mask;
+    bool m_alle = false;
+    bool m_closed = false;
+};
+
+} // namespace qel

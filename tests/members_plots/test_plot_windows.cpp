@@ -1,0 +1,412 @@
+// The plot list, the plot form and the club form's plots page driven headless as a user would:
+// following the current club, editing and saving a plot with its tenant and parcel, "frei",
+// the tenant history, new plots, and the checks of the form.
+
+#include "PlotsTestSupport.h"
+#include "foundation/FormTestSupport.h"
+
+#include "members_plots/PlotGridData.h"
+#include "members_plots/PlotMessages.h"
+#include "members_plots/ui/ClubPlotsPage.h"
+#include "members_plots/ui/TfPaechterMask.h"
+#include "members_plots/ui/TfParzMask.h"
+#include "members_plots/ui/TfParzellen.h"
+#include "members_plots/ui/TfrMitgl.h"
+
+#include "foundation/core/Money.h"
+#include "foundation/forms/FormBinding.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/TNSQLComboBox.h"
+#include "foundation/widgets/controls/TSQLComboBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace qel {
+namespace {
+
+using Answer = Prompter::Answer;
+using Kind = ScriptedPrompter::MessageKind;
+using test::pickEntry;
+using test::typeText;
+
+class PlotWindows : public test::PlotsTest {
+protected:
+    PlotWindows()
+    {
+        plot(1, 1, "1", {}, "Nord");
+        plot(2, 1, "2", "a", "Nord");
+        plot(3, 2, "1", {}, "Süd");
+    }
+
+    TfParzellen& openList()
+    {
+        list = std::make_unique<TfParzellen>(context);
+        return *list;
+    }
+    RecordSet& rows() { return list->frTab()->CD(); }
+    QStringList gardens()
+    {
+        QStringList values;
+        for (int row = 0; row < rows().rowCount(); ++row)
+            values << rows().value(row, rows().fieldIndex("GARTEN")).toString() + u'/'
+                          + rows().value(row, rows().fieldIndex("ID_VE")).toString();
+        values.sort();
+        return values;
+    }
+    QLineEdit* edit(TfParzMask& form, const char* field)
+    {
+        return qobject_cast<QLineEdit*>(form.editorFor(QString::fromLatin1(field)));
+    }
+    // Opens the form on the list's current row; `steps` drive it. Returns the form's result.
+    int runForm(const std::function<void(TfParzMask&)>& steps)
+    {
+        int result = -1;
+        list->setMaskRunner([&](TfParzMask& form) {
+            steps(form);
+            result = form.result();
+            return result;
+        });
+        list->frTabGridDblClick();
+        return result;
+    }
+    // Chooses the member in the tenant box as a user would.
+    void chooseTenant(TfParzMask& form, qint64 idMg)
+    {
+        TSQLComboBox* box = form.tenantFrame()->MBox();
+        const RecordSet& members = box->rows();
+        for (int row = 0; row < members.rowCount(); ++row)
+            if (members.value(row, members.fieldIndex("ID_MG")).toInt64() == idMg) {
+                pickEntry(box, row);
+                return;
+            }
+        ADD_FAILURE() << "member " << idMg << " not offered";
+    }
+
+    std::unique_ptr<TfParzellen> list;
+};
+
+TEST_F(PlotWindows, TheListFollowsTheCurrentClubAndShowsAllWithAlle)
+{
+    openList();
+    EXPECT_EQ(gardens(), (QStringList{"1/1", "2/1"}));
+    context.setCurrentClub(2);
+    EXPECT_EQ(gardens(), (QStringList{"1/2"}));
+    list->frTab()->UB(1)->click();  // "Alle"
+    EXPECT_EQ(gardens(), (QStringList{"1/1", "1/2", "2/1"}));
+    context.setCurrentClub(1);
+    EXPECT_EQ(rows().rowCount(), 3) << "\"Alle\" stays down";
+    list->frTab()->UB(1)->click();
+    EXPECT_EQ(gardens(), (QStringList{"1/1", "2/1"}));
+}
+
+TEST_F(PlotWindows, TheFormEditsAndSavesAPlotWithItsTenant)
+{
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    const int result = runForm([&](TfParzMask& form) {
+        EXPECT_EQ(form.aIDPZ(), 1);
+        EXPECT_EQ(edit(form, "GARTEN")->text(), "1");
+        EXPECT_TRUE(form.clearingControls()->isVisibleTo(&form)) << "a free plot shows the clearing fields";
+        typeText(edit(form, "GARTEN"), "A12");
+        typeText(edit(form, "LAGE"), "am Teich, Süd-Ost");
+        chooseTenant(form, jens);
+        EXPECT_EQ(form.tenantFrame()->EName()->text(), "Größer");
+        EXPECT_FALSE(form.clearingControls()->isVisibleTo(&form));
+        EXPECT_TRUE(form.SaveClick());
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(column(1, "GARTEN").toString(), "A12");
+    EXPECT_EQ(column(1, "LAGE").toString(), "am Teich, Süd-Ost");
+    EXPECT_EQ(column(1, "ID_MG").toInt64(), jens);
+    EXPECT_EQ(leases(1), QStringList{lease(jens, QDate::currentDate())});
+    // The list is back on the plot and shows the tenant's name joined from the members.
+    EXPECT_EQ(rows().value("ID_PZ").toInt64(), 1);
+    EXPECT_EQ(rows().value("NAME").toString(), "Größer");
+    EXPECT_EQ(rows().state(), RecordSet::State::Browse);
+    const QStringList lines = journal();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("C|1|G=A12, A=, B=Nord ID_MG:n>" + QString::number(jens) + ", GARTEN:1>A12, "))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("LPACHTWECHSEL:n>" + QDate::currentDate().toString("dd.MM.yyyy"))) << lines[0].toStdString();
+}
+
+TEST_F(PlotWindows, CancelTakesTheTenantChoiceBack)
+{
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 2));
+    const int result = runForm([&](TfParzMask& form) {
+        chooseTenant(form, erika);
+        typeText(edit(form, "BEREICH"), "Ost");
+        form.CancelClick();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_TRUE(column(2, "ID_MG").isEmpty());
+    EXPECT_EQ(column(2, "BEREICH").toString(), "Nord");
+    EXPECT_TRUE(leases(2).isEmpty());
+    EXPECT_TRUE(journal().isEmpty());
+}
+
+TEST_F(PlotWindows, TheParcelBoxSetsTheLessorAndShowsTheLease)
+{
+    ExecuteIBSQL(db(), "insert into T_VERPACHT (ID_VP, NAME) values (3, 'Stadt Dresden')");
+    ExecuteIBSQL(db(), "insert into T_FLURST (ID_FL, ID_VE, ID_VP, FLURSTUECK, GEMARKUNG, EPACHT, GSBPFLICHTIG) "
+                       "values (7, 1, 3, '112/4', 'Striesen', 0.2512, 'N')");
+    ExecuteIBSQL(db(), "insert into T_FLURST (ID_FL, ID_VE, FLURSTUECK, GEMARKUNG, EPACHT) values (8, 2, '9', 'Mickten', 1)");
+    ExecuteIBSQL(db(), "update T_PARZ set FLAECHE=300 where ID_PZ=1");
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        TNSQLComboBox* parcels = form.parcelBox();
+        ASSERT_EQ(parcels->count(), 1) << "only the club's parcels are offered";
+        EXPECT_TRUE(form.gsbEdit()->isEnabled());
+        pickEntry(parcels, 0);
+        EXPECT_EQ(form.binding().value("ID_FL").toInt64(), 7);
+        EXPECT_EQ(form.binding().value("ID_VP").toInt64(), 3);
+        EXPECT_EQ(form.lessorLabel()->text(), "Stadt Dresden");
+        EXPECT_EQ(form.leasePerSqmLabel()->text(), "0,2512");
+        EXPECT_EQ(form.totalLeaseLabel()->text(), "75,36");  // 300 m² × 0,2512
+        // The parcel owes no property tax B.
+        EXPECT_FALSE(form.gsbEdit()->isEnabled());
+        EXPECT_FALSE(form.gsbLabel()->isEnabled());
+        typeText(qobject_cast<QLineEdit*>(form.editorFor("FLAECHE")), "400");
+        EXPECT_EQ(form.totalLeaseLabel()->text(), "100,48");
+        EXPECT_TRUE(form.SaveClick());
+    });
+    EXPECT_EQ(column(1, "ID_FL").toInt(), 7);
+    EXPECT_EQ(column(1, "ID_VP").toInt(), 3);
+    EXPECT_EQ(rows().value("FLURSTUECK").toString(), "112/4");
+    EXPECT_EQ(rows().value("VPNAME").toString(), "Stadt Dresden");
+}
+
+TEST_F(PlotWindows, TaxesTheClubComputesAreNotTypedIn)
+{
+    ExecuteIBSQL(db(), "insert into T_ABRVORG_VE (ID_VE, JAHR, CALC_GSA, CALC_GSB) values (1, 2024, 'J', 'N')");
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        EXPECT_FALSE(form.gsaEdit()->isEnabled());
+        EXPECT_FALSE(form.gsaLabel()->isEnabled());
+        EXPECT_TRUE(form.gsbEdit()->isEnabled());
+        form.CancelClick();
+    });
+}
+
+TEST_F(PlotWindows, TaxAOrBAndTheVirtualArea)
+{
+    ExecuteIBSQL(db(), "update T_PARZ set FLAECHE=25, GSB=7 where ID_PZ=1");
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        // Leaving A with an amount clears B.
+        typeText(form.gsaEdit(), "12");
+        emit form.gsaEdit()->editingFinished();
+        EXPECT_TRUE(form.binding().value("GSB").toMoney().isZero());
+        // Switching to virtual clears the area; switching back does not restore it.
+        pickEntry(form.classBox(), 1);
+        EXPECT_EQ(prompter.lastMessage().text, PlotMessages::VirtualArea);
+        EXPECT_TRUE(form.binding().value("FLAECHE").toMoney().isZero());
+        pickEntry(form.classBox(), 0);
+        EXPECT_TRUE(form.binding().value("FLAECHE").toMoney().isZero());
+        // A save with both taxes is refused, whatever way they got there.
+        form.binding().setValue("GSB", Money::fromInt(3));
+        EXPECT_FALSE(form.SaveClick());
+        EXPECT_EQ(prompter.lastMessage().text, PlotMessages::PropertyTaxBoth);
+        form.binding().setValue("GSB", Money());
+        EXPECT_TRUE(form.SaveClick());
+    });
+    EXPECT_EQ(column(1, "GSA").toMoney(), Money::fromInt(12));
+    EXPECT_EQ(column(1, "KL").toString(), "P");
+}
+
+TEST_F(PlotWindows, AnEmptyNumberKeepsTheFormOpenAndADuplicateWarns)
+{
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        typeText(edit(form, "GARTEN"), "");
+        EXPECT_FALSE(form.SaveClick());
+        EXPECT_EQ(prompter.lastMessage().text, PlotMessages::EmptyGarden);
+        EXPECT_EQ(form.result(), 0);
+        // Plot 2 is "2 a" in "Nord".
+        typeText(edit(form, "GARTEN"), "2");
+        typeText(edit(form, "ATT"), "a");
+        EXPECT_TRUE(form.SaveClick());
+        EXPECT_EQ(prompter.lastMessage().text, PlotMessages::DuplicateCombination);
+        EXPECT_EQ(prompter.lastMessage().kind, Kind::Warning);
+    });
+    EXPECT_EQ(column(1, "GARTEN").toString(), "2");
+}
+
+TEST_F(PlotWindows, FreiIsWrittenAtOnceAndNotUndoneByCancel)
+{
+    ExecuteIBSQL(db(), "insert into T_PARZ_LAUBENVERS (ID_LV, ID_PZ, JAHR, AKTIVIERT) values (1, 1, 2024, 'J')");
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        chooseTenant(form, erika);
+        EXPECT_TRUE(form.SaveClick());
+    });
+    ASSERT_EQ(column(1, "ID_MG").toInt64(), erika);
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        typeText(edit(form, "LAGE"), "wird verworfen");
+        prompter.expectQuestion(Answer::Yes);
+        form.FreiClick();
+        EXPECT_EQ(prompter.lastMessage().text, PlotMessages::FreeDone);
+        EXPECT_TRUE(column(1, "ID_MG").isEmpty()) << "written at once";
+        EXPECT_EQ(edit(form, "LAGE")->text(), "wird verworfen") << "other input stays pending";
+        EXPECT_TRUE(form.tenantFrame()->EName()->text().isEmpty());
+        EXPECT_TRUE(form.clearingControls()->isVisibleTo(&form));
+        form.CancelClick();
+    });
+    EXPECT_TRUE(column(1, "ID_MG").isEmpty());
+    EXPECT_TRUE(column(1, "LAGE").isEmpty());
+    EXPECT_EQ(leases(1), QStringList{lease(erika, QDate::currentDate(), QDate::currentDate())});
+    EXPECT_EQ(count("select count(*) as ANZ from T_PARZ_LAUBENVERS where AKTIVIERT='N'"), 1);
+    EXPECT_TRUE(rows().value("ID_MG").isEmpty());
+}
+
+TEST_F(PlotWindows, FreiWithOpenReadingsChangesNothing)
+{
+    ExecuteIBSQL(db(), "update T_PARZ set ID_MG=? where ID_PZ=1", {erika});
+    ExecuteIBSQL(db(), "insert into T_PARZ_EZ_ABL (ID_ABL, ID_PZ, ZNUMMER, VERBRAUCH) values (1, 1, 'E1', 40)");
+    ExecuteIBSQL(db(), "insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER, VERBRAUCH) values (1, 1, 'W1', 4)");
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        prompter.expectQuestion(Answer::Yes);
+        form.FreiClick();
+        // Electricity is checked first; the water check does not run.
+        ASSERT_EQ(prompter.messages().size(), 1);
+        EXPECT_EQ(prompter.lastMessage().text,
+                  PlotMessages::OpenReadings(u'E', PlotMessages::FreeingNotPossible));
+        EXPECT_EQ(form.binding().value("ID_MG").toInt64(), erika);
+        // Unchecking the water connection only warns.
+        form.waterBox()->setChecked(true);
+        form.waterBox()->click();
+        EXPECT_EQ(prompter.lastMessage().text,
+                  PlotMessages::OpenReadings(u'W', PlotMessages::DisconnectNotAdvised));
+        EXPECT_FALSE(form.waterBox()->isChecked());
+        form.CancelClick();
+    });
+    EXPECT_EQ(column(1, "ID_MG").toInt64(), erika);
+}
+
+TEST_F(PlotWindows, ANewPlotOpensTheFormAndCancelLeavesNothing)
+{
+    openList();
+    const int before = rows().rowCount();
+    list->setMaskRunner([&](TfParzMask& form) {
+        EXPECT_GT(form.aIDPZ(), 0);
+        EXPECT_EQ(form.binding().value("ID_VE").toInt(), 1);
+        EXPECT_EQ(form.binding().value("WASSER").toString(), "J");
+        EXPECT_EQ(form.binding().value("KL").toString(), "P");
+        form.CancelClick();
+        return form.result();
+    });
+    list->NewPlot();
+    EXPECT_EQ(rows().rowCount(), before);
+    EXPECT_EQ(count("select count(*) as ANZ from T_PARZ"), 3);
+
+    context.state().pID_VE = 0;
+    list->NewPlot();
+    EXPECT_EQ(prompter.lastMessage().text, "Bitte wählen Sie vorher den gewünschten Verein");
+    EXPECT_EQ(count("select count(*) as ANZ from T_PARZ"), 3);
+}
+
+TEST_F(PlotWindows, PagesSaveThePlotAndTheHistoryShowsItsLeases)
+{
+    ExecuteIBSQL(db(), "insert into T_PARZ_PACHT (ID_PZ, ID_MG, ID_VE, BEGINN, ENDE) values (1, ?, 1, '2019-04-01', '2023-03-31')",
+                 {anna});
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        EXPECT_EQ(form.PageControl()->count(), 8);
+        EXPECT_EQ(form.PageControl()->tabText(2), "Laubenversicherung");
+        EXPECT_EQ(form.PageControl()->tabText(6), "Pächterjournal");
+        typeText(edit(form, "LAGE"), "Waldrand");
+        form.setActivePage(TfParzMask::Paechterjournal);
+        EXPECT_EQ(column(1, "LAGE").toString(), "Waldrand") << "entering a page saves the plot";
+        RecordSet& history = form.historyFrame()->CD();
+        ASSERT_EQ(history.rowCount(), 1);
+        EXPECT_EQ(history.value("NAME").toString(), "Abend");
+
+        // A new lease row through the tenant dialog.
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfPaechterMask*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            TSQLComboBox* box = dialog->memberFrame()->MBox();
+            for (int row = 0; row < box->rows().rowCount(); ++row)
+                if (box->rows().value(row, box->rows().fieldIndex("ID_MG")).toInt64() == jens)
+                    pickEntry(box, row);
+            dialog->SaveClick();
+        });
+        form.NewLeaseRow();
+        EXPECT_EQ(history.rowCount(), 2);
+        EXPECT_EQ(history.value("ID_MG").toInt64(), jens);
+        form.setActivePage(TfParzMask::Allgemein);
+        EXPECT_TRUE(form.SaveClick());
+    });
+    EXPECT_EQ(leases(1), (QStringList{lease(anna, QDate(2019, 4, 1), QDate(2023, 3, 31)), lease(jens, QDate::currentDate())}));
+    EXPECT_TRUE(column(1, "ID_MG").isEmpty()) << "the history does not change the current tenant";
+}
+
+TEST_F(PlotWindows, TheTakeoverDataNameTheFormerAndTheNewTenant)
+{
+    ExecuteIBSQL(db(), "update T_PARZ set ID_MG=? where ID_PZ=1", {jens});
+    ExecuteIBSQL(db(), "insert into T_PARZ_PACHT (ID_PZ, ID_MG, ID_VE, BEGINN, ENDE) values (1, ?, 1, '2019-04-01', '2024-03-31')",
+                 {erika});
+    ExecuteIBSQL(db(), "insert into T_PARZ_PACHT (ID_PZ, ID_MG, ID_VE, BEGINN) values (1, ?, 1, '2024-03-31')", {jens});
+    ExecuteIBSQL(db(), "insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER, DATUM, ENDSTAND) values (1, 1, 'W', '2024-03-30', 123.5)");
+    ExecuteIBSQL(db(), "insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER, DATUM, ENDSTAND) values (2, 1, 'W', '2024-05-30', 130)");
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        form.setActivePage(TfParzMask::Paechterjournal);
+        form.ExportTakeoverData();
+        form.CancelClick();
+    });
+    ASSERT_EQ(context.shownTempTables, QStringList{"TEMP"});
+    const RecordData temp = context.tempTables().readQuery(
+        "select NAME, V_NAME, UDATUM, WSTAND, ESTAND, GARTEN, VEREIN from TEMP");
+    ASSERT_EQ(temp.rows.size(), 1u);
+    const VarArray& row = temp.rows[0];
+    EXPECT_EQ(row[0].toString(), "Größer");
+    EXPECT_EQ(row[1].toString(), "Muster");
+    EXPECT_EQ(row[2].toString(), "31.03.2024");
+    EXPECT_EQ(row[3].toMoney(), *Money::parse(u"123.5"));
+    EXPECT_TRUE(row[4].toMoney().isZero());
+    EXPECT_EQ(row[6].toString(), "KGV Sonnenschein");
+}
+
+TEST_F(PlotWindows, TheClubPageListsTheClubsPlotsAndMakesNewOnesWithItsDefaults)
+{
+    ClubPlotsPage page(context, 2, [] { return true; });
+    page.enter();
+    RecordSet& set = page.frTabParz()->CD();
+    ASSERT_EQ(set.rowCount(), 1);
+    EXPECT_EQ(set.value("GARTEN").toString(), "1");
+    page.setMaskRunner([&](TfParzMask& form) {
+        EXPECT_EQ(form.aIDVE(), 2);
+        typeText(edit(form, "GARTEN"), "7");
+        chooseTenant(form, anna);
+        EXPECT_TRUE(form.SaveClick());
+        return form.result();
+    });
+    page.NewPlot();
+    EXPECT_EQ(set.rowCount(), 2);
+    EXPECT_EQ(count("select count(*) as ANZ from T_PARZ where ID_VE=2 and GARTEN='7' and WASSER='J' and ELT='N'"), 1);
+    EXPECT_EQ(set.value("NAME").toString(), "Abend");
+    EXPECT_TRUE(journal().isEmpty()) << "only the plot list keeps the journal";
+    EXPECT_TRUE(page.leave());
+}
+
+} // namespace
+} // namespace qel
