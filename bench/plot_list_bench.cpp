@@ -143,6 +143,16 @@ int main(int argc, char** argv)
         t.commit();
     });
     std::printf("rows of the federation's list: %zu\n", rows);
+    // What the remark blob costs of it: the same select without BEMERKUNG.
+    const double floorNoBlob = best(runs, [&] {
+        QString sql = PlotListQuery(0, false).sql;
+        sql.replace(QStringLiteral("P.*"), QStringLiteral("P.ID_PZ,P.ID_VE,P.ID_FL,P.ID_VP,P.ID_MG,P.GARTEN,P.ATT,P.BEREICH,P.LAGE,P.KL,"
+                                                         "P.FLAECHE,P.WERT,P.GSA,P.GSB,P.WASSER,P.ELT,P.LPACHTWECHSEL"));
+        db::Transaction t(database, db::Transaction::Mode::ReadOnly);
+        readQuery(t, sql);
+        t.commit();
+    });
+    std::printf("%-58s %8.1f ms\n", "  (floor: the list's main columns without the remark blob)", floorNoBlob);
 
     context.state().pID_VE = 0;
     std::unique_ptr<TfParzellen> list;
@@ -150,10 +160,18 @@ int main(int argc, char** argv)
         list.reset();
         list = std::make_unique<TfParzellen>(context);
     });
+    // The floor once more after the list, so both had the same chances on a busy machine.
+    const double floorAgain = best(runs, [&] {
+        const ListQuery q = PlotListQuery(0, false);
+        db::Transaction t(database, db::Transaction::Mode::ReadOnly);
+        readQuery(t, q.sql, q.params);
+        t.commit();
+    });
+    const double floorAllBest = std::min(floorAll, floorAgain);
     list->resize(1400, 900);
-    line("open the plot list, federation (every club)", openAll, floorAll, 500);
+    line("open the plot list, federation (every club)", openAll, floorAllBest, 500);
     const double reloadAll = best(runs, [&] { list->ReloadList(); });
-    line("read the list again (the current club changed)", reloadAll, floorAll, 500);
+    line("read the list again (the current club changed)", reloadAll, floorAllBest, 500);
     list.reset();
 
     context.state().pID_VE = 125;

@@ -492,10 +492,18 @@ void TfParzMask::pageChanged(int index)
     enterPage(index);
 }
 
+void TfParzMask::setPageHooks(Page page, PageHooks hooks)
+{
+    m_pageHooks[int(page)] = std::move(hooks);
+}
+
 bool TfParzMask::leavePage(int index)
 {
     if (index == Paechterjournal)
         closeHistory();
+    const auto hooks = m_pageHooks.find(index);
+    if (hooks != m_pageHooks.end() && hooks->second.leave)
+        return hooks->second.leave();
     return true;
 }
 
@@ -503,6 +511,9 @@ void TfParzMask::enterPage(int index)
 {
     if (index == Paechterjournal)
         openHistory();
+    const auto hooks = m_pageHooks.find(index);
+    if (hooks != m_pageHooks.end() && hooks->second.enter)
+        hooks->second.enter();
 }
 
 bool TfParzMask::SavePlot()
@@ -731,7 +742,8 @@ void TfParzMask::CancelClick()
 
 void TfParzMask::reject()
 {
-    closeHistory();
+    // The page's grids write what they hold; the plot's own edit is dropped.
+    leavePage(activePage());
     CancelGridRow(m_frame, m_binding.get());
     QDialog::reject();
 }

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDialog>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 class QCheckBox;
@@ -56,8 +58,16 @@ public:
     QDate LWAblesung() const { return m_lwAblesung; }
     QDate LEAblesung() const { return m_leAblesung; }
 
-    // The container of a page, for the pages other windows fill (insurance, meters, attachments).
+    // The pages other windows fill (insurance, meters, attachments): their widgets go into
+    // pageWidget(page) (it has a vertical layout); `enter` loads them when the page is entered
+    // (the plot is saved first), `leave` closes their grids with the changes written (false
+    // keeps the user on the page) when it is left or the form is saved.
+    struct PageHooks {
+        std::function<void()> enter;
+        std::function<bool()> leave;
+    };
     QWidget* pageWidget(Page page) const;
+    void setPageHooks(Page page, PageHooks hooks);
     QTabWidget* PageControl() const { return m_pages; }
     int activePage() const;
     void setActivePage(int page);
@@ -160,6 +170,7 @@ private:
     QPushButton* m_sheet = nullptr;
     TfrTabG* m_history = nullptr;
     QList<QLabel*> m_freeFieldLabels;
+    std::map<int, PageHooks> m_pageHooks;
 };
 
 } // namespace qel
