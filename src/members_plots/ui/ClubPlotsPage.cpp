@@ -13,6 +13,7 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
 #include "foundation/core/Error.h"
+#include "foundation/grid/GridLayoutStore.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -113,10 +114,16 @@ void ClubPlotsPage::enter()
     runGuarded(
         [&] {
             if (!m_opened) {
+                const QString key = QStringLiteral("VE_PARZ");
+                const bool ownLayout = !m_context.layouts().read(m_context.state().CurrentUser, key).isEmpty();
                 PlotProvider& provider = OpenPlotGrid(
-                    *m_frame, [this] { return ClubPlotsQuery(m_idVe); }, QStringLiteral("VE_PARZ"),
+                    *m_frame, [this] { return ClubPlotsQuery(m_idVe); }, key,
                     m_context.state().CurrentUser, m_context.mainDatabase());
                 m_data->attach(provider);
+                if (!ownLayout)
+                    LeadWithColumns(*m_frame, {QStringLiteral("GARTEN"), QStringLiteral("ATT"), QStringLiteral("BEREICH"),
+                                               QStringLiteral("NAME"), QStringLiteral("VORNAME"), QStringLiteral("MNR"),
+                                               QStringLiteral("FLAECHE")});
                 m_opened = true;
             } else {
                 m_frame->CD().open();

@@ -60,6 +60,23 @@ PlotProvider& OpenPlotGrid(TfrTabG& frame, std::function<ListQuery()> query, con
     return plots;
 }
 
+void LeadWithColumns(TfrTabG& frame, const QStringList& leading)
+{
+    std::vector<GridColumnDef> columns = frame.currentColumns();
+    std::vector<GridColumnDef> ordered;
+    for (const QString& field : leading)
+        for (const GridColumnDef& column : columns)
+            if (column.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+                ordered.push_back(column);
+    for (const GridColumnDef& column : columns)
+        if (!leading.contains(column.fieldName, Qt::CaseInsensitive))
+            ordered.push_back(column);
+    frame.applyColumns(ordered);
+    const int first = leading.isEmpty() ? -1 : frame.ColumnByName(leading.first());
+    if (first >= 0)
+        frame.GridTitleClick(first, false);
+}
+
 bool RefreshPlotRow(TfrTabG& frame, qint64 idPz)
 {
     if (!frame.ApplyPendingUpdates())

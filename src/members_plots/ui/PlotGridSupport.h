@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +24,11 @@ class TfrTabG;
 // PlotProvider, which is returned (owned by the frame's dataset).
 PlotProvider& OpenPlotGrid(TfrTabG& frame, std::function<ListQuery()> query, const QString& layoutKey,
                            const QString& user, db::Database& database);
+
+// A user's first look at a plot grid: these columns first, in this order (the plot's number
+// before the tenant's name), the rest as the select has them; the rows ordered by the first.
+// Only for a user without a layout of his own for the grid.
+void LeadWithColumns(TfrTabG& frame, const QStringList& leading);
 
 // After the plot form closed with OK: the changes written, the row read again (names joined
 // from other tables may have changed), located, and the marks kept. False when the changes

@@ -207,6 +207,10 @@ QWidget* TfParzMask::buildGeneralPage()
     l.money(QStringLiteral("Preis laut Kauf:"), QStringLiteral("PREISLAUTKAUF"));
     m_gsa = l.money(QStringLiteral("Grundsteuer A:"), F_GSA);
     m_gsb = l.money(QStringLiteral("Grundsteuer B:"), F_GSB);
+    // Amounts show cents; a fourth decimal someone typed still shows.
+    for (const QString& field : {QStringLiteral("WERT"), QStringLiteral("PREISLAUTKAUF"), F_GSA, F_GSB})
+        if (auto* amount = qobject_cast<MoneyEdit*>(b.widgetFor(field)))
+            amount->setDecimals(2);
     m_gsaLabel = qobject_cast<QLabel*>(l.layout()->labelForField(m_gsa));
     m_gsbLabel = qobject_cast<QLabel*>(l.layout()->labelForField(m_gsb));
     connect(m_gsa, &QLineEdit::editingFinished, this, &TfParzMask::gsaLeft);

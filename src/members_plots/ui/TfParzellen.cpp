@@ -15,6 +15,7 @@
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
+#include "foundation/grid/GridLayoutStore.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -73,6 +74,7 @@ TfParzellen::TfParzellen(AppContext& context, QWidget* parent)
     options.wasser = yesNo(readFlag(context.settings(), "WASSER_JA"));
     options.elt = yesNo(readFlag(context.settings(), "STROM_JA"));
     db::Database& db = context.mainDatabase();
+    const bool ownLayout = !context.layouts().read(context.state().CurrentUser, FormKey).isEmpty();
     m_data = std::make_unique<PlotGridData>(db, m_frame->CD(), [this] { return m_frame->ApplyPendingUpdates(); },
                                             std::move(options), context.prompter());
     m_data->setDropRow([this] { CancelGridRow(*m_frame); });
@@ -80,6 +82,10 @@ TfParzellen::TfParzellen(AppContext& context, QWidget* parent)
         *m_frame, [this] { return PlotListQuery(m_context.state().pID_VE, m_alle); }, FormKey,
         context.state().CurrentUser, db);
     m_data->attach(provider);
+    if (!ownLayout)
+        LeadWithColumns(*m_frame, {QStringLiteral("GARTEN"), QStringLiteral("ATT"), QStringLiteral("BEREICH"),
+                                   QStringLiteral("NAME"), QStringLiteral("VORNAME"), QStringLiteral("VEREIN"),
+                                   QStringLiteral("FLAECHE"), QStringLiteral("FLURSTUECK"), QStringLiteral("VPNAME")});
     buildMenus();
 
     connect(&context.events(), &ContextSignals::currentClubChanged, this, &TfParzellen::clubSynchro);
