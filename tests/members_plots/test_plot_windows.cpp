@@ -19,12 +19,15 @@
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TNSQLComboBox.h"
 #include "foundation/widgets/controls/TSQLComboBox.h"
+#include "reports/TQELR.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -384,6 +387,35 @@ TEST_F(PlotWindows, TheTakeoverDataNameTheFormerAndTheNewTenant)
     EXPECT_EQ(row[3].toMoney(), *Money::parse(u"123.5"));
     EXPECT_TRUE(row[4].toMoney().isZero());
     EXPECT_EQ(row[6].toString(), "KGV Sonnenschein");
+}
+
+TEST_F(PlotWindows, TheSheetPrintsTheSavedPlotWithItsParcelLessorAndClub)
+{
+    ExecuteIBSQL(db(), "insert into T_VERPACHT (ID_VP, NAME) values (3, 'Stadt Dresden')");
+    ExecuteIBSQL(db(), "insert into T_FLURST (ID_FL, ID_VE, ID_VP, FLURSTUECK, GEMARKUNG, EPACHT) values (7, 1, 3, '112/4', 'Striesen', 0.25)");
+    ExecuteIBSQL(db(), "update T_PARZ set ID_FL=7, ID_VP=3, FLAECHE=312.5 where ID_PZ=2");
+    QTemporaryDir folders;
+    context.state().paths.F_ReportPath = folders.filePath("FREPORTS") + u'/';
+    context.state().conn.embedmode = false;  // the definition as the database holds it
+    TQELR module(db(), context.tempTables(), context.settings(), context.state());
+    std::vector<reports::PreparedReport> shown;
+    module.setShowHandler([&](const reports::PreparedReport& pages, TQELR&) { shown.push_back(pages); });
+    context.reportsOverride = &module;
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 2));
+    runForm([&](TfParzMask& form) {
+        ASSERT_TRUE(form.sheetButton()->isEnabled());
+        typeText(edit(form, "BEREICH"), "Süd-West");
+        form.sheetButton()->click();
+        form.CancelClick();
+    });
+    ASSERT_EQ(shown.size(), 1u) << (prompter.messages().isEmpty() ? std::string() : prompter.lastMessage().text.toStdString());
+    const QString sheet = shown[0].pageText(0);
+    EXPECT_TRUE(sheet.startsWith("Stammblatt Parzelle 2 a\nVerein 101 KGV Sonnenschein")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("Bereich:\nSüd-West")) << "the plot is saved first";
+    EXPECT_TRUE(sheet.contains("Fläche (m²):\n312,50")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("Gemarkung:\nStriesen"));
+    EXPECT_TRUE(sheet.contains("Stadt Dresden"));
 }
 
 TEST_F(PlotWindows, TheClubPageListsTheClubsPlotsAndMakesNewOnesWithItsDefaults)

@@ -8,6 +8,7 @@
 #include "members_plots/ui/PlotGridSupport.h"
 #include "members_plots/ui/TfPaechterMask.h"
 #include "members_plots/ui/TfrMitgl.h"
+#include "reports/TQELR.h"
 
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
@@ -150,9 +151,11 @@ void TfParzMask::buildUi()
     auto* buttons = new QWidget(this);
     auto* buttonLayout = new QHBoxLayout(buttons);
     m_sheet = new QPushButton(QStringLiteral("Stammblatt"), buttons);
+    m_sheet->setObjectName(QStringLiteral("btStammblatt"));
     // The plot sheet is a print of the report module.
-    m_sheet->setEnabled(false);
+    m_sheet->setEnabled(m_context.reports() != nullptr);
     m_sheet->setToolTip(QStringLiteral("Druckt das Stammblatt der Parzelle"));
+    connect(m_sheet, &QPushButton::clicked, this, &TfParzMask::SheetClick);
     auto* save = new QPushButton(QStringLiteral("Speichern"), buttons);
     save->setObjectName(QStringLiteral("btSave"));
     auto* cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abbrechen"), buttons);
@@ -837,6 +840,20 @@ void TfParzMask::EditLeaseRow()
         return;
     runGuarded([&] { m_history->Refresh(); }, m_context.prompter());
     lease.locate(F_ID_MG, idMg);
+}
+
+void TfParzMask::SheetClick()
+{
+    TQELR* reports = m_context.reports();
+    // The sheet shows the plot as saved.
+    if (!reports || !SavePlot())
+        return;
+    runGuarded(
+        [&] {
+            if (FillPlotSheet(m_context.mainDatabase(), m_context.tempTables(), m_idPz))
+                reports->Print_Report_from_ATAB(QStringLiteral("STAMMBLATT_PARZELLE"));
+        },
+        m_context.prompter());
 }
 
 void TfParzMask::ExportTakeoverData()

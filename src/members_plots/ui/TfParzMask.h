@@ -106,6 +106,8 @@ public slots:
     void EditLeaseRow();
     // "Daten Gartenübernahme exportieren (Serienbriefbasis)".
     void ExportTakeoverData();
+    // "Stammblatt": the plot saved, then its sheet (report "STAMMBLATT_PARZELLE").
+    void SheetClick();
 
 protected:
     void reject() override;

@@ -156,13 +156,13 @@ void TfParzellen::buildMenus()
     menu->setToolTipsVisible(true);
     m_frame->setupUB(2, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, menu);
 
-    // The plot lists are prints of the report module; until it is there they stay off.
-    const bool reports = m_context.reports() != nullptr;
+    // The plot lists are print routines of the report module; until they are there the
+    // entries stay off.
     m_frame->PrintMenuClear();
     for (const char* entry : {"Parzellen-Liste (schmal) (Tabellendaten)", "Parzellen-Liste (schmal) - Sortiert nach Parzelle",
                               "Parzellen-Liste (schmal) - Sortiert nach Name", "Freie Parzellen (Detail)", "Freie Parzellen",
                               "Freie Parzellen nach Datum sortiert"})
-        m_frame->AddPrintMenuItem(QString::fromUtf8(entry), {}, {})->setEnabled(reports);
+        m_frame->AddPrintMenuItem(QString::fromUtf8(entry), {}, {})->setEnabled(false);
 }
 
 TfParzMask* TfParzellen::mask() const
