@@ -47,7 +47,6 @@ const NotBuilt kNotBuilt[] = {
     {"fixed assets", "TfAnlagen"},
     {"data exchange", "TfWUPImport|TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},
     {"the federations table", "TfVerbandTab"},
-    {"plots", "TfParzellen"},
 };
 
 QString readme()
@@ -139,7 +138,7 @@ TEST(Wiring, EveryMenuEntryOpensItsWindowOrRunsItsCommandAndOnlyUnbuiltPartsStay
     }
     EXPECT_TRUE(unclaimed.isEmpty()) << "disabled, and not among the parts the README lists as not built: "
                                      << qPrintable(unclaimed.join(QStringLiteral(", ")));
-    for (const char* key : {"TfVereine", "TfMitglieder", "TfStammdaten", "TfOptions", "main:AktuellerVerein",
+    for (const char* key : {"TfVereine", "TfMitglieder", "TfParzellen", "TfStammdaten", "TfOptions", "main:AktuellerVerein",
                             "main:Backup", "cmd:Buchhaltungsdatei", "TfSQLStatements", "TfVerband", "TfFlurstuecke",
                             "TfVerpacht", "TfFR_Reports", "cmd:ReportDesigner"})
         EXPECT_TRUE(ran.contains(QString::fromLatin1(key))) << key << " did not run";

@@ -10,6 +10,7 @@
 #include "federation_clubs/ui/FormSetPage.h"
 #include "federation_clubs/ui/TfVereinsMask.h"
 #include "members_plots/ui/ClubParcelsPage.h"
+#include "members_plots/ui/ClubPlotsPage.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/FormTestSupport.h"
 #include "foundation/dataset/ClientDataSet.h"
@@ -328,6 +329,30 @@ TEST_F(ClubFormTest, FreeFieldsShowAndStoreTheirMeaning)
                       Qt::NoModifier);
     QApplication::sendEvent(form->freeFieldLabel(3), &click);
     EXPECT_EQ(context.storedCaptions, QStringList{"lF3V"});
+}
+
+TEST_F(ClubFormTest, ThePlotsPageShowsTheClubsPlotsAndWritesTheirChangesWhenLeft)
+{
+    data.plot(702, 6, Value(), QStringLiteral("P"), QStringLiteral("100"));
+    auto form = openForm();
+    ASSERT_NE(form->plotsPage(), nullptr);
+    EXPECT_EQ(form->page(TfVereinsMask::Parzellen), form->plotsPage());
+    RecordSet& plots = form->plotsPage()->frTabParz()->CD();
+    EXPECT_FALSE(plots.isOpen()) << "the grid opens with its page";
+
+    form->PC1()->setCurrentIndex(TfVereinsMask::Parzellen);
+    ASSERT_TRUE(plots.isOpen());
+    EXPECT_EQ(plots.rowCount(), 2) << "the plots of this club only";
+    ASSERT_TRUE(plots.locate(QStringLiteral("ID_PZ"), 701));
+    plots.edit();
+    plots.setValue(QStringLiteral("BEREICH"), QStringLiteral("Süd"));
+    plots.post();
+
+    form->PC1()->setCurrentIndex(TfVereinsMask::Allgemein);
+    EXPECT_FALSE(plots.isOpen());
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("BEREICH"), QStringLiteral("select BEREICH from T_PARZ where ID_PZ=701")).toString(),
+              QStringLiteral("Süd"));
+    EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
 TEST_F(ClubFormTest, TheFormForTheCurrentClub)

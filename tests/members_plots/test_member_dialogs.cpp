@@ -21,6 +21,7 @@
 #include "members_plots/ui/TfBereichDlg.h"
 #include "members_plots/ui/TfJournal.h"
 #include "members_plots/ui/TfMitglieder.h"
+#include "members_plots/ui/TfParzellen.h"
 #include "members_plots/ui/TfUGruppeDlg.h"
 #include "members_plots/ui/TfrMitgl.h"
 
@@ -211,12 +212,15 @@ TEST_F(MemberDialogs, TheMainWindowOpensTheMemberWindowsByTheirKeys)
 {
     WindowRegistry registry;
     registerMemberWindows(registry, context);
-    EXPECT_EQ(registry.keys(), (QStringList{"TfJournal", "TfMitglieder"}));
+    EXPECT_EQ(registry.keys(), (QStringList{"TfJournal", "TfMitglieder", "TfParzellen"}));
     std::unique_ptr<QWidget> list((*registry.window("TfMitglieder"))());
     ASSERT_NE(dynamic_cast<TfMitglieder*>(list.get()), nullptr);
     EXPECT_NE(dynamic_cast<ClubSyncReceiver*>(list.get()), nullptr) << "it follows the current club";
     std::unique_ptr<QWidget> journals((*registry.window("TfJournal"))());
     EXPECT_NE(dynamic_cast<TfJournal*>(journals.get()), nullptr);
+    std::unique_ptr<QWidget> plots((*registry.window("TfParzellen"))());
+    ASSERT_NE(dynamic_cast<TfParzellen*>(plots.get()), nullptr);
+    EXPECT_NE(dynamic_cast<ClubSyncReceiver*>(plots.get()), nullptr) << "it follows the current club";
 
     // A list that cannot open tells why and gives no window.
     db::Database closed;
@@ -224,6 +228,9 @@ TEST_F(MemberDialogs, TheMainWindowOpensTheMemberWindowsByTheirKeys)
     WindowRegistry brokenRegistry;
     registerMemberWindows(brokenRegistry, broken);
     EXPECT_EQ((*brokenRegistry.window("TfMitglieder"))(), nullptr);
+    EXPECT_EQ(broken.scriptedPrompter().lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+    broken.scriptedPrompter().clear();
+    EXPECT_EQ((*brokenRegistry.window("TfParzellen"))(), nullptr);
     EXPECT_EQ(broken.scriptedPrompter().lastMessage().kind, ScriptedPrompter::MessageKind::Error);
 }
 

@@ -99,11 +99,14 @@ TEST_F(PlotWindows, TheListFollowsTheCurrentClubAndShowsAllWithAlle)
 {
     openList();
     EXPECT_EQ(gardens(), (QStringList{"1/1", "2/1"}));
+    // The main window tells its followers of the new club.
     context.setCurrentClub(2);
+    list->clubSynchro(2);
     EXPECT_EQ(gardens(), (QStringList{"1/2"}));
     list->frTab()->UB(1)->click();  // "Alle"
     EXPECT_EQ(gardens(), (QStringList{"1/1", "1/2", "2/1"}));
     context.setCurrentClub(1);
+    list->clubSynchro(1);
     EXPECT_EQ(rows().rowCount(), 3) << "\"Alle\" stays down";
     list->frTab()->UB(1)->click();
     EXPECT_EQ(gardens(), (QStringList{"1/1", "2/1"}));

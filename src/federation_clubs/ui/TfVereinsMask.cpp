@@ -8,6 +8,7 @@
 #include "federation_clubs/ui/FormSetPage.h"
 #include "members_plots/ui/ClubParcelsPage.h"
 #include "members_plots/ui/ClubMembersPage.h"
+#include "members_plots/ui/ClubPlotsPage.h"
 #include "foundation/app/AppContext.h"
 
 #include "foundation/config/AppState.h"
@@ -164,6 +165,10 @@ void TfVereinsMask::buildUi()
             m_parcelsPage->setClub(m_idVe);
             m_parcelsPage->setSaveClub([this] { return SaveClubRecord(); });
             content = m_parcelsPage;
+            break;
+        case Parzellen:
+            m_plotsPage = new ClubPlotsPage(m_context, m_idVe, [this] { return SaveClubRecord(); });
+            content = m_plotsPage;
             break;
         case Vorstand:
             m_boardPage = new ClubBoardPage(m_context, [this] { return m_idVe; });
@@ -614,6 +619,7 @@ bool TfVereinsMask::leavePage(int index)
     case Finanzdaten:
     case Zusatzdaten: return SaveClubRecord();
     case Flurstuecke: return m_parcelsPage->leave();
+    case Parzellen: return m_plotsPage->leave();
     case Vorstand: return m_boardPage->leave();
     case Anhaenge: return m_attachmentPage->leave();
     case Abrechnung: return leaveBillingPage(m_billingPage);
@@ -632,6 +638,7 @@ void TfVereinsMask::enterPage(int index)
         m_membersPage->enter();
         break;
     case Flurstuecke: m_parcelsPage->enter(); break;
+    case Parzellen: m_plotsPage->enter(); break;
     case Vorstand: m_boardPage->enter(); break;
     case Anhaenge: m_attachmentPage->enter(); break;
     case Abrechnung: enterBillingPage(m_billingPage); break;

@@ -26,6 +26,7 @@ class AppContext;
 class ClubAttachmentPage;
 class ClubBoardPage;
 class ClubParcelsPage;
+class ClubPlotsPage;
 class ClubRecipientPage;
 class FormSetPage;
 class ClubMembersPage;
@@ -87,6 +88,7 @@ public:
     QLabel* freeFieldLabel(int n) const; // F1..F4
     QWidget* fibuCheck() const { return m_fibu; }
     QWidget* federationPanel() const { return m_federationPanel; }
+    ClubPlotsPage* plotsPage() const { return m_plotsPage; }
     // The field's first editor (for tests and the pages of other windows).
     QWidget* editorFor(const QString& field) const { return m_binding.widgetFor(field); }
 
@@ -174,6 +176,7 @@ private:
     QHash<int, QToolButton*> m_sumButtons;
     QHash<int, QToolButton*> m_allSumButtons;
     QList<QLabel*> m_freeFieldLabels;
+    ClubPlotsPage* m_plotsPage = nullptr;
 };
 
 // The main window's command for the current club: the form over a dataset of its own with

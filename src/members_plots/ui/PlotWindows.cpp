@@ -5,16 +5,14 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/app/WindowRegistry.h"
-#include "foundation/db/Database.h"
 
 namespace qel {
 
 void registerPlotWindows(WindowRegistry& registry, AppContext& context)
 {
     registry.registerWindow(QStringLiteral("TfParzellen"), [&context]() -> QWidget* {
-        if (!context.mainDatabase().isConnected())
-            return nullptr;  // no main database yet
         QWidget* window = nullptr;
+        // A list that cannot read its rows says why and does not open.
         runGuarded([&] { window = new TfParzellen(context); }, context.prompter());
         return window;
     });

@@ -88,7 +88,6 @@ TfParzellen::TfParzellen(AppContext& context, QWidget* parent)
                                    QStringLiteral("FLAECHE"), QStringLiteral("FLURSTUECK"), QStringLiteral("VPNAME")});
     buildMenus();
 
-    connect(&context.events(), &ContextSignals::currentClubChanged, this, &TfParzellen::clubSynchro);
     try {
         ReadFormKoord(db, FormKey, context.state().CurrentUser, *this);
     } catch (const Error&) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/app/ClubSyncReceiver.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -20,7 +22,7 @@ class TfrmOkCancel;
 // light blue; new plots (one or many), the plot form on a row, the jump to the last plot, the
 // change journal while that setting is on, and the bulk commands of the function menu. It
 // follows the current club.
-class TfParzellen : public QWidget {
+class TfParzellen : public QWidget, public ClubSyncReceiver {
     Q_OBJECT
 public:
     // How the plot form is shown: modally in the program; tests drive it instead.
@@ -38,8 +40,8 @@ public:
     int shownClub() const;
 
 public slots:
-    // Message 35677: the current club changed; the list reads its rows again.
-    void clubSynchro(int idVe);
+    // The current club changed (the main window tells its followers): the list reads its rows again.
+    void clubSynchro(int idVe) override;
     void ReloadList();
     // "Alle" (UB1) and the jump to the last plot (UB4).
     void UB1Click();
