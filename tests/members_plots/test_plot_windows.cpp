@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -110,6 +111,26 @@ TEST_F(PlotWindows, TheListFollowsTheCurrentClubAndShowsAllWithAlle)
     EXPECT_EQ(rows().rowCount(), 3) << "\"Alle\" stays down";
     list->frTab()->UB(1)->click();
     EXPECT_EQ(gardens(), (QStringList{"1/1", "2/1"}));
+}
+
+TEST_F(PlotWindows, ThePrintEntriesAreListedAndOffUntilTheirPrintsExist)
+{
+    openList();
+    QStringList entries;
+    bool anyEnabled = false;
+    for (QAction* action : list->frTab()->prntMenu()->actions()) {
+        entries << action->text();
+        anyEnabled = anyEnabled || (action->isEnabled() && !action->menu());
+        if (QMenu* sub = action->menu())
+            for (QAction* inner : sub->actions()) {
+                entries << "  " + inner->text();
+                anyEnabled = anyEnabled || inner->isEnabled();
+            }
+    }
+    EXPECT_EQ(entries, (QStringList{"Parzellen-Liste (schmal) (Tabellendaten)", "Parzellen-Liste (schmal)",
+                                    "  Sortiert nach &Parzelle", "  Sortiert nach &Name", "Freie Parzellen (Detail)",
+                                    "Freie Parzellen", "Freie Parzellen nach Datum sortiert"}));
+    EXPECT_FALSE(anyEnabled);
 }
 
 TEST_F(PlotWindows, TheFormEditsAndSavesAPlotWithItsTenant)

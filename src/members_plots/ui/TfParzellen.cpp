@@ -158,9 +158,11 @@ void TfParzellen::buildMenus()
     // The plot lists are print routines of the report module; until they are there the
     // entries stay off.
     m_frame->PrintMenuClear();
-    for (const char* entry : {"Parzellen-Liste (schmal) (Tabellendaten)", "Parzellen-Liste (schmal) - Sortiert nach Parzelle",
-                              "Parzellen-Liste (schmal) - Sortiert nach Name", "Freie Parzellen (Detail)", "Freie Parzellen",
-                              "Freie Parzellen nach Datum sortiert"})
+    m_frame->AddPrintMenuItem(QStringLiteral("Parzellen-Liste (schmal) (Tabellendaten)"), {}, {})->setEnabled(false);
+    QMenu* narrow = m_frame->prntMenu()->addMenu(QStringLiteral("Parzellen-Liste (schmal)"));
+    narrow->addAction(QStringLiteral("Sortiert nach &Parzelle"))->setEnabled(false);
+    narrow->addAction(QStringLiteral("Sortiert nach &Name"))->setEnabled(false);
+    for (const char* entry : {"Freie Parzellen (Detail)", "Freie Parzellen", "Freie Parzellen nach Datum sortiert"})
         m_frame->AddPrintMenuItem(QString::fromUtf8(entry), {}, {})->setEnabled(false);
 }
 
