@@ -58,6 +58,33 @@ TEST_F(PlotQueries, TheListShowsTheClubOrEveryClubWithTenantClubParcelAndLessor)
     EXPECT_EQ(read(ClubPlotsQuery(2)).rows.size(), 1u);
 }
 
+TEST_F(PlotQueries, TheParcelGoesToThePlotsOfTheClubWithoutOne)
+{
+    ExecuteIBSQL(db(), "insert into T_VERPACHT (ID_VP, NAME) values (3, 'Stadt Dresden')");
+    ExecuteIBSQL(db(), "insert into T_FLURST (ID_FL, ID_VE, ID_VP, FLURSTUECK) values (7, 1, 3, '112/4')");
+    ExecuteIBSQL(db(), "insert into T_FLURST (ID_FL, ID_VE, FLURSTUECK) values (8, 1, '113')");
+    plot(1, 1, "1");  // the form's own plot
+    plot(2, 1, "2");  // without parcel
+    plot(3, 1, "3");  // parcel 0 counts as none
+    plot(4, 1, "4");  // has a parcel of its own
+    plot(5, 2, "1");  // another club
+    ExecuteIBSQL(db(), "update T_PARZ set ID_FL=0 where ID_PZ=3");
+    ExecuteIBSQL(db(), "update T_PARZ set ID_FL=8 where ID_PZ=4");
+
+    int changed = 0;
+    UnitOfWork::run(db(), [&](db::Transaction& t) { changed = SetParcelOnPlotsWithout(t, 1, 7, Value(3), 1); });
+    EXPECT_EQ(changed, 2);
+    struct Expected {
+        qint64 idPz;
+        Value idFl;
+        Value idVp;
+    };
+    for (const Expected& e : {Expected{1, {}, {}}, Expected{2, 7, 3}, Expected{3, 7, 3}, Expected{4, 8, {}}, Expected{5, {}, {}}}) {
+        EXPECT_EQ(PlotsTest::column(e.idPz, "ID_FL").toInt64(), e.idFl.toInt64()) << e.idPz;
+        EXPECT_EQ(PlotsTest::column(e.idPz, "ID_VP").toInt64(), e.idVp.toInt64()) << e.idPz;
+    }
+}
+
 TEST_F(PlotQueries, TheDuplicateWarningCountsOtherPlotsOfTheClubWithTheSameValues)
 {
     plot(1, 1, "12", "a", "Nord");
