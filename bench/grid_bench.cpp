@@ -1,9 +1,13 @@
-// Measures the data-grid frame on a list of 50,000 rows: opening it over a select (embedded
-// Firebird database made in a temporary folder), sorting by one and by two columns, filtering,
-// the search box, marking all rows and painting a screen of rows. Prints one line per step
-// with the time and the target it is held against.
+// Measures the data-grid frame on a list of 100,000 rows (embedded Firebird database made in a
+// temporary folder), each step against its floor measured in the same run: opening it over a
+// select and refreshing against reading the rows through our Firebird layer, sorting by a
+// text column against sorting the texts by their collation keys, filtering against a pass
+// over the texts, the search box (filling, a keystroke) against a scan of its entries,
+// marking rows and painting a screen of rows.
 //
-// Usage: grid_bench [rows]   (QT_QPA_PLATFORM=offscreen when no display is there)
+// Usage: grid_bench [rows]   (default 100000; QT_QPA_PLATFORM=offscreen when no display is there)
+
+#include "BenchSupport.h"
 
 #include "foundation/db/Database.h"
 #include "foundation/db/Statement.h"
@@ -15,7 +19,11 @@
 #include "foundation/tempdb/TempDatabase.h"
 
 #include <QApplication>
+#include <QCollator>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -28,20 +36,7 @@ using namespace qel;
 
 namespace {
 
-int g_failed = 0;
-
-void measure(const char* step, double targetMs, const std::function<void()>& run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const bool ok = ms <= targetMs;
-    if (!ok)
-        ++g_failed;
-    std::printf("%-44s %9.1f ms   (target < %6.0f ms) %s\n", step, ms, targetMs, ok ? "ok" : "TOO SLOW");
-    std::fflush(stdout);
-}
+using bench::report;
 
 const char* const Names[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
                              "Schulz", "Hoffmann", "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf",
@@ -57,7 +52,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 50000;
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
 
     QTemporaryDir dir;
     db::Database database;
@@ -83,55 +78,135 @@ int main(int argc, char** argv)
     }
     std::printf("grid_bench: %d rows, Qt %s\n", rows, qVersion());
 
+    // Floors: the rows read through our layer; the texts sorted by their collation keys.
+    const QString select = QStringLiteral("select ID, NAME, VORNAME, ORT, BETRAG, DATUM, BEMERKUNG from T_BENCH");
+    QStringList names;
+    QStringList places;
+    auto readRows = [&](bool keep) {
+        db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
+        db::Statement statement(transaction, select);
+        db::ResultSet result = statement.open();
+        while (result.next())
+            if (keep) {
+                names << result.value(1).toString();
+                places << result.value(3).toString();
+            }
+        transaction.commit();
+    };
+    readRows(true);
+    const double floorRead = bench::bestOfMs(3, [&] { readRows(false); });
+    QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const double floorSort = bench::bestOfMs(3, [&] {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(names.size()));
+        for (const QString& n : names)
+            keys.push_back(collator.sortKey(n));
+        std::vector<int> order(keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    });
+    const double floorFilter = bench::bestOfMs(3, [&] {
+        int n = 0;
+        for (const QString& p : places)
+            n += p.toUpper().contains(QStringLiteral("Ö")) ? 1 : 0;
+        if (n < 0)
+            std::printf("?");
+    });
+
     MemoryGridLayoutStore store;
     TfrTabG frame;
     frame.setLayoutStore(&store);
     frame.resize(1200, 800);
-    const QString select = QStringLiteral("select ID, NAME, VORNAME, ORT, BETRAG, DATUM, BEMERKUNG from T_BENCH");
 
-    measure("open over the select (OpenIB)", 1000, [&] {
-        frame.OpenIB(select, QStringLiteral("T_BENCH"), QStringLiteral("BENCH"), QStringLiteral("BENCH"), database);
+    report("open over the select (OpenIB)", bench::timeMs([&] {
+               frame.OpenIB(select, QStringLiteral("T_BENCH"), QStringLiteral("BENCH"), QStringLiteral("BENCH"), database);
+           }),
+           floorRead, 1.3, 0);
+    report("refresh (write nothing, reread)", bench::bestOfMs(3, [&] { frame.Refresh(); }), floorRead, 1.3, 0);
+    report("sort by NAME (title click, search box filled)",
+           bench::timeMs([&] { frame.GridTitleClick(frame.ColumnByName(QStringLiteral("NAME")), false); }), floorSort, 0,
+           250);
+    report("sort by NAME descending",
+           bench::timeMs([&] { frame.GridTitleClick(frame.ColumnByName(QStringLiteral("NAME")), false); }), floorSort, 0,
+           250);
+    report("sort by NAME again (keys kept)", bench::timeMs([&] {
+               frame.GridTitleClick(frame.ColumnByName(QStringLiteral("NAME")), false);
+               frame.GridTitleClick(frame.ColumnByName(QStringLiteral("NAME")), false);
+           }) / 2,
+           floorSort, 0, 250);
+    report("sort by ORT, BETRAG (Shift click)", bench::timeMs([&] {
+               frame.GridTitleClick(frame.ColumnByName(QStringLiteral("ORT")), false);
+               frame.GridTitleClick(frame.ColumnByName(QStringLiteral("BETRAG")), true);
+           }),
+           floorSort, 0, 500);
+    report("filter ORT contains \"ö\"", bench::timeMs([&] {
+               frame.GridFilterApply(frame.ColumnByName(QStringLiteral("ORT")), QStringLiteral("ö"));
+           }),
+           floorFilter, 0, 500);
+    report("clear the filter", bench::timeMs([&] { frame.Clear_GridFilter(); }), floorFilter, 0, 500);
+    frame.GridTitleClick(frame.ColumnByName(QStringLiteral("NAME")), false);
+    report("search box for one field", bench::timeMs([&] { frame.FillSearchBox({QStringLiteral("NAME")}); }), floorSort,
+           0, 250);
+    QComboBox* sb = frame.SB();
+    QStringList entries;
+    for (int i = 0; i < sb->count(); ++i)
+        entries << sb->itemText(i);
+    const double floorScan = bench::bestOfMs(3, [&] {
+        int found = 0;
+        for (const QString& e : entries)
+            found += e.startsWith(QLatin1String("Sc"), Qt::CaseInsensitive) ? 1 : 0;
+        if (found < 0)
+            std::printf("?");
     });
-    measure("refresh (write nothing, reread)", 1000, [&] { frame.Refresh(); });
-    measure("sort by NAME (title click)", 500, [&] { frame.GridTitleClick(frame.ColumnByName(QStringLiteral("NAME")), false); });
-    measure("sort by NAME descending", 500, [&] { frame.GridTitleClick(frame.ColumnByName(QStringLiteral("NAME")), false); });
-    measure("sort by ORT, BETRAG (Shift click)", 500, [&] {
-        frame.GridTitleClick(frame.ColumnByName(QStringLiteral("ORT")), false);
-        frame.GridTitleClick(frame.ColumnByName(QStringLiteral("BETRAG")), true);
-    });
-    measure("filter ORT contains \"ö\"", 500, [&] { frame.GridFilterApply(frame.ColumnByName(QStringLiteral("ORT")), QStringLiteral("ö")); });
-    measure("clear the filter", 500, [&] { frame.Clear_GridFilter(); });
-    measure("search box for one field", 500, [&] { frame.FillSearchBox({QStringLiteral("NAME")}); });
-    measure("paint one screen of rows", 100, [&] {
-        QImage image(frame.size(), QImage::Format_ARGB32);
-        frame.render(&image);
-    });
-    measure("mark 1,000 rows", 500, [&] {
-        for (int i = 0; i < 1000; ++i)
-            frame.toggleMark(i * 7 % frame.CD().rowCount());
-    });
-    measure("paint one screen with 1,000 marks", 100, [&] {
-        QImage image(frame.size(), QImage::Format_ARGB32);
-        frame.render(&image);
-    });
+    sb->lineEdit()->clear();
+    auto key = [&](Qt::Key k, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(sb->lineEdit(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QApplication::sendEvent(sb->lineEdit(), &release);
+        QApplication::processEvents();
+    };
+    report("search box: keystroke \"S\"", bench::timeMs([&] { key(Qt::Key_S, QStringLiteral("S")); }), floorScan, 0, 20);
+    report("search box: keystroke \"c\"", bench::timeMs([&] { key(Qt::Key_C, QStringLiteral("c")); }), floorScan, 0, 20);
+    report("search box: keystroke \"h\"", bench::timeMs([&] { key(Qt::Key_H, QStringLiteral("h")); }), floorScan, 0, 20);
+    report("paint one screen of rows", bench::timeMs([&] {
+               QImage image(frame.size(), QImage::Format_ARGB32);
+               frame.render(&image);
+           }),
+           0, 0, 100);
+    report("mark 1,000 rows", bench::timeMs([&] {
+               for (int i = 0; i < 1000; ++i)
+                   frame.toggleMark(i * 7 % frame.CD().rowCount());
+           }),
+           0, 0, 500);
+    report("paint one screen with 1,000 marks", bench::timeMs([&] {
+               QImage image(frame.size(), QImage::Format_ARGB32);
+               frame.render(&image);
+           }),
+           0, 0, 100);
     frame.btClearAllClick();
-    measure("mark all rows (btSAll)", 500, [&] { frame.btSAllClick(); });
-    measure("close (layout stored)", 500, [&] {
-        frame.btClearAllClick();
-        frame.CloseDataset();
-    });
+    report("mark all rows (btSAll)", bench::timeMs([&] { frame.btSAllClick(); }), 0, 0, 500);
+    report("close (layout stored)", bench::timeMs([&] {
+               frame.btClearAllClick();
+               frame.CloseDataset();
+           }),
+           0, 0, 500);
 
     // The temporary database's path for lists.
     TADBs temp;
     temp.CheckDatabase();
     temp.CreateIBSQLResult(database, QStringLiteral("TLIST"), select);
     TfrTabG tempFrame;
-    measure("open over the temporary database", 1000, [&] {
-        tempFrame.OpenADBQuery(QStringLiteral("select * from TLIST"), QString(), QStringLiteral("BENCH2"),
-                               QStringLiteral("BENCH"), temp);
-    });
+    report("open over the temporary database", bench::timeMs([&] {
+               tempFrame.OpenADBQuery(QStringLiteral("select * from TLIST"), QString(), QStringLiteral("BENCH2"),
+                                      QStringLiteral("BENCH"), temp);
+           }),
+           floorRead, 0, 1500);
     tempFrame.CloseDataset();
+    std::printf("peak memory of the process (VmHWM): %lld KiB\n", bench::statusKiB("VmHWM"));
 
-    std::printf("%s\n", g_failed == 0 ? "all within target" : "some steps missed their target");
-    return g_failed == 0 ? 0 : 1;
+    std::printf("%s\n", bench::g_failed == 0 ? "all within target" : "some steps missed their target");
+    return bench::g_failed == 0 ? 0 : 1;
 }

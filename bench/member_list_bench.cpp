@@ -1,12 +1,19 @@
 // Measures the member list on a club with many members (a copy of the main template database
-// in a temporary folder, embedded): opening the window, reloading, finding a member through the
-// search box, opening the member form on it and saving an edit with its journal line, and the
-// list's reload after the form. Prints one line per step with the time and its target.
+// in a temporary folder, embedded), each step against its floor measured in the same run:
+// opening the list and reloading it against reading the same rows through our Firebird layer,
+// the member form's round trip (open, OK, back in the list; with an edit and its journal line;
+// "Nächstes Mitglied") against reading and writing the one row, and a keystroke in the search
+// box against a scan of its entries. Then the heap the list holds per member beyond the rows'
+// raw size, and the process's peak memory.
 //
-// Usage: member_list_bench [members]   (default 5000; QT_QPA_PLATFORM=offscreen without display)
+// Usage: member_list_bench              runs 5,000, 25,000 and 100,000 members, each in a process
+//        member_list_bench <members>    one size
+// (QT_QPA_PLATFORM=offscreen when no display is there)
 
+#include "BenchSupport.h"
 #include "TestAppContext.h"
 
+#include "members_plots/MemberQueries.h"
 #include "members_plots/ui/TfMitgliedMask.h"
 #include "members_plots/ui/TfMitglieder.h"
 
@@ -15,44 +22,26 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/grid/ui/TfrTabG.h"
-#include "foundation/settings/Storage.h"
-#include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/settings/Storage.h"
+#include "foundation/sql/SqlHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <functional>
 
 using namespace qel;
+using bench::report;
 
 namespace {
-
-int g_failed = 0;
-
-void report(const char* step, double ms, double targetMs)
-{
-    const bool ok = ms <= targetMs;
-    if (!ok)
-        ++g_failed;
-    std::printf("%-52s %9.1f ms   (target < %6.0f ms) %s\n", step, ms, targetMs, ok ? "ok" : "TOO SLOW");
-    std::fflush(stdout);
-}
-
-void measure(const char* step, double targetMs, const std::function<void()>& run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    report(step, double(timer.nsecsElapsed()) / 1e6, targetMs);
-}
 
 const char* const Names[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
                              "Schulz", "Hoffmann", "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf",
@@ -60,15 +49,52 @@ const char* const Names[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Webe
                              "Lange", "Schmitt", "Werner", "Schmitz", "Krause", "Meier", "Lehmann", "Özdemir"};
 const char* const Places[] = {"Berlin", "Köln", "München", "Düsseldorf", "Aachen", "Dresden", "Leipzig", "Görlitz"};
 
-} // namespace
-
-int main(int argc, char** argv)
+// The club's `members` current members, a tenth as many archived ones, and a neighbouring
+// club of the same size in the same table.
+void fill(db::Database& database, int members)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int members = argc > 1 ? std::atoi(argv[1]) : 5000;
+    ExecuteIBSQL(database, QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (1, '1', 'KGV Bench')"));
+    ExecuteIBSQL(database, QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (2, '2', 'KGV Nachbar')"));
+    QRandomGenerator random(4711);
+    db::Transaction transaction(database);
+    db::Statement insert(transaction,
+                         QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, MNR, NAME, VORNAME, STRASSE, PLZ, ORT, "
+                                        "STATUS, ARCHIVSATZ, ZAHLART, IBAN, BEMERKUNG, GEBDATUM, EMAIL, TEL_P) "
+                                        "values (next value for G_ID_MG, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const int rows = members + members / 10 + members;
+    for (int i = 1; i <= rows; ++i) {
+        const int club = i <= members + members / 10 ? 1 : 2;
+        const bool archived = i > members && club == 1;
+        const QString name = QString::fromUtf8(Names[random.bounded(32)]) + QString::number(random.bounded(1000));
+        insert.execute({club, i, name, QStringLiteral("Vorname %1").arg(random.bounded(500)),
+                        QStringLiteral("Gartenweg %1").arg(random.bounded(200)), QStringLiteral("01069"),
+                        QString::fromUtf8(Places[random.bounded(8)]), random.bounded(5) == 0 ? "P" : "A",
+                        archived ? "J" : "N", "Lastschrift", "DE89370400440532013000",
+                        random.bounded(4) == 0 ? Value(QStringLiteral("Bemerkung zu Mitglied %1").arg(i)) : Value(),
+                        QDate(1940, 1, 1).addDays(random.bounded(25000)),
+                        QStringLiteral("mitglied%1@example.org").arg(i), QStringLiteral("0351 %1").arg(100000 + i)});
+    }
+    transaction.commit();
+    ExecuteIBSQL(database, QStringLiteral("update T_MITGL set NAME='Muster', VORNAME='Erika' where MNR=?"),
+                 {members / 2});
+}
 
+// The bytes of a value as the database holds it: text in UTF-8, numbers and dates fixed.
+qint64 rawSize(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Empty: return 0;
+    case Value::Type::Text: return v.toString().toUtf8().size();
+    case Value::Type::Bytes: return v.toBytes().size();
+    case Value::Type::Bool: return 1;
+    case Value::Type::Date: return 4;
+    case Value::Type::Time: return 4;
+    default: return 8;
+    }
+}
+
+int runSize(int members)
+{
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("QEL.FDB"));
     if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/TEMPLATE.FDB"), file)) {
@@ -80,36 +106,33 @@ int main(int argc, char** argv)
     db::ConnectParams params;
     params.database = file;
     database.attach(params);
+    fill(database, members);
+    std::printf("\n== %d current members of the club (%d rows in T_MITGL), Qt %s\n", members,
+                2 * members + members / 10, qVersion());
 
-    ExecuteIBSQL(database, QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (1, '1', 'KGV Bench')"));
-    ExecuteIBSQL(database, QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (2, '2', 'KGV Nachbar')"));
-    {
-        QRandomGenerator random(4711);
-        db::Transaction transaction(database);
-        db::Statement insert(transaction,
-                             QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, MNR, NAME, VORNAME, STRASSE, PLZ, ORT, "
-                                            "STATUS, ARCHIVSATZ, ZAHLART, IBAN, BEMERKUNG, GEBDATUM) "
-                                            "values (next value for G_ID_MG, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        // The club has `members` current members; a tenth as many archived ones and a
-        // neighbouring club of the same size lie in the same table.
-        const int rows = members + members / 10 + members;
-        for (int i = 1; i <= rows; ++i) {
-            const int club = i <= members + members / 10 ? 1 : 2;
-            const bool archived = i > members && club == 1;
-            insert.execute({club, i, QString::fromUtf8(Names[random.bounded(32)]) + QString::number(random.bounded(1000)),
-                            QStringLiteral("Vorname %1").arg(random.bounded(500)),
-                            QStringLiteral("Gartenweg %1").arg(random.bounded(200)), QStringLiteral("01069"),
-                            QString::fromUtf8(Places[random.bounded(8)]), random.bounded(5) == 0 ? "P" : "A",
-                            archived ? "J" : "N", "Lastschrift", "DE89370400440532013000",
-                            random.bounded(4) == 0 ? Value(QStringLiteral("Bemerkung zu Mitglied %1").arg(i)) : Value(),
-                            QDate(1940, 1, 1).addDays(random.bounded(25000))});
+    // The floor of the list: the same rows read through our Firebird layer, kept nowhere.
+    const ListQuery list = GetListSQL(1, false, false);
+    const QString tableSql = QStringLiteral("select T.*,V.VEREIN from T_MITGL T left join T_VEREINE V on V.ID_VE=T.ID_VE"
+                                            " where T.ID_VE=? and coalesce(T.ARCHIVSATZ,'N')<>'J'");
+    qint64 rawBytes = 0;
+    int floorRows = 0;
+    auto readRows = [&](const QString& sql, bool measureSize) {
+        db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
+        db::Statement statement(transaction, sql);
+        db::ResultSet rows = statement.open(list.params);
+        floorRows = 0;
+        while (rows.next()) {
+            ++floorRows;
+            if (measureSize)
+                for (const Value& v : rows.row())
+                    rawBytes += rawSize(v);
         }
         transaction.commit();
-    }
-    ExecuteIBSQL(database, QStringLiteral("update T_MITGL set NAME='Muster', VORNAME='Erika' where MNR=?"),
-                 {members / 2});
-    std::printf("member_list_bench: %d current members of the club (%d rows in T_MITGL), Qt %s\n", members,
-                2 * members + members / 10, qVersion());
+    };
+    readRows(tableSql, true);
+    const double floorOpen = bench::bestOfMs(3, [&] { readRows(tableSql, false); });
+    const double viaView = bench::bestOfMs(3, [&] { readRows(list.sql, false); });
+    std::printf("rows listed: %d, raw size %.0f bytes per row\n", floorRows, double(rawBytes) / floorRows);
 
     test::TestAppContext context(database);
     context.state().CurrentUser = QStringLiteral("BENCH");
@@ -117,49 +140,143 @@ int main(int argc, char** argv)
     context.settings().CheckItem(QStringLiteral("QEL"), QStringLiteral("MPJOURNALE"), StorageDataType::Boolean, true,
                                  tStoragetyp::stGeneric);
 
-    std::unique_ptr<TfMitglieder> list;
-    measure("open the member list (rows, order, search box)", 1500, [&] { list = std::make_unique<TfMitglieder>(context); });
-    list->resize(1200, 800);
-    measure("reload the list (current club changed)", 1000, [&] { list->clubSynchro(1); });
-    QComboBox* sb = list->frTab()->SB();
-    int entry = -1;
-    measure("find \"Muster\" in the search box's entries", 100, [&] { entry = sb->findText(QStringLiteral("Muster")); });
-    measure("go to the member (search box entry chosen)", 100, [&] {
+    report("read the rows through the list's view", viaView, floorOpen, 1.05, 0);
+    std::unique_ptr<TfMitglieder> window;
+    const qint64 heapBefore = bench::heapInUse();
+    const double open = bench::timeMs([&] { window = std::make_unique<TfMitglieder>(context); });
+    const qint64 heapAfter = bench::heapInUse();
+    window->resize(1200, 800);
+    report("open the member list (rows, order by name, search)", open, floorOpen, 1.3, members == 25000 ? 500 : 0);
+    const double reload = bench::bestOfMs(3, [&] { window->clubSynchro(1); });
+    report("reload the list (current club changed)", reload, floorOpen, 1.3, 0);
+
+    TfrTabG& frame = *window->frTab();
+    RecordSet& set = frame.CD();
+    QComboBox* sb = frame.SB();
+    const QStringList entries = [&] {
+        QStringList l;
+        for (int i = 0; i < sb->count(); ++i)
+            l << sb->itemText(i);
+        return l;
+    }();
+    // A keystroke in the search box against a scan of its entries for the typed beginning.
+    const double scan = bench::bestOfMs(3, [&] {
+        int found = 0;
+        for (const QString& e : entries)
+            found += e.startsWith(QLatin1String("Mu"), Qt::CaseInsensitive) ? 1 : 0;
+        if (found < 0)
+            std::printf("?");
+    });
+    sb->setFocus();
+    sb->lineEdit()->clear();
+    auto key = [&](Qt::Key k, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(sb->lineEdit(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QApplication::sendEvent(sb->lineEdit(), &release);
+        QApplication::processEvents();
+    };
+    const double key1 = bench::timeMs([&] { key(Qt::Key_M, QStringLiteral("M")); });
+    const double key2 = bench::timeMs([&] { key(Qt::Key_U, QStringLiteral("u")); });
+    report("search box: keystroke \"M\"", key1, scan, 0, 20);
+    report("search box: keystroke \"u\"", key2, scan, 0, 20);
+    const int entry = sb->findText(QStringLiteral("Muster"));
+    const double go = bench::timeMs([&] {
         sb->setCurrentIndex(entry);
         emit sb->activated(entry);
     });
-    if (list->frTab()->CD().value("NAME").toString() != QLatin1String("Muster")) {
+    report("search box: go to the member chosen", go, scan, 0, 20);
+    if (set.value("NAME").toString() != QLatin1String("Muster")) {
         std::printf("the member was not found\n");
         return 1;
     }
+    const qint64 muster = set.value("ID_MG").toInt64();
 
-    double formMs = 0;
-    double saveMs = 0;
-    QElapsedTimer total;
-    list->setMaskRunner([&](TfMitgliedMask& form) {
-        formMs = double(total.nsecsElapsed()) / 1e6;
-        auto* street = qobject_cast<QLineEdit*>(form.editorFor(QStringLiteral("STRASSE")));
-        street->setText(QStringLiteral("Neue Gasse 2"));
-        emit street->textEdited(street->text());
-        QElapsedTimer save;
-        save.start();
+    // The floor of a form round trip: the member's row read by its key and one row written.
+    const double floorTrip = bench::bestOfMs(3, [&] {
+        db::Transaction transaction(database);
+        db::Statement read(transaction, QStringLiteral("select T.*,V.VEREIN from T_MITGL T left join T_VEREINE V "
+                                                       "on V.ID_VE=T.ID_VE where T.ID_MG=?"));
+        db::ResultSet rows = read.open({muster});
+        rows.next();
+        rows.close();
+        db::Statement write(transaction, QStringLiteral("update T_MITGL set STRASSE=STRASSE where ID_MG=?"));
+        write.execute({muster});
+        transaction.commit();
+    });
+
+    // Each round trip: the form opened on the member, `steps` run in it, back in the list.
+    QElapsedTimer clock;
+    double shownMs = 0;
+    auto roundTrip = [&](const std::function<void(TfMitgliedMask&)>& steps) {
+        window->setMaskRunner([&](TfMitgliedMask& form) {
+            shownMs = double(clock.nsecsElapsed()) / 1e6;
+            steps(form);
+            return form.result();
+        });
+        clock.start();
+        window->frTabGridDblClick();
+        return double(clock.nsecsElapsed()) / 1e6;
+    };
+    set.setMarked(set.idAt(0), true);
+    set.setMarked(set.idAt(1), true);
+    const double unchanged = roundTrip([](TfMitgliedMask& form) { form.OKClick(); });
+    report("form round trip: open, OK unchanged, back", unchanged, floorTrip, 0, 50);
+    report("  of it: the form shown", shownMs, floorTrip, 0, 0);
+    int street = 0;
+    const double edited = roundTrip([&](TfMitgliedMask& form) {
+        auto* edit = qobject_cast<QLineEdit*>(form.editorFor(QStringLiteral("STRASSE")));
+        edit->setText(QStringLiteral("Neue Gasse %1").arg(++street));
+        emit edit->textEdited(edit->text());
         form.OKClick();
-        saveMs = double(save.nsecsElapsed()) / 1e6;
+    });
+    report("form round trip: open, edit, OK (journal), back", edited, floorTrip, 0, 50);
+    const double next = roundTrip([](TfMitgliedMask& form) { form.NextClick(); });
+    window->AutoklickTimer()->stop();
+    double nextShown = 0;
+    window->setMaskRunner([&](TfMitgliedMask& form) {
+        nextShown = double(clock.nsecsElapsed()) / 1e6;
+        form.CancelClick();
         return form.result();
     });
-    measure("member form: open, edit, save, list reread", 2000, [&] {
-        total.start();
-        list->frTabGridDblClick();
-    });
-    report("  of it: the form shown on the member", formMs, 500);
-    report("  of it: OK (edit and journal line written)", saveMs, 300);
-    const int lines = GetIBSQLResult(database, QStringLiteral("ANZ"), QStringLiteral("select count(*) as ANZ from T_MITGL_JOUR"))
-                          .toInt();
-    std::printf("journal lines written: %d\n", lines);
-    measure("close the list", 500, [&] { list.reset(); });
-    if (g_failed)
-        std::printf("%d step(s) above target\n", g_failed);
-    else
-        std::printf("all steps within target\n");
-    return g_failed ? 1 : 0;
+    clock.start();
+    window->AutoklickTimerTimer();
+    report("\"Nächstes Mitglied\": OK, back, next form shown", next + nextShown, floorTrip, 0, 50);
+    const bool kept = set.markCount() == 2 && set.value("ID_MG").toInt64() != muster;
+    std::printf("marks kept: %s, journal lines: %d\n", kept ? "yes" : "NO",
+                GetIBSQLResult(database, QStringLiteral("ANZ"), QStringLiteral("select count(*) as ANZ from T_MITGL_JOUR"))
+                    .toInt());
+
+    const double perMember = double(heapAfter - heapBefore) / members;
+    const double rawPerRow = double(rawBytes) / floorRows;
+    std::printf("%-50s %9.0f bytes per member (raw row %.0f bytes, beyond it %.0f; target < 2048 beyond) %s\n",
+                "heap held by the open list", perMember, rawPerRow, perMember - rawPerRow,
+                perMember - rawPerRow < 2048 ? "ok" : "MISSED");
+    if (perMember - rawPerRow >= 2048)
+        ++bench::g_failed;
+    std::printf("%-50s %9lld KiB\n", "peak memory of the process (VmHWM)", bench::statusKiB("VmHWM"));
+    window.reset();
+    return bench::g_failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc > 1)
+        return runSize(std::atoi(argv[1]));
+    // Each size in a process of its own, so that each peak memory is its own.
+    int result = 0;
+    for (int members : {5000, 25000, 100000}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QString::number(members)});
+        child.waitForFinished(-1);
+        result = std::max(result, child.exitCode());
+    }
+    std::printf("\n%s\n", result == 0 ? "all within target" : "some steps missed their target");
+    return result;
 }

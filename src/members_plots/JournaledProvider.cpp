@@ -20,7 +20,7 @@ RecordData JournaledProvider::fetch()
     TableInfo info;
     {
         db::Transaction transaction(database(), db::Transaction::Mode::ReadOnly);
-        info = readTableInfo(transaction, table());
+        info = tableInfo(transaction);
         transaction.commit();
     }
     for (FieldDef& f : data.fields) {

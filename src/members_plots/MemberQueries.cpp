@@ -12,7 +12,7 @@ namespace qel {
 ListQuery GetListSQL(int idVe, bool alle, bool archivMode)
 {
     ListQuery q;
-    q.sql = QStringLiteral("select T.*,V.VEREIN from P_GET_TAB_MITGL T left join T_VEREINE V on V.ID_VE=T.ID_VE");
+    q.sql = QStringLiteral("select T.*,V.VEREIN from V_TAB_MITGL T left join T_VEREINE V on V.ID_VE=T.ID_VE");
     QString where;
     if (idVe > 0 && !alle) {
         where = QStringLiteral("T.ID_VE=?");

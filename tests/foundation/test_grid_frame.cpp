@@ -468,4 +468,45 @@ TEST_F(GridFrame, ExportDialogProposesNameAndAsksBeforeOverwriting)
     EXPECT_EQ(m_prompter.questions(), QStringList{"Datei existiert schon!\nÜberschreiben?"});
 }
 
+// After a form edited a row the list writes it and reads that row alone: its joined values
+// are right, the marks, order and the place stay, the other rows are not read again.
+TEST_F(GridFrame, AfterAFormTheRowIsWrittenAndReadAgainAloneWithItsJoinedValues)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), "create table T_GRIDPLACE (ORT varchar(30) not null primary key, LAND varchar(2))"));
+    for (const auto& [ort, land] : {std::pair{"Berlin", "BE"}, {"Köln", "NW"}, {"Aachen", "NW"}})
+        ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_GRIDPLACE values (?, ?)", {ort, land}));
+    auto frame = open("select G.ID, G.NAME, G.ORT, G.BETRAG, P.LAND from T_GRIDTEST G "
+                      "left join T_GRIDPLACE P on P.ORT=G.ORT");
+    RecordSet& set = frame->CD();
+    frame->GridTitleClick(frame->ColumnByName("NAME"), false);
+    set.setMarked(set.idAt(rowOfId(*frame, 2)), true);
+    set.setMarked(set.idAt(rowOfId(*frame, 5)), true);
+    ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_GRIDTEST values (6, 'Neu', 'Köln', 1)"));
+
+    // The form moves Zander from Berlin to Köln.
+    set.locate("ID", 3);
+    set.edit();
+    set.setValue("ORT", "Köln");
+    set.post();
+    ASSERT_TRUE(frame->ApplyAndRefreshRow("ID", 3));
+    EXPECT_EQ(GetIBSQLResult(db(), "ORT", "select ORT from T_GRIDTEST where ID=3").toString(), "Köln");
+    EXPECT_EQ(set.value("ID").toInt(), 3);
+    EXPECT_EQ(set.value("LAND").toString(), "NW");
+    EXPECT_EQ(column(*frame, "NAME"), (QStringList{"Adler", "Becker", "Müller", "Özdemir", "Zander"}));
+    EXPECT_EQ(frame->markedKeys("ID"), (QList<qint64>{2, 5}));
+    EXPECT_EQ(rowOfId(*frame, 6), -1);  // no reread
+
+    // A row the select no longer delivers leaves the list, as after a reread.
+    auto berlin = open("select ID, NAME, ORT from T_GRIDTEST where ORT='Berlin'");
+    RecordSet& rows = berlin->CD();
+    ASSERT_EQ(rows.rowCount(), 1);
+    rows.locate("ID", 1);
+    rows.edit();
+    rows.setValue("ORT", "Köln");
+    rows.post();
+    ASSERT_TRUE(berlin->ApplyAndRefreshRow("ID", 1));
+    EXPECT_EQ(rows.rowCount(), 0);
+    EXPECT_EQ(rows.changeCount(), 0);
+}
+
 } // namespace

@@ -219,6 +219,20 @@ TEST_F(LookupTest, BankListsAreDistinctAndOrdered)
     EXPECT_EQ(m_dm.QBank(), byBlz);
 }
 
+TEST_F(LookupTest, TheBankListIsReadOnceAndAgainOnlyWhenTheCatalogChanged)
+{
+    ExecuteIBSQL(db(), "insert into T_BANKEN (BLZ, KURZBEZ, BIC) values ('12030000', 'DKB', 'BYLADEM1001')");
+    m_dm.EnsureBanken();
+    ASSERT_EQ(m_dm.QBank().size(), 1);
+    // Returning to the main window asks again; the list is not read again.
+    ExecuteIBSQL(db(), "insert into T_BANKEN (BLZ, KURZBEZ, BIC) values ('86010090', 'Postbank', 'PBNKDEFF')");
+    m_dm.EnsureBanken();
+    EXPECT_EQ(m_dm.QBank().size(), 1);
+    // The catalog editor reads it after a change.
+    m_dm.LoadBanken();
+    EXPECT_EQ(m_dm.QBank().size(), 2);
+}
+
 TEST_F(LookupTest, PostalCodesFollowTheFederalStatesOfTheSettings)
 {
     ExecuteIBSQL(db(), "delete from T_ORTE"); // a few places of our own instead of the shipped list

@@ -400,6 +400,79 @@ TEST(RecordSet, OpensFromAProviderAndRefreshKeepsOrderAndFilter)
     EXPECT_THROW(set.open(RecordData{testFields(), {{1, 2}}}), Error);
 }
 
+TEST(RecordSet, SortKeysFollowEditsAndRowsReadAgain)
+{
+    RecordSet set;
+    set.open(testData());
+    set.setSort({{QStringLiteral("NAME")}});
+    set.locate(QStringLiteral("ID"), 1);  // Zander
+    set.edit();
+    set.setValue(QStringLiteral("NAME"), QStringLiteral("Ähre"));
+    set.post();
+    set.setSort({{QStringLiteral("NAME")}});
+    QStringList order;
+    for (int r = 0; r < set.rowCount(); ++r)
+        order << set.value(r, 1).toString();
+    EXPECT_EQ(order, (QStringList{"Ähre", "anton", "Ärger", "Bäcker"}));
+    set.mergeChangeLog();
+    set.refreshRow(set.idAt(1), {3, QStringLiteral("Zeisig"), Money(), QStringLiteral("a")});  // anton
+    set.setSort({{QStringLiteral("NAME"), true}});
+    EXPECT_EQ(set.value(0, 1).toString(), QStringLiteral("Zeisig"));
+}
+
+TEST(RecordSet, ARowReadAgainKeepsItsPlaceAndMarkOrLeavesWithoutALoggedDeletion)
+{
+    // The source as it is now: row 2 has a new name, row 3 is gone.
+    struct Source : RecordProvider {
+        int fetches = 0;
+        RecordData fetch() override { ++fetches; return testData(); }
+        void applyUpdates(RecordSet& set) override { set.mergeChangeLog(); }
+        bool canFetchRow() const override { return true; }
+        std::optional<VarArray> fetchRow(const FieldDefs& fields, const QString& keyField, const Value& key) override
+        {
+            EXPECT_EQ(fields.size(), 4u);
+            EXPECT_EQ(keyField, QStringLiteral("ID"));
+            if (key.toInt() == 2)
+                return VarArray{2, QStringLiteral("Ärmel"), Money::fromCents(300), QStringLiteral("neu")};
+            return std::nullopt;
+        }
+    };
+    RecordSet set;
+    auto source = std::make_unique<Source>();
+    Source* counting = source.get();
+    set.setProvider(std::move(source));
+    set.open();
+    const RecordSet::RowId second = set.idAt(1);
+    const RecordSet::RowId third = set.idAt(2);
+    set.setMarked(third, true);
+    set.setMarked(second, true);
+    set.gotoId(second);
+    int changed = -1;
+    QObject::connect(&set, &RecordSet::rowChanged, [&](int row) { changed = row; });
+
+    EXPECT_TRUE(set.reloadRow(second, QStringLiteral("ID")));
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(set.currentId(), second);
+    EXPECT_EQ(set.value(QStringLiteral("NAME")).toString(), QStringLiteral("Ärmel"));
+    EXPECT_EQ(set.value(QStringLiteral("BETRAG")).toMoney(), Money::fromCents(300));
+    EXPECT_EQ(set.changeCount(), 0);
+    EXPECT_TRUE(set.isMarked(second));
+
+    set.gotoId(third);
+    EXPECT_FALSE(set.reloadRow(third, QStringLiteral("ID")));
+    EXPECT_EQ(set.rowCount(), 3);
+    EXPECT_EQ(set.changeCount(), 0);  // nothing to write: the source has no such row any more
+    EXPECT_EQ(set.marks(), std::vector<RecordSet::RowId>{second});
+    EXPECT_EQ(set.value(QStringLiteral("ID")).toInt(), 4);  // the next row is current
+    EXPECT_EQ(counting->fetches, 1);
+
+    // A row with unwritten changes is not overwritten.
+    set.edit();
+    set.setValue(QStringLiteral("NAME"), QStringLiteral("X"));
+    set.post();
+    EXPECT_THROW(set.refreshRow(set.currentId(), testData().rows[3]), Error);
+}
+
 } // namespace
 
 namespace {

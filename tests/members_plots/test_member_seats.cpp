@@ -32,7 +32,7 @@ struct Seat {
     explicit Seat(AppContext& context)
     {
         data = std::make_unique<MemberListData>(context, set, [this] { return ApplyCDSUpdates(&set); });
-        auto provider = std::make_unique<JournaledProvider>(context.mainDatabase(), "T_MITGL", "P_GET_TAB_MITGL", "ID_MG");
+        auto provider = std::make_unique<JournaledProvider>(context.mainDatabase(), "T_MITGL", "V_TAB_MITGL", "ID_MG");
         data->attachTo(*provider);
         const ListQuery q = data->listQuery();
         provider->setSql(q.sql, q.params);

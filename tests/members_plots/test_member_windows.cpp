@@ -369,8 +369,68 @@ TEST_F(MemberWindows, ANewMemberIsSavedByTheFormOrDroppedByCancel)
     EXPECT_EQ(rows().value("NAME").toString(), "Zeisig");
     const qint64 id = rows().value("ID_MG").toInt64();
     EXPECT_EQ(column(id, "BERUF").toString(), "Floristin");
+    EXPECT_EQ(rows().value("VEREIN").toString(), "KGV Sonnenschein");  // the row was read again
     EXPECT_EQ(journal(), (QStringList{"I|" + QString::number(id) + "|Zeisig, Zora, MNR=5",
                                       "C|" + QString::number(id) + "|Zeisig, Zora, MNR=5 BERUF:n>Floristin"}));
+}
+
+// The form's OK writes the member and reads its row alone: the joined club name is right at
+// once, the member stays current, the marks stay, and the other rows are not read again.
+TEST_F(MemberWindows, AfterTheFormTheMembersRowIsReadAgainAloneAndTheMarksStay)
+{
+    const qint64 a = insertMember({1, "Amsel", "Anna", 1});
+    const qint64 b = insertMember({1, "Buchfink", "Bert", 2});
+    const qint64 c = insertMember({1, "Crusoe", "Carla", 3});
+    openList();
+    list->frTab()->UB(1)->click();  // "Alle": a member whose club changes stays listed
+    ASSERT_TRUE(go(c));
+    rows().setMarked(rows().currentId(), true);
+    ASSERT_TRUE(go(a));
+    rows().setMarked(rows().currentId(), true);
+    ASSERT_TRUE(go(b));
+    insertMember({1, "Dohle", "Dora", 4});  // another seat, meanwhile
+    auto moveTo = [&](int club) {
+        return runForm([&](TfMitgliedMask& form) {
+            form.binding().setValue("ID_VE", club);
+            EXPECT_TRUE(form.OKClick());
+        });
+    };
+    ASSERT_EQ(moveTo(2), 1);
+    EXPECT_EQ(column(b, "ID_VE").toInt(), 2);
+    EXPECT_EQ(rows().value("ID_MG").toInt64(), b);
+    EXPECT_EQ(rows().value("VEREIN").toString(), "KGV Abendrot");
+    EXPECT_EQ(list->frTab()->markedKeys("ID_MG"), (QList<qint64>{c, a}));
+    EXPECT_EQ(rows().rowCount(), 3);
+
+    // In the club's own list a member moved to another club leaves it, as a reread shows.
+    list->frTab()->UB(1)->click();
+    ASSERT_EQ(rows().rowCount(), 3);  // Amsel, Crusoe, Dohle
+    ASSERT_TRUE(go(a));
+    ASSERT_EQ(moveTo(2), 1);
+    EXPECT_EQ(rows().rowCount(), 2);
+    EXPECT_FALSE(go(a));
+    EXPECT_EQ(journal().size(), 2);
+}
+
+// The SEPA date given to all other members changes their rows by a statement: the list reads
+// them all again and keeps its marks and the member.
+TEST_F(MemberWindows, TheSepaDateForAllOthersShowsInTheirRows)
+{
+    const qint64 a = insertMember({1, "Amsel", "Anna", 1});
+    const qint64 b = insertMember({1, "Buchfink", "Bert", 2});
+    openList();
+    ASSERT_TRUE(go(a));
+    rows().setMarked(rows().currentId(), true);
+    prompter.expectQuestion(Answer::Yes);
+    runForm([&](TfMitgliedMask& form) {
+        form.binding().setValue("SEPA_DATUM", QDate(2024, 3, 1));
+        form.SepaForAllClick();
+        EXPECT_TRUE(form.OKClick());
+    });
+    EXPECT_EQ(rows().value("ID_MG").toInt64(), a);
+    EXPECT_EQ(list->frTab()->markedKeys("ID_MG"), (QList<qint64>{a}));
+    ASSERT_TRUE(go(b));
+    EXPECT_EQ(rows().value("SEPA_DATUM").toDate(), QDate(2024, 3, 1));
 }
 
 TEST_F(MemberWindows, TheArchiveBoxIsRefusedWhileTheMemberLeasesAPlot)

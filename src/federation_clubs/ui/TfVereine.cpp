@@ -250,7 +250,10 @@ void TfVereine::OpenClub()
     }
     if (result != QDialog::Accepted)
         return;
-    if (m_frame->Refresh())
+    // The form wrote its club: that row alone is read again (its sums and joined values),
+    // unless the club got another key there, which the whole list must show.
+    const bool kept = shown == idVe ? m_frame->ApplyAndRefreshRow(kIdVe, shown) : m_frame->RefreshKeeping(kIdVe, shown);
+    if (kept)
         locateClub(shown);
 }
 

@@ -588,7 +588,8 @@ bool TfVereinsMask::SaveClubRecord()
         return false;
     try {
         if (m_frame) {
-            if (!m_frame->Refresh())
+            // The list reads this club's row alone again; its other rows have not changed.
+            if (!m_frame->RefreshRow(QStringLiteral("ID_VE"), m_idVe))
                 return false;
         } else {
             m_set.refresh();

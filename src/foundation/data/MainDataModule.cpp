@@ -99,6 +99,8 @@ bool TDM::connect(db::Database& database, const QString& fileName)
 
 bool TDM::ConnectIB()
 {
+    // Another database (after a restore, say) may have another bank catalog.
+    m_banksLoaded = false;
     bool connected = false;
     try {
         connected = connect(m_ib, m_state.conn.DBFileName);
@@ -133,6 +135,7 @@ bool TDM::ConnectODB()
 
 void TDM::DisconnectIB()
 {
+    m_banksLoaded = false;
     detachQuietly(m_ib);
     emit mainConnectionChanged(false);
 }
@@ -178,6 +181,13 @@ void TDM::LoadBanken()
 {
     m_qblz = readBanks(m_ib, QStringLiteral("select distinct BIC,KURZBEZ as BANK,BLZ from T_BANKEN order by BIC,BANK"));
     m_qbank = readBanks(m_ib, QStringLiteral("select distinct BLZ,KURZBEZ as BANK,BIC from T_BANKEN order by BLZ,BANK"));
+    m_banksLoaded = true;
+}
+
+void TDM::EnsureBanken()
+{
+    if (!m_banksLoaded)
+        LoadBanken();
 }
 
 void TDM::Load_PLZOrtList(const TStorage& vars)

@@ -75,7 +75,11 @@ public:
     int GetID_VE_of_MG(int idMg);
 
     // The bank lookups: ordered by BIC and bank (QBLZ) and by bank code and bank (QBank).
+    // LoadBanken reads them (again): at start and whenever the bank catalog changed.
+    // EnsureBanken reads them only when they have not been read on this connection, so that
+    // returning to the main window or opening a form does not read a full bank list again.
     void LoadBanken();
+    void EnsureBanken();
     const QList<BankRow>& QBLZ() const { return m_qblz; }
     const QList<BankRow>& QBank() const { return m_qbank; }
 
@@ -101,6 +105,7 @@ private:
     db::Database m_odb;
     QList<BankRow> m_qblz;
     QList<BankRow> m_qbank;
+    bool m_banksLoaded = false;
     QList<OrtRow> m_orte;
     bool m_loginAsked = false;
     QString m_loginUser;

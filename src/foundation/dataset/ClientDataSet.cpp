@@ -57,15 +57,20 @@ QString singleOrigin(const FieldDefs& fields)
 
 } // namespace
 
-RecordData readQuery(db::Transaction& transaction, const QString& sql, const db::Params& params)
+RecordData readQuery(db::Transaction& transaction, const QString& sql, const db::Params& params,
+                     qsizetype expectedRows)
 {
     RecordData data;
     db::Statement statement(transaction, sql);
     db::ResultSet rows = statement.open(params);
+    data.fields.reserve(size_t(rows.columnCount()));
     for (const db::Column& c : rows.columns())
         data.fields.push_back(fieldOf(c));
+    // A little more than last time: a list that grew by a few rows is not copied again.
+    if (expectedRows > 0)
+        data.rows.reserve(size_t(expectedRows + expectedRows / 16 + 16));
     while (rows.next())
-        data.rows.push_back(rows.row());
+        data.rows.push_back(rows.takeRow());
     return data;
 }
 
@@ -89,17 +94,54 @@ RecordData SqlProvider::fetch()
 {
     WaitCursor wait;
     db::Transaction transaction(m_database, db::Transaction::Mode::ReadOnly);
-    RecordData data = readQuery(transaction, m_sql, m_params);
+    RecordData data = readQuery(transaction, m_sql, m_params, m_lastCount);
+    m_lastCount = qsizetype(data.rows.size());
     m_foundTable = singleOrigin(data.fields);
     const QString base = table();
     if (!base.isEmpty()) {
-        const TableInfo info = readTableInfo(transaction, base);
+        const TableInfo& info = tableInfo(transaction);
         for (FieldDef& f : data.fields)
             f.isKey = f.originTable.compare(info.name, Qt::CaseInsensitive) == 0
                    && info.primaryKey.contains(f.originColumn, Qt::CaseInsensitive);
     }
     transaction.commit();
     return data;
+}
+
+const TableInfo& SqlProvider::tableInfo(db::Transaction& transaction)
+{
+    const QString base = table();
+    if (!m_info || m_info->name.compare(base, Qt::CaseInsensitive) != 0)
+        m_info = readTableInfo(transaction, base);
+    return *m_info;
+}
+
+std::optional<VarArray> SqlProvider::fetchRow(const FieldDefs& fields, const QString& keyField, const Value& key)
+{
+    QString inner = m_sql.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner.chop(1);
+    const QString sql = QStringLiteral("select * from (") + inner + QStringLiteral(") Q where Q.")
+                      + quotedIdentifier(keyField) + QStringLiteral(" = ?");
+    db::Params params = m_params;
+    params.push_back(key);
+    db::Transaction transaction(m_database, db::Transaction::Mode::ReadOnly);
+    db::Statement statement(transaction, sql);
+    db::ResultSet rows = statement.open(params);
+    std::optional<VarArray> result;
+    if (rows.next()) {
+        VarArray values(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const int column = rows.columnIndex(fields[i].name);
+            if (column < 0)
+                throw Error(QStringLiteral("Das Feld %1 ist in der Abfrage nicht vorhanden.").arg(fields[i].name));
+            values[i] = coerceValue(rows.value(column), fields[i].type);
+        }
+        result = std::move(values);
+    }
+    rows.close();
+    transaction.commit();
+    return result;
 }
 
 void SqlProvider::applyUpdates(RecordSet& set)

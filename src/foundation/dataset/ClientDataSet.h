@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/dataset/RecordSet.h"
+#include "foundation/dataset/Resolver.h"
 #include "foundation/db/Statement.h"
 
 #include <QString>
@@ -13,7 +14,9 @@ namespace db { class Database; class Transaction; }
 // The fields and rows of a select, read in the given transaction. Field types, text sizes
 // and scales come from the statement's columns (64-bit integers stay 64-bit); expressions
 // are readOnly; originTable/originColumn name the table column behind each field.
-RecordData readQuery(db::Transaction& transaction, const QString& sql, const db::Params& params = {});
+// `expectedRows` reserves room for that many rows up front (a list passes its last count).
+RecordData readQuery(db::Transaction& transaction, const QString& sql, const db::Params& params = {},
+                     qsizetype expectedRows = 0);
 
 // Rows of a select on a Firebird connection; changes go to one base table through the
 // Resolver. The base table is the one given, or, when none is given, the table that every
@@ -35,6 +38,16 @@ public:
     // In a read-only transaction of its own; marks the base table's key fields isKey.
     RecordData fetch() override;
     void applyUpdates(RecordSet& set) override;
+    // One row by key: the select is wrapped as a derived table with a condition on the key
+    // field, so the row is delivered exactly when a full reread would deliver it, and the
+    // database can look it up by an index on the key.
+    bool canFetchRow() const override { return true; }
+    std::optional<VarArray> fetchRow(const FieldDefs& fields, const QString& keyField, const Value& key) override;
+
+protected:
+    // The base table's columns and key, read from the system tables once per provider (a
+    // list reads its rows many times; its table does not change meanwhile).
+    const TableInfo& tableInfo(db::Transaction& transaction);
 
 private:
     db::Database& m_database;
@@ -42,6 +55,8 @@ private:
     db::Params m_params;
     QString m_table;
     QString m_foundTable;
+    qsizetype m_lastCount = 0;
+    std::optional<TableInfo> m_info;
 };
 
 // Closes the set and opens it with the rows of the select (in a transaction of its own).

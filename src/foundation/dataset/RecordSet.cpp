@@ -16,6 +16,15 @@ struct RecordSet::Row {
     RowStatus status = RowStatus::Unchanged;
     qint64 changeSeq = 0;
     bool pending = false;  // appended, not yet posted
+    // Collation keys of the text fields the row was sorted or searched by (field, key);
+    // dropped whenever `values` change.
+    mutable std::vector<std::pair<int, QCollatorSortKey>> keys;
+
+    void setValues(VarArray v)
+    {
+        values = std::move(v);
+        keys.clear();
+    }
 };
 
 namespace {
@@ -47,14 +56,12 @@ int compareValues(const Value& a, const Value& b, const QCollator& collator)
     return 0;
 }
 
-QCollator germanCollator()
-{
-    QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
 } // namespace
+
+std::optional<VarArray> RecordProvider::fetchRow(const FieldDefs&, const QString&, const Value&)
+{
+    throw Error(QStringLiteral("Diese Daten können nicht zeilenweise neu gelesen werden."));
+}
 
 RecordSet::RecordSet(QObject* parent) : QObject(parent) {}
 
@@ -127,6 +134,8 @@ void RecordSet::openWith(RecordData data)
     resetContent();
     m_fields = std::move(data.fields);
     m_rows.reserve(data.rows.size());
+    m_byId.reserve(data.rows.size());
+    m_view.reserve(data.rows.size());
     for (VarArray& values : data.rows) {
         auto row = std::make_unique<Row>();
         row->id = m_nextId++;
@@ -435,7 +444,7 @@ void RecordSet::post()
     Row* row = currentRowPtr();
     if (m_state == State::Insert) {
         row->pending = false;
-        row->values = std::move(m_buffer);
+        row->setValues(std::move(m_buffer));
         row->status = RowStatus::Inserted;
         row->changeSeq = ++m_changeSeq;
     } else if (row->values != m_buffer) {
@@ -444,7 +453,7 @@ void RecordSet::post()
             row->status = RowStatus::Modified;
             row->changeSeq = ++m_changeSeq;
         }
-        row->values = std::move(m_buffer);
+        row->setValues(std::move(m_buffer));
         if (row->status == RowStatus::Modified && row->values == row->original) {
             row->status = RowStatus::Unchanged;
             row->original.clear();
@@ -587,7 +596,7 @@ void RecordSet::cancelUpdates()
             continue;
         }
         if (r->status != RowStatus::Unchanged) {
-            r->values = std::move(r->original);
+            r->setValues(std::move(r->original));
             r->original.clear();
             r->status = RowStatus::Unchanged;
             r->changeSeq = 0;
@@ -681,10 +690,15 @@ void RecordSet::rebuildView(bool keepCurrent)
             keys.emplace_back(index, key.descending);
     }
     if (!keys.empty()) {
-        const QCollator collator = germanCollator();
+        const QCollator& collator = this->collator();
+        // Texts compare by their collation keys, built once per row and field.
         std::stable_sort(m_view.begin(), m_view.end(), [&](const Row* a, const Row* b) {
             for (const auto& [index, descending] : keys) {
-                const int c = compareValues(a->values[size_t(index)], b->values[size_t(index)], collator);
+                const Value& va = a->values[size_t(index)];
+                const Value& vb = b->values[size_t(index)];
+                const int c = va.type() == Value::Type::Text && vb.type() == Value::Type::Text
+                    ? cachedKey(*a, index).compare(cachedKey(*b, index))
+                    : compareValues(va, vb, collator);
                 if (c != 0)
                     return descending ? c > 0 : c < 0;
             }
@@ -797,6 +811,101 @@ bool RecordSet::locate(const QStringList& fields, const VarArray& values, Locate
 {
     const int row = find(fields, values, options);
     return row >= 0 && setCurrentRow(row);
+}
+
+const QCollator& RecordSet::collator() const
+{
+    if (!m_collator) {
+        m_collator.emplace(QLocale(QLocale::German, QLocale::Germany));
+        m_collator->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return *m_collator;
+}
+
+const QCollatorSortKey& RecordSet::cachedKey(const Row& row, int field) const
+{
+    for (const auto& [f, key] : row.keys)
+        if (f == field)
+            return key;
+    row.keys.emplace_back(field, collator().sortKey(row.values[size_t(field)].toString()));
+    return row.keys.back().second;
+}
+
+QCollatorSortKey RecordSet::collationKey(int row, int field) const
+{
+    const Row* r = m_view.at(size_t(row));
+    if (isEditing() && r->id == m_current)
+        return collator().sortKey(m_buffer.at(size_t(field)).toString());
+    return cachedKey(*r, field);
+}
+
+// --- Single rows read again ------------------------------------------------------------------
+
+void RecordSet::refreshRow(RowId id, VarArray values)
+{
+    Row* row = rowById(id);
+    if (!row || row->status == RowStatus::Deleted)
+        throw Error(QStringLiteral("Die Zeile ist nicht mehr vorhanden."));
+    if (row->pending || row->status != RowStatus::Unchanged || (isEditing() && id == m_current))
+        throw Error(QStringLiteral("Eine Zeile mit ungespeicherten Änderungen kann nicht neu gelesen werden."));
+    if (values.size() != m_fields.size())
+        throw Error(QStringLiteral("Eine Zeile hat %1 Werte, die Tabelle %2 Felder.")
+                        .arg(values.size()).arg(m_fields.size()));
+    if (row->values == values)
+        return;
+    row->setValues(std::move(values));
+    const int position = rowOf(id);
+    if (position >= 0)
+        emit rowChanged(position);
+}
+
+void RecordSet::forgetRow(RowId id)
+{
+    Row* row = rowById(id);
+    if (!row)
+        return;
+    if (isEditing() && id == m_current)
+        cancel();
+    row = rowById(id);  // cancelling an append removes the row itself
+    if (!row)
+        return;
+    const int position = rowOf(id);
+    if (position >= 0) {
+        emit rowAboutToBeRemoved(position);
+        m_view.erase(m_view.begin() + position);
+        emit rowRemoved(position);
+    }
+    m_byId.erase(id);
+    m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [&](const auto& r) { return r.get() == row; }));
+    if (m_marked.erase(id) > 0) {
+        std::erase(m_marks, id);
+        emit marksChanged();
+    }
+    if (m_current == id) {
+        RowId next = 0;
+        if (!m_view.empty())
+            next = m_view[size_t(std::clamp(position, 0, rowCount() - 1))]->id;
+        setCurrentId(next);
+    }
+}
+
+bool RecordSet::reloadRow(RowId id, const QString& keyField)
+{
+    if (!m_provider)
+        throw Error(QStringLiteral("Für diese Daten ist keine Quelle festgelegt."));
+    const int key = fieldIndex(keyField);
+    if (key < 0)
+        throw Error(QStringLiteral("Das Feld %1 ist nicht vorhanden.").arg(keyField));
+    const Row* row = rowById(id);
+    if (!row || row->status == RowStatus::Deleted)
+        return false;
+    std::optional<VarArray> values = m_provider->fetchRow(m_fields, m_fields[size_t(key)].name, row->values[size_t(key)]);
+    if (!values) {
+        forgetRow(id);
+        return false;
+    }
+    refreshRow(id, std::move(*values));
+    return true;
 }
 
 // --- Marks -----------------------------------------------------------------------------------

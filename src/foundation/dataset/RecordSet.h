@@ -2,12 +2,14 @@
 
 #include "foundation/dataset/FieldDef.h"
 
+#include <QCollator>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -37,6 +39,12 @@ public:
     // Writes the change log of `set` back, all or nothing, and merges the log on success.
     // Throws qel::Error (a ResolveError for a row that cannot be written) and keeps the log.
     virtual void applyUpdates(RecordSet& set) = 0;
+    // Whether fetchRow() works for this source.
+    virtual bool canFetchRow() const { return false; }
+    // The one row of the source whose key field holds `key`, as fetch() would deliver it now,
+    // with its values in the order of `fields` (those of the last fetch); nullopt when the
+    // source no longer delivers that row. Throws qel::Error when single rows cannot be read.
+    virtual std::optional<VarArray> fetchRow(const FieldDefs& fields, const QString& keyField, const Value& key);
 };
 
 // The in-memory table that the grids, forms and dialogs work on.
@@ -220,6 +228,22 @@ public:
     // number of values differs from the fields'.
     bool reloadRow(RowId id, VarArray values);
 
+    // --- Single rows read again ------------------------------------------------------------
+    // A list need not read all its rows again after a form changed one of them: it applies the
+    // changes and reads that row alone (values joined from other tables may have changed).
+    //
+    // The row takes the values (in field order) as its loaded state: nothing is logged, and
+    // it keeps its place in the view and its mark. Only for a row without logged changes
+    // that is not being edited; qel::Error otherwise.
+    void refreshRow(RowId id, VarArray values);
+    // The row leaves the set without a logged deletion (its source no longer has it): view,
+    // marks and the current row move on as after a deletion; no hooks run.
+    void forgetRow(RowId id);
+    // Reads the row again from the provider by the value of its key field and refreshes it,
+    // or forgets it when the source no longer delivers it. True when the row stays. Errors
+    // (no provider, one that cannot read single rows, the database) propagate.
+    bool reloadRow(RowId id, const QString& keyField);
+
     // --- Order, filter, locate -------------------------------------------------------------
     // Stable sort by the given fields; empty: the order rows were loaded or appended in.
     // Texts compare in German collation ignoring case; Empty sorts first.
@@ -246,6 +270,12 @@ public:
     {
         return locate(QStringList{field}, VarArray{value}, options);
     }
+
+    // The German collation key (case ignored) of a view row's text value. Sorting and the
+    // search box compare these keys instead of the texts; a row keeps its keys until its
+    // stored values change, so they are built once per open and field.
+    QCollatorSortKey collationKey(int row, int field) const;
+    const QCollator& collator() const;
 
     // --- Marks (bookmarks) -----------------------------------------------------------------
     void setMarked(RowId id, bool marked);
@@ -297,6 +327,7 @@ private:
     void checkWritable() const;
     void resetContent();
     void openWith(RecordData data);
+    const QCollatorSortKey& cachedKey(const Row& row, int field) const;
 
     FieldDefs m_fields;
     std::unique_ptr<RecordProvider> m_provider;
@@ -323,6 +354,7 @@ private:
 
     std::vector<HookEntry> m_hooks;
     HookId m_nextHook = 1;
+    mutable std::optional<QCollator> m_collator;
 };
 
 } // namespace qel

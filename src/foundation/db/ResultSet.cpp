@@ -7,6 +7,7 @@
 
 #include <ibase.h>
 
+#include <array>
 #include <cstring>
 
 namespace qel::db {
@@ -58,9 +59,24 @@ QTime decodeTime(ISC_TIME time)
     return QTime(int(h), int(mi), int(s), int(frac / 10));
 }
 
+// One-character ASCII texts (the J/N flags, status letters) share one string each: a list
+// of members holds a dozen of them per row, and allocating each would cost memory and time.
+const QString& sharedLetter(unsigned char c)
+{
+    static const std::array<QString, 128> letters = [] {
+        std::array<QString, 128> a;
+        for (int i = 0; i < 128; ++i)
+            a[size_t(i)] = QString(QChar(i));
+        return a;
+    }();
+    return letters[c];
+}
+
 // The connection speaks UTF8, so every text arrives in it.
 QString decodeText(const char* data, int size)
 {
+    if (size == 1 && static_cast<unsigned char>(data[0]) < 128)
+        return sharedLetter(static_cast<unsigned char>(data[0]));
     return QString::fromUtf8(data, size);
 }
 

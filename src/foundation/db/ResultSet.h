@@ -68,6 +68,8 @@ public:
     // Throws qel::Error when the statement has no such column.
     const Value& value(const QString& name) const;
     const VarArray& row() const { return m_row; }
+    // The current row's values moved out (value() and row() are empty until the next next()).
+    VarArray takeRow() { return std::move(m_row); }
 
 private:
     Firebird::IResultSet* m_cursor;

@@ -23,22 +23,43 @@ QStringList buildSearchEntries(const RecordSet& set, const QStringList& fields)
     }
     if (indexes.empty() || !set.isOpen())
         return {};
-    QStringList entries;
-    entries.reserve(set.rowCount());
-    for (int row = 0; row < set.rowCount(); ++row) {
-        QStringList parts;
+    // Entries are ordered by the rows' collation keys of the search fields, field by field
+    // (kept with the rows, so a refill after a sort or an edit builds few or none).
+    const size_t width = indexes.size();
+    const int rows = set.rowCount();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(rows) * width);
+    std::vector<QString> texts;
+    texts.reserve(size_t(rows));
+    for (int row = 0; row < rows; ++row) {
+        if (width == 1) {
+            texts.push_back(set.value(row, indexes.front()).toString());
+        } else {
+            QStringList parts;
+            for (int i : indexes)
+                parts << set.value(row, i).toString();
+            texts.push_back(parts.join(Separator));
+        }
         for (int i : indexes)
-            parts << set.value(row, i).toString();
-        entries << parts.join(Separator);
+            keys.push_back(set.collationKey(row, i));
     }
-    QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(entries.begin(), entries.end(), [&](const QString& a, const QString& b) {
-        const int c = collator.compare(a, b);
-        return c != 0 ? c < 0 : a < b;
+    std::vector<int> order(size_t(rows));
+    for (int i = 0; i < rows; ++i)
+        order[size_t(i)] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        for (size_t f = 0; f < width; ++f) {
+            const int c = keys[size_t(a) * width + f].compare(keys[size_t(b) * width + f]);
+            if (c != 0)
+                return c < 0;
+        }
+        return texts[size_t(a)] < texts[size_t(b)];
     });
-    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-    return entries;
+    QStringList result;
+    result.reserve(rows);
+    for (int i : order)
+        if (result.isEmpty() || result.constLast() != texts[size_t(i)])
+            result.push_back(texts[size_t(i)]);
+    return result;
 }
 
 bool locateSearchEntry(RecordSet& set, const QStringList& fields, const QString& entry)

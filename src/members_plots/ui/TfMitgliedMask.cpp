@@ -698,6 +698,7 @@ void TfMitgliedMask::SepaForAllClick()
         return;
     try {
         SetSepaDateForOthers(m_context.mainDatabase(), m_binding->value(QStringLiteral("SEPA_DATUM")).toDate(), m_idMg);
+        m_otherMembersChanged = true;
     } catch (const Error& e) {
         prompter().error(e.message());
     }

@@ -58,6 +58,9 @@ public:
     // key to open next (the partner); 0 none.
     int auto_next = 0;
     qint64 goto_next = 0;
+    // Whether the form changed other members' rows by a statement of its own (the SEPA date
+    // given to all others): the list then reads all its rows again.
+    bool otherMembersChanged() const { return m_otherMembersChanged; }
     qint64 aIDMG() const { return m_idMg; }
     int aIDVE() const { return m_idVe; }
 
@@ -167,6 +170,7 @@ private:
     QLineEdit* m_partnerName = nullptr;
     QList<QWidget*> m_partnerFields;
     QList<QLabel*> m_freeFieldLabels;
+    bool m_otherMembersChanged = false;
 };
 
 } // namespace qel

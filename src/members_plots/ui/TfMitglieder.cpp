@@ -52,16 +52,14 @@ TfMitglieder::TfMitglieder(AppContext& context, QWidget* parent) : QWidget(paren
     m_frame->setAfterOpenHandler([this](TfrTabG&) { afterOpen(); });
 
     db::Database& db = m_context.mainDatabase();
-    // The frame is set up on an empty result; the list's own provider then reads the rows and
-    // writes them with their journal lines.
-    m_frame->OpenIB(m_data->listQuery().sql, QStringLiteral("T_MITGL"), FormKey, m_context.state().CurrentUser, db);
-    auto provider = std::make_unique<JournaledProvider>(db, QStringLiteral("T_MITGL"), QStringLiteral("P_GET_TAB_MITGL"),
+    // The list's own provider reads the rows and writes them with their journal lines.
+    auto provider = std::make_unique<JournaledProvider>(db, QStringLiteral("T_MITGL"), QStringLiteral("V_TAB_MITGL"),
                                                         F_ID_MG);
     m_data->attachTo(*provider);
-    m_frame->CD().setProvider(std::move(provider));
-    m_frame->Refresh();
     // Members are looked up by name: the list is ordered by it and the search box offers it.
-    m_frame->GridTitleClick(m_frame->ColumnByName(QStringLiteral("NAME")), false);
+    m_frame->setOpenOrder(QStringLiteral("NAME"));
+    m_frame->OpenIB(m_data->listQuery().sql, QStringLiteral("T_MITGL"), FormKey, m_context.state().CurrentUser, db,
+                    std::move(provider));
     m_ready = true;
     buildMenus();
 
@@ -177,13 +175,8 @@ void TfMitglieder::beforeOpen()
     const ListQuery q = m_data->listQuery();
     m_frame->setSQLCmd(q.sql);
     m_frame->CDBeforeOpen();
-    auto* provider = dynamic_cast<SqlProvider*>(m_frame->CD().provider());
-    if (!provider)
-        return;
-    if (dynamic_cast<JournaledProvider*>(provider))
+    if (auto* provider = dynamic_cast<SqlProvider*>(m_frame->CD().provider()))
         provider->setSql(q.sql, q.params);
-    else
-        provider->setSql(q.sql + QStringLiteral(" and 1=0"), q.params);
 }
 
 void TfMitglieder::afterOpen()
@@ -263,8 +256,7 @@ void TfMitglieder::frTabGridDblClick()
     if (m_mask || !set.isOpen() || set.currentId() == 0)
         return;
     const qint64 id = set.value(F_ID_MG).toInt64();
-            m_context.state().pID_MG = int(id);
-    const QList<qint64> marks = m_frame->markedKeys(F_ID_MG);
+    m_context.state().pID_MG = int(id);
     if (m_context.state().pID_VE < 1) {
         try {
             const int club = ClubOfMember(m_context.mainDatabase(), id);
@@ -276,6 +268,7 @@ void TfMitglieder::frTabGridDblClick()
     }
 
     int result = 0;
+    bool othersChanged = false;
     {
         TfMitgliedMask form(m_context, *m_frame, id, this);
         m_mask = &form;
@@ -290,32 +283,34 @@ void TfMitglieder::frTabGridDblClick()
         m_autoNext = form.auto_next;
         m_gotoNext = form.goto_next;
         m_maskPage = m_autoNext != 0 ? form.activePage() : 0;
+        othersChanged = form.otherMembersChanged();
         m_mask = nullptr;
     }
     CancelGridRow(*m_frame);
-    if (result == QDialog::Accepted) {
-        // The form saved what it kept; the list reads the member again and finds its place.
-        if (m_frame->ApplyPendingUpdates())
-            reopenKeeping(id, marks);
-    } else if (set.hasChanges()) {
-        // Cancelled after a save that could not be written: that change goes too.
-        m_data->dropUnwritten();
-        reopenKeeping(id, marks);
+    try {
+        if (result == QDialog::Accepted) {
+            // The form edited the list's own row: it is written and read again alone (the
+            // club's name may have changed); the other rows, the marks and the order stay.
+            if (m_frame->ApplyPendingUpdates()) {
+                if (othersChanged)
+                    m_frame->RefreshKeeping(F_ID_MG, id);
+                else
+                    m_frame->RefreshRow(F_ID_MG, id);
+            }
+        } else if (set.hasChanges() || othersChanged) {
+            // Cancelled after a save that could not be written: that change goes too.
+            m_data->dropUnwritten();
+            if (othersChanged)
+                m_frame->RefreshKeeping(F_ID_MG, id);
+            else
+                m_frame->RefreshRow(F_ID_MG, id);
+        }
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        prompter().error(e.message());
     }
     if (m_autoNext != 0 || m_gotoNext > 0)
         m_timer->start();
-}
-
-void TfMitglieder::reopenKeeping(qint64 idMg, const QList<qint64>& marks)
-{
-    RecordSet& set = m_frame->CD();
-    ReloadList();
-    if (!set.isOpen())
-        return;
-    for (qint64 key : marks)
-        if (set.locate(F_ID_MG, key))
-            set.setMarked(set.currentId(), true);
-    set.locate(F_ID_MG, idMg);
 }
 
 void TfMitglieder::AutoklickTimerTimer()

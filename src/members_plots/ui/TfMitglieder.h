@@ -76,7 +76,6 @@ private:
     void buildMenus();
     void beforeOpen();
     void afterOpen();
-    void reopenKeeping(qint64 idMg, const QList<qint64>& marks);
 
     AppContext& m_context;
     TfrTabG* m_frame = nullptr;

@@ -138,8 +138,7 @@ void TfrBLZBankG::setBanks(db::Database& database, const QList<BankRow>& banks)
 
 void TfrBLZBankG::setBanks(TDM& dm)
 {
-    if (dm.QBank().isEmpty())
-        dm.LoadBanken();
+    dm.EnsureBanken();
     setBanks(dm.IB(), dm.QBank());
 }
 

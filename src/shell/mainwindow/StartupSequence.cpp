@@ -334,7 +334,7 @@ bool StartupSequence::everyActivation()
     db::Database& main = m_dm.IB();
     if (main.isConnected()) {
         try {
-            m_dm.LoadBanken();
+            m_dm.EnsureBanken();
         } catch (const Error& e) {
             prompter().error(e.message());
         }

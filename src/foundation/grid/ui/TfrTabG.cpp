@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QStringListModel>
@@ -68,6 +70,9 @@ TfrTabG::TfrTabG(QWidget* parent) : QWidget(parent), m_cd(std::make_unique<Recor
     m_model->setColors(m_colors);
     m_model->setSortState(&m_sort);
     connect(m_cd.get(), &RecordSet::currentChanged, this, [this](int) { syncViewToCurrent(); });
+    // Edited, added and removed rows change the search box's entries.
+    for (auto signal : {&RecordSet::rowInserted, &RecordSet::rowRemoved, &RecordSet::rowChanged})
+        connect(m_cd.get(), signal, this, [this](int) { m_sbStale = true; });
     connect(m_cd.get(), &RecordSet::reset, this, [this] { syncViewToCurrent(); });
     connect(m_model, &GridTableModel::editFailed, this, &TfrTabG::showError);
 }
@@ -97,6 +102,9 @@ void TfrTabG::buildUi()
     m_sb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_sb->setModel(new QStringListModel(m_sb));
     connect(m_sb, &QComboBox::activated, this, [this](int index) { SBClick(m_sb->itemText(index)); });
+    // The entries are built when the user turns to the box.
+    m_sb->installEventFilter(this);
+    m_sb->lineEdit()->installEventFilter(this);
     topLayout->addWidget(searchLabel);
     topLayout->addWidget(m_sb, 1);
     buildNavigator();
@@ -252,6 +260,12 @@ void TfrTabG::resetDefinitions()
 void TfrTabG::OpenIB(const QString& SQLcmd, const QString& Tabname, const QString& Moduln, const QString& username,
                      db::Database& DataBase)
 {
+    OpenIB(SQLcmd, Tabname, Moduln, username, DataBase, std::make_unique<SqlProvider>(DataBase, SQLcmd, db::Params{}, Tabname));
+}
+
+void TfrTabG::OpenIB(const QString& SQLcmd, const QString& Tabname, const QString& Moduln, const QString& username,
+                     db::Database& DataBase, std::unique_ptr<SqlProvider> provider)
+{
     if (!CloseDataset())
         throw Abort();
     m_dbTyp = TDBTyp::tpIBx;
@@ -270,7 +284,8 @@ void TfrTabG::OpenIB(const QString& SQLcmd, const QString& Tabname, const QStrin
             m_editFields << c.name;
         transaction.commit();
     }
-    m_cd->setProvider(std::make_unique<SqlProvider>(DataBase, SQLcmd, db::Params{}, Tabname));
+    provider->setSql(SQLcmd, provider->params());
+    m_cd->setProvider(std::move(provider));
     m_cd->setReadOnly(Tabname.isEmpty());
     m_cd->open();
     applyInitialOrder();
@@ -307,6 +322,13 @@ void TfrTabG::applyInitialOrder()
         return;
     }
     m_sb->setEnabled(true);
+    if (!m_openOrder.isEmpty() && m_cd->fieldIndex(m_openOrder) >= 0) {
+        const int column = ColumnByName(m_openOrder);
+        if (column >= 0) {
+            GridTitleClick(column, false);
+            return;
+        }
+    }
     const std::vector<GridColumnDef> columns = currentColumns();
     QString field;
     for (const GridColumnDef& c : columns)
@@ -445,6 +467,63 @@ void TfrTabG::ApplyPendingUpdates(db::Transaction& transaction)
     if (m_tablename.isEmpty() || !m_cd->hasChanges())
         return;
     Resolver::applyUpdates(transaction, m_tablename, *m_cd);
+}
+
+// --- After a detail form --------------------------------------------------------------------------
+
+bool TfrTabG::ApplyAndRefreshRow(const QString& keyField, const Value& key)
+{
+    if (!ApplyPendingUpdates())
+        return false;
+    return RefreshRow(keyField, key);
+}
+
+bool TfrTabG::RefreshRow(const QString& keyField, const Value& key)
+{
+    if (!m_cd->isOpen())
+        return false;
+    const RecordProvider* provider = m_cd->provider();
+    if (provider && provider->canFetchRow() && !m_cd->hasChanges()) {
+        const int row = m_cd->find({keyField}, {key});
+        if (row < 0)
+            return true;  // not in this list: nothing shown has changed
+        m_cd->setCurrentRow(row);
+        try {
+            m_cd->reloadRow(m_cd->currentId(), keyField);
+            return true;
+        } catch (const Error&) {
+            // A select the database cannot wrap for one row: read everything below.
+        }
+    }
+    return RefreshKeeping(keyField, key);
+}
+
+bool TfrTabG::RefreshKeeping(const QString& keyField, const Value& key)
+{
+    const int field = m_cd->fieldIndex(keyField);
+    VarArray marked;
+    if (field >= 0)
+        for (RecordSet::RowId id : m_cd->marks())
+            marked.push_back(m_cd->valueOf(id, field));
+    if (!Refresh())
+        return false;
+    if (field < 0)
+        return true;
+    // One pass over the rows; the marks come back in the order they were made.
+    QHash<QString, int> order;
+    for (int i = 0; i < int(marked.size()); ++i)
+        order.insert(marked[size_t(i)].toString(), i);
+    std::vector<std::pair<int, RecordSet::RowId>> found;
+    for (int row = 0; row < m_cd->rowCount() && !order.isEmpty(); ++row) {
+        const auto it = order.constFind(m_cd->value(row, field).toString());
+        if (it != order.constEnd())
+            found.emplace_back(it.value(), m_cd->idAt(row));
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& [position, id] : found)
+        m_cd->setMarked(id, true);
+    m_cd->locate(keyField, key);
+    return true;
 }
 
 // --- Layout ---------------------------------------------------------------------------------------
@@ -666,9 +745,45 @@ void TfrTabG::FillSearchBox(const QStringList& fields)
 {
     m_sbFeldliste = fields.join(QLatin1Char(';'));
     auto* list = static_cast<QStringListModel*>(m_sb->model());
-    list->setStringList(buildSearchEntries(*m_cd, fields));
+    list->setStringList({});
     m_sb->setCurrentIndex(-1);
     m_sb->clearEditText();
+    m_sbStale = !fields.isEmpty();
+}
+
+void TfrTabG::ensureSearchEntries() const
+{
+    if (!m_sbStale)
+        return;
+    m_sbStale = false;
+    const QString typed = m_sb->currentText();
+    auto* list = static_cast<QStringListModel*>(m_sb->model());
+    list->setStringList(buildSearchEntries(*m_cd, splitFieldList(m_sbFeldliste)));
+    m_sb->setCurrentIndex(-1);
+    m_sb->setEditText(typed);
+}
+
+QComboBox* TfrTabG::SB() const
+{
+    ensureSearchEntries();
+    return m_sb;
+}
+
+bool TfrTabG::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_sb || watched == m_sb->lineEdit()) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+            ensureSearchEntries();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TfrTabG::SBClick(const QString& entry)

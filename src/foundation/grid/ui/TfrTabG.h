@@ -24,6 +24,7 @@ class QAction;
 namespace qel {
 
 namespace db { class Database; class Transaction; }
+class SqlProvider;
 class TADBs;
 class GridLayoutStore;
 class GridView;
@@ -62,6 +63,13 @@ public:
     // written (the error was shown, those data stay).
     void OpenIB(const QString& SQLcmd, const QString& Tabname, const QString& Moduln, const QString& username,
                 db::Database& DataBase);
+    // The same with the host's own provider for the select (one that writes journal lines
+    // with the rows, say): the list installs its query once and reads its rows once.
+    void OpenIB(const QString& SQLcmd, const QString& Tabname, const QString& Moduln, const QString& username,
+                db::Database& DataBase, std::unique_ptr<SqlProvider> provider);
+    // The field the rows are ordered by when the frame opens (as after a title click on it);
+    // empty (the default): the first visible column. Set it before OpenIB.
+    void setOpenOrder(const QString& field) { m_openOrder = field; }
     // Opens a select on the temporary database; `DataBase` is remembered only.
     void OpenADBQuery(const QString& SQLcmd, const QString& Tabname, const QString& Moduln,
                       const QString& username, TADBs& Databasename, db::Database* DataBase = nullptr);
@@ -82,6 +90,22 @@ public:
     // The same into the caller's transaction; the caller commits and then calls
     // CD().mergeChangeLog(). Errors propagate.
     void ApplyPendingUpdates(db::Transaction& transaction);
+
+    // --- After a detail form (the pattern every list follows) ---------------------------------
+    // A list does not read all its rows again when a form that edited its current row closes:
+    //     if (result == QDialog::Accepted) frame.ApplyAndRefreshRow("ID_XY", id);
+    // writes the changes, reads that one row again by its key (values joined from other
+    // tables, a parent's name say, may have changed), locates it and keeps marks, order and
+    // filter. A row the select no longer delivers (moved to another club, archived) leaves
+    // the list, as a reread would show. A source that cannot read single rows is read again
+    // whole instead (RefreshKeeping). False when the changes could not be written (the error
+    // was shown, nothing is read).
+    bool ApplyAndRefreshRow(const QString& keyField, const Value& key);
+    // The same without writing first: the host changed that row by a statement of its own.
+    bool RefreshRow(const QString& keyField, const Value& key);
+    // For changes by SQL to many rows: reads everything again, marks again the rows whose key
+    // was marked and locates `key`. False when pending changes could not be written.
+    bool RefreshKeeping(const QString& keyField, const Value& key);
     // The model column showing the field (case-insensitive), -1 when none.
     int ColumnByName(const QString& fieldName) const;
     // The current layout text, and applying one (false when it cannot be read: the default
@@ -128,7 +152,9 @@ public:
     QToolButton* btSAll() const { return m_btSAll; }
     QToolButton* btClearAll() const { return m_btClearAll; }
     QToolButton* btPrint() const { return m_btPrint; }
-    QComboBox* SB() const { return m_sb; }
+    // The search box, with its entries as the rows and search fields are now: they are built
+    // when the box is used (or asked for here), not at every open, sort and edit.
+    QComboBox* SB() const;
     QLabel* lCount() const { return m_lCount; }
     QToolBar* Navigator() const { return m_navigator; }
     QMenu* prntMenu() const { return m_prntMenu; }
@@ -176,7 +202,8 @@ public:
     const GridColors& colors() const { return m_colors; }
     // Default columns; the next close stores them as the layout.
     void Rebuildgrid1Click();
-    // The search box: fill for fields, and choose an entry.
+    // The search box: fill for fields (the entries follow when the box is next used), and
+    // choose an entry.
     void FillSearchBox(const QStringList& fields);
     bool SBClick(const QString& entry);
     // The navigator's filter and export buttons.
@@ -194,7 +221,11 @@ public:
 signals:
     void opened();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void ensureSearchEntries() const;
     void buildUi();
     void buildNavigator();
     void resetDefinitions();
@@ -228,6 +259,7 @@ private:
     QString m_colDefs;
     SortState m_sort;
     QString m_sbFeldliste;
+    mutable bool m_sbStale = false;
     QStringList m_filters;
     bool m_isFiltered = false;
     int m_fixedColumns = 0;
@@ -236,6 +268,7 @@ private:
     bool m_syncing = false;
     bool m_applyFailed = false;
 
+    QString m_openOrder;
     DatasetHandler m_beforeOpen;
     DatasetHandler m_afterOpen;
     DatasetHandler m_beforeClose;
