@@ -116,6 +116,16 @@ int main(int argc, char** argv)
     });
 
     MemoryGridLayoutStore store;
+    {
+        // What a running program has done before: the collator loaded, the engine's metadata
+        // read, a grid shown once.
+        TfrTabG warm;
+        warm.setLayoutStore(&store);
+        warm.OpenIB(select + QStringLiteral(" where ID <= 10"), QStringLiteral("T_BENCH"), QStringLiteral("WARM"),
+                    QStringLiteral("BENCH"), database);
+        warm.GridTitleClick(warm.ColumnByName(QStringLiteral("NAME")), false);
+        warm.SB();
+    }
     TfrTabG frame;
     frame.setLayoutStore(&store);
     frame.resize(1200, 800);
@@ -147,12 +157,16 @@ int main(int argc, char** argv)
            floorFilter, 0, 500);
     report("clear the filter", bench::timeMs([&] { frame.Clear_GridFilter(); }), floorFilter, 0, 500);
     frame.GridTitleClick(frame.ColumnByName(QStringLiteral("NAME")), false);
-    report("search box for one field", bench::timeMs([&] { frame.FillSearchBox({QStringLiteral("NAME")}); }), floorSort,
-           0, 250);
+    report("search box for one field: entries built", bench::timeMs([&] {
+               frame.FillSearchBox({QStringLiteral("NAME")});
+               frame.SB();
+           }),
+           floorSort, 0, 250);
     QComboBox* sb = frame.SB();
     QStringList entries;
     for (int i = 0; i < sb->count(); ++i)
         entries << sb->itemText(i);
+    frame.GridTitleClick(frame.ColumnByName(QStringLiteral("NAME")), false);  // descending: entries to build again
     const double floorScan = bench::bestOfMs(3, [&] {
         int found = 0;
         for (const QString& e : entries)
@@ -168,7 +182,8 @@ int main(int argc, char** argv)
         QApplication::sendEvent(sb->lineEdit(), &release);
         QApplication::processEvents();
     };
-    report("search box: keystroke \"S\"", bench::timeMs([&] { key(Qt::Key_S, QStringLiteral("S")); }), floorScan, 0, 20);
+    report("search box: first keystroke after a sort", bench::timeMs([&] { key(Qt::Key_S, QStringLiteral("S")); }),
+           floorSort, 0, 250);
     report("search box: keystroke \"c\"", bench::timeMs([&] { key(Qt::Key_C, QStringLiteral("c")); }), floorScan, 0, 20);
     report("search box: keystroke \"h\"", bench::timeMs([&] { key(Qt::Key_H, QStringLiteral("h")); }), floorScan, 0, 20);
     report("paint one screen of rows", bench::timeMs([&] {

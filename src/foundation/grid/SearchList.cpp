@@ -43,7 +43,7 @@ QStringList buildSearchEntries(const RecordSet& set, const QStringList& fields)
         for (int i : indexes)
             keys.push_back(set.collationKey(row, i));
     }
-    std::vector<int> order(size_t(rows));
+    std::vector<int> order(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i)
         order[size_t(i)] = i;
     std::sort(order.begin(), order.end(), [&](int a, int b) {
