@@ -141,6 +141,15 @@ int runSize(int members)
                                  tStoragetyp::stGeneric);
 
     report("read the rows through the list's view", viaView, floorOpen, 1.05, 0);
+    {
+        // What a running program has done before a list opens: a window built, the collator
+        // loaded. Measured on a club without members.
+        state.pID_VE = 3;
+        const double cold = bench::timeMs([&] { TfMitglieder first(services); });
+        std::printf("%-50s %9.1f ms  (first window of the process, no members; no target)\n",
+                    "warm-up: the list opened on an empty club", cold);
+        state.pID_VE = 1;
+    }
     std::unique_ptr<TfMitglieder> window;
     const qint64 heapBefore = bench::heapInUse();
     const double open = bench::timeMs([&] { window = std::make_unique<TfMitglieder>(context); });
@@ -204,6 +213,9 @@ int runSize(int members)
         write.execute({muster});
         transaction.commit();
     });
+
+    report("read the member's row again (RefreshRow)",
+           bench::bestOfMs(3, [&] { frame.RefreshRow(QStringLiteral("ID_MG"), muster); }), floorTrip, 0, 0);
 
     // Each round trip: the form opened on the member, `steps` run in it, back in the list.
     QElapsedTimer clock;
