@@ -16,15 +16,7 @@ struct RecordSet::Row {
     RowStatus status = RowStatus::Unchanged;
     qint64 changeSeq = 0;
     bool pending = false;  // appended, not yet posted
-    // Collation keys of the text fields the row was sorted or searched by (field, key);
-    // dropped whenever `values` change.
-    mutable std::vector<std::pair<int, QCollatorSortKey>> keys;
-
-    void setValues(VarArray v)
-    {
-        values = std::move(v);
-        keys.clear();
-    }
+    int ordinal = 0;  // its place in the set's collation-key cache
 };
 
 namespace {
@@ -139,6 +131,7 @@ void RecordSet::openWith(RecordData data)
     for (VarArray& values : data.rows) {
         auto row = std::make_unique<Row>();
         row->id = m_nextId++;
+        row->ordinal = m_nextOrdinal++;
         row->values = std::move(values);
         m_byId.emplace(row->id, row.get());
         m_rows.push_back(std::move(row));
@@ -157,6 +150,8 @@ void RecordSet::openWith(RecordData data)
 
 void RecordSet::resetContent()
 {
+    m_keyCache.clear();
+    m_nextOrdinal = 0;
     m_rows.clear();
     m_byId.clear();
     m_view.clear();
@@ -399,6 +394,7 @@ void RecordSet::append()
     runHooks(Event::BeforeInsert);
     auto row = std::make_unique<Row>();
     row->id = m_nextId++;
+    row->ordinal = m_nextOrdinal++;
     row->values = VarArray(m_fields.size());
     row->pending = true;
     Row* raw = row.get();
@@ -444,7 +440,7 @@ void RecordSet::post()
     Row* row = currentRowPtr();
     if (m_state == State::Insert) {
         row->pending = false;
-        row->setValues(std::move(m_buffer));
+        storeValues(*row, std::move(m_buffer));
         row->status = RowStatus::Inserted;
         row->changeSeq = ++m_changeSeq;
     } else if (row->values != m_buffer) {
@@ -453,7 +449,7 @@ void RecordSet::post()
             row->status = RowStatus::Modified;
             row->changeSeq = ++m_changeSeq;
         }
-        row->setValues(std::move(m_buffer));
+        storeValues(*row, std::move(m_buffer));
         if (row->status == RowStatus::Modified && row->values == row->original) {
             row->status = RowStatus::Unchanged;
             row->original.clear();
@@ -596,7 +592,7 @@ void RecordSet::cancelUpdates()
             continue;
         }
         if (r->status != RowStatus::Unchanged) {
-            r->setValues(std::move(r->original));
+            storeValues(*r, std::move(r->original));
             r->original.clear();
             r->status = RowStatus::Unchanged;
             r->changeSeq = 0;
@@ -691,19 +687,40 @@ void RecordSet::rebuildView(bool keepCurrent)
     }
     if (!keys.empty()) {
         const QCollator& collator = this->collator();
-        // Texts compare by their collation keys, built once per row and field.
-        std::stable_sort(m_view.begin(), m_view.end(), [&](const Row* a, const Row* b) {
-            for (const auto& [index, descending] : keys) {
-                const Value& va = a->values[size_t(index)];
-                const Value& vb = b->values[size_t(index)];
-                const int c = va.type() == Value::Type::Text && vb.type() == Value::Type::Text
-                    ? cachedKey(*a, index).compare(cachedKey(*b, index))
-                    : compareValues(va, vb, collator);
+        // Texts compare by their collation keys, built once per row and field: all are made
+        // before sorting (so none moves while the sort holds it), and the leading field's key
+        // sits beside each row, where the comparisons find it without a lookup.
+        for (const Row* r : m_view)
+            for (const auto& [index, descending] : keys)
+                if (r->values[size_t(index)].type() == Value::Type::Text)
+                    cachedKey(*r, index);
+        struct Entry {
+            const QCollatorSortKey* key;  // of the leading field; null for a value that is no text
+            Row* row;
+        };
+        const int lead = keys.front().first;
+        std::vector<Entry> entries;
+        entries.reserve(m_view.size());
+        for (Row* r : m_view)
+            entries.push_back(Entry{r->values[size_t(lead)].type() == Value::Type::Text ? &cachedKey(*r, lead) : nullptr, r});
+        auto compareField = [&](const Row* a, const Row* b, int index) {
+            const Value& va = a->values[size_t(index)];
+            const Value& vb = b->values[size_t(index)];
+            return va.type() == Value::Type::Text && vb.type() == Value::Type::Text
+                ? cachedKey(*a, index).compare(cachedKey(*b, index))
+                : compareValues(va, vb, collator);
+        };
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const auto& [index, descending] = keys[k];
+                const int c = k == 0 && a.key && b.key ? a.key->compare(*b.key) : compareField(a.row, b.row, index);
                 if (c != 0)
                     return descending ? c > 0 : c < 0;
             }
             return false;
         });
+        for (size_t i = 0; i < entries.size(); ++i)
+            m_view[i] = entries[i].row;
     }
     if (!keepCurrent)
         return;
@@ -824,11 +841,26 @@ const QCollator& RecordSet::collator() const
 
 const QCollatorSortKey& RecordSet::cachedKey(const Row& row, int field) const
 {
-    for (const auto& [f, key] : row.keys)
-        if (f == field)
-            return key;
-    row.keys.emplace_back(field, collator().sortKey(row.values[size_t(field)].toString()));
-    return row.keys.back().second;
+    auto cache = std::find_if(m_keyCache.begin(), m_keyCache.end(), [&](const auto& c) { return c.first == field; });
+    if (cache == m_keyCache.end()) {
+        m_keyCache.emplace_back(field, std::vector<std::optional<QCollatorSortKey>>());
+        cache = m_keyCache.end() - 1;
+    }
+    auto& keys = cache->second;
+    if (size_t(row.ordinal) >= keys.size())
+        keys.resize(size_t(m_nextOrdinal));
+    auto& key = keys[size_t(row.ordinal)];
+    if (!key)
+        key.emplace(collator().sortKey(row.values[size_t(field)].toString()));
+    return *key;
+}
+
+void RecordSet::storeValues(Row& row, VarArray values)
+{
+    row.values = std::move(values);
+    for (auto& [field, keys] : m_keyCache)
+        if (size_t(row.ordinal) < keys.size())
+            keys[size_t(row.ordinal)].reset();
 }
 
 QCollatorSortKey RecordSet::collationKey(int row, int field) const
@@ -853,7 +885,7 @@ void RecordSet::refreshRow(RowId id, VarArray values)
                         .arg(values.size()).arg(m_fields.size()));
     if (row->values == values)
         return;
-    row->setValues(std::move(values));
+    storeValues(*row, std::move(values));
     const int position = rowOf(id);
     if (position >= 0)
         emit rowChanged(position);

@@ -328,6 +328,8 @@ private:
     void resetContent();
     void openWith(RecordData data);
     const QCollatorSortKey& cachedKey(const Row& row, int field) const;
+    // Stores a row's values; its collation keys go with the old ones.
+    void storeValues(Row& row, VarArray values);
 
     FieldDefs m_fields;
     std::unique_ptr<RecordProvider> m_provider;
@@ -355,6 +357,10 @@ private:
     std::vector<HookEntry> m_hooks;
     HookId m_nextHook = 1;
     mutable std::optional<QCollator> m_collator;
+    // Collation keys per field of texts that were sorted or searched, by row ordinal; an
+    // entry is dropped when the row's values change.
+    mutable std::vector<std::pair<int, std::vector<std::optional<QCollatorSortKey>>>> m_keyCache;
+    int m_nextOrdinal = 0;
 };
 
 } // namespace qel
