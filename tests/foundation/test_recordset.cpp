@@ -415,7 +415,7 @@ TEST(RecordSet, SortKeysFollowEditsAndRowsReadAgain)
         order << set.value(r, 1).toString();
     EXPECT_EQ(order, (QStringList{"Ähre", "anton", "Ärger", "Bäcker"}));
     set.mergeChangeLog();
-    set.refreshRow(set.idAt(1), {3, QStringLiteral("Zeisig"), Money(), QStringLiteral("a")});  // anton
+    ASSERT_TRUE(set.reloadRow(set.idAt(1), {3, QStringLiteral("Zeisig"), Money(), QStringLiteral("a")}));  // anton
     set.setSort({{QStringLiteral("NAME"), true}});
     EXPECT_EQ(set.value(0, 1).toString(), QStringLiteral("Zeisig"));
 }
@@ -450,7 +450,7 @@ TEST(RecordSet, ARowReadAgainKeepsItsPlaceAndMarkOrLeavesWithoutALoggedDeletion)
     int changed = -1;
     QObject::connect(&set, &RecordSet::rowChanged, [&](int row) { changed = row; });
 
-    EXPECT_TRUE(set.reloadRow(second, QStringLiteral("ID")));
+    EXPECT_TRUE(set.reloadRowByKey(second, QStringLiteral("ID")));
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(set.currentId(), second);
     EXPECT_EQ(set.value(QStringLiteral("NAME")).toString(), QStringLiteral("Ärmel"));
@@ -459,7 +459,7 @@ TEST(RecordSet, ARowReadAgainKeepsItsPlaceAndMarkOrLeavesWithoutALoggedDeletion)
     EXPECT_TRUE(set.isMarked(second));
 
     set.gotoId(third);
-    EXPECT_FALSE(set.reloadRow(third, QStringLiteral("ID")));
+    EXPECT_FALSE(set.reloadRowByKey(third, QStringLiteral("ID")));
     EXPECT_EQ(set.rowCount(), 3);
     EXPECT_EQ(set.changeCount(), 0);  // nothing to write: the source has no such row any more
     EXPECT_EQ(set.marks(), std::vector<RecordSet::RowId>{second});
@@ -467,10 +467,11 @@ TEST(RecordSet, ARowReadAgainKeepsItsPlaceAndMarkOrLeavesWithoutALoggedDeletion)
     EXPECT_EQ(counting->fetches, 1);
 
     // A row with unwritten changes is not overwritten.
+    set.gotoId(second);
     set.edit();
     set.setValue(QStringLiteral("NAME"), QStringLiteral("X"));
     set.post();
-    EXPECT_THROW(set.refreshRow(set.currentId(), testData().rows[3]), Error);
+    EXPECT_THROW(set.reloadRowByKey(second, QStringLiteral("ID")), Error);
 }
 
 } // namespace

@@ -641,7 +641,7 @@ bool RecordSet::reloadRow(RowId id, VarArray values)
         return false;
     if (isEditing() && id == m_current)
         return false;
-    row->values = std::move(values);
+    storeValues(*row, std::move(values));
     const int position = rowOf(id);
     if (position >= 0)
         emit rowChanged(position);
@@ -873,24 +873,6 @@ QCollatorSortKey RecordSet::collationKey(int row, int field) const
 
 // --- Single rows read again ------------------------------------------------------------------
 
-void RecordSet::refreshRow(RowId id, VarArray values)
-{
-    Row* row = rowById(id);
-    if (!row || row->status == RowStatus::Deleted)
-        throw Error(QStringLiteral("Die Zeile ist nicht mehr vorhanden."));
-    if (row->pending || row->status != RowStatus::Unchanged || (isEditing() && id == m_current))
-        throw Error(QStringLiteral("Eine Zeile mit ungespeicherten Änderungen kann nicht neu gelesen werden."));
-    if (values.size() != m_fields.size())
-        throw Error(QStringLiteral("Eine Zeile hat %1 Werte, die Tabelle %2 Felder.")
-                        .arg(values.size()).arg(m_fields.size()));
-    if (row->values == values)
-        return;
-    storeValues(*row, std::move(values));
-    const int position = rowOf(id);
-    if (position >= 0)
-        emit rowChanged(position);
-}
-
 void RecordSet::forgetRow(RowId id)
 {
     Row* row = rowById(id);
@@ -921,7 +903,7 @@ void RecordSet::forgetRow(RowId id)
     }
 }
 
-bool RecordSet::reloadRow(RowId id, const QString& keyField)
+bool RecordSet::reloadRowByKey(RowId id, const QString& keyField)
 {
     if (!m_provider)
         throw Error(QStringLiteral("Für diese Daten ist keine Quelle festgelegt."));
@@ -936,7 +918,8 @@ bool RecordSet::reloadRow(RowId id, const QString& keyField)
         forgetRow(id);
         return false;
     }
-    refreshRow(id, std::move(*values));
+    if (!reloadRow(id, std::move(*values)))
+        throw Error(QStringLiteral("Eine Zeile mit ungespeicherten Änderungen kann nicht neu gelesen werden."));
     return true;
 }
 

@@ -232,17 +232,14 @@ public:
     // A list need not read all its rows again after a form changed one of them: it applies the
     // changes and reads that row alone (values joined from other tables may have changed).
     //
-    // The row takes the values (in field order) as its loaded state: nothing is logged, and
-    // it keeps its place in the view and its mark. Only for a row without logged changes
-    // that is not being edited; qel::Error otherwise.
-    void refreshRow(RowId id, VarArray values);
+    // (reloadRow above takes the values so: nothing logged, place and mark kept.)
     // The row leaves the set without a logged deletion (its source no longer has it): view,
     // marks and the current row move on as after a deletion; no hooks run.
     void forgetRow(RowId id);
     // Reads the row again from the provider by the value of its key field and refreshes it,
     // or forgets it when the source no longer delivers it. True when the row stays. Errors
     // (no provider, one that cannot read single rows, the database) propagate.
-    bool reloadRow(RowId id, const QString& keyField);
+    bool reloadRowByKey(RowId id, const QString& keyField);
 
     // --- Order, filter, locate -------------------------------------------------------------
     // Stable sort by the given fields; empty: the order rows were loaded or appended in.

@@ -489,7 +489,7 @@ bool TfrTabG::RefreshRow(const QString& keyField, const Value& key)
             return true;  // not in this list: nothing shown has changed
         m_cd->setCurrentRow(row);
         try {
-            m_cd->reloadRow(m_cd->currentId(), keyField);
+            m_cd->reloadRowByKey(m_cd->currentId(), keyField);
             return true;
         } catch (const Error&) {
             // A select the database cannot wrap for one row: read everything below.
