@@ -221,6 +221,7 @@ TEST_F(LookupTest, BankListsAreDistinctAndOrdered)
 
 TEST_F(LookupTest, TheBankListIsReadOnceAndAgainOnlyWhenTheCatalogChanged)
 {
+    ExecuteIBSQL(db(), "delete from T_BANKEN"); // a catalog of our own instead of the shipped list
     ExecuteIBSQL(db(), "insert into T_BANKEN (BLZ, KURZBEZ, BIC) values ('12030000', 'DKB', 'BYLADEM1001')");
     m_dm.EnsureBanken();
     ASSERT_EQ(m_dm.QBank().size(), 1);
