@@ -144,11 +144,11 @@ int runSize(int members)
     {
         // What a running program has done before a list opens: a window built, the collator
         // loaded. Measured on a club without members.
-        state.pID_VE = 3;
-        const double cold = bench::timeMs([&] { TfMitglieder first(services); });
+        context.state().pID_VE = 3;
+        const double cold = bench::timeMs([&] { TfMitglieder first(context); });
         std::printf("%-50s %9.1f ms  (first window of the process, no members; no target)\n",
                     "warm-up: the list opened on an empty club", cold);
-        state.pID_VE = 1;
+        context.state().pID_VE = 1;
     }
     std::unique_ptr<TfMitglieder> window;
     const qint64 heapBefore = bench::heapInUse();

@@ -15,6 +15,7 @@
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
+#include <algorithm>
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
@@ -194,7 +195,10 @@ TEST_F(Catalogs, LeavingOrteOrBankenReloadsTheProgramsLists)
     places.setValue("LAND", "SN");
     ASSERT_TRUE(w.selectTab(tabOf("Banken")));
     EXPECT_EQ(m_dm.CDOrte().size(), 2);
-    EXPECT_EQ(m_dm.CDOrte().back().ORT, "Dresden");
+    // The list is read in the table's storage order, where a new row may fill the space the
+    // fixture's deleted places left.
+    const auto& orte = m_dm.CDOrte();
+    EXPECT_TRUE(std::any_of(orte.begin(), orte.end(), [](const auto& o) { return o.ORT == "Dresden"; }));
 
     RecordSet& banks = w.frStammDaten()->CD();
     banks.append();
