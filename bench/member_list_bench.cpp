@@ -18,6 +18,7 @@
 #include "members_plots/ui/TfMitglieder.h"
 
 #include "foundation/config/AppState.h"
+#include "foundation/data/MainDataModule.h"
 #include "foundation/db/Database.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
@@ -137,8 +138,12 @@ int runSize(int members)
     test::TestAppContext context(database);
     context.state().CurrentUser = QStringLiteral("BENCH");
     context.setCurrentClub(1);
-    context.settings().CheckItem(QStringLiteral("QEL"), QStringLiteral("MPJOURNALE"), StorageDataType::Boolean, true,
-                                 tStoragetyp::stGeneric);
+    context.setSetting(QStringLiteral("MPJOURNALE"), true);
+    // The program's data module on its own connection: the forms take the bank and place
+    // catalogs it read once, as in the running program, instead of reading them per form.
+    TDM dataModule(context.state());
+    dataModule.IB().attach(params);
+    context.dataModuleOverride = &dataModule;
 
     report("read the rows through the list's view", viaView, floorOpen, 1.05, 0);
     {
