@@ -1,3 +1,41 @@
+# One library per layer of the foundation (see ARCHITECTURE.md): the sources of the given
+# folders below src/foundation, linked to the layers below it, so that a call upwards fails to
+# link and a change in an upper layer rebuilds nothing below it.
+function(qel_foundation_layer name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS" ${ARGN})
+  set(patterns)
+  foreach(folder ${ARG_FOLDERS})
+    list(APPEND patterns "${PROJECT_SOURCE_DIR}/src/foundation/${folder}/*.cpp"
+                         "${PROJECT_SOURCE_DIR}/src/foundation/${folder}/*.h")
+  endforeach()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
+  set_property(GLOBAL APPEND PROPERTY QEL_FOUNDATION_FOLDERS ${ARG_FOLDERS})
+  # Layer numbers in the order the layers are made, for the include check (CheckLayers.cmake).
+  get_property(layer_count GLOBAL PROPERTY QEL_FOUNDATION_LAYER_COUNT)
+  if(NOT layer_count)
+    set(layer_count 0)
+  endif()
+  foreach(folder ${ARG_FOLDERS})
+    set_property(GLOBAL APPEND PROPERTY QEL_FOUNDATION_LAYER_MAP "${folder}=${layer_count}")
+  endforeach()
+  math(EXPR layer_count "${layer_count} + 1")
+  set_property(GLOBAL PROPERTY QEL_FOUNDATION_LAYER_COUNT ${layer_count})
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# Every folder of the foundation belongs to a layer; a new folder must be given one.
+function(qel_check_foundation_layers)
+  get_property(assigned GLOBAL PROPERTY QEL_FOUNDATION_FOLDERS)
+  file(GLOB entries RELATIVE "${PROJECT_SOURCE_DIR}/src/foundation" "${PROJECT_SOURCE_DIR}/src/foundation/*")
+  foreach(entry ${entries})
+    if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/src/foundation/${entry}" AND NOT entry IN_LIST assigned)
+      message(FATAL_ERROR "src/foundation/${entry} belongs to no layer: add it to a qel_foundation_layer in src/CMakeLists.txt")
+    endif()
+  endforeach()
+endfunction()
+
 # One library per subsystem folder. Sources are picked up from the folder tree so that
 # a new file needs no edit here; the forms live below ui/ in the same library.
 # Headers are included by their path below src/ ("foundation/db/Database.h"), so each header
