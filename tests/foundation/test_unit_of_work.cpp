@@ -47,6 +47,21 @@ TEST_F(UnitOfWorkTest, AFailureRollsBackEverythingTheWorkWrote)
     EXPECT_EQ(rows(), 0);
 }
 
+TEST_F(UnitOfWorkTest, ReadingWorkRunsReadOnlyAndHandsBackItsResult)
+{
+    UnitOfWork::run(db(), [&](db::Transaction& t) { insert(t, 7); });
+    const int found = UnitOfWork::read(db(), [&](db::Transaction& t) {
+        EXPECT_EQ(t.mode(), db::Transaction::Mode::ReadOnly);
+        db::Statement select(t, QStringLiteral("select ID from T_UOW"));
+        db::ResultSet rows = select.open();
+        return rows.next() ? rows.value(0).toInt() : 0;
+    });
+    EXPECT_EQ(found, 7);
+    // A read-only transaction refuses to write.
+    EXPECT_ANY_THROW(UnitOfWork::read(db(), [&](db::Transaction& t) { insert(t, 8); }));
+    EXPECT_EQ(rows(), 1);
+}
+
 TEST_F(UnitOfWorkTest, TheReportedFormShowsTheErrorOnceAndAbortShowsNothing)
 {
     EXPECT_FALSE(UnitOfWork::runReported(

@@ -1,5 +1,7 @@
 #include "federation_clubs/ui/BoardDialogSupport.h"
 
+#include "foundation/app/UnitOfWork.h"
+
 #include "foundation/core/Error.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
@@ -23,11 +25,12 @@ void FillFunctionBox(QComboBox& box, db::Database& database)
 {
     box.clear();
     try {
-        db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
-        db::Statement select(transaction, QStringLiteral("select FUNKTION from T_WFUNKTIONEN order by FUNKTION"));
-        db::ResultSet rows = select.open();
-        while (rows.next())
-            box.addItem(rows.value(0).toString());
+        UnitOfWork::read(database, [&](db::Transaction& transaction) {
+            db::Statement select(transaction, QStringLiteral("select FUNKTION from T_WFUNKTIONEN order by FUNKTION"));
+            db::ResultSet rows = select.open();
+            while (rows.next())
+                box.addItem(rows.value(0).toString());
+        });
     } catch (const Error& e) {
         prompter().error(e.message());
     }
@@ -47,32 +50,33 @@ QString MemberSummary(db::Database& database, qint64 idMg)
     if (idMg <= 0)
         return {};
     try {
-        db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
-        db::Statement select(transaction,
-                             QStringLiteral("select M.NAME, M.VORNAME, M.STRASSE, M.PLZ, M.ORT, M.TEL_P, M.TEL_D, "
-                                            "M.TEL_FUNK, M.FAX, M.EMAIL, V.VEREIN from T_MITGL M "
-                                            "left join T_VEREINE V on V.ID_VE = M.ID_VE where M.ID_MG = ?"));
-        db::ResultSet row = select.open({idMg});
-        if (!row.next())
-            return {};
-        auto text = [&row](int column) { return row.value(column).toString().trimmed(); };
-        QStringList lines;
-        const QString name = QStringList{text(0), text(1)}.join(QStringLiteral(", "));
-        lines << name;
-        lines << text(2);
-        lines << (text(3) + u' ' + text(4)).trimmed();
-        auto phone = [&](const QString& label, int column) {
-            if (!text(column).isEmpty())
-                lines << label + text(column);
-        };
-        phone(QStringLiteral("Tel. privat: "), 5);
-        phone(QStringLiteral("Tel. dienstl.: "), 6);
-        phone(QStringLiteral("Mobil: "), 7);
-        phone(QStringLiteral("Fax: "), 8);
-        phone(QStringLiteral("Email: "), 9);
-        phone(QStringLiteral("Verein: "), 10);
-        lines.removeAll(QString());
-        return lines.join(u'\n');
+        return UnitOfWork::read(database, [&](db::Transaction& transaction) -> QString {
+            db::Statement select(transaction,
+                                 QStringLiteral("select M.NAME, M.VORNAME, M.STRASSE, M.PLZ, M.ORT, M.TEL_P, M.TEL_D, "
+                                                "M.TEL_FUNK, M.FAX, M.EMAIL, V.VEREIN from T_MITGL M "
+                                                "left join T_VEREINE V on V.ID_VE = M.ID_VE where M.ID_MG = ?"));
+            db::ResultSet row = select.open({idMg});
+            if (!row.next())
+                return {};
+            auto text = [&row](int column) { return row.value(column).toString().trimmed(); };
+            QStringList lines;
+            const QString name = QStringList{text(0), text(1)}.join(QStringLiteral(", "));
+            lines << name;
+            lines << text(2);
+            lines << (text(3) + u' ' + text(4)).trimmed();
+            auto phone = [&](const QString& label, int column) {
+                if (!text(column).isEmpty())
+                    lines << label + text(column);
+            };
+            phone(QStringLiteral("Tel. privat: "), 5);
+            phone(QStringLiteral("Tel. dienstl.: "), 6);
+            phone(QStringLiteral("Mobil: "), 7);
+            phone(QStringLiteral("Fax: "), 8);
+            phone(QStringLiteral("Email: "), 9);
+            phone(QStringLiteral("Verein: "), 10);
+            lines.removeAll(QString());
+            return lines.join(u'\n');
+        });
     } catch (const Error&) {
         return {};  // the data shown beside the row; the row itself is not affected
     }

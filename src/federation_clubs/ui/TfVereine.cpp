@@ -5,6 +5,7 @@
 #include "federation_clubs/ClubKeys.h"
 #include "federation_clubs/ClubMaintenance.h"
 #include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
 #include "federation_clubs/ui/TfVereinsMask.h"
 
 #include "foundation/config/AppState.h"
@@ -294,12 +295,13 @@ void TfVereine::prepareNewClub()
                     m_newClubError = QStringLiteral("„%1“ ist keine gültige ID_VE (eine ganze Zahl über 0).").arg(*typed);
                     return;
                 }
-                db::Transaction transaction(m_context.mainDatabase(), db::Transaction::Mode::ReadOnly);
-                if (*chosen != key && !TablesUsingClubKey(transaction, *chosen).isEmpty()) {
+                const bool taken = *chosen != key && UnitOfWork::read(m_context.mainDatabase(), [&](db::Transaction& t) {
+                    return !TablesUsingClubKey(t, *chosen).isEmpty();
+                });
+                if (taken) {
                     m_newClubError = QStringLiteral("Die ID_VE %1 ist bereits vergeben.").arg(*chosen);
                     return;
                 }
-                transaction.commit();
                 key = *chosen;
             }
         }
@@ -345,14 +347,9 @@ void TfVereine::deleteClub()
     // The list's other changes are written first, so that only the deletion remains.
     if (!m_frame->ApplyPendingUpdates())
         throw Abort();
-    try {
-        db::Transaction transaction(m_context.mainDatabase());
-        DeleteClub(transaction, idVe);
-        transaction.commit();
-    } catch (const Error& e) {
-        prompter().error(e.message());
+    if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { DeleteClub(t, idVe); },
+                                 prompter()))
         throw Abort();
-    }
     m_deletedInDatabase = true;
 }
 
@@ -362,14 +359,8 @@ void TfVereine::runOverAllClubs(const std::function<void(db::Transaction&)>& wor
 {
     if (!m_frame->CloseDataset())
         return;
-    try {
-        db::Transaction transaction(m_context.mainDatabase());
-        work(transaction);
-        transaction.commit();
-    } catch (const Error& e) {
-        prompter().error(e.message());
+    if (!UnitOfWork::runReported(m_context.mainDatabase(), work, prompter()))
         return;
-    }
     const int current = m_context.state().pID_VE;
     m_frame->Refresh();
     locateClub(current);
@@ -411,31 +402,24 @@ void TfVereine::RenumberClub()
     if (*newKey == oldKey)
         return;
     // A key in use is refused before anything is closed or written.
-    try {
-        db::Transaction check(m_context.mainDatabase(), db::Transaction::Mode::ReadOnly);
-        const QStringList used = TablesUsingClubKey(check, *newKey);
-        check.commit();
-        if (!used.isEmpty()) {
-            prompter().error(QStringLiteral("Die ID_VE %1 ist bereits vergeben.\nSie kommt vor in: %2\n"
-                                            "Es wurde nichts geändert.")
-                                 .arg(*newKey)
-                                 .arg(used.join(QStringLiteral(", "))));
-            return;
-        }
-    } catch (const Error& e) {
-        prompter().error(e.message());
+    QStringList used;
+    if (!runGuarded([&] {
+            used = UnitOfWork::read(m_context.mainDatabase(),
+                                    [&](db::Transaction& t) { return TablesUsingClubKey(t, *newKey); });
+        }, prompter()))
+        return;
+    if (!used.isEmpty()) {
+        prompter().error(QStringLiteral("Die ID_VE %1 ist bereits vergeben.\nSie kommt vor in: %2\n"
+                                        "Es wurde nichts geändert.")
+                             .arg(*newKey)
+                             .arg(used.join(QStringLiteral(", "))));
         return;
     }
     if (!m_frame->CloseDataset())
         return;
-    try {
-        db::Transaction transaction(m_context.mainDatabase());
-        ChangeClubKey(transaction, oldKey, *newKey);
-        transaction.commit();
-    } catch (const Error& e) {
-        prompter().error(e.message());
+    if (!UnitOfWork::runReported(m_context.mainDatabase(),
+                                 [&](db::Transaction& t) { ChangeClubKey(t, oldKey, *newKey); }, prompter()))
         return;
-    }
     // The current club follows its new key.
     AppState& state = m_context.state();
     TVEREIN& current = m_context.currentClub();

@@ -10,6 +10,7 @@
 #include "members_plots/ui/ClubMembersPage.h"
 #include "members_plots/ui/ClubPlotsPage.h"
 #include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
 
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
@@ -757,13 +758,9 @@ void TfVereinsMask::SEPABtnClick()
 {
     if (!prompter().confirm(QStringLiteral("SEPA-Datum aller Vereine auf das nebenstehende Datum setzen?")))
         return;
-    try {
-        db::Transaction transaction(m_context.mainDatabase());
-        SetSepaDateOfOtherClubs(transaction, m_idVe, m_set.value(QStringLiteral("SEPA_DATUM")).toDate());
-        transaction.commit();
-    } catch (const Error& e) {
-        prompter().error(e.message());
-    }
+    const QDate date = m_set.value(QStringLiteral("SEPA_DATUM")).toDate();
+    UnitOfWork::runReported(
+        m_context.mainDatabase(), [&](db::Transaction& t) { SetSepaDateOfOtherClubs(t, m_idVe, date); }, prompter());
 }
 
 void TfVereinsMask::SpeedButton8Click()

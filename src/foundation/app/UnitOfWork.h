@@ -49,6 +49,24 @@ public:
         }
     }
 
+    // Reading work: `work` runs in one read-only transaction, ended when it returns. What it
+    // returns is handed back; a failure reaches the caller.
+    //
+    //   const QStringList used = UnitOfWork::read(db, [&](db::Transaction& tr) { return TablesUsing(tr, key); });
+    template <typename Work>
+    static auto read(db::Database& database, Work&& work) -> std::invoke_result_t<Work&, db::Transaction&>
+    {
+        db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
+        if constexpr (std::is_void_v<std::invoke_result_t<Work&, db::Transaction&>>) {
+            work(transaction);
+            transaction.commit();
+        } else {
+            auto result = work(transaction);
+            transaction.commit();
+            return result;
+        }
+    }
+
     // As run(), with the failure shown through the program's prompter (or the one given).
     static bool runReported(db::Database& database, const std::function<void(db::Transaction&)>& work);
     static bool runReported(db::Database& database, const std::function<void(db::Transaction&)>& work,

@@ -1,5 +1,7 @@
 #include "foundation/grid/ui/TfrTabG.h"
 
+#include "foundation/app/UnitOfWork.h"
+
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/dataset/ClientDataSet.h"
@@ -278,11 +280,10 @@ void TfrTabG::OpenIB(const QString& SQLcmd, const QString& Tabname, const QStrin
     m_sqlCmd = SQLcmd;
 
     if (!Tabname.isEmpty()) {
-        db::Transaction transaction(DataBase, db::Transaction::Mode::ReadOnly);
-        const TableInfo info = readTableInfo(transaction, Tabname);
+        const TableInfo info =
+            UnitOfWork::read(DataBase, [&](db::Transaction& transaction) { return readTableInfo(transaction, Tabname); });
         for (const TableInfo::Column& c : info.columns)
             m_editFields << c.name;
-        transaction.commit();
     }
     provider->setSql(SQLcmd, provider->params());
     m_cd->setProvider(std::move(provider));

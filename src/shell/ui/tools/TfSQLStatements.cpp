@@ -3,9 +3,8 @@
 #include "shell/tools/MaintenanceCommands.h"
 #include "shell/ui/tools/TfSQLMask.h"
 
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
-#include "foundation/core/Abort.h"
-#include "foundation/core/Error.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/grid/ui/GridView.h"
@@ -24,17 +23,6 @@ namespace {
 const QString Table = QStringLiteral("T_SQL_STATEMENTS");
 const QString Module = QStringLiteral("SQL_STATEMENTS");
 
-template <typename Fn>
-void guarded(Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        prompter().error(e.message());
-    }
-}
-
 } // namespace
 
 TfSQLStatements::TfSQLStatements(const ToolsEnvironment& env, QWidget* parent) : QWidget(parent), m_env(env)
@@ -49,21 +37,21 @@ TfSQLStatements::TfSQLStatements(const ToolsEnvironment& env, QWidget* parent) :
     m_grid->model()->setEditable(false);
     const QString mainFile = env.state ? env.state->conn.DBFileName : QString();
     m_grid->setupUB(1, QStringLiteral("A"), QStringLiteral("Alle Statements anzeigen"),
-                    [this] { guarded([this] { setEdition(StatementEdition::All); }); });
+                    [this] { runGuarded([this] { setEdition(StatementEdition::All); }); });
     m_grid->setupUB(2, QStringLiteral("VE"), QStringLiteral("Nur Statements für Vereinsversion anzeigen"),
-                    [this] { guarded([this] { setEdition(StatementEdition::Club); }); });
+                    [this] { runGuarded([this] { setEdition(StatementEdition::Club); }); });
     m_grid->setupUB(3, QStringLiteral("VB"), QStringLiteral("Nur Statements für Verbandsversion anzeigen"),
-                    [this] { guarded([this] { setEdition(StatementEdition::Federation); }); });
+                    [this] { runGuarded([this] { setEdition(StatementEdition::Federation); }); });
     m_grid->setupUB(4, QStringLiteral("S"), QStringLiteral("Statements für die Datenbank %1").arg(mainFile),
-                    [this] { guarded([this] { setDatabaseFilter(StatementDatabase::Main); }); });
+                    [this] { runGuarded([this] { setDatabaseFilter(StatementDatabase::Main); }); });
     m_grid->setupUB(5, QStringLiteral("F"), QStringLiteral("Fibu-Datenbank"),
-                    [this] { guarded([this] { setDatabaseFilter(StatementDatabase::Bookkeeping); }); });
+                    [this] { runGuarded([this] { setDatabaseFilter(StatementDatabase::Bookkeeping); }); });
     for (int i = 1; i <= 5; ++i)
         m_grid->UB(i)->setCheckable(true);
 
     m_okCancel = new TfrmOkCancel(this);
     m_okCancel->showAdditional(QStringLiteral("Vorgaben laden"));
-    connect(m_okCancel, &TfrmOkCancel::additionalClicked, this, [this] { guarded([this] { loadTemplates(); }); });
+    connect(m_okCancel, &TfrmOkCancel::additionalClicked, this, [this] { runGuarded([this] { loadTemplates(); }); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,12 +66,12 @@ TfSQLStatements::TfSQLStatements(const ToolsEnvironment& env, QWidget* parent) :
     if (QAction* insert = m_grid->navigatorAction(QStringLiteral("insert")))
         connect(insert, &QAction::triggered, this, [this] {
             if (m_newPending)
-                guarded([this] { editStatement(); });
+                runGuarded([this] { editStatement(); });
         });
-    connect(m_grid->Grid(), &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { editStatement(); }); });
+    connect(m_grid->Grid(), &QAbstractItemView::doubleClicked, this, [this] { runGuarded([this] { editStatement(); }); });
 
     updateButtons();
-    guarded([this] { loadList(); });
+    runGuarded([this] { loadList(); });
 }
 
 TfSQLStatements::~TfSQLStatements() = default;
