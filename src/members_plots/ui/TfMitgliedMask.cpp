@@ -555,7 +555,23 @@ void TfMitgliedMask::enterFamilyPage()
 
 bool TfMitgliedMask::SyncListRow()
 {
-    return qel::SyncListRow(*m_binding, m_idMg, [this] { return m_frame.ApplyPendingUpdates(); });
+    FormBinding& b = *m_binding;
+    RecordSet& set = b.dataset();
+    if (!set.isOpen())
+        return false;
+    if (set.currentId() == 0 || set.value(F_ID_MG).toInt64() != m_idMg) {
+        // Only a row at rest can move; the form's member is never left unsaved behind.
+        if (set.isEditing() || !set.locate(F_ID_MG, m_idMg))
+            return false;
+    }
+    if (set.isEditing() && !b.post()) {
+        if (!set.isEditing())
+            b.edit();  // posted, but not written: the change waits in the log
+        return false;
+    }
+    const bool written = m_frame.ApplyPendingUpdates();
+    b.edit();
+    return written;
 }
 
 // --- OK, cancel, navigation --------------------------------------------------------------------------
@@ -573,11 +589,13 @@ bool TfMitgliedMask::ibanAccepted()
 
 bool TfMitgliedMask::okSteps()
 {
-    if (!CheckDirectDebitIban(*m_binding))
+    if (const std::optional<QString> missing = CheckDirectDebitIban(RowView(m_binding->dataset()))) {
+        prompter().error(*missing);
         return false;
+    }
     if (!ibanAccepted())
         return false;
-    ClearPartnerWhenSingle(*m_binding);
+    ClearPartnerWhenSingle(RowView(m_binding->dataset()));
     if (!m_detailPages->leave(activePage()))
         return false;
     if (!SyncListRow())
@@ -756,7 +774,7 @@ void TfMitgliedMask::PartnerChosen()
     partner.anrede = m_cbPid->FieldByName(QStringLiteral("ANREDE"));
     partner.email = m_cbPid->FieldByName(QStringLiteral("EMAIL"));
     partner.gebdatum = m_cbPid->FieldByName(QStringLiteral("GEBDATUM"));
-    LinkPartner(*m_binding, partner);
+    LinkPartner(RowView(m_binding->dataset()), partner);
     m_gotoPartner->setEnabled(true);
     UpdatePartnerLock();
 }
@@ -764,7 +782,7 @@ void TfMitgliedMask::PartnerChosen()
 void TfMitgliedMask::ClearPartnerLink()
 {
     m_cbPid->showKey(Value());
-    qel::ClearPartnerLink(*m_binding);
+    qel::ClearPartnerLink(RowView(m_binding->dataset()));
     m_gotoPartner->setEnabled(false);
     UpdatePartnerLock();
 }
