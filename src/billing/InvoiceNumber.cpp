@@ -56,7 +56,7 @@ int NextInvoiceCounter(const QString& stem, const QStringList& numbers)
 InvoiceNumbering InvoiceNumberingFromSettings(const TStorage& settings)
 {
     try {
-        return {settings.ReadItem(QStringLiteral("QEL"), QStringLiteral("RENR_MIT_MANDNR")).toBool()};
+        return {settings.ReadItem(Settings::RENR_MIT_MANDNR).toBool()};
     } catch (const Error&) {
         return {};
     }

@@ -76,7 +76,7 @@ QString TQELR::exportFolder() const
 {
     QString folder;
     try {
-        folder = m_settings.readString(QStringLiteral("QEL"), QStringLiteral("EXPORTDIR")).trimmed();
+        folder = m_settings.readString(Settings::EXPORTDIR).trimmed();
     } catch (const Error&) {
     }
     return folder.isEmpty() ? m_state.paths.HomeDir : folder;

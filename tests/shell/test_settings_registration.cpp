@@ -10,6 +10,7 @@
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "shell/settings/RegisterSettings.h"
+#include "foundation/settings/Settings.h"
 #include "foundation/settings/SettingsKeys.h"
 
 #include <QDir>
@@ -90,6 +91,27 @@ protected:
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
 };
+
+TEST_F(SettingsRegistration, EveryKeyConstantIsRegisteredOnceAndReadsTheSameValue)
+{
+    const std::vector<SettingsKey> registered = keys();
+    ASSERT_EQ(registered.size(), Settings::All.size());
+    QSet<QString> seen;
+    for (size_t i = 0; i < registered.size(); ++i) {
+        const Setting& constant = Settings::All[i];
+        EXPECT_EQ(registered[i].section, constant.sectionName());
+        EXPECT_EQ(registered[i].name, constant.keyName());
+        EXPECT_FALSE(seen.contains(constant.keyName())) << qPrintable(constant.keyName());
+        seen.insert(constant.keyName());
+    }
+
+    TStorage vars;
+    registerInto(vars);
+    EXPECT_TRUE(vars.WriteItem(Settings::ZAHLMODUS, QStringLiteral("H")));
+    EXPECT_EQ(vars.readString(Settings::ZAHLMODUS), "H");
+    EXPECT_EQ(vars.readString(QStringLiteral("QEL"), QStringLiteral("ZAHLMODUS")), "H");
+    EXPECT_EQ(vars.readInt(Settings::BACKUPCOUNT), 15);
+}
 
 TEST_F(SettingsRegistration, TheKeyTableIsCompleteAndUnique)
 {

@@ -98,8 +98,8 @@ void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, cons
 
 void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, const TStorage& vars)
 {
-    InitBackupPaths(paths, connection, vars.readString(QStringLiteral("QEL"), QStringLiteral("SBACKUPDIR")),
-                    vars.readString(QStringLiteral("QEL"), QStringLiteral("SAUTOBACKUPDIR")));
+    InitBackupPaths(paths, connection, vars.readString(Settings::SBACKUPDIR),
+                    vars.readString(Settings::SAUTOBACKUPDIR));
 }
 
 } // namespace qel

@@ -2,6 +2,7 @@
 
 #include "foundation/core/Value.h"
 #include "foundation/settings/SecretStore.h"
+#include "foundation/settings/Settings.h"
 
 #include <QDateTime>
 #include <QString>
@@ -90,6 +91,13 @@ public:
     int readInt(const QString& section, const QString& name) const { return ReadItem(section, name).toInt(); }
     bool readBool(const QString& section, const QString& name) const { return ReadItem(section, name).toBool(); }
     double readFloat(const QString& section, const QString& name) const { return ReadItem(section, name).toDouble(); }
+    // The same by the key's constant (foundation/settings/Settings.h).
+    Value ReadItem(const Setting& key) const { return ReadItem(key.sectionName(), key.keyName()); }
+    bool WriteItem(const Setting& key, const Value& value) { return WriteItem(key.sectionName(), key.keyName(), value); }
+    QString readString(const Setting& key) const { return ReadItem(key).toString(); }
+    int readInt(const Setting& key) const { return ReadItem(key).toInt(); }
+    bool readBool(const Setting& key) const { return ReadItem(key).toBool(); }
+    double readFloat(const Setting& key) const { return ReadItem(key).toDouble(); }
     QDateTime readDateTime(const QString& section, const QString& name) const
     {
         return ReadItem(section, name).toDateTime();

@@ -14,12 +14,6 @@
 
 namespace qel {
 
-namespace {
-
-const QString QEL = QStringLiteral("QEL");
-
-} // namespace
-
 BackupSetup BackupSetupFromProgram(AppState& state, TDM& dm, const TStorage& vars)
 {
     const ConnectionSettings& c = state.conn;
@@ -30,7 +24,7 @@ BackupSetup BackupSetupFromProgram(AppState& state, TDM& dm, const TStorage& var
     setup.host = c.SQLHost;
     setup.delim = c.Delim;
     setup.backupFolder = state.paths.SBackupPath;
-    setup.backupName = vars.readString(QEL, QStringLiteral("BACKUPFILE"));
+    setup.backupName = vars.readString(Settings::BACKUPFILE);
     setup.mainDatabase = c.DBDataDir + c.DBFileName;
     setup.objectsDatabase = c.DBDataDir + state.ObjDBFileName;
     setup.bookkeepingFolder = c.DBDataDir + QStringLiteral("FIBU") + c.Delim;
@@ -47,13 +41,13 @@ BackupSetup BackupSetupFromProgram(AppState& state, TDM& dm, const TStorage& var
 AutoBackupSettings AutoBackupSettingsFrom(const TStorage& vars)
 {
     AutoBackupSettings s;
-    s.enabled = vars.readBool(QEL, QStringLiteral("AUTOBACKUP"));
-    s.mode = vars.readInt(QEL, QStringLiteral("AUTOBACKUPMODE"));
-    s.intervalMinutes = vars.readInt(QEL, QStringLiteral("BACKUPINTERVALL"));
-    s.count = vars.readInt(QEL, QStringLiteral("BACKUPCOUNT"));
-    s.folder = vars.readString(QEL, QStringLiteral("SAUTOBACKUPDIR"));
-    s.backupFile = vars.readString(QEL, QStringLiteral("BACKUPFILE"));
-    s.allClubs = vars.readBool(QEL, QStringLiteral("AUTOFIBUALL"));
+    s.enabled = vars.readBool(Settings::AUTOBACKUP);
+    s.mode = vars.readInt(Settings::AUTOBACKUPMODE);
+    s.intervalMinutes = vars.readInt(Settings::BACKUPINTERVALL);
+    s.count = vars.readInt(Settings::BACKUPCOUNT);
+    s.folder = vars.readString(Settings::SAUTOBACKUPDIR);
+    s.backupFile = vars.readString(Settings::BACKUPFILE);
+    s.allClubs = vars.readBool(Settings::AUTOFIBUALL);
     return s;
 }
 

@@ -50,7 +50,7 @@ bool ClubSelection::selectLast()
         m_state.pID_VE = -1;
         return false;
     }
-    const int key = m_vars->readInt(QStringLiteral("QEL"), QStringLiteral("LID_VE"));
+    const int key = m_vars->readInt(Settings::LID_VE);
     int count = 0;
     try {
         count = GetIBSQLResult(*m_db, QStringLiteral("ANZ"),

@@ -210,8 +210,8 @@ bool StartupSequence::registerSettings()
         MenuSetup setup;
         setup.federation = m_state.vVerband;
         setup.tableAccess = result.showTableAccess;
-        setup.passiveWorkHours = m_vars.readBool(QEL, QStringLiteral("PFLICHST_PASSIV"));
-        setup.journals = m_vars.readBool(QEL, QStringLiteral("MPJOURNALE"));
+        setup.passiveWorkHours = m_vars.readBool(Settings::PFLICHST_PASSIV);
+        setup.journals = m_vars.readBool(Settings::MPJOURNALE);
         emit menuSetupChanged(setup);
         return true;
     } catch (const Error& e) {
@@ -222,8 +222,8 @@ bool StartupSequence::registerSettings()
 
 bool StartupSequence::checkPassword()
 {
-    m_state.PW1 = m_vars.readString(QEL, QStringLiteral("X$1"));
-    m_state.PWf = m_vars.readString(QEL, QStringLiteral("X$2"));
+    m_state.PW1 = m_vars.readString(Settings::X_DOLLAR_1);
+    m_state.PWf = m_vars.readString(Settings::X_DOLLAR_2);
     if (m_state.PW1.isEmpty() || m_state.PW1 == m_state.PW1i)
         return true;
     const std::optional<QString> entered =
@@ -248,19 +248,19 @@ void StartupSequence::firstActivationRest()
 
 void StartupSequence::readSettings()
 {
-    emit hintDurationChanged(m_vars.readInt(QEL, QStringLiteral("HINTHIDE")));
+    emit hintDurationChanged(m_vars.readInt(Settings::HINTHIDE));
 
     GridColors colors;
-    colors.oddColor = WinColor(m_vars.readInt(GRID, QStringLiteral("ODDCOL")));
-    colors.evenColor = WinColor(m_vars.readInt(GRID, QStringLiteral("EVCOL")));
-    colors.markColor = WinColor(m_vars.readInt(GRID, QStringLiteral("MARKCOL")));
-    colors.fontSize = m_vars.readInt(GRID, QStringLiteral("FONTSIZE"));
+    colors.oddColor = WinColor(m_vars.readInt(Settings::ODDCOL));
+    colors.evenColor = WinColor(m_vars.readInt(Settings::EVCOL));
+    colors.markColor = WinColor(m_vars.readInt(Settings::MARKCOL));
+    colors.fontSize = m_vars.readInt(Settings::FONTSIZE);
     setSharedGridColors(colors.completed());
 
-    m_vars.WriteItem(QEL, QStringLiteral("USERDIR"), m_state.paths.UserAppDataDir);
+    m_vars.WriteItem(Settings::USERDIR, m_state.paths.UserAppDataDir);
 
-    m_state.POP_Modus = m_vars.readInt(QEL, QStringLiteral("POPMODUS"));
-    m_state.POP_Interval = m_vars.readInt(QEL, QStringLiteral("POPINTERVALL"));
+    m_state.POP_Modus = m_vars.readInt(Settings::POPMODUS);
+    m_state.POP_Interval = m_vars.readInt(Settings::POPINTERVALL);
     const int mode = m_state.POP_Modus;
     if (mode == 0 || mode == 2) {
         m_mailTimer.stop();
@@ -272,7 +272,7 @@ void StartupSequence::readSettings()
             m_mailTimer.stop();
     }
 
-    m_state.f_scale = m_vars.readInt(QEL, QStringLiteral("FORMFAKTOR"));
+    m_state.f_scale = m_vars.readInt(Settings::FORMFAKTOR);
     InitBackupPaths(m_state.paths, m_state.conn, m_vars);
     if (m_state.gjahr == 0)
         m_state.gjahr = QDate::currentDate().year();
@@ -344,7 +344,7 @@ bool StartupSequence::everyActivation()
     }
     m_state.initialisiert = true;
 
-    if (m_state.db_ok && m_vars.readBool(QEL, QStringLiteral("AUTOVEREIN")) && m_state.pID_VE == -1)
+    if (m_state.db_ok && m_vars.readBool(Settings::AUTOVEREIN) && m_state.pID_VE == -1)
         m_clubs.selectLast();
 
     const AutoBackupSettings backup = AutoBackupSettingsFrom(m_vars);
@@ -374,9 +374,9 @@ bool StartupSequence::everyActivation()
         m_state.POP_Modus = -1;
     }
 
-    m_exportDir = m_vars.readString(QEL, QStringLiteral("EXPORTDIR"));
+    m_exportDir = m_vars.readString(Settings::EXPORTDIR);
 
-    if (m_vars.readString(QEL, QStringLiteral("LAND")).trimmed().isEmpty() && !m_stateAsked) {
+    if (m_vars.readString(Settings::LAND).trimmed().isEmpty() && !m_stateAsked) {
         m_stateAsked = true;
         if (m_hooks.chooseFederalState)
             m_hooks.chooseFederalState();
@@ -384,8 +384,8 @@ bool StartupSequence::everyActivation()
     if (m_closed) // the program was ended while the dialog was open
         return true;
 
-    const QString downloadVersion = m_vars.readString(QEL, QStringLiteral("AKTVERSION")).trimmed();
-    if (!m_updateHintShown && m_vars.readInt(QEL, QStringLiteral("SHOWUPDATES")) > 0 && !downloadVersion.isEmpty()
+    const QString downloadVersion = m_vars.readString(Settings::AKTVERSION).trimmed();
+    if (!m_updateHintShown && m_vars.readInt(Settings::SHOWUPDATES) > 0 && !downloadVersion.isEmpty()
         && downloadVersion != ProgramVersionText) {
         m_updateHintShown = true;
         const QString text = QStringLiteral("Ihre Programm-Version unterscheidet sich von der aktuellen Downloadversion!\n(")
@@ -393,7 +393,7 @@ bool StartupSequence::everyActivation()
                              + QStringLiteral(")\nSie arbeiten momentan mit der Version ") + ProgramVersionText
                              + QStringLiteral("\n\nHinweis weiter anzeigen?");
         if (!prompter().confirm(text))
-            m_vars.WriteItem(QEL, QStringLiteral("SHOWUPDATES"), 0);
+            m_vars.WriteItem(Settings::SHOWUPDATES, 0);
     }
 
     if (!main.isConnected()) {
@@ -407,7 +407,7 @@ bool StartupSequence::everyActivation()
 
     if (m_hooks.setUniTabDatabase)
         m_hooks.setUniTabDatabase(main.isConnected() ? &main : nullptr, m_state.CurrentUser);
-    if (m_vars.readBool(QEL, QStringLiteral("FR_FILECACHE")) && m_hooks.useReportFileCache)
+    if (m_vars.readBool(Settings::FR_FILECACHE) && m_hooks.useReportFileCache)
         m_hooks.useReportFileCache(m_state.paths.UserAppDataDir);
     return true;
 }

@@ -8,12 +8,6 @@
 
 namespace qel {
 
-namespace {
-
-const QString QEL = QStringLiteral("QEL");
-
-} // namespace
-
 MailServerSettings SmtpServerSettings(const OptionsValues& values)
 {
     MailServerSettings smtp;
@@ -31,13 +25,13 @@ MailServerSettings SmtpServerSettings(const OptionsValues& values)
 MailServerSettings SmtpServerSettings(const TStorage& vars)
 {
     MailServerSettings smtp;
-    smtp.host = vars.readString(QEL, QStringLiteral("SMTPSERVER")).trimmed();
-    smtp.port = vars.readInt(QEL, QStringLiteral("SMTPPORT"));
-    smtp.user = vars.readString(QEL, QStringLiteral("SMTPUSER"));
-    smtp.password = vars.readString(QEL, QStringLiteral("SMTPPW"));
-    smtp.authenticate = vars.readBool(QEL, QStringLiteral("SMTPAUTH"));
-    smtp.allowPlain = vars.readBool(QEL, QStringLiteral("SMTPPLAIN"));
-    smtp.caFile = vars.readString(QEL, QStringLiteral("SMTPCAFILE"));
+    smtp.host = vars.readString(Settings::SMTPSERVER).trimmed();
+    smtp.port = vars.readInt(Settings::SMTPPORT);
+    smtp.user = vars.readString(Settings::SMTPUSER);
+    smtp.password = vars.readString(Settings::SMTPPW);
+    smtp.authenticate = vars.readBool(Settings::SMTPAUTH);
+    smtp.allowPlain = vars.readBool(Settings::SMTPPLAIN);
+    smtp.caFile = vars.readString(Settings::SMTPCAFILE);
     TuneSMTP(smtp);
     return smtp;
 }
@@ -58,12 +52,12 @@ MailServerSettings Pop3ServerSettings(const OptionsValues& values)
 MailServerSettings Pop3ServerSettings(const TStorage& vars)
 {
     MailServerSettings pop3;
-    pop3.host = vars.readString(QEL, QStringLiteral("POPSERVER")).trimmed();
-    pop3.port = vars.readInt(QEL, QStringLiteral("POPPORT"));
-    pop3.user = vars.readString(QEL, QStringLiteral("MY_EMAIL"));
-    pop3.password = vars.readString(QEL, QStringLiteral("POPPW"));
-    pop3.allowPlain = vars.readBool(QEL, QStringLiteral("POPPLAIN"));
-    pop3.caFile = vars.readString(QEL, QStringLiteral("POPCAFILE"));
+    pop3.host = vars.readString(Settings::POPSERVER).trimmed();
+    pop3.port = vars.readInt(Settings::POPPORT);
+    pop3.user = vars.readString(Settings::MY_EMAIL);
+    pop3.password = vars.readString(Settings::POPPW);
+    pop3.allowPlain = vars.readBool(Settings::POPPLAIN);
+    pop3.caFile = vars.readString(Settings::POPCAFILE);
     TunePOP3(pop3);
     return pop3;
 }

@@ -100,11 +100,11 @@ RegisterResult RegisterSettings(TStorage& vars, const AppState& state, db::Datab
         repairIniMode(vars);
 
     RegisterSettingsKeys(vars, state.paths);
-    if (vars.readString(QStringLiteral("FIBU"), QStringLiteral("KGT")).isEmpty())
-        vars.WriteItem(QStringLiteral("FIBU"), QStringLiteral("KGT"), QStringLiteral("GT"));
+    if (vars.readString(Settings::KGT).isEmpty())
+        vars.WriteItem(Settings::KGT, QStringLiteral("GT"));
 
     RegisterResult result;
-    result.showTableAccess = vars.readBool(QStringLiteral("QEL"), QStringLiteral("SERVICEMODE"));
+    result.showTableAccess = vars.readBool(Settings::SERVICEMODE);
     vars.Store();
     return result;
 }

@@ -108,7 +108,7 @@ bool CreateEmptyDatabase(const ToolsEnvironment& env)
         && !request.backupFolder.endsWith(QLatin1Char('/')))
         request.backupFolder += c.Delim;
     if (env.vars)
-        request.namePart = BackupNamePart(env.vars->readString(QStringLiteral("QEL"), QStringLiteral("BACKUPFILE")));
+        request.namePart = BackupNamePart(env.vars->readString(Settings::BACKUPFILE));
 
     EmptyDatabaseResult result;
     try {

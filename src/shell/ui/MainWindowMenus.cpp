@@ -405,7 +405,7 @@ void TfMain::queryVersion()
         prompter().error(QStringLiteral("Vmtl. keine Internetverbindung"));
         return;
     }
-    m_vars.WriteItem(QStringLiteral("QEL"), QStringLiteral("AKTVERSION"), *version);
+    m_vars.WriteItem(Settings::AKTVERSION, *version);
     prompter().information(VersionComparisonMessage(*version, url));
 }
 

@@ -77,7 +77,7 @@ QString TfMain::CheckDBVersion(const QString& kind, const QString& file, const Q
             db::Database& ib = m_modules.dm->IB();
             const db::ConnectParams templ = administratorParams(state, state.names.SDB_T_DATABASE_NAME);
             return MainStructureHookContext{
-                ib, [this] { m_vars.WriteItem(QStringLiteral("SEPA"), QStringLiteral("SEPAON"), true); },
+                ib, [this] { m_vars.WriteItem(Settings::SEPAON, true); },
                 [&ib, templ, &state] { Copy_Template_FReports(ib, templ, state.paths.F_ReportPath); },
                 [&ib, templ](const QString& table, const QString& matching) {
                     Copy_Template_Table(ib, templ, table, {}, matching);

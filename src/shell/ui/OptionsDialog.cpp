@@ -644,7 +644,7 @@ void TfOptions::apply()
         InitBackupPaths(state.paths, state.conn, vars);
         state.f_scale = values.formFactor.trimmed().toInt();
         if (host) {
-            host->setExportDir(vars.readString(QEL, QStringLiteral("EXPORTDIR")));
+            host->setExportDir(vars.readString(Settings::EXPORTDIR));
             host->setFormFactor(state.f_scale);
             host->setHintHideTime(values.hintHide.trimmed().toInt());
         }

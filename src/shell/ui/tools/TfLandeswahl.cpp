@@ -87,9 +87,9 @@ void TfLandeswahl::secondChanged()
 
 bool TfLandeswahl::store()
 {
-    m_vars.WriteItem(QEL, QStringLiteral("LAND"), m_boxes[0]->currentText());
-    m_vars.WriteItem(QEL, QStringLiteral("LAND1"), m_boxes[1]->currentText());
-    m_vars.WriteItem(QEL, QStringLiteral("LAND2"), m_boxes[2]->currentText());
+    m_vars.WriteItem(Settings::LAND, m_boxes[0]->currentText());
+    m_vars.WriteItem(Settings::LAND1, m_boxes[1]->currentText());
+    m_vars.WriteItem(Settings::LAND2, m_boxes[2]->currentText());
     return true;
 }
 
