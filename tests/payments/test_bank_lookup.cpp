@@ -104,13 +104,13 @@ TEST_F(BankLookup, CalculationNamesTheLastMissingField)
         {"", "10020030", "532013000", "BIC"}, // bank without BIC
     };
     for (const Case& c : cases) {
-        m_prompter.clear();
-        EXPECT_EQ(CalcIBANFromKtoBLZ(db(), QString::fromUtf8(c.bic), QString::fromUtf8(c.bankCode), QString::fromUtf8(c.account)),
-                  QString());
-        ASSERT_EQ(m_prompter.messages().size(), 1);
-        EXPECT_EQ(m_prompter.lastMessage(),
-                  (ScriptedPrompter::Message{ScriptedPrompter::MessageKind::Error,
-                                             QString::fromUtf8(c.missing) + QStringLiteral(" unbekannt, Berechnung nicht möglich!")}));
+        try {
+            CalcIBANFromKtoBLZ(db(), QString::fromUtf8(c.bic), QString::fromUtf8(c.bankCode), QString::fromUtf8(c.account));
+            ADD_FAILURE() << "no error for " << c.missing;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.missing) + QStringLiteral(" unbekannt, Berechnung nicht möglich!"));
+        }
+        EXPECT_TRUE(m_prompter.messages().isEmpty()) << "the calculation shows nothing itself";
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "payments/bank/BankLookup.h"
 #include "payments/bank/Iban.h"
-#include "foundation/interaction/Prompter.h"
+#include "foundation/core/Error.h"
 #include "foundation/util/StringUtils.h"
 
 namespace qel {
@@ -25,10 +25,8 @@ QString CalcIBANFromKtoBLZ(db::Database& database, const QString& bic, const QSt
     if (theBic.isEmpty())
         missing = QStringLiteral("BIC");
 
-    if (!missing.isEmpty()) {
-        prompter().error(missing + QStringLiteral(" unbekannt, Berechnung nicht möglich!"));
-        return {};
-    }
+    if (!missing.isEmpty())
+        throw Error(missing + QStringLiteral(" unbekannt, Berechnung nicht möglich!"));
     return BuildIBAN(theBic, theBankCode, theAccount).remove(QLatin1Char(' '));
 }
 
