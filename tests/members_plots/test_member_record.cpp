@@ -21,7 +21,7 @@ using namespace MemberFields;
 class MemberRecordRules : public test::MembersTest {
 protected:
     // The member row as the member form edits it, opened from the table.
-    void openMember(const MemberSeed& seed)
+    void openMember(const test::MemberSeed& seed)
     {
         const qint64 id = insertMember(seed);
         member.setProvider(std::make_unique<SqlProvider>(db(), "select * from T_MITGL where ID_MG = ?",
