@@ -73,6 +73,7 @@ inline const QString ZBNR3 = QStringLiteral("ZBNR3");
 inline const QString ZBEFREIT = QStringLiteral("ZBEFREIT");
 inline const QString ARBBEFREIT = QStringLiteral("ARBBEFREIT");
 inline const QString ARBBEFR_TEXT = QStringLiteral("ARBBEFR_TEXT");
+inline const QString MNR_AUTO = QStringLiteral("MNR_AUTO");
 
 // Every column above, in the table's order.
 inline const QStringList All = {
@@ -82,7 +83,7 @@ inline const QStringList All = {
     AUFNANTRAG, EINTRITT, GARTANTRAG, PACHTVERTRAG, GORDNUNGERHALTEN, SATZUNGERHALTEN, SOZIALLAGE,
     HANDWERKE, INTERESSENT, HOBBY, KREISVORSTND, BBEFREIT, F1, F2, F3, F4, VERHEIRATET, P_ANREDE, P_NAME,
     P_VORNAME, P_GEBDATUM, P_HANDY, P_EMAIL, H_DATUM, P_MITPACHT, PID_MG, ZBNR3, ZBEFREIT, ARBBEFREIT,
-    ARBBEFR_TEXT,
+    ARBBEFR_TEXT, MNR_AUTO,
 };
 
 } // namespace qel::MemberFields
