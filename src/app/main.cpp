@@ -7,6 +7,7 @@
 #include "shell/mainwindow/SingleInstance.h"
 #include "shell/mainwindow/TerminationSignals.h"
 
+#include "foundation/app/GermanLanguage.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/QtPrompter.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QEL"));
+    installGermanLanguage(app);
     QtPrompter qtPrompter;
     setPrompter(&qtPrompter);
 
