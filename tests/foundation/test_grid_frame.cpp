@@ -279,6 +279,19 @@ TEST_F(GridFrame, EditIsPostedAndApplied)
     EXPECT_EQ(GetIBSQLResult(db(), "ORT", "select ORT from T_GRIDTEST where ID = 5").toString(), "Düren");
 }
 
+TEST_F(GridFrame, AmountsTypedIntoCellsAreReadTheGermanWay)
+{
+    auto frame = open();
+    GridTableModel* model = frame->model();
+    const QModelIndex betrag = model->index(rowOfId(*frame, 3), frame->ColumnByName("BETRAG"));
+    ASSERT_TRUE(model->setData(betrag, "1.234", Qt::EditRole));
+    EXPECT_EQ(frame->CD().value("BETRAG").toMoney(), Money::fromInt(1234));
+    EXPECT_FALSE(model->setData(betrag, "1.2.3,4", Qt::EditRole));
+    EXPECT_EQ(frame->CD().value("BETRAG").toMoney(), Money::fromInt(1234));
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(m_prompter.lastMessage().text.contains("Tausenderpunkte")) << m_prompter.lastMessage();
+}
+
 TEST_F(GridFrame, RefusedChangesStayUntilWrittenOrDropped)
 {
     auto frame = open();
@@ -337,23 +350,24 @@ TEST_F(GridFrame, NavigatorDeleteAsksAboutMarkedRows)
     frame->toggleMark(rowOfId(*frame, 2));
     frame->toggleMark(rowOfId(*frame, 4));
     frame->CD().setCurrentRow(rowOfId(*frame, 1));
+    // "Nein" deletes nothing, neither the marked rows nor the current one.
     m_prompter.expectQuestion(Prompter::Answer::No);
     frame->NavigatorDeleteRecord();
     EXPECT_EQ(m_prompter.questions(), QStringList{"Alle markierten Zeilen löschen ?"});
-    EXPECT_EQ(column(*frame, "ID"), (QStringList{"2", "3", "4", "5"}));
+    EXPECT_EQ(column(*frame, "ID"), (QStringList{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(frame->markedKeys("ID"), (QList<qint64>{2, 4}));
 
     m_prompter.expectQuestion(Prompter::Answer::Yes);
     frame->NavigatorDeleteRecord();
-    EXPECT_EQ(column(*frame, "ID"), (QStringList{"3", "5"}));
+    EXPECT_EQ(column(*frame, "ID"), (QStringList{"1", "3", "5"}));
     EXPECT_TRUE(frame->markedRows().empty());
 
     m_prompter.expectQuestion(Prompter::Answer::No);
     frame->NavigatorDeleteRecord();
     EXPECT_EQ(m_prompter.questions().last(), "Datensatz löschen?");
-    EXPECT_EQ(frame->CD().rowCount(), 2);
+    EXPECT_EQ(frame->CD().rowCount(), 3);
     ASSERT_TRUE(frame->CloseDataset());
-    EXPECT_EQ(GetIBSQLResult(db(), "N", "select count(*) as N from T_GRIDTEST").toInt(), 2);
+    EXPECT_EQ(GetIBSQLResult(db(), "N", "select count(*) as N from T_GRIDTEST").toInt(), 3);
 }
 
 TEST_F(GridFrame, HostButtonsAndMenus)

@@ -973,14 +973,12 @@ void TfrTabG::NavigatorDeleteRecord()
                 m_cd->deleteRow();
             return;
         }
+        // "Nein" deletes nothing: a user who declines a delete question expects no row gone.
         if (prompter().confirm(QStringLiteral("Alle markierten Zeilen löschen ?"), {}, true)) {
             for (RecordSet::RowId id : marks)
                 if (m_cd->gotoId(id))
                     m_cd->deleteRow();
             m_cd->clearMarks();
-        } else if (m_cd->currentRow() >= 0) {
-            m_cd->setMarked(m_cd->currentId(), false);
-            m_cd->deleteRow();
         }
     } catch (const Abort&) {
     } catch (const Error& e) {
