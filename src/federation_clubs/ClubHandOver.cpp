@@ -3,6 +3,7 @@
 #include "foundation/config/AppState.h"
 #include "foundation/data/CurrentClub.h"
 #include "foundation/data/UserValues.h"
+#include "payments/bank/Iban.h"
 
 namespace qel {
 
@@ -46,9 +47,7 @@ bool PaymentModeApplies(const QString& zahlart)
 
 QString CompactIban(const QString& iban)
 {
-    QString compact = iban;
-    compact.remove(u' ');
-    return compact;
+    return NormalizeIBAN(iban);
 }
 
 QString ClubBoxEntry(const QString& verein, int idVe)

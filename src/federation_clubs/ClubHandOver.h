@@ -35,7 +35,7 @@ QString NewClubMitFibu(bool federationEdition);
 // The payment mode (yearly/half-yearly) applies only to direct debits.
 bool PaymentModeApplies(const QString& zahlart);
 
-// The IBAN as stored: without blanks.
+// The IBAN as stored: without blanks of any kind, upper-cased.
 QString CompactIban(const QString& iban);
 
 // The main window's club box entry for a club: "name | key".

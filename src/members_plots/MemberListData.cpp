@@ -324,9 +324,11 @@ bool MemberListData::computeIbanForMarked()
             const bool bicEmpty = bic.isEmpty();
             if (bicEmpty)
                 bic = GetBICFromBLZ(db, blz).trimmed();
-            if (!bic.isEmpty()) {
-                // Kept without blanks, as the column holds every IBAN.
-                m_set.setValue(QStringLiteral("IBAN"), BuildIBAN(bic, blz, kto).remove(QLatin1Char(' ')));
+            // Kept without blanks, as the column holds every IBAN; only an IBAN that passes
+            // the check replaces what the member has.
+            const QString iban = bic.isEmpty() ? QString() : NormalizeIBAN(BuildIBAN(bic, blz, kto));
+            if (!iban.isEmpty() && CheckIBAN(iban)) {
+                m_set.setValue(QStringLiteral("IBAN"), iban);
                 if (bicEmpty)
                     m_set.setValue(QStringLiteral("BIC"), bic);
             }

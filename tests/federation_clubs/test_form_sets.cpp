@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QBuffer>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>

@@ -8,12 +8,12 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TDBJNCheckBox.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,7 +80,7 @@ struct MemberForm {
     FormBinding binding;
     QLineEdit id;
     QLineEdit name;
-    QDateEdit geb;
+    DateEdit geb;
     MoneyEdit betrag;
     QSpinBox mnr;
     TDBJNCheckBox archiv;
@@ -115,7 +115,7 @@ TEST_F(Binding, WidgetsShowTheCurrentRowAndFollowItsMoves)
 
     set.next();
     EXPECT_EQ(form.name.text(), "Becker");
-    EXPECT_EQ(form.geb.date(), form.geb.minimumDate()) << "an empty date shows blank";
+    EXPECT_FALSE(form.geb.date().isValid()) << "an empty date shows blank";
     EXPECT_EQ(form.geb.text().trimmed(), "");
     EXPECT_EQ(form.betrag.text(), "");
     EXPECT_EQ(form.mnr.text().trimmed(), "");
@@ -136,7 +136,7 @@ TEST_F(Binding, EditingThroughTheWidgetsPostsTheRightValues)
 
     typeText(&form.name, "Zander");
     EXPECT_EQ(set.state(), State::Edit) << "typing puts the row into edit";
-    form.geb.setDate(QDate(1971, 2, 28));
+    typeText(&form.geb, "28.2.71");
     typeText(&form.betrag, "1.234,5");
     form.mnr.setValue(4711);
     form.archiv.click();
@@ -169,7 +169,7 @@ TEST_F(Binding, ClearedEditorsStoreNoValue)
     typeText(&form.betrag, "");
     pressKey(&form.mnr, Qt::Key_A);  // no effect; the spin box is cleared through its value
     form.mnr.setValue(form.mnr.minimum());
-    form.geb.setDate(form.geb.minimumDate());
+    typeText(&form.geb, "");
     ASSERT_TRUE(form.binding.post());
     for (const char* f : {"NAME", "BETRAG", "MNR", "GEBDATUM"})
         EXPECT_TRUE(set.value(f).isEmpty()) << f;

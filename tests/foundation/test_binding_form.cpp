@@ -7,13 +7,13 @@
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
 #include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TDBJNCheckBox.h"
 #include "foundation/widgets/controls/TfrPLZ_Ort1.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -53,7 +53,7 @@ public:
 
     FormBinding binding;
     QLineEdit* verein;
-    QDateEdit* gegruendet;
+    DateEdit* gegruendet;
     MoneyEdit* beitrag;
     TDBJNCheckBox* fibu;
     QComboBox* zahlart;
@@ -87,7 +87,7 @@ TEST(BindingForm, OkPostsTheEditedRowAndClosesTheForm)
     dialog.show();
 
     typeText(dialog.verein, "KGV Abendrot");
-    dialog.gegruendet->setDate(QDate(1950, 6, 17));
+    typeText(dialog.gegruendet, "17.06.1950");
     typeText(dialog.beitrag, "95,5");
     dialog.fibu->click();
     pickEntry(dialog.zahlart, 2);

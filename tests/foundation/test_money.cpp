@@ -1,5 +1,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/core/Money.h"
+#include "foundation/core/NumberInput.h"
+#include "foundation/dataset/RecordSet.h"
 #include "foundation/core/Value.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,84 @@ TEST(Value, ConvertsBetweenTheTypesUsersMeet)
     EXPECT_FALSE(Value(QStringLiteral("N")).toBool());
     EXPECT_EQ(Value(m("2.5")).toInt(), 3);
     EXPECT_EQ(Value(qint64(1) << 40).toInt64(), qint64(1) << 40);
+}
+
+TEST(MoneyInput, ReadsWhatUsersTypeTheGermanWay)
+{
+    const struct { const char* typed; qint64 units; } accepted[] = {
+        {"1.234", 12340000},       {"1.234,5", 12345000},     {"1.234.567", 12345670000}, {"12,5", 125000},
+        {"12.5", 125000},          {"0.125", 1250},           {"1234,56", 12345600},      {"-7", -70000},
+        {"+3", 30000},             {"12,50 €", 125000},       {"1\u00A0234,56", 12345600}, {"1 234,56", 12345600},
+        {",5", 5000},              {"12,", 120000},           {"0,00005", 1},             {"-1.234,56", -12345600},
+        {"99.999.999.999.999,99", 999999999999999900},
+    };
+    for (const auto& c : accepted) {
+        QString error;
+        const auto money = parseMoneyInput(QString::fromUtf8(c.typed), &error);
+        ASSERT_TRUE(money.has_value()) << c.typed << ": " << error.toStdString();
+        EXPECT_EQ(money->units(), c.units) << c.typed;
+        EXPECT_TRUE(error.isEmpty()) << c.typed;
+    }
+    const struct { const char* typed; const char* says; } refused[] = {
+        {"1.2.3,4", "Tausenderpunkte"}, {"12.34,5", "Tausenderpunkte"}, {"1.23.456", "Tausenderpunkte"},
+        {"1,234.56", "Tausenderpunkte"}, {"1,2,3", "mehr als ein Komma"}, {"abc", "keine gültige Zahl"},
+        {"1e5", "keine gültige Zahl"},  {"--1", "keine gültige Zahl"},   {"-", "keine gültige Zahl"},
+        {"123.456.789.012.345", "zu groß"}, {"100000000000000,00", "zu groß"},
+    };
+    for (const auto& c : refused) {
+        QString error;
+        EXPECT_FALSE(parseMoneyInput(QString::fromUtf8(c.typed), &error).has_value()) << c.typed;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << c.typed << ": " << error.toStdString();
+    }
+    QString error;
+    EXPECT_FALSE(parseMoneyInput(u"  ", &error).has_value());
+    EXPECT_TRUE(error.isEmpty()) << "an empty field is no value, not an error";
+    // A NUMERIC(9,2) column holds seven digits before the comma.
+    EXPECT_TRUE(parseMoneyInput(u"9.999.999,99", &error, wholeDigitsOf(9, 2)).has_value());
+    EXPECT_FALSE(parseMoneyInput(u"12.345.678", &error, wholeDigitsOf(9, 2)).has_value());
+    EXPECT_TRUE(error.contains("höchstens 7 Stellen")) << error.toStdString();
+}
+
+TEST(MoneyInput, EveryNumberFieldReadsTypedTextAlike)
+{
+    FieldDef amount{QStringLiteral("BETRAG"), Value::Type::Money};
+    amount.precision = 9;
+    amount.scale = 2;
+    const FieldDef count{QStringLiteral("ANZAHL"), Value::Type::Int};
+    const FieldDef area{QStringLiteral("FLAECHE"), Value::Type::Double};
+    RecordSet set;
+    set.open(RecordData{{amount, count, area}, {{Value(), Value(), Value()}}});
+    set.edit();
+    for (const char* field : {"BETRAG", "ANZAHL", "FLAECHE"}) {
+        set.setValue(QString::fromLatin1(field), QStringLiteral("1.234"));
+        EXPECT_EQ(set.value(QString::fromLatin1(field)).toMoney(), Money::fromInt(1234)) << field;
+        EXPECT_THROW(set.setValue(QString::fromLatin1(field), QStringLiteral("1.2.3,4")), Error) << field;
+    }
+    set.setValue(QStringLiteral("BETRAG"), QStringLiteral("1.234,5"));
+    EXPECT_EQ(set.value("BETRAG").toMoney(), Money::fromCents(123450));
+    EXPECT_THROW(set.setValue(QStringLiteral("ANZAHL"), QStringLiteral("12,5")), Error);
+    // Beyond what the column holds: refused with the field's name, never wrapped or cut.
+    try {
+        set.setValue(QStringLiteral("BETRAG"), QStringLiteral("123.456.789"));
+        FAIL() << "too large an amount was taken";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("BETRAG")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("zu groß")) << e.message().toStdString();
+    }
+    EXPECT_THROW(set.setValue(QStringLiteral("BETRAG"), Value(Money::fromInt(10000000))), Error);
+    EXPECT_EQ(set.value("BETRAG").toMoney(), Money::fromCents(123450));
+}
+
+TEST(Money, TimesRoundedRoundsOnceOnTheExactProduct)
+{
+    // 0.0099 × 0.5 = 0.00495: once to cents 0.00; rounding to four decimals first gives 0.01.
+    EXPECT_EQ(m("0.0099").timesRounded(m("0.5"), 2), m("0"));
+    EXPECT_EQ(m("0.0099").times(m("0.5")).roundedToCents(), m("0.01"));
+    EXPECT_EQ(m("12.5").timesRounded(m("3.3333"), 2), m("41.67"));
+    EXPECT_EQ(m("-12.5").timesRounded(m("3.3333"), 2), m("-41.67"));
+    EXPECT_EQ(m("2.5").timesRounded(m("1.07"), 2), m("2.68"));  // 2.675
+    EXPECT_EQ(m("1.5").timesRounded(m("0.3333"), 4), m("1.5").times(m("0.3333")));
+    EXPECT_EQ(m("90000000000").timesRounded(m("10"), 2), m("900000000000"));
 }
 
 } // namespace

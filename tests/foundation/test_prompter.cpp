@@ -5,7 +5,9 @@
 #include "foundation/core/Error.h"
 
 #include <QApplication>
-#include <QDateEdit>
+#include "foundation/widgets/controls/DateEdit.h"
+
+#include <QAction>
 #include <QDoubleSpinBox>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -358,14 +360,14 @@ TEST_F(QtPrompterTest, AskDateUsesADateEditWithCalendar)
     QString shown;
     bool calendarPopup = false;
     whenDialogOpens<QDialog>([&](QDialog* dialog) {
-        auto* dateEdit = dialog->findChild<QDateEdit*>();
+        auto* dateEdit = dialog->findChild<DateEdit*>();
         if (!dateEdit) {
             ADD_FAILURE() << "no date edit";
             dialog->reject();
             return;
         }
         shown = dateEdit->text();
-        calendarPopup = dateEdit->calendarPopup();
+        calendarPopup = dateEdit->findChild<QAction*>("calendarButton") != nullptr;
         dateEdit->setDate(QDate(2024, 12, 31));
         clickButton(dialog, "OK");
     });

@@ -3,8 +3,8 @@
 #include "foundation/widgets/dialogs/TfJahrDlg.h"
 #include "foundation/widgets/dialogs/TfJahrVonBisDlg.h"
 #include "foundation/widgets/dialogs/TfVonBisDlg.h"
+#include "foundation/widgets/controls/DateEdit.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTimer>

@@ -25,7 +25,6 @@
 #include "members_plots/ui/TfUGruppeDlg.h"
 #include "members_plots/ui/TfrMitgl.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>

@@ -39,7 +39,10 @@ using Answer = Prompter::Answer;
 using Kind = ScriptedPrompter::MessageKind;
 using test::typeText;
 
-const QString FaultyIban = QStringLiteral("IBAN fehlerhaft.\nTrotzdem weiter?");
+// The question names what is wrong; both IBANs below fail on their check digits.
+const QString FaultyIban = QStringLiteral(
+    "IBAN fehlerhaft.\nDie Prüfziffern passen nicht zu den übrigen Stellen; vermutlich ist eine Stelle falsch oder "
+    "es sind zwei vertauscht.\nTrotzdem weiter?");
 
 class MemberWindows : public test::MembersTest {
 protected:

@@ -28,6 +28,12 @@ void typeText(QLineEdit* edit, const QString& text)
     QApplication::sendEvent(edit, &press);
 }
 
+void sendFocus(QWidget* widget, QEvent::Type type, Qt::FocusReason reason)
+{
+    QFocusEvent event(type, reason);
+    QApplication::sendEvent(widget, &event);
+}
+
 FieldDefs bankFields(int n = 0)
 {
     const QString s = n ? QString::number(n) : QString();
@@ -74,15 +80,29 @@ protected:
     TfrBLZBankG frame;
 };
 
-TEST_F(BankFrame, EnteringAndLeavingWithoutTypingLeavesTheIbanEmpty)
+TEST_F(BankFrame, AnEmptyIbanStaysEmptySoAPastedOneIsNotDoubled)
 {
     bind();
-    frame.enterIban();
-    EXPECT_EQ(frame.EIBAN()->text(), "DE");
+    sendFocus(frame.EIBAN(), QEvent::FocusIn, Qt::TabFocusReason);
+    EXPECT_EQ(frame.EIBAN()->text(), "") << "no country is offered: a pasted IBAN would begin with it twice";
     EXPECT_TRUE(frame.leaveIban());
     EXPECT_TRUE(set.value("IBAN").isEmpty());
-    EXPECT_EQ(frame.EIBAN()->text(), "");
+    typeText(frame.EIBAN(), "DE89370400440532013000");
+    EXPECT_TRUE(frame.leaveIban());
+    EXPECT_EQ(field("IBAN"), "DE89370400440532013000");
     EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_TRUE(prompter.questions().isEmpty());
+}
+
+TEST_F(BankFrame, PastedBlanksOfEveryKindDoNotMakeAGoodIbanFaulty)
+{
+    frame.setIbanCompact(true);
+    bind();
+    typeText(frame.EIBAN(), QString::fromUtf8("\u200BDE89\u00A03704\u00A00044 0532\u202F0130 00\u200B"));
+    EXPECT_TRUE(frame.leaveIban());
+    EXPECT_TRUE(prompter.questions().isEmpty());
+    EXPECT_EQ(field("IBAN"), "DE89370400440532013000");
+    EXPECT_EQ(field("BLZ"), "37040044");
 }
 
 TEST_F(BankFrame, AGermanIbanFillsOnlyTheEmptyFields)
@@ -132,12 +152,21 @@ TEST_F(BankFrame, AForeignIbanIsKeptWithoutCuttingAGermanAccountOutOfIt)
 TEST_F(BankFrame, AFaultyIbanIsQuestionedAndMayBeKept)
 {
     bind();
-    for (const char* iban : {"DE89370400440532013001", "DE8937040044053201300", "de89 37O4 0044 0532 0130 00"}) {
+    const struct { const char* iban; const char* reason; } faulty[] = {
+        {"DE89370400440532013001", "Prüfziffern"},
+        {"DE8937040044053201300", "Eine IBAN aus DE hat 22 Stellen, diese hat 21."},
+        {"de89 37O4 0044 0532 0130 00", "Prüfziffern"},
+        {"DE89-3704-0044-0532-0130-00", "Zeichen \"-\""},
+    };
+    for (const auto [iban, reason] : faulty) {
         prompter.clear();
         typeText(frame.EIBAN(), iban);
         prompter.expectQuestion(Answer::No);
         EXPECT_FALSE(frame.leaveIban()) << iban;
-        EXPECT_EQ(prompter.questions(), QStringList{"IBAN fehlerhaft.\nTrotzdem weiter?"});
+        ASSERT_EQ(prompter.questions().size(), 1);
+        EXPECT_TRUE(prompter.questions().front().startsWith("IBAN fehlerhaft.\n")) << prompter.questions().front();
+        EXPECT_TRUE(prompter.questions().front().endsWith("\nTrotzdem weiter?")) << prompter.questions().front();
+        EXPECT_TRUE(prompter.questions().front().contains(QString::fromUtf8(reason))) << prompter.questions().front();
         prompter.expectQuestion(Answer::Yes);
         EXPECT_TRUE(frame.leaveIban()) << iban;
         EXPECT_EQ(field("IBAN"), iban) << "the text stays as typed";
@@ -257,24 +286,20 @@ TEST_F(BankFrame, HostsMayBindNumberedFields)
 
 namespace {
 
-void sendFocus(QWidget* widget, QEvent::Type type, Qt::FocusReason reason)
-{
-    QFocusEvent event(type, reason);
-    QApplication::sendEvent(widget, &event);
-}
 
 TEST_F(BankFrame, FocusMovesRunTheIbanStepsButAMessageBoxDoesNot)
 {
     bind();
     sendFocus(frame.EIBAN(), QEvent::FocusIn, Qt::TabFocusReason);
-    EXPECT_EQ(field("IBAN"), "DE");
+    EXPECT_TRUE(set.value("IBAN").isEmpty());
     typeText(frame.EIBAN(), "DE89370400440532013001");
     // A question box taking the focus is no leaving: nothing is asked.
     sendFocus(frame.EIBAN(), QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     EXPECT_TRUE(prompter.questions().isEmpty());
     prompter.expectQuestion(Answer::Yes);
     sendFocus(frame.EIBAN(), QEvent::FocusOut, Qt::TabFocusReason);
-    EXPECT_EQ(prompter.questions(), QStringList{"IBAN fehlerhaft.\nTrotzdem weiter?"});
+    ASSERT_EQ(prompter.questions().size(), 1);
+    EXPECT_TRUE(prompter.questions().front().startsWith("IBAN fehlerhaft.\n")) << prompter.questions().front();
 
     typeText(frame.EBIC(), "ingddeffxxx");
     sendFocus(frame.EBIC(), QEvent::FocusOut, Qt::MouseFocusReason);

@@ -173,7 +173,7 @@ TEST(IbanBuild, CasesAndPadding)
 
 TEST(IbanBuild, EveryBuiltIbanPassesTheCheck)
 {
-    const char* bankCodes[] = {"37040044", "10020030", "50010517", "76026000", "1002003a"};
+    const char* bankCodes[] = {"37040044", "10020030", "50010517", "76026000", "00000001"};
     const char* accounts[] = {"1", "532013000", "9999999999", "0000000097", "4711"};
     for (const char* bankCode : bankCodes) {
         for (const char* account : accounts) {
@@ -182,6 +182,56 @@ TEST(IbanBuild, EveryBuiltIbanPassesTheCheck)
             EXPECT_TRUE(CheckIBAN(iban)) << iban;
         }
     }
+}
+
+TEST(IbanBuild, ABankCodeOfOtherThanEightDigitsIsNamed)
+{
+    try {
+        BuildIBAN(QStringLiteral("COBADEFF"), QStringLiteral("3704004"), QStringLiteral("532013000"));
+        FAIL() << "an IBAN was built from a seven-digit bank code";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("3704004")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("acht Ziffern")) << e.message().toStdString();
+    }
+}
+
+TEST(IbanInput, PastedBlanksOfEveryKindAreRemoved)
+{
+    const char* typed[] = {
+        "DE89 3704 0044 0532 0130 00",         "de89370400440532013000",
+        "DE89\u00A03704\u00A00044\u00A00532\u00A00130\u00A000", "\u200BDE89370400440532013000\u200B",
+        "DE89\u202F3704 0044\t0532 0130 00\n",  "\uFEFFDE89 3704 0044 0532 0130 00",
+    };
+    for (const char* text : typed) {
+        EXPECT_EQ(NormalizeIBAN(S(text)), QStringLiteral("DE89370400440532013000")) << text;
+        EXPECT_TRUE(IbanProblem(NormalizeIBAN(S(text))).isEmpty()) << text;
+    }
+}
+
+TEST(IbanInput, TheProblemIsSaid)
+{
+    const struct { const char* iban; const char* says; } cases[] = {
+        {"DE8937040044053201300", "Eine IBAN aus DE hat 22 Stellen, diese hat 21."},
+        {"DE893704004405320130000", "Eine IBAN aus DE hat 22 Stellen, diese hat 23."},
+        {"FR142004101005050001302606", "Eine IBAN aus FR hat 27 Stellen, diese hat 26."},
+        {"DE89370400440532013001", "Prüfziffern"},
+        {"DE89370400440532031000", "vertauscht"},
+        {"DE89-370400440532013000", "Zeichen \"-\""},
+        {"DE8937O400440532013000", "Prüfziffern"},
+        {"DE89 3704 0044 0532 0130 00", "Leerzeichen"},
+        {"DEXX370400440532013000", "zwei Prüfziffern"},
+        {"8937040044053201300000", "zwei Buchstaben ihres Landes"},
+        {"XY60", "5 bis 34 Stellen, diese hat 4"},
+        {"GB37NWBKÄ0161331926819", "Zeichen \"Ä\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(IbanProblem(S(c.iban)).contains(S(c.says))) << c.iban << ": " << IbanProblem(S(c.iban)).toStdString();
+    EXPECT_TRUE(IbanProblem(QStringLiteral("DE89370400440532013000")).isEmpty());
+    EXPECT_TRUE(IbanProblem(QString()).isEmpty());
+    // A foreign IBAN that the check accepts has no problem, whatever its length.
+    EXPECT_TRUE(IbanProblem(QStringLiteral("XY601")).isEmpty());
+    EXPECT_EQ(IbanLengthOf(QStringLiteral("de")), 22);
+    EXPECT_EQ(IbanLengthOf(QStringLiteral("XY")), 0);
 }
 
 TEST(IbanBuild, RefusesWhatCannotMakeAnIban)
@@ -193,6 +243,9 @@ TEST(IbanBuild, RefusesWhatCannotMakeAnIban)
         {"COBA", "37040044", "532013000"},        // no country letters
         {"COBA12FF", "37040044", "532013000"},    // digits where the country belongs
         {"COBADEFF", "37040044", "12345678901"},  // eleven digits: no digit may be dropped
+        {"COBADEFF", "1002003a", "532013000"},    // a letter in the bank code
+        {"COBADEFF", "3704004", "532013000"},     // seven digits
+        {"COBADEFF", "370400440", "532013000"},   // nine digits
     };
     for (const auto& c : cases)
         EXPECT_THROW(BuildIBAN(S(c[0]), S(c[1]), S(c[2])), Error) << c[0] << " " << c[1] << " " << c[2];

@@ -25,7 +25,7 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
+#include "foundation/widgets/controls/DateEdit.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>

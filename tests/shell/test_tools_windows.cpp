@@ -18,10 +18,10 @@
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

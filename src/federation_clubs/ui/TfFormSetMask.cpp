@@ -6,11 +6,11 @@
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 #include "reports/ui/TfrmRTEditor.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -117,7 +117,7 @@ TfFormSetMask::TfFormSetMask(FormSetLevel level, AppContext& context, RecordSet&
     m_days->setObjectName(QStringLiteral("eZZTage"));
     m_days->setRange(0, 9999);
     m_binding->bind(m_days, QStringLiteral("ZZTAGE"));
-    m_date = germanDateEdit();
+    m_date = new DateEdit;
     m_date->setObjectName(QStringLiteral("eZZielDatum"));
     m_binding->bind(m_date, QStringLiteral("ZZIELDATUM"));
     termsLayout->addWidget(new QLabel(QStringLiteral("Zahlungsziel in Tagen:")));
@@ -129,7 +129,7 @@ TfFormSetMask::TfFormSetMask(FormSetLevel level, AppContext& context, RecordSet&
     termsLayout->addStretch(1);
     left->addRow(terms);
     connect(m_days, &QSpinBox::editingFinished, this, &TfFormSetMask::leaveDays);
-    connect(m_date, &QDateEdit::editingFinished, this, &TfFormSetMask::leaveDate);
+    connect(m_date, &DateEdit::editingFinished, this, &TfFormSetMask::leaveDate);
 
     auto* logoBox = new QGroupBox(QStringLiteral(" Logo: (BMP-Format)"));
     auto* logoLayout = new QVBoxLayout(logoBox);

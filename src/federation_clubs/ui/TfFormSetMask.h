@@ -7,7 +7,6 @@
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -17,6 +16,7 @@ class QSpinBox;
 namespace qel {
 
 class AppContext;
+class DateEdit;
 class FormBinding;
 class RecordSet;
 class TfrmOkCancel;
@@ -46,7 +46,7 @@ public:
     TfrmRTEditor* senderEditor() const { return m_sender; }
     QComboBox* typeBox() const { return m_type; }
     QSpinBox* daysEdit() const { return m_days; }
-    QDateEdit* dateEdit() const { return m_date; }
+    DateEdit* dateEdit() const { return m_date; }
     QPlainTextEdit* footerEdit() const { return m_footer; }
     QLabel* logoView() const { return m_logo; }
     TfrmOkCancel* okCancel() const { return m_okCancel; }
@@ -77,7 +77,7 @@ private:
     TfrmRTEditor* m_sender = nullptr;
     QComboBox* m_type = nullptr;
     QSpinBox* m_days = nullptr;
-    QDateEdit* m_date = nullptr;
+    DateEdit* m_date = nullptr;
     QPlainTextEdit* m_footer = nullptr;
     QLabel* m_logo = nullptr;
     TfrmOkCancel* m_okCancel = nullptr;

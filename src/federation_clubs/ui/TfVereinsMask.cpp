@@ -1,5 +1,7 @@
 #include "federation_clubs/ui/TfVereinsMask.h"
 
+#include "foundation/widgets/controls/DateEdit.h"
+
 #include "federation_clubs/ClubHandOver.h"
 #include "federation_clubs/ClubMaintenance.h"
 #include "federation_clubs/ui/ClubAttachmentPage.h"
@@ -34,7 +36,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -291,7 +292,7 @@ QWidget* TfVereinsMask::buildFinancePage()
     auto* sepaRow = new QWidget;
     auto* sepaLayout = new QHBoxLayout(sepaRow);
     sepaLayout->setContentsMargins(0, 0, 0, 0);
-    m_sepaDate = m_binding.bind(germanDateEdit(), QStringLiteral("SEPA_DATUM"));
+    m_sepaDate = m_binding.bind(new DateEdit, QStringLiteral("SEPA_DATUM"));
     m_sepa = new QPushButton(QStringLiteral("SEPA-Datum allen anderen Vereinen zuweisen"), sepaRow);
     m_sepa->setObjectName(QStringLiteral("SEPABtn"));
     sepaLayout->addWidget(m_sepaDate);

@@ -11,7 +11,6 @@
 class QAbstractButton;
 class QButtonGroup;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -30,6 +29,7 @@ class ClubPlotsPage;
 class ClubRecipientPage;
 class FormSetPage;
 class ClubMembersPage;
+class DateEdit;
 class RecordSet;
 class TfrBLZBankG;
 class TfrTabG;
@@ -167,7 +167,7 @@ private:
     QComboBox* m_zahlart = nullptr;
     QButtonGroup* m_modus = nullptr;
     QWidget* m_modusBox = nullptr;
-    QDateEdit* m_sepaDate = nullptr;
+    DateEdit* m_sepaDate = nullptr;
     QPushButton* m_sepa = nullptr;
     TfrBLZBankG* m_bank = nullptr;
     QToolButton* m_levyButton = nullptr;

@@ -135,6 +135,14 @@ Money Money::times(Money factor) const
     return Money(divideRounded(__int128(m_units) * factor.m_units, UnitsPerOne));
 }
 
+Money Money::timesRounded(Money factor, int decimals) const
+{
+    decimals = std::clamp(decimals, 0, 4);
+    const qint64 step = pow10(4 - decimals);
+    // The product has eight decimals; one division takes it to the wanted ones.
+    return Money(divideRounded(__int128(m_units) * factor.m_units, __int128(UnitsPerOne) * step) * step);
+}
+
 Money Money::dividedBy(qint64 divisor) const
 {
     if (divisor == 0)

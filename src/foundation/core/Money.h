@@ -41,6 +41,10 @@ public:
 
     // quantity × price: both have four decimals; the product is rounded back to four.
     Money times(Money factor) const;
+    // The exact product rounded once to `decimals` (0..4): a total in cents is
+    // timesRounded(price, 2), never times(price).roundedToCents(), which rounds twice
+    // (0.0099 × 0.5 = 0.00495 is 0.00, not 0.0050 and then 0.01).
+    Money timesRounded(Money factor, int decimals) const;
     Money times(qint64 factor) const { return Money(m_units * factor); }
     // Division rounded half away from zero to four decimals; throws qel::Error for 0.
     Money dividedBy(qint64 divisor) const;

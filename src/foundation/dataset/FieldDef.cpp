@@ -1,8 +1,9 @@
 #include "foundation/dataset/FieldDef.h"
 
+#include "foundation/core/DateInput.h"
 #include "foundation/core/Error.h"
+#include "foundation/core/NumberInput.h"
 
-#include <QLocale>
 
 namespace qel {
 
@@ -13,16 +14,21 @@ namespace {
     throw Error(QStringLiteral("\"%1\" ist kein gültiger Wert (%2 erwartet).").arg(text, kind));
 }
 
-// German number text: "1.234,5" or "1234.5".
+// A number as the user types it, the German way ("1.234,5"); the same reading for every
+// numeric field, so "1.234" is 1234 in an amount, a count and an area alike.
+QString numberText(const QString& text, const QString& kind)
+{
+    QString error;
+    const std::optional<QString> plain = normalizeNumberInput(text, &error, 18);
+    if (!plain)
+        throw Error(error.isEmpty() ? QStringLiteral("\"%1\" ist kein gültiger Wert (%2 erwartet).").arg(text, kind) : error);
+    return *plain;
+}
+
 double parseDouble(const QString& text)
 {
-    QString s = text.trimmed();
-    if (s.contains(QLatin1Char(','))) {
-        s.remove(QLatin1Char('.'));
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
     bool ok = false;
-    const double d = s.toDouble(&ok);
+    const double d = numberText(text, QStringLiteral("Zahl")).toDouble(&ok);
     if (!ok)
         refuse(text, QStringLiteral("Zahl"));
     return d;
@@ -30,15 +36,20 @@ double parseDouble(const QString& text)
 
 qint64 parseInt(const QString& text)
 {
+    QString plain = numberText(text, QStringLiteral("ganze Zahl"));
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        // "12,0" is a whole number; "12,5" is not.
+        for (qsizetype i = point + 1; i < plain.size(); ++i)
+            if (plain.at(i) != QLatin1Char('0'))
+                refuse(text, QStringLiteral("ganze Zahl"));
+        plain.truncate(point);
+    }
     bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    if (ok)
-        return v;
-    // "1.234" with thousands separators, or "12,0".
-    const auto m = Money::parse(text);
-    if (!m || m->units() % Money::UnitsPerOne != 0)
+    const qint64 v = plain.toLongLong(&ok);
+    if (!ok)
         refuse(text, QStringLiteral("ganze Zahl"));
-    return m->units() / Money::UnitsPerOne;
+    return v;
 }
 
 QTime parseTime(const QString& text)
@@ -57,16 +68,23 @@ Value fromText(const QString& text, Value::Type type)
     switch (type) {
     case Value::Type::Int: return Value(parseInt(text));
     case Value::Type::Money: {
-        const auto m = Money::parse(text);
+        QString error;
+        const auto m = parseMoneyInput(text, &error);
         if (!m)
-            refuse(text, QStringLiteral("Betrag"));
+            throw Error(error.isEmpty() ? QStringLiteral("\"%1\" ist kein gültiger Wert (Betrag erwartet).").arg(text)
+                                        : error);
         return Value(*m);
     }
     case Value::Type::Double: return Value(parseDouble(text));
     case Value::Type::Date: {
+        // Typed dates ("15.4.21", "150421") as every date field reads them; a timestamp's
+        // text gives its date.
+        QString error;
+        if (const auto d = parseDateInput(text, &error))
+            return Value(*d);
         const QDate d = Value(text).toDate();
         if (!d.isValid())
-            refuse(text, QStringLiteral("Datum"));
+            throw Error(error.isEmpty() ? QStringLiteral("\"%1\" ist kein gültiger Wert (Datum erwartet).").arg(text) : error);
         return Value(d);
     }
     case Value::Type::DateTime: {

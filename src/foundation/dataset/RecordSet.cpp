@@ -1,6 +1,7 @@
 #include "foundation/dataset/RecordSet.h"
 
 #include "foundation/core/Error.h"
+#include "foundation/core/NumberInput.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -337,6 +338,28 @@ void RecordSet::setValue(const QString& field, const Value& value)
     setValue(index, value);
 }
 
+namespace {
+
+// An amount with more digits before the decimal separator than its NUMERIC column
+// holds is refused here, with the field's name, rather than by the database at the post.
+void checkNumericRange(const FieldDef& def, const Value& v)
+{
+    if (def.precision <= 0 || v.type() != Value::Type::Money)
+        return;
+    const int wholeDigits = wholeDigitsOf(def.precision, def.scale);
+    if (wholeDigits >= 14)
+        return;  // Money holds no more than that anyway
+    qint64 limit = 1;
+    for (int i = 0; i < wholeDigits; ++i)
+        limit *= 10;
+    if (v.toMoney() >= Money::fromInt(limit) || v.toMoney() <= Money::fromInt(-limit))
+        throw Error(QStringLiteral("Der Wert für das Feld %1 ist zu groß (höchstens %2 Stellen vor dem Komma).")
+                        .arg(def.label())
+                        .arg(wholeDigits));
+}
+
+} // namespace
+
 void RecordSet::setValue(int field, const Value& value)
 {
     const FieldDef& def = m_fields.at(size_t(field));
@@ -350,6 +373,7 @@ void RecordSet::setValue(int field, const Value& value)
     } catch (const Error& e) {
         throw Error(QStringLiteral("Feld %1: %2").arg(def.label(), e.message()));
     }
+    checkNumericRange(def, v);
     if (def.size > 0) {
         const qsizetype length = v.type() == Value::Type::Bytes ? v.toBytes().size() : v.toString().size();
         if ((v.type() == Value::Type::Text || v.type() == Value::Type::Bytes) && length > def.size)

@@ -1,6 +1,8 @@
 #include "foundation/forms/FieldLinks.h"
 
+#include "foundation/core/NumberInput.h"
 #include "foundation/forms/LookupBoxLink.h"
+#include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TDBJNCheckBox.h"
 #include "foundation/widgets/controls/TNSQLComboBox.h"
@@ -9,7 +11,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,41 +69,31 @@ public:
     void setEditable(bool editable) override { edit()->setReadOnly(!editable); }
 };
 
-// An empty date is the edit's minimum shown as a blank; Delete or Backspace over the whole
-// text empties it.
+// The date field: an empty field is no value; a text that is no date is kept as the link's
+// input error (reported by the post) until it is corrected.
 class DateLink final : public FieldLink {
 public:
-    DateLink(QDateEdit* edit, const QString& field) : FieldLink(edit, field)
+    DateLink(DateEdit* edit, const QString& field) : FieldLink(edit, field)
     {
-        if (edit->specialValueText().isEmpty())
-            edit->setSpecialValueText(QStringLiteral(" "));
-        edit->installEventFilter(this);
-        connect(edit, &QDateEdit::dateChanged, this, [this](const QDate& date) {
-            write(date == this->edit()->minimumDate() ? Value() : Value(date));
+        connect(edit, &DateEdit::dateEdited, this, [this](const QDate& date) {
+            write(date.isValid() ? Value(date) : Value());
+        });
+        connect(edit, &QLineEdit::textEdited, this, [this] {
+            if (this->edit()->hasValidInput() || !this->binding())
+                return;
+            // The row goes into edit with its date as it was, so that the post reports the text.
+            write(this->binding()->value(this->field()));
+            setInputError(this->edit()->inputError());
         });
     }
-    QDateEdit* edit() const { return static_cast<QDateEdit*>(widget()); }
+    DateEdit* edit() const { return static_cast<DateEdit*>(widget()); }
     void show(const Value& value) override
     {
-        const QDate date = value.toDate();
-        edit()->setDate(value.isEmpty() || !date.isValid() ? edit()->minimumDate() : date);
+        const QDate date = value.isEmpty() ? QDate() : value.toDate();
+        if (date != edit()->date() || !edit()->hasValidInput())
+            edit()->setDate(date);
     }
     void setEditable(bool editable) override { edit()->setReadOnly(!editable); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == widget() && event->type() == QEvent::KeyPress && !edit()->isReadOnly()) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            auto* line = edit()->findChild<QLineEdit*>();
-            if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && line && line->hasSelectedText()
-                && line->selectedText() == line->text()) {
-                edit()->setDate(edit()->minimumDate());
-                return true;
-            }
-        }
-        return FieldLink::eventFilter(watched, event);
-    }
 };
 
 class SpinLink final : public FieldLink {
@@ -150,6 +141,7 @@ public:
     MoneyLink(MoneyEdit* edit, const QString& field, const FieldDef& def) : FieldLink(edit, field)
     {
         edit->setDecimals(std::clamp(def.scale, 2, 4));
+        edit->setMaxWholeDigits(wholeDigitsOf(def.precision, def.scale));
         connect(edit, &MoneyEdit::moneyEdited, this, [this] {
             const QString text = this->edit()->text().trimmed();
             if (text.isEmpty())
@@ -339,7 +331,7 @@ std::unique_ptr<FieldLink> makePlainTextLink(QPlainTextEdit* edit, const QString
 {
     return std::make_unique<PlainTextLink>(edit, field);
 }
-std::unique_ptr<FieldLink> makeDateLink(QDateEdit* edit, const QString& field)
+std::unique_ptr<FieldLink> makeDateLink(DateEdit* edit, const QString& field)
 {
     return std::make_unique<DateLink>(edit, field);
 }

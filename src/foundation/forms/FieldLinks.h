@@ -12,7 +12,7 @@ namespace qel {
 
 std::unique_ptr<FieldLink> makeLineEditLink(QLineEdit* edit, const QString& field, const FieldDef& def);
 std::unique_ptr<FieldLink> makePlainTextLink(QPlainTextEdit* edit, const QString& field);
-std::unique_ptr<FieldLink> makeDateLink(QDateEdit* edit, const QString& field);
+std::unique_ptr<FieldLink> makeDateLink(DateEdit* edit, const QString& field);
 std::unique_ptr<FieldLink> makeSpinLink(QSpinBox* edit, const QString& field);
 std::unique_ptr<FieldLink> makeDoubleSpinLink(QDoubleSpinBox* edit, const QString& field, const FieldDef& def);
 std::unique_ptr<FieldLink> makeMoneyLink(MoneyEdit* edit, const QString& field, const FieldDef& def);

@@ -97,7 +97,7 @@ QPlainTextEdit* FormBinding::bind(QPlainTextEdit* edit, const QString& field)
     return edit;
 }
 
-QDateEdit* FormBinding::bind(QDateEdit* edit, const QString& field)
+DateEdit* FormBinding::bind(DateEdit* edit, const QString& field)
 {
     bind(makeDateLink(edit, field));
     return edit;

@@ -16,7 +16,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +25,7 @@ class QWidget;
 
 namespace qel {
 
+class DateEdit;
 class FormBinding;
 class MoneyEdit;
 class TNSQLComboBox;
@@ -116,9 +116,8 @@ public:
     // Texts; for a number or date field the text is read the German way (empty: no value).
     QLineEdit* bind(QLineEdit* edit, const QString& field);
     QPlainTextEdit* bind(QPlainTextEdit* edit, const QString& field);
-    // An empty value shows as a blank (the edit's minimum date with a blank special text);
-    // Delete or Backspace with the whole text selected empties the field.
-    QDateEdit* bind(QDateEdit* edit, const QString& field);
+    // Dates: an empty field is no value; typed text is read as parseDateInput reads it.
+    DateEdit* bind(DateEdit* edit, const QString& field);
     // Whole numbers; an empty value shows as the minimum (the special value text, if any).
     QSpinBox* bind(QSpinBox* edit, const QString& field);
     // A double field; a money field is converted exactly at the spin box's decimals.

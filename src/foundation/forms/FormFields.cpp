@@ -1,10 +1,10 @@
 #include "foundation/forms/FormFields.h"
 
+#include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TDBJNCheckBox.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,17 +32,9 @@ QPlainTextEdit* FormFields::memo(const QString& label, const QString& field)
     return add(label, new QPlainTextEdit, field);
 }
 
-QDateEdit* germanDateEdit(QWidget* parent)
+DateEdit* FormFields::date(const QString& label, const QString& field)
 {
-    auto* edit = new QDateEdit(parent);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
-QDateEdit* FormFields::date(const QString& label, const QString& field)
-{
-    return add(label, germanDateEdit(), field);
+    return add(label, new DateEdit, field);
 }
 
 MoneyEdit* FormFields::money(const QString& label, const QString& field)

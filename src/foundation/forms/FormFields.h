@@ -10,7 +10,6 @@
 class QFormLayout;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QWidget;
 class QLineEdit;
 class QPlainTextEdit;
@@ -18,6 +17,7 @@ class QSpinBox;
 
 namespace qel {
 
+class DateEdit;
 class MoneyEdit;
 class TDBJNCheckBox;
 
@@ -32,16 +32,13 @@ class TDBJNCheckBox;
 //     f.choice("Zahlungsart:", "ZAHLART", {"Überweisung", "Lastschrift", "Barzahlung"});
 //
 // Editors are children of the layout's widget; the returned pointer is for the form's own use.
-// A date editor as every form shows dates: dd.MM.yyyy with a calendar to pick from.
-QDateEdit* germanDateEdit(QWidget* parent = nullptr);
-
 class FormFields {
 public:
     FormFields(FormBinding& binding, QFormLayout* layout);
 
     QLineEdit* text(const QString& label, const QString& field);
     QPlainTextEdit* memo(const QString& label, const QString& field);
-    QDateEdit* date(const QString& label, const QString& field);
+    DateEdit* date(const QString& label, const QString& field);
     MoneyEdit* money(const QString& label, const QString& field);
     QSpinBox* integer(const QString& label, const QString& field, int minimum = 0, int maximum = 2147483647);
     // A J/N check box; the caption stands beside it.

@@ -1,7 +1,8 @@
 #include "foundation/widgets/QtPrompter.h"
 
+#include "foundation/widgets/controls/DateEdit.h"
+
 #include <QApplication>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -156,9 +157,8 @@ std::optional<QDate> QtPrompter::askDate(const QString& prompt, const QDate& ini
     dialog.setWindowTitle(captionOrAppName(caption));
 
     auto* label = new QLabel(prompt, &dialog);
-    auto* dateEdit = new QDateEdit(initial.isValid() ? initial : QDate::currentDate(), &dialog);
-    dateEdit->setCalendarPopup(true);
-    dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    auto* dateEdit = new DateEdit(&dialog);
+    dateEdit->setDate(initial.isValid() ? initial : QDate::currentDate());
     label->setBuddy(dateEdit);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -174,6 +174,10 @@ std::optional<QDate> QtPrompter::askDate(const QString& prompt, const QDate& ini
 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    if (!dateEdit->hasValidInput()) {
+        error(dateEdit->inputError());
+        return std::nullopt;
+    }
     return dateEdit->date();
 }
 

@@ -5,7 +5,7 @@
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
-#include <QDateEdit>
+#include "foundation/widgets/controls/DateEdit.h"
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>

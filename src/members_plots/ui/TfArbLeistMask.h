@@ -4,10 +4,11 @@
 
 #include <memory>
 
-class QDateEdit;
 class QLineEdit;
 
 namespace qel {
+
+class DateEdit;
 
 class FormBinding;
 class MoneyEdit;
@@ -27,7 +28,7 @@ public:
     void FormActivate();
 
     FormBinding& binding() const { return *m_binding; }
-    QDateEdit* EDatum() const { return m_datum; }
+    DateEdit* EDatum() const { return m_datum; }
     MoneyEdit* EStunden() const { return m_stunden; }
     QLineEdit* EBemerkung() const { return m_bemerkung; }
     TfrmOkCancel* okCancel() const { return m_okCancel; }
@@ -37,7 +38,7 @@ protected:
 
 private:
     std::unique_ptr<FormBinding> m_binding;
-    QDateEdit* m_datum = nullptr;
+    DateEdit* m_datum = nullptr;
     MoneyEdit* m_stunden = nullptr;
     QLineEdit* m_bemerkung = nullptr;
     TfrmOkCancel* m_okCancel = nullptr;

@@ -29,12 +29,12 @@
 #include "payments/bank/BankLookup.h"
 #include "payments/bank/Iban.h"
 #include "payments/ui/TfrBLZBankG.h"
+#include "foundation/widgets/controls/DateEdit.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -205,7 +205,7 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     auto* birth = new QWidget;
     auto* birthLayout = new QHBoxLayout(birth);
     birthLayout->setContentsMargins(0, 0, 0, 0);
-    m_gebDatum = germanDateEdit();
+    m_gebDatum = new DateEdit;
     b.bind(m_gebDatum, QStringLiteral("GEBDATUM"));
     auto* birthButton = new QToolButton;
     birthButton->setText(QStringLiteral("..."));
@@ -237,7 +237,7 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     auto* sepa = new QWidget;
     auto* sepaLayout = new QHBoxLayout(sepa);
     sepaLayout->setContentsMargins(0, 0, 0, 0);
-    m_sepaDatum = germanDateEdit();
+    m_sepaDatum = new DateEdit;
     m_sepaDatum->setToolTip(QStringLiteral("Zustimmungsdatum SEPA-Lastschrifteinzug"));
     b.bind(m_sepaDatum, QStringLiteral("SEPA_DATUM"));
     auto* sepaAll = new QPushButton(QStringLiteral("SEPA-Datum allen anderen Mitgliedern zuweisen"));
@@ -291,19 +291,19 @@ QWidget* TfMitgliedMask::buildExtraPage()
     groupsLayout->addWidget(groupEdit, 1);
     groupsLayout->addWidget(m_ugruppeButton);
     l.layout()->addRow(QStringLiteral("Mitgliedergruppe:"), groups);
-    l.add(QStringLiteral("Ende Mitgliedschaft:"), germanDateEdit(), QStringLiteral("AUSTRITT"));
+    l.add(QStringLiteral("Ende Mitgliedschaft:"), new DateEdit, QStringLiteral("AUSTRITT"));
     auto* reason = new QComboBox;
     reason->setEditable(true);
     reason->addItems({QStringLiteral("verstorben"), QStringLiteral("Eigenkündigung"), QStringLiteral("Vereinskündigung")});
     l.add(QStringLiteral("Grund:"), reason, QStringLiteral("AUSTRITTSGRUND"));
     auto* dates = new QGroupBox(QStringLiteral("Datum"));
     FormFields d(b, formLayout(dates));
-    d.add(QStringLiteral("Aufnahmeantrag:"), germanDateEdit(), QStringLiteral("AUFNANTRAG"));
-    d.add(QStringLiteral("Eintritt:"), germanDateEdit(), QStringLiteral("EINTRITT"));
-    d.add(QStringLiteral("Gartenantrag:"), germanDateEdit(), QStringLiteral("GARTANTRAG"));
-    d.add(QStringLiteral("Pachtvertrag:"), germanDateEdit(), QStringLiteral("PACHTVERTRAG"));
-    d.add(QStringLiteral("Gartenordn. erh.:"), germanDateEdit(), QStringLiteral("GORDNUNGERHALTEN"));
-    d.add(QStringLiteral("Satzung erhalten:"), germanDateEdit(), QStringLiteral("SATZUNGERHALTEN"));
+    d.add(QStringLiteral("Aufnahmeantrag:"), new DateEdit, QStringLiteral("AUFNANTRAG"));
+    d.add(QStringLiteral("Eintritt:"), new DateEdit, QStringLiteral("EINTRITT"));
+    d.add(QStringLiteral("Gartenantrag:"), new DateEdit, QStringLiteral("GARTANTRAG"));
+    d.add(QStringLiteral("Pachtvertrag:"), new DateEdit, QStringLiteral("PACHTVERTRAG"));
+    d.add(QStringLiteral("Gartenordn. erh.:"), new DateEdit, QStringLiteral("GORDNUNGERHALTEN"));
+    d.add(QStringLiteral("Satzung erhalten:"), new DateEdit, QStringLiteral("SATZUNGERHALTEN"));
     l.layout()->addRow(dates);
 
     auto* right = new QWidget(page);
@@ -356,8 +356,8 @@ QWidget* TfMitgliedMask::buildFamilyPage()
     m_partnerName = p.text(QStringLiteral("Name:"), QStringLiteral("P_NAME"));
     connect(m_partnerName, &QLineEdit::editingFinished, this, &TfMitgliedMask::PartnerNameExit);
     auto* firstName = p.text(QStringLiteral("Vorname:"), QStringLiteral("P_VORNAME"));
-    auto* birth = p.add(QStringLiteral("Geburtsdatum:"), germanDateEdit(), QStringLiteral("P_GEBDATUM"));
-    p.add(QStringLiteral("Heiratsdatum:"), germanDateEdit(), QStringLiteral("H_DATUM"));
+    auto* birth = p.add(QStringLiteral("Geburtsdatum:"), new DateEdit, QStringLiteral("P_GEBDATUM"));
+    p.add(QStringLiteral("Heiratsdatum:"), new DateEdit, QStringLiteral("H_DATUM"));
     auto* mobile = p.text(QStringLiteral("Handy:"), QStringLiteral("P_HANDY"));
     auto* mail = p.text(QStringLiteral("E-Mail:"), QStringLiteral("P_EMAIL"));
     m_gotoPartner = new QPushButton(QStringLiteral("Gehe zu Partnersatz"));
@@ -476,8 +476,8 @@ void TfMitgliedMask::FormActivate()
     m_binding->edit();
     // The IBAN is kept without blanks; a BIC missing beside a bank code is looked up.
     const QString iban = valueText(F_IBAN);
-    if (iban.contains(u' '))
-        m_binding->setValue(F_IBAN, QString(iban).remove(u' '));
+    if (NormalizeIBAN(iban) != iban)
+        m_binding->setValue(F_IBAN, NormalizeIBAN(iban));
     if (m_binding->value(QStringLiteral("ARBBEFREIT")).toString().trimmed().isEmpty())
         m_binding->setValue(QStringLiteral("ARBBEFREIT"), QStringLiteral("N"));
     const QString blz = valueText(QStringLiteral("BLZ")).trimmed();
@@ -578,7 +578,7 @@ bool TfMitgliedMask::SyncListRow()
 
 bool TfMitgliedMask::ibanAccepted()
 {
-    const QString iban = valueText(F_IBAN).remove(u' ').toUpper();
+    const QString iban = NormalizeIBAN(valueText(F_IBAN));
     if (iban.isEmpty() || CheckIBAN(iban) || iban == m_confirmedIban)
         return true;
     if (!m_bank->leaveIban())
@@ -816,12 +816,10 @@ void TfMitgliedMask::FreeFieldDblClick(int n)
 bool TfMitgliedMask::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_bank->EIBAN()) {
-        if (event->type() == QEvent::FocusIn) {
-            m_bank->enterIban();
-        } else if (event->type() == QEvent::FocusOut) {
+        if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-                const QString iban = valueText(F_IBAN).remove(u' ').toUpper();
+                const QString iban = NormalizeIBAN(valueText(F_IBAN));
                 if (m_bank->leaveIban() && !iban.isEmpty() && !CheckIBAN(iban))
                     m_confirmedIban = iban;
             }

@@ -10,7 +10,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +21,7 @@ class QWidget;
 namespace qel {
 
 class AppContext;
+class DateEdit;
 class FormBinding;
 class MemberFormPages;
 class TDBJNCheckBox;
@@ -156,8 +156,8 @@ private:
     QWidget* m_zahlmodusBox = nullptr;
     QButtonGroup* m_zahlmodus = nullptr;
     QLineEdit* m_mnr = nullptr;
-    QDateEdit* m_gebDatum = nullptr;
-    QDateEdit* m_sepaDatum = nullptr;
+    DateEdit* m_gebDatum = nullptr;
+    DateEdit* m_sepaDatum = nullptr;
     TDBJNCheckBox* m_archiv = nullptr;
     TDBJNCheckBox* m_verheiratet = nullptr;
     TfrBLZBankG* m_bank = nullptr;

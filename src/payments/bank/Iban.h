@@ -20,13 +20,26 @@ int Mod97Digits(const QString& digits);
 // invalid. Never throws.
 bool CheckIBAN(const QString& iban);
 
+// The IBAN as typed or pasted, ready for the check: every kind of blank removed (also the
+// non-breaking and zero-width ones that pasted text brings along), letters upper-cased.
+QString NormalizeIBAN(const QString& text);
+
+// Why CheckIBAN refuses the IBAN, said for the user: a character that does not belong, no
+// country letters, a length that does not fit the country (or 5 to 34), check digits that do
+// not fit. Empty when CheckIBAN accepts it (or the text is empty). Give it the normalized
+// IBAN.
+QString IbanProblem(const QString& iban);
+
+// The number of characters the IBANs of a country have; 0 when the country is not known.
+int IbanLengthOf(const QString& countryCode);
+
 // The IBAN of bank code and account number: country code from characters 5 and 6 of the
 // BIC, the account number padded with zeros to ten characters, check digits 98 minus the
 // remainder; with a blank after the check digits and after the bank code
 // ("DE89 37040044 0532013000"). Empty when an argument is empty. Throws qel::Error when
-// bank code or account number hold other characters than letters and digits, when the BIC
-// has no country letters at characters 5 and 6, or when the account number has more than
-// ten characters after its leading zeros.
+// the bank code is not eight digits, when the account number holds other characters than
+// letters and digits, when the BIC has no country letters at characters 5 and 6, or when
+// the account number has more than ten characters after its leading zeros.
 QString BuildIBAN(const QString& bic, const QString& bankCode, const QString& account);
 
 } // namespace qel

@@ -26,31 +26,42 @@
 namespace qel {
 namespace {
 
-QString withoutBlanks(QString text)
+// Pasted IBANs bring non-breaking and zero-width blanks along: a frame that keeps the field
+// as typed keeps its blanks as plain ones and drops the invisible ones.
+QString cleanedAsTyped(const QString& text)
 {
-    text.remove(QLatin1Char(' '));
-    return text;
+    QString result;
+    for (QChar ch : text) {
+        if (ch == QChar(0x200B) || ch == QChar(0x200C) || ch == QChar(0x200D) || ch == QChar(0x2060)
+            || ch == QChar(0xFEFF))
+            continue;
+        result += ch.isSpace() || ch == QChar(0x00A0) || ch == QChar(0x202F) || ch == QChar(0x2007) ? QLatin1Char(' ') : ch;
+    }
+    return result;
 }
 
-// The IBAN edit of a frame that keeps the field without blanks: shows it in groups of four,
-// writes what is typed upper-cased and without blanks.
-class CompactIbanLink final : public FieldLink {
+// The IBAN edit. Compact: shows the field in groups of four and writes what is typed
+// upper-cased and without blanks. Otherwise the field holds the text as typed.
+class IbanLink final : public FieldLink {
 public:
-    CompactIbanLink(QLineEdit* edit, const QString& field) : FieldLink(edit, field)
+    IbanLink(QLineEdit* edit, const QString& field, bool compact) : FieldLink(edit, field), m_compact(compact)
     {
         connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
-            const QString compact = withoutBlanks(text).toUpper();
-            write(compact.isEmpty() ? Value() : Value(compact));
+            const QString value = m_compact ? NormalizeIBAN(text) : cleanedAsTyped(text);
+            write(value.isEmpty() ? Value() : Value(value));
         });
     }
     QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
     void show(const Value& value) override
     {
-        const QString shown = FormatIBAN(value.toString());
+        const QString shown = m_compact ? FormatIBAN(value.toString()) : value.toString();
         if (edit()->text() != shown)
             edit()->setText(shown);
     }
     void setEditable(bool editable) override { edit()->setReadOnly(!editable); }
+
+private:
+    bool m_compact;
 };
 
 } // namespace
@@ -149,10 +160,7 @@ void TfrBLZBankG::bind(FormBinding& binding, const BankFields& fields)
     binding.bind(std::make_unique<LookupBoxLink>(m_blzBox, fields.blz));
     binding.bind(std::make_unique<LookupBoxLink>(m_bankBox, fields.bank));
     binding.bind(m_bic, fields.bic);
-    if (m_compact)
-        binding.bind(std::make_unique<CompactIbanLink>(m_iban, fields.iban));
-    else
-        binding.bind(m_iban, fields.iban);
+    binding.bind(std::make_unique<IbanLink>(m_iban, fields.iban, m_compact));
     binding.bind(m_kto, fields.kto);
 }
 
@@ -214,12 +222,6 @@ void TfrBLZBankG::leaveBic()
         setField(m_fields.bic, text.toUpper());
 }
 
-void TfrBLZBankG::enterIban()
-{
-    if (m_binding && fieldText(m_fields.iban).isEmpty())
-        setField(m_fields.iban, QStringLiteral("DE"));
-}
-
 bool TfrBLZBankG::leaveIban()
 {
     if (!m_binding)
@@ -234,9 +236,12 @@ bool TfrBLZBankG::leaveIban()
     if (text.isEmpty())
         return true;
 
-    const QString iban = withoutBlanks(text).toUpper();
+    const QString iban = NormalizeIBAN(text);
+    if (iban.isEmpty())
+        return true;
     if (!CheckIBAN(iban)) {
-        if (prompter().askYesNo(QStringLiteral("IBAN fehlerhaft.\nTrotzdem weiter?")) == Prompter::Answer::No) {
+        const QString question = QStringLiteral("IBAN fehlerhaft.\n%1\nTrotzdem weiter?").arg(IbanProblem(iban));
+        if (prompter().askYesNo(question) == Prompter::Answer::No) {
             m_iban->setFocus(Qt::OtherFocusReason);
             return false;
         }
@@ -306,9 +311,7 @@ void TfrBLZBankG::clearBankData()
 
 bool TfrBLZBankG::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && watched == m_iban) {
-        enterIban();
-    } else if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut) {
         // A message box or a popup taking the focus is no leaving of the edit.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {

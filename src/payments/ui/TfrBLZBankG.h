@@ -32,10 +32,12 @@ struct BankFields {
 // Bound to the host's RecordSet through its FormBinding (bind()); everything the frame
 // derives is written into the row's fields, never into the database.
 //
-// Leaving the IBAN edit checks the IBAN (blanks ignored): a valid German IBAN fills bank
-// code, account number, BIC and bank from its bank code, each only when empty, so that typed
-// values are never overwritten; a missing BIC is noticed. A valid foreign IBAN is kept and
-// nothing is cut out of it. An invalid one asks "IBAN fehlerhaft.\rTrotzdem weiter?".
+// Leaving the IBAN edit checks the IBAN (blanks of every kind ignored): a valid German IBAN
+// fills bank code, account number, BIC and bank from its bank code, each only when empty, so
+// that typed values are never overwritten; a missing BIC is noticed. A valid foreign IBAN is
+// kept and nothing is cut out of it. An invalid one asks "IBAN fehlerhaft." with the reason
+// and "Trotzdem weiter?". An empty IBAN edit stays empty when entered: a prefilled country
+// would double in a pasted IBAN.
 class TfrBLZBankG : public QWidget {
     Q_OBJECT
 public:
@@ -69,9 +71,7 @@ public slots:
     // The user chose entry `index` of BLZBox's / BankBox's list.
     void chooseBlz(int index);
     void chooseBank(int index);
-    // Focus events of the edits.
-    void enterIban();
-    // False when the user answered No to the faulty IBAN (the focus goes back to the edit).
+    // Leaving the IBAN edit. False when the user answered No to the faulty IBAN (the focus goes back to the edit).
     bool leaveIban();
     void leaveBic();
     // The three buttons.

@@ -35,7 +35,7 @@
 #include "foundation/interaction/WaitCursor.h"
 
 #include <QApplication>
-#include <QDateEdit>
+#include "foundation/widgets/controls/DateEdit.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

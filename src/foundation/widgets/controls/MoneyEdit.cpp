@@ -1,25 +1,11 @@
 #include "foundation/widgets/controls/MoneyEdit.h"
 
+#include "foundation/core/NumberInput.h"
 #include "foundation/grid/DisplayFormat.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 
 namespace qel {
-namespace {
-
-// "1.234" and "1.234.567" typed into a German amount edit are thousands, not decimals.
-QString germanText(QString text)
-{
-    text = text.trimmed();
-    static const QRegularExpression grouped(QStringLiteral("^[-+]?\\d{1,3}(\\.\\d{3})+$"));
-    if (grouped.match(text).hasMatch())
-        text.remove(QLatin1Char('.'));
-    return text;
-}
-
-} // namespace
 
 MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent)
 {
@@ -36,10 +22,14 @@ void MoneyEdit::setDecimals(int decimals)
 
 std::optional<Money> MoneyEdit::money() const
 {
-    const QString t = germanText(text());
-    if (t.isEmpty())
-        return std::nullopt;
-    return Money::parse(t);
+    return parseMoneyInput(text(), nullptr, m_maxWholeDigits);
+}
+
+QString MoneyEdit::inputError() const
+{
+    QString error;
+    parseMoneyInput(text(), &error, m_maxWholeDigits);
+    return error;
 }
 
 bool MoneyEdit::hasValidInput() const

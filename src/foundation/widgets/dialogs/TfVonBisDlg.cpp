@@ -4,11 +4,11 @@
 #include "foundation/widgets/dialogs/DialogLayout.h"
 
 #include <QDate>
-#include <QDateEdit>
+#include "foundation/widgets/controls/DateEdit.h"
 
 namespace qel {
 
-TfVonBisDlg::TfVonBisDlg(QWidget* parent) : QDialog(parent), m_von(germanDateEdit(this)), m_bis(germanDateEdit(this))
+TfVonBisDlg::TfVonBisDlg(QWidget* parent) : QDialog(parent), m_von(new DateEdit(this)), m_bis(new DateEdit(this))
 {
     m_von->setDate(QDate::currentDate());
     m_bis->setDate(QDate::currentDate());

@@ -3,9 +3,10 @@
 #include <QDate>
 #include <QDialog>
 
-class QDateEdit;
 
 namespace qel {
+
+class DateEdit;
 
 // "Eingabe Zeitraum" for a range of dates: "von:" EVon and "bis:" EBis, both today at first
 // (never empty). The caller may preset them (1 January to today, say) and reads them after OK.
@@ -14,14 +15,14 @@ class TfVonBisDlg : public QDialog {
 public:
     explicit TfVonBisDlg(QWidget* parent = nullptr);
 
-    QDateEdit* EVon() const { return m_von; }
-    QDateEdit* EBis() const { return m_bis; }
+    DateEdit* EVon() const { return m_von; }
+    DateEdit* EBis() const { return m_bis; }
     QDate von() const;
     QDate bis() const;
 
 private:
-    QDateEdit* m_von;
-    QDateEdit* m_bis;
+    DateEdit* m_von;
+    DateEdit* m_bis;
 };
 
 } // namespace qel

@@ -1,6 +1,7 @@
 #include "shell/ui/tools/TfDatDlg.h"
 
-#include <QDateEdit>
+#include "foundation/widgets/controls/DateEdit.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,23 +9,12 @@
 
 namespace qel {
 
-namespace {
-
-// The edit's lowest date stands for "no date" and shows as a blank.
-const QDate NoDate(1900, 1, 1);
-
-} // namespace
-
 TfDatDlg::TfDatDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fDatDlg"));
     setWindowTitle(QStringLiteral("Datums-Dialog"));
     m_label = new QLabel(QStringLiteral("Bitte Datum eingeben:"), this);
-    m_edit = new QDateEdit(this);
-    m_edit->setCalendarPopup(true);
-    m_edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_edit->setMinimumDate(NoDate);
-    m_edit->setSpecialValueText(QStringLiteral(" "));
+    m_edit = new DateEdit(this);
     m_edit->setDate(QDate::currentDate());
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);
@@ -49,13 +39,12 @@ void TfDatDlg::setTitle(const QString& title)
 
 void TfDatDlg::setDate(const QDate& date)
 {
-    m_edit->setDate(date.isValid() ? date : NoDate);
+    m_edit->setDate(date);
 }
 
 QDate TfDatDlg::date() const
 {
-    const QDate d = m_edit->date();
-    return d == NoDate ? QDate() : d;
+    return m_edit->date();
 }
 
 } // namespace qel

@@ -3,11 +3,12 @@
 #include <QDate>
 #include <QDialog>
 
-class QDateEdit;
 class QLabel;
 class QPushButton;
 
 namespace qel {
+
+class DateEdit;
 
 // "Datums-Dialog": one date with a title above it; OK (default) and "Abbrechen". The date
 // starts as today; an empty date shows blank, not as a date.
@@ -23,13 +24,13 @@ public:
     QDate date() const;
 
     QLabel* titleLabel() const { return m_label; }
-    QDateEdit* dateEdit() const { return m_edit; }
+    DateEdit* dateEdit() const { return m_edit; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
 
 private:
     QLabel* m_label = nullptr;
-    QDateEdit* m_edit = nullptr;
+    DateEdit* m_edit = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "shell/ui/tools/TfSQLMask.h"
 
+#include "foundation/widgets/controls/DateEdit.h"
+
 #include "shell/tools/SelectGuard.h"
 #include "shell/tools/SqlStatementList.h"
 #include "shell/tools/SqlText.h"
@@ -14,7 +16,6 @@
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -49,8 +50,7 @@ TfSQLMask::TfSQLMask(RecordSet& statement, const ToolsEnvironment& env, QWidget*
     m_name = new QLineEdit(this);
     m_edition = codedBox(this, EditionChoices());
     m_info = new QLineEdit(this);
-    m_date = new QDateEdit(this);
-    m_date->setCalendarPopup(true);
+    m_date = new DateEdit(this);
     m_db = codedBox(this, DatabaseChoices());
     m_reports = new QLineEdit(this);
     m_reports->setToolTip(QStringLiteral("Namen der möglichen Reports durch Komma getrennt"));

@@ -9,7 +9,6 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -17,6 +16,7 @@ class QPushButton;
 
 namespace qel {
 
+class DateEdit;
 class FormBinding;
 class RecordSet;
 class TfrmOkCancel;
@@ -64,7 +64,7 @@ private:
     QLineEdit* m_name = nullptr;
     QComboBox* m_edition = nullptr;
     QLineEdit* m_info = nullptr;
-    QDateEdit* m_date = nullptr;
+    DateEdit* m_date = nullptr;
     QComboBox* m_db = nullptr;
     QLineEdit* m_reports = nullptr;
     QPlainTextEdit* m_sql = nullptr;
