@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -188,20 +189,156 @@ TEST_F(GridExport, FailedExportLeavesNoHalfFile)
     EXPECT_EQ(readAll(target), "alte Daten");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"alt.csv"});
 
-    // A folder that does not exist: an error naming the file, nothing written.
-    const QString missing = path("fehlt/neu.xlsx");
+    // A folder that cannot be made (a file stands in its place): an error naming the file
+    // and the reason, nothing written.
+    QFile blocker(path("datei"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString impossible = path("datei/neu.xlsx");
     try {
-        exportToFile(m_source, ExportFormat::Xlsx, missing);
+        exportToFile(m_source, ExportFormat::Xlsx, impossible);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains(missing));
+        EXPECT_TRUE(e.message().contains(impossible)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("lässt sich nicht anlegen")) << e.message().toStdString();
     }
-    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_FALSE(QFile::exists(impossible));
+    QFile::remove(path("datei"));
 
     // A successful export replaces the old file completely.
     exportToFile(m_source, ExportFormat::TextSemicolon, target);
     EXPECT_TRUE(readAll(target).contains("Weiß"));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"alt.csv"});
+}
+
+TEST_F(GridExport, AMissingExportFolderIsCreated)
+{
+    // A fresh home has no export folder: the first export makes it.
+    const QString target = path("QEL-Export/Unterordner/MITGL.CSV");
+    exportToFile(m_source, ExportFormat::TextSemicolon, target);
+    EXPECT_TRUE(readAll(target).contains("Weiß"));
+}
+
+TEST(ExportFolder, TheSettingIsUsedAndAnEmptyOneGivesAVisibleFolderInTheHome)
+{
+    setSharedExportFolder(QStringLiteral("/srv/daten/exporte"));
+    EXPECT_EQ(sharedExportFolder(), "/srv/daten/exporte");
+    setSharedExportFolder(QString());
+    EXPECT_EQ(sharedExportFolder(), QDir::home().filePath("QEL-Export"));
+    EXPECT_FALSE(QFileInfo(sharedExportFolder()).fileName().startsWith('.'));
+}
+
+TEST(ExportCells, FormulasAreNeutralizedNumbersStay)
+{
+    const struct { const char* text; const char* written; } cases[] = {
+        {"=HYPERLINK(\"http://x\")", "'=HYPERLINK(\"http://x\")"}, {"+49 30 1234", "'+49 30 1234"},
+        {"-Rabatt", "'-Rabatt"},  {"@SUM(A1)", "'@SUM(A1)"},       {"-12,50", "-12,50"},
+        {"+3", "+3"},             {"-1.234,56", "-1.234,56"},     {"Müller", "Müller"},
+        {"", ""},                 {"a=b", "a=b"},                 {"=1", "'=1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(neutralizedCell(QString::fromUtf8(c.text)), QString::fromUtf8(c.written)) << c.text;
+}
+
+TEST_F(GridExport, FormulaTextsAreNeutralizedInTextFiles)
+{
+    RecordData data;
+    data.fields = {field("NAME", Value::Type::Text, 40), field("BETRAG", Value::Type::Money, 0, 4)};
+    data.rows = {{QStringLiteral("=cmd|' /C calc'!A0"), Money::fromCents(-1250)}, {QStringLiteral("-12,50"), Value()}};
+    RecordSet set;
+    set.open(std::move(data));
+    const ExportSource source = makeExportSource(set, defaultColumns(set.fields()));
+    exportToFile(source, ExportFormat::TextSemicolon, path("f.csv"));
+    const QStringList lines = QString::fromUtf8(readAll(path("f.csv")).mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[1], "'=cmd|' /C calc'!A0;-12,50");
+    EXPECT_EQ(lines[2], "-12,50;");
+}
+
+// One file of a zip archive.
+QByteArray zipEntry(zip_t* archive, const char* name)
+{
+    zip_stat_t st;
+    if (zip_stat(archive, name, 0, &st) != 0)
+        return {};
+    zip_file_t* f = zip_fopen(archive, name, 0);
+    if (!f)
+        return {};
+    QByteArray data(qsizetype(st.size), '\0');
+    const zip_int64_t n = zip_fread(f, data.data(), st.size);
+    zip_fclose(f);
+    return n == zip_int64_t(st.size) ? data : QByteArray();
+}
+
+TEST_F(GridExport, OpenDocumentIsAZipWithMimetypeFirstAndTheRowsInContentXml)
+{
+    exportToFile(m_source, ExportFormat::Ods, path("a.ods"));
+    const QByteArray bytes = readAll(path("a.ods"));
+    // Programs recognise the format by the stored mimetype at the start of the file.
+    EXPECT_EQ(bytes.mid(30, 8), "mimetype");
+    EXPECT_EQ(bytes.mid(38, 46), "application/vnd.oasis.opendocument.spreadsheet");
+
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path("a.ods")).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    ASSERT_NE(archive, nullptr) << "error " << error;
+    EXPECT_STREQ(zip_get_name(archive, 0, 0), "mimetype");
+    zip_stat_t st;
+    ASSERT_EQ(zip_stat_index(archive, 0, 0, &st), 0);
+    EXPECT_EQ(st.comp_method, ZIP_CM_STORE);
+    EXPECT_FALSE(zipEntry(archive, "META-INF/manifest.xml").isEmpty());
+    const QByteArray content = zipEntry(archive, "content.xml");
+    zip_close(archive);
+
+    QXmlStreamReader xml(content);
+    QList<QStringList> rows;
+    QList<QStringList> values;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"table-row") {
+            rows.append(QStringList());
+            values.append(QStringList());
+        } else if (xml.isStartElement() && xml.name() == u"table-cell") {
+            const auto a = xml.attributes();
+            values.last() << (a.value("office:value").toString() + a.value("office:date-value").toString());
+            rows.last() << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], (QStringList{"BETRAG", "NAME", "DATUM", "ANZ"}));
+    EXPECT_EQ(rows[1][1], "Müller; Co");
+    EXPECT_EQ(rows[2][1], "Öztürk \"Ößä\"");
+    EXPECT_EQ(values[1][0], "1234.5600") << "amounts are numbers";
+    EXPECT_EQ(values[1][2], "2024-12-31") << "dates are dates";
+    EXPECT_EQ(values[2][3], "-7");
+    EXPECT_EQ(rows[3][2], "") << "no date is an empty cell";
+}
+
+TEST_F(GridExport, XmlSpreadsheetHoldsTitlesAndTypedValues)
+{
+    exportToFile(m_source, ExportFormat::SpreadsheetXml, path("a.xml"));
+    QXmlStreamReader xml(readAll(path("a.xml")));
+    QList<QStringList> rows;
+    QStringList types;
+    bool workbook = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"Workbook")
+            workbook = xml.namespaceUri() == u"urn:schemas-microsoft-com:office:spreadsheet";
+        if (xml.isStartElement() && xml.name() == u"Row")
+            rows.append(QStringList());
+        if (xml.isStartElement() && xml.name() == u"Data") {
+            types << xml.attributes().value("urn:schemas-microsoft-com:office:spreadsheet", "Type").toString();
+            rows.last() << xml.readElementText();
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_TRUE(workbook);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], (QStringList{"BETRAG", "NAME", "DATUM", "ANZ"}));
+    EXPECT_EQ(rows[1], (QStringList{"1234.5600", "Müller; Co", "2024-12-31T00:00:00", "1234"}));
+    EXPECT_EQ(types.mid(4, 4), (QStringList{"Number", "String", "DateTime", "Number"}));
+    EXPECT_EQ(rows[3], (QStringList{"9876543211.2345", "Weiß"}));
 }
 
 } // namespace

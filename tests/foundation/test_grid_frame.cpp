@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -469,7 +470,7 @@ TEST_F(GridFrame, ExportDialogProposesNameAndAsksBeforeOverwriting)
     EXPECT_TRUE(dialog.exportEnabled());
     EXPECT_EQ(dialog.exportFile(), dir.path() + "/MITGL.XLSX");
     EXPECT_EQ(dialog.sqlTableName(), "T_MITGL");
-    dialog.chooseFormat(3);
+    dialog.chooseFormat(4);
     EXPECT_EQ(dialog.exportFile(), dir.path() + "/MITGL.CSV");
     ASSERT_TRUE(dialog.exportClick());
     QFile file(dialog.exportFile());
@@ -521,6 +522,24 @@ TEST_F(GridFrame, AfterAFormTheRowIsWrittenAndReadAgainAloneWithItsJoinedValues)
     ASSERT_TRUE(berlin->ApplyAndRefreshRow("ID", 1));
     EXPECT_EQ(rows.rowCount(), 0);
     EXPECT_EQ(rows.changeCount(), 0);
+}
+
+TEST_F(GridFrame, ExportDialogProposesTheExportFolderAndMakesItWhenMissing)
+{
+    auto frame = open();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Exporte für Vorstand");
+    setSharedExportFolder(folder);
+    {
+        TfmyExport2 dialog(*frame);
+        dialog.setOpenAfterExport(false);
+        dialog.setFilename("T_MITGL");
+        dialog.chooseFormat(2);
+        EXPECT_EQ(dialog.exportFile(), folder + "/MITGL.ODS");
+        ASSERT_TRUE(dialog.exportClick()) << m_prompter.lastMessage();
+        EXPECT_TRUE(QFileInfo(folder + "/MITGL.ODS").size() > 0);
+    }
+    setSharedExportFolder(QString());
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/maintenance/ShutdownOnline.h"
 #include "foundation/sql/SqlHelpers.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/grid/GridLayout.h"
+#include "foundation/grid/GridLayoutStore.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 
@@ -162,6 +165,36 @@ TEST_P(MaintenanceEmbedded, GridSettingsOfTheProgramUserOnly)
     ASSERT_EQ(left.size(), 2);
     EXPECT_EQ(left[0].text, QStringLiteral("ANDERE"));
     EXPECT_EQ(left[1].text, QStringLiteral("gärtnerin"));
+}
+
+TEST_P(MaintenanceEmbedded, GridSettingsAreTheStoredLayoutsOnly)
+{
+    // The grids keep their layouts among the user's per-user values, which also hold the
+    // last member, the last club and the like.
+    const QString user = env.state->CurrentUser.toUpper();
+    DbGridLayoutStore store(main());
+    ASSERT_TRUE(store.write(user, QStringLiteral("TFMITGLIEDER"), QStringLiteral("2,0,0,NAME,-2147483643,120,,Name,0,1")));
+    GridLayout twoColumns;
+    twoColumns.fixedColumns = 1;
+    twoColumns.columns = {{QStringLiteral("VNR"), WinColorWindow, 64, {}, QStringLiteral("Nr."), 0, true},
+                          {QStringLiteral("BETRAG"), 255, 80, QStringLiteral(",0.00"), QStringLiteral("Betrag"), 1, false}};
+    ASSERT_TRUE(store.write(user, QStringLiteral("TFVEREINE"), encodeGridLayout(twoColumns)));
+    ASSERT_TRUE(store.write(QStringLiteral("ANDERE"), QStringLiteral("TFMITGLIEDER"), QStringLiteral("2,0,0,NAME,-2147483643,99,,Name,0,1")));
+    ASSERT_TRUE(WriteUsrParam(main(), user, QStringLiteral("LASTMID"), QStringLiteral("4711")));
+    ASSERT_TRUE(WriteUsrParam(main(), user, QStringLiteral("LAST_VE"), QStringLiteral("3,1,2")));
+    ASSERT_TRUE(WriteUsrParam(main(), user, QStringLiteral("NOTIZ"), QStringLiteral("")));
+
+    prompter.expectQuestion(Answer::Yes);
+    EXPECT_TRUE(DeleteGridSettings(main(), env.state->CurrentUser));
+    EXPECT_EQ(store.read(user, QStringLiteral("TFMITGLIEDER")), "");
+    EXPECT_EQ(store.read(user, QStringLiteral("TFVEREINE")), "");
+    EXPECT_EQ(store.read(QStringLiteral("ANDERE"), QStringLiteral("TFMITGLIEDER")), "2,0,0,NAME,-2147483643,99,,Name,0,1");
+    EXPECT_EQ(ReadUsrParam(main(), user, QStringLiteral("LASTMID"), QString()), "4711");
+    EXPECT_EQ(ReadUsrParam(main(), user, QStringLiteral("LAST_VE"), QString()), "3,1,2");
+    EXPECT_EQ(GetIBSQLResult(main(), QStringLiteral("N"),
+                             QStringLiteral("select count(*) as N from T_USR_PAR where USERNAME = ? and PARAM = 'NOTIZ'"), {user})
+                  .toInt(),
+              1);
 }
 
 TEST_P(MaintenanceEmbedded, IndividualSettingsAreMarkedAndTheWindowCloses)

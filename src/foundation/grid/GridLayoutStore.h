@@ -5,7 +5,7 @@
 
 namespace qel {
 
-namespace db { class Database; }
+namespace db { class Database; class Transaction; }
 
 // Where a grid keeps its column layout per user and module name.
 class GridLayoutStore {
@@ -41,5 +41,14 @@ public:
 private:
     db::Database& m_db;
 };
+
+// Whether a stored per-user value is a grid layout text (see encodeGridLayout): the same
+// table holds other values of the user (the last member, the last club, ...), which are no
+// layouts.
+bool isGridLayoutText(const QString& text);
+
+// Deletes the stored grid layouts of a user (user name as the store keeps it, upper-cased)
+// from the per-user values, and only those. Returns how many were deleted.
+int DeleteStoredGridLayouts(db::Transaction& transaction, const QString& user);
 
 } // namespace qel

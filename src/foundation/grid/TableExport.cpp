@@ -1,6 +1,7 @@
 #include "foundation/grid/TableExport.h"
 
 #include "foundation/core/Error.h"
+#include "foundation/core/NumberInput.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/grid/DisplayFormat.h"
 
@@ -11,7 +12,10 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace qel {
 
@@ -19,12 +23,14 @@ namespace {
 QString g_exportFolder;
 }
 
+QString defaultExportFolder()
+{
+    return QDir::home().filePath(QStringLiteral("QEL-Export"));
+}
+
 QString sharedExportFolder()
 {
-    if (!g_exportFolder.isEmpty())
-        return g_exportFolder;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return g_exportFolder.trimmed().isEmpty() ? defaultExportFolder() : g_exportFolder;
 }
 
 void setSharedExportFolder(const QString& folder)
@@ -118,6 +124,21 @@ QString sqlLiteral(const Value& v)
 
 } // namespace
 
+QString neutralizedCell(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    const QChar first = text.front();
+    if (first != QLatin1Char('=') && first != QLatin1Char('+') && first != QLatin1Char('-') && first != QLatin1Char('@'))
+        return text;
+    // A signed number stays a number; "+49 30 1234" is none (the number reading would drop
+    // the blanks).
+    const bool blanks = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    if (first != QLatin1Char('=') && first != QLatin1Char('@') && !blanks && normalizeNumberInput(text).has_value())
+        return text;
+    return QLatin1Char('\'') + text;
+}
+
 QString delimitedText(const ExportSource& source, QChar separator)
 {
     const QString eol = QStringLiteral("\r\n");
@@ -129,8 +150,11 @@ QString delimitedText(const ExportSource& source, QChar separator)
     const RecordSet& set = *source.set;
     for (int row = 0; row < set.rowCount(); ++row) {
         QStringList cells;
-        for (const ExportColumn& c : source.columns)
-            cells << delimitedField(exportText(set.value(row, c.field)), separator);
+        for (const ExportColumn& c : source.columns) {
+            const Value v = set.value(row, c.field);
+            const QString text = exportText(v);
+            cells << delimitedField(v.type() == Value::Type::Text ? neutralizedCell(text) : text, separator);
+        }
         out += cells.join(separator) + eol;
     }
     return out;
@@ -160,15 +184,17 @@ QString sqlInsertText(const ExportSource& source)
 void writeFileAtomically(const QString& target, const std::function<void(const QString& tempPath)>& write)
 {
     const QFileInfo info(target);
-    const QString failed = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(target);
-    if (!info.absoluteDir().exists())
-        throw Error(failed);
+    const QString failed = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden").arg(target);
+    const QString folder = info.absolutePath();
+    // A fresh home has no export folder yet.
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        throw Error(failed + QStringLiteral(": Der Ordner %1 lässt sich nicht anlegen.").arg(folder));
     QString tempPath;
     {
         QTemporaryFile temp(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
         temp.setAutoRemove(false);
         if (!temp.open())
-            throw Error(failed);
+            throw Error(failed + QStringLiteral(": ") + temp.errorString());
         tempPath = temp.fileName();
     }
     try {
@@ -180,22 +206,27 @@ void writeFileAtomically(const QString& target, const std::function<void(const Q
     QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     // rename() replaces an existing target in one step.
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(tempPath);
-        throw Error(failed);
+        throw Error(failed + QStringLiteral(": ") + reason);
     }
 }
 
 namespace {
 
-void writeText(const QString& path, const QString& text, const QString& target, bool bom = true)
+void writeBytes(const QString& path, const QByteArray& data, const QString& target)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Error(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(target));
-    const QByteArray data = (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+        throw Error(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2").arg(target, file.errorString()));
     if (file.write(data) != data.size() || !file.flush())
-        throw Error(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(target));
+        throw Error(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2").arg(target, file.errorString()));
     file.close();
+}
+
+void writeText(const QString& path, const QString& text, const QString& target, bool bom = true)
+{
+    writeBytes(path, (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8(), target);
 }
 
 } // namespace
@@ -208,6 +239,8 @@ void exportToFile(const ExportSource& source, ExportFormat format, const QString
         switch (format) {
         case ExportFormat::Xlsx: writeXlsx(source, temp); break;
         case ExportFormat::Pdf: writePdf(source, temp, source.tableName); break;
+        case ExportFormat::Ods: writeOds(source, temp, source.tableName); break;
+        case ExportFormat::SpreadsheetXml: writeBytes(temp, spreadsheetXml(source, source.tableName), fileName); break;
         case ExportFormat::TextTab:
         case ExportFormat::Clipboard: writeText(temp, delimitedText(source, QLatin1Char('\t')), fileName); break;
         case ExportFormat::TextSemicolon: writeText(temp, delimitedText(source, QLatin1Char(';')), fileName); break;

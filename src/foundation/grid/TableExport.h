@@ -34,7 +34,7 @@ struct ExportSource {
 ExportSource makeExportSource(const RecordSet& set, const std::vector<GridColumnDef>& columns,
                               const QString& tableName = {});
 
-enum class ExportFormat { Xlsx, Pdf, TextTab, TextSemicolon, Sql, Clipboard };
+enum class ExportFormat { Xlsx, Pdf, Ods, TextTab, TextSemicolon, Sql, SpreadsheetXml, Clipboard };
 
 // A value as the text exports write it: numbers without thousands separators and with a
 // decimal comma, money with every decimal it has (at least two), dates dd.MM.yyyy.
@@ -42,7 +42,10 @@ QString exportText(const Value& value);
 
 // Delimited text: a title row, then one line per row, each ended by CR LF. Only values that
 // hold the separator, a double quote or a line break are quoted (inner quotes doubled), so a
-// value can never shift the columns.
+// value can never shift the columns. A text that begins with "=", "+", "-" or "@" and is no
+// number gets a leading "'", so that a spreadsheet opening the file does not run it as a
+// formula ("-12,50" stays a number).
+QString neutralizedCell(const QString& text);
 QString delimitedText(const ExportSource& source, QChar separator);
 // Insert statements for the rows (texts quoted with ', numbers with a point), ended by
 // "COMMIT;". Only names the data carries are written as identifiers, checked as such.
@@ -53,19 +56,26 @@ QString sqlInsertText(const ExportSource& source);
 // existing file as it was). `write` gets the temporary path and throws on failure.
 void writeFileAtomically(const QString& target, const std::function<void(const QString& tempPath)>& write);
 
-// Exports to a file: delimited text as UTF-8 with a byte-order mark (spreadsheets take the
+// Exports to a file (a missing folder is created): delimited text as UTF-8 with a byte-order mark (spreadsheets take the
 // umlauts right), xlsx through libxlsxwriter (numbers and money as numbers, dates as dates),
-// PDF through Qt's PDF writer (landscape A4, title row on every page, column and row lines).
-// Throws qel::Error naming the file when it cannot be written.
+// PDF through Qt's PDF writer (landscape A4, title row on every page, column and row lines),
+// OpenDocument spreadsheet (a zip with content.xml) and the XML spreadsheet of Office 2003
+// (numbers and dates as values in both). Throws qel::Error naming the file and the reason
+// when it cannot be written.
 void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName);
 
-// The export folder of the settings (QEL/EXPORTDIR), which the settings store sets; until it
-// does, the user's documents folder.
+// The export folder of the settings (QEL/EXPORTDIR), which the main window sets at the start
+// and when the setting changes; until it does (or when the setting is empty) the folder
+// defaultExportFolder().
 QString sharedExportFolder();
 void setSharedExportFolder(const QString& folder);
+// "QEL-Export" in the user's home: visible in every file manager and file dialog.
+QString defaultExportFolder();
 
 // Pieces used by exportToFile, for callers that write the formats themselves.
 void writeXlsx(const ExportSource& source, const QString& path);
 void writePdf(const ExportSource& source, const QString& path, const QString& title = {});
+void writeOds(const ExportSource& source, const QString& path, const QString& sheetName = {});
+QByteArray spreadsheetXml(const ExportSource& source, const QString& sheetName = {});
 
 } // namespace qel

@@ -4,6 +4,8 @@
 #include "foundation/data/InsuranceDatabase.h"
 #include "foundation/settings/Settings.h"
 
+#include <QDir>
+
 namespace qel {
 
 namespace {
@@ -56,7 +58,7 @@ std::vector<SettingsKey> SettingsKeys(const AppPaths& paths)
         key(Settings::AUTOBACKUPMODE, U, I, 1),
         key(Settings::AUTOFIBUALL, G, B, true),
         key(Settings::USERDIR, U, S, userDir),
-        key(Settings::EXPORTDIR, U, S, userDir),
+        key(Settings::EXPORTDIR, U, S, QDir::home().filePath(QStringLiteral("QEL-Export")) + QLatin1Char('/')),
         key(Settings::LID_VE, U, I, -1),
         key(Settings::STATUSPROTO, U, B, false),
         key(Settings::AUTOMNR, U, B, true),

@@ -1,5 +1,7 @@
 #include "shell/mainwindow/StartupSequence.h"
 
+#include "foundation/grid/TableExport.h"
+
 #include "shell/backup/Autobackup.h"
 #include "shell/backup/BackupSetup.h"
 #include "shell/mainwindow/ClubSelection.h"
@@ -374,7 +376,7 @@ bool StartupSequence::everyActivation()
         m_state.POP_Modus = -1;
     }
 
-    m_exportDir = m_vars.readString(Settings::EXPORTDIR);
+    setExportDir(m_vars.readString(Settings::EXPORTDIR));
 
     if (m_vars.readString(Settings::LAND).trimmed().isEmpty() && !m_stateAsked) {
         m_stateAsked = true;
@@ -485,6 +487,13 @@ void StartupSequence::close()
     detachQuietly(m_dm.UDB());
     detachQuietly(m_dm.ODB());
     m_dm.DisconnectIB();
+}
+
+void StartupSequence::setExportDir(const QString& folder)
+{
+    m_exportDir = folder.trimmed().isEmpty() ? defaultExportFolder() : folder;
+    // The grids' export dialogs propose the same folder.
+    setSharedExportFolder(m_exportDir);
 }
 
 } // namespace qel

@@ -79,7 +79,7 @@ public:
     bool settingsRegistered() const { return m_settingsRegistered; }
     bool closed() const { return m_closed; }
     const QString& exportDir() const { return m_exportDir; }
-    void setExportDir(const QString& folder) { m_exportDir = folder; }
+    void setExportDir(const QString& folder);
     QTimer& mailTimer() { return m_mailTimer; }
     QTimer& autoBackupTimer() { return m_autoBackupTimer; }
 

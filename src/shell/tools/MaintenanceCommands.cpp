@@ -4,6 +4,7 @@
 #include "shell/tools/IndexTools.h"
 #include "shell/tools/ToolTables.h"
 
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/catalogs/BankFile.h"
 #include "foundation/config/AppState.h"
 #include "foundation/core/Error.h"
@@ -11,6 +12,7 @@
 #include "foundation/db/DbError.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/grid/GridLayoutStore.h"
 #include "foundation/maintenance/ShutdownOnline.h"
 #include "foundation/maintenance/StructureHooks.h"
 #include "foundation/maintenance/TemplateCopy.h"
@@ -228,8 +230,12 @@ bool DeleteGridSettings(db::Database& main, const QString& currentUser)
             "auf einzelne Tabellen nicht mehr zugreifen können.\n"
             "Einstellungen löschen?")))
         return false;
-    ExecuteIBSQL(main, QStringLiteral("delete from T_USR_GRIDS where USERNAME = ?"), {currentUser});
-    return true;
+    // The layouts live among the user's per-user values, beside the last member, the last
+    // club and the like: only the layout rows go.
+    return UnitOfWork::runReported(main, [&](db::Transaction& transaction) {
+        db::Statement(transaction, QStringLiteral("delete from T_USR_GRIDS where USERNAME = ?")).execute({currentUser});
+        DeleteStoredGridLayouts(transaction, currentUser);
+    });
 }
 
 bool DeleteIndividualSettings(const ToolsEnvironment& env)

@@ -24,9 +24,11 @@ const std::vector<TfmyExport2::Format>& TfmyExport2::formats()
     static const std::vector<Format> list = {
         {QStringLiteral("Excel-Datei neu  (*.XLSX, ab Office 2007 )"), QStringLiteral("XLSX"), ExportFormat::Xlsx},
         {QStringLiteral("PDF-Datei"), QStringLiteral("PDF"), ExportFormat::Pdf},
+        {QStringLiteral("OpenOffice"), QStringLiteral("ODS"), ExportFormat::Ods},
         {QStringLiteral("Text-Datei (Tabulator-separiert)"), QStringLiteral("TXT"), ExportFormat::TextTab},
         {QStringLiteral("Text-Datei (\";\"-separiert)"), QStringLiteral("CSV"), ExportFormat::TextSemicolon},
         {QStringLiteral("SQL-Datei"), QStringLiteral("SQL"), ExportFormat::Sql},
+        {QStringLiteral("XML-Datei"), QStringLiteral("XML"), ExportFormat::SpreadsheetXml},
         {QStringLiteral("Zwischenablage"), QStringLiteral("TXT"), ExportFormat::Clipboard},
     };
     return list;
