@@ -54,8 +54,11 @@ bool TDMBu::ConnectToFiBu()
     if (!checkPassword())
         return false;
     const QString name = GetFIBU_Name();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        // No client: callers tell "no client chosen" from "nothing locked" by the sign.
+        SperrJahr = -1;
         return false;
+    }
 
     const DatabaseNames& names = m_state.names;
     FibuDBFile = names.FIBU_DATABASE_NAME + name;

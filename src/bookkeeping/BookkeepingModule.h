@@ -73,6 +73,8 @@ public:
     // True without a connection (nothing may be assumed deletable then).
     bool BuchungenExist(int year);
 
+    // The connected client's last locked year; 0 when none is locked, negative when no
+    // client could be determined.
     int SperrJahr = 0;
     bool ConnectSofort = false;
     TMandant aMandant;

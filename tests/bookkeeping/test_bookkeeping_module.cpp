@@ -126,6 +126,7 @@ TEST_P(BookkeepingEmbedded, TheOnlyClubBecomesCurrentOtherwiseTheUserIsAsked)
     state().pID_VE = 0;
     EXPECT_FALSE(m_bu->ConnectToFiBu());
     EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Verbindung zur FIBU: Bitte wählen Sie vorher den aktuellen Verein"));
+    EXPECT_LT(m_bu->SperrJahr, 0) << "no client determined";
 }
 
 TEST_P(BookkeepingEmbedded, NoClubNoDatabase)
@@ -133,6 +134,7 @@ TEST_P(BookkeepingEmbedded, NoClubNoDatabase)
     state().pID_VE = -1;
     EXPECT_FALSE(m_bu->ConnectToFiBu());
     EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Kein Verein bekannt, damit ist auch keine Buchhaltungsdatenbank bekannt!"));
+    EXPECT_LT(m_bu->SperrJahr, 0) << "no client determined";
 }
 
 TEST_P(BookkeepingEmbedded, PasswordIsAskedOncePerRunAndAWrongOneEndsTheProgram)
