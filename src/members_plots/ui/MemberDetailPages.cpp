@@ -514,6 +514,14 @@ MemberFormPages::MemberFormPages(AppContext& context, MemberPageOwner owner, Pag
     m_attachments = new AttachmentPage(context, QStringLiteral("MG"), owner.idMg);
 }
 
+MemberFormPages::~MemberFormPages()
+{
+    for (QWidget* page : std::initializer_list<QWidget*>{m_children, m_plots, m_awards, m_newspapers, m_workHours,
+                                                         m_attachments})
+        if (page && !page->parent())
+            delete page;
+}
+
 void MemberFormPages::enter(int page)
 {
     if (page == m_pages.familie)

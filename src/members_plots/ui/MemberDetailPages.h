@@ -1,6 +1,7 @@
 #pragma once
 
 #include "members_plots/MemberDetails.h"
+#include "members_plots/ui/AttachmentPage.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -163,6 +164,10 @@ public:
         int familie, parzellen, auszeichnungen, zeitungen, arbeitsstunden, anhaenge;
     };
     MemberFormPages(AppContext& context, MemberPageOwner owner, Pages pages);
+    // Widgets that were never inserted into a form go with this object.
+    ~MemberFormPages();
+    MemberFormPages(const MemberFormPages&) = delete;
+    MemberFormPages& operator=(const MemberFormPages&) = delete;
 
     // The widgets (owned by the form's pages once inserted).
     MemberRowsGrid* children() const { return m_children; }
@@ -179,12 +184,12 @@ public:
 
 private:
     Pages m_pages;
-    MemberRowsGrid* m_children = nullptr;
-    MemberPlotsPage* m_plots = nullptr;
-    MemberAwardsPage* m_awards = nullptr;
-    MemberNewspaperGrid* m_newspapers = nullptr;
-    MemberWorkHoursGrid* m_workHours = nullptr;
-    AttachmentPage* m_attachments = nullptr;
+    QPointer<MemberRowsGrid> m_children;
+    QPointer<MemberPlotsPage> m_plots;
+    QPointer<MemberAwardsPage> m_awards;
+    QPointer<MemberNewspaperGrid> m_newspapers;
+    QPointer<MemberWorkHoursGrid> m_workHours;
+    QPointer<AttachmentPage> m_attachments;
 };
 
 } // namespace qel
