@@ -7,6 +7,7 @@
 #include "billing/ui/TfREPOS_Mask.h"
 #include "bookkeeping/BookkeepingModule.h"
 
+#include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
@@ -22,7 +23,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,13 +42,9 @@ const QString F_POS = QStringLiteral("POS");
 // Light green of a paid fee and of a paid position.
 const QString PaidStyle = QStringLiteral("background-color: #ACFE7A;");
 
-QDateEdit* dateEdit(QWidget* parent)
+DateEdit* dateEdit(QWidget* parent)
 {
-    auto* edit = new QDateEdit(parent);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
-    edit->setSpecialValueText(QStringLiteral(" "));
-    return edit;
+    return new DateEdit(parent);
 }
 
 QComboBox* letterBox(QWidget* parent, const QStringList& items)

@@ -5,6 +5,7 @@
 #include "billing/ui/TfRechnungMG.h"
 #include "bookkeeping/BookkeepingModule.h"
 
+#include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
@@ -20,7 +21,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,12 +53,9 @@ enum Ub { UbFunctions = 1, UbDD, UbZD, UbOP, UbAll, UbV, UbNR, UbLast, UbSort };
 const QStringList ReadOnlyColumns = {QStringLiteral("ID_RE"), QStringLiteral("STATUS"), QStringLiteral("SUMME"),
                                      QStringLiteral("OSUMME"), QStringLiteral("SEL")};
 
-QDateEdit* dateEdit(QWidget* parent)
+DateEdit* dateEdit(QWidget* parent)
 {
-    auto* edit = new QDateEdit(parent);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
-    return edit;
+    return new DateEdit(parent);
 }
 
 // The filter-button settings are the user's; registered on first use, then read as they stand.
@@ -99,9 +96,9 @@ TfRechnungen::TfRechnungen(AppContext& context, QWidget* parent)
     m_frame->UB(UbNR)->setChecked(storedFlag(settings, QStringLiteral("REFILTER_NR")));
 
     const QDate today = QDate::currentDate();
-    for (QDateEdit* from : {m_dateFrom, m_printDateFrom})
+    for (DateEdit* from : {m_dateFrom, m_printDateFrom})
         from->setDate(QDate(today.year(), 1, 1));
-    for (QDateEdit* to : {m_dateTo, m_printDateTo})
+    for (DateEdit* to : {m_dateTo, m_printDateTo})
         to->setDate(today);
 
     // The marks of an earlier session are not this session's.
@@ -222,8 +219,8 @@ void TfRechnungen::buildUi()
     connect(m_year, &QSpinBox::valueChanged, this, [this] { EGJahrChange(); });
     connect(m_dateOn, &QCheckBox::toggled, this, [this] { Rebuilt(); });
     connect(m_printDateOn, &QCheckBox::toggled, this, [this] { Rebuilt(); });
-    for (QDateEdit* edit : {m_dateFrom, m_dateTo, m_printDateFrom, m_printDateTo})
-        connect(edit, &QDateEdit::editingFinished, this, [this] {
+    for (DateEdit* edit : {m_dateFrom, m_dateTo, m_printDateFrom, m_printDateTo})
+        connect(edit, &DateEdit::editingFinished, this, [this] {
             if (m_dateOn->isChecked() || m_printDateOn->isChecked())
                 Rebuilt();
         });

@@ -14,7 +14,6 @@
 
 class QAction;
 class QCheckBox;
-class QDateEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -23,6 +22,7 @@ class QSpinBox;
 namespace qel {
 
 class AppContext;
+class DateEdit;
 class TfrTabG;
 
 // The invoice list "Rechnungen": every invoice of the edition (club edition: the clubs'
@@ -45,8 +45,8 @@ public:
     TfrTabG* frTabPos() const { return m_positions; }
     QSpinBox* EGJahr() const { return m_year; }
     QCheckBox* cbDatum() const { return m_dateOn; }
-    QDateEdit* EDatumVon() const { return m_dateFrom; }
-    QDateEdit* EDatumBis() const { return m_dateTo; }
+    DateEdit* EDatumVon() const { return m_dateFrom; }
+    DateEdit* EDatumBis() const { return m_dateTo; }
     QCheckBox* cbDDatum() const { return m_printDateOn; }
     QMenu* functionMenu() const { return m_functions; }
     // The entries of the function and print menus by their caption.
@@ -108,11 +108,11 @@ private:
     TfrTabG* m_positions = nullptr;
     QSpinBox* m_year = nullptr;
     QCheckBox* m_dateOn = nullptr;
-    QDateEdit* m_dateFrom = nullptr;
-    QDateEdit* m_dateTo = nullptr;
+    DateEdit* m_dateFrom = nullptr;
+    DateEdit* m_dateTo = nullptr;
     QCheckBox* m_printDateOn = nullptr;
-    QDateEdit* m_printDateFrom = nullptr;
-    QDateEdit* m_printDateTo = nullptr;
+    DateEdit* m_printDateFrom = nullptr;
+    DateEdit* m_printDateTo = nullptr;
     QPushButton* m_printAbort = nullptr;
     QRadioButton* m_preview = nullptr;
     QRadioButton* m_printer = nullptr;
