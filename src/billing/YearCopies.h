@@ -1,0 +1,76 @@
+#pragma once
+
+#include "foundation/core/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace qel {
+
+namespace db { class Database; class Transaction; }
+
+// The copies of a year's data into another year. Each runs in the caller's transaction (so a
+// whole-year copy is one transaction: a failure leaves the target year as it was), replaces
+// what the target year holds under the same key instead of doubling it, and never changes or
+// deletes a charge that is invoiced (RENR set). A database error propagates.
+
+// --- Club -------------------------------------------------------------------------------------------
+// The club's rows of T_VE_SOLL of the old year, each through P_SET_VE_KA into the new year.
+void CloneClubPresets(db::Transaction& transaction, int idVe, int oldYear, int newYear);
+
+// One preset row to copy into a year ("Markierte Positionen in neues Jahr kopieren").
+struct PresetCopy {
+    int idKa = 0;
+    Money quantity;
+    Money price;
+    Money total;
+    QString status;
+    QString printAttachment;
+    QString level;
+};
+void CopyPresetsToYear(db::Transaction& transaction, int idVe, int year, const QList<PresetCopy>& rows);
+
+// "Daten in neues Jahr kopieren" of the club form: the club's presets, its members'
+// newspapers, its plots' garden-house insurances, its insurance conditions and gradings, the
+// district rates (shared by all clubs) and its billing settings.
+void CopyClubYear(db::Transaction& transaction, int idVe, int oldYear, int newYear);
+// True when the club already has data of the year that such a copy would replace.
+bool ClubYearHasData(db::Database& database, int idVe, int year);
+
+// --- Single plot -------------------------------------------------------------------------------------
+// P_CLONE_PARZ_LV: a plot's insurance rows into another year.
+void ClonePlotInsurance(db::Transaction& transaction, int idPz, int oldYear, int newYear);
+
+// --- Federation --------------------------------------------------------------------------------------
+// The federation's prices (each through P_SET_VB_KA) and then its billing settings.
+void CloneFederationPresets(db::Transaction& transaction, int idVb, int oldYear, int newYear);
+// P_CLONE_VB_LV: the federation's insurance conditions.
+void CloneFederationInsurance(db::Transaction& transaction, int idVb, int oldYear, int newYear);
+// "Daten in neues Jahr kopieren" of the federation form: prices, settings, conditions.
+void CopyFederationYear(db::Transaction& transaction, int idVb, int oldYear, int newYear);
+bool FederationYearHasData(db::Database& database, int idVb, int year);
+
+// --- Year administration (all clubs) -----------------------------------------------------------------
+// The steps of "Daten in neues Jahr kopieren" of the year administration, in their order.
+enum class YearStep {
+    FederationInsurance,    // "Versicherungsbedingungen LV als Vorgaben für Vereine"
+    FederationSettings,     // "Abrechnungsbedingungen für Vereinsabrechnungen"
+    ClubCharges,            // "Sollpositionen für Vereinsabrechnung (Sollpos. der Vereine) "
+    ClubInsurance,          // "Versicherungsbedingungen LV als Vorgaben für Mitglieder"
+    ClubSettings,           // "Abrechnungsbedingungen für Mitgliederabrechnungen"
+    MemberPresets,          // "Sollvorgaben für Mitgliederabrechnung (Vereinsvorgaben) "
+    PlotInsurance,          // "Laubenversicherungen der Parzellen"
+    MemberCharges,          // "Sollpositionen Mitglieder (f. VE-Version) ... (wird nicht empfohlen!)"
+    Newspapers,             // "Zeitungen"
+    DistrictRates,          // "Bodenwerte/Hebesätze"
+};
+inline constexpr int YearStepCount = 10;
+// One step over all clubs (the federation key is 1).
+void RunYearStep(db::Transaction& transaction, YearStep step, int oldYear, int newYear);
+// True when the target year already holds data of that step.
+bool YearStepHasData(db::Database& database, YearStep step, int year);
+
+} // namespace qel

@@ -1,0 +1,388 @@
+// Billing settings per club and year, garden-house insurance premiums (the C++ computation and
+// the database's P_GET_TAB_LV_VE over one table of cases, the simple mode's grading) and the
+// copies of a year into the next on a two-club database.
+
+#include "BillingTestSupport.h"
+
+#include "billing/BillingSettings.h"
+#include "billing/InsurancePremium.h"
+#include "billing/YearCopies.h"
+
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/core/Error.h"
+#include "foundation/db/Transaction.h"
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using test::money;
+
+class BillingYearTest : public test::DatabaseTest {
+protected:
+    BillingYearTest()
+    {
+        data.club(7);
+        data.club(8);
+        data.member(71, 7);
+        data.member(81, 8);
+        plot(701, 7, 71);
+        plot(702, 7, 0);
+        plot(801, 8, 81);
+    }
+
+    void plot(int idPz, int idVe, int idMg)
+    {
+        ExecuteIBSQL(db(), "insert into T_PARZ (ID_PZ, ID_VE, GARTEN, ID_MG) values (?, ?, ?, ?)",
+                     {idPz, idVe, QString::number(idPz), idMg ? Value(idMg) : Value()});
+    }
+    void run(const std::function<void(db::Transaction&)>& work) { UnitOfWork::run(db(), work); }
+    void exec(const char* sql, const db::Params& params = {}) { ASSERT_TRUE(ExecuteIBSQL(db(), sql, params)) << sql; }
+    int count(const char* tableAndCondition, const db::Params& params = {})
+    {
+        return data.count(QString::fromUtf8(tableAndCondition), params);
+    }
+    // Every row of the club-bound tables of a club and year, as one text (to see "untouched").
+    QString snapshot(int idVe, int year)
+    {
+        QString text;
+        const char* queries[] = {
+            "select list(ID_KA || ':' || BMENGE || ':' || EBETRAG || ':' || coalesce(RENR, '-'), ',') as L from "
+            "(select * from T_VE_SOLL where ID_VE = ? and JAHR = ? order by ID_KA, ID_SOLL)",
+            "select list(ID_VER || ':' || BEITRAG_GRUND_LV, ',') as L from T_LAUBENVER_POS where ID_VE = ? and JAHR = ?",
+            "select list(WERT_VON || ':' || BEITRAG, ',') as L from T_LAUBENVER_PRSTAFFEL where ID_VE = ? and JAHR = ?",
+            "select list(L.ID_PZ || ':' || L.HVLAUBE, ',') as L from T_PARZ_LAUBENVERS L join T_PARZ P on P.ID_PZ = L.ID_PZ "
+            "where P.ID_VE = ? and L.JAHR = ?",
+            "select list(Z.ID_MG || ':' || Z.M1, ',') as L from T_MITGL_ZEITUNG Z join T_MITGL M on M.ID_MG = Z.ID_MG "
+            "where M.ID_VE = ? and Z.JAHR = ?",
+            "select list(MAHNFRIST1 || ':' || ABRMODUS_LV, ',') as L from T_ABRVORG_VE where ID_VE = ? and JAHR = ?",
+        };
+        for (const char* sql : queries)
+            text += data.value("L", QString::fromUtf8(sql), {idVe, year}).toString() + QLatin1Char('|');
+        return text;
+    }
+    // A year of a club's data: presets, insurance conditions and grading, a plot's insurance, a
+    // member's newspapers and the billing settings.
+    void clubYear(int idVe, int idPz, int idMg, int year, const char* price)
+    {
+        data.clubCharge(idVe, year, 1010, "1", price);
+        exec("update T_VE_SOLL set BEZUG = 'M' where ID_VE = ? and JAHR = ? and ID_KA = 1010", {idVe, year});
+        exec("insert into T_LAUBENVER_POS (ID_VE, ID_VER, JAHR, BEITRAG_GRUND_LV) values (?, 1, ?, ?)",
+             {idVe, year, money(price)});
+        exec("insert into T_LAUBENVER_PRSTAFFEL (ID_VE, ID_VER, JAHR, WERT_VON, WERT_BIS, BEITRAG) values (?, 1, ?, 0, 5000, ?)",
+             {idVe, year, money(price)});
+        exec("insert into T_PARZ_LAUBENVERS (ID_PZ, JAHR, ID_VER, HVLAUBE) values (?, ?, 1, ?)", {idPz, year, money(price)});
+        exec("insert into T_MITGL_ZEITUNG (ID_MG, JAHR, M1) values (?, ?, 2)", {idMg, year});
+        exec("insert into T_ABRVORG_VE (ID_VE, JAHR, MAHNFRIST1, ABRMODUS_LV) values (?, ?, 14, 'E')", {idVe, year});
+    }
+
+    test::BillingData data{db()};
+};
+
+// --- Settings -------------------------------------------------------------------------------------
+
+TEST_F(BillingYearTest, TheSettingsRowIsCreatedOncePerClubAndYearWithTheDetailedInsurance)
+{
+    bool created = false;
+    run([&](db::Transaction& t) { created = EnsureClubSettings(t, 7, 2024); });
+    EXPECT_TRUE(created);
+    run([&](db::Transaction& t) { created = EnsureClubSettings(t, 7, 2024); });
+    EXPECT_FALSE(created);
+    run([&](db::Transaction& t) { EnsureClubSettings(t, 7, 2025); });
+    EXPECT_EQ(count("T_ABRVORG_VE where ID_VE = 7"), 2);
+    EXPECT_EQ(count("T_ABRVORG_VE where ID_VE = 8"), 0);
+    EXPECT_EQ(data.value("M", "select ABRMODUS_LV as M from T_ABRVORG_VE where ID_VE = 7 and JAHR = 2024").toString(), "D");
+}
+
+TEST_F(BillingYearTest, TheInsuranceModeIsDetailedUnlessTheRowSaysSimple)
+{
+    EXPECT_EQ(ClubInsuranceMode(db(), 7, 2024), "D") << "no row";
+    exec("insert into T_ABRVORG_VE (ID_VE, JAHR, ABRMODUS_LV) values (7, 2024, NULL)");
+    EXPECT_EQ(ClubInsuranceMode(db(), 7, 2024), "D") << "empty";
+    exec("update T_ABRVORG_VE set ABRMODUS_LV = 'E' where ID_VE = 7");
+    EXPECT_EQ(ClubInsuranceMode(db(), 7, 2024), "E");
+    EXPECT_EQ(ClubInsuranceMode(db(), 8, 2024), "D");
+}
+
+TEST_F(BillingYearTest, TheFederationsSettingsReachEveryClubOfThatYear)
+{
+    exec("insert into T_ABRVORG_VB (ID_VB, JAHR, MAHNFRIST1, MAHNFRIST2, ABRMODUS_LV, CALC_GSA) values (1, 2024, 10, 20, 'E', 'J')");
+    exec("insert into T_ABRVORG_VE (ID_VE, JAHR, MAHNFRIST1, SOLL_PFLICHTSTUNDEN) values (7, 2024, 99, 12)");
+    exec("insert into T_ABRVORG_VE (ID_VE, JAHR, MAHNFRIST1) values (7, 2023, 99)");
+    run([](db::Transaction& t) { AssignFederationSettingsToClubs(t, 1, 2024); });
+    EXPECT_EQ(count("T_ABRVORG_VE where JAHR = 2024 and MAHNFRIST1 = 10 and MAHNFRIST2 = 20 and ABRMODUS_LV = 'E' "
+                    "and CALC_GSA = 'J'"),
+              2);
+    EXPECT_EQ(data.value("S", "select SOLL_PFLICHTSTUNDEN as S from T_ABRVORG_VE where ID_VE = 7 and JAHR = 2024").toMoney(),
+              money("12"))
+        << "a column the federation does not have stays";
+    EXPECT_EQ(data.value("M", "select MAHNFRIST1 as M from T_ABRVORG_VE where ID_VE = 7 and JAHR = 2023").toInt(), 99);
+}
+
+// --- Premiums ---------------------------------------------------------------------------------------
+
+struct PremiumCase {
+    const char* name;
+    PlotInsurance plot;
+    InsuranceConditions conditions;
+    const char* total;
+    const char* base;
+};
+
+InsuranceConditions conditions(const char* base, const char* step = "0", const char* premium = "0")
+{
+    InsuranceConditions c;
+    c.basePremium = money(base);
+    c.buildingStep = money(step);
+    c.buildingPremium = money(premium);
+    return c;
+}
+
+PlotInsurance building(const char* value, bool halfYear = false)
+{
+    PlotInsurance p;
+    p.building = money(value);
+    p.halfYear = halfYear;
+    return p;
+}
+
+std::vector<PremiumCase> premiumCases()
+{
+    std::vector<PremiumCase> cases = {
+        {"three steps", building("2500"), conditions("0", "1000", "3"), "9.00", "0"},
+        {"remainder not above 0.01", building("2000.005"), conditions("0", "1000", "3"), "6.00", "0"},
+        {"remainder above 0.01", building("2000.02"), conditions("0", "1000", "3"), "9.00", "0"},
+        {"step 0", building("500"), conditions("0", "0", "3"), "0.00", "0"},
+        {"half-year rule", building("0", true), conditions("13.25"), "6.63", "6.625"},
+        {"base and steps", building("1000"), conditions("20", "1000", "2.5"), "22.50", "20"},
+    };
+    PremiumCase off{"not activated", building("2500"), conditions("20", "1000", "3"), "0.00", "0"};
+    off.plot.activated = false;
+    cases.push_back(off);
+    PremiumCase noBase{"no base insurance", building("2500"), conditions("20", "1000", "3"), "0.00", "0"};
+    noBase.plot.baseInsurance = false;
+    cases.push_back(noBase);
+    PremiumCase flatGlass{"flat glass", building("0"), conditions("10"), "14.00", "10"};
+    flatGlass.conditions.glassPremium = money("4");
+    flatGlass.plot.glass = true;
+    cases.push_back(flatGlass);
+    PremiumCase glassNotTaken = flatGlass;
+    glassNotTaken.name = "flat glass not taken";
+    glassNotTaken.plot.glass = false;
+    glassNotTaken.total = "10.00";
+    cases.push_back(glassNotTaken);
+    PremiumCase gradedGlass{"graded glass", building("0"), conditions("0"), "4.50", "0"};
+    gradedGlass.conditions.glassGraded = true;
+    gradedGlass.conditions.glassStep = money("500");
+    gradedGlass.conditions.glassPremium = money("1.5");
+    gradedGlass.plot.glass = true;
+    gradedGlass.plot.glassValue = money("1200");
+    cases.push_back(gradedGlass);
+    PremiumCase flatExtra{"flat additional insurance", building("0"), conditions("0"), "4.00", "0"};
+    flatExtra.conditions.extraPremium[1] = money("4");
+    flatExtra.plot.extraValue[1] = money("1");
+    cases.push_back(flatExtra);
+    PremiumCase gradedExtra{"graded additional insurance", building("0"), conditions("0"), "7.50", "0"};
+    gradedExtra.conditions.extraGraded[3] = true;
+    gradedExtra.conditions.extraStep[3] = money("100");
+    gradedExtra.conditions.extraPremium[3] = money("2.5");
+    gradedExtra.plot.extraValue[3] = money("250");
+    cases.push_back(gradedExtra);
+    return cases;
+}
+
+TEST(InsurancePremiumRules, TheDetailedPremiumFollowsTheTableOfCases)
+{
+    for (const PremiumCase& c : premiumCases()) {
+        const InsurancePremium premium = ComputeInsurancePremium(c.plot, c.conditions);
+        EXPECT_EQ(premium.total, money(c.total)) << c.name;
+        EXPECT_EQ(premium.base, money(c.base)) << c.name;
+    }
+    EXPECT_EQ(Graded(money("2500"), money("1000"), money("3")).steps, 3);
+}
+
+TEST_F(BillingYearTest, TheDatabaseComputesTheSamePremiumsPerPlot)
+{
+    const std::vector<PremiumCase> cases = premiumCases();
+    const char* yn[] = {"N", "J"};
+    int idPz = 1000;
+    for (const PremiumCase& c : cases) {
+        ++idPz;
+        plot(idPz, 7, 0);
+        const InsuranceConditions& k = c.conditions;
+        const int idVer = idPz; // one insurance per case
+        exec("insert into T_LAUBENVER (ID_VE, ID_VER) values (7, ?)", {idVer});
+        exec("insert into T_LAUBENVER_POS (ID_VE, ID_VER, JAHR, BEITRAG_GRUND_LV, WERT_HV_GEB_LV, BEITRAG_HV_GEB_LV, "
+             "WERT_GLAS, BEITRAG_GLAS_LV, STP_GLAS, WERT_ZV2, BEITRAG_ZV2, STP_ZV2, WERT_ZV4, BEITRAG_ZV4, STP_ZV4) "
+             "values (7, ?, 2024, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {idVer, k.basePremium, k.buildingStep, k.buildingPremium, k.glassStep, k.glassPremium,
+              yn[k.glassGraded], k.extraStep[1], k.extraPremium[1], yn[k.extraGraded[1]], k.extraStep[3],
+              k.extraPremium[3], yn[k.extraGraded[3]]});
+        const PlotInsurance& p = c.plot;
+        exec("insert into T_PARZ_LAUBENVERS (ID_PZ, JAHR, ID_VER, AKTIVIERT, LV, HJBEITRAG, HVLAUBE, GLASBRUCH, "
+             "WERT_GLAS, WERT_ZV2, WERT_ZV4) values (?, 2024, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {idPz, idVer, yn[p.activated], yn[p.baseInsurance], yn[p.halfYear], p.building, yn[p.glass], p.glassValue,
+              p.extraValue[1], p.extraValue[3]});
+    }
+    idPz = 1000;
+    for (const PremiumCase& c : cases) {
+        ++idPz;
+        EXPECT_EQ(data.value("G", "select GESBEITRAG as G from P_GET_TAB_LV_VE(7, 2024) where ID_PZ = ?", {idPz}).toMoney(),
+                  money(c.total))
+            << c.name;
+        EXPECT_EQ(data.value("G", "select GRUNDBEITRAG as G from P_GET_TAB_LV_VE(7, 2024) where ID_PZ = ?", {idPz}).toMoney(),
+                  money(c.base))
+            << c.name;
+    }
+    EXPECT_EQ(data.value("A", "select ANZHV as A from P_GET_TAB_LV_VE(7, 2024) where ID_PZ = 1001").toInt(), 3);
+    EXPECT_EQ(count("P_GET_TAB_LV_VE(8, 2024)"), 0) << "the other club's plots are not listed";
+}
+
+TEST_F(BillingYearTest, TheSimplePremiumComesFromTheGradingOfTheInsuranceAndYear)
+{
+    exec("insert into T_LAUBENVER (ID_VE, ID_VER) values (7, 1)");
+    exec("execute procedure P_GET_LV_PRSTAFFEL_TEMPLATE(7, 1, 2024)"); // the shipped standard grading
+    ASSERT_GT(count("T_LAUBENVER_PRSTAFFEL where ID_VE = 7 and JAHR = 2024"), 3);
+    const struct {
+        const char* sum;
+        const char* premium;
+    } cases[] = {{"0", "0"}, {"1", "25"}, {"5000", "25"}, {"5000.01", "40"}, {"29999", "95"}, {"1000000", "120"}};
+    int idPz = 2000;
+    for (const auto& c : cases) {
+        plot(++idPz, 7, 0);
+        exec("insert into T_PARZ_LAUBENVERS (ID_PZ, JAHR, ID_VER, VERS_SUMME_GES) values (?, 2024, 1, ?)",
+             {idPz, money(c.sum)});
+    }
+    idPz = 2000;
+    for (const auto& c : cases) {
+        ++idPz;
+        EXPECT_EQ(data.value("B", "select BEITRAG as B from P_GET_TAB_LV_VE_E(7, 2024) where ID_PZ = ?", {idPz}).toMoney(),
+                  money(c.premium))
+            << c.sum;
+    }
+    exec("update T_PARZ_LAUBENVERS set AKTIVIERT = 'N' where ID_PZ = 2002");
+    EXPECT_EQ(data.value("B", "select BEITRAG as B from P_GET_TAB_LV_VE_E(7, 2024) where ID_PZ = 2002").toMoney(), Money());
+}
+
+TEST_F(BillingYearTest, TheStoredStandardGradingIsReplacedAndLoaded)
+{
+    exec("insert into T_LAUBENVER_PRSTAFFEL (ID_VE, ID_VER, JAHR, WERT_VON, WERT_BIS, BEITRAG) values (7, 1, 2024, 0, 100, 1)");
+    exec("insert into T_LAUBENVER_PRSTAFFEL (ID_VE, ID_VER, JAHR, WERT_VON, WERT_BIS, BEITRAG) values (7, 1, 2024, 100, NULL, 2)");
+    exec("execute procedure P_SET_LV_PRSTAFFEL_TEMPLATE(7)");
+    EXPECT_EQ(count("T_LAUBENVER_PRSTAFFEL_TEMPLATE"), 2);
+    exec("execute procedure P_GET_LV_PRSTAFFEL_TEMPLATE(8, 3, 2025)");
+    exec("execute procedure P_GET_LV_PRSTAFFEL_TEMPLATE(8, 3, 2025)");
+    EXPECT_EQ(count("T_LAUBENVER_PRSTAFFEL where ID_VE = 8 and ID_VER = 3 and JAHR = 2025"), 2) << "loading replaces";
+
+    exec("insert into T_LAUBENVER_POS (ID_VE, ID_VER, JAHR, BEITRAG_GRUND_LV, NAME_ZV1) values (7, 1, 2024, 13.25, 'Sturm')");
+    exec("insert into T_LAUBENVER_POS (ID_VE, ID_VER, JAHR, BEITRAG_GRUND_LV) values (8, 2, 2024, 1)");
+    exec("execute procedure P_SET_LV_D_TEMPLATE(7)");
+    exec("execute procedure P_GET_LV_D_TEMPLATE(8, 2)");
+    EXPECT_EQ(data.value("B", "select BEITRAG_GRUND_LV as B from T_LAUBENVER_POS where ID_VE = 8").toMoney(), money("13.25"));
+    EXPECT_EQ(data.value("N", "select NAME_ZV1 as N from T_LAUBENVER_POS where ID_VE = 8").toString(), "Sturm");
+}
+
+// --- Year copies ----------------------------------------------------------------------------------
+
+TEST_F(BillingYearTest, TheClubsYearCopyTouchesThatClubOnlyAndTwiceGivesNoDuplicates)
+{
+    clubYear(7, 701, 71, 2024, "30");
+    clubYear(8, 801, 81, 2024, "50");
+    clubYear(8, 801, 81, 2025, "55");
+    const QString other2024 = snapshot(8, 2024), other2025 = snapshot(8, 2025);
+
+    run([](db::Transaction& t) { CopyClubYear(t, 7, 2024, 2025); });
+    const QString once = snapshot(7, 2025);
+    run([](db::Transaction& t) { CopyClubYear(t, 7, 2024, 2025); });
+    EXPECT_EQ(snapshot(7, 2025), once) << "a second copy replaces, never doubles";
+    EXPECT_EQ(once, snapshot(7, 2024)) << "every kind of the club's data arrived";
+    EXPECT_EQ(snapshot(8, 2024), other2024);
+    EXPECT_EQ(snapshot(8, 2025), other2025) << "the other club is untouched";
+    EXPECT_EQ(count("T_VE_SOLL where ID_VE = 7 and JAHR = 2025"), 1);
+}
+
+TEST_F(BillingYearTest, AYearCopyKeepsInvoicedChargesAndReplacesOpenOnes)
+{
+    clubYear(7, 701, 71, 2024, "30");
+    data.clubCharge(7, 2024, 2000, "1", "5");
+    const qint64 billed = data.clubCharge(7, 2025, 1010, "1", "99", "2025-0001");
+    exec("update T_VE_SOLL set BEZUG = 'M' where ID_SOLL = ?", {billed});
+    data.clubCharge(7, 2025, 2000, "1", "7"); // open: takes the old year's values
+    run([](db::Transaction& t) { CopyClubYear(t, 7, 2024, 2025); });
+    EXPECT_EQ(data.value("E", "select EBETRAG as E from T_VE_SOLL where ID_SOLL = ?", {billed}).toMoney(), money("99"));
+    EXPECT_EQ(count("T_VE_SOLL where ID_VE = 7 and JAHR = 2025 and ID_KA = 1010"), 1);
+    EXPECT_EQ(count("T_VE_SOLL where ID_VE = 7 and JAHR = 2025 and ID_KA = 2000"), 1);
+    EXPECT_EQ(data.value("E", "select EBETRAG as E from T_VE_SOLL where ID_VE = 7 and JAHR = 2025 and ID_KA = 2000")
+                  .toMoney(),
+              money("5"));
+}
+
+TEST_F(BillingYearTest, AFailedYearCopyLeavesTheTargetYearAsItWas)
+{
+    clubYear(7, 701, 71, 2024, "30");
+    data.clubCharge(7, 2025, 2000, "1", "7");
+    const QString before = snapshot(7, 2025);
+    // The last step fails: everything before it must go back too.
+    exec("create exception E_TEST_COPY 'Abbruch'");
+    exec("create trigger T_TEST_COPY for T_ABRVORG_VE before insert as begin if (new.JAHR = 2025) then exception E_TEST_COPY; end");
+    EXPECT_THROW(run([](db::Transaction& t) { CopyClubYear(t, 7, 2024, 2025); }), Error);
+    EXPECT_EQ(snapshot(7, 2025), before);
+    EXPECT_TRUE(ClubYearHasData(db(), 7, 2025));
+    EXPECT_FALSE(ClubYearHasData(db(), 7, 2026));
+}
+
+TEST_F(BillingYearTest, MarkedPresetsGoIntoTheChosenYear)
+{
+    const PresetCopy row{1010, money("2"), money("3.5"), money("7"), QStringLiteral("A"), QStringLiteral("J"),
+                         QStringLiteral("M")};
+    run([&](db::Transaction& t) { CopyPresetsToYear(t, 7, 2030, {row}); });
+    run([&](db::Transaction& t) { CopyPresetsToYear(t, 7, 2030, {row}); });
+    EXPECT_EQ(count("T_VE_SOLL where ID_VE = 7 and JAHR = 2030 and ID_KA = 1010 and BEZUG = 'M' and DA = 'J'"), 1);
+    EXPECT_EQ(data.value("G", "select GBETRAG as G from T_VE_SOLL where ID_VE = 7 and JAHR = 2030").toMoney(), money("7"));
+}
+
+TEST_F(BillingYearTest, TheFederationsYearCopyTakesPricesSettingsAndConditions)
+{
+    exec("insert into T_KA_VB (ID_VB, JAHR, ID_KA, BMENGE, EBETRAG, GBETRAG, TEXT) values (1, 2024, 1000, 1, 12.5, 12.5, 'Beitrag')");
+    exec("insert into T_ABRVORG_VB (ID_VB, JAHR, MAHNFRIST1) values (1, 2024, 21)");
+    exec("insert into T_LAUBENVER_VB (ID_VER, ID_VB) values (5, 1)");
+    exec("insert into T_LAUBENVER_POS_VB (ID_VER, ID_VB, JAHR, BEITRAG_GRUND_LV) values (5, 1, 2024, 9)");
+    for (int i = 0; i < 2; ++i)
+        run([](db::Transaction& t) { CopyFederationYear(t, 1, 2024, 2025); });
+    EXPECT_EQ(count("T_KA_VB where JAHR = 2025 and ID_KA = 1000 and EBETRAG = 12.5"), 1);
+    EXPECT_EQ(count("T_ABRVORG_VB where JAHR = 2025 and MAHNFRIST1 = 21"), 1);
+    EXPECT_EQ(count("T_LAUBENVER_POS_VB where JAHR = 2025 and BEITRAG_GRUND_LV = 9"), 1);
+    EXPECT_TRUE(FederationYearHasData(db(), 1, 2025));
+}
+
+TEST_F(BillingYearTest, EveryStepOfTheYearAdministrationCopiesOnceAndKeepsInvoicedCharges)
+{
+    clubYear(7, 701, 71, 2024, "30");
+    clubYear(8, 801, 81, 2024, "50");
+    data.memberCharge(71, 2024, 2000, "1", "5");
+    const qint64 billed = data.memberCharge(71, 2025, 2000, "1", "8", {}, "2025-7-1");
+    data.clubCharge(7, 2024, 3000, "1", "4");
+    exec("insert into T_GEMARKUNG (GEMARKUNG) values ('Lindenau')");
+    exec("insert into T_GEMARKUNG_SATZ (GEMARKUNG, JAHR, HEBESATZ_A) values ('Lindenau', 2024, 300)");
+    exec("insert into T_ABRVORG_VB (ID_VB, JAHR, MAHNFRIST1) values (1, 2024, 21)");
+    for (int i = 0; i < 2; ++i) {
+        for (int s = 0; s < YearStepCount; ++s)
+            run([&](db::Transaction& t) { RunYearStep(t, YearStep(s), 2024, 2025); });
+    }
+    EXPECT_EQ(snapshot(7, 2025), snapshot(7, 2024));
+    EXPECT_EQ(snapshot(8, 2025), snapshot(8, 2024));
+    EXPECT_EQ(count("T_VE_SOLL where JAHR = 2025 and BEZUG = 'V'"), 1);
+    EXPECT_EQ(count("T_MG_SOLL where ID_MG = 71 and JAHR = 2025 and ID_KA = 2000"), 1) << "the invoiced one only";
+    EXPECT_EQ(data.value("E", "select EBETRAG as E from T_MG_SOLL where ID_SOLL = ?", {billed}).toMoney(), money("8"));
+    EXPECT_EQ(count("T_GEMARKUNG_SATZ where JAHR = 2025 and HEBESATZ_A = 300"), 1);
+    EXPECT_EQ(count("T_ABRVORG_VB where JAHR = 2025"), 1);
+    for (int s = 0; s < YearStepCount; ++s) {
+        if (YearStep(s) != YearStep::FederationInsurance)
+            EXPECT_TRUE(YearStepHasData(db(), YearStep(s), 2025)) << s;
+        EXPECT_FALSE(YearStepHasData(db(), YearStep(s), 2026)) << s;
+    }
+}
+
+} // namespace
+} // namespace qel
