@@ -3,6 +3,7 @@
 
 #include "MemberPagesTestSupport.h"
 #include "MembersTestSupport.h"
+#include "foundation/FormTestSupport.h"
 
 #include "members_plots/AttachmentFile.h"
 #include "members_plots/ui/AttachmentPage.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSpinBox>
@@ -475,6 +477,49 @@ TEST_F(ClubMembersUi, TheClubsMembersTheArchiveAndStepping)
     rows.setValue("STATUS", "v");
     EXPECT_ANY_THROW(rows.post());
     EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Status V darf nur einmal vergeben werden"));
+    EXPECT_TRUE(page.leave());
+}
+
+// A member added or changed through the club form's page is saved as through the member list:
+// the number drawn at the save, the journal lines with the rows.
+TEST_F(ClubMembersUi, AMemberIsSavedAsThroughTheMemberList)
+{
+    const qint64 a = insertMember({1, "Amsel", "Anna", 4});
+    ClubMembersPage page(context);
+    page.setClub(1);
+    page.enter();
+    RecordSet& rows = page.frTabMg()->CD();
+    const auto edit = [](TfMitgliedMask& form, const char* field) {
+        return qobject_cast<QLineEdit*>(form.editorFor(QString::fromLatin1(field)));
+    };
+    page.setMaskRunner([&](TfMitgliedMask& form) {
+        EXPECT_TRUE(edit(form, "MNR")->text().isEmpty()) << "drawn when the member is saved";
+        test::typeText(edit(form, "NAME"), QStringLiteral("Zeisig"));
+        test::typeText(edit(form, "VORNAME"), QStringLiteral("Zora"));
+        EXPECT_TRUE(form.OKClick()) << prompter.lastMessage().text.toStdString();
+        return form.result();
+    });
+    page.NewMember();
+    ASSERT_EQ(rows.rowCount(), 2);
+    ASSERT_EQ(rows.value("NAME").toString(), QStringLiteral("Zeisig"));
+    const qint64 id = rows.value("ID_MG").toInt64();
+    EXPECT_EQ(column(id, "MNR").toInt(), 5);
+    EXPECT_EQ(rows.value("MNR").toInt(), 5) << "the grid shows the number drawn";
+    EXPECT_EQ(journal(), QStringList{"I|" + QString::number(id) + "|Zeisig, Zora, MNR=5"});
+
+    // A change of another member: its journal line, and only its row is read again.
+    insertMember({1, "Dohle", "Dora", 6});  // another seat, meanwhile
+    page.setMaskRunner([&](TfMitgliedMask& form) {
+        test::typeText(edit(form, "BERUF"), QStringLiteral("Floristin"));
+        EXPECT_TRUE(form.OKClick());
+        return form.result();
+    });
+    ASSERT_TRUE(rows.locate("ID_MG", a));
+    page.frTabMgGridDblClick();
+    EXPECT_EQ(column(a, "BERUF").toString(), QStringLiteral("Floristin"));
+    EXPECT_EQ(journal().last(), "C|" + QString::number(a) + "|Amsel, Anna, MNR=4 BERUF:n>Floristin");
+    EXPECT_EQ(rows.rowCount(), 2) << "the list is not read again";
+    EXPECT_EQ(rows.value("ID_MG").toInt64(), a);
     EXPECT_TRUE(page.leave());
 }
 

@@ -3,6 +3,7 @@
 #include "members_plots/MemberListData.h"
 #include "members_plots/MemberQueries.h"
 #include "members_plots/ui/MemberBulkOperations.h"
+#include "members_plots/ui/MemberListGrid.h"
 #include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/TfMitgliedMask.h"
 
@@ -104,6 +105,7 @@ ClubMembersPage::~ClubMembersPage()
 {
     m_timer->stop();
     m_frame->CloseDataset();
+    DetachMemberGrid(*m_frame);
     m_frame->setBeforeOpenHandler({});
     m_data.reset();
 }
@@ -148,10 +150,9 @@ void ClubMembersPage::beforeOpen()
 void ClubMembersPage::enter()
 {
     try {
-        const ListQuery q = m_data->listQuery();
-        m_frame->OpenIB(q.sql + QStringLiteral(" and 1=0"), QStringLiteral("T_MITGL"), QStringLiteral("VE_MITGL"),
-                        m_context.state().CurrentUser, m_context.mainDatabase());
-        m_frame->Refresh();
+        // Saved as through the member list: numbers, journal lines and the club check.
+        OpenMemberGrid(*m_frame, *m_data, QStringLiteral("VE_MITGL"), m_context.state().CurrentUser,
+                       m_context.mainDatabase());
     } catch (const Abort&) {
     } catch (const Error& e) {
         m_context.prompter().error(e.message());
@@ -240,8 +241,8 @@ void ClubMembersPage::frTabMgGridDblClick()
     }
     const qint64 id = set.value(F_ID_MG).toInt64();
     m_context.state().pID_MG = int(id);
-    const QList<qint64> marks = m_frame->markedKeys(F_ID_MG);
     int result = 0;
+    bool othersChanged = false;
     {
         TfMitgliedMask form(m_context, *m_frame, id, this);
         m_mask = &form;
@@ -253,37 +254,34 @@ void ClubMembersPage::frTabMgGridDblClick()
         result = m_runner ? m_runner(form) : form.exec();
         m_autoNext = form.auto_next;
         m_maskPage = m_autoNext != 0 ? form.activePage() : 0;
+        othersChanged = form.otherMembersChanged();
         m_mask = nullptr;
     }
     CancelGridRow(*m_frame);
-    if (result == QDialog::Accepted) {
-        if (m_frame->ApplyPendingUpdates())
-            reopenKeeping(id, marks);
-    } else if (set.hasChanges()) {
-        m_data->dropUnwritten();
-        reopenKeeping(id, marks);
+    try {
+        if (result == QDialog::Accepted) {
+            // The form edited the page's own row: it is written and read again alone; the other
+            // rows, the marks and the order stay.
+            if (m_frame->ApplyPendingUpdates()) {
+                if (othersChanged)
+                    m_frame->RefreshKeeping(F_ID_MG, id);
+                else
+                    m_frame->RefreshRow(F_ID_MG, id);
+            }
+        } else if (set.hasChanges() || othersChanged) {
+            // Cancelled after a save that could not be written: that change goes too.
+            m_data->dropUnwritten();
+            if (othersChanged)
+                m_frame->RefreshKeeping(F_ID_MG, id);
+            else
+                m_frame->RefreshRow(F_ID_MG, id);
+        }
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
     }
     if (m_autoNext != 0)
         m_timer->start();
-}
-
-void ClubMembersPage::reopenKeeping(qint64 idMg, const QList<qint64>& marks)
-{
-    RecordSet& set = m_frame->CD();
-    try {
-        m_frame->Refresh();
-    } catch (const Abort&) {
-        return;
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-        return;
-    }
-    if (!set.isOpen())
-        return;
-    for (qint64 key : marks)
-        if (set.locate(F_ID_MG, key))
-            set.setMarked(set.currentId(), true);
-    set.locate(F_ID_MG, idMg);
 }
 
 void ClubMembersPage::MgTimerTimer()

@@ -60,7 +60,6 @@ public slots:
 private:
     void buildMenu();
     void beforeOpen();
-    void reopenKeeping(qint64 idMg, const QList<qint64>& marks);
 
     AppContext& m_context;
     int m_idVe = 0;

@@ -1,10 +1,10 @@
 #include "members_plots/ui/TfMitglieder.h"
 
 #include "foundation/app/AppContext.h"
-#include "members_plots/JournaledProvider.h"
 #include "members_plots/MemberListData.h"
 #include "members_plots/MemberQueries.h"
 #include "members_plots/ui/MemberBulkOperations.h"
+#include "members_plots/ui/MemberListGrid.h"
 #include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/TfMitgliedMask.h"
 
@@ -52,14 +52,9 @@ TfMitglieder::TfMitglieder(AppContext& context, QWidget* parent) : QWidget(paren
     m_frame->setAfterOpenHandler([this](TfrTabG&) { afterOpen(); });
 
     db::Database& db = m_context.mainDatabase();
-    // The list's own provider reads the rows and writes them with their journal lines.
-    auto provider = std::make_unique<JournaledProvider>(db, QStringLiteral("T_MITGL"), QStringLiteral("V_TAB_MITGL"),
-                                                        F_ID_MG);
-    m_data->attachTo(*provider);
     // Members are looked up by name: the list is ordered by it and the search box offers it.
     m_frame->setOpenOrder(QStringLiteral("NAME"));
-    m_frame->OpenIB(m_data->listQuery().sql, QStringLiteral("T_MITGL"), FormKey, m_context.state().CurrentUser, db,
-                    std::move(provider));
+    OpenMemberGrid(*m_frame, *m_data, FormKey, m_context.state().CurrentUser, db);
     m_ready = true;
     buildMenus();
 
@@ -74,8 +69,7 @@ TfMitglieder::TfMitglieder(AppContext& context, QWidget* parent) : QWidget(paren
 TfMitglieder::~TfMitglieder()
 {
     m_frame->CloseDataset();
-    if (auto* provider = dynamic_cast<JournaledProvider*>(m_frame->CD().provider()))
-        MemberListData::detachFrom(*provider);
+    DetachMemberGrid(*m_frame);
     m_frame->setBeforeOpenHandler({});
     m_frame->setAfterOpenHandler({});
     m_data.reset();
