@@ -51,6 +51,13 @@ ListQuery ClubPlotsQuery(int idVe)
             {idVe}};
 }
 
+ListQuery MemberPlotsQuery(qint64 idMg)
+{
+    return {QStringLiteral("select P.*,M.NAME,M.VORNAME from T_PARZ P left join T_MITGL M on M.ID_MG=P.ID_MG "
+                           "where P.ID_MG=?"),
+            {idMg}};
+}
+
 ListQuery LeaseHistoryQuery(qint64 idPz)
 {
     return {QStringLiteral("select P.*,M.MNR,M.NAME,M.VORNAME,M.STRASSE,M.PLZ,M.ORT,M.TEL_D,M.TEL_FUNK,M.TEL_P,M.EMAIL "

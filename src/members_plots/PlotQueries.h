@@ -23,6 +23,8 @@ namespace db { class Database; class Transaction; }
 ListQuery PlotListQuery(int idVe, bool alle);
 // The club form's plot grid: the club's plots with the tenant's name and number.
 ListQuery ClubPlotsQuery(int idVe);
+// The member form's plot grid: the plots the member leases, with the tenant's name.
+ListQuery MemberPlotsQuery(qint64 idMg);
 // The tenant history of a plot with the tenants' names and addresses, oldest first.
 ListQuery LeaseHistoryQuery(qint64 idPz);
 // The parcels a plot of the club can lie on (all parcels for club 0), with lessor and lease.

@@ -7,7 +7,12 @@
 
 #include "members_plots/PlotGridData.h"
 #include "members_plots/PlotMessages.h"
+#include "members_plots/ui/AttachmentPage.h"
 #include "members_plots/ui/ClubPlotsPage.h"
+#include "members_plots/ui/MemberDetailPages.h"
+#include "members_plots/ui/TfAttMask.h"
+#include "members_plots/ui/TfMitgliedMask.h"
+#include "members_plots/ui/TfMitglieder.h"
 #include "members_plots/ui/TfPaechterMask.h"
 #include "members_plots/ui/TfParzMask.h"
 #include "members_plots/ui/TfParzellen.h"
@@ -19,13 +24,18 @@
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TNSQLComboBox.h"
 #include "foundation/widgets/controls/TSQLComboBox.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
 #include "reports/TQELR.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -462,6 +472,279 @@ TEST_F(PlotWindows, TheClubPageListsTheClubsPlotsAndMakesNewOnesWithItsDefaults)
     EXPECT_EQ(set.value("NAME").toString(), "Abend");
     EXPECT_TRUE(journal().isEmpty()) << "only the plot list keeps the journal";
     EXPECT_TRUE(page.leave());
+}
+
+// --- The plot's attachments -------------------------------------------------------------------------
+
+class PlotAttachments : public PlotWindows {
+protected:
+    PlotAttachments()
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        EXPECT_TRUE(image.save(dir.filePath("Laube.jpg"), "JPEG"));
+        QPdfWriter pdf(dir.filePath("Pachtvertrag.pdf"));
+        QPainter painter(&pdf);
+        painter.drawText(100, 100, QStringLiteral("Pachtvertrag Parzelle 1"));
+    }
+    QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // The attachment page of the form on the objects database of the test, entered.
+    AttachmentPage& attachments(TfParzMask& form)
+    {
+        form.attachmentPage()->setObjectsDatabase(&objects.db());
+        form.setActivePage(TfParzMask::Anhaenge);
+        return *form.attachmentPage();
+    }
+    // A new attachment with the file and title, as the user adds it.
+    void add(AttachmentPage& page, const char* name, const QString& title)
+    {
+        page.dialogRunner = [&, name, title](QDialog& d) {
+            auto& dialog = static_cast<TfAttMask&>(d);
+            prompter.expectFile(file(name));
+            dialog.LadenClick();
+            dialog.binding().setValue(QStringLiteral("TITEL"), title);
+            dialog.okCancel()->ok();
+            return dialog.result();
+        };
+        page.grid()->navigatorAction(QStringLiteral("insert"))->trigger();
+    }
+    QStringList titles(AttachmentPage& page)
+    {
+        QStringList list;
+        const RecordSet& set = page.grid()->CD();
+        for (int row = 0; row < set.rowCount(); ++row)
+            list << set.value(row, set.fieldIndex("TITEL")).toString();
+        list.sort();
+        return list;
+    }
+
+    QTemporaryDir dir;
+    test::TestDatabase objects{test::Template::Objects};
+};
+
+TEST_F(PlotAttachments, AnAttachmentStaysWithItsPlotAndShowsOnNoOther)
+{
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        AttachmentPage& page = attachments(form);
+        EXPECT_TRUE(titles(page).isEmpty());
+        add(page, "Laube.jpg", QStringLiteral("Laube von Süden"));
+        add(page, "Pachtvertrag.pdf", QStringLiteral("Pachtvertrag"));
+        EXPECT_EQ(titles(page), (QStringList{"Laube von Süden", "Pachtvertrag"}));
+        EXPECT_TRUE(form.SaveClick());
+    });
+    // Reopened: the plot's documents are there.
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        EXPECT_EQ(titles(attachments(form)), (QStringList{"Laube von Süden", "Pachtvertrag"}));
+        form.CancelClick();
+    });
+    // Another plot, also one with the same key in another owner kind, shows none of them.
+    ExecuteIBSQL(objects.db(), "insert into T_OBJECTS (ID_B, BEZUG, ID_BEZ, TITEL) values (900, 'MG', 2, 'Mitglied')");
+    ASSERT_TRUE(rows().locate("ID_PZ", 2));
+    runForm([&](TfParzMask& form) {
+        EXPECT_TRUE(titles(attachments(form)).isEmpty());
+        form.CancelClick();
+    });
+    const QStringList stored = [&] {
+        QStringList list;
+        db::Transaction t(objects.db(), db::Transaction::Mode::ReadOnly);
+        db::Statement s(t, "select BEZUG || ID_BEZ || ':' || EXT || ':' || TITEL from T_OBJECTS where BEZUG='PZ' order by ID_B");
+        db::ResultSet r = s.open();
+        while (r.next())
+            list << r.value(0).toString();
+        t.commit();
+        return list;
+    }();
+    EXPECT_EQ(stored, (QStringList{"PZ1:JPG:Laube von Süden", "PZ1:PDF:Pachtvertrag"}));
+}
+
+// The club form's plots page opens the same form, with its attachment page.
+TEST_F(PlotAttachments, TheClubPagesPlotFormHasTheAttachments)
+{
+    ClubPlotsPage page(context, 1, [] { return true; });
+    page.enter();
+    ASSERT_TRUE(page.frTabParz()->CD().locate("ID_PZ", 2));
+    QStringList shown;
+    page.setMaskRunner([&](TfParzMask& form) {
+        AttachmentPage& attached = attachments(form);
+        add(attached, "Laube.jpg", QStringLiteral("Zaun"));
+        shown = titles(attached);
+        EXPECT_TRUE(form.SaveClick());
+        return form.result();
+    });
+    page.frTabParzGridDblClick();
+    EXPECT_EQ(shown, QStringList{"Zaun"});
+    EXPECT_TRUE(page.leave());
+}
+
+// --- The member form's plots page --------------------------------------------------------------------
+
+class MemberPlots : public test::PlotsTest {
+protected:
+    MemberPlots()
+    {
+        plot(1, 1, "1", {}, "Nord", erika);
+        plot(2, 1, "2", "a", "Nord", erika);
+        plot(3, 1, "3", {}, "Nord", jens);
+        page = std::make_unique<MemberPlotsPage>(context, MemberPageOwner{[this] { return erika; }, [] { return 1; }});
+        page->saveMember = [this] {
+            ++memberSaves;
+            return true;
+        };
+        page->enter();
+    }
+    ~MemberPlots() override { page.reset(); }
+    RecordSet& rows() { return page->grid()->CD(); }
+    QStringList gardens()
+    {
+        QStringList values;
+        for (int row = 0; row < rows().rowCount(); ++row)
+            values << rows().value(row, rows().fieldIndex("GARTEN")).toString();
+        values.sort();
+        return values;
+    }
+    QLineEdit* edit(TfParzMask& form, const char* field)
+    {
+        return qobject_cast<QLineEdit*>(form.editorFor(QString::fromLatin1(field)));
+    }
+    void chooseTenant(TfParzMask& form, qint64 idMg)
+    {
+        TSQLComboBox* box = form.tenantFrame()->MBox();
+        const RecordSet& members = box->rows();
+        for (int row = 0; row < members.rowCount(); ++row)
+            if (members.value(row, members.fieldIndex("ID_MG")).toInt64() == idMg) {
+                pickEntry(box, row);
+                return;
+            }
+        ADD_FAILURE() << "member " << idMg << " not offered";
+    }
+
+    std::unique_ptr<MemberPlotsPage> page;
+    int memberSaves = 0;
+};
+
+TEST_F(MemberPlots, ADoubleClickOpensThePlotFormAndOnlyItsRowIsReadAgain)
+{
+    ASSERT_EQ(gardens(), (QStringList{"1", "2"}));
+    ASSERT_TRUE(rows().locate("ID_PZ", 2));
+    plot(4, 1, "4", {}, "Nord", erika);  // another seat, meanwhile
+    int opened = 0;
+    page->maskRunner = [&](TfParzMask& form) {
+        ++opened;
+        EXPECT_EQ(form.aIDPZ(), 2);
+        EXPECT_EQ(form.aIDVE(), 1);
+        EXPECT_EQ(page->mask(), &form);
+        typeText(edit(form, "LAGE"), "am Teich");
+        EXPECT_TRUE(form.SaveClick());
+        return form.result();
+    };
+    page->OpenPlot();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(memberSaves, 1) << "the member is saved before the plot form opens";
+    EXPECT_EQ(column(2, "LAGE").toString(), "am Teich");
+    EXPECT_EQ(rows().value("LAGE").toString(), "am Teich") << "the row shows what was saved";
+    EXPECT_EQ(rows().value("ID_PZ").toInt64(), 2);
+    EXPECT_EQ(gardens(), (QStringList{"1", "2"})) << "the other rows are not read again";
+    EXPECT_EQ(page->mask(), nullptr);
+
+    // Cancelled: nothing of the edit stays.
+    page->maskRunner = [&](TfParzMask& form) {
+        typeText(edit(form, "LAGE"), "hinten links");
+        form.CancelClick();
+        return form.result();
+    };
+    page->OpenPlot();
+    EXPECT_EQ(column(2, "LAGE").toString(), "am Teich");
+    EXPECT_EQ(rows().value("LAGE").toString(), "am Teich");
+    EXPECT_TRUE(page->leave());
+}
+
+TEST_F(MemberPlots, TheMemberFormOpensThePlotFormOnItsPlotsPage)
+{
+    TfMitglieder list(context);
+    ASSERT_TRUE(list.frTab()->CD().locate("ID_MG", erika));
+    QList<qint64> opened;
+    list.setMaskRunner([&](TfMitgliedMask& form) {
+        form.setActivePage(TfMitgliedMask::Parzellen);
+        MemberPlotsPage& plots = *form.detailPages().plots();
+        plots.maskRunner = [&](TfParzMask& plotForm) {
+            opened << plotForm.aIDPZ();
+            typeText(edit(plotForm, "BEREICH"), "Süd");
+            EXPECT_TRUE(plotForm.SaveClick());
+            return plotForm.result();
+        };
+        EXPECT_TRUE(plots.grid()->CD().locate("ID_PZ", 2));
+        plots.OpenPlot();
+        EXPECT_EQ(plots.grid()->CD().value("BEREICH").toString(), "Süd");
+        EXPECT_TRUE(form.OKClick());
+        return form.result();
+    });
+    list.frTabGridDblClick();
+    EXPECT_EQ(opened, QList<qint64>{2});
+    EXPECT_EQ(column(2, "BEREICH").toString(), "Süd");
+}
+
+TEST_F(MemberPlots, APlotGivenToAnotherTenantLeavesThePageWithItsLeases)
+{
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    page->maskRunner = [&](TfParzMask& form) {
+        chooseTenant(form, jens);
+        EXPECT_TRUE(form.SaveClick());
+        return form.result();
+    };
+    page->OpenPlot();
+    EXPECT_EQ(column(1, "ID_MG").toInt64(), jens);
+    EXPECT_EQ(leases(1), (QStringList{lease(jens, QDate::currentDate())}));
+    EXPECT_EQ(gardens(), QStringList{"2"});
+    EXPECT_TRUE(page->leave());
+}
+
+TEST_F(MemberPlots, ANewPlotIsMadeAfterTheQuestionWithTheMemberAsTenant)
+{
+    // "No": nothing is made, no form opens.
+    int opened = 0;
+    page->maskRunner = [&](TfParzMask& form) {
+        ++opened;
+        form.CancelClick();
+        return form.result();
+    };
+    prompter.expectQuestion(Answer::No);
+    page->grid()->navigatorAction(QStringLiteral("insert"))->trigger();
+    EXPECT_EQ(opened, 0);
+    ASSERT_FALSE(prompter.questions().isEmpty());
+    EXPECT_EQ(prompter.questions().last(),
+              "Möchten Sie wirklich eine neue Parzelle anlegen?\nWenn Sie nur eine vorhandene Parzelle zuordnen möchten,\n"
+              "nutzen Sie bitte die Funktion rechts außen.\nNeue Parzelle anlegen?");
+    EXPECT_EQ(rows().rowCount(), 2);
+
+    // Cancelled in the form: the drawn plot is not kept.
+    prompter.expectQuestion(Answer::Yes);
+    page->grid()->navigatorAction(QStringLiteral("insert"))->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(count("select count(*) as ANZ from T_PARZ"), 3);
+
+    prompter.expectQuestion(Answer::Yes);
+    page->maskRunner = [&](TfParzMask& form) {
+        EXPECT_GT(form.aIDPZ(), 899);
+        EXPECT_EQ(form.aIDVE(), 1);
+        typeText(edit(form, "GARTEN"), "9");
+        EXPECT_TRUE(form.SaveClick());
+        return form.result();
+    };
+    page->NewPlot();
+    EXPECT_EQ(gardens(), (QStringList{"1", "2", "9"}));
+    const qint64 id = rows().value("ID_PZ").toInt64();
+    EXPECT_EQ(count("select count(*) as ANZ from T_PARZ where ID_PZ=? and ID_VE=1 and ID_MG=? and GARTEN='9' and KL='P'",
+                    {id, erika}),
+              1);
+    EXPECT_EQ(leases(id), (QStringList{lease(erika, QDate::currentDate())}));
+    EXPECT_EQ(rows().value("NAME").toString(), "Muster") << "the tenant's name is read with the row";
+    EXPECT_TRUE(journal().isEmpty()) << "only the plot list keeps the journal";
+    EXPECT_TRUE(prompter.allAnswersUsed());
+    EXPECT_TRUE(page->leave());
 }
 
 } // namespace

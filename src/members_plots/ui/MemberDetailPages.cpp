@@ -1,7 +1,13 @@
 #include "members_plots/ui/MemberDetailPages.h"
 
+#include "members_plots/PlotGridData.h"
+#include "members_plots/PlotProvider.h"
+#include "members_plots/PlotQueries.h"
 #include "members_plots/ui/AttachmentPage.h"
+#include "members_plots/ui/MemberUiSupport.h"
+#include "members_plots/ui/PlotGridSupport.h"
 #include "members_plots/ui/TfArbLeistMask.h"
+#include "members_plots/ui/TfParzMask.h"
 
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
@@ -18,6 +24,7 @@
 #include "foundation/interaction/Prompter.h"
 #include "foundation/pickers/TDM_QEL_SEL.h"
 #include "foundation/pickers/ui/BoundSelect.h"
+#include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
 
 #include <QAction>
@@ -95,6 +102,16 @@ bool openMemberRows(AppContext& context, TfrTabG& grid, const QString& sql, qint
         context.prompter().error(e.message());
     }
     return false;
+}
+
+// "J" when the setting is on; a setting the program has not registered counts as off.
+QString settingYesNo(TStorage& settings, const char* key)
+{
+    try {
+        return settings.readBool(QStringLiteral("QEL"), QString::fromLatin1(key)) ? QStringLiteral("J") : QStringLiteral("N");
+    } catch (const Error&) {
+        return QStringLiteral("N");
+    }
 }
 
 QStringList catalog(db::Database& database, const QString& sql, const QString& column)
@@ -217,15 +234,50 @@ MemberPlotsPage::MemberPlotsPage(AppContext& context, MemberPageOwner owner, QWi
         TDM_QEL_SEL* pickers = m_context.pickers();
         return pickers ? pickers->Get_FREIPARZ(idVe) : 0;
     };
+    // A new plot belongs to the member's club; the member's page keeps no plot journal.
+    PlotGridData::Options options;
+    options.club = [this] { return m_owner.idVe(); };
+    options.wasser = settingYesNo(context.settings(), "WASSER_JA");
+    options.elt = settingYesNo(context.settings(), "STROM_JA");
+    m_data = std::make_unique<PlotGridData>(context.mainDatabase(), m_grid->CD(),
+                                            [this] { return m_grid->ApplyPendingUpdates(); }, std::move(options),
+                                            context.prompter());
+    m_data->setDropRow([this] { CancelGridRow(*m_grid); });
+}
+
+MemberPlotsPage::~MemberPlotsPage()
+{
+    // The provider writes with the rules held here: what is pending goes before they do.
+    if (m_grid->CD().isOpen() && !m_grid->CloseDataset()) {
+        m_data->dropUnwritten();
+        m_grid->CloseDataset();
+    }
+    m_grid->setBeforeOpenHandler({});
+    m_data.reset();
+}
+
+TfParzMask* MemberPlotsPage::mask() const
+{
+    return m_mask;
 }
 
 void MemberPlotsPage::enter()
 {
-    openMemberRows(m_context, *m_grid,
-                   QStringLiteral("select P.*,M.NAME,M.VORNAME from T_PARZ P left join T_MITGL M on M.ID_MG=P.ID_MG "
-                                  "where P.ID_MG = ?"),
-                   m_owner.idMg(), QStringLiteral("T_PARZ"), QStringLiteral("MG_PARZ"));
-    m_grid->navigatorAction(QStringLiteral("insert"))->setEnabled(bool(openPlotForm));
+    if (m_grid->CD().isOpen())
+        return;
+    runGuarded(
+        [&] {
+            if (m_opened) {
+                m_grid->CD().open();
+                return;
+            }
+            PlotProvider& provider = OpenPlotGrid(
+                *m_grid, [this] { return MemberPlotsQuery(m_owner.idMg()); }, QStringLiteral("MG_PARZ"),
+                m_context.state().CurrentUser, m_context.mainDatabase());
+            m_data->attach(provider);
+            m_opened = true;
+        },
+        m_context.prompter());
 }
 
 bool MemberPlotsPage::leave()
@@ -254,25 +306,21 @@ void MemberPlotsPage::FreieParzelleZuordnen()
 void MemberPlotsPage::NewPlot()
 {
     RecordSet& rows = m_grid->CD();
-    if (!openPlotForm || !rows.isOpen() || m_formOpen)
+    if (!rows.isOpen() || m_mask)
         return;
     if (m_context.prompter().askYesNo(
             QStringLiteral("Möchten Sie wirklich eine neue Parzelle anlegen?\nWenn Sie nur eine vorhandene Parzelle "
                            "zuordnen möchten,\nnutzen Sie bitte die Funktion rechts außen.\nNeue Parzelle anlegen?"))
         != Prompter::Answer::Yes)
         return;
+    // Key, club and defaults as on every plot grid; the member is the tenant from the start
+    // (the lease is written with the plot).
+    if (!m_data->newPlot())
+        return;
     try {
-        const qint64 idPz = GetIBSQLResult(m_context.mainDatabase(), QStringLiteral("ID"),
-                                           QStringLiteral("select ID from P_GETNEXT_ID_PARZ")).toInt64();
-        if (idPz <= 0)
-            throw Error(QStringLiteral("Für die Parzelle konnte kein neuer Schlüssel gezogen werden."));
-        rows.append();
-        rows.setValue(QStringLiteral("ID_PZ"), idPz);
-        rows.setValue(QStringLiteral("ID_VE"), m_owner.idVe());
         rows.setValue(QStringLiteral("ID_MG"), m_owner.idMg());
     } catch (const Error& e) {
-        if (rows.isEditing())
-            rows.cancel();
+        CancelGridRow(*m_grid);
         m_context.prompter().error(e.message());
         return;
     }
@@ -282,19 +330,40 @@ void MemberPlotsPage::NewPlot()
 void MemberPlotsPage::OpenPlot()
 {
     RecordSet& rows = m_grid->CD();
-    if (!openPlotForm || !rows.isOpen() || rows.currentRow() < 0)
+    if (!rows.isOpen() || rows.currentId() == 0)
         return;
-    if (m_formOpen) {
+    if (m_mask) {
         m_context.prompter().information(QStringLiteral("Formular schon geöffnet"));
         return;
     }
-    if (saveMember && !saveMember())
+    if (saveMember && !saveMember()) {
+        CancelGridRow(*m_grid);
         return;
-    QScopedValueRollback guard(m_formOpen, true);
+    }
     const qint64 idPz = rows.value(QStringLiteral("ID_PZ")).toInt64();
-    openPlotForm(*m_grid, idPz, rows.value(QStringLiteral("ID_VE")).toInt());
-    if (m_grid->Refresh())
-        rows.locate(QStringLiteral("ID_PZ"), idPz);
+    const int idVe = rows.value(QStringLiteral("ID_VE")).toInt();
+    int result = QDialog::Rejected;
+    bool otherPlots = false;
+    {
+        TfParzMask form(m_context, *m_grid, idPz, idVe, this);
+        m_mask = &form;
+        form.FormActivate();
+        result = maskRunner ? maskRunner(form) : form.exec();
+        otherPlots = form.otherPlotsChanged();
+        m_mask = nullptr;
+    }
+    CancelGridRow(*m_grid);
+    if (result == QDialog::Accepted || otherPlots) {
+        // The form wrote the plot; its row alone is read again (a plot given to another tenant
+        // leaves the grid), or all rows when the form changed other plots too.
+        if (otherPlots)
+            RefreshPlotsKeeping(*m_grid, idPz);
+        else
+            m_grid->ApplyAndRefreshRow(QStringLiteral("ID_PZ"), idPz);
+    } else if (rows.hasChanges()) {
+        // Cancelled after a save that could not be written: that change goes too.
+        m_data->dropUnwritten();
+    }
 }
 
 // --- Awards and functions --------------------------------------------------------------------------

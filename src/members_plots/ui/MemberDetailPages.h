@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QMenu;
@@ -17,7 +18,9 @@ namespace qel {
 
 class AppContext;
 class AttachmentPage;
+class PlotGridData;
 class TfArbLeistMask;
+class TfParzMask;
 class TfrTabG;
 
 // What the member form's pages know of their member.
@@ -62,22 +65,30 @@ private:
 };
 
 // Page "Parzellen": the plots the member leases. "Freie Parzelle zuordnen" gives the member a
-// free plot of the club; a new plot (after the question) and a double click open the plot form.
+// free plot of the club; a new plot (after the question) and a double click open the plot form
+// on the grid's row. The grid keeps the rules of every plot grid (PlotGridData: leases with a
+// change of tenant, club and tax checks, every save written at once); after the form only the
+// plot's row is read again (a plot the member no longer leases leaves the grid).
 class MemberPlotsPage : public QWidget {
     Q_OBJECT
 public:
+    // How the plot form is shown: modally in the program; tests drive it instead.
+    using MaskRunner = std::function<int(TfParzMask& form)>;
+
     MemberPlotsPage(AppContext& context, MemberPageOwner owner, QWidget* parent = nullptr);
+    ~MemberPlotsPage() override;
     void enter();
     bool leave();
     TfrTabG* grid() const { return m_grid; }
+    PlotGridData* data() const { return m_data.get(); }
+    // The plot form while it is open, else null.
+    TfParzMask* mask() const;
 
     // The member form saves its member first (SyncListRow); false stops the opening.
     std::function<bool()> saveMember;
-    // The plot form on the grid's current row (the plot form's own issue supplies it); empty:
-    // new plots are not offered and a double click does nothing.
-    std::function<void(TfrTabG& grid, qint64 idPz, int idVe)> openPlotForm;
     // The picker of free plots (TDM_QEL_SEL.Get_FREIPARZ): a plot key, or <= 0 when cancelled.
     std::function<qint64(int idVe)> pickFreePlot;
+    MaskRunner maskRunner;
 
 public slots:
     void FreieParzelleZuordnen();
@@ -88,7 +99,9 @@ private:
     AppContext& m_context;
     MemberPageOwner m_owner;
     TfrTabG* m_grid = nullptr;
-    bool m_formOpen = false;
+    std::unique_ptr<PlotGridData> m_data;
+    QPointer<TfParzMask> m_mask;
+    bool m_opened = false;
 };
 
 // Page "Auszeichn. / Sonderfunkt.": awards and functions, each from its catalog.

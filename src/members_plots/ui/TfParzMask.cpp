@@ -4,6 +4,7 @@
 #include "members_plots/PlotRules.h"
 #include "members_plots/PlotSheets.h"
 #include "members_plots/PlotTenancy.h"
+#include "members_plots/ui/AttachmentPage.h"
 #include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/PlotGridSupport.h"
 #include "members_plots/ui/TfPaechterMask.h"
@@ -110,6 +111,8 @@ TfParzMask::~TfParzMask()
     writeReadingDates();
     if (m_history)
         m_history->CloseDataset();
+    if (m_attachments)
+        m_attachments->leave();
     // The editors go before the binding that feeds them.
     m_binding.reset();
 }
@@ -143,7 +146,12 @@ void TfParzMask::buildUi()
     m_pages->addTab(buildExtraPage(), QStringLiteral("Zusatz-Infos"));
     m_pages->addTab(buildHistoryPage(), QStringLiteral("Pächterjournal"));
     auto* attachments = new QWidget;
-    new QVBoxLayout(attachments);
+    auto* attachmentLayout = new QVBoxLayout(attachments);
+    attachmentLayout->setContentsMargins(0, 0, 0, 0);
+    // The plot's documents, opened when the page is entered (the plot has its key by then).
+    m_attachments = new AttachmentPage(m_context, QStringLiteral("PZ"), [this] { return m_idPz; }, attachments);
+    attachmentLayout->addWidget(m_attachments);
+    setPageHooks(Anhaenge, {[this] { m_attachments->enter(); }, [this] { return m_attachments->leave(); }});
     m_pages->addTab(attachments, QStringLiteral("Anhänge"));
     connect(m_pages, &QTabWidget::currentChanged, this, &TfParzMask::pageChanged);
 

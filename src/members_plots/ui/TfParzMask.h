@@ -20,6 +20,7 @@ class QToolButton;
 namespace qel {
 
 class AppContext;
+class AttachmentPage;
 class FormBinding;
 class MoneyEdit;
 class TNSQLComboBox;
@@ -88,6 +89,8 @@ public:
     QCheckBox* powerBox() const { return m_power; }
     QPushButton* sheetButton() const { return m_sheet; }
     TfrTabG* historyFrame() const { return m_history; }
+    // Page "Anhänge": the plot's attachments (owner kind "PZ").
+    AttachmentPage* attachmentPage() const { return m_attachments; }
     QLabel* freeFieldLabel(int n) const;
 
 public slots:
@@ -171,6 +174,7 @@ private:
     QWidget* m_clearing = nullptr;
     QPushButton* m_sheet = nullptr;
     TfrTabG* m_history = nullptr;
+    AttachmentPage* m_attachments = nullptr;
     QList<QLabel*> m_freeFieldLabels;
     std::map<int, PageHooks> m_pageHooks;
 };
