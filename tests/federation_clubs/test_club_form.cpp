@@ -124,12 +124,15 @@ TEST_F(ClubFormTest, TheClubsPagesOpenTheirGridsWhenEnteredAndCloseThemWhenLeft)
     EXPECT_FALSE(form->boardPage()->grid()->CD().isOpen());
     EXPECT_TRUE(form->attachmentPage()->grid()->CD().isOpen());
 
-    // The club edition shows the club's form sets on the billing page.
+    // The club edition shows the club's form sets on the billing page, not the recipient.
     form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
     EXPECT_FALSE(form->attachmentPage()->grid()->CD().isOpen());
-    EXPECT_TRUE(form->PC_AB()->isTabVisible(0));
-    EXPECT_FALSE(form->PC_AB()->isTabVisible(1));
-    EXPECT_EQ(form->PC_AB()->tabText(0), QStringLiteral("Rechnungsform"));
+    const int formSets = form->PC_AB()->indexOf(form->formSetPage());
+    const int recipient = form->PC_AB()->indexOf(form->recipientPage());
+    EXPECT_TRUE(form->PC_AB()->isTabVisible(formSets));
+    EXPECT_FALSE(form->PC_AB()->isTabVisible(recipient));
+    EXPECT_EQ(form->PC_AB()->tabText(formSets), QStringLiteral("Rechnungsform"));
+    form->PC_AB()->setCurrentIndex(formSets);
     ASSERT_TRUE(form->formSetPage()->grid()->CD().isOpen());
     EXPECT_EQ(form->formSetPage()->grid()->CD().rowCount(), 1);
 
@@ -146,9 +149,10 @@ TEST_F(ClubFormTest, TheFederationEditionShowsTheInvoiceRecipientOnTheBillingPag
     ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_VE_VORSTAND (ID_VE, ID_MG, FUNKTION, VPOS, AKTIV) "
                                    "values (5, 50, 'Kassierer', '3', 'J')"));
     auto form = openForm();
-    EXPECT_FALSE(form->PC_AB()->isTabVisible(0));
-    EXPECT_TRUE(form->PC_AB()->isTabVisible(1));
+    EXPECT_FALSE(form->PC_AB()->isTabVisible(form->PC_AB()->indexOf(form->formSetPage())));
+    EXPECT_TRUE(form->PC_AB()->isTabVisible(form->PC_AB()->indexOf(form->recipientPage())));
     form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    form->PC_AB()->setCurrentWidget(form->recipientPage());
     QComboBox* board = form->recipientPage()->boardBox();
     ASSERT_EQ(board->count(), 2) << "the active board member and \"Leer\"";
     EXPECT_EQ(board->itemText(1), QStringLiteral("Leer"));

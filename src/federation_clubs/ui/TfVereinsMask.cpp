@@ -5,6 +5,7 @@
 #include "federation_clubs/ClubHandOver.h"
 #include "federation_clubs/ClubMaintenance.h"
 #include "federation_clubs/ui/ClubAttachmentPage.h"
+#include "federation_clubs/ui/ClubBillingPage.h"
 #include "federation_clubs/ui/ClubBoardPage.h"
 #include "federation_clubs/ui/ClubRecipientPage.h"
 #include "federation_clubs/ui/FormSetPage.h"
@@ -192,6 +193,9 @@ void TfVereinsMask::buildUi()
         content->setObjectName(QString::fromLatin1(info.name));
         m_pages->addTab(content, QString::fromUtf8(info.caption));
     }
+    // The club's own charges (federation edition) give the billing page its short caption.
+    if (m_billing->presetMode() == QLatin1String("V"))
+        m_pages->setTabText(int(Abrechnung), QStringLiteral("Abrechnung"));
     m_pages->setCurrentIndex(Allgemein);
     connect(m_pages, &QTabWidget::currentChanged, this, &TfVereinsMask::PC1Change);
     outer->addWidget(m_pages, 1);
@@ -445,58 +449,48 @@ QWidget* TfVereinsMask::buildAdditionalPage()
 
 QWidget* TfVereinsMask::buildBillingPage()
 {
-    // The billing settings of the club come with their own window; until then the page holds
-    // the sub-pages of the form sets and of the invoice recipient, each where its preset mode
-    // shows it: the form sets with the members' presets (club edition), the recipient of the
-    // federation's invoices with the club's (federation edition).
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    m_billingPages = new QTabWidget(page);
-    m_billingPages->setObjectName(QStringLiteral("PC_AB"));
+    // The billing page with its own sub-pages (presets, settings, insurance conditions); the
+    // form sets, the club invoices and the invoice recipient follow in their places, each
+    // shown in the preset mode it belongs to.
+    m_billing = new ClubBillingPage(m_context, [this] { return m_idVe; });
+    m_billing->dialogRunner = [](QDialog& d) { return d.exec(); };
     m_formSetPage = new FormSetPage(FormSetLevel::Club, m_context, m_binding, [this] { return m_idVe; });
     m_formSetPage->beforeEdit = [this] { return SaveClubRecord(); };
-    m_billingPages->addTab(m_formSetPage, QStringLiteral("Rechnungsform"));
+    m_billing->addSubPage(m_formSetPage, QStringLiteral("Rechnungsform"), [this] { m_formSetPage->enter(); },
+                          [this] { return m_formSetPage->leave(); }, ClubBillingPage::Shown::MemberPresets);
+    // The club's invoices come with the club's invoice runs.
+    auto* invoices = new QLabel(QStringLiteral("Die Rechnungen des Vereins folgen mit den Rechnungsläufen."));
+    invoices->setObjectName(QStringLiteral("TabRechnungen"));
+    const int invoicePage = m_billing->addSubPage(invoices, QStringLiteral("Rechnungen"), {}, {},
+                                                  ClubBillingPage::Shown::ClubCharges);
+    m_billing->PC_AB()->setTabEnabled(invoicePage, false);
     m_recipientPage = new ClubRecipientPage(m_context, m_binding, [this] { return m_idVe; });
-    m_billingPages->addTab(m_recipientPage, QStringLiteral("Post- / Rechnungsempfänger"));
-    const bool clubPresets = m_context.state().vVerband;
-    m_billingPages->setTabVisible(0, !clubPresets);
-    m_billingPages->setTabVisible(1, clubPresets);
-    m_billingPage = clubPresets ? 1 : 0;
-    m_billingPages->setCurrentIndex(m_billingPage);
-    connect(m_billingPages, &QTabWidget::currentChanged, this, &TfVereinsMask::PC_ABChange);
-    layout->addWidget(m_billingPages, 1);
-    return page;
+    m_billing->addSubPage(
+        m_recipientPage, QStringLiteral("Post- / Rechnungsempfänger"), [this] { m_recipientPage->enter(); },
+        [this] {
+            m_recipientPage->leave();
+            return true;
+        },
+        ClubBillingPage::Shown::ClubCharges);
+    m_billing->setPageCaption = [this](const QString& caption) {
+        m_pages->setTabText(int(Abrechnung), caption);
+    };
+    return m_billing;
 }
 
-void TfVereinsMask::enterBillingPage(int index)
+void TfVereinsMask::enterBillingPage(int)
 {
-    if (index == 0)
-        m_formSetPage->enter();
-    else
-        m_recipientPage->enter();
+    m_billing->enter();
 }
 
-bool TfVereinsMask::leaveBillingPage(int index)
+bool TfVereinsMask::leaveBillingPage(int)
 {
-    if (index == 0)
-        return m_formSetPage->leave();
-    m_recipientPage->leave();
-    return true;
+    return m_billing->leave();
 }
 
-void TfVereinsMask::PC_ABChange(int index)
+QTabWidget* TfVereinsMask::PC_AB() const
 {
-    if (m_switching)
-        return;
-    if (m_currentPage == Abrechnung && !leaveBillingPage(m_billingPage)) {
-        m_switching = true;
-        m_billingPages->setCurrentIndex(m_billingPage);
-        m_switching = false;
-        return;
-    }
-    m_billingPage = index;
-    if (m_currentPage == Abrechnung)
-        enterBillingPage(index);
+    return m_billing->PC_AB();
 }
 
 QWidget* TfVereinsMask::page(Page p) const

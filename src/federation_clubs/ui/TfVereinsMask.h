@@ -23,6 +23,7 @@ namespace qel {
 
 class AppContext;
 class ClubAttachmentPage;
+class ClubBillingPage;
 class ClubBoardPage;
 class ClubParcelsPage;
 class ClubPlotsPage;
@@ -70,7 +71,8 @@ public:
     ClubParcelsPage* parcelsPage() const { return m_parcelsPage; }
     ClubBoardPage* boardPage() const { return m_boardPage; }
     ClubAttachmentPage* attachmentPage() const { return m_attachmentPage; }
-    QTabWidget* PC_AB() const { return m_billingPages; }
+    QTabWidget* PC_AB() const;
+    ClubBillingPage* billingPage() const { return m_billing; }
     FormSetPage* formSetPage() const { return m_formSetPage; }
     ClubRecipientPage* recipientPage() const { return m_recipientPage; }
     ClubMembersPage* membersPage() const { return m_membersPage; }
@@ -120,7 +122,6 @@ private:
     // Entering and leaving the billing page's current sub-page.
     void enterBillingPage(int index);
     bool leaveBillingPage(int index);
-    void PC_ABChange(int index);
     QWidget* sumRow(QWidget* editor, ClubSum sum);
     void readSettings();
     void FormShow();
@@ -151,7 +152,7 @@ private:
     ClubParcelsPage* m_parcelsPage = nullptr;
     ClubBoardPage* m_boardPage = nullptr;
     ClubAttachmentPage* m_attachmentPage = nullptr;
-    QTabWidget* m_billingPages = nullptr;
+    ClubBillingPage* m_billing = nullptr;
     int m_billingPage = 0;
     FormSetPage* m_formSetPage = nullptr;
     ClubRecipientPage* m_recipientPage = nullptr;

@@ -1,0 +1,840 @@
+#include "federation_clubs/ui/ClubBillingPage.h"
+
+#include "billing/ChargeCopies.h"
+#include "billing/CostTypeStatusPresets.h"
+#include "billing/ui/TfSollMaske.h"
+#include "billing/ui/TfSollMaskeKA.h"
+#include "federation_clubs/ui/BillingSettingsForm.h"
+#include "federation_clubs/ui/ClubInsurancePage.h"
+#include "members_plots/ui/TfUGruppeDlg.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/grid/GridColors.h"
+#include "foundation/grid/GridTableModel.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+#include "foundation/pickers/ui/BoundSelect.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/widgets/dialogs/TfJahrDlg.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString kNothing = QStringLiteral("Nichts ausgewählt!");
+const QString kAll = QStringLiteral("Alles");
+const QColor kSilver(0xC0, 0xC0, 0xC0);
+
+enum SubPageIndex { Presets = 0, Settings = 1, Insurance = 2 };
+
+QString field(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+ClubBillingPage::ClubBillingPage(AppContext& context, std::function<int()> clubKey, QWidget* parent)
+    : QWidget(parent), m_context(context), m_clubKey(std::move(clubKey))
+{
+    setObjectName(QStringLiteral("TabAbrechnung"));
+    auto* layout = new QVBoxLayout(this);
+    m_header = new QWidget;
+    m_header->setObjectName(QStringLiteral("PanelAbrechnung"));
+    m_header->setAutoFillBackground(true);
+    buildHeader(m_header);
+    layout->addWidget(m_header);
+
+    m_pages = new QTabWidget;
+    m_pages->setObjectName(QStringLiteral("PC_AB"));
+    layout->addWidget(m_pages, 1);
+
+    buildPresetPage();
+    addSubPage(m_presetPage, QStringLiteral("Vorgaben f. Mitglieder"), [this] { openPresets(); },
+               [this] { return closePresets(); });
+    m_settings = new BillingSettingsForm(BillingSettingsForm::Level::Club, m_context);
+    addSubPage(
+        m_settings, QStringLiteral("Abrechnungs- Einstellungen"),
+        [this] {
+            m_settings->open(m_clubKey(), year());
+            m_settings->setMemberPanelVisible(m_bezug == QLatin1String("M"));
+        },
+        [this] {
+            if (!m_settings->save())
+                return false;
+            m_settings->close();
+            return true;
+        });
+    m_insurance = new ClubInsurancePage(m_context, m_clubKey, [this] { return year(); });
+    m_insurance->dialogRunner = [this](QDialog& d) { return runDialog(d); };
+    addSubPage(m_insurance, QStringLiteral("Laubenversicherung"), [this] { m_insurance->enter(); },
+               [this] { return m_insurance->leave(); });
+    connect(m_pages, &QTabWidget::currentChanged, this, &ClubBillingPage::subPageChanged);
+    buildMenus();
+    SetPresetMode(m_context.state().vVerband ? QStringLiteral("V") : QStringLiteral("M"));
+}
+
+ClubBillingPage::~ClubBillingPage() = default;
+
+void ClubBillingPage::buildHeader(QWidget* header)
+{
+    auto* row = new QHBoxLayout(header);
+    row->addWidget(new QLabel(QStringLiteral("Abrechnungsjahr:")));
+    m_year = new QSpinBox;
+    m_year->setObjectName(QStringLiteral("EGJahr"));
+    m_year->setRange(1900, 2999);
+    m_year->setValue(m_context.businessYear() > 0 ? m_context.businessYear() : QDate::currentDate().year());
+    m_shownYear = m_year->value();
+    // The year takes effect when the user has finished typing it (or used the arrows).
+    m_year->setKeyboardTracking(false);
+    connect(m_year, &QSpinBox::valueChanged, this, [this] { yearChanged(); });
+    row->addWidget(m_year);
+    m_copyYear = new QPushButton(QStringLiteral("Daten in neues Jahr kopieren"));
+    m_copyYear->setObjectName(QStringLiteral("BitBtn5"));
+    m_copyYear->setToolTip(
+        QStringLiteral("Kopiert Kostenarten, Laubenversicherungen, Abrechnungsvorgaben, Zeitungen, Bodenwerte  in neues Jahr"));
+    m_copyYear->setAutoDefault(false);
+    connect(m_copyYear, &QPushButton::clicked, this, &ClubBillingPage::copyYear);
+    row->addWidget(m_copyYear);
+    row->addSpacing(20);
+    m_kaLabel = new QLabel(QStringLiteral("Kostenarten Verein"));
+    row->addWidget(m_kaLabel);
+    if (m_context.state().vVerband) {
+        m_rbMembers = new QRadioButton(QStringLiteral("Kostenarten Mitglieder"));
+        m_rbClub = new QRadioButton(QStringLiteral("Kostenarten Verein"));
+        m_rbClub->setChecked(true);
+        auto* group = new QButtonGroup(header);
+        group->addButton(m_rbMembers);
+        group->addButton(m_rbClub);
+        row->addWidget(m_rbMembers);
+        row->addWidget(m_rbClub);
+        connect(m_rbMembers, &QRadioButton::toggled, this, [this](bool on) {
+            // rbVEClick: the presets of the chosen level, the current sub-page entered anew.
+            const bool entered = m_entered;
+            if (entered && !leaveSubPage(m_current)) {
+                const QSignalBlocker block(on ? m_rbMembers : m_rbClub);
+                (on ? m_rbClub : m_rbMembers)->setChecked(true);
+                return;
+            }
+            SetPresetMode(on ? QStringLiteral("M") : QStringLiteral("V"));
+            if (entered)
+                enterSubPage(m_current);
+        });
+    }
+    row->addStretch(1);
+}
+
+void ClubBillingPage::buildPresetPage()
+{
+    m_presetPage = new QWidget;
+    m_presetPage->setObjectName(QStringLiteral("TabVorgaben"));
+    auto* layout = new QVBoxLayout(m_presetPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_groups = new QTabBar;
+    m_groups->setObjectName(QStringLiteral("TC_KA"));
+    m_groups->setExpanding(false);
+    layout->addWidget(m_groups);
+    connect(m_groups, &QTabBar::currentChanged, this, &ClubBillingPage::groupChanged);
+
+    m_grid = new TfrTabG;
+    m_grid->setObjectName(QStringLiteral("frTabSoll"));
+    m_grid->setLayoutStore(&m_context.layouts());
+    m_grid->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(m_grid, 1);
+
+    RecordSet& set = m_grid->CD();
+    QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
+    QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
+    connect(insert, &QAction::triggered, this, &ClubBillingPage::newPreset);
+    connect(m_grid->Grid(), &QAbstractItemView::doubleClicked, this, [this] { editPreset(); });
+    set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet& rows) {
+        rows.setValue(field("ID_SOLL"),
+                      GetIBSQLResult(m_context.mainDatabase(), field("ID"), QStringLiteral("select ID from P_GETNEXT_ID_SOLL_VE")));
+        rows.setValue(field("ID_VE"), m_clubKey());
+        rows.setValue(field("JAHR"), year());
+        rows.setValue(field("DATUM"), QDate::currentDate());
+        rows.setValue(field("EBETRAG"), Money());
+        rows.setValue(field("GBETRAG"), Money());
+        rows.setValue(field("BMENGE"), Money());
+        rows.setValue(field("GRUPPE"), QStringLiteral("Sonstiges"));
+        rows.setValue(field("BEZUG"), m_bezug);
+    });
+    // The print flag before an edit, so that a changed one reaches the members' charges.
+    set.addHook(RecordSet::Event::BeforeEdit,
+                [this](RecordSet& rows) { m_daBefore = rows.value(field("DA")).toString(); });
+    m_grid->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {
+        const RecordSet& rows = m_grid->CD();
+        const int status = rows.fieldIndex(field("STATUS"));
+        const int renr = rows.fieldIndex(field("RENR"));
+        const bool inactive = status >= 0 && rows.value(cell.row, status).toString().trimmed() != QLatin1String("A");
+        if ((cell.fieldName == QLatin1String("STATUS") || cell.fieldName == QLatin1String("TEXT")) && inactive)
+            colors.background = kSilver;
+        if (cell.fieldName == QLatin1String("TEXT") && renr >= 0
+            && !rows.value(cell.row, renr).toString().trimmed().isEmpty()) {
+            colors.background = toQColor(m_grid->colors().markColor);
+            colors.font = Qt::black;
+        }
+    });
+}
+
+void ClubBillingPage::buildMenus()
+{
+    auto menu = [this](const QString& title) { return new QMenu(title, this); };
+    m_takeOverClub = menu(QString());
+    m_takeOverClub->addAction(QStringLiteral("Alle Vorgaben aus den Stamm-Kostenarten übernehmen"), this,
+                              &ClubBillingPage::takeOverStandardPresets);
+
+    m_templates = menu(QString());
+    m_templates->setToolTipsVisible(true);
+    m_templates->addAction(QStringLiteral("Standardkostenarten f. Vereinsversion übernehmen"), this,
+                           &ClubBillingPage::takeOverStandardPresets);
+    m_templates->addSeparator();
+    const std::pair<const char*, KaPreset> templates[] = {
+        {"Wasser verbauchsabhängig ohne Schwund setzen", KaPreset::WaterWithoutLoss},
+        {"Wasser verbauchsabhängig mit Schwund setzen", KaPreset::WaterWithLoss},
+        {"Wasser Pauschalabrechnung setzen", KaPreset::WaterFlat},
+        {"Strom verbauchsabhängig ohne Schwund setzen", KaPreset::PowerWithoutLoss},
+        {"Strom verbauchsabhängig mit Schwund setzen", KaPreset::PowerWithLoss},
+        {"Strom Pauschalabrechnung setzen", KaPreset::PowerFlat},
+    };
+    for (const auto& [caption, preset] : templates) {
+        QAction* a = m_templates->addAction(QString::fromUtf8(caption), this,
+                                            [this, p = preset] { applyConsumptionTemplate(int(p)); });
+        a->setToolTip(QStringLiteral("Setzt Stamm-Kostenarten (!)  und KA im Verein auf Vorgaben"));
+    }
+
+    m_assign = menu(QString());
+    m_assign->setToolTipsVisible(true);
+    QMenu* to = m_assign->addMenu(QStringLiteral("Zuordnen"));
+    to->addAction(QStringLiteral("zu allen Mitgliedern"), this, [this] { AssignPresetsToMembers(AllStatuses); });
+    to->addAction(QStringLiteral("zu Mitgliedern mit Status ..."), this, &ClubBillingPage::assignToMembersWithStatus);
+    to->addAction(QStringLiteral("zu Mitgliedern einer Mitgliedergruppe ..."), this, &ClubBillingPage::assignToMemberGroup)
+        ->setToolTip(QStringLiteral("Zuordnung ausgewählter Kostenarten zu Mitgliedern einer Mitgliedergruppe"));
+    QMenu* from = m_assign->addMenu(QStringLiteral("Löschen"));
+    from->addAction(QStringLiteral("bei allen Mitgliedern"), this, [this] { DeletePresetsFromMembers(AllStatuses); });
+    from->addAction(QStringLiteral("bei Mitgliedern mit Status ..."), this, &ClubBillingPage::deleteFromMembersWithStatus);
+    from->addAction(QStringLiteral("bei Mitgliedern einer Mitgliedergruppe ..."), this,
+                    &ClubBillingPage::deleteFromMemberGroup);
+
+    // The charge and invoice runs come with their own work; their menus stand here already.
+    m_calcClub = menu(QString());
+    m_calcClub->addAction(QStringLiteral("Berechnung der Sollstellungen für den Verein"))->setEnabled(false);
+    m_calcMembers = menu(QString());
+    m_calcMembers->addAction(QStringLiteral("Berechnung der Sollstellungen für Mitglieder"))->setEnabled(false);
+    m_invoiceClub = menu(QString());
+    m_invoiceClub->addAction(QStringLiteral("Rechnung für Verein erstellen"))->setEnabled(false);
+    m_invoiceMembers = menu(QString());
+    m_invoiceMembers->addAction(QStringLiteral("Mitglieder-Rechnungen erstellen"))->setEnabled(false);
+
+    m_tools = menu(QString());
+    m_tools->addAction(QStringLiteral("Für markierte Positionen bei Mitgliedern in Sollst. \"Anhang drucken\" setzen"),
+                       this, [this] { setPrintAttachment(true); });
+    m_tools->addAction(QStringLiteral("Für markierte  Positionen bei Mitgliedern in Sollst. \"Anhang drucken\" rücksetzen"),
+                       this, [this] { setPrintAttachment(false); });
+    m_tools->addAction(QStringLiteral("Markierte Positionen in  neues Jahr kopieren"), this,
+                       &ClubBillingPage::copyMarkedToYear);
+    m_tools->addSeparator();
+    for (const char* caption : {"Wasserablesungen mit Verbrauch=0 ...", "Stromablesungen mit Verbrauch=0 ...",
+                                "fehlende RENR bei berechneten Sollpositionen f. akt. Jahr nachtragen "})
+        m_tools->addAction(QString::fromUtf8(caption))->setEnabled(false);
+
+    m_grid->setupUB(2, QStringLiteral("Löschen"), QStringLiteral("Löschen aller nicht in Rechnung gestellten Sollpositionen"),
+                    [this] { deleteShownOpenPresets(); });
+    m_grid->setupUB(3, QStringLiteral("Zuordnung"), QStringLiteral("Zuordnung von Kostenarten zu Mitgliedern"), {}, m_assign);
+    m_grid->setupUB(6, QStringLiteral("Hilfsfunktionen"), QStringLiteral("Hilfsfunktionen"), {}, m_tools);
+    m_grid->setupUB(7, QStringLiteral("Protokoll"), QStringLiteral("Zeige Berechnungsprotokoll"),
+                    [this] { m_context.showProtocol(); });
+}
+
+int ClubBillingPage::addSubPage(QWidget* page, const QString& caption, std::function<void()> enter,
+                                std::function<bool()> leave, Shown shown)
+{
+    m_subPages.append({page, std::move(enter), std::move(leave), shown});
+    const QSignalBlocker block(m_pages);
+    const int index = m_pages->addTab(page, caption);
+    if (!m_subPages.isEmpty())
+        updateVisibility();
+    return index;
+}
+
+int ClubBillingPage::year() const
+{
+    return m_year->value();
+}
+
+void ClubBillingPage::setYear(int year)
+{
+    m_year->setValue(year);
+}
+
+void ClubBillingPage::SetPresetMode(const QString& bezug)
+{
+    m_bezug = bezug == QLatin1String("V") ? QStringLiteral("V") : QStringLiteral("M");
+    const bool club = m_bezug == QLatin1String("V");
+    m_pages->setTabText(Presets, club ? QStringLiteral("Soll-Vorgaben Verein") : QStringLiteral("Vorgaben f. Mitglieder"));
+    if (club && setPageCaption)
+        setPageCaption(QStringLiteral("Abrechnung"));
+    QPalette palette = m_header->palette();
+    palette.setColor(QPalette::Window, club ? QColor(Qt::yellow) : kSilver);
+    m_header->setPalette(palette);
+    m_kaLabel->setVisible(club);
+    m_settings->setMemberPanelVisible(!club);
+    m_grid->setupUB(1, QStringLiteral("Vorgaben"),
+                    club ? QStringLiteral("Alle Vorgaben aus den Stamm-Kostenarten übernehmen")
+                         : QStringLiteral("Setzt Stamm-Kostenarten (!)  und KA im Verein auf Vorgaben"),
+                    {}, club ? m_takeOverClub : m_templates);
+    m_grid->UB(2)->setVisible(club);
+    m_grid->UB(3)->setVisible(!club);
+    m_grid->setupUB(4, QStringLiteral("Berechnen"), QStringLiteral("Berechnen von Sollstellungsbeträgen"), {},
+                    club ? m_calcClub : m_calcMembers);
+    m_grid->setupUB(5, QStringLiteral("Rechnungen"),
+                    club ? QStringLiteral("Rechnung für Verein erstellen") : QStringLiteral("Mitglieder-Rechnungen erstellen"),
+                    {}, club ? m_invoiceClub : m_invoiceMembers);
+    m_grid->UB(6)->setVisible(!club);
+    updateVisibility();
+}
+
+void ClubBillingPage::updateVisibility()
+{
+    const bool club = m_bezug == QLatin1String("V");
+    for (int i = 0; i < m_subPages.size(); ++i) {
+        const Shown shown = m_subPages.at(i).shown;
+        m_pages->setTabVisible(i, shown == Shown::Always || (shown == Shown::ClubCharges) == club);
+    }
+}
+
+// --- Entering and leaving ------------------------------------------------------------------------
+
+void ClubBillingPage::enter()
+{
+    m_entered = true;
+    m_current = m_pages->currentIndex();
+    enterSubPage(m_current);
+}
+
+bool ClubBillingPage::leave()
+{
+    if (!m_entered)
+        return true;
+    if (!leaveSubPage(m_current))
+        return false;
+    m_entered = false;
+    return true;
+}
+
+void ClubBillingPage::enterSubPage(int index)
+{
+    if (index >= 0 && index < m_subPages.size() && m_subPages.at(index).enter)
+        runGuarded([&] { m_subPages.at(index).enter(); }, m_context.prompter());
+}
+
+bool ClubBillingPage::leaveSubPage(int index)
+{
+    if (index < 0 || index >= m_subPages.size() || !m_subPages.at(index).leave)
+        return true;
+    bool left = false;
+    runGuarded([&] { left = m_subPages.at(index).leave(); }, m_context.prompter());
+    return left;
+}
+
+void ClubBillingPage::subPageChanged(int index)
+{
+    if (m_switching)
+        return;
+    if (!m_entered) {
+        m_current = index;
+        return;
+    }
+    if (!leaveSubPage(m_current)) {
+        m_switching = true;
+        m_pages->setCurrentIndex(m_current);
+        m_switching = false;
+        return;
+    }
+    m_current = index;
+    enterSubPage(index);
+}
+
+void ClubBillingPage::yearChanged()
+{
+    if (year() == m_shownYear)
+        return;
+    if (m_entered && !leaveSubPage(m_current)) {
+        // What was typed for the shown year could not be written: the page stays on it.
+        const QSignalBlocker block(m_year);
+        m_year->setValue(m_shownYear);
+        return;
+    }
+    m_shownYear = year();
+    if (m_entered)
+        enterSubPage(m_current);
+}
+
+// --- Presets grid -----------------------------------------------------------------------------------
+
+void ClubBillingPage::openPresets()
+{
+    rebuildGroupTabs();
+    OpenIBBound(*m_grid, QStringLiteral("select K.*  from T_VE_SOLL K  where ID_VE=? and K.JAHR=? and BEZUG=?"),
+                {m_clubKey(), year(), m_bezug}, QStringLiteral("T_VE_SOLL"), QStringLiteral("VE_SOLL"),
+                m_context.state().CurrentUser, m_context.mainDatabase());
+    applyGroupFilter();
+}
+
+bool ClubBillingPage::closePresets()
+{
+    if (!m_grid->CD().isOpen())
+        return true;
+    if (!savePresets())
+        return false;
+    return m_grid->CloseDataset();
+}
+
+bool ClubBillingPage::savePresets()
+{
+    RecordSet& set = m_grid->CD();
+    if (!set.isOpen())
+        return true;
+    // A changed print flag of a member preset reaches the members' open charges of that cost
+    // type and year in the same transaction that writes the preset (club edition).
+    struct DaChange {
+        int idKa;
+        int year;
+        bool print;
+    };
+    QList<DaChange> daChanges;
+    if (set.isEditing()) {
+        const QString before = m_daBefore;
+        const QString after = set.value(field("DA")).toString();
+        const bool follow = !m_context.state().vVerband && m_bezug == QLatin1String("M") && before != after;
+        if (follow)
+            daChanges.append({set.value(field("ID_KA")).toInt(), set.value(field("JAHR")).toInt(),
+                              after == QLatin1String("J")});
+        try {
+            set.post();
+        } catch (const Error& e) {
+            m_context.prompter().error(e.message());
+            return false;
+        }
+    }
+    if (!set.hasChanges() && daChanges.isEmpty())
+        return true;
+    const int club = m_clubKey();
+    const bool saved = UnitOfWork::runReported(
+        m_context.mainDatabase(),
+        [&](db::Transaction& t) {
+            m_grid->ApplyPendingUpdates(t);
+            for (const DaChange& c : daChanges)
+                SetMemberChargesPrintAttachment(t, club, c.year, c.idKa, c.print);
+        },
+        m_context.prompter());
+    if (saved)
+        set.mergeChangeLog();
+    return saved;
+}
+
+void ClubBillingPage::rebuildGroupTabs()
+{
+    const QString current = m_groups->count() > 0 ? m_groups->tabText(m_groups->currentIndex()) : QString();
+    const QSignalBlocker block(m_groups);
+    while (m_groups->count() > 0)
+        m_groups->removeTab(0);
+    QStringList groups;
+    runGuarded(
+        [&] {
+            groups = UnitOfWork::read(m_context.mainDatabase(), [&](db::Transaction& t) {
+                QStringList result;
+                db::Statement statement(
+                    t, QStringLiteral("select distinct gruppe from T_KOST_ART where STATUS='A' and BEZUG=?"));
+                db::ResultSet rows = statement.open({m_bezug});
+                while (rows.next())
+                    result << rows.value(0).toString();
+                return result;
+            });
+        },
+        m_context.prompter());
+    for (const QString& group : groups) {
+        if (!group.trimmed().isEmpty())
+            m_groups->addTab(group);
+    }
+    m_groups->addTab(kAll);
+    int index = m_groups->count() - 1;
+    for (int i = 0; i < m_groups->count(); ++i) {
+        if (m_groups->tabText(i) == current)
+            index = i;
+    }
+    m_groups->setCurrentIndex(index);
+}
+
+QString ClubBillingPage::groupOfTab() const
+{
+    return m_groups->count() > 0 ? m_groups->tabText(m_groups->currentIndex()) : kAll;
+}
+
+void ClubBillingPage::groupChanged(int)
+{
+    // TC_KAChanging: the marks belong to the rows of the tab the user saw.
+    m_grid->btClearAllClick();
+    applyGroupFilter();
+}
+
+void ClubBillingPage::applyGroupFilter()
+{
+    RecordSet& set = m_grid->CD();
+    if (!set.isOpen())
+        return;
+    const QString group = groupOfTab();
+    const int gruppe = set.fieldIndex(field("GRUPPE"));
+    if (group == kAll || gruppe < 0) {
+        set.setFilter(nullptr);
+        return;
+    }
+    set.setFilter([gruppe, group](const VarArray& values) { return values.at(gruppe).toString() == group; });
+}
+
+int ClubBillingPage::runDialog(QDialog& dialog)
+{
+    return dialogRunner ? dialogRunner(dialog) : dialog.exec();
+}
+
+void ClubBillingPage::newPreset()
+{
+    RecordSet& set = m_grid->CD();
+    if (m_dialogOpen || !set.isOpen())
+        return;
+    if (!runGuarded([&] { set.append(); }, m_context.prompter()))
+        return;
+    editPreset();
+}
+
+void ClubBillingPage::editPreset()
+{
+    RecordSet& set = m_grid->CD();
+    if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0 || set.value(field("ID_SOLL")).toInt() == 0)
+        return;
+    m_dialogOpen = true;
+    const qint64 key = set.value(field("ID_SOLL")).toInt64();
+    int result = QDialog::Rejected;
+    try {
+        if (m_context.state().vVerband && m_bezug == QLatin1String("V")) {
+            TfSollMaske dialog(m_context, set, QStringLiteral("V"), groupOfTab(), this);
+            result = runDialog(dialog);
+        } else {
+            TfSollMaskeKA dialog(m_context, set, QStringLiteral("M"), this);
+            result = runDialog(dialog);
+        }
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+    m_dialogOpen = false;
+    if (result != QDialog::Accepted) {
+        if (set.isEditing())
+            set.cancel();
+        return;
+    }
+    if (savePresets())
+        m_grid->RefreshRow(field("ID_SOLL"), key);
+}
+
+QList<PresetCopy> ClubBillingPage::markedPresets(bool report)
+{
+    QList<PresetCopy> rows;
+    RecordSet& set = m_grid->CD();
+    if (!set.isOpen())
+        return rows;
+    const int ka = set.fieldIndex(field("ID_KA")), q = set.fieldIndex(field("BMENGE")),
+              p = set.fieldIndex(field("EBETRAG")), g = set.fieldIndex(field("GBETRAG")),
+              s = set.fieldIndex(field("STATUS")), da = set.fieldIndex(field("DA")), bz = set.fieldIndex(field("BEZUG"));
+    for (RecordSet::RowId id : m_grid->markedRows()) {
+        rows.append({set.valueOf(id, ka).toInt(), set.valueOf(id, q).toMoney(), set.valueOf(id, p).toMoney(),
+                     set.valueOf(id, g).toMoney(), set.valueOf(id, s).toString(), set.valueOf(id, da).toString(),
+                     set.valueOf(id, bz).toString()});
+    }
+    if (rows.isEmpty() && report)
+        m_context.prompter().warning(kNothing);
+    return rows;
+}
+
+bool ClubBillingPage::runWork(const std::function<void(db::Transaction&)>& work)
+{
+    WaitCursor wait;
+    return UnitOfWork::runReported(m_context.mainDatabase(), work, m_context.prompter());
+}
+
+void ClubBillingPage::CopyStandardPresets()
+{
+    if (!m_context.prompter().confirm(QStringLiteral("Standardvorgaben überschreiben evtl. bereits gefüllte Felder.\nWeiter?")))
+        return;
+    const int club = m_clubKey(), y = year();
+    const bool federation = m_context.state().vVerband;
+    if (runWork([&](db::Transaction& t) {
+            if (federation)
+                CopyActiveCostTypesToClub(t, club, y);
+            else
+                CopyStandardCostTypesForMembers(t, club, y);
+        }))
+        m_grid->Refresh();
+}
+
+void ClubBillingPage::takeOverStandardPresets()
+{
+    if (m_bezug == QLatin1String("M")
+        && !m_context.prompter().confirm(QStringLiteral("Es werden alle KA übernommen,\nnicht nur die aktuelle Gruppe!\nWeiter ?")))
+        return;
+    if (!savePresets())
+        return;
+    CopyStandardPresets();
+}
+
+void ClubBillingPage::applyConsumptionTemplate(int preset)
+{
+    if (!m_context.prompter().confirm(
+            QStringLiteral("Achtung!\nHierdurch werden auch die Stamm-Kostenarten angepasst!\nWeiter?")))
+        return;
+    if (!savePresets())
+        return;
+    const bool applied = runGuarded(
+        [&] {
+            SetKAStatusListe(m_context.mainDatabase(), m_context.prompter(), CostTypeTable, QStringLiteral("M"),
+                             StatusListOf(KaPreset(preset)));
+        },
+        m_context.prompter());
+    if (applied)
+        CopyStandardPresets();
+    m_grid->Refresh();
+}
+
+void ClubBillingPage::AssignPresetsToMembers(const QString& status)
+{
+    if (!savePresets())
+        return;
+    const QList<PresetCopy> rows = markedPresets();
+    if (rows.isEmpty())
+        return;
+    const int club = m_clubKey(), y = year();
+    runWork([&](db::Transaction& t) {
+        for (const PresetCopy& row : rows)
+            AssignPresetToMembers(t, club, y, row.idKa, status);
+    });
+}
+
+bool ClubBillingPage::DeletePresetsFromMembers(const QString& status)
+{
+    if (!savePresets())
+        return false;
+    const QList<PresetCopy> rows = markedPresets();
+    if (rows.isEmpty())
+        return false;
+    if (!m_context.prompter().confirm(QStringLiteral("Es werden alle markierten und noch nicht in Rechnung gestellten "
+                                                     "Sollpositionen\n bei allen Mitgliedern des Vereins gelöscht!\nWeiter?")))
+        return false;
+    const int club = m_clubKey(), y = year();
+    return runWork([&](db::Transaction& t) {
+        for (const PresetCopy& row : rows)
+            DeletePresetFromMembers(t, club, y, row.idKa, status);
+    });
+}
+
+void ClubBillingPage::assignToMembersWithStatus()
+{
+    if (!savePresets() || markedPresets().isEmpty())
+        return;
+    const QString chosen = m_context.chooseStatusList().toUpper();
+    for (const QString& letter : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        AssignPresetsToMembers(letter.trimmed());
+}
+
+void ClubBillingPage::deleteFromMembersWithStatus()
+{
+    if (!savePresets() || markedPresets().isEmpty())
+        return;
+    const QString chosen = m_context.chooseStatusList().toUpper();
+    for (const QString& letter : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        DeletePresetsFromMembers(letter.trimmed());
+}
+
+namespace {
+
+// The member group as the procedures take it: upper case, no trailing blanks.
+QString normalGroup(const QString& group)
+{
+    QString g = group.toUpper();
+    while (g.endsWith(QLatin1Char(' ')))
+        g.chop(1);
+    return g;
+}
+
+} // namespace
+
+void ClubBillingPage::assignToMemberGroup()
+{
+    TfUGruppeDlg dialog(m_context.mainDatabase(), this);
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    const QString group = normalGroup(dialog.UGRUPPE());
+    if (group.trimmed().isEmpty() || !savePresets())
+        return;
+    const QList<PresetCopy> rows = markedPresets();
+    if (rows.isEmpty())
+        return;
+    const int club = m_clubKey(), y = year();
+    runWork([&](db::Transaction& t) {
+        for (const PresetCopy& row : rows)
+            AssignPresetToMemberGroup(t, club, y, row.idKa, group);
+    });
+}
+
+void ClubBillingPage::deleteFromMemberGroup()
+{
+    TfUGruppeDlg dialog(m_context.mainDatabase(), this);
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    const QString group = normalGroup(dialog.UGRUPPE());
+    if (group.trimmed().isEmpty() || !savePresets())
+        return;
+    const QList<PresetCopy> rows = markedPresets();
+    if (rows.isEmpty())
+        return;
+    const int club = m_clubKey(), y = year();
+    runWork([&](db::Transaction& t) {
+        for (const PresetCopy& row : rows)
+            DeletePresetFromMemberGroup(t, club, y, row.idKa, group);
+    });
+}
+
+void ClubBillingPage::deleteShownOpenPresets()
+{
+    RecordSet& set = m_grid->CD();
+    if (!set.isOpen())
+        return;
+    if (!m_context.prompter().confirm(
+            QStringLiteral("Es werden alle angezeigten und noch nicht berechneten Sollpositionen gelöscht!\nWeiter?")))
+        return;
+    if (!savePresets())
+        return;
+    QList<qint64> keys;
+    const int id = set.fieldIndex(field("ID_SOLL"));
+    for (int row = 0; row < set.rowCount(); ++row)
+        keys.append(set.value(row, id).toInt64());
+    const bool done = runWork([&](db::Transaction& t) {
+        db::Statement del(t, QStringLiteral("delete from T_VE_SOLL where (ID_SOLL=?) and ((RENR is NULL) or (RENR=''))"));
+        for (qint64 key : keys)
+            del.execute({key});
+    });
+    if (done)
+        m_grid->Refresh();
+}
+
+void ClubBillingPage::setPrintAttachment(bool print)
+{
+    if (!savePresets())
+        return;
+    RecordSet& set = m_grid->CD();
+    const std::vector<RecordSet::RowId> marked = m_grid->markedRows();
+    if (marked.empty()) {
+        m_context.prompter().warning(kNothing);
+        return;
+    }
+    const QString flag = print ? QStringLiteral("J") : QStringLiteral("N");
+    if (m_context.state().vVerband) {
+        // The federation edition sets the flag of the presets themselves.
+        const bool done = runGuarded(
+            [&] {
+                for (RecordSet::RowId id : marked) {
+                    if (!set.gotoId(id))
+                        continue;
+                    set.edit();
+                    set.setValue(field("DA"), flag);
+                    set.post();
+                }
+            },
+            m_context.prompter());
+        if (done)
+            savePresets();
+    } else {
+        const QList<PresetCopy> rows = markedPresets(false);
+        const int club = m_clubKey(), y = year();
+        runWork([&](db::Transaction& t) {
+            for (const PresetCopy& row : rows)
+                SetMemberChargesPrintAttachment(t, club, y, row.idKa, print);
+        });
+    }
+    m_grid->Refresh();
+}
+
+void ClubBillingPage::copyMarkedToYear()
+{
+    if (!savePresets())
+        return;
+    const QList<PresetCopy> rows = markedPresets();
+    if (rows.isEmpty())
+        return;
+    TfJahrDlg dialog(this);
+    dialog.setTitel(QStringLiteral("Kopiere nach Jahr:"));
+    dialog.EJahr()->setValue(year() + 1);
+    if (runDialog(dialog) != QDialog::Accepted || dialog.jahr() == 0)
+        return;
+    const int club = m_clubKey(), target = dialog.jahr();
+    if (runWork([&](db::Transaction& t) { CopyPresetsToYear(t, club, target, rows); }))
+        m_context.prompter().information(QStringLiteral("Die markierten Positionen wurden in das Jahr %1 kopiert.").arg(target));
+}
+
+void ClubBillingPage::copyYear()
+{
+    TfJahrDlg dialog(this);
+    dialog.setTitel(QStringLiteral("Kopiere nach Jahr:"));
+    dialog.EJahr()->setValue(year() + 1);
+    if (runDialog(dialog) != QDialog::Accepted || dialog.jahr() == 0)
+        return;
+    const int club = m_clubKey(), from = year(), to = dialog.jahr();
+    if (from == to) {
+        m_context.prompter().warning(QStringLiteral("Das Zieljahr ist das angezeigte Jahr; es wird nichts kopiert."));
+        return;
+    }
+    // What is on the page now belongs to the copy.
+    if (m_entered && !leaveSubPage(m_current))
+        return;
+    QString question = QStringLiteral("Kostenarten, Laubenversicherungen, Abrechnungsvorgaben und Zeitungen des Vereins "
+                                      "aus %1 in das Jahr %2 kopieren?\nDie Bodenwerte und Hebesätze der Gemarkungen "
+                                      "gelten für alle Vereine und werden für alle Vereine kopiert.")
+                           .arg(from)
+                           .arg(to);
+    bool hasData = false;
+    runGuarded([&] { hasData = ClubYearHasData(m_context.mainDatabase(), club, to); }, m_context.prompter());
+    if (hasData)
+        question += QStringLiteral("\nDas Jahr %1 enthält bereits Daten des Vereins: offene Positionen werden ersetzt, "
+                                   "berechnete bleiben unverändert.")
+                        .arg(to);
+    if (m_context.prompter().confirm(question)) {
+        if (runWork([&](db::Transaction& t) { CopyClubYear(t, club, from, to); }))
+            m_context.prompter().information(QStringLiteral("Die Daten wurden in das Jahr %1 kopiert.").arg(to));
+    }
+    if (m_entered)
+        enterSubPage(m_current);
+}
+
+} // namespace qel

@@ -1,0 +1,235 @@
+// The club form's billing page headless: the settings of each year created, switched and
+// saved (a failed save reported with the input kept), the presets grid with its group tabs and
+// the print flag that reaches the members' open charges, the year copy, and the insurance
+// conditions of the club.
+
+#include "ClubTestSupport.h"
+
+#include "federation_clubs/ui/BillingSettingsForm.h"
+#include "federation_clubs/ui/ClubBillingPage.h"
+#include "federation_clubs/ui/ClubInsurancePage.h"
+#include "federation_clubs/ui/TfVereinsMask.h"
+#include "foundation/FormTestSupport.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/widgets/controls/TDBJNCheckBox.h"
+#include "foundation/widgets/dialogs/TfJahrDlg.h"
+
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace qel {
+namespace {
+
+using Answer = Prompter::Answer;
+
+class ClubBillingPageTest : public test::DatabaseTest {
+protected:
+    ClubBillingPageTest()
+    {
+        data.club(5, "Eins");
+        data.club(6, "Zwei");
+        data.member(50, 5);
+        data.member(60, 6);
+        context.state().pID_VE = 5;
+        club = CreateIBClientDataSet(db(), "select V.* from T_VEREINE V where ID_VE = ?", {5}, "T_VEREINE");
+        form = std::make_unique<TfVereinsMask>(context, *club, nullptr, 5);
+        form->FormActivate();
+        page = form->billingPage();
+        // The year dialog as a user who accepts the proposed year.
+        page->dialogRunner = [](QDialog& dialog) {
+            if (auto* year = qobject_cast<TfJahrDlg*>(&dialog)) {
+                year->done(QDialog::Accepted);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+    }
+
+    void exec(const char* sql, const db::Params& params = {}) { ASSERT_TRUE(ExecuteIBSQL(db(), sql, params)) << sql; }
+    Value value(const char* sql, const db::Params& params = {})
+    {
+        return GetIBSQLResult(db(), QStringLiteral("V"), QString::fromUtf8(sql), params);
+    }
+    void preset(int idSoll, int idVe, int year, int idKa, const char* group, const char* renr = nullptr)
+    {
+        exec("insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT, GRUPPE, BMENGE, EBETRAG, GBETRAG, STATUS, "
+             "DA, RENR) values (?, ?, ?, 'M', ?, 'Vorgabe', ?, 1, 10, 10, 'A', 'N', ?)",
+             {90000 + idSoll, idVe, year, idKa, QString::fromUtf8(group), renr ? Value(QString::fromLatin1(renr)) : Value()});
+    }
+    QSpinBox* spin(const char* field)
+    {
+        return qobject_cast<QSpinBox*>(page->settingsForm()->editorFor(QString::fromLatin1(field)));
+    }
+
+    test::ClubData data{db()};
+    test::ClubTestContext context{db()};
+    ScriptedPrompter& prompter = context.scriptedPrompter();
+    std::unique_ptr<RecordSet> club;
+    std::unique_ptr<TfVereinsMask> form;
+    ClubBillingPage* page = nullptr;
+};
+
+TEST_F(ClubBillingPageTest, TheSubPagesStandInTheirPlaces)
+{
+    QStringList captions;
+    for (int i = 0; i < page->PC_AB()->count(); ++i)
+        captions << page->PC_AB()->tabText(i);
+    EXPECT_EQ(captions, (QStringList{"Vorgaben f. Mitglieder", "Abrechnungs- Einstellungen", "Laubenversicherung",
+                                     "Rechnungsform", "Rechnungen", "Post- / Rechnungsempfänger"}));
+    EXPECT_EQ(page->EGJahr()->value(), 2024);
+    EXPECT_EQ(page->presetMode(), "M");
+    EXPECT_FALSE(page->clubChargesLabel()->isVisibleTo(form.get()));
+}
+
+TEST_F(ClubBillingPageTest, TheSettingsOfEachYearAreCreatedSwitchedAndSaved)
+{
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    page->PC_AB()->setCurrentIndex(1);
+    ASSERT_TRUE(page->settingsForm()->isOpen());
+    EXPECT_EQ(value("select count(*) as V from T_ABRVORG_VE").toInt(), 0) << "written when the page is left";
+    EXPECT_EQ(page->settingsForm()->insuranceModeBox()->currentText(), "Detaillierte LV");
+    spin("MAHNFRIST1")->setValue(14);
+
+    page->EGJahr()->setValue(2025);
+    EXPECT_EQ(value("select MAHNFRIST1 as V from T_ABRVORG_VE where ID_VE = 5 and JAHR = 2024").toInt(), 14);
+    EXPECT_EQ(spin("MAHNFRIST1")->value(), 0) << "the new year's row";
+    test::pickEntry(page->settingsForm()->insuranceModeBox(), 1); // "Einfach-LV"
+    spin("MAHNFRIST2")->setValue(30);
+
+    page->PC_AB()->setCurrentIndex(0);
+    EXPECT_EQ(value("select ABRMODUS_LV || MAHNFRIST2 as V from T_ABRVORG_VE where ID_VE = 5 and JAHR = 2025").toString(),
+              "E30");
+    page->EGJahr()->setValue(2024);
+    page->PC_AB()->setCurrentIndex(1);
+    EXPECT_EQ(spin("MAHNFRIST1")->value(), 14);
+    form->PC1()->setCurrentIndex(TfVereinsMask::Allgemein);
+    EXPECT_EQ(value("select count(*) as V from T_ABRVORG_VE").toInt(), 2);
+    EXPECT_EQ(value("select count(*) as V from T_ABRVORG_VE where ID_VE <> 5").toInt(), 0);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(ClubBillingPageTest, AnEmptyInsuranceModeShowsAndStoresTheDetailedOne)
+{
+    exec("insert into T_ABRVORG_VE (ID_VE, JAHR, ABRMODUS_LV, LV_ALS_SUMME) values (5, 2024, NULL, 'J')");
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    page->PC_AB()->setCurrentIndex(1);
+    EXPECT_EQ(page->settingsForm()->insuranceModeBox()->currentText(), "Detaillierte LV");
+    EXPECT_TRUE(page->settingsForm()->totalOnlyBox()->isChecked());
+    page->PC_AB()->setCurrentIndex(0);
+    EXPECT_EQ(value("select ABRMODUS_LV as V from T_ABRVORG_VE where ID_VE = 5 and JAHR = 2024").toString(), "D");
+}
+
+TEST_F(ClubBillingPageTest, AFailedSaveIsReportedAndTheInputStays)
+{
+    exec("create exception E_TEST_SAVE 'gesperrt'");
+    exec("create trigger T_TEST_SAVE for T_ABRVORG_VE before insert as begin exception E_TEST_SAVE; end");
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    page->PC_AB()->setCurrentIndex(1);
+    spin("MAHNFRIST1")->setValue(21);
+    page->PC_AB()->setCurrentIndex(0);
+    ASSERT_FALSE(prompter.messages().isEmpty());
+    EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+    EXPECT_EQ(page->PC_AB()->currentIndex(), 1) << "the user stays with what was typed";
+    EXPECT_EQ(spin("MAHNFRIST1")->value(), 21);
+
+    exec("drop trigger T_TEST_SAVE");
+    page->PC_AB()->setCurrentIndex(0);
+    EXPECT_EQ(value("select MAHNFRIST1 as V from T_ABRVORG_VE where ID_VE = 5 and JAHR = 2024").toInt(), 21);
+}
+
+TEST_F(ClubBillingPageTest, ThePresetsOfTheYearWithTheirGroupTabs)
+{
+    preset(1, 5, 2024, 1010, "Beitrag");
+    preset(2, 5, 2024, 2000, "Sonstiges");
+    preset(3, 5, 2025, 1010, "Beitrag");
+    preset(4, 6, 2024, 1010, "Beitrag");
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    RecordSet& rows = page->presetGrid()->CD();
+    ASSERT_TRUE(rows.isOpen());
+    EXPECT_EQ(rows.rowCount(), 2);
+    QTabBar* tabs = page->groupTabs();
+    ASSERT_GT(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(tabs->count() - 1), "Alles");
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i) == "Beitrag")
+            tabs->setCurrentIndex(i);
+    }
+    EXPECT_EQ(rows.rowCount(), 1) << "the group's rows";
+    page->EGJahr()->setValue(2025);
+    EXPECT_EQ(page->presetGrid()->CD().rowCount(), 1);
+    EXPECT_EQ(page->presetGrid()->CD().value(QStringLiteral("ID_SOLL")).toInt(), 90003);
+}
+
+TEST_F(ClubBillingPageTest, AChangedPrintFlagReachesTheOpenChargesOfThatClubAndYear)
+{
+    preset(1, 5, 2024, 1010, "Beitrag");
+    exec("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, DA) values (11, 50, 2024, 1010, 'N')");
+    exec("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, DA, RENR) values (12, 50, 2024, 1010, 'N', 'R-1')");
+    exec("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, DA) values (13, 50, 2023, 1010, 'N')");
+    exec("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, DA) values (14, 60, 2024, 1010, 'N')");
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    RecordSet& rows = page->presetGrid()->CD();
+    ASSERT_EQ(rows.rowCount(), 1);
+    rows.edit();
+    rows.setValue(QStringLiteral("DA"), QStringLiteral("J"));
+    form->PC1()->setCurrentIndex(TfVereinsMask::Allgemein);
+    EXPECT_EQ(value("select DA as V from T_VE_SOLL where ID_SOLL = 90001").toString(), "J");
+    EXPECT_EQ(value("select list(ID_SOLL || DA) as V from (select * from T_MG_SOLL order by ID_SOLL)").toString(),
+              "11J,12N,13N,14N");
+}
+
+TEST_F(ClubBillingPageTest, CopyingTheYearAsksAndCarriesTheClubsData)
+{
+    preset(1, 5, 2024, 1010, "Beitrag");
+    preset(2, 6, 2024, 1010, "Beitrag");
+    exec("insert into T_ABRVORG_VE (ID_VE, JAHR, MAHNFRIST1) values (5, 2024, 14)");
+    prompter.expectQuestion(Answer::Yes);
+    page->copyYear();
+    EXPECT_TRUE(prompter.questions().last().contains("Bodenwerte")) << "the shared district rates are named";
+    EXPECT_EQ(value("select count(*) as V from T_VE_SOLL where JAHR = 2025").toInt(), 1);
+    EXPECT_EQ(value("select MAHNFRIST1 as V from T_ABRVORG_VE where ID_VE = 5 and JAHR = 2025").toInt(), 14);
+
+    prompter.expectQuestion(Answer::Yes);
+    page->copyYear();
+    EXPECT_TRUE(prompter.questions().last().contains("bereits Daten")) << "the target year holds data";
+    EXPECT_EQ(value("select count(*) as V from T_VE_SOLL where JAHR = 2025").toInt(), 1);
+}
+
+TEST_F(ClubBillingPageTest, MarkedPresetsAreCopiedIntoTheChosenYear)
+{
+    preset(1, 5, 2024, 1010, "Beitrag");
+    preset(2, 5, 2024, 2000, "Sonstiges");
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    page->copyMarkedToYear();
+    EXPECT_EQ(prompter.lastMessage().text, "Nichts ausgewählt!");
+    page->presetGrid()->toggleMark(0);
+    page->copyMarkedToYear();
+    EXPECT_EQ(value("select count(*) as V from T_VE_SOLL where ID_VE = 5 and JAHR = 2025").toInt(), 1);
+    EXPECT_EQ(page->EGJahr()->value(), 2024) << "the page keeps its year";
+}
+
+TEST_F(ClubBillingPageTest, TheClubsInsurancesAndTheirConditions)
+{
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    page->PC_AB()->setCurrentIndex(2);
+    ClubInsurancePage* insurance = page->insurancePage();
+    EXPECT_TRUE(insurance->detailed()) << "no settings row: the detailed mode";
+    insurance->newConditions();
+    EXPECT_EQ(prompter.lastMessage().text, "Bitte geben Sie erst oben die Kopfdaten ein");
+    insurance->newInsurance();
+    insurance->newInsurance();
+    EXPECT_EQ(value("select list(ID_VER) as V from (select ID_VER from T_LAUBENVER where ID_VE = 5 order by ID_VER)")
+                  .toString()
+                  .left(2),
+              "1,");
+    EXPECT_EQ(value("select count(distinct ID_VER) as V from T_LAUBENVER where ID_VE = 5").toInt(), 2);
+    EXPECT_TRUE(insurance->conditions()->CD().isOpen());
+    page->PC_AB()->setCurrentIndex(0);
+    EXPECT_FALSE(insurance->insurances()->CD().isOpen());
+}
+
+} // namespace
+} // namespace qel
