@@ -41,7 +41,6 @@ struct NotBuilt {
 const NotBuilt kNotBuilt[] = {
     {"the list prints of the main menu",
      "print:.*|cmd:Crosstable|TfSerienBrf|TfGebListe|TfHochzListe|TfVJubDlg|TfAltStrukt"},
-    {"charges and invoicing", "TfJahresVerw"},
     {"bank payment files", "TfUebWList"},
     {"the bookkeeping windows", "fibu:.*|TfBuStapel|TfBuchungen|TfKonten|TfFibuOptions|TfEALDef|TfNewYear|TfFibuStammdaten"},
     {"fixed assets", "TfAnlagen"},

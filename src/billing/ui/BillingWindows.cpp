@@ -1,5 +1,6 @@
 #include "billing/ui/BillingWindows.h"
 
+#include "billing/ui/TfJahresVerw.h"
 #include "billing/ui/TfKostenarten.h"
 
 #include "foundation/app/AppContext.h"
@@ -15,6 +16,11 @@ void registerBillingWindows(WindowRegistry& registry, AppContext& context)
         // A window that cannot read its rows shows why and does not open.
         runGuarded([&] { window = new TfKostenarten(context); }, context.prompter());
         return window;
+    });
+    // The year administration: a modal dialog of the file menu.
+    registry.registerCommand(QStringLiteral("TfJahresVerw"), [&context] {
+        TfJahresVerw dialog(context, context.dialogParent());
+        dialog.exec();
     });
 }
 
