@@ -175,7 +175,11 @@ TEST_F(FederationFormTest, TheBillingPageExistsInTheFederationEditionOnly)
     auto federation = openForm();
     EXPECT_EQ(federation->PC1()->count(), 5);
     EXPECT_EQ(federation->PC1()->tabText(4), QStringLiteral("Vereins-Abrechnung"));
-    EXPECT_EQ(federation->billingPages()->tabText(0), QStringLiteral("Rechnungsform"));
+    QStringList captions;
+    for (int i = 0; i < federation->billingPages()->count(); ++i)
+        captions << federation->billingPages()->tabText(i);
+    EXPECT_EQ(captions, (QStringList{"Vorgaben f. Vereine", "Abrechnungs- Einstellungen", "Versicherungsbed. für Lauben",
+                                     "Rechnungsform"}));
     federation->abort();
     context.state().vVerband = false;
     auto club = openForm();
@@ -196,7 +200,8 @@ TEST_F(FederationFormTest, TheCurrentFormsAreSavedWithTheRow)
     exec("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP) values (1, 'Rechnung VB', 'R')");
     exec("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP) values (1, 'Mahnung VB', 'M1')");
     auto form = openForm();
-    form->PC1()->setCurrentWidget(form->billingPages());
+    form->billingPages()->setCurrentWidget(form->formSetPage());
+    form->PC1()->setCurrentWidget(form->page(TfVerband::VereinsAbrechnung));
     EXPECT_EQ(form->formSetPage()->grid()->CD().rowCount(), 2);
     form->formSetPage()->innerPages()->setCurrentIndex(1);
     TNSQLComboBox* invoices = form->formSetPage()->invoiceFormBox();

@@ -4,6 +4,7 @@
 #include "federation_clubs/ClubHandOver.h"
 #include "federation_clubs/FormSets.h"
 #include "federation_clubs/SpreadsheetExport.h"
+#include "federation_clubs/ui/FederationBillingPage.h"
 #include "federation_clubs/ui/FormSetPage.h"
 #include "federation_clubs/ui/TfVBPersonMask.h"
 
@@ -103,20 +104,18 @@ void TfVerband::buildUi()
     m_office = buildPersonGrid(false);
     m_pages->addTab(m_office, QStringLiteral("Geschäftsstelle"));
 
-    // The billing page: the form sets here, the billing settings and runs beside them.
-    m_billingPages = new QTabWidget(this);
-    m_billingPages->setObjectName(QStringLiteral("PCAbrechnung"));
+    // The billing page: prices, settings and insurance conditions per year, and the form sets.
+    m_billing = new FederationBillingPage(m_context, [this] { return federationKey(); }, this);
+    m_billing->dialogRunner = [this](QDialog& d) { return dialogRunner ? dialogRunner(d) : d.exec(); };
+    m_billingPages = m_billing->pages();
     m_formSets = new FormSetPage(FormSetLevel::Federation, m_context, *m_binding, [this] { return federationKey(); });
     m_formSets->dialogRunner = [this](QDialog& d) { return dialogRunner ? dialogRunner(d) : d.exec(); };
-    m_billingPages->addTab(m_formSets, QStringLiteral("Rechnungsform"));
-    connect(m_billingPages, &QTabWidget::currentChanged, this, [this](int) {
-        if (m_billingPages->currentWidget() == m_formSets)
-            m_formSets->enter();
-    });
+    m_billing->addSubPage(m_formSets, QStringLiteral("Rechnungsform"), [this] { m_formSets->enter(); },
+                          [this] { return m_formSets->leave(); });
     if (m_context.state().vVerband)
-        m_pages->addTab(m_billingPages, QStringLiteral("Vereins-Abrechnung"));
+        m_pages->addTab(m_billing, QStringLiteral("Vereins-Abrechnung"));
     else
-        m_billingPages->hide();  // the club edition bills no clubs
+        m_billing->hide();  // the club edition bills no clubs
     connect(m_pages, &QTabWidget::currentChanged, this, &TfVerband::pageChanged);
     outer->addWidget(m_pages, 1);
 
@@ -267,7 +266,7 @@ QWidget* TfVerband::page(Page p) const
     case Finanzdaten: return m_pages->widget(1);
     case Vorstand: return m_board;
     case Geschaeftsstelle: return m_office;
-    case VereinsAbrechnung: return m_billingPages;
+    case VereinsAbrechnung: return m_billing;
     }
     return nullptr;
 }
@@ -374,8 +373,8 @@ bool TfVerband::leavePage(int index)
         return m_board->CloseDataset();
     if (w == m_office)
         return m_office->CloseDataset();
-    if (w == m_billingPages)
-        return m_formSets->leave();
+    if (w == m_billing)
+        return m_billing->leave();
     return true;
 }
 
@@ -390,8 +389,8 @@ void TfVerband::enterPage(int index)
         GAktivMode = true;
         m_office->UB(2)->setChecked(true);
         loadPersons(false);
-    } else if (w == m_billingPages && m_billingPages->currentWidget() == m_formSets) {
-        m_formSets->enter();
+    } else if (w == m_billing) {
+        m_billing->enter();
     }
 }
 

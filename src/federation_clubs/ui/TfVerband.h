@@ -13,6 +13,7 @@ class QTabWidget;
 namespace qel {
 
 class AppContext;
+class FederationBillingPage;
 class FormBinding;
 class FormSetPage;
 class RecordSet;
@@ -57,6 +58,7 @@ public:
     TfrTabG* officeGrid() const { return m_office; }
     FormSetPage* formSetPage() const { return m_formSets; }
     QTabWidget* billingPages() const { return m_billingPages; }
+    FederationBillingPage* billingPage() const { return m_billing; }
     TfrBLZBankG* bankFrame(int n) const;
     QPushButton* saveButton() const { return m_save; }
     QPushButton* abortButton() const { return m_abort; }
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<RecordSet> m_set;
     std::unique_ptr<FormBinding> m_binding;
     QTabWidget* m_pages = nullptr;
+    FederationBillingPage* m_billing = nullptr;
     QTabWidget* m_billingPages = nullptr;
     TfrTabG* m_board = nullptr;
     TfrTabG* m_office = nullptr;

@@ -1,0 +1,594 @@
+#include "federation_clubs/ui/FederationBillingPage.h"
+
+#include "billing/BillingSettings.h"
+#include "billing/ChargeCopies.h"
+#include "billing/YearCopies.h"
+#include "billing/ui/BillingUiSupport.h"
+#include "billing/ui/TfLVBedMask.h"
+#include "billing/ui/TfSollMaskeKA.h"
+#include "federation_clubs/ui/BillingSettingsForm.h"
+#include "members_plots/ui/TfUGruppeDlg.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/grid/GridColors.h"
+#include "foundation/grid/GridTableModel.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/widgets/dialogs/TfJahrDlg.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString kNothing = QStringLiteral("Nichts ausgewählt!");
+const QString kAll = QStringLiteral("Alles");
+const QString kNoHeader = QStringLiteral("Bitte geben Sie erst oben die Kopfdaten ein");
+
+QString field(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+FederationBillingPage::FederationBillingPage(AppContext& context, std::function<int()> federationKey, QWidget* parent)
+    : QWidget(parent), m_context(context), m_federation(std::move(federationKey))
+{
+    setObjectName(QStringLiteral("TabVereinsAbrechnung"));
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("Jahr:")));
+    m_year = new QSpinBox;
+    m_year->setObjectName(QStringLiteral("EJahr"));
+    m_year->setRange(1900, 2999);
+    m_year->setValue(m_context.businessYear() > 0 ? m_context.businessYear() : QDate::currentDate().year());
+    m_year->setKeyboardTracking(false);
+    m_shownYear = m_year->value();
+    connect(m_year, &QSpinBox::valueChanged, this, [this] { yearChanged(); });
+    header->addWidget(m_year);
+    m_copyYear = new QPushButton(QStringLiteral("Daten in neues Jahr kopieren"));
+    m_copyYear->setToolTip(QStringLiteral("Kopiert Abrechnungsvorgaben des Verbandes für Vereine"));
+    m_copyYear->setAutoDefault(false);
+    connect(m_copyYear, &QPushButton::clicked, this, &FederationBillingPage::copyYear);
+    header->addWidget(m_copyYear);
+    header->addStretch(1);
+    layout->addLayout(header);
+
+    m_pages = new QTabWidget;
+    m_pages->setObjectName(QStringLiteral("PCAbrechnung"));
+    layout->addWidget(m_pages, 1);
+    addSubPage(buildPricePage(), QStringLiteral("Vorgaben f. Vereine"), [this] { openPrices(); },
+               [this] { return m_prices->CloseDataset(); });
+    m_settings = new BillingSettingsForm(BillingSettingsForm::Level::Federation, m_context);
+    connect(m_settings, &BillingSettingsForm::assignToClubsClicked, this, &FederationBillingPage::assignSettingsToClubs);
+    addSubPage(
+        m_settings, QStringLiteral("Abrechnungs- Einstellungen"), [this] { m_settings->open(m_federation(), year()); },
+        [this] {
+            if (!m_settings->save())
+                return false;
+            m_settings->close();
+            return true;
+        });
+    addSubPage(
+        buildInsurancePage(), QStringLiteral("Versicherungsbed. für Lauben"),
+        [this] {
+            OpenBoundGrid(*m_heads, m_context, QStringLiteral("select K.*  from T_LAUBENVER_VB K where ID_VB=?"),
+                          {m_federation()}, QStringLiteral("T_LAUBENVER_VB"), QStringLiteral("LV_KOPF_VB"));
+            m_entered = true;
+            openConditions();
+        },
+        [this] { return m_conditions->CloseDataset() && m_heads->CloseDataset(); });
+    connect(m_pages, &QTabWidget::currentChanged, this, &FederationBillingPage::subPageChanged);
+}
+
+FederationBillingPage::~FederationBillingPage() = default;
+
+QWidget* FederationBillingPage::buildPricePage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabVorgabenVereine"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_groups = new QTabBar;
+    m_groups->setExpanding(false);
+    connect(m_groups, &QTabBar::currentChanged, this, [this] {
+        m_prices->btClearAllClick();
+        applyGroupFilter();
+    });
+    layout->addWidget(m_groups);
+    m_prices = new TfrTabG;
+    m_prices->setObjectName(QStringLiteral("frTabKA"));
+    m_prices->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(m_prices, 1);
+    QAction* insert = m_prices->navigatorAction(QStringLiteral("insert"));
+    QObject::disconnect(insert, &QAction::triggered, m_prices, nullptr);
+    connect(insert, &QAction::triggered, this, &FederationBillingPage::newPrice);
+    connect(m_prices->Grid(), &QAbstractItemView::doubleClicked, this, [this] { editPrice(); });
+    m_prices->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
+        set.setValue(field("ID_VB"), m_federation());
+        set.setValue(field("JAHR"), year());
+        set.setValue(field("DATUM"), QDate::currentDate());
+        set.setValue(field("EBETRAG"), Money());
+        set.setValue(field("GBETRAG"), Money());
+        set.setValue(field("BMENGE"), Money());
+        set.setValue(field("GRUPPE"), QStringLiteral("Sonstiges"));
+    });
+    m_prices->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {
+        const RecordSet& set = m_prices->CD();
+        const int status = set.fieldIndex(field("STATUS"));
+        if (cell.fieldName == QLatin1String("STATUS") && status >= 0
+            && set.value(cell.row, status).toString().trimmed() != QLatin1String("A"))
+            colors.background = QColor(0xC0, 0xC0, 0xC0);
+    });
+
+    m_prices->setupUB(1, QStringLiteral("Standard"), QStringLiteral("Übernahme der Standard-Kostenarten"),
+                      [this] { takeStandardPrices(); });
+    auto* assign = new QMenu(this);
+    assign->addAction(QStringLiteral("Zuordnung ausgewählter Kostenarten zu Vereinen"), this,
+                      &FederationBillingPage::assignMarkedToClubs);
+    assign->addAction(QStringLiteral("Zuordnung aller angezeigten Kostenarten zu Vereinen"), this,
+                      &FederationBillingPage::assignShownToClubs);
+    assign->addAction(QStringLiteral("Zuordnung ausgewählter Kostenarten zu allen Vereinen mit Umlagegruppe"), this,
+                      &FederationBillingPage::assignMarkedToClubGroup);
+    assign->addSeparator();
+    // The deletions over the clubs come with the federation's runs.
+    assign->addAction(QStringLiteral("Löschen aller ausgewählen, nicht in Rechnung gestellten KA bei allen Vereinen"))
+        ->setEnabled(false);
+    assign->addAction(
+              QStringLiteral("Löschen aller ausgewählen, nicht in Rechnung gestellten KA bei allen Vereinen mit Umlagegruppe"))
+        ->setEnabled(false);
+    m_prices->setupUB(3, QStringLiteral("Zuordnung"), QStringLiteral("Zuordnung der KA zu den Vereinen"), {}, assign);
+    auto* calc = new QMenu(this);
+    calc->addAction(QStringLiteral("ausgewählte Kostenarten bei allen Vereine berechnen"))->setEnabled(false);
+    calc->addAction(QStringLiteral("alle Kostenarten bei allen Vereine berechnen"))->setEnabled(false);
+    m_prices->setupUB(4, QStringLiteral("Berechnen"), QStringLiteral("Berechnung von Kostenarten bei Vereinen"), {}, calc);
+    auto* invoices = new QMenu(this);
+    invoices->addAction(QStringLiteral("Rechnungen f. Sollp. des akt. Gesch.-Jahres für alle Vereine erstellen"))
+        ->setEnabled(false);
+    invoices->addAction(QStringLiteral("Rechnungen f. alle off. Sollp. für alle Vereine erstellen (auch Vorjahre)"))
+        ->setEnabled(false);
+    m_prices->setupUB(5, QStringLiteral("Rechnungen"), QStringLiteral("Rechnung für alle Vereine erstellen"), {}, invoices);
+    m_prices->setupUB(6, QStringLiteral("Protokoll"), QStringLiteral("Zeige Berechnungsprotokoll"),
+                      [this] { m_context.showProtocol(); });
+    return page;
+}
+
+QWidget* FederationBillingPage::buildInsurancePage()
+{
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->setObjectName(QStringLiteral("TabLVBedingungen"));
+    m_heads = new TfrTabG;
+    m_heads->setObjectName(QStringLiteral("frTabLVKopfVB"));
+    QAction* insert = m_heads->navigatorAction(QStringLiteral("insert"));
+    QObject::disconnect(insert, &QAction::triggered, m_heads, nullptr);
+    connect(insert, &QAction::triggered, this, &FederationBillingPage::newInsurance);
+    m_heads->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet&) {
+        if (m_entered && !m_dialogOpen && m_pages->currentIndex() == 2)
+            openConditions();
+    });
+    splitter->addWidget(m_heads);
+    m_conditions = new TfrTabG;
+    m_conditions->setObjectName(QStringLiteral("frTabLVPosVB"));
+    m_conditions->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QAction* newRow = m_conditions->navigatorAction(QStringLiteral("insert"));
+    QObject::disconnect(newRow, &QAction::triggered, m_conditions, nullptr);
+    connect(newRow, &QAction::triggered, this, &FederationBillingPage::newConditions);
+    connect(m_conditions->Grid(), &QAbstractItemView::doubleClicked, this, [this] { editConditions(); });
+    splitter->addWidget(m_conditions);
+    return splitter;
+}
+
+int FederationBillingPage::addSubPage(QWidget* page, const QString& caption, std::function<void()> enter,
+                                      std::function<bool()> leave)
+{
+    m_subPages.append({page, std::move(enter), std::move(leave)});
+    const QSignalBlocker block(m_pages);
+    return m_pages->addTab(page, caption);
+}
+
+int FederationBillingPage::year() const
+{
+    return m_year->value();
+}
+
+int FederationBillingPage::runDialog(QDialog& dialog)
+{
+    return dialogRunner ? dialogRunner(dialog) : dialog.exec();
+}
+
+void FederationBillingPage::enter()
+{
+    m_entered = true;
+    m_current = m_pages->currentIndex();
+    enterSubPage(m_current);
+}
+
+bool FederationBillingPage::leave()
+{
+    if (!m_entered)
+        return true;
+    if (!leaveSubPage(m_current))
+        return false;
+    m_entered = false;
+    return true;
+}
+
+void FederationBillingPage::enterSubPage(int index)
+{
+    if (index >= 0 && index < m_subPages.size() && m_subPages.at(index).enter)
+        runGuarded([&] { m_subPages.at(index).enter(); }, m_context.prompter());
+}
+
+bool FederationBillingPage::leaveSubPage(int index)
+{
+    if (index < 0 || index >= m_subPages.size() || !m_subPages.at(index).leave)
+        return true;
+    bool left = false;
+    runGuarded([&] { left = m_subPages.at(index).leave(); }, m_context.prompter());
+    return left;
+}
+
+void FederationBillingPage::subPageChanged(int index)
+{
+    if (m_switching)
+        return;
+    if (!m_entered) {
+        m_current = index;
+        return;
+    }
+    if (!leaveSubPage(m_current)) {
+        m_switching = true;
+        m_pages->setCurrentIndex(m_current);
+        m_switching = false;
+        return;
+    }
+    m_current = index;
+    enterSubPage(index);
+}
+
+void FederationBillingPage::yearChanged()
+{
+    if (year() == m_shownYear)
+        return;
+    if (m_entered && !leaveSubPage(m_current)) {
+        const QSignalBlocker block(m_year);
+        m_year->setValue(m_shownYear);
+        return;
+    }
+    m_shownYear = year();
+    if (m_entered)
+        enterSubPage(m_current);
+}
+
+// --- Prices ------------------------------------------------------------------------------------------
+
+void FederationBillingPage::openPrices()
+{
+    rebuildGroupTabs();
+    OpenBoundGrid(*m_prices, m_context, QStringLiteral("select K.*  from T_KA_VB K  where ID_VB=? and K.JAHR=?"),
+                  {m_federation(), year()}, QStringLiteral("T_KA_VB"), QStringLiteral("VB_KAVORG"));
+    applyGroupFilter();
+    // A year without prices starts with a new one.
+    if (m_prices->CD().isEmpty() && !m_dialogOpen)
+        newPrice();
+}
+
+void FederationBillingPage::rebuildGroupTabs()
+{
+    const QString current = m_groups->count() > 0 ? m_groups->tabText(m_groups->currentIndex()) : QString();
+    const QSignalBlocker block(m_groups);
+    while (m_groups->count() > 0)
+        m_groups->removeTab(0);
+    const QStringList groups = UnitOfWork::read(m_context.mainDatabase(), [](db::Transaction& t) {
+        QStringList result;
+        db::Statement statement(t, QStringLiteral("select distinct gruppe from T_KOST_ART where STATUS='A' and BEZUG='V'"));
+        db::ResultSet rows = statement.open();
+        while (rows.next())
+            result << rows.value(0).toString();
+        return result;
+    });
+    for (const QString& group : groups) {
+        if (!group.trimmed().isEmpty())
+            m_groups->addTab(group);
+    }
+    m_groups->addTab(kAll);
+    int index = m_groups->count() - 1;
+    for (int i = 0; i < m_groups->count(); ++i) {
+        if (m_groups->tabText(i) == current)
+            index = i;
+    }
+    m_groups->setCurrentIndex(index);
+}
+
+void FederationBillingPage::applyGroupFilter()
+{
+    RecordSet& set = m_prices->CD();
+    if (!set.isOpen())
+        return;
+    const QString group = m_groups->count() > 0 ? m_groups->tabText(m_groups->currentIndex()) : kAll;
+    const int gruppe = set.fieldIndex(field("GRUPPE"));
+    if (group == kAll || gruppe < 0)
+        set.setFilter(nullptr);
+    else
+        set.setFilter([gruppe, group](const VarArray& values) { return values.at(gruppe).toString() == group; });
+}
+
+void FederationBillingPage::newPrice()
+{
+    RecordSet& set = m_prices->CD();
+    if (m_dialogOpen || !set.isOpen())
+        return;
+    if (!runGuarded([&] { set.append(); }, m_context.prompter()))
+        return;
+    editPrice();
+}
+
+void FederationBillingPage::editPrice()
+{
+    RecordSet& set = m_prices->CD();
+    if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0)
+        return;
+    m_dialogOpen = true;
+    int result = QDialog::Rejected;
+    try {
+        TfSollMaskeKA dialog(m_context, set, QStringLiteral("V"), this);
+        result = runDialog(dialog);
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+    m_dialogOpen = false;
+    if (result != QDialog::Accepted) {
+        if (set.isEditing())
+            set.cancel();
+        return;
+    }
+    m_prices->ApplyPendingUpdates();
+}
+
+QList<int> FederationBillingPage::markedCostTypes()
+{
+    QList<int> types;
+    RecordSet& set = m_prices->CD();
+    const int ka = set.fieldIndex(field("ID_KA"));
+    for (RecordSet::RowId id : m_prices->markedRows())
+        types.append(set.valueOf(id, ka).toInt());
+    return types;
+}
+
+void FederationBillingPage::takeStandardPrices()
+{
+    if (!m_context.prompter().confirm(QStringLiteral("Standardvorgaben überschreiben evtl. bereits gefüllte Felder.\nWeiter?")))
+        return;
+    if (!m_prices->ApplyPendingUpdates())
+        return;
+    const int federation = m_federation(), y = year();
+    if (UnitOfWork::runReported(
+            m_context.mainDatabase(), [&](db::Transaction& t) { SetFederationStandardPresets(t, federation, y); },
+            m_context.prompter()))
+        m_prices->Refresh();
+}
+
+void FederationBillingPage::assignMarkedToClubs()
+{
+    if (!m_prices->ApplyPendingUpdates())
+        return;
+    const QList<int> types = markedCostTypes();
+    if (types.isEmpty()) {
+        m_context.prompter().warning(kNothing);
+        return;
+    }
+    const int federation = m_federation(), y = year();
+    WaitCursor wait;
+    UnitOfWork::runReported(
+        m_context.mainDatabase(),
+        [&](db::Transaction& t) {
+            for (int idKa : types)
+                AssignFederationPresetToClubs(t, federation, y, idKa);
+        },
+        m_context.prompter());
+}
+
+void FederationBillingPage::assignShownToClubs()
+{
+    if (!m_prices->ApplyPendingUpdates() || !m_prices->Refresh())
+        return;
+    applyGroupFilter();
+    RecordSet& set = m_prices->CD();
+    const int ka = set.fieldIndex(field("ID_KA"));
+    QList<int> types;
+    for (int row = 0; row < set.rowCount(); ++row)
+        types.append(set.value(row, ka).toInt());
+    if (types.isEmpty()) {
+        m_context.prompter().warning(kNothing);
+        return;
+    }
+    const int federation = m_federation(), y = year();
+    WaitCursor wait;
+    UnitOfWork::runReported(
+        m_context.mainDatabase(),
+        [&](db::Transaction& t) {
+            for (int idKa : types)
+                AssignFederationPresetToClubs(t, federation, y, idKa);
+        },
+        m_context.prompter());
+}
+
+void FederationBillingPage::assignMarkedToClubGroup()
+{
+    TfUGruppeDlg dialog(m_context.mainDatabase(), this);
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    QString group = dialog.UGRUPPE().toUpper();
+    while (group.endsWith(QLatin1Char(' ')))
+        group.chop(1);
+    if (group.trimmed().isEmpty() || !m_prices->ApplyPendingUpdates())
+        return;
+    const QList<int> types = markedCostTypes();
+    if (types.isEmpty()) {
+        m_context.prompter().warning(kNothing);
+        return;
+    }
+    const int federation = m_federation(), y = year();
+    UnitOfWork::runReported(
+        m_context.mainDatabase(),
+        [&](db::Transaction& t) {
+            for (int idKa : types)
+                AssignFederationPresetToClubGroup(t, federation, y, idKa, group);
+        },
+        m_context.prompter());
+}
+
+// --- Settings -------------------------------------------------------------------------------------
+
+void FederationBillingPage::assignSettingsToClubs()
+{
+    if (!m_context.prompter().confirm(QStringLiteral("Vorgaben des Jahres allen Vereinen zuordnen?")))
+        return;
+    if (!m_settings->save())
+        return;
+    const int federation = m_federation(), y = year();
+    UnitOfWork::runReported(
+        m_context.mainDatabase(), [&](db::Transaction& t) { AssignFederationSettingsToClubs(t, federation, y); },
+        m_context.prompter());
+    m_settings->open(federation, y);
+}
+
+// --- Insurance conditions ----------------------------------------------------------------------------
+
+void FederationBillingPage::openConditions()
+{
+    if (m_conditions->CD().isOpen() && !m_conditions->CloseDataset())
+        return;
+    const RecordSet& heads = m_heads->CD();
+    const int idVer = heads.isOpen() && heads.currentRow() >= 0 ? heads.value(field("ID_VER")).toInt() : 0;
+    OpenBoundGrid(*m_conditions, m_context,
+                  QStringLiteral("select *  from T_LAUBENVER_POS_VB  where ID_VER=? and (ID_VB=?) and JAHR=?"),
+                  {idVer, m_federation(), year()}, QStringLiteral("T_LAUBENVER_POS_VB"), QStringLiteral("LV_POS_VB"));
+}
+
+void FederationBillingPage::newInsurance()
+{
+    RecordSet& heads = m_heads->CD();
+    if (!heads.isOpen() || !m_heads->ApplyPendingUpdates())
+        return;
+    int idVer = 0;
+    const int federation = m_federation();
+    if (!UnitOfWork::runReported(
+            m_context.mainDatabase(),
+            [&](db::Transaction& t) {
+                db::Statement next(t, QStringLiteral("select ID from P_GETNEXT_ID_LVERSICHERUNG_VB"));
+                db::ResultSet drawn = next.open();
+                idVer = drawn.next() ? drawn.value(0).toInt() : 0;
+                drawn.close();
+                db::Statement(t, QStringLiteral("insert into T_LAUBENVER_VB (ID_VER, ID_VB, VERSICHERUNG) "
+                                                "values (?, ?, 'Laubenversicherung')"))
+                    .execute({idVer, federation});
+            },
+            m_context.prompter()))
+        return;
+    m_heads->RefreshKeeping(field("ID_VER"), idVer);
+    if (heads.currentRow() >= 0)
+        runGuarded([&] { heads.edit(); }, m_context.prompter());
+}
+
+void FederationBillingPage::newConditions()
+{
+    RecordSet& set = m_conditions->CD();
+    const RecordSet& heads = m_heads->CD();
+    if (!set.isOpen())
+        return;
+    const int idVer = heads.isOpen() && heads.currentRow() >= 0 ? heads.value(field("ID_VER")).toInt() : 0;
+    if (idVer == 0) {
+        m_context.prompter().error(kNoHeader);
+        return;
+    }
+    if (!m_heads->ApplyPendingUpdates())
+        return;
+    if (!runGuarded(
+            [&] {
+                set.append();
+                set.setValue(field("ID_VER"), idVer);
+                set.setValue(field("JAHR"), year());
+                set.setValue(field("ID_VB"), m_federation());
+            },
+            m_context.prompter()))
+        return;
+    editConditions();
+}
+
+void FederationBillingPage::editConditions()
+{
+    RecordSet& set = m_conditions->CD();
+    if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0)
+        return;
+    m_dialogOpen = true;
+    int result = QDialog::Rejected;
+    try {
+        TfLVBedMask dialog(m_context, set, this);
+        result = runDialog(dialog);
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+    m_dialogOpen = false;
+    if (result != QDialog::Accepted) {
+        if (set.isEditing())
+            set.cancel();
+        return;
+    }
+    m_conditions->ApplyPendingUpdates();
+}
+
+// --- Year copy -----------------------------------------------------------------------------------
+
+void FederationBillingPage::copyYear()
+{
+    TfJahrDlg dialog(this);
+    dialog.setTitel(QStringLiteral("Kopiere nach Jahr:"));
+    dialog.EJahr()->setValue(year() + 1);
+    if (runDialog(dialog) != QDialog::Accepted || dialog.jahr() == 0)
+        return;
+    const int federation = m_federation(), from = year(), to = dialog.jahr();
+    if (from == to)
+        return;
+    if (m_entered && !leaveSubPage(m_current))
+        return;
+    bool filled = false;
+    runGuarded([&] { filled = FederationYearHasData(m_context.mainDatabase(), federation, to); }, m_context.prompter());
+    const bool go = !filled
+        || m_context.prompter().confirm(QStringLiteral("Das Jahr %1 enthält bereits Vorgaben des Verbands. Sie werden "
+                                                       "durch die Vorgaben aus %2 ersetzt.\nWeiter?")
+                                            .arg(to)
+                                            .arg(from));
+    if (go && UnitOfWork::runReported(
+                  m_context.mainDatabase(), [&](db::Transaction& t) { CopyFederationYear(t, federation, from, to); },
+                  m_context.prompter()))
+        m_context.prompter().information(QStringLiteral("Die Vorgaben wurden in das Jahr %1 kopiert.").arg(to));
+    if (m_entered)
+        enterSubPage(m_current);
+}
+
+} // namespace qel

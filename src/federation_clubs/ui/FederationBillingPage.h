@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QDialog;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QTabBar;
+class QTabWidget;
+
+namespace qel {
+
+class AppContext;
+class BillingSettingsForm;
+class TfrTabG;
+
+// The federation form's page "Vereins-Abrechnung" (federation edition): the page's own year
+// ("Jahr:") and the sub-pages "Vorgaben f. Vereine" (the federation's prices per cost type,
+// T_KA_VB, with group tabs, the standard prices and their assignment to the clubs),
+// "Abrechnungs- Einstellungen" (T_ABRVORG_VB, handed on to all clubs), "Versicherungsbed. für
+// Lauben" (T_LAUBENVER_VB and its conditions per year) and the sub-pages the form adds
+// (addSubPage: the form sets). "Daten in neues Jahr kopieren" copies prices, settings and
+// conditions into a chosen year.
+class FederationBillingPage : public QWidget {
+    Q_OBJECT
+public:
+    FederationBillingPage(AppContext& context, std::function<int()> federationKey, QWidget* parent = nullptr);
+    ~FederationBillingPage() override;
+
+    int addSubPage(QWidget* page, const QString& caption, std::function<void()> enter = {},
+                   std::function<bool()> leave = {});
+    void enter();
+    bool leave();
+    int year() const;
+
+    // --- Operations -------------------------------------------------------------------------
+    void takeStandardPrices();
+    void assignMarkedToClubs();
+    void assignShownToClubs();
+    void assignMarkedToClubGroup();
+    void assignSettingsToClubs();
+    void copyYear();
+    void newPrice();
+    void editPrice();
+    void newInsurance();
+    void newConditions();
+    void editConditions();
+
+    std::function<int(QDialog&)> dialogRunner;
+
+    QSpinBox* yearEdit() const { return m_year; }
+    QTabWidget* pages() const { return m_pages; }
+    TfrTabG* priceGrid() const { return m_prices; }
+    QTabBar* groupTabs() const { return m_groups; }
+    BillingSettingsForm* settingsForm() const { return m_settings; }
+    TfrTabG* insurances() const { return m_heads; }
+    TfrTabG* conditions() const { return m_conditions; }
+    QPushButton* copyYearButton() const { return m_copyYear; }
+
+private:
+    struct SubPage {
+        QWidget* page;
+        std::function<void()> enter;
+        std::function<bool()> leave;
+    };
+    QWidget* buildPricePage();
+    QWidget* buildInsurancePage();
+    void enterSubPage(int index);
+    bool leaveSubPage(int index);
+    void subPageChanged(int index);
+    void yearChanged();
+    void openPrices();
+    void openConditions();
+    void rebuildGroupTabs();
+    void applyGroupFilter();
+    int runDialog(QDialog& dialog);
+    QList<int> markedCostTypes();
+
+    AppContext& m_context;
+    std::function<int()> m_federation;
+    QSpinBox* m_year = nullptr;
+    int m_shownYear = 0;
+    QPushButton* m_copyYear = nullptr;
+    QTabWidget* m_pages = nullptr;
+    QTabBar* m_groups = nullptr;
+    TfrTabG* m_prices = nullptr;
+    BillingSettingsForm* m_settings = nullptr;
+    TfrTabG* m_heads = nullptr;
+    TfrTabG* m_conditions = nullptr;
+    QList<SubPage> m_subPages;
+    int m_current = 0;
+    bool m_entered = false;
+    bool m_switching = false;
+    bool m_dialogOpen = false;
+};
+
+} // namespace qel
