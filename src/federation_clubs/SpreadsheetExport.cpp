@@ -28,7 +28,7 @@ QString layoutNotice(const QString& fileName)
 }
 
 // The rows as the spreadsheet gets them: a title row, ";" between the values.
-QString writeFile(AppContext& context, const RecordData& data, const QString& fileName)
+QString writeFile(AppContext& context, const RecordData& data, const QString& fileName, bool holdsBankData)
 {
     RecordSet rows;
     rows.open(data);
@@ -43,19 +43,35 @@ QString writeFile(AppContext& context, const RecordData& data, const QString& fi
         source.columns.push_back(column);
     }
     const QString path = QDir(context.exportDir()).filePath(fileName);
-    exportToFile(source, ExportFormat::TextSemicolon, path);
+    exportToFile(source, ExportFormat::TextSemicolon, path, holdsBankData ? FileAccess::OwnerOnly : FileAccess::Shared);
     return path;
+}
+
+void tellBankFile(AppContext& context, const QString& path)
+{
+    context.prompter().information(QStringLiteral("Die Datei enthält Bankdaten und ist nur für Sie lesbar gespeichert "
+                                                  "unter:\n%1").arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace
 
-QString ExportSelectAsSpreadsheet(AppContext& context, const QString& sql, const QString& fileName)
+QString WriteTempTableFile(AppContext& context, const QString& table, const QString& fileName, bool holdsBankData)
+{
+    const RecordData data = context.tempTables().readQuery(QStringLiteral("select * from ") + table);
+    const QString path = writeFile(context, data, fileName, holdsBankData);
+    if (holdsBankData)
+        tellBankFile(context, path);
+    return path;
+}
+
+QString ExportSelectAsSpreadsheet(AppContext& context, const QString& sql, const QString& fileName,
+                                  const SpreadsheetExportOptions& options)
 {
     TADBs& temp = context.tempTables();
     Prompter& prompter = context.prompter();
     QString written;
     try {
-        temp.CreateIBSQLResult(context.mainDatabase(), kTemp, sql);
+        temp.CreateIBSQLResult(context.mainDatabase(), kTemp, sql, options.params);
         const RecordData data = temp.readQuery(QStringLiteral("select * from TEMP"));
         const bool hasRows = !data.rows.empty();
         if (hasRows)
@@ -66,7 +82,9 @@ QString ExportSelectAsSpreadsheet(AppContext& context, const QString& sql, const
                                             "oder direkt an Excel übergeben (erfordert installiertes Excel!)?\n"
                                             "Direkt an Excel übergeben ?"))) {
             if (hasRows) {
-                written = writeFile(context, data, fileName);
+                written = writeFile(context, data, fileName, options.holdsBankData);
+                if (options.holdsBankData)
+                    tellBankFile(context, written);
                 context.showDocument(written);
             }
         } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/db/Statement.h"
+
 #include <QString>
 
 namespace qel {
@@ -13,8 +15,18 @@ class AppContext;
 // without rows "Nichts gefunden"; then asked whether to hand the data to the spreadsheet
 // program: Yes writes the rows (when there are any) as a semicolon-separated file of the
 // given name into the export folder and opens it, No shows TEMP in the table window. TEMP is
-// removed at the end. Returns the file written, empty when none was.
-QString ExportSelectAsSpreadsheet(AppContext& context, const QString& sql, const QString& fileName);
+// removed at the end. Returns the file written, empty when none was. A file that holds bank
+// data (IBAN, account) is readable by its owner only, and the user is told where it went.
+struct SpreadsheetExportOptions {
+    db::Params params;      // bound to the select's "?"
+    bool holdsBankData = false;
+};
+QString ExportSelectAsSpreadsheet(AppContext& context, const QString& sql, const QString& fileName,
+                                  const SpreadsheetExportOptions& options = {});
+
+// Writes the rows of a temporary table as the semicolon-separated file of that name into the
+// export folder; with bank data readable by its owner only. Returns the path.
+QString WriteTempTableFile(AppContext& context, const QString& table, const QString& fileName, bool holdsBankData);
 
 // The selects of the federation form's exports "VEREINE.CSV" and "FLURSTUECKE.CSV"; the
 // column order is the order of the file.

@@ -7,6 +7,7 @@
 #include "federation_clubs/ui/ClubAttachmentPage.h"
 #include "federation_clubs/ui/ClubBillingPage.h"
 #include "federation_clubs/ui/ClubBoardPage.h"
+#include "federation_clubs/ui/ClubDataMenu.h"
 #include "federation_clubs/ui/ClubRecipientPage.h"
 #include "federation_clubs/ui/FormSetPage.h"
 #include "members_plots/ui/ClubParcelsPage.h"
@@ -139,9 +140,10 @@ void TfVereinsMask::buildUi()
     auto* outer = new QVBoxLayout(this);
 
     auto* menu = new QMenuBar(this);
-    // The list prints and the exports come with their own windows.
+    // The list prints come with their own windows.
     menu->addMenu(QStringLiteral("&Listendruck"))->setEnabled(false);
-    menu->addMenu(QStringLiteral("&Daten-Export/Import"))->setEnabled(false);
+    menu->addMenu(BuildClubDataMenu(m_context, [this] { return m_idVe; }, menu));
+    menu->addMenu(BuildClubRepairMenu(m_context, [this] { return m_idVe; }, menu));
     outer->setMenuBar(menu);
 
     auto* top = new QWidget(this);

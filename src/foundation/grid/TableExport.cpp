@@ -181,7 +181,8 @@ QString sqlInsertText(const ExportSource& source)
     return out;
 }
 
-void writeFileAtomically(const QString& target, const std::function<void(const QString& tempPath)>& write)
+void writeFileAtomically(const QString& target, const std::function<void(const QString& tempPath)>& write,
+                         FileAccess access)
 {
     const QFileInfo info(target);
     const QString failed = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden").arg(target);
@@ -203,7 +204,11 @@ void writeFileAtomically(const QString& target, const std::function<void(const Q
         QFile::remove(tempPath);
         throw;
     }
-    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // The temporary file is made 0600; a shared file is opened to others only when complete.
+    if (access == FileAccess::Shared)
+        QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    else
+        QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner);
     // rename() replaces an existing target in one step.
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
@@ -231,7 +236,7 @@ void writeText(const QString& path, const QString& text, const QString& target, 
 
 } // namespace
 
-void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName)
+void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName, FileAccess access)
 {
     if (!source.set || !source.set->isOpen())
         throw Error(QStringLiteral("Keine Daten zum Exportieren."));
@@ -246,7 +251,7 @@ void exportToFile(const ExportSource& source, ExportFormat format, const QString
         case ExportFormat::TextSemicolon: writeText(temp, delimitedText(source, QLatin1Char(';')), fileName); break;
         case ExportFormat::Sql: writeText(temp, sqlInsertText(source), fileName, false); break;
         }
-    });
+    }, access);
 }
 
 } // namespace qel

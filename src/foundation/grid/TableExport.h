@@ -51,10 +51,15 @@ QString delimitedText(const ExportSource& source, QChar separator);
 // "COMMIT;". Only names the data carries are written as identifiers, checked as such.
 QString sqlInsertText(const ExportSource& source);
 
+// Who may read a written file: everybody (the usual), or only its owner (mode 0600, for files
+// that hold bank data).
+enum class FileAccess { Shared, OwnerOnly };
+
 // Writes a file through a temporary file in the same folder that replaces the target only
 // when it is complete: a failed export leaves no half file under the chosen name (and an
 // existing file as it was). `write` gets the temporary path and throws on failure.
-void writeFileAtomically(const QString& target, const std::function<void(const QString& tempPath)>& write);
+void writeFileAtomically(const QString& target, const std::function<void(const QString& tempPath)>& write,
+                         FileAccess access = FileAccess::Shared);
 
 // Exports to a file (a missing folder is created): delimited text as UTF-8 with a byte-order mark (spreadsheets take the
 // umlauts right), xlsx through libxlsxwriter (numbers and money as numbers, dates as dates),
@@ -62,7 +67,8 @@ void writeFileAtomically(const QString& target, const std::function<void(const Q
 // OpenDocument spreadsheet (a zip with content.xml) and the XML spreadsheet of Office 2003
 // (numbers and dates as values in both). Throws qel::Error naming the file and the reason
 // when it cannot be written.
-void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName);
+void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName,
+                  FileAccess access = FileAccess::Shared);
 
 // The export folder of the settings (QEL/EXPORTDIR), which the main window sets at the start
 // and when the setting changes; until it does (or when the setting is empty) the folder

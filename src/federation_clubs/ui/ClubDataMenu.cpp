@@ -1,0 +1,49 @@
+#include "federation_clubs/ui/ClubDataMenu.h"
+
+#include "federation_clubs/ClubExports.h"
+#include "federation_clubs/ReadingRepairs.h"
+#include "foundation/app/AppContext.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace qel {
+
+QMenu* BuildClubDataMenu(AppContext& context, const std::function<int()>& club, QWidget* parent)
+{
+    auto* menu = new QMenu(QStringLiteral("&Daten-Export/Import"), parent);
+    menu->setObjectName(QStringLiteral("ClubDataMenu"));
+    const auto addExport = [&](const QString& text, ClubExport which) {
+        menu->addAction(text, menu, [&context, club, which] { RunClubExport(context, which, club()); });
+    };
+    addExport(QStringLiteral("&Mitgliederdaten"), ClubExport::Members);
+    addExport(QStringLiteral("&Parzellendaten"), ClubExport::Plots);
+    addExport(QStringLiteral("W&asserzähler "), ClubExport::WaterMeters);
+    addExport(QStringLiteral("Str&omzähler"), ClubExport::ElectricityMeters);
+    addExport(QStringLiteral("P&flichtstunden"), ClubExport::WorkHours);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("&Wasserablesungen"), menu,
+                    [&context, club] { RunReadingExport(context, ClubMeter::Water, club()); });
+    menu->addAction(QStringLiteral("&Stromablesungen"), menu,
+                    [&context, club] { RunReadingExport(context, ClubMeter::Electricity, club()); });
+    menu->addSeparator();
+    // The spreadsheet import comes with the data exchange.
+    menu->addAction(QStringLiteral("&Import"))->setEnabled(false);
+    return menu;
+}
+
+QMenu* BuildClubRepairMenu(AppContext& context, const std::function<int()>& club, QWidget* parent)
+{
+    auto* menu = new QMenu(QStringLiteral("&Hilfsfunktionen"), parent);
+    menu->setObjectName(QStringLiteral("ClubRepairMenu"));
+    for (ReadingRepair which : {ReadingRepair::SettleZeroWater, ReadingRepair::SettleZeroElectricity,
+                                ReadingRepair::ReconcileWater, ReadingRepair::ReconcileElectricity,
+                                ReadingRepair::FillChargeInvoiceNumbers}) {
+        menu->addAction(ReadingRepairText(which), menu, [&context, club, which] {
+            RunReadingRepair(context, which, club(), context.businessYear());
+        });
+    }
+    return menu;
+}
+
+} // namespace qel
