@@ -40,7 +40,7 @@ struct NotBuilt {
 };
 const NotBuilt kNotBuilt[] = {
     {"the list prints of the main menu",
-     "print:.*|cmd:Crosstable|TfSerienBrf|TfGebListe|TfHochzListe|TfVJubDlg|TfAltStrukt"},
+     "print:.*|cmd:Crosstable|TfSerienBrf"},
     {"bank payment files", "TfUebWList"},
     {"the bookkeeping windows", "fibu:.*|TfBuStapel|TfBuchungen|TfKonten|TfFibuOptions|TfEALDef|TfNewYear|TfFibuStammdaten"},
     {"fixed assets", "TfAnlagen"},

@@ -1,5 +1,6 @@
 #include "members_plots/ui/MemberWindows.h"
 
+#include "members_plots/ui/MemberDateListDialogs.h"
 #include "members_plots/ui/PlotWindows.h"
 #include "members_plots/ui/TfJournal.h"
 #include "members_plots/ui/TfMitglieder.h"
@@ -30,6 +31,7 @@ void registerMemberWindows(WindowRegistry& registry, AppContext& context)
     registry.registerWindow(QStringLiteral("TfMitglieder"), opening<TfMitglieder>(context));
     registry.registerWindow(QStringLiteral("TfJournal"), opening<TfJournal>(context));
     registerPlotWindows(registry, context);
+    registerMemberListDialogs(registry, context);
 }
 
 } // namespace qel
