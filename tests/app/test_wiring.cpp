@@ -45,7 +45,6 @@ const NotBuilt kNotBuilt[] = {
     {"the bookkeeping windows", "fibu:.*|TfBuStapel|TfBuchungen|TfKonten|TfFibuOptions|TfEALDef|TfNewYear|TfFibuStammdaten"},
     {"fixed assets", "TfAnlagen"},
     {"data exchange", "TfWUPImport|TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},
-    {"the federations table", "TfVerbandTab"},
 };
 
 QString readme()

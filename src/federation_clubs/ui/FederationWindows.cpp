@@ -1,6 +1,7 @@
 #include "federation_clubs/ui/FederationWindows.h"
 
 #include "federation_clubs/ui/TfVerband.h"
+#include "federation_clubs/ui/TfVerbandTab.h"
 
 #include "foundation/app/AppContext.h"
 #include "foundation/app/WindowRegistry.h"
@@ -31,6 +32,7 @@ void OpenFederationForm(AppContext& context, int idVb, const std::function<int(Q
 void registerFederationWindows(WindowRegistry& registry, AppContext& context)
 {
     registry.registerCommand(QStringLiteral("TfVerband"), [&context] { OpenFederationForm(context); });
+    registry.registerWindow(QStringLiteral("TfVerbandTab"), [&context]() -> QWidget* { return new TfVerbandTab(context); });
 }
 
 } // namespace qel

@@ -1,0 +1,191 @@
+#include "federation_clubs/ui/TfVerbandTab.h"
+
+#include "federation_clubs/FederationImport.h"
+#include "federation_clubs/ui/FederationWindows.h"
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/InsuranceDatabase.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString kIdVb = QStringLiteral("ID_VB");
+
+} // namespace
+
+TfVerbandTab::TfVerbandTab(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("TfVerbandTab"));
+    setWindowTitle(QStringLiteral("Verbände"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_frame = new TfrTabG(this);
+    m_frame->setObjectName(QStringLiteral("frTab"));
+    m_frame->setLayoutStore(&context.layouts());
+    layout->addWidget(m_frame);
+
+    m_frame->setupUB(1, QStringLiteral("Alle"), QStringLiteral("Alle Verbände"), [this] { Reload(); });
+    m_functions = new QMenu(this);
+    QMenu* import = m_functions->addMenu(QStringLiteral("Import ..."));
+    import->addAction(QStringLiteral("Leeren"), this, &TfVerbandTab::Clear);
+    import->addAction(QStringLiteral("Verbände"), this, &TfVerbandTab::Import);
+    m_frame->setupUB(3, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, m_functions);
+
+    GridView* grid = m_frame->Grid();
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { OpenFederation(); });
+    connect(&m_frame->CD(), &RecordSet::currentChanged, this, [this](int) { m_context.state().pID_VB = currentKey(); });
+    // The navigator's insert: the row is written with its key first, then the form fills it.
+    connect(m_frame->navigatorAction(QStringLiteral("insert")), &QAction::triggered, this, [this] {
+        RecordSet& set = m_frame->CD();
+        if (set.state() == RecordSet::State::Insert)
+            set.cancel();
+        NewFederation();
+    });
+    try {
+        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
+    } catch (const Error&) {
+        // Without a stored position the window keeps its own.
+    }
+    openList();
+    m_context.formScale(*this);
+}
+
+TfVerbandTab::~TfVerbandTab() = default;
+
+void TfVerbandTab::openList()
+{
+    try {
+        m_frame->OpenIB(QStringLiteral("select * from T_VERBAND"), QStringLiteral("T_VERBAND"), FormKey,
+                        m_context.state().CurrentUser, m_context.mainDatabase());
+        m_context.state().pID_VB = currentKey();
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+}
+
+int TfVerbandTab::currentKey() const
+{
+    const RecordSet& set = m_frame->CD();
+    if (!set.isOpen() || set.currentRow() < 0)
+        return 0;
+    return set.value(kIdVb).toInt();
+}
+
+void TfVerbandTab::clubSynchro(int)
+{
+    Reload();
+}
+
+void TfVerbandTab::Reload()
+{
+    if (!m_frame->CD().isOpen())
+        return;
+    WaitCursor wait;
+    m_frame->RefreshKeeping(kIdVb, currentKey());
+}
+
+void TfVerbandTab::OpenFederation()
+{
+    const int idVb = currentKey();
+    if (idVb <= 0)
+        return;
+    if (!m_frame->ApplyPendingUpdates())
+        return;
+    OpenFederationForm(m_context, idVb, formRunner);
+    m_frame->RefreshRow(kIdVb, idVb);
+}
+
+void TfVerbandTab::NewFederation()
+{
+    if (!m_frame->ApplyPendingUpdates())
+        return;
+    int idVb = 0;
+    const bool written = UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) {
+        // Key 1 is the federation in use; it is made by the federation form itself.
+        db::Statement draw(t, QStringLiteral("select ID from P_GETNEXT_ID_VB"));
+        do {
+            db::ResultSet rows = draw.open();
+            if (!rows.next())
+                throw Error(QStringLiteral("Es konnte kein neuer Schlüssel für einen Verband gezogen werden."));
+            idVb = rows.value(0).toInt();
+        } while (idVb == 1);
+        db::Statement insert(t, QStringLiteral("insert into T_VERBAND (ID_VB, STPFLICHT) values (?, 'N')"));
+        insert.execute({Value(idVb)});
+    }, m_context.prompter());
+    if (!written)
+        return;
+    m_frame->RefreshKeeping(kIdVb, idVb);
+    OpenFederationForm(m_context, idVb, formRunner);
+    m_frame->RefreshRow(kIdVb, idVb);
+}
+
+void TfVerbandTab::Clear()
+{
+    if (!m_context.prompter().confirm(QStringLiteral("Alle Verbände außer dem eigenen Verband (ID_VB 1) löschen?"),
+                                      QString(), true))
+        return;
+    if (!m_frame->ApplyPendingUpdates())
+        return;
+    if (UnitOfWork::runReported(m_context.mainDatabase(), [](db::Transaction& t) { ClearFederations(t); },
+                                m_context.prompter()))
+        m_frame->Refresh();
+}
+
+void TfVerbandTab::Import()
+{
+    if (!m_frame->ApplyPendingUpdates())
+        return;
+    const QString file = InsuranceDbFile(m_context.settings());
+    std::vector<FederationRow> rows;
+    // The whole source is read before anything is written: a source that cannot be read
+    // leaves the table as it was.
+    const bool read = runGuarded([&] {
+        WaitCursor wait;
+        rows = FederationRowsFromSource(ReadMdbTable(file, kFederationSourceTable, mdbExport));
+    }, m_context.prompter());
+    if (!read)
+        return;
+    FederationImportResult result;
+    const bool written = UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) {
+        result = ImportFederations(t, rows);
+    }, m_context.prompter());
+    if (!written)
+        return;
+    m_frame->Refresh();
+    QString text = QStringLiteral("%1 Verbände wurden importiert.").arg(result.added);
+    if (result.ownUpdated)
+        text += QStringLiteral("\nDie Anschrift des eigenen Verbandes (ID_VB 1) wurde aus der Quelle übernommen.");
+    m_context.prompter().information(text);
+}
+
+void TfVerbandTab::closeEvent(QCloseEvent* event)
+{
+    try {
+        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
+    } catch (const Error&) {
+    }
+    m_frame->CloseDataset();
+    m_context.state().pID_VB = 0;
+    QWidget::closeEvent(event);
+}
+
+} // namespace qel
