@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -547,6 +548,23 @@ TEST_F(MemberWindows, TheNavigatorsDeleteArchivesTheMember)
     EXPECT_EQ(column(id, "ARCHIVSATZ").toString(), "J");
     EXPECT_EQ(prompter.questions(), QStringList{MemberMessages::DeleteMarked});
     EXPECT_EQ(journal(), QStringList{"C|1000|Muster, Erika, MNR=17 ARCHIVSATZ:N>J"});
+}
+
+} // namespace
+} // namespace qel
+
+namespace qel {
+namespace {
+
+TEST_F(MemberWindows, ThePrintMenuOffersTheBirthdayAnniversaryAndAgeLists)
+{
+    openList();
+    QStringList entries;
+    for (QAction* action : list->frTab()->prntMenu()->actions())
+        if (action->isEnabled())
+            entries << action->text();
+    for (const char* entry : {"&Geburtstage", "&Ehe-Jubiläen", "&Altersstruktur"})
+        EXPECT_TRUE(entries.contains(QString::fromUtf8(entry))) << entry;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/app/WindowRegistry.h"
 #include "foundation/config/AppState.h"
+#include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
 #include "foundation/widgets/controls/DateEdit.h"
@@ -360,6 +361,13 @@ void runDialog(AppContext& context, Args&&... args)
 void OpenMemberJubilees(AppContext& context)
 {
     runDialog<TfVJubDlg>(context, QStringLiteral("M"));
+}
+
+void AddMemberDateListEntries(TfrTabG& frame, AppContext& context)
+{
+    frame.AddPrintMenuItem(QStringLiteral("&Geburtstage"), QString(), [&context] { runDialog<TfGebListe>(context); });
+    frame.AddPrintMenuItem(QStringLiteral("&Ehe-Jubiläen"), QString(), [&context] { runDialog<TfHochzListe>(context); });
+    frame.AddPrintMenuItem(QStringLiteral("&Altersstruktur"), QString(), [&context] { runDialog<TfAltStrukt>(context); });
 }
 
 void registerMemberListDialogs(WindowRegistry& registry, AppContext& context)

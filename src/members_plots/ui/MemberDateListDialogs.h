@@ -16,6 +16,7 @@ namespace qel {
 
 class AppContext;
 class DateEdit;
+class TfrTabG;
 class WindowRegistry;
 
 // The four list dialogs of members' dates: each computes its list into the temporary tables
@@ -117,5 +118,7 @@ private:
 void registerMemberListDialogs(WindowRegistry& registry, AppContext& context);
 // The member jubilees for the club form.
 void OpenMemberJubilees(AppContext& context);
+// The member list's print entries "&Geburtstage", "&Ehe-Jubiläen" and "&Altersstruktur".
+void AddMemberDateListEntries(TfrTabG& frame, AppContext& context);
 
 } // namespace qel

@@ -4,6 +4,7 @@
 #include "members_plots/MemberListData.h"
 #include "members_plots/MemberQueries.h"
 #include "members_plots/ui/MemberBulkOperations.h"
+#include "members_plots/ui/MemberDateListDialogs.h"
 #include "members_plots/ui/MemberListGrid.h"
 #include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/TfMitgliedMask.h"
@@ -155,6 +156,7 @@ void TfMitglieder::buildMenus()
     connect(menu->addAction(QStringLiteral("Update (Konsolidierung) aller Datensätze")), &QAction::triggered, this,
             &TfMitglieder::Consolidate);
     m_frame->setupUB(3, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, menu);
+    AddMemberDateListEntries(*m_frame, m_context);
 }
 
 TfMitgliedMask* TfMitglieder::mask() const
