@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -230,6 +231,9 @@ TEST_F(FederationFormTest, TheClubExportWritesTheFileTheImportReads)
     EXPECT_TRUE(text.contains(QStringLiteral("VNR;ID_VE;VEREIN;NAME"))) << qPrintable(text.left(200));
     EXPECT_TRUE(text.contains(QStringLiteral("0815;5;Gartenfreunde Süd")));
     EXPECT_TRUE(context.shownDocuments.first().endsWith(QStringLiteral("VEREINE.CSV")));
+    // The clubs' bank data: readable by the owner only.
+    EXPECT_EQ(QFileInfo(context.shownDocuments.first()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+              QFileDevice::Permissions());
     EXPECT_TRUE(prompter.messages().first().text.startsWith(QStringLiteral("ACHTUNG!")));
 }
 

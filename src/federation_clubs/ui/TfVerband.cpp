@@ -488,7 +488,10 @@ void TfVerband::editOfficeMember() { editPerson(false); }
 
 void TfVerband::exportClubs()
 {
-    ExportSelectAsSpreadsheet(m_context, ClubExportSql(), QStringLiteral("VEREINE.CSV"));
+    // The clubs' bank accounts are in it.
+    SpreadsheetExportOptions options;
+    options.holdsBankData = true;
+    ExportSelectAsSpreadsheet(m_context, ClubExportSql(), QStringLiteral("VEREINE.CSV"), options);
 }
 
 void TfVerband::exportParcels()
