@@ -211,7 +211,8 @@ TEST_F(MemberDialogs, TheMainWindowOpensTheMemberWindowsByTheirKeys)
 {
     WindowRegistry registry;
     registerMemberWindows(registry, context);
-    EXPECT_EQ(registry.keys(), (QStringList{"TfJournal", "TfMitglieder", "TfParzellen"}));
+    EXPECT_EQ(registry.keys(), (QStringList{"TfAltStrukt", "TfGebListe", "TfHochzListe", "TfJournal", "TfMitglieder",
+                                            "TfParzellen", "TfVJubDlg"}));
     std::unique_ptr<QWidget> list((*registry.window("TfMitglieder"))());
     ASSERT_NE(dynamic_cast<TfMitglieder*>(list.get()), nullptr);
     EXPECT_NE(dynamic_cast<ClubSyncReceiver*>(list.get()), nullptr) << "it follows the current club";
