@@ -408,12 +408,17 @@ TEST_F(ReadingRepairTest, MissingChargeInvoiceNumbersComeFromTheInvoiceOfTheirPo
 TEST_F(ReadingRepairTest, TheToolsMenuRunsEachRepair)
 {
     reading("T_PARZ_EZ_ABL", 1, 10, "E-1", "2024-10-01", "50", "0");
-    std::unique_ptr<QMenu> menu(BuildClubRepairMenu(context, [] { return 5; }, nullptr));
-    ASSERT_EQ(menu->actions().size(), 5);
-    for (QAction* a : menu->actions())
+    QMenu menu;
+    int reread = 0;
+    AddClubRepairActions(menu, context, [] { return 5; }, [] { return 2024; }, [&] { ++reread; });
+    ASSERT_EQ(menu.actions().size(), 5);
+    for (QAction* a : menu.actions())
         if (a->text().startsWith(QStringLiteral("Stromablesungen mit Verbrauch=0")))
             a->trigger();
     EXPECT_EQ(renr("T_PARZ_EZ_ABL", 1), QStringLiteral("ABGERECHNET"));
+    EXPECT_EQ(reread, 0);
+    menu.actions().last()->trigger();  // the charges: the presets are read again
+    EXPECT_EQ(reread, 1);
     EXPECT_TRUE(context.scriptedPrompter().messages().isEmpty());
 }
 

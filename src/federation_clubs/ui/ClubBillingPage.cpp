@@ -5,6 +5,7 @@
 #include "billing/ui/TfSollMaske.h"
 #include "billing/ui/TfSollMaskeKA.h"
 #include "federation_clubs/ui/BillingSettingsForm.h"
+#include "federation_clubs/ui/ClubDataMenu.h"
 #include "federation_clubs/ui/ClubInsurancePage.h"
 #include "members_plots/ui/TfUGruppeDlg.h"
 
@@ -257,9 +258,7 @@ void ClubBillingPage::buildMenus()
     m_tools->addAction(QStringLiteral("Markierte Positionen in  neues Jahr kopieren"), this,
                        &ClubBillingPage::copyMarkedToYear);
     m_tools->addSeparator();
-    for (const char* caption : {"Wasserablesungen mit Verbrauch=0 ...", "Stromablesungen mit Verbrauch=0 ...",
-                                "fehlende RENR bei berechneten Sollpositionen f. akt. Jahr nachtragen "})
-        m_tools->addAction(QString::fromUtf8(caption))->setEnabled(false);
+    AddClubRepairActions(*m_tools, m_context, m_clubKey, [this] { return year(); }, [this] { m_grid->Refresh(); });
 
     m_grid->setupUB(2, QStringLiteral("Löschen"), QStringLiteral("Löschen aller nicht in Rechnung gestellten Sollpositionen"),
                     [this] { deleteShownOpenPresets(); });

@@ -32,18 +32,18 @@ QMenu* BuildClubDataMenu(AppContext& context, const std::function<int()>& club, 
     return menu;
 }
 
-QMenu* BuildClubRepairMenu(AppContext& context, const std::function<int()>& club, QWidget* parent)
+void AddClubRepairActions(QMenu& menu, AppContext& context, const std::function<int()>& club,
+                          const std::function<int()>& year, const std::function<void()>& afterChargeRepair)
 {
-    auto* menu = new QMenu(QStringLiteral("&Hilfsfunktionen"), parent);
-    menu->setObjectName(QStringLiteral("ClubRepairMenu"));
     for (ReadingRepair which : {ReadingRepair::SettleZeroWater, ReadingRepair::SettleZeroElectricity,
                                 ReadingRepair::ReconcileWater, ReadingRepair::ReconcileElectricity,
                                 ReadingRepair::FillChargeInvoiceNumbers}) {
-        menu->addAction(ReadingRepairText(which), menu, [&context, club, which] {
-            RunReadingRepair(context, which, club(), context.businessYear());
+        menu.addAction(ReadingRepairText(which), &menu, [&context, club, year, which, afterChargeRepair] {
+            if (RunReadingRepair(context, which, club(), year()) && which == ReadingRepair::FillChargeInvoiceNumbers &&
+                afterChargeRepair)
+                afterChargeRepair();
         });
     }
-    return menu;
 }
 
 } // namespace qel

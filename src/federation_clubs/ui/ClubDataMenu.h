@@ -14,7 +14,10 @@ class AppContext;
 // comes with the data exchange). `club` gives the form's club key.
 QMenu* BuildClubDataMenu(AppContext& context, const std::function<int()>& club, QWidget* parent);
 
-// The tools of the club's billing presets: the repairs of readings and charges.
-QMenu* BuildClubRepairMenu(AppContext& context, const std::function<int()>& club, QWidget* parent);
+// The repairs of readings and charges in the tools menu of the club's billing presets: each
+// runs at once for the club (the charge repair for the year, over all clubs), then
+// `afterChargeRepair` lets the page read its presets again.
+void AddClubRepairActions(QMenu& menu, AppContext& context, const std::function<int()>& club,
+                          const std::function<int()>& year, const std::function<void()>& afterChargeRepair = {});
 
 } // namespace qel

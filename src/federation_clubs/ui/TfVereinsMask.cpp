@@ -143,7 +143,6 @@ void TfVereinsMask::buildUi()
     // The list prints come with their own windows.
     menu->addMenu(QStringLiteral("&Listendruck"))->setEnabled(false);
     menu->addMenu(BuildClubDataMenu(m_context, [this] { return m_idVe; }, menu));
-    menu->addMenu(BuildClubRepairMenu(m_context, [this] { return m_idVe; }, menu));
     outer->setMenuBar(menu);
 
     auto* top = new QWidget(this);
