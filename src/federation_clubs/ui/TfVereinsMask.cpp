@@ -13,6 +13,7 @@
 #include "members_plots/ui/ClubParcelsPage.h"
 #include "members_plots/ui/ClubMembersPage.h"
 #include "members_plots/ui/ClubPlotsPage.h"
+#include "members_plots/ui/PlotInsurancePage.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 
@@ -183,6 +184,11 @@ void TfVereinsMask::buildUi()
             content = m_attachmentPage;
             break;
         case Abrechnung: content = buildBillingPage(); break;
+        case Laubenversicherungen:
+            m_plotInsurances = new PlotInsurancePage(PlotInsurancePage::Scope::Club, m_context, [this] { return m_idVe; },
+                                                     [this] { return m_idVe; });
+            content = m_plotInsurances;
+            break;
         case Mitglieder:
             m_membersPage = new ClubMembersPage(m_context);
             m_membersPage->setClub(m_idVe);
@@ -621,6 +627,7 @@ bool TfVereinsMask::leavePage(int index)
     case Vorstand: return m_boardPage->leave();
     case Anhaenge: return m_attachmentPage->leave();
     case Abrechnung: return leaveBillingPage(m_billingPage);
+    case Laubenversicherungen: return m_plotInsurances->leave();
     case Mitglieder: return m_membersPage->leave();
     default: return true; // the other pages close their grids themselves
     }
@@ -640,6 +647,7 @@ void TfVereinsMask::enterPage(int index)
     case Vorstand: m_boardPage->enter(); break;
     case Anhaenge: m_attachmentPage->enter(); break;
     case Abrechnung: enterBillingPage(m_billingPage); break;
+    case Laubenversicherungen: m_plotInsurances->enter(); break;
     default: break;
     }
 }

@@ -27,6 +27,7 @@ class ClubBillingPage;
 class ClubBoardPage;
 class ClubParcelsPage;
 class ClubPlotsPage;
+class PlotInsurancePage;
 class ClubRecipientPage;
 class FormSetPage;
 class ClubMembersPage;
@@ -91,6 +92,7 @@ public:
     QWidget* fibuCheck() const { return m_fibu; }
     QWidget* federationPanel() const { return m_federationPanel; }
     ClubPlotsPage* plotsPage() const { return m_plotsPage; }
+    PlotInsurancePage* plotInsurancePage() const { return m_plotInsurances; }
     // The field's first editor (for tests and the pages of other windows).
     QWidget* editorFor(const QString& field) const { return m_binding.widgetFor(field); }
 
@@ -178,6 +180,7 @@ private:
     QHash<int, QToolButton*> m_allSumButtons;
     QList<QLabel*> m_freeFieldLabels;
     ClubPlotsPage* m_plotsPage = nullptr;
+    PlotInsurancePage* m_plotInsurances = nullptr;
 };
 
 // The main window's command for the current club: the form over a dataset of its own with

@@ -5,6 +5,7 @@
 #include "members_plots/PlotSheets.h"
 #include "members_plots/PlotTenancy.h"
 #include "members_plots/ui/AttachmentPage.h"
+#include "members_plots/ui/PlotInsurancePage.h"
 #include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/PlotGridSupport.h"
 #include "members_plots/ui/TfPaechterMask.h"
@@ -153,6 +154,11 @@ void TfParzMask::buildUi()
     attachmentLayout->addWidget(m_attachments);
     setPageHooks(Anhaenge, {[this] { m_attachments->enter(); }, [this] { return m_attachments->leave(); }});
     m_pages->addTab(attachments, QStringLiteral("Anhänge"));
+    // The plot's garden-house insurances of a year.
+    m_insurance = new PlotInsurancePage(PlotInsurancePage::Scope::Plot, m_context, [this] { return m_idPz; },
+                                        [this] { return m_idVe; });
+    pageWidget(Laubenversicherung)->layout()->addWidget(m_insurance);
+    setPageHooks(Laubenversicherung, {[this] { m_insurance->enter(); }, [this] { return m_insurance->leave(); }});
     connect(m_pages, &QTabWidget::currentChanged, this, &TfParzMask::pageChanged);
 
     auto* buttons = new QWidget(this);

@@ -21,6 +21,7 @@ namespace qel {
 
 class AppContext;
 class AttachmentPage;
+class PlotInsurancePage;
 class FormBinding;
 class MoneyEdit;
 class TNSQLComboBox;
@@ -91,6 +92,7 @@ public:
     TfrTabG* historyFrame() const { return m_history; }
     // Page "Anhänge": the plot's attachments (owner kind "PZ").
     AttachmentPage* attachmentPage() const { return m_attachments; }
+    PlotInsurancePage* insurancePage() const { return m_insurance; }
     QLabel* freeFieldLabel(int n) const;
 
 public slots:
@@ -175,6 +177,7 @@ private:
     QPushButton* m_sheet = nullptr;
     TfrTabG* m_history = nullptr;
     AttachmentPage* m_attachments = nullptr;
+    PlotInsurancePage* m_insurance = nullptr;
     QList<QLabel*> m_freeFieldLabels;
     std::map<int, PageHooks> m_pageHooks;
 };
