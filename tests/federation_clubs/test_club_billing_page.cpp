@@ -91,6 +91,9 @@ TEST_F(ClubBillingPageTest, TheSettingsOfEachYearAreCreatedSwitchedAndSaved)
     ASSERT_TRUE(page->settingsForm()->isOpen());
     EXPECT_EQ(value("select count(*) as V from T_ABRVORG_VE").toInt(), 0) << "written when the page is left";
     EXPECT_EQ(page->settingsForm()->insuranceModeBox()->currentText(), "Detaillierte LV");
+    auto* lease = qobject_cast<QComboBox*>(page->settingsForm()->editorFor(QStringLiteral("MODUS_PACHTZINS")));
+    ASSERT_NE(lease, nullptr);
+    EXPECT_EQ(lease->currentText(), "Flurstücksbezogen") << "a new row shows the defaults";
     spin("MAHNFRIST1")->setValue(14);
 
     page->EGJahr()->setValue(2025);

@@ -116,7 +116,16 @@ bool BillingSettingsForm::open(int owner, int year)
         m_set->append();
         m_set->setValue(ownerField, owner);
         m_set->setValue(QStringLiteral("JAHR"), year);
-        m_set->setValue(QStringLiteral("ABRMODUS_LV"), QStringLiteral("D"));
+        // A new row shows what the table's defaults will store.
+        const std::pair<const char*, const char*> defaults[] = {
+            {"ABRMODUS_LV", "D"}, {"MODUS_PACHTZINS", "F"}, {"MODUS_PACHTZINS_OEFF", "G"}, {"APPEND_JAHR", "N"},
+            {"CALC_GSA", "N"},    {"CALC_GSB", "N"},        {"LV_ALS_SUMME", "N"},         {"VORSCH_MODE_WASSER", "B"},
+            {"VORSCH_MODE_ENERGIE", "B"}, {"HZ_WASSER", "N"}, {"HZ_ENERGIE", "N"},        {"PARZELLENBEITRAG", "N"},
+        };
+        for (const auto& [name, value] : defaults) {
+            if (m_set->fieldIndex(QString::fromLatin1(name)) >= 0)
+                m_set->setValue(QString::fromLatin1(name), QString::fromLatin1(value));
+        }
     } else {
         m_set->edit();
     }
@@ -169,6 +178,7 @@ void BillingSettingsForm::bindAll()
                                                        : QStringLiteral("Pacht, Laube und Grundsteuer"));
     auto* leaseLayout = new QVBoxLayout(lease);
     auto* l = new QFormLayout;
+    l->setRowWrapPolicy(QFormLayout::WrapLongRows);
     leaseLayout->addLayout(l);
     FormFields lf(b, l);
     const bool club = m_level == Level::Club;
@@ -199,8 +209,9 @@ void BillingSettingsForm::bindAll()
            QStringLiteral("LIM_FLAECHE_LAUBE"));
     lf.check(QStringLiteral("Grundsteuer A durch Programm berechnen lassen."), QStringLiteral("CALC_GSA"));
     lf.check(QStringLiteral("Grundsteuer B durch Programm berechnen lassen."), QStringLiteral("CALC_GSB"));
+    QList<QGroupBox*> consumption;
     if (club) {
-        lf.money(QStringLiteral("Grundst. A des Vereins lt. Steuerbescheid:"), QStringLiteral("GSA_GES"));
+        lf.money(QStringLiteral("Grundst. A des Vereins lt. Steuerbescheid:"), QStringLiteral("GSA_GES"))->setDecimals(2);
         for (const auto& [caption, suffix] : {std::pair{QStringLiteral("Wasserabrechnung"), QStringLiteral("WASSER")},
                                               std::pair{QStringLiteral("Energieabrechnung"), QStringLiteral("ENERGIE")}}) {
             auto* box = new QGroupBox(caption);
@@ -213,7 +224,7 @@ void BillingSettingsForm::bindAll()
             w.check(QStringLiteral("Gesamtverbrauch über Hauptzähler: "), QStringLiteral("HZ_") + suffix);
             w.date(QStringLiteral("Abrechnungszeitraum von:"), QStringLiteral("AZ_") + suffix + QStringLiteral("_VON"));
             w.date(QStringLiteral("bis:"), QStringLiteral("AZ_") + suffix + QStringLiteral("_BIS"));
-            leaseLayout->addWidget(box);
+            consumption.append(box);
         }
         m_memberPanel = lease;
         m_memberPanel->setObjectName(QStringLiteral("PanelMitglieder"));
@@ -232,6 +243,11 @@ void BillingSettingsForm::bindAll()
         hf.date(QStringLiteral("bis:"), QStringLiteral("AZ_PFSTUNDEN_BIS"));
         hf.add(QStringLiteral("Zu leistende Stunden (Sollstunden):"), numberBox(9999), QStringLiteral("SOLL_PFLICHTSTUNDEN"));
         left->addWidget(hours);
+    }
+    // Water and energy belong to the members' panel: they come and go with it.
+    for (QGroupBox* box : consumption) {
+        box->setParent(m_memberPanel);
+        leaseLayout->addWidget(box);
     }
     left->addStretch(1);
     right->addStretch(1);
