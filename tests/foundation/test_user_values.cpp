@@ -5,6 +5,8 @@
 #include "foundation/data/UserValues.h"
 #include "foundation/sql/SqlHelpers.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,49 @@ TEST_F(UserValuesTest, ReadingNeverFails)
 {
     ExecuteIBSQL(db(), "drop procedure P_READ_USR_PARAM");
     EXPECT_EQ(ReadUsrParam(db(), "ANNA", "X", "Vorgabe"), QStringLiteral("Vorgabe"));
+}
+
+TEST_F(UserValuesTest, AChildWindowOfTheWorkAreaReopensInTheFrameItWasLeftIn)
+{
+    QMdiArea area;
+    area.resize(1400, 900);
+    area.show();
+
+    auto* window = new QWidget;
+    window->resize(300, 200);
+    ReadFormKoord(db(), "MITGLIEDER", "ANNA", *window);  // nothing stored yet
+    QMdiSubWindow* frame = area.addSubWindow(window);
+    frame->show();
+    RestoreFrameGeometry(*frame);
+    frame->setGeometry(110, 70, 900, 600);
+    WriteFormKoord(db(), "MITGLIEDER", "ANNA", *window);
+    EXPECT_EQ(stored("MITGLIEDER", "ANNA"), (VarArray{70, 110, 900, 600})) << "the frame, not the inner widget";
+    frame->close();
+    delete frame;
+
+    auto* again = new QWidget;
+    again->resize(300, 200);
+    ReadFormKoord(db(), "MITGLIEDER", "ANNA", *again);
+    QMdiSubWindow* reopened = area.addSubWindow(again);
+    reopened->show();
+    RestoreFrameGeometry(*reopened);
+    EXPECT_EQ(reopened->geometry(), QRect(110, 70, 900, 600));
+
+    // Another user keeps the frame the work area gives.
+    auto* other = new QWidget;
+    other->resize(300, 200);
+    ReadFormKoord(db(), "MITGLIEDER", "BERND", *other);
+    QMdiSubWindow* placed = area.addSubWindow(other);
+    placed->show();
+    const QRect given = placed->geometry();
+    RestoreFrameGeometry(*placed);
+    EXPECT_EQ(placed->geometry(), given);
+
+    // A maximised child is stored as the frame a little smaller than the work area.
+    reopened->showMaximized();
+    const QSize full = reopened->size();
+    WriteFormKoord(db(), "MITGLIEDER", "ANNA", *again);
+    EXPECT_EQ(stored("MITGLIEDER", "ANNA"), (VarArray{0, 0, full.width() - 40, full.height() - 60}));
 }
 
 } // namespace

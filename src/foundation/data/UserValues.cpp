@@ -14,6 +14,9 @@
 #include <ibase.h>
 #include <iberror.h>
 
+#include <QMdiSubWindow>
+#include <QVariant>
+
 namespace qel {
 
 namespace {
@@ -48,9 +51,17 @@ void writeKoord(db::Database& database, const QString& form, const QString& name
     }
 }
 
+const char* const kStoredFrame = "qelStoredFrame";
+
 QRect windowGeometry(const QWidget& window)
 {
     return QRect(window.pos(), window.size());
+}
+
+// The frame of a child window of the work area, or null for a window of its own.
+QMdiSubWindow* workAreaFrame(const QWidget& window)
+{
+    return qobject_cast<QMdiSubWindow*>(window.parentWidget());
 }
 
 } // namespace
@@ -67,10 +78,31 @@ void ReadFormKoord(db::Database& database, const QString& form, const QString& n
     const std::optional<Koord> koord = readKoord(database, form, name);
     if (!koord)
         return;
+    const QRect stored(koord->left, koord->top, koord->width, koord->height);
+    if (QMdiSubWindow* frame = workAreaFrame(window)) {
+        window.setProperty(kStoredFrame, stored);
+        RestoreFrameGeometry(*frame);
+        return;
+    }
+    // Until a work area takes the window, the stored frame waits with it.
+    window.setProperty(kStoredFrame, stored);
     window.move(koord->left, koord->top);
     const int width = koord->width >= window.width() ? koord->width : window.width();
     const int height = koord->height >= window.height() ? koord->height : window.height();
     window.resize(width, height);
+}
+
+void RestoreFrameGeometry(QMdiSubWindow& frame)
+{
+    QWidget* window = frame.widget();
+    if (!window)
+        return;
+    const QRect stored = window->property(kStoredFrame).toRect();
+    if (stored.isEmpty())
+        return;
+    window->setProperty(kStoredFrame, QVariant());
+    const QSize least = frame.minimumSizeHint();
+    frame.setGeometry(QRect(stored.topLeft(), stored.size().expandedTo(least)));
 }
 
 void ReadFormKoordDB(db::Database& database, const QString& form, const QString& name, QWidget& window)
@@ -84,6 +116,17 @@ void ReadFormKoordDB(db::Database& database, const QString& form, const QString&
 
 void WriteFormKoord(db::Database& database, const QString& form, const QString& name, QWidget& window)
 {
+    if (QMdiSubWindow* frame = workAreaFrame(window)) {
+        if (frame->isMaximized()) {
+            const QRect stored = StoredFormGeometry(windowGeometry(*frame), true);
+            frame->showNormal();
+            frame->setGeometry(stored);
+            writeKoord(database, form, name, stored);
+            return;
+        }
+        writeKoord(database, form, name, windowGeometry(*frame));
+        return;
+    }
     if (window.isMaximized()) {
         const QRect stored = StoredFormGeometry(windowGeometry(window), true);
         window.setWindowState(window.windowState() & ~Qt::WindowMaximized);

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 
+class QMdiSubWindow;
 class QWidget;
 
 namespace qel {
@@ -23,6 +24,12 @@ void WriteFormKoord(db::Database& database, const QString& form, const QString& 
 // The same on a connection of the database tools: all four values restored; no maximised step.
 void ReadFormKoordDB(db::Database& database, const QString& form, const QString& name, QWidget& window);
 void WriteFormKoordDB(db::Database& database, const QString& form, const QString& name, QWidget& window);
+
+// A child window of the work area is placed by its frame there: WriteFormKoord stores the
+// frame's position in the work area and its outer size, ReadFormKoord (which runs before the
+// window has its frame) keeps the stored frame with the window, and the work area hands it
+// to the new frame with this, once the frame has been placed (no stored frame: nothing).
+void RestoreFrameGeometry(QMdiSubWindow& frame);
 
 // What WriteFormKoord stores for a window of that geometry.
 QRect StoredFormGeometry(const QRect& geometry, bool maximised);

@@ -6,6 +6,7 @@
 #include "shell/ui/tools/TfLandeswahl.h"
 
 #include "bookkeeping/BookkeepingModule.h"
+#include "foundation/data/UserValues.h"
 #include "foundation/app/ClubSyncReceiver.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
@@ -350,6 +351,8 @@ QMdiSubWindow* TfMain::addChildWindow(const QString& key, QWidget* window)
     connect(window, &QObject::destroyed, sub,
             [sub] { QMetaObject::invokeMethod(sub, [sub] { sub->close(); }, Qt::QueuedConnection); });
     sub->show();
+    // The frame the user left the window in last time (the work area placed it meanwhile).
+    RestoreFrameGeometry(*sub);
     m_mdi->setActiveSubWindow(sub);
     return sub;
 }
