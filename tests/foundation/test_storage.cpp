@@ -150,6 +150,19 @@ TEST_F(StorageTest, StoreWithoutUserFileReportsAndWritesNothing)
     EXPECT_EQ(IniFile::load(genericFile()).readString("QEL", "LAND"), QString());
 }
 
+TEST_F(StorageTest, AfterClearingTheUserFileOnlyTheSharedItemsAreStoredWithoutAMessage)
+{
+    m_vars.CheckItem("QEL", "LID_VE", StorageDataType::Integer, -1, U);
+    m_vars.CheckItem("QEL", "LAND", StorageDataType::String, "", G);
+    m_vars.WriteItem("QEL", "LID_VE", 7);
+    m_vars.WriteItem("QEL", "LAND", "SN");
+    m_vars.Clear_Userdata();
+    m_vars.StoreGeneric();
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+    EXPECT_FALSE(QFile::exists(userFile()));
+    EXPECT_EQ(IniFile::load(genericFile()).readString("QEL", "LAND"), "SN");
+}
+
 TEST_F(StorageTest, ClearUserdataRemovesTheUserFileAndItsCompanions)
 {
     m_vars.CheckItem("QEL", "LID_VE", StorageDataType::Integer, -1, U);

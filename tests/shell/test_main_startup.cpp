@@ -449,6 +449,7 @@ TEST_F(MainStartup, DeletedUserSettingsAreNotWrittenBack)
         auto run = start();
         ASSERT_TRUE(run->sequence->activate());
         EXPECT_EQ(run->state.f_scale, 140);
+        run->vars.WriteItem(QEL, "LAND", "SN");  // shared by all users
         run->state.DeleteIni = true;
         run->sequence->close();
         EXPECT_FALSE(QFileInfo::exists(run->state.userSettingsFile()));
@@ -457,6 +458,7 @@ TEST_F(MainStartup, DeletedUserSettingsAreNotWrittenBack)
     auto run = start();
     ASSERT_TRUE(run->sequence->activate());
     EXPECT_EQ(run->state.f_scale, 100);
+    EXPECT_EQ(run->vars.readString(QEL, "LAND"), "SN") << "the shared settings were stored";
 }
 
 TEST_F(MainStartup, LastClubIsSelectedWhileNoneIsChosen)

@@ -248,7 +248,17 @@ void TStorage::Store()
             writeTyped(user, item);
     }
     user.save();
+    storeGenericItems();
+}
 
+void TStorage::StoreGeneric()
+{
+    flushOpenFiles();
+    storeGenericItems();
+}
+
+void TStorage::storeGenericItems()
+{
     if (m_kind == Kind::INI) {
         if (!QFileInfo::exists(m_genericFile)) {
             prompter().error(QStringLiteral(" Inifile nicht gefunden: ") + m_genericFile);

@@ -77,6 +77,9 @@ public:
     // Writes all items out. A missing user file (or, in INI mode, generic file) is reported
     // (" Inifile nicht gefunden: <file>") and stops the writing. Database errors propagate.
     void Store();
+    // Writes only the items shared by all users (the generic file or table): what a program
+    // end stores after the user's own settings were deleted. The same errors as Store().
+    void StoreGeneric();
     // Deletes the user file, its .imp and .bak companions and the secret file.
     void Clear_Userdata();
     // "G": replaces the GENERIC rows of the table by the generic file's keys (one transaction;
@@ -127,6 +130,7 @@ private:
     // Whether a registered secret item has this section and name (any case, as the table has them).
     bool isSecret(const QString& section, const QString& name) const;
     void storeToTable();
+    void storeGenericItems();
 
     std::vector<TStorageItem> m_items;
     QString m_genericFile;

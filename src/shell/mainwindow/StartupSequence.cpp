@@ -474,10 +474,13 @@ void StartupSequence::close()
             }
         }
         try {
-            if (m_state.DeleteIni)
-                m_vars.Clear_Userdata(); // storing now would write them back
-            else
+            if (m_state.DeleteIni) {
+                // The user's own settings go; what all users share is kept as on any end.
+                m_vars.Clear_Userdata();
+                m_vars.StoreGeneric();
+            } else {
                 m_vars.Store();
+            }
         } catch (const Error& e) {
             prompter().error(e.message());
         }
