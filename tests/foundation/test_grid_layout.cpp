@@ -90,6 +90,25 @@ TEST(GridLayoutResolve, DroppedFieldIsSkippedAndNewFieldAppended)
     EXPECT_EQ(columns[3].alignment, 1);
 }
 
+TEST(GridLayoutResolve, InternalKeysComeLastInADefaultLayout)
+{
+    FieldDefs fields{field("ID_MG", Value::Type::Int), field("ID_VE", Value::Type::Int), field("NAME", Value::Type::Text, 40),
+                     field("ID", Value::Type::Int), field("RID_MG", Value::Type::Int), field("ORT", Value::Type::Text, 30)};
+    const QStringList expected{"NAME", "ID", "RID_MG", "ORT", "ID_MG", "ID_VE"};
+    for (const auto& columns : {defaultColumns(fields), resolveColumns(GridLayout{}, fields)}) {
+        QStringList names;
+        for (const GridColumnDef& c : columns)
+            names << c.fieldName;
+        EXPECT_EQ(names, expected);
+    }
+    // A stored layout keeps the user's order, keys first or not.
+    GridLayout stored;
+    stored.columns = {defaultColumn(fields[0]), defaultColumn(fields[2])};
+    const auto kept = resolveColumns(stored, fields);
+    EXPECT_EQ(kept[0].fieldName, "ID_MG");
+    EXPECT_EQ(kept.back().fieldName, "ID_VE");
+}
+
 TEST(GridSortState, TitleClicksCycleAndShiftAddsFields)
 {
     SortState s;
@@ -193,6 +212,15 @@ TEST(GridCellColors, MarkOddEvenAndHostColours)
     const CellColors marked = applyCellRule(host, colors, true, 1);
     EXPECT_EQ(marked.background, toQColor(GridColors::DefaultMark));
     EXPECT_EQ(marked.font, QColor(Qt::white));
+
+    // The settings' light green mark colour (MARKCOL 7AFED0) would hide white text: black then.
+    GridColors light = colors;
+    light.markColor = 0x7AFED0;
+    EXPECT_EQ(applyCellRule(host, light, true, 1).font, QColor(Qt::black));
+    for (const auto& [background, text] : {std::pair{QColor(0, 0, 128), QColor(Qt::white)},
+                                           std::pair{QColor(255, 255, 160), QColor(Qt::black)},
+                                           std::pair{QColor(Qt::white), QColor(Qt::black)}})
+        EXPECT_EQ(highlightedTextOn(background), text) << qPrintable(background.name());
 }
 
 TEST(GridRowFilter, WildcardsMatchIgnoringCase)

@@ -1,5 +1,7 @@
 #include "foundation/grid/GridColors.h"
 
+#include <cmath>
+
 namespace qel {
 
 namespace {
@@ -44,11 +46,31 @@ WinColor toWinColor(const QColor& color)
     return WinColor(color.red() | (color.green() << 8) | (color.blue() << 16));
 }
 
+namespace {
+
+// Relative luminance as the accessibility guidelines define it (sRGB, 0 black .. 1 white).
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+} // namespace
+
+QColor highlightedTextOn(const QColor& background)
+{
+    if (!background.isValid())
+        return Qt::white;
+    // Contrast of white on the colour; 3:1 is the least for text read at a glance.
+    const double whiteContrast = 1.05 / (luminance(background) + 0.05);
+    return whiteContrast >= 3.0 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 CellColors applyCellRule(CellColors cell, const GridColors& colors, bool highlighted, int recordNumber)
 {
     if (highlighted) {
         cell.background = toQColor(colors.markColor);
-        cell.font = Qt::white;
+        cell.font = highlightedTextOn(cell.background);
         return cell;
     }
     const bool white = !cell.background.isValid() || cell.background == QColor(Qt::white)

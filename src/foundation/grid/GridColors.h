@@ -41,8 +41,12 @@ struct CellColors {
     QColor font;        // invalid: the grid's text colour
 };
 
+// The text colour on a highlighted background: white, unless white is too faint on it (a
+// light mark colour such as the settings' light green), then black.
+QColor highlightedTextOn(const QColor& background);
+
 // The frame's cell rule: a highlighted cell (marked row or current cell) gets the mark
-// colour and white text; otherwise a white or unset background becomes the odd or even row
+// colour and white text (black on a light mark colour); otherwise a white or unset background becomes the odd or even row
 // colour by the 1-based record number, and any other background a host chose stays.
 CellColors applyCellRule(CellColors cell, const GridColors& colors, bool highlighted, int recordNumber);
 

@@ -110,12 +110,19 @@ GridColumnDef defaultColumn(const FieldDef& field)
     return c;
 }
 
+bool isInternalKeyField(const QString& fieldName)
+{
+    return fieldName.startsWith(QLatin1String("ID_"), Qt::CaseInsensitive) && fieldName.size() > 3;
+}
+
 std::vector<GridColumnDef> defaultColumns(const FieldDefs& fields)
 {
     std::vector<GridColumnDef> columns;
     columns.reserve(fields.size());
-    for (const FieldDef& f : fields)
-        columns.push_back(defaultColumn(f));
+    for (const bool keys : {false, true})
+        for (const FieldDef& f : fields)
+            if (isInternalKeyField(f.name) == keys)
+                columns.push_back(defaultColumn(f));
     return columns;
 }
 
@@ -143,9 +150,10 @@ std::vector<GridColumnDef> resolveColumns(const GridLayout& layout, const FieldD
         c.visible = stored.visible && field->visible;
         columns.push_back(std::move(c));
     }
-    for (const FieldDef& f : fields)
-        if (std::find(used.begin(), used.end(), &f) == used.end())
-            columns.push_back(defaultColumn(f));
+    for (const bool keys : {false, true})
+        for (const FieldDef& f : fields)
+            if (isInternalKeyField(f.name) == keys && std::find(used.begin(), used.end(), &f) == used.end())
+                columns.push_back(defaultColumn(f));
     return columns;
 }
 

@@ -50,13 +50,16 @@ QString defaultDisplayFormat(const FieldDef& field);
 // A column for the field with default settings: its label, its default format, right-aligned
 // numbers, width from the field size.
 GridColumnDef defaultColumn(const FieldDef& field);
-// One default column per field, in field order (the default layout).
+// Internal keys ("ID_" + name: ID_MG, ID_VE, ...) mean nothing to a user; a default layout
+// shows them after the other fields.
+bool isInternalKeyField(const QString& fieldName);
+// One default column per field, in field order with the internal keys last (the default layout).
 std::vector<GridColumnDef> defaultColumns(const FieldDefs& fields);
 
 // The columns a stored layout gives for these fields: a column whose field the data no longer
 // have is skipped (the others keep order, width, title and format), a non-numeric field loses
 // its display format, a hidden field stays hidden, and every field without a column gets a
-// default one appended in field order.
+// default one appended in field order, the internal keys last.
 std::vector<GridColumnDef> resolveColumns(const GridLayout& layout, const FieldDefs& fields);
 
 } // namespace qel
