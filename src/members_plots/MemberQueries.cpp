@@ -9,6 +9,19 @@
 
 namespace qel {
 
+ListQuery SingleMemberExportQuery(qint64 idMg)
+{
+    return {QStringLiteral("select P.GARTEN, P.ATT, M.*, P.BEREICH, P.FLAECHE, P.LAGE, P.ID_FL, P.F1, P.F2, P.F3, P.F4, "
+                           "F.FLURSTUECK, F.EPACHT from T_MITGL M left join T_PARZ P on P.ID_MG = M.ID_MG "
+                           "left join T_FLURST F on F.ID_FL = P.ID_FL where M.ID_MG = ?"),
+            {idMg}};
+}
+
+QString SingleMemberExportFile(qint64 idMg)
+{
+    return QStringLiteral("MITGLIED_%1.csv").arg(idMg);
+}
+
 ListQuery GetListSQL(int idVe, bool alle, bool archivMode)
 {
     ListQuery q;

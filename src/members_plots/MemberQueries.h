@@ -28,6 +28,12 @@ ListQuery GetListSQL(int idVe, bool alle, bool archivMode);
 // the archived ones unless `archivMode`, ordered by name, first name, place and street.
 ListQuery PickerQuery(int idVe, bool archivMode);
 
+// "Einzelnes Mitglied nach Excel": the member with each plot it leases and the plot's land
+// parcel, one row per plot (one row without plot columns when it leases none).
+ListQuery SingleMemberExportQuery(qint64 idMg);
+// The file that export writes: "MITGLIED_" + key + ".csv".
+QString SingleMemberExportFile(qint64 idMg);
+
 // The next member key of P_GETNEXT_ID_MG. Throws (qel::Error / DbError) when none comes.
 qint64 NextMemberId(db::Database& database);
 // Whether the club (T_VEREINE) exists as the transaction sees it.

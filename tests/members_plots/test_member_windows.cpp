@@ -18,8 +18,11 @@
 #include "members_plots/ui/TfMitglieder.h"
 #include "payments/ui/TfrBLZBankG.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -565,6 +568,38 @@ TEST_F(MemberWindows, ThePrintMenuOffersTheBirthdayAnniversaryAndAgeLists)
             entries << action->text();
     for (const char* entry : {"&Geburtstage", "&Ehe-Jubiläen", "&Altersstruktur"})
         EXPECT_TRUE(entries.contains(QString::fromUtf8(entry))) << entry;
+}
+
+TEST_F(MemberWindows, OneMemberGoesToASpreadsheetFileWithItsPlots)
+{
+    const qint64 id = insertMember({1, "Özdemir", "Ayşe", 21});
+    insertPlot(1, 1, id, "12", "a");
+    insertPlot(2, 1, id, "14");
+    openList();
+    ASSERT_TRUE(go(id));
+
+    // The entry sits among the list's functions, after the e-mail addresses.
+    QMenu* functions = list->frTab()->UB(3)->menu();
+    ASSERT_NE(functions, nullptr);
+    QStringList entries;
+    for (QAction* a : functions->actions())
+        entries << a->text();
+    const qsizetype at = entries.indexOf("Einzelnes Mitglied nach Excel");
+    ASSERT_GE(at, 1) << qPrintable(entries.join(" | "));
+    EXPECT_EQ(entries.at(at - 1), "EMail-Adressen von markierten Mitgliedern in Zwischablage kopieren");
+
+    functions->actions().at(at)->trigger();
+    const QString file = QDir(context.exportDir()).filePath(QStringLiteral("MITGLIED_%1.csv").arg(id));
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.lastMessage().text,
+              "Daten in " + context.exportDir() + " " + QStringLiteral("MITGLIED_%1.csv").arg(id) + " gespeichert.");
+    EXPECT_EQ(context.shownDocuments, QStringList{file});
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(written.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << "a title row and one row per plot";
+    EXPECT_TRUE(lines.at(0).contains("GARTEN;ATT;ID_MG;")) << qPrintable(lines.at(0));
+    EXPECT_TRUE(lines.at(1).contains("Özdemir;Ayşe")) << qPrintable(lines.at(1));
 }
 
 } // namespace

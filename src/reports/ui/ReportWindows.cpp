@@ -7,6 +7,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/maintenance/TemplateCopy.h"
+#include "reports/Crosstabs.h"
 #include "reports/ReportRenderer.h"
 #include "reports/TQELR.h"
 #include "reports/ui/TfFR_Reports.h"
@@ -86,6 +87,8 @@ void registerReportWindows(WindowRegistry& registry, AppContext& context)
         else
             designFile(*file, nullptr, context);
     });
+    // The test menu's crosstab of the open target charges.
+    registry.registerCommand(QStringLiteral("cmd:Crosstable"), [&context] { RunChargesCrosstable(context); });
     if (TQELR* module = context.reports())
         installReportModuleWindows(*module, context);
 }

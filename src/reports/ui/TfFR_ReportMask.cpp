@@ -38,6 +38,7 @@ TfFR_ReportMask::TfFR_ReportMask(RecordSet& row, TQELR* module, Prompter& prompt
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     m_binding = new FormBinding(row, this);
+    m_binding->askBeforeEscape(*this);
     m_id = new QLabel(this);
     m_binding->bind(m_id, QStringLiteral("ID_REP"));
     m_name = m_binding->bind(new QLineEdit(this), QStringLiteral("REPNAME"));

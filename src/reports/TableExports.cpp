@@ -1,0 +1,88 @@
+#include "reports/TableExports.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/TableExport.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+#include "foundation/tempdb/TempDatabase.h"
+
+#include <QDir>
+
+namespace qel {
+
+namespace {
+
+const QString kTemp = QStringLiteral("TEMP");
+
+QString layoutNotice(const QString& fileName)
+{
+    QString text = QStringLiteral("ACHTUNG!\nDie erzeugte Exporttabelle darf in ihrem Aufbau nicht geändert werden,\n"
+                                  "wenn später die Daten wieder importiert werden sollen!\n"
+                                  "Die Reihenfolge, Anzahl und Titel der Spalten darf also nicht geändert werden,\n"
+                                  "ansonsten ist kein Import mehr möglich.");
+    if (fileName.toUpper().contains(QLatin1String("ZAEHLER")))
+        text += QStringLiteral("\n\nBitte beachten Sie, wenn Sie Zähler über diesen Weg deaktivieren, "
+                               "sind diese Zähler danach nicht mehr in Ableselisten verfügbar!");
+    return text;
+}
+
+} // namespace
+
+QString ExcelExport(AppContext& context, const RecordSet& ds, const QString& fn)
+{
+    ExportSource source;
+    source.set = &ds;
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        ExportColumn column;
+        column.fieldName = ds.field(i).name;
+        column.title = column.fieldName;
+        column.field = i;
+        column.type = ds.field(i).type;
+        source.columns.push_back(column);
+    }
+    const QString path = QDir(context.exportDir()).filePath(fn);
+    exportToFile(source, ExportFormat::TextSemicolon, path);
+    context.showDocument(path);
+    return path;
+}
+
+QString ExcelExport_SpezTab(AppContext& context, const QString& cmd, const QString& fn)
+{
+    TADBs& temp = context.tempTables();
+    Prompter& prompter = context.prompter();
+    QString written;
+    try {
+        RecordSet rows;
+        {
+            WaitCursor wait;
+            temp.CreateIBSQLResult(context.mainDatabase(), kTemp, cmd);
+            rows.open(temp.readQuery(QStringLiteral("select * from TEMP")));
+        }
+        const bool hasRows = !rows.isEmpty();
+        if (hasRows)
+            prompter.information(layoutNotice(fn));
+        else
+            prompter.information(QStringLiteral("Nichts gefunden"));
+        if (prompter.confirm(QStringLiteral("Daten als Tabelle anzeigen und exportieren (kein Excel erforderlich)\n"
+                                            "oder direkt an Excel übergeben (erfordert installiertes Excel!)?\n"
+                                            "Direkt an Excel übergeben ?"))) {
+            if (hasRows)
+                written = ExcelExport(context, rows, fn);
+        } else {
+            context.showTempTable(kTemp);
+        }
+    } catch (const std::exception& e) {
+        prompter.error(userMessage(e));
+    }
+    try {
+        temp.dropTable(kTemp);
+    } catch (const Error&) {
+        // Nothing to remove.
+    }
+    return written;
+}
+
+} // namespace qel
