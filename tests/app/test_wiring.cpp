@@ -17,12 +17,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -40,7 +43,7 @@ struct NotBuilt {
 };
 const NotBuilt kNotBuilt[] = {
     {"the list prints of the main menu",
-     "print:.*|cmd:Crosstable|TfSerienBrf"},
+     "print:.*|TfSerienBrf"},
     {"bank payment files", "TfUebWList"},
     {"the bookkeeping windows", "fibu:.*|TfBuStapel|TfBuchungen|TfKonten|TfFibuOptions|TfEALDef|TfNewYear|TfFibuStammdaten"},
     {"fixed assets", "TfAnlagen"},
@@ -65,6 +68,25 @@ QString notBuiltPart(const QString& key)
             return QString::fromLatin1(part.readme);
     }
     return {};
+}
+
+// The visible buttons of a window that show neither a caption nor a tooltip (named by their
+// object name or class), which a user cannot tell apart.
+QStringList unnamedButtons(QWidget& window)
+{
+    QStringList unnamed;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&window) || !button->text().trimmed().isEmpty() || !button->toolTip().trimmed().isEmpty())
+            continue;
+        // The item views' corner button and the scroll arrows of tab bars are Qt's own.
+        if (qobject_cast<QAbstractItemView*>(button->parentWidget()) || qobject_cast<QTabBar*>(button->parentWidget()))
+            continue;
+        QString name = button->objectName();
+        if (name.isEmpty())
+            name = QString::fromLatin1(button->metaObject()->className());
+        unnamed << name + QStringLiteral(" in ") + QString::fromLatin1(button->parentWidget()->metaObject()->className());
+    }
+    return unnamed;
 }
 
 void closeChildWindows(TfMain& main)
@@ -128,8 +150,13 @@ TEST(Wiring, EveryMenuEntryOpensItsWindowOrRunsItsCommandAndOnlyUnbuiltPartsStay
         SCOPED_TRACE(qPrintable(key));
         EXPECT_TRUE(main.runEntry(key)) << "nothing ran";
         EXPECT_TRUE(errorsOf(prompter).isEmpty()) << qPrintable(errorsOf(prompter).join(u'\n'));
-        if (main.registry().hasWindow(key))
-            EXPECT_NE(main.GetPtrToForm(key), nullptr) << "its window is not open";
+        if (main.registry().hasWindow(key)) {
+            QWidget* window = main.GetPtrToForm(key);
+            EXPECT_NE(window, nullptr) << "its window is not open";
+            if (window)
+                EXPECT_TRUE(unnamedButtons(*window).isEmpty())
+                    << "buttons without caption or tooltip: " << qPrintable(unnamedButtons(*window).join(", "));
+        }
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         ran << key;
         closeChildWindows(main);

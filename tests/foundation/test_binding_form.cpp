@@ -23,6 +23,7 @@
 
 using namespace qel;
 using qel::test::pickEntry;
+using qel::test::pressKey;
 using qel::test::typeText;
 
 namespace {
@@ -46,6 +47,7 @@ public:
 
         bar = new TfrmOkCancel;
         bar->attach(binding);
+        binding.askBeforeEscape(*this);
         auto* outer = new QVBoxLayout(this);
         outer->addLayout(layout);
         outer->addWidget(bar);
@@ -124,6 +126,40 @@ TEST(BindingForm, AFailedCheckKeepsTheFormOpenAndCancelRestores)
     EXPECT_EQ(set.state(), RecordSet::State::Browse);
     EXPECT_EQ(set.currentValues(), before);
     EXPECT_EQ(set.changeCount(), 0);
+}
+
+TEST(BindingForm, EscapeOnAFormWithChangesAsksBeforeDroppingThem)
+{
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    RecordSet set;
+    set.open(clubs());
+    ClubDialog dialog(set);
+    dialog.show();
+
+    // Nothing typed: Escape closes without a question.
+    dialog.binding.edit();
+    pressKey(dialog.verein, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(prompter.questions().isEmpty());
+
+    // A new record with input: "Nein" keeps the form and the input, "Ja" drops them.
+    set.append();
+    ClubDialog fresh(set);
+    fresh.show();
+    typeText(fresh.verein, "KGV Neuland");
+    prompter.expectQuestion(Prompter::Answer::No);
+    pressKey(fresh.verein, Qt::Key_Escape);
+    EXPECT_TRUE(fresh.isVisible());
+    EXPECT_EQ(prompter.questions(), QStringList{"Änderungen verwerfen?"});
+    EXPECT_EQ(set.state(), RecordSet::State::Insert);
+    EXPECT_EQ(set.value("VEREIN").toString(), "KGV Neuland");
+
+    prompter.expectQuestion(Prompter::Answer::Yes);
+    pressKey(fresh.beitrag, Qt::Key_Escape);
+    EXPECT_FALSE(fresh.isVisible());
+    EXPECT_EQ(fresh.result(), QDialog::Rejected);
+    EXPECT_TRUE(prompter.allAnswersUsed());
 }
 
 } // namespace

@@ -9,11 +9,15 @@
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -319,6 +323,100 @@ TEST_F(GridFrame, ViewOnlyGridTakesNoEdits)
     EXPECT_FALSE(model->setData(model->index(0, 1), "Neu", Qt::EditRole));
     EXPECT_TRUE(frame->CloseDataset());
     EXPECT_EQ(GetIBSQLResult(db(), "NAME", "select NAME from T_GRIDTEST where ID = 1").toString(), "Müller");
+}
+
+namespace {
+
+void typeInto(QWidget* widget, Qt::Key key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+// An open cell editor (a closed one is hidden before it goes).
+bool editing(GridView* grid)
+{
+    for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            return true;
+    return false;
+}
+
+QLineEdit* openEditor(GridView* grid)
+{
+    for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            return editor;
+    return nullptr;
+}
+
+void doubleClick(GridView* grid, const QModelIndex& index)
+{
+    const QPoint at = grid->visualRect(index).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &release);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &dbl);
+}
+
+} // namespace
+
+TEST_F(GridFrame, ListEditedThroughAFormTakesNoTypingAndOpensTheFormOnADoubleClick)
+{
+    auto frame = open();
+    int opened = 0;
+    frame->setEditedByForm([&opened] { ++opened; });
+    frame->show();
+    GridView* grid = frame->Grid();
+    const QModelIndex name = frame->model()->index(rowOfId(*frame, 2), frame->ColumnByName("NAME"));
+    grid->setCurrentIndex(name);
+    grid->setFocus();
+
+    typeInto(grid, Qt::Key_X, "X");
+    typeInto(grid, Qt::Key_Y, "Y");
+    EXPECT_FALSE(editing(grid));
+    if (QLineEdit* editor = openEditor(grid))
+        typeInto(editor, Qt::Key_Return);
+    typeInto(grid, Qt::Key_Return);
+    typeInto(grid, Qt::Key_F2);
+    EXPECT_FALSE(editing(grid));
+    EXPECT_FALSE(frame->model()->setData(name, "XY", Qt::EditRole));
+    EXPECT_EQ(frame->CD().changeCount(), 0);
+    EXPECT_EQ(opened, 0);
+
+    doubleClick(grid, name);
+    EXPECT_EQ(opened, 1);
+    frame->navigatorAction("edit")->trigger();
+    EXPECT_EQ(opened, 2);
+    ASSERT_TRUE(frame->CloseDataset());
+    EXPECT_EQ(GetIBSQLResult(db(), "NAME", "select NAME from T_GRIDTEST where ID = 2").toString(), "Adler");
+}
+
+TEST_F(GridFrame, GridWithoutAFormEditsOnF2OrATypedCharacterButNotOnADoubleClick)
+{
+    auto frame = open();
+    frame->show();
+    GridView* grid = frame->Grid();
+    const QModelIndex name = frame->model()->index(rowOfId(*frame, 2), frame->ColumnByName("NAME"));
+    grid->setCurrentIndex(name);
+
+    doubleClick(grid, name);
+    EXPECT_FALSE(editing(grid));
+    typeInto(grid, Qt::Key_F2);
+    EXPECT_TRUE(editing(grid));
+    QLineEdit* editor = openEditor(grid);
+    ASSERT_NE(editor, nullptr);
+    typeInto(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editing(grid));
+    typeInto(grid, Qt::Key_Z, "Z");
+    EXPECT_TRUE(editing(grid));
 }
 
 TEST_F(GridFrame, CellColoursOfHostMarksAndRows)

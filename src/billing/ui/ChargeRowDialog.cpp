@@ -52,6 +52,7 @@ ChargeRowDialog::ChargeRowDialog(AppContext& context, RecordSet& rows, const QSt
     : QDialog(parent), m_context(context), m_rows(rows), m_modus(modus), m_gruppe(gruppe), m_kind(kind),
       m_binding(std::make_unique<FormBinding>(rows))
 {
+    m_binding->askBeforeEscape(*this);
     setWindowTitle(kind == Kind::Charge ? QStringLiteral("Zahlungssumme (Soll-Position)")
                                         : QStringLiteral("Zahlungsvorgabe"));
     setObjectName(kind == Kind::Charge ? QStringLiteral("fSollMaske") : QStringLiteral("fSollMaskeKA"));

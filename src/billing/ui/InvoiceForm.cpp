@@ -136,6 +136,7 @@ void InvoiceForm::buildUi()
 
     // The binding exists once the header grid does; its dataset is the header's row.
     m_binding = std::make_unique<FormBinding>(m_header->CD());
+    m_binding->askBeforeEscape(*this);
     FormBinding& b = *m_binding;
 
     auto* invoice = new QFormLayout;
@@ -223,7 +224,7 @@ void InvoiceForm::buildUi()
     take("insert", &InvoiceForm::newPosition);
     take("edit", &InvoiceForm::editPosition);
     take("delete", &InvoiceForm::deletePosition);
-    connect(m_positions->Grid(), &QAbstractItemView::doubleClicked, this, [this] { editPosition(); });
+    m_positions->setEditedByForm([this] { editPosition(); });
 
     m_okCancel = new TfrmOkCancel(this);
     layout->addWidget(m_okCancel);

@@ -28,6 +28,7 @@ const QString F_ID_LISTE = QStringLiteral("ID_LISTE");
 TfKostartgruppe::TfKostartgruppe(AppContext& context, RecordSet& groups, const QString& aBEZUG, QWidget* parent)
     : QDialog(parent), m_context(context), m_level(aBEZUG), m_binding(std::make_unique<FormBinding>(groups))
 {
+    m_binding->askBeforeEscape(*this);
     setWindowTitle(QStringLiteral("Kostenart-Gruppe"));
     setObjectName(QStringLiteral("fKostartgruppe"));
 

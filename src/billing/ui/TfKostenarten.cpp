@@ -112,7 +112,7 @@ void TfKostenarten::buildUi()
     QAction* insert = m_types->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_types, nullptr);
     connect(insert, &QAction::triggered, this, &TfKostenarten::NewCostType);
-    connect(m_types->Grid(), &QAbstractItemView::doubleClicked, this, [this] { EditCostType(); });
+    m_types->setEditedByForm([this] { EditCostType(); });
 
     // The overview is a print of the report module; it is offered once the module is there.
     m_overview = m_types->AddPrintMenuItem(QStringLiteral("Kostenarten-Übersicht"), QString(),
@@ -122,7 +122,7 @@ void TfKostenarten::buildUi()
     QAction* insertGroup = m_groups->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insertGroup, &QAction::triggered, m_groups, nullptr);
     connect(insertGroup, &QAction::triggered, this, &TfKostenarten::NewGroup);
-    connect(m_groups->Grid(), &QAbstractItemView::doubleClicked, this, [this] { EditGroup(); });
+    m_groups->setEditedByForm([this] { EditGroup(); });
 
     m_okCancel = new TfrmOkCancel(this);
     m_okCancel->CancelBtn()->hide();

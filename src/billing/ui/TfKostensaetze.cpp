@@ -42,6 +42,7 @@ TfKostensaetze::TfKostensaetze(AppContext& context, RecordSet& costTypes, int aI
     : QDialog(parent), m_context(context), m_set(costTypes), m_idKa(aIDKA), m_level(aBEZUG),
       m_binding(std::make_unique<FormBinding>(costTypes))
 {
+    m_binding->askBeforeEscape(*this);
     setWindowTitle(QStringLiteral("Kostenart"));
     setObjectName(QStringLiteral("fKostensaetze"));
     buildUi();

@@ -21,6 +21,7 @@ namespace qel {
 TfLVBedMask::TfLVBedMask(AppContext& context, RecordSet& conditions, QWidget* parent)
     : QDialog(parent), m_context(context), m_binding(std::make_unique<FormBinding>(conditions))
 {
+    m_binding->askBeforeEscape(*this);
     setWindowTitle(QStringLiteral("Bedingungen Laubenversicherung"));
     setObjectName(QStringLiteral("fLVBedMask"));
     buildUi();

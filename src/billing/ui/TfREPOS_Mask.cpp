@@ -20,6 +20,7 @@ namespace qel {
 TfREPOS_Mask::TfREPOS_Mask(RecordSet& positions, const QStringList& accounts, QWidget* parent)
     : QDialog(parent), m_set(positions), m_binding(std::make_unique<FormBinding>(positions))
 {
+    m_binding->askBeforeEscape(*this);
     setWindowTitle(QStringLiteral("Rechnungsposition"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;

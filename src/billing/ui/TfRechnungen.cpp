@@ -214,7 +214,7 @@ void TfRechnungen::buildUi()
     QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
     connect(insert, &QAction::triggered, this, &TfRechnungen::newManualInvoice);
-    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { OeffneRechnungskopf(); });
+    m_frame->setEditedByForm([this] { OeffneRechnungskopf(); });
 
     connect(m_year, &QSpinBox::valueChanged, this, [this] { EGJahrChange(); });
     connect(m_dateOn, &QCheckBox::toggled, this, [this] { Rebuilt(); });

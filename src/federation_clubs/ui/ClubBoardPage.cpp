@@ -45,7 +45,7 @@ ClubBoardPage::ClubBoardPage(AppContext& context, std::function<int()> clubKey, 
     QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
     connect(insert, &QAction::triggered, this, &ClubBoardPage::newBoardMember);
-    connect(m_grid->Grid(), &QAbstractItemView::doubleClicked, this, [this] { editBoardMember(); });
+    m_grid->setEditedByForm([this] { editBoardMember(); });
     m_grid->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
         set.setValue(QStringLiteral("ID_VE"), m_clubKey());
         set.setValue(QStringLiteral("AKTIV"), QStringLiteral("J"));

@@ -63,7 +63,7 @@ FormSetPage::FormSetPage(FormSetLevel level, AppContext& context, FormBinding& o
     QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
     connect(insert, &QAction::triggered, this, &FormSetPage::newFormSet);
-    connect(m_grid->Grid(), &QAbstractItemView::doubleClicked, this, [this] { editFormSet(); });
+    m_grid->setEditedByForm([this] { editFormSet(); });
     // A new set belongs to the sender and is an invoice set until the dialog says otherwise;
     // a copy keeps the values of the set it was copied from.
     m_grid->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {

@@ -70,6 +70,7 @@ QPlainTextEdit* memo(int lines)
 TfFormSetMask::TfFormSetMask(FormSetLevel level, AppContext& context, RecordSet& sets, QWidget* parent)
     : QDialog(parent), m_level(level), m_context(context), m_sets(sets), m_binding(std::make_unique<FormBinding>(sets))
 {
+    m_binding->askBeforeEscape(*this);
     const bool federation = level == FormSetLevel::Federation;
     setObjectName(federation ? QStringLiteral("TfVBFMask") : QStringLiteral("TfVEFMask"));
     setWindowTitle(QStringLiteral("Formular-Definition"));

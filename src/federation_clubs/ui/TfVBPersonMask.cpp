@@ -26,6 +26,7 @@ TfVBPersonMask::TfVBPersonMask(Kind kind, AppContext& context, RecordSet& rows, 
     : QDialog(parent), m_kind(kind), m_context(context), m_rows(rows),
       m_binding(std::make_unique<FormBinding>(rows))
 {
+    m_binding->askBeforeEscape(*this);
     const bool board = kind == Kind::Board;
     setObjectName(board ? QStringLiteral("TfVBVorstMask") : QStringLiteral("TfVBGstMask"));
     setWindowTitle(board ? QStringLiteral("Vorstandsmitglied") : QStringLiteral("Geschäftsstellenmitglied"));

@@ -131,7 +131,7 @@ TfVereine::TfVereine(AppContext& context, QWidget* parent) : QWidget(parent), m_
 
     GridView* grid = m_frame->Grid();
     connect(grid, &QAbstractItemView::clicked, this, [this](const QModelIndex&) { GridClick(); });
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { OpenClub(); });
+    m_frame->setEditedByForm([this] { OpenClub(); });
     connect(m_frame->SB(), &QComboBox::activated, this, [this](int) { GridClick(); });
     // Runs after the frame has appended the row.
     connect(m_frame->navigatorAction(QStringLiteral("insert")), &QAction::triggered, this, &TfVereine::afterInsertAction);

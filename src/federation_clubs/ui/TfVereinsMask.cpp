@@ -97,6 +97,7 @@ const PageInfo kPages[] = {
 TfVereinsMask::TfVereinsMask(AppContext& context, RecordSet& club, TfrTabG* parentFrame, int idVe, QWidget* parent)
     : QDialog(parent), m_context(context), m_set(club), m_frame(parentFrame), m_idVe(idVe), m_binding(club, this)
 {
+    m_binding.askBeforeEscape(*this);
     setObjectName(QStringLiteral("TfVereinsMask"));
     setWindowTitle(QStringLiteral("Vereins-Daten"));
     readSettings();

@@ -28,6 +28,7 @@ TfVorstMask::TfVorstMask(AppContext& context, RecordSet& board, Saver saver, QWi
     : QDialog(parent), m_context(context), m_board(board), m_saver(std::move(saver)),
       m_binding(std::make_unique<FormBinding>(board))
 {
+    m_binding->askBeforeEscape(*this);
     setObjectName(QStringLiteral("TfVorstMask"));
     setWindowTitle(QStringLiteral("Vorstandsmitglied"));
 

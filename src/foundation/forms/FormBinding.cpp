@@ -5,6 +5,8 @@
 #include "foundation/forms/FieldLinks.h"
 #include "foundation/interaction/Prompter.h"
 
+#include <QDialog>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace qel {
@@ -385,6 +387,44 @@ void FormBinding::cancel()
     m_set.cancel();
     refresh();
     emit cancelled();
+}
+
+bool FormBinding::hasChanges() const
+{
+    for (const auto& link : m_links)
+        if (!link->m_inputError.isEmpty())
+            return true;
+    if (!m_guard || !m_set.isOpen())
+        return false;
+    if (m_set.state() == RecordSet::State::Insert)
+        return true;
+    if (m_set.state() != RecordSet::State::Edit)
+        return false;
+    for (int i = 0; i < m_set.fieldCount(); ++i) {
+        const QString& name = m_set.field(i).name;
+        if (!(m_set.value(i) == m_set.oldValue(name)))
+            return true;
+    }
+    return false;
+}
+
+void FormBinding::askBeforeEscape(QDialog& form)
+{
+    if (m_escapeForm)
+        m_escapeForm->removeEventFilter(this);
+    m_escapeForm = &form;
+    form.installEventFilter(this);
+}
+
+bool FormBinding::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_escapeForm && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && hasChanges()
+            && !prompter().confirm(QStringLiteral("Änderungen verwerfen?"), {}, true))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 FieldCheck notEmpty(const QString& message)

@@ -22,6 +22,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 class QWidget;
+class QDialog;
 
 namespace qel {
 
@@ -156,6 +157,12 @@ public:
     void cancel();
     // Shows every widget from the current row again.
     void refresh();
+    // Whether the form holds input not yet posted: a new row, a value that differs from the
+    // row's, or input that could not be taken.
+    bool hasChanges() const;
+    // Escape on `form` asks "Änderungen verwerfen?" first when the form holds changes; "Nein"
+    // keeps the form open with its input. (Escape otherwise closes a dialog and drops them.)
+    void askBeforeEscape(QDialog& form);
 
     // Sets a field as the user's input would (auto edit first): for frames and form code that
     // derive values (the bank frame's BIC from the IBAN). An error (the row cannot be edited,
@@ -179,6 +186,9 @@ public:
     // The first widget bound to the field; null when none.
     QWidget* widgetFor(const QString& field) const;
     const std::vector<std::unique_ptr<FieldLink>>& links() const { return m_links; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void posted();
@@ -218,6 +228,7 @@ private:
     bool m_writing = false;
     QString m_lastError;
     QPointer<QWidget> m_failFocus;
+    QPointer<QDialog> m_escapeForm;
 };
 
 // A ready check: the message when the value is empty (or a blank text).

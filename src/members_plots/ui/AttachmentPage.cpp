@@ -33,7 +33,7 @@ AttachmentPage::AttachmentPage(AppContext& context, QString bezug, std::function
     QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
     connect(insert, &QAction::triggered, this, &AttachmentPage::newAttachment);
-    connect(m_grid->Grid(), &QAbstractItemView::doubleClicked, this, [this] { editAttachment(); });
+    m_grid->setEditedByForm([this] { editAttachment(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);

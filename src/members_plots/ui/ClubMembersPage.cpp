@@ -79,7 +79,7 @@ ClubMembersPage::ClubMembersPage(AppContext& context, QWidget* parent) : QWidget
     connect(m_frame->navigatorAction(QStringLiteral("insert")), &QAction::triggered, this, &ClubMembersPage::NewMember);
     connect(m_frame->navigatorAction(QStringLiteral("delete")), &QAction::triggered, this,
             &ClubMembersPage::frTabMgNavigatorDeleteRecord);
-    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabMgGridDblClick(); });
+    m_frame->setEditedByForm([this] { frTabMgGridDblClick(); });
 
     // The name of a passive member on yellow, of an archived one on grey (grey wins).
     m_frame->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {

@@ -32,7 +32,7 @@ ClubParcelsPage::ClubParcelsPage(AppContext& context, QWidget* parent) : QWidget
     QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
     connect(insert, &QAction::triggered, this, &ClubParcelsPage::NewParcel);
-    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabFlurstGridDblClick(); });
+    m_frame->setEditedByForm([this] { frTabFlurstGridDblClick(); });
 }
 
 ClubParcelsPage::~ClubParcelsPage()

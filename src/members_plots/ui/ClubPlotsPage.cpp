@@ -103,7 +103,7 @@ void ClubPlotsPage::buildUi()
     QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
     connect(insert, &QAction::triggered, this, &ClubPlotsPage::NewPlot);
-    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabParzGridDblClick(); });
+    m_frame->setEditedByForm([this] { frTabParzGridDblClick(); });
     PaintPlotNumbers(*m_frame, FreeColour, VirtualColour);
 }
 

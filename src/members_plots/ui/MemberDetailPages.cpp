@@ -226,7 +226,7 @@ MemberPlotsPage::MemberPlotsPage(AppContext& context, MemberPageOwner owner, QWi
     m_grid->setupUB(1, QStringLiteral("Zuordnen"), QStringLiteral("Freie Parzelle zuordnen"),
                     [this] { FreieParzelleZuordnen(); });
     takeInsert(*m_grid, this, [this] { NewPlot(); });
-    connect(m_grid->Grid(), &QAbstractItemView::doubleClicked, this, [this] { OpenPlot(); });
+    m_grid->setEditedByForm([this] { OpenPlot(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
@@ -481,7 +481,7 @@ MemberWorkHoursGrid::MemberWorkHoursGrid(AppContext& context, MemberPageOwner ow
                         [this] { Balance(true); });
     m_grid->setupUB(1, QStringLiteral("Bilanz"), QStringLiteral("Pflichtstundenbilanz"), {}, balances);
     takeInsert(*m_grid, this, [this] { NewEntry(); });
-    connect(m_grid->Grid(), &QAbstractItemView::doubleClicked, this, [this] { EditEntry(); });
+    m_grid->setEditedByForm([this] { EditEntry(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);

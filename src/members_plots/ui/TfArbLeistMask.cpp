@@ -15,6 +15,7 @@ namespace qel {
 TfArbLeistMask::TfArbLeistMask(RecordSet& hostRows, QWidget* parent)
     : QDialog(parent), m_binding(std::make_unique<FormBinding>(hostRows))
 {
+    m_binding->askBeforeEscape(*this);
     setWindowTitle(QStringLiteral("Arbeitsstunden"));
     auto* form = new QWidget(this);
     FormFields f(*m_binding, new QFormLayout(form));

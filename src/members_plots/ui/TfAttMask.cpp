@@ -40,6 +40,7 @@ const char* imageFormat(const QString& ext)
 TfAttMask::TfAttMask(AppContext& context, RecordSet& rows, QWidget* parent)
     : QDialog(parent), m_context(context), m_rows(rows), m_binding(std::make_unique<FormBinding>(rows))
 {
+    m_binding->askBeforeEscape(*this);
     setObjectName(QStringLiteral("TfAttMask"));
     setWindowTitle(QStringLiteral("Zusatzinformationen / Anhang "));
 

@@ -49,6 +49,7 @@ TfFlurstckMask::TfFlurstckMask(AppContext& context, TfrTabG& PFrame, qint64 aIDF
     : QDialog(parent), m_context(context), m_frame(PFrame), m_idFl(aIDFL),
       m_binding(std::make_unique<FormBinding>(PFrame.CD()))
 {
+    m_binding->askBeforeEscape(*this);
     setWindowTitle(QStringLiteral("Flurstück"));
     setObjectName(QStringLiteral("fFlurstckMask"));
     // Nothing of a parcel is saved without its number.

@@ -70,7 +70,7 @@ void TfFlurstuecke::buildUi()
     QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
     connect(insert, &QAction::triggered, this, &TfFlurstuecke::NewParcel);
-    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabGridDblClick(); });
+    m_frame->setEditedByForm([this] { frTabGridDblClick(); });
 
     // The lists are prints of the report module; they are offered once it is there. The list
     // of parcels prints the grid's rows ("FLURSTUECKE" over TEMP).

@@ -72,6 +72,7 @@ TfMitgliedMask::TfMitgliedMask(AppContext& context, TfrTabG& PFrame, qint64 aIDM
       m_settings(MemberSettings::read(&context.settings())),
       m_binding(std::make_unique<FormBinding>(PFrame.CD()))
 {
+    m_binding->askBeforeEscape(*this);
     setWindowTitle(QStringLiteral("Mitglied"));
     setObjectName(QStringLiteral("fMitgliedMask"));
     db::Database& db = m_context.mainDatabase();

@@ -8,11 +8,14 @@
 #include "members_plots/ui/MemberListGrid.h"
 #include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/TfMitgliedMask.h"
+#include "reports/TableExports.h"
 
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
+#include "foundation/dataset/ClientDataSet.h"
 #include "foundation/grid/SearchList.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
@@ -121,7 +124,7 @@ void TfMitglieder::buildUi()
     connect(m_frame->navigatorAction(QStringLiteral("insert")), &QAction::triggered, this, &TfMitglieder::NewMember);
     connect(m_frame->navigatorAction(QStringLiteral("delete")), &QAction::triggered, this,
             &TfMitglieder::frTabNavigatorDeleteRecord);
-    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabGridDblClick(); });
+    m_frame->setEditedByForm([this] { frTabGridDblClick(); });
 
     // Passive members: their name on yellow.
     m_frame->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {
@@ -148,6 +151,8 @@ void TfMitglieder::buildMenus()
     flagMenu(QStringLiteral("Haftpflichtversicherung ..."), QStringLiteral("HAFTPFLICHTV"));
     m_bulk = new MemberBulkOperations(m_context, *m_frame, [this] { return m_context.state().pID_VE; }, this);
     m_bulk->addTo(*menu);
+    connect(menu->addAction(QStringLiteral("Einzelnes Mitglied nach Excel")), &QAction::triggered, this,
+            &TfMitglieder::ExportCurrentMember);
     QMenu* bic = menu->addMenu(QStringLiteral("Suche Mitglieder mit fehlerhafter BIC in Bankverbindung"));
     connect(bic->addAction(QStringLiteral("BIC-Länge < 11")), &QAction::triggered, this, [this] { ShowBicCheck(false); });
     connect(bic->addAction(QStringLiteral("BIC leer")), &QAction::triggered, this, [this] { ShowBicCheck(true); });
@@ -157,6 +162,26 @@ void TfMitglieder::buildMenus()
             &TfMitglieder::Consolidate);
     m_frame->setupUB(3, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, menu);
     AddMemberDateListEntries(*m_frame, m_context);
+}
+
+void TfMitglieder::ExportCurrentMember()
+{
+    RecordSet& set = m_frame->CD();
+    if (!set.isOpen() || set.currentId() == 0)
+        return;
+    const qint64 id = set.value(F_ID_MG).toInt64();
+    runGuarded(
+        [&] {
+        const ListQuery query = SingleMemberExportQuery(id);
+        RecordSet rows;
+        rows.open(UnitOfWork::read(m_context.mainDatabase(),
+                                   [&](db::Transaction& t) { return readQuery(t, query.sql, query.params); }));
+        const QString file = SingleMemberExportFile(id);
+        ExcelExport(m_context, rows, file);
+        prompter().information(QStringLiteral("Daten in ") + m_context.exportDir() + QLatin1Char(' ') + file
+                               + QStringLiteral(" gespeichert."));
+        },
+        m_context.prompter());
 }
 
 TfMitgliedMask* TfMitglieder::mask() const

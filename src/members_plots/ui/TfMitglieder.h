@@ -67,6 +67,8 @@ public slots:
     void ComputeIbans();
     void ShowBicCheck(bool empty);
     void Consolidate();
+    // "Einzelnes Mitglied nach Excel": the current member with its plots as MITGLIED_<key>.csv.
+    void ExportCurrentMember();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

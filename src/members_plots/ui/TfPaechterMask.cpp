@@ -20,6 +20,7 @@ namespace qel {
 TfPaechterMask::TfPaechterMask(AppContext& context, RecordSet& lease, QWidget* parent)
     : QDialog(parent), m_context(context), m_lease(lease), m_binding(std::make_unique<FormBinding>(lease))
 {
+    m_binding->askBeforeEscape(*this);
     setObjectName(QStringLiteral("fPaechterMask"));
     setWindowTitle(QStringLiteral("Pächter"));
     auto* layout = new QVBoxLayout(this);

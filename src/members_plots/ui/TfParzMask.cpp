@@ -100,6 +100,7 @@ TfParzMask::TfParzMask(AppContext& context, TfrTabG& PFrame, qint64 aIDPZ, int a
       m_idVe(aIDVE),
       m_binding(std::make_unique<FormBinding>(PFrame.CD()))
 {
+    m_binding->askBeforeEscape(*this);
     setObjectName(QStringLiteral("fParzMask"));
     setWindowTitle(QStringLiteral("Parzelle"));
     buildUi();
@@ -416,7 +417,7 @@ QWidget* TfParzMask::buildHistoryPage()
     QAction* insert = m_history->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_history, nullptr);
     connect(insert, &QAction::triggered, this, &TfParzMask::NewLeaseRow);
-    connect(m_history->Grid(), &QAbstractItemView::doubleClicked, this, [this] { EditLeaseRow(); });
+    m_history->setEditedByForm([this] { EditLeaseRow(); });
     layout->addWidget(m_history);
     return page;
 }

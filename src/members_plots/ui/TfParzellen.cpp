@@ -132,7 +132,7 @@ void TfParzellen::buildUi()
     QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
     connect(insert, &QAction::triggered, this, &TfParzellen::NewPlot);
-    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabGridDblClick(); });
+    m_frame->setEditedByForm([this] { frTabGridDblClick(); });
     PaintPlotNumbers(*m_frame, FreeColour, VirtualColour);
 }
 

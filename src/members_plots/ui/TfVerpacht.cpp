@@ -88,7 +88,7 @@ void TfVerpacht::buildUi()
     QAction* remove = m_frame->navigatorAction(QStringLiteral("delete"));
     QObject::disconnect(remove, &QAction::triggered, m_frame, nullptr);
     connect(remove, &QAction::triggered, this, &TfVerpacht::DeleteLessor);
-    connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { frTabGridDblClick(); });
+    m_frame->setEditedByForm([this] { frTabGridDblClick(); });
 
     // The lists are prints of the report module. The narrow lessor list prints the grid's rows
     // ("VERPAECHTER_SCHMAL" over TEMP), the lessee list those of the marked lessors. The

@@ -61,6 +61,7 @@ TfVerpachtMask::TfVerpachtMask(AppContext& context, TfrTabG& PFrame, qint64 aIDV
     : QDialog(parent), m_context(context), m_frame(PFrame), m_idVp(aIDVP),
       m_binding(std::make_unique<FormBinding>(PFrame.CD()))
 {
+    m_binding->askBeforeEscape(*this);
     setWindowTitle(QStringLiteral("Verpächter"));
     setObjectName(QStringLiteral("fVerpachtMask"));
     buildUi();
@@ -211,7 +212,7 @@ QWidget* TfVerpachtMask::buildParcelsPage()
     QAction* insert = m_parcels->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_parcels, nullptr);
     connect(insert, &QAction::triggered, this, &TfVerpachtMask::NewParcel);
-    connect(m_parcels->Grid(), &QAbstractItemView::doubleClicked, this, [this] { ParcelDblClick(); });
+    m_parcels->setEditedByForm([this] { ParcelDblClick(); });
     return page;
 }
 

@@ -83,6 +83,8 @@ TfrTabG::~TfrTabG()
 {
     // The window goes: write what can be written; a refused change was reported.
     CloseDataset();
+    // The sort state goes with this object before the grid is hidden and asks for its titles.
+    m_model->setSortState(nullptr);
     m_model->setRecordSet(nullptr);
 }
 
@@ -170,7 +172,7 @@ void TfrTabG::buildUi()
     m_grid->horizontalHeader()->setFont(font);
     QPalette palette = m_grid->palette();
     palette.setColor(QPalette::Highlight, toQColor(m_colors.markColor));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::HighlightedText, highlightedTextOn(toQColor(m_colors.markColor)));
     palette.setColor(QPalette::Base, Qt::white);
     m_grid->setPalette(palette);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrTabG::onViewCurrentChanged);
@@ -180,6 +182,7 @@ void TfrTabG::buildUi()
     connect(m_grid->filterHeader(), &FilterHeader::filterChanged, this, &TfrTabG::GridFilterApply);
     connect(m_grid, &GridView::markToggleRequested, this, &TfrTabG::toggleMark);
     connect(m_grid, &GridView::markRangeRequested, this, &TfrTabG::markRange);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TfrTabG::openForm);
 
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* setup = new QAction(QStringLiteral("Gittereigenschaften..."), m_grid);
@@ -227,6 +230,10 @@ void TfrTabG::buildNavigator()
     });
     add("delete", QStyle::SP_TrashIcon, QStringLiteral("Datensatz löschen"), [this] { NavigatorDeleteRecord(); });
     add("edit", QStyle::SP_FileDialogDetailedView, QStringLiteral("Datensatz bearbeiten"), [this] {
+        if (m_openForm) {
+            m_openForm();  // errors are shown by the navigator
+            return;
+        }
         m_cd->edit();
         m_grid->edit(m_grid->currentIndex());
     });
@@ -235,6 +242,24 @@ void TfrTabG::buildNavigator()
     add("post", QStyle::SP_DialogApplyButton, QStringLiteral("Speichern"), [this] { m_cd->post(); });
     add("cancel", QStyle::SP_DialogCancelButton, QStringLiteral("Abbrechen"), [this] { m_cd->cancel(); });
     add("refresh", QStyle::SP_BrowserReload, QStringLiteral("Aktualisieren"), [this] { Refresh(); });
+}
+
+void TfrTabG::setEditedByForm(std::function<void()> openForm)
+{
+    m_openForm = std::move(openForm);
+    m_model->setEditable(!m_openForm);
+}
+
+void TfrTabG::openForm()
+{
+    if (!m_openForm)
+        return;
+    try {
+        m_openForm();
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        showError(e.message());
+    }
 }
 
 QAction* TfrTabG::navigatorAction(const QString& name) const
@@ -1005,6 +1030,7 @@ void TfrTabG::setColors(const GridColors& colors)
     m_model->setColors(m_colors);
     QPalette palette = m_grid->palette();
     palette.setColor(QPalette::Highlight, toQColor(m_colors.markColor));
+    palette.setColor(QPalette::HighlightedText, highlightedTextOn(toQColor(m_colors.markColor)));
     m_grid->setPalette(palette);
     QFont font = m_grid->font();
     font.setPointSize(m_colors.fontSize);

@@ -142,6 +142,14 @@ public:
     void setFixedColumns(int n) { m_fixedColumns = n; }
     db::Database* database() const { return m_database; }
 
+    // --- Editing ------------------------------------------------------------------------------
+    // The rows of this list are edited through a form: the grid itself takes no typing (a
+    // stray character is never written into a row), and a double click or the navigator's
+    // edit button open the form. Grids without a form edit in place, starting on F2, on a
+    // typed character or on the navigator's edit button.
+    void setEditedByForm(std::function<void()> openForm);
+    bool editedByForm() const { return bool(m_openForm); }
+
     // --- Buttons and menus --------------------------------------------------------------------
     QToolButton* UB(int n) const { return m_ub.at(size_t(n - 1)); }
     // Sets up and shows host button n (1..10): with a click handler it runs that; without one
@@ -237,6 +245,7 @@ private:
     void syncViewToCurrent();
     void onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void storeLayout();
+    void openForm();
     void showError(const QString& message);
     void applyInitialOrder();
     QAction* addMenuItem(QMenu* menu, QToolButton* button, const QString& text, const QString& hint,
@@ -272,6 +281,7 @@ private:
     DatasetHandler m_beforeOpen;
     DatasetHandler m_afterOpen;
     DatasetHandler m_beforeClose;
+    std::function<void()> m_openForm;
 
     std::array<QToolButton*, 10> m_ub{};
     std::array<std::function<void()>, 10> m_ubHandlers;

@@ -43,6 +43,7 @@ QComboBox* codedBox(QWidget* parent, const QList<CodedChoice>& choices)
 TfSQLMask::TfSQLMask(RecordSet& statement, const ToolsEnvironment& env, QWidget* parent)
     : QDialog(parent), m_set(statement), m_env(env), m_binding(std::make_unique<FormBinding>(statement))
 {
+    m_binding->askBeforeEscape(*this);
     setObjectName(QStringLiteral("fSQLMask"));
     setWindowTitle(QStringLiteral("SQL-Statement"));
     resize(720, 560);

@@ -68,7 +68,7 @@ TfSQLStatements::TfSQLStatements(const ToolsEnvironment& env, QWidget* parent) :
             if (m_newPending)
                 runGuarded([this] { editStatement(); });
         });
-    connect(m_grid->Grid(), &QAbstractItemView::doubleClicked, this, [this] { runGuarded([this] { editStatement(); }); });
+    m_grid->setEditedByForm([this] { runGuarded([this] { editStatement(); }); });
 
     updateButtons();
     runGuarded([this] { loadList(); });
