@@ -13,9 +13,14 @@
 #include "foundation/widgets/controls/TfrPLZ_Ort1.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFormLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -128,6 +133,24 @@ TEST(BindingForm, AFailedCheckKeepsTheFormOpenAndCancelRestores)
     EXPECT_EQ(set.changeCount(), 0);
 }
 
+// Escape on the active form, as the keyboard delivers it: a key press sent to a widget is first
+// offered to the shortcuts (the cancel button's Escape runs when nothing takes the key).
+bool pressEscape(QDialog& form, QWidget* focus)
+{
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != &form)
+        return false;
+    pressKey(focus, Qt::Key_Escape);
+    // A button's shortcut clicks it a moment later, as the eye sees it pressed.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return true;
+}
+
 TEST(BindingForm, EscapeOnAFormWithChangesAsksBeforeDroppingThem)
 {
     ScriptedPrompter prompter;
@@ -139,8 +162,9 @@ TEST(BindingForm, EscapeOnAFormWithChangesAsksBeforeDroppingThem)
 
     // Nothing typed: Escape closes without a question.
     dialog.binding.edit();
-    pressKey(dialog.verein, Qt::Key_Escape);
+    ASSERT_TRUE(pressEscape(dialog, dialog.verein));
     EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(set.state(), RecordSet::State::Browse) << "the cancel button's Escape ran";
     EXPECT_TRUE(prompter.questions().isEmpty());
 
     // A new record with input: "Nein" keeps the form and the input, "Ja" drops them.
@@ -149,16 +173,27 @@ TEST(BindingForm, EscapeOnAFormWithChangesAsksBeforeDroppingThem)
     fresh.show();
     typeText(fresh.verein, "KGV Neuland");
     prompter.expectQuestion(Prompter::Answer::No);
-    pressKey(fresh.verein, Qt::Key_Escape);
+    ASSERT_TRUE(pressEscape(fresh, fresh.verein));
     EXPECT_TRUE(fresh.isVisible());
     EXPECT_EQ(prompter.questions(), QStringList{"Änderungen verwerfen?"});
     EXPECT_EQ(set.state(), RecordSet::State::Insert);
     EXPECT_EQ(set.value("VEREIN").toString(), "KGV Neuland");
 
     prompter.expectQuestion(Prompter::Answer::Yes);
-    pressKey(fresh.beitrag, Qt::Key_Escape);
+    ASSERT_TRUE(pressEscape(fresh, fresh.beitrag));
     EXPECT_FALSE(fresh.isVisible());
     EXPECT_EQ(fresh.result(), QDialog::Rejected);
+    EXPECT_EQ(set.state(), RecordSet::State::Browse) << "the new record is dropped";
+    EXPECT_TRUE(prompter.allAnswersUsed());
+
+    // A form whose window is not active gets the key press alone and asks the same.
+    set.append();
+    ClubDialog direct(set);
+    direct.show();
+    typeText(direct.verein, "KGV Direkt");
+    prompter.expectQuestion(Prompter::Answer::No);
+    pressKey(direct.verein, Qt::Key_Escape);
+    EXPECT_TRUE(direct.isVisible());
     EXPECT_TRUE(prompter.allAnswersUsed());
 }
 

@@ -419,6 +419,21 @@ TEST_F(GridFrame, GridWithoutAFormEditsOnF2OrATypedCharacterButNotOnADoubleClick
     EXPECT_TRUE(editing(grid));
 }
 
+TEST_F(GridFrame, ReopenedOnOtherDataTheFilterBarHasOneEditPerColumnAndTheTitlesShow)
+{
+    // As in a modal window opened from another: the replaced filter edits are not deleted
+    // before that window ends, and must not cover the titles meanwhile.
+    auto frame = open();
+    frame->show();
+    frame->OpenIB("select NAME, ORT from T_GRIDTEST", "", "GRIDTEST2", "tester", db());
+    FilterHeader* header = frame->Grid()->filterHeader();
+    int visible = 0;
+    for (QLineEdit* edit : header->findChildren<QLineEdit*>())
+        visible += edit->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 2);
+    EXPECT_EQ(frame->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().left(4), "NAME");
+}
+
 TEST_F(GridFrame, CellColoursOfHostMarksAndRows)
 {
     auto frame = open();

@@ -1,6 +1,7 @@
 // The SQL and table tools as windows on a test installation: the statement list with its
 // filters and dialog, the script runner, the table access and the deletion dialog.
 
+#include "ModalDialogs.h"
 #include "TestInstallation.h"
 
 #include "shell/tools/SelectGuard.h"
@@ -19,13 +20,16 @@
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -150,6 +154,52 @@ TEST_F(SqlWindows, TheDialogRunsQueriesWithTheirParametersAndRefusesTheRest)
     EXPECT_EQ(m_temp.GetAbsSQLResult(QStringLiteral("VEREIN"), QStringLiteral("select VEREIN from TEMP")).toString(),
               QStringLiteral("Am Stadtpark 2"));
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_VEREINE")), 2);
+}
+
+// The value editor open in the parameter table, if any.
+QLineEdit* valueEditor(QTableWidget* table)
+{
+    for (QLineEdit* editor : table->viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            return editor;
+    return nullptr;
+}
+
+void typeAndEnter(QLineEdit* editor, const QString& text)
+{
+    editor->selectAll();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(editor, &key);
+    }
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &key);
+    }
+    QCoreApplication::processEvents();
+}
+
+TEST(ParameterTable, ValuesAreTypedAtOnceAndTheLastEnterRunsTheStatement)
+{
+    QList<QPair<QString, QString>> rows{{":VON", ""}, {":BIS", "alt"}};
+    QStringList seen;
+    test::answerModal<QDialog>([&seen](QDialog& dialog) {
+        auto* table = dialog.findChild<QTableWidget*>();
+        for (const char* value : {"01067", "01099"}) {
+            QCoreApplication::processEvents();
+            QLineEdit* editor = valueEditor(table);
+            if (!editor) {
+                seen << "no editor";
+                dialog.reject();
+                return;
+            }
+            seen << table->item(table->currentRow(), 0)->text();
+            typeAndEnter(editor, QString::fromLatin1(value));
+        }
+    });
+    ASSERT_TRUE(EditParameterTable(rows)) << qPrintable(seen.join(", "));
+    EXPECT_EQ(seen, (QStringList{":VON", ":BIS"}));
+    EXPECT_EQ(rows, (QList<QPair<QString, QString>>{{":VON", "01067"}, {":BIS", "01099"}}));
 }
 
 TEST_F(SqlWindows, ScriptRunnerAsksForTheCommitAndPausesWhenAsked)

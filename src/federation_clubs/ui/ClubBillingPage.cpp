@@ -170,7 +170,7 @@ void ClubBillingPage::buildPresetPage()
     QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
     connect(insert, &QAction::triggered, this, &ClubBillingPage::newPreset);
-    connect(m_grid->Grid(), &QAbstractItemView::doubleClicked, this, [this] { editPreset(); });
+    m_grid->setEditedByForm([this] { editPreset(); });
     set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet& rows) {
         rows.setValue(field("ID_SOLL"),
                       GetIBSQLResult(m_context.mainDatabase(), field("ID"), QStringLiteral("select ID from P_GETNEXT_ID_SOLL_VE")));

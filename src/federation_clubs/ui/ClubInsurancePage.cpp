@@ -67,7 +67,7 @@ ClubInsurancePage::ClubInsurancePage(AppContext& context, std::function<int()> c
     QAction* newCondition = m_conditions->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(newCondition, &QAction::triggered, m_conditions, nullptr);
     connect(newCondition, &QAction::triggered, this, &ClubInsurancePage::newConditions);
-    connect(m_conditions->Grid(), &QAbstractItemView::doubleClicked, this, [this] { editConditions(); });
+    m_conditions->setEditedByForm([this] { editConditions(); });
     m_lower->addWidget(m_conditions);
 
     m_grading = new TfrTabG;

@@ -125,7 +125,7 @@ QWidget* FederationBillingPage::buildPricePage()
     QAction* insert = m_prices->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_prices, nullptr);
     connect(insert, &QAction::triggered, this, &FederationBillingPage::newPrice);
-    connect(m_prices->Grid(), &QAbstractItemView::doubleClicked, this, [this] { editPrice(); });
+    m_prices->setEditedByForm([this] { editPrice(); });
     m_prices->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
         set.setValue(field("ID_VB"), m_federation());
         set.setValue(field("JAHR"), year());
@@ -195,7 +195,7 @@ QWidget* FederationBillingPage::buildInsurancePage()
     QAction* newRow = m_conditions->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(newRow, &QAction::triggered, m_conditions, nullptr);
     connect(newRow, &QAction::triggered, this, &FederationBillingPage::newConditions);
-    connect(m_conditions->Grid(), &QAbstractItemView::doubleClicked, this, [this] { editConditions(); });
+    m_conditions->setEditedByForm([this] { editConditions(); });
     splitter->addWidget(m_conditions);
     return splitter;
 }

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+
+#include <utility>
 #include <QWidget>
 
 namespace qel {
@@ -418,13 +420,33 @@ void FormBinding::askBeforeEscape(QDialog& form)
 
 bool FormBinding::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_escapeForm && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && hasChanges()
-            && !prompter().confirm(QStringLiteral("Änderungen verwerfen?"), {}, true))
-            return true;
+    const QEvent::Type type = event->type();
+    if (watched != m_escapeForm || (type != QEvent::ShortcutOverride && type != QEvent::KeyPress))
+        return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return QObject::eventFilter(watched, event);
+    auto discard = [] { return prompter().confirm(QStringLiteral("Änderungen verwerfen?"), {}, true); };
+    if (type == QEvent::ShortcutOverride) {
+        // A key first offers itself to the shortcuts (the cancel button's Escape): the question
+        // comes here, and its answer decides the key press that follows.
+        m_escapeAnswer = EscapeAnswer::None;
+        if (!hasChanges())
+            return false;
+        if (discard()) {
+            m_escapeAnswer = EscapeAnswer::Discard;
+            return false;
+        }
+        m_escapeAnswer = EscapeAnswer::Keep;
+        key->accept();  // no shortcut runs; the key press is dropped below
+        return true;
     }
-    return QObject::eventFilter(watched, event);
+    switch (std::exchange(m_escapeAnswer, EscapeAnswer::None)) {
+    case EscapeAnswer::Keep: return true;
+    case EscapeAnswer::Discard: return false;
+    case EscapeAnswer::None: break;
+    }
+    return hasChanges() && !discard();
 }
 
 FieldCheck notEmpty(const QString& message)

@@ -229,6 +229,8 @@ private:
     QString m_lastError;
     QPointer<QWidget> m_failFocus;
     QPointer<QDialog> m_escapeForm;
+    enum class EscapeAnswer { None, Keep, Discard };
+    EscapeAnswer m_escapeAnswer = EscapeAnswer::None;
 };
 
 // A ready check: the message when the value is empty (or a blank text).

@@ -19,8 +19,12 @@ FilterHeader::FilterHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent
 
 void FilterHeader::setFilterCount(int count)
 {
-    for (QLineEdit* e : m_editors)
+    // Hidden now: the deletion waits for the event loop that is running, and below a modal
+    // window that is not this one's (the old edits would cover the column titles till then).
+    for (QLineEdit* e : m_editors) {
+        e->hide();
         e->deleteLater();
+    }
     m_editors.clear();
     for (int i = 0; i < count; ++i) {
         auto* edit = new QLineEdit(this);

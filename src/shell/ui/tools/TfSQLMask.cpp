@@ -17,6 +17,8 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QAbstractItemDelegate>
+#include <QTimer>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -164,11 +166,38 @@ bool EditParameterTable(QList<QPair<QString, QString>>& rows, QWidget* parent)
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    // Enter belongs to the value being typed (below), not to a default button.
+    for (QAbstractButton* b : buttons->buttons())
+        if (auto* push = qobject_cast<QPushButton*>(b)) {
+            push->setAutoDefault(false);
+            push->setDefault(false);
+        }
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, table] {
+        table->setCurrentIndex(QModelIndex());  // takes a value still being typed
+        dialog.accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // Typing goes into the first value at once; Enter takes a value and moves to the next one,
+    // after the last it runs the statement: one step from the button to the result.
+    QObject::connect(table->itemDelegate(), &QAbstractItemDelegate::closeEditor, &dialog,
+                     [&dialog, table](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                         if (hint != QAbstractItemDelegate::SubmitModelCache)
+                             return;
+                         const int next = table->currentRow() + 1;
+                         if (next < table->rowCount()) {
+                             table->setCurrentCell(next, 1);
+                             table->editItem(table->item(next, 1));
+                         } else {
+                             dialog.accept();
+                         }
+                     });
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(table);
     layout->addWidget(buttons);
+    if (!rows.isEmpty()) {
+        table->setCurrentCell(0, 1);
+        QTimer::singleShot(0, table, [table] { table->editItem(table->item(0, 1)); });
+    }
     if (dialog.exec() != QDialog::Accepted)
         return false;
     for (int i = 0; i < rows.size(); ++i)
