@@ -63,6 +63,7 @@ TfVerband::TfVerband(AppContext& context, int idVb, QWidget* parent)
     m_set = CreateIBClientDataSet(context.mainDatabase(), QStringLiteral("select * from T_VERBAND order by ID_VB"), {},
                                   QStringLiteral("T_VERBAND"));
     m_binding = std::make_unique<FormBinding>(*m_set);
+    m_binding->askBeforeEscape(*this);
     // An empty tax liability is stored as "not liable".
     m_set->addHook(RecordSet::Event::BeforePost, [](RecordSet& set) {
         if (set.value(QStringLiteral("STPFLICHT")).toString().trimmed().isEmpty())
@@ -251,7 +252,7 @@ TfrTabG* TfVerband::buildPersonGrid(bool board)
     QAction* insert = grid->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, grid, nullptr);
     connect(insert, &QAction::triggered, this, [this, board] { newPerson(board); });
-    connect(grid->Grid(), &QAbstractItemView::doubleClicked, this, [this, board] { editPerson(board); });
+    grid->setEditedByForm([this, board] { editPerson(board); });
     grid->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
         set.setValue(QStringLiteral("ID_VB"), federationKey());
         set.setValue(QStringLiteral("AKTIV"), QStringLiteral("J"));

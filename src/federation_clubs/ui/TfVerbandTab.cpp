@@ -49,8 +49,7 @@ TfVerbandTab::TfVerbandTab(AppContext& context, QWidget* parent) : QWidget(paren
     import->addAction(QStringLiteral("Verbände"), this, &TfVerbandTab::Import);
     m_frame->setupUB(3, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, m_functions);
 
-    GridView* grid = m_frame->Grid();
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { OpenFederation(); });
+    m_frame->setEditedByForm([this] { OpenFederation(); });
     connect(&m_frame->CD(), &RecordSet::currentChanged, this, [this](int) { m_context.state().pID_VB = currentKey(); });
     // The navigator's insert: the row is written with its key first, then the form fills it.
     connect(m_frame->navigatorAction(QStringLiteral("insert")), &QAction::triggered, this, [this] {
