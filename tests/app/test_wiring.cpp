@@ -153,9 +153,10 @@ TEST(Wiring, EveryMenuEntryOpensItsWindowOrRunsItsCommandAndOnlyUnbuiltPartsStay
         if (main.registry().hasWindow(key)) {
             QWidget* window = main.GetPtrToForm(key);
             EXPECT_NE(window, nullptr) << "its window is not open";
-            if (window)
+            if (window) {
                 EXPECT_TRUE(unnamedButtons(*window).isEmpty())
                     << "buttons without caption or tooltip: " << qPrintable(unnamedButtons(*window).join(", "));
+            }
         }
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         ran << key;
