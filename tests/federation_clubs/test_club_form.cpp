@@ -4,6 +4,7 @@
 
 #include "ClubTestSupport.h"
 
+#include "billing/ui/InvoicePage.h"
 #include "federation_clubs/ui/ClubAttachmentPage.h"
 #include "federation_clubs/ui/ClubBoardPage.h"
 #include "federation_clubs/ui/ClubRecipientPage.h"
@@ -17,6 +18,7 @@
 #include "foundation/pickers/TDM_QEL_SEL.h"
 #include "payments/ui/TfrBLZBankG.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -161,6 +163,40 @@ TEST_F(ClubFormTest, TheFederationEditionShowsTheInvoiceRecipientOnTheBillingPag
     EXPECT_EQ(data.clubValue(5, "RNAME").toString(), QStringLiteral("Beet"));
     EXPECT_EQ(data.clubValue(5, "RORT").toString(), QStringLiteral("Leipzig"));
     EXPECT_EQ(data.clubValue(5, "RID_MG").toInt(), 50);
+}
+
+TEST_F(ClubFormTest, TheFederationEditionShowsTheClubsInvoicesOnTheBillingPage)
+{
+    context.state().vVerband = true;
+    data.clubBilling(5, 900, 90);
+    data.clubBilling(6, 901, 91);
+    ASSERT_TRUE(ExecuteIBSQL(db(), "update T_VB_REKOPF set DATUM = '2023-05-01' where ID_RE = 90"));
+    auto form = openForm();
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    form->billingPage()->SetPresetMode(QStringLiteral("V"));
+    const int invoicePage = form->PC_AB()->indexOf(form->invoicePage());
+    EXPECT_EQ(form->PC_AB()->tabText(invoicePage), QStringLiteral("Rechnungen"));
+    EXPECT_TRUE(form->PC_AB()->isTabVisible(invoicePage));
+    form->PC_AB()->setCurrentIndex(invoicePage);
+    RecordSet& invoices = form->invoicePage()->grid()->CD();
+    ASSERT_TRUE(invoices.isOpen());
+    ASSERT_EQ(invoices.rowCount(), 1) << "only the club's invoices";
+    // "DD" filters by the billing page's year.
+    form->invoicePage()->grid()->UB(2)->click();
+    form->billingPage()->setYear(2023);
+    EXPECT_EQ(invoices.rowCount(), 1);
+    form->billingPage()->setYear(2024);
+    EXPECT_EQ(invoices.rowCount(), 0);
+    form->invoicePage()->grid()->UB(1)->click();
+    ASSERT_EQ(invoices.rowCount(), 1);
+
+    invoices.markAll();
+    prompter.expectQuestion(Prompter::Answer::Yes);
+    form->invoicePage()->action(QStringLiteral("Rechnung zurücksetzen"))->trigger();
+    EXPECT_EQ(GetIBSQLResult(db(), "STATUS", "select STATUS from T_VB_REKOPF where ID_RE = 90").toString(), QStringLiteral("Z"));
+    EXPECT_FALSE(form->invoicePage()->action(QStringLiteral("Druckt einzelne Rechnung"))->isEnabled());
+    form->PC_AB()->setCurrentIndex(form->PC_AB()->indexOf(form->recipientPage()));
+    EXPECT_FALSE(invoices.isOpen());
 }
 
 TEST_F(ClubFormTest, TheFormFitsOnAScreen)

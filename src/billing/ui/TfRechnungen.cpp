@@ -2,6 +2,7 @@
 
 #include "billing/InvoiceEdits.h"
 #include "billing/ui/BoundGrid.h"
+#include "billing/ui/PositionSortMenu.h"
 #include "billing/ui/TfRechnungMG.h"
 #include "bookkeeping/BookkeepingModule.h"
 
@@ -201,11 +202,11 @@ void TfRechnungen::buildUi()
     m_frame->setupUB(UbLast, QStringLiteral("Letzte"), QStringLiteral("Gehe zur zuletzt bearbeiteten Rechnung"),
                      [this] { goToLastInvoice(); });
     auto* sortMenu = new QMenu(this);
-    // Sorting positions by templates belongs to the position templates, which are not built.
-    addDisabled(sortMenu, QStringLiteral("Rechnungspositionen nach Vorgabe sortieren"));
-    QToolButton* sort = m_frame->setupUB(UbSort, QStringLiteral("Sort."), QStringLiteral("Rechnungspositionen sortieren"),
-                                         {}, sortMenu);
-    sort->setEnabled(false);
+    addPositionSortEntries(*sortMenu, m_context, m_level, *m_frame, this, [this] {
+        m_positionsOf = -1;
+        loadPositions();
+    }, m_actions);
+    m_frame->setupUB(UbSort, QStringLiteral("Sort."), QStringLiteral("Rechnungspositionen sortieren"), {}, sortMenu);
     buildPrintMenu();
 
     m_positions->setupUB(1, QStringLiteral("Auf"), QStringLiteral("Position nach oben"), [this] { movePosition(-1); });

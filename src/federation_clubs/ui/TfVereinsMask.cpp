@@ -1,4 +1,5 @@
 #include "federation_clubs/ui/TfVereinsMask.h"
+#include "billing/ui/InvoicePage.h"
 
 #include "foundation/widgets/controls/DateEdit.h"
 
@@ -466,12 +467,11 @@ QWidget* TfVereinsMask::buildBillingPage()
     m_formSetPage->beforeEdit = [this] { return SaveClubRecord(); };
     m_billing->addSubPage(m_formSetPage, QStringLiteral("Rechnungsform"), [this] { m_formSetPage->enter(); },
                           [this] { return m_formSetPage->leave(); }, ClubBillingPage::Shown::MemberPresets);
-    // The club's invoices come with the club's invoice runs.
-    auto* invoices = new QLabel(QStringLiteral("Die Rechnungen des Vereins folgen mit den Rechnungsläufen."));
-    invoices->setObjectName(QStringLiteral("TabRechnungen"));
-    const int invoicePage = m_billing->addSubPage(invoices, QStringLiteral("Rechnungen"), {}, {},
-                                                  ClubBillingPage::Shown::ClubCharges);
-    m_billing->PC_AB()->setTabEnabled(invoicePage, false);
+    m_invoicePage = new InvoicePage(m_context, InvoiceLevel::Club,
+                                    InvoicePage::Owner{[this] { return qint64(m_idVe); }, [this] { return m_idVe; },
+                                                       [this] { return m_billing->year(); }});
+    m_billing->addSubPage(m_invoicePage, QStringLiteral("Rechnungen"), [this] { m_invoicePage->enter(); },
+                          [this] { return m_invoicePage->leave(); }, ClubBillingPage::Shown::ClubCharges);
     m_recipientPage = new ClubRecipientPage(m_context, m_binding, [this] { return m_idVe; });
     m_billing->addSubPage(
         m_recipientPage, QStringLiteral("Post- / Rechnungsempfänger"), [this] { m_recipientPage->enter(); },

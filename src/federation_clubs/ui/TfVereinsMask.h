@@ -29,6 +29,7 @@ class ClubParcelsPage;
 class ClubPlotsPage;
 class PlotInsurancePage;
 class ClubRecipientPage;
+class InvoicePage;
 class FormSetPage;
 class ClubMembersPage;
 class DateEdit;
@@ -76,6 +77,8 @@ public:
     ClubBillingPage* billingPage() const { return m_billing; }
     FormSetPage* formSetPage() const { return m_formSetPage; }
     ClubRecipientPage* recipientPage() const { return m_recipientPage; }
+    // Sub-page "Rechnungen" of the billing page: the club's invoices from the federation.
+    InvoicePage* invoicePage() const { return m_invoicePage; }
     ClubMembersPage* membersPage() const { return m_membersPage; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -158,6 +161,7 @@ private:
     int m_billingPage = 0;
     FormSetPage* m_formSetPage = nullptr;
     ClubRecipientPage* m_recipientPage = nullptr;
+    InvoicePage* m_invoicePage = nullptr;
     ClubMembersPage* m_membersPage = nullptr;
     int m_currentPage = 0;
     bool m_switching = false;

@@ -1,4 +1,5 @@
 #include "members_plots/ui/TfMitgliedMask.h"
+#include "billing/ui/InvoicePage.h"
 
 #include "members_plots/ui/AttachmentPage.h"
 #include "members_plots/ui/MemberDetailPages.h"
@@ -128,7 +129,7 @@ void TfMitgliedMask::buildUi()
     m_pages->addTab(buildNewspaperPage(), QStringLiteral("Zeitungen"));
     m_pages->addTab(buildWorkHoursPage(), QStringLiteral("Arbeitsstunden"));
     m_pages->addTab(m_detailPages->attachments(), QStringLiteral("Anhänge"));
-    m_pages->addTab(new QWidget, QStringLiteral("Zahlungen"));
+    m_pages->addTab(buildPaymentsPage(), QStringLiteral("Zahlungen"));
     connect(m_pages, &QTabWidget::currentChanged, this, &TfMitgliedMask::pageChanged);
 
     auto* buttons = new QWidget(this);
@@ -423,6 +424,16 @@ QWidget* TfMitgliedMask::buildWorkHoursPage()
     return page;
 }
 
+QWidget* TfMitgliedMask::buildPaymentsPage()
+{
+    auto* page = new QTabWidget;
+    page->setObjectName(QStringLiteral("PC_Zahlungen"));
+    m_invoicePage = new InvoicePage(m_context, InvoiceLevel::Member,
+                                    InvoicePage::Owner{[this] { return m_idMg; }, [this] { return m_idVe; }});
+    page->addTab(m_invoicePage, QStringLiteral("Rechnungen"));
+    return page;
+}
+
 // --- Accessors -----------------------------------------------------------------------------------
 
 int TfMitgliedMask::activePage() const
@@ -534,10 +545,14 @@ void TfMitgliedMask::pageChanged(int index)
         return;
     }
     m_detailPages->leave(m_lastPage);
+    if (m_lastPage == Zahlungen)
+        m_invoicePage->leave();
     m_lastPage = index;
     if (index == Familie)
         enterFamilyPage();
     m_detailPages->enter(index);
+    if (index == Zahlungen)
+        m_invoicePage->enter();
 }
 
 void TfMitgliedMask::enterFamilyPage()
@@ -597,7 +612,7 @@ bool TfMitgliedMask::okSteps()
     if (!ibanAccepted())
         return false;
     ClearPartnerWhenSingle(RowView(m_binding->dataset()));
-    if (!m_detailPages->leave(activePage()))
+    if (!m_detailPages->leave(activePage()) || !m_invoicePage->leave())
         return false;
     if (!SyncListRow())
         return false;
@@ -621,6 +636,7 @@ void TfMitgliedMask::reject()
 {
     // The pages' rows were written as they were posted; what is still pending goes too.
     m_detailPages->leave(activePage());
+    m_invoicePage->leave();
     CancelGridRow(m_frame, m_binding.get());
     QDialog::reject();
 }

@@ -23,6 +23,7 @@ namespace qel {
 class AppContext;
 class DateEdit;
 class FormBinding;
+class InvoicePage;
 class MemberFormPages;
 class TDBJNCheckBox;
 class TfrBLZBankG;
@@ -83,6 +84,8 @@ public:
     QLabel* freeFieldLabel(int n) const;
     // The pages of the member's children, plots, awards, newspapers, work hours, attachments.
     MemberFormPages& detailPages() const { return *m_detailPages; }
+    // The sub-page "Rechnungen" of page "Zahlungen": the member's invoices from the club.
+    InvoicePage* invoicePage() const { return m_invoicePage; }
 
 public slots:
     // Buttons.
@@ -118,6 +121,7 @@ private:
     QWidget* buildFamilyPage();
     QWidget* buildNewspaperPage();
     QWidget* buildWorkHoursPage();
+    QWidget* buildPaymentsPage();
     void pageChanged(int index);
     void enterFamilyPage();
     void UpdatePartnerLock();
@@ -143,6 +147,7 @@ private:
 
     std::unique_ptr<FormBinding> m_binding;
     std::unique_ptr<MemberFormPages> m_detailPages;
+    InvoicePage* m_invoicePage = nullptr;
     QTabWidget* m_pages = nullptr;
     TfrmOkCancel* m_okCancel = nullptr;
     QLabel* m_memberName = nullptr;
