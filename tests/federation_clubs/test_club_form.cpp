@@ -6,6 +6,7 @@
 
 #include "billing/ui/InvoicePage.h"
 #include "federation_clubs/ui/ClubAttachmentPage.h"
+#include "federation_clubs/ui/ClubBillingPage.h"
 #include "federation_clubs/ui/ClubBoardPage.h"
 #include "federation_clubs/ui/ClubRecipientPage.h"
 #include "federation_clubs/ui/FormSetPage.h"
