@@ -94,7 +94,7 @@ TEST_F(ClubFormTest, PagesInTheirOrder)
         captions << form->PC1()->tabText(i);
     EXPECT_EQ(captions, (QStringList{"Allgemein", "Finanzdaten", "Zusatzdaten", "Mitglieder", "Flurstücke", "Parzellen",
                                      "Laubenversicherungen", "Vorstand/Wahlfunktionen", "Anhänge",
-                                     "Mitglieder-Abrechnung"}));
+                                     "Mitglieder-Abrechnung", "Hauptzähler"}));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Vereins-Daten"));
     EXPECT_EQ(form->clubCaption()->text(), QStringLiteral("Eins Kleingartenverein Eins"));
     EXPECT_EQ(club->state(), RecordSet::State::Edit);

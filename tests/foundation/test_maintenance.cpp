@@ -178,7 +178,7 @@ TEST_F(StructureHooks, PostHookUpdatesDataAndRefillsEmptyCatalogs)
 
     EXPECT_TRUE(ran(QStringLiteral("execute procedure P_UPDATE_DB")));
     EXPECT_EQ(m_reportCopies, 1);
-    EXPECT_EQ(m_tableCopies, QStringList{QStringLiteral("T_ZAEHLER_KLASSE/ID,EICHFRIST,TYP")}); // T_STATUS has rows
+    EXPECT_EQ(m_tableCopies, QStringList{QStringLiteral("T_ZAEHLER_KLASSE/ID,EICHFRIST,TYP,KLASSE")}); // T_STATUS has rows
     VarArray plot;
     ASSERT_TRUE(GetIBSQLResults(db(), QStringLiteral("W,E"), QStringLiteral("select POS_ZABL_W as W, POS_ZABL_E as E from T_PARZ where ID_PZ = 1"), plot));
     EXPECT_EQ(plot, (VarArray{3, 3}));

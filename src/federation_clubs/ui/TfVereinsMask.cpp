@@ -11,6 +11,7 @@
 #include "federation_clubs/ui/ClubDataMenu.h"
 #include "federation_clubs/ui/ClubRecipientPage.h"
 #include "federation_clubs/ui/FormSetPage.h"
+#include "members_plots/ui/ClubMainMetersPage.h"
 #include "members_plots/ui/ClubParcelsPage.h"
 #include "members_plots/ui/ClubMembersPage.h"
 #include "members_plots/ui/ClubPlotsPage.h"
@@ -91,6 +92,7 @@ const PageInfo kPages[] = {
     {TfVereinsMask::Vorstand, "Vorstand/Wahlfunktionen", "TabVorstand"},
     {TfVereinsMask::Anhaenge, "Anhänge", "TabAnhaenge"},
     {TfVereinsMask::Abrechnung, "Mitglieder-Abrechnung", "TabAbrechnung"},
+    {TfVereinsMask::Hauptzaehler, "Hauptzähler", "TabHauptzaehler"},
 };
 
 } // namespace
@@ -190,6 +192,10 @@ void TfVereinsMask::buildUi()
             m_plotInsurances = new PlotInsurancePage(PlotInsurancePage::Scope::Club, m_context, [this] { return m_idVe; },
                                                      [this] { return m_idVe; });
             content = m_plotInsurances;
+        case Hauptzaehler:
+            m_mainMetersPage = new ClubMainMetersPage(m_context);
+            m_mainMetersPage->setClub(m_idVe);
+            content = m_mainMetersPage;
             break;
         case Mitglieder:
             m_membersPage = new ClubMembersPage(m_context);
@@ -630,6 +636,7 @@ bool TfVereinsMask::leavePage(int index)
     case Abrechnung: return leaveBillingPage(m_billingPage);
     case Laubenversicherungen: return m_plotInsurances->leave();
     case Mitglieder: return m_membersPage->leave();
+    case Hauptzaehler: return m_mainMetersPage->leave();
     default: return true; // the other pages close their grids themselves
     }
 }
@@ -649,6 +656,11 @@ void TfVereinsMask::enterPage(int index)
     case Anhaenge: m_attachmentPage->enter(); break;
     case Abrechnung: enterBillingPage(m_billingPage); break;
     case Laubenversicherungen: m_plotInsurances->enter(); break;
+    case Hauptzaehler:
+        // A club saved here for the first time has its key now.
+        m_mainMetersPage->setClub(m_idVe);
+        m_mainMetersPage->enter();
+        break;
     default: break;
     }
 }

@@ -25,6 +25,7 @@ class AppContext;
 class ClubAttachmentPage;
 class ClubBillingPage;
 class ClubBoardPage;
+class ClubMainMetersPage;
 class ClubParcelsPage;
 class ClubPlotsPage;
 class PlotInsurancePage;
@@ -48,7 +49,7 @@ class TfVereinsMask : public QDialog {
 public:
     enum Page {
         Allgemein, Finanzdaten, Zusatzdaten, Mitglieder, Flurstuecke, Parzellen, Laubenversicherungen,
-        Vorstand, Anhaenge, Abrechnung,
+        Vorstand, Anhaenge, Abrechnung, Hauptzaehler,
     };
 
     // `club` is the opener's dataset positioned on the club; `parentFrame` the list's grid
@@ -96,6 +97,8 @@ public:
     QWidget* federationPanel() const { return m_federationPanel; }
     ClubPlotsPage* plotsPage() const { return m_plotsPage; }
     PlotInsurancePage* plotInsurancePage() const { return m_plotInsurances; }
+    // The club's main meters.
+    ClubMainMetersPage* mainMetersPage() const { return m_mainMetersPage; }
     // The field's first editor (for tests and the pages of other windows).
     QWidget* editorFor(const QString& field) const { return m_binding.widgetFor(field); }
 
@@ -185,6 +188,7 @@ private:
     QList<QLabel*> m_freeFieldLabels;
     ClubPlotsPage* m_plotsPage = nullptr;
     PlotInsurancePage* m_plotInsurances = nullptr;
+    ClubMainMetersPage* m_mainMetersPage = nullptr;
 };
 
 // The main window's command for the current club: the form over a dataset of its own with

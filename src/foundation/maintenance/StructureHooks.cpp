@@ -76,7 +76,7 @@ void S_DB_Post_Strukturanpassung(MainStructureHookContext& context, const QStrin
     if (context.copyTemplateReports)
         context.copyTemplateReports();
     if (count(db, QStringLiteral("select count(*) as ANZ from  T_ZAEHLER_KLASSE")) == 0 && context.copyTemplateTable)
-        context.copyTemplateTable(QStringLiteral("T_ZAEHLER_KLASSE"), QStringLiteral("ID,EICHFRIST,TYP"));
+        context.copyTemplateTable(QStringLiteral("T_ZAEHLER_KLASSE"), QStringLiteral("ID,EICHFRIST,TYP,KLASSE"));
     if (count(db, QStringLiteral("select count(*) as ANZ from  T_STATUS")) == 0 && context.copyTemplateTable)
         context.copyTemplateTable(QStringLiteral("T_STATUS"), QStringLiteral("STATUS"));
     if (count(db, QStringLiteral("select count(*) as ANZ from RDB$RELATION_FIELDS where RDB$RELATION_NAME='T_PARZ' "

@@ -7,6 +7,7 @@
 #include "members_plots/ui/AttachmentPage.h"
 #include "members_plots/ui/PlotInsurancePage.h"
 #include "members_plots/ui/MemberUiSupport.h"
+#include "members_plots/ui/MeterPage.h"
 #include "members_plots/ui/PlotGridSupport.h"
 #include "members_plots/ui/TfPaechterMask.h"
 #include "members_plots/ui/TfrMitgl.h"
@@ -161,6 +162,7 @@ void TfParzMask::buildUi()
     pageWidget(Laubenversicherung)->layout()->addWidget(m_insurance);
     setPageHooks(Laubenversicherung, {[this] { m_insurance->enter(); }, [this] { return m_insurance->leave(); }});
     connect(m_pages, &QTabWidget::currentChanged, this, &TfParzMask::pageChanged);
+    buildMeterPages();
 
     auto* buttons = new QWidget(this);
     auto* buttonLayout = new QHBoxLayout(buttons);
@@ -420,6 +422,21 @@ QWidget* TfParzMask::buildHistoryPage()
     m_history->setEditedByForm([this] { EditLeaseRow(); });
     layout->addWidget(m_history);
     return page;
+}
+
+void TfParzMask::buildMeterPages()
+{
+    for (const Page page : {Wasser, Elektro}) {
+        const bool water = page == Wasser;
+        auto* meters = new MeterPage(m_context, water ? MeterKind::PlotWater : MeterKind::PlotPower, pageWidget(page));
+        meters->setOwner(m_idPz);
+        // New readings start at the date of the last one typed, for typing a whole round.
+        meters->setDefaultDate([this, water] { return water ? m_lwAblesung : m_leAblesung; });
+        meters->setDateUsed([this, water](const QDate& date) { (water ? m_lwAblesung : m_leAblesung) = date; });
+        pageWidget(page)->layout()->addWidget(meters);
+        setPageHooks(page, {[meters] { meters->enter(); }, [meters] { return meters->leave(); }});
+        (water ? m_waterMeters : m_powerMeters) = meters;
+    }
 }
 
 // --- Accessors -----------------------------------------------------------------------------------

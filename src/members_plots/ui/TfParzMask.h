@@ -23,6 +23,7 @@ class AppContext;
 class AttachmentPage;
 class PlotInsurancePage;
 class FormBinding;
+class MeterPage;
 class MoneyEdit;
 class TNSQLComboBox;
 class TfrMitgl;
@@ -93,6 +94,9 @@ public:
     // Page "Anhänge": the plot's attachments (owner kind "PZ").
     AttachmentPage* attachmentPage() const { return m_attachments; }
     PlotInsurancePage* insurancePage() const { return m_insurance; }
+    // The pages "Wasser" and "Elektro".
+    MeterPage* waterMeters() const { return m_waterMeters; }
+    MeterPage* powerMeters() const { return m_powerMeters; }
     QLabel* freeFieldLabel(int n) const;
 
 public slots:
@@ -121,6 +125,7 @@ protected:
 
 private:
     void buildUi();
+    void buildMeterPages();
     QWidget* buildGeneralPage();
     QWidget* buildHousePage();
     QWidget* buildExtraPage();
@@ -178,6 +183,8 @@ private:
     TfrTabG* m_history = nullptr;
     AttachmentPage* m_attachments = nullptr;
     PlotInsurancePage* m_insurance = nullptr;
+    MeterPage* m_waterMeters = nullptr;
+    MeterPage* m_powerMeters = nullptr;
     QList<QLabel*> m_freeFieldLabels;
     std::map<int, PageHooks> m_pageHooks;
 };

@@ -97,6 +97,13 @@ void writeBackKeptTables(db::Database& connection, const RestoreRequest& request
 {
     say(log, QStringLiteral("Wiederherstellung Abrechnungsdaten....."));
     db::Transaction transaction(connection);
+    // The kept meter readings were accepted once (exceptions included); the reading tables'
+    // checks let this transaction's rows pass.
+    {
+        db::Statement allow(transaction, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'QEL_ABLESUNG_FREI', 'J') "
+                                                        "from rdb$database"));
+        allow.open().next();
+    }
     for (const KeptTable& t : request.keptTables) {
         request.store->load(t.table, transaction);
         say(log, QStringLiteral("Wiederherstellung %1 ....").arg(t.table));
