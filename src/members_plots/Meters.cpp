@@ -377,9 +377,18 @@ ReadingCheck CheckReading(db::Transaction& transaction, const MeterRef& meter, c
     if (r.id == 0) {
         // A new reading follows the newest one of the meter.
         const Neighbour newest = neighbour(transaction, meter, QString(), QStringLiteral("A.DATUM desc nulls last, A.ID_ABL desc"), {});
-        if (newest.found && newest.value && value < *newest.value) {
+        std::optional<Money> previous = newest.value;
+        if (!newest.found) {
+            // The first reading follows the meter's start reading.
+            const MeterTables& t = TablesOf(meter.kind);
+            const Value start = first(transaction, QStringLiteral("select ASTAND from %1 where %2=? and ZNUMMER=?").arg(t.meters, t.owner),
+                                      {meter.owner, meter.number});
+            if (!start.isEmpty())
+                previous = start.toMoney();
+        }
+        if (previous && value < *previous) {
             check.problem = P::BelowPrevious;
-            check.neighbourValue = *newest.value;
+            check.neighbourValue = *previous;
             check.neighbourDate = newest.date;
             return check;
         }

@@ -77,6 +77,12 @@ TEST_F(Meters, TheFirstReadingStartsAtTheStartReadingAndTheNextAtTheNewest)
 {
     meter(MeterKind::PlotWater, 1, water.number, "12,5");
     EXPECT_EQ(PreviousReading(db(), water), m("12.5"));
+    // Not below the start reading either.
+    Reading below = NewReading(db(), water, QDate(2023, 10, 1));
+    below.current = m("12.4");
+    const ReadingCheck check = CheckReading(db(), water, below);
+    EXPECT_EQ(check.problem, ReadingCheck::Problem::BelowPrevious);
+    EXPECT_EQ(check.neighbourValue, m("12.5"));
     read(water, QDate(2023, 10, 1), "20,125");
     read(water, QDate(2024, 10, 1), "31,5");
     EXPECT_EQ(PreviousReading(db(), water), m("31.5"));
