@@ -192,6 +192,7 @@ void TfVereinsMask::buildUi()
             m_plotInsurances = new PlotInsurancePage(PlotInsurancePage::Scope::Club, m_context, [this] { return m_idVe; },
                                                      [this] { return m_idVe; });
             content = m_plotInsurances;
+            break;
         case Hauptzaehler:
             m_mainMetersPage = new ClubMainMetersPage(m_context);
             m_mainMetersPage->setClub(m_idVe);
