@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QFile>
@@ -482,6 +483,42 @@ TEST_F(GridFrame, NavigatorDeleteAsksAboutMarkedRows)
     EXPECT_EQ(frame->CD().rowCount(), 3);
     ASSERT_TRUE(frame->CloseDataset());
     EXPECT_EQ(GetIBSQLResult(db(), "N", "select count(*) as N from T_GRIDTEST").toInt(), 3);
+}
+
+// Lists read single rows again instead of reopening: the count follows rows added, deleted or
+// dropped by such a read, and stays as it is while a filter hides rows.
+TEST_F(GridFrame, TheRecordCountFollowsAddedAndRemovedRowsButNotFilters)
+{
+    auto frame = open();
+    RecordSet& set = frame->CD();
+    const auto count = [&] {
+        QCoreApplication::processEvents();
+        return frame->lCount()->text();
+    };
+    set.append();
+    set.setValue("ID", 6);
+    set.setValue("NAME", "Neu");
+    set.setValue("ORT", "Köln");
+    set.post();
+    EXPECT_EQ(count(), "6");
+
+    m_prompter.expectQuestion(Prompter::Answer::Yes);
+    set.setCurrentRow(rowOfId(*frame, 1));
+    frame->NavigatorDeleteRecord();
+    EXPECT_EQ(count(), "5");
+
+    frame->GridFilterApply(frame->ColumnByName("ORT"), "köln");
+    EXPECT_LT(set.rowCount(), 5);
+    EXPECT_EQ(count(), "5");
+
+    // Another seat moved row 2 out of the list's select.
+    auto koeln = open("select ID, NAME, ORT from T_GRIDTEST where ORT='Köln'");
+    const QString before = koeln->lCount()->text();
+    ASSERT_TRUE(ExecuteIBSQL(db(), "update T_GRIDTEST set ORT='Bonn' where ID=2"));
+    ASSERT_TRUE(koeln->CD().locate("ID", 2));
+    ASSERT_TRUE(koeln->ApplyAndRefreshRow("ID", 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(koeln->lCount()->text(), QString::number(before.toInt() - 1));
 }
 
 TEST_F(GridFrame, HostButtonsAndMenus)

@@ -271,6 +271,12 @@ TEST_F(PlotWindows, AnEmptyNumberKeepsTheFormOpenAndADuplicateWarns)
         EXPECT_FALSE(form.SaveClick());
         EXPECT_EQ(prompter.lastMessage().text, PlotMessages::EmptyGarden);
         EXPECT_EQ(form.result(), 0);
+        // A page change saves too, and refuses the empty number just the same.
+        prompter.clear();
+        form.setActivePage(TfParzMask::Paechterjournal);
+        EXPECT_EQ(prompter.lastMessage().text, PlotMessages::EmptyGarden);
+        EXPECT_EQ(form.PageControl()->currentIndex(), int(TfParzMask::Allgemein));
+        EXPECT_EQ(column(1, "GARTEN").toString(), "1") << "nothing was written";
         // Plot 2 is "2 a" in "Nord".
         typeText(edit(form, "GARTEN"), "2");
         typeText(edit(form, "ATT"), "a");

@@ -573,6 +573,12 @@ void RecordSet::setLoggedValue(RowId id, int field, const Value& value)
         emit valueChanged(field);
 }
 
+int RecordSet::heldRowCount() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(),
+                             [](const auto& row) { return row->status != RowStatus::Deleted; }));
+}
+
 int RecordSet::changeCount() const
 {
     return int(std::count_if(m_rows.begin(), m_rows.end(), [](const auto& r) {

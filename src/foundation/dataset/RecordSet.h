@@ -148,6 +148,8 @@ public:
 
     // --- View and navigation ---------------------------------------------------------------
     int rowCount() const { return int(m_view.size()); }
+    // Rows the set holds, shown or hidden by a filter, without the deleted ones.
+    int heldRowCount() const;
     bool isEmpty() const { return m_view.empty(); }
     // Position of the current row in the view, -1 when there is none.
     int currentRow() const;

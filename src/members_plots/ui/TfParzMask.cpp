@@ -556,6 +556,13 @@ void TfParzMask::enterPage(int index)
 
 bool TfParzMask::SavePlot()
 {
+    // A page change or a print saves as Speichern does, so a plot without number is refused here
+    // too (the user stays on the page with the field).
+    if (text(m_binding->value(F_GARTEN)).isEmpty()) {
+        m_context.prompter().error(PlotMessages::EmptyGarden);
+        m_garten->setFocus();
+        return false;
+    }
     RecordSet& set = m_frame.CD();
     if (!m_binding->post())
         return false;  // a rule refused it or it could not be written (message shown)

@@ -19,6 +19,8 @@
 #include "foundation/tempdb/TempQueryProvider.h"
 #include "foundation/interaction/Prompter.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -75,6 +77,17 @@ TfrTabG::TfrTabG(QWidget* parent) : QWidget(parent), m_cd(std::make_unique<Recor
     // Edited, added and removed rows change the search box's entries.
     for (auto signal : {&RecordSet::rowInserted, &RecordSet::rowRemoved, &RecordSet::rowChanged})
         connect(m_cd.get(), signal, this, [this](int) { m_sbStale = true; });
+    // Lists read single rows again instead of reopening, so the count follows added and removed
+    // rows itself; once per burst, as a bulk command may remove thousands. Filters leave it alone.
+    for (auto signal : {&RecordSet::rowInserted, &RecordSet::rowRemoved})
+        connect(m_cd.get(), signal, this, [this](int) {
+            if (std::exchange(m_countPending, true))
+                return;
+            QMetaObject::invokeMethod(this, [this] {
+                m_countPending = false;
+                updateCount();
+            }, Qt::QueuedConnection);
+        });
     connect(m_cd.get(), &RecordSet::reset, this, [this] { syncViewToCurrent(); });
     connect(m_model, &GridTableModel::editFailed, this, &TfrTabG::showError);
 }
@@ -859,7 +872,7 @@ void TfrTabG::onViewCurrentChanged(const QModelIndex& current, const QModelIndex
 
 void TfrTabG::updateCount()
 {
-    m_lCount->setText(QLocale(QLocale::German, QLocale::Germany).toString(m_cd->rowCount()));
+    m_lCount->setText(QLocale(QLocale::German, QLocale::Germany).toString(m_cd->heldRowCount()));
 }
 
 // --- Buttons and menus ------------------------------------------------------------------------------

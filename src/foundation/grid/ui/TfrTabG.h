@@ -269,6 +269,7 @@ private:
     SortState m_sort;
     QString m_sbFeldliste;
     mutable bool m_sbStale = false;
+    bool m_countPending = false;
     QStringList m_filters;
     bool m_isFiltered = false;
     int m_fixedColumns = 0;
