@@ -224,6 +224,32 @@ TEST_F(DatabaseLayer, ErrorsReadInGermanWithFirebirdsTextAsDetail)
     }
 }
 
+// A refusal raised by a procedure or trigger leads with the exception's own German text, not
+// with its name, whether the text is the stored one or given where it is raised.
+TEST_F(DatabaseLayer, ProcedureExceptionsLeadWithTheirText)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QString::fromUtf8(
+        "create exception E_SPAETER 'Es sind bereits spätere Ablesungen vorhanden.'")));
+    const struct {
+        const char* sql;
+        const char* text;
+    } cases[] = {
+        {"execute block as begin exception E_SPAETER; end", "Es sind bereits spätere Ablesungen vorhanden."},
+        {"execute block as begin exception E_SPAETER 'Zählerstand 12,5 ist kleiner.'; end", "Zählerstand 12,5 ist kleiner."},
+    };
+    for (const auto& c : cases) {
+        try {
+            Transaction t(db());
+            Statement(t, QString::fromUtf8(c.sql)).execute();
+            ADD_FAILURE() << c.sql << ": no error";
+        } catch (const DbError& e) {
+            const QString text = e.message();
+            EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.text))) << c.sql << ": " << text.toStdString();
+            EXPECT_TRUE(e.hasCode(isc_except)) << c.sql;
+        }
+    }
+}
+
 TEST_F(DatabaseLayer, SelectableBlocksAndReturningClausesGiveTheirRows)
 {
     Transaction t(db());

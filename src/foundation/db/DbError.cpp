@@ -72,28 +72,34 @@ DbError DbError::fromStatus(const Firebird::IStatus* status, const QString& cont
     QString exceptionText;
     const intptr_t* v = const_cast<Firebird::IStatus*>(status)->getErrors();
     const int sqlCode = isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(v));
-    // The vector is a sequence of (argument kind, value) pairs ending with isc_arg_end; the
-    // text of a procedure's exception is the string argument of the isc_random after isc_except.
+    // The vector is a sequence of (argument kind, value) pairs ending with isc_arg_end. A
+    // procedure's exception is isc_except followed by isc_random strings: its stored text alone,
+    // or its name and then the text given where it was raised; the last one is the text.
     bool inException = false;
     long last = 0;
+    QStringList exceptionStrings;
     while (v && *v != isc_arg_end) {
         const intptr_t kind = *v++;
         if (kind == isc_arg_cstring) {
-            if (inException && last == isc_random && exceptionText.isEmpty())
-                exceptionText = QString::fromUtf8(reinterpret_cast<const char*>(v[1]), int(v[0])).trimmed();
+            if (inException && last == isc_random)
+                exceptionStrings << QString::fromUtf8(reinterpret_cast<const char*>(v[1]), int(v[0])).trimmed();
             v += 2;
             continue;
         }
-        if (kind == isc_arg_string && inException && last == isc_random && exceptionText.isEmpty())
-            exceptionText = QString::fromUtf8(reinterpret_cast<const char*>(*v)).trimmed();
+        if (kind == isc_arg_string && inException && last == isc_random)
+            exceptionStrings << QString::fromUtf8(reinterpret_cast<const char*>(*v)).trimmed();
         if (kind == isc_arg_gds) {
             codes.push_back(long(*v));
             last = long(*v);
             if (last == isc_except)
                 inException = true;
+            else if (last != isc_random)
+                inException = false;
         }
         ++v;
     }
+    if (!exceptionStrings.isEmpty())
+        exceptionText = exceptionStrings.last();
 
     // The German part first, Firebird's own text as detail below it.
     QStringList parts;
