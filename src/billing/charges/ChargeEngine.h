@@ -1,0 +1,106 @@
+#pragma once
+
+#include "billing/charges/ChargeContext.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qel::db { class Database; class Transaction; }
+
+namespace qel::charges {
+
+// The member charge computation (CalcMGSoll): recomputes a member's target charges
+// (T_MG_SOLL) from the club's prices and billing settings and the member's data, plots,
+// parcels, insurances, work hours and meter readings.
+//
+// Entry points for the windows (member form, club form):
+//   RecomputeMemberCharges     the given charge rows of one member;
+//   RecomputeClubCharges       every row of the year of every member of the club that is not
+//                              archived, or only the open rows of chosen cost types;
+//   RecomputeOpenMemberCharges every open row of a member, earlier years included.
+// Each member's rows are computed and written in one transaction of their own. Invoiced rows
+// (RENR set) are never recomputed or changed; running twice gives the same rows. The
+// explanation of every amount goes to the protocol (ChargeRunOptions::protocol); the caller
+// resets the protocol file before a run when it wants to.
+//
+// A run stops at an error the user must mend first (no billing settings for the club and
+// year, a cost type that cannot be computed): ChargeRunResult::message holds the German text
+// and the member's rows computed so far are not written. A database error while one member is
+// written rolls back that member's rows, is listed in `failures` with the member, and the run
+// goes on with the next member.
+
+// Electricity (8000..8600) and water (9000..9600): computed by the consumption computation,
+// which the program sets here. Without one these cost types stop the run with a message.
+class MediaChargeCalculator {
+public:
+    virtual ~MediaChargeCalculator() = default;
+    // Computes the row of the context in the member's transaction and writes its charges
+    // through the context's writer.
+    virtual RowOutcome calculate(ChargeContext& context, db::Transaction& transaction) = 0;
+};
+
+struct ChargeRunOptions {
+    // One line per step (TfMain.WriteProtokoll); may be empty.
+    std::function<void(const QString&)> protocol;
+    // Progress over the members of a run: (members done, members in all).
+    std::function<void(int done, int total)> progress;
+    // Asked between members; true ends the run after the member being computed.
+    std::function<bool()> cancelled;
+    // The currency setting ACTCURR ("EUR" divides computed property tax by 1.95583).
+    QString currency = QStringLiteral("EUR");
+    MediaChargeCalculator* media = nullptr;
+};
+
+struct ChargeRunResult {
+    int members = 0;          // members whose rows were written
+    int rows = 0;             // charge rows written
+    bool cancelled = false;   // ended by ChargeRunOptions::cancelled
+    QString message;          // set: the run stopped at an error the user must mend
+    QStringList failures;     // "Fehler bei ID_MG: <key>: <reason>" per member rolled back
+
+    bool ok() const { return message.isEmpty() && failures.isEmpty() && !cancelled; }
+    // All problems as one German text for the user; empty when there were none.
+    QString report() const;
+};
+
+ChargeRunResult RecomputeMemberCharges(db::Database& database, const ChargeRunOptions& options,
+                                       int idVe, int idMg, const QList<int>& idSoll);
+ChargeRunResult RecomputeClubCharges(db::Database& database, const ChargeRunOptions& options,
+                                     int idVe, int year, const QList<int>& costTypes = {});
+ChargeRunResult RecomputeOpenMemberCharges(db::Database& database, const ChargeRunOptions& options,
+                                           int idVe, int idMg);
+
+// The computation of one member's rows over any data source and store: the rows are computed
+// in order (each cost type of a year once: the first open row of it stands for the others).
+// Used by the entry points above and by tests with a fixture. Stops at the first row whose
+// outcome is not ok and returns it.
+class ChargeEngine {
+public:
+    ChargeEngine(ChargeDataSource& data, const ChargeRunOptions& options);
+
+    RowOutcome computeRows(int idVe, const std::vector<ChargeRow>& rows, ChargeStore& store,
+                           db::Transaction* transaction = nullptr);
+    // CalcMGSoll for one row.
+    RowOutcome computeRow(int idVe, const ChargeRow& row, ChargeStore& store,
+                          db::Transaction* transaction = nullptr);
+
+    int rowsWritten() const { return m_written; }
+
+private:
+    ChargeDataSource& m_data;
+    const ChargeRunOptions& m_options;
+    int m_written = 0;
+};
+
+// The settings signature written with every row.
+QString SettingsSignature(const ClubBillingSettings& settings, const MemberFacts& member,
+                          const QString& berechnungsart);
+// The row text without what a computation appended: cut before " für Parzelle ", then the
+// year (", 2024" or " 2024"), " GSA vom FA < Summe GSA Parz.", ": (Vergütet)",
+// ": (Gutschrift)" and "/Halbjahr" taken off its end.
+QString BaseText(const QString& text, int year);
+
+} // namespace qel::charges
