@@ -1,0 +1,116 @@
+// The runs of the member charge computation over the main database: one transaction per
+// member, progress and cancel between members.
+
+#include "billing/charges/ChargeEngine.h"
+#include "billing/charges/FirebirdChargeDataSource.h"
+
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+
+namespace qel::charges {
+
+namespace {
+
+using RowLoader = std::function<std::vector<ChargeRow>(db::Transaction&, int idMg)>;
+
+ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& options, int idVe,
+                           const std::vector<int>& members, const RowLoader& loadRows)
+{
+    ChargeRunResult result;
+    ChargeRunCache cache;
+    const int total = int(members.size());
+    if (options.progress)
+        options.progress(0, total);
+    for (int i = 0; i < total; ++i) {
+        if (options.cancelled && options.cancelled()) {
+            result.cancelled = true;
+            break;
+        }
+        const int idMg = members[size_t(i)];
+        try {
+            db::Transaction transaction(database);
+            FirebirdChargeDataSource data(transaction, cache);
+            FirebirdChargeStore store(transaction, cache);
+            const std::vector<ChargeRow> rows = loadRows(transaction, idMg);
+            ChargeEngine engine(data, options);
+            const RowOutcome outcome = engine.computeRows(idVe, rows, store, &transaction);
+            if (!outcome.ok) {
+                // The member's rows stay as they were; the user mends the cause first.
+                result.message = outcome.message;
+                break;
+            }
+            transaction.commit();
+            result.rows += engine.rowsWritten();
+            ++result.members;
+        } catch (const std::exception& failure) {
+            result.failures << QStringLiteral("Fehler bei ID_MG: %1: %2").arg(idMg).arg(userMessage(failure));
+            if (options.protocol)
+                options.protocol(result.failures.back());
+            // Statements prepared in the failed transaction are prepared anew.
+            cache.statements.clear();
+        }
+        if (options.progress)
+            options.progress(i + 1, total);
+    }
+    // The prepared statements go before the caller may detach.
+    cache.statements.clear();
+    return result;
+}
+
+std::vector<int> clubMembers(db::Database& database, int idVe)
+{
+    db::Transaction t(database, db::Transaction::Mode::ReadOnly);
+    db::Statement statement(t, QStringLiteral(
+        "select ID_MG from T_MITGL where ID_VE = ? and coalesce(ARCHIVSATZ, 'N') <> 'J' order by ID_MG"));
+    db::ResultSet rs = statement.open({idVe});
+    std::vector<int> members;
+    while (rs.next())
+        members.push_back(rs.value(0).toInt());
+    return members;
+}
+
+} // namespace
+
+ChargeRunResult RecomputeMemberCharges(db::Database& database, const ChargeRunOptions& options, int idVe, int idMg,
+                                       const QList<int>& idSoll)
+{
+    return runMembers(database, options, idVe, {idMg}, [&](db::Transaction& t, int member) {
+        std::vector<ChargeRow> all = ReadChargeRows(t, QStringLiteral("where S.ID_MG = ? order by S.ID_SOLL"), {member});
+        std::vector<ChargeRow> chosen;
+        for (int id : idSoll)
+            for (const ChargeRow& row : all)
+                if (row.idSoll == id)
+                    chosen.push_back(row);
+        return chosen;
+    });
+}
+
+ChargeRunResult RecomputeClubCharges(db::Database& database, const ChargeRunOptions& options, int idVe, int year,
+                                     const QList<int>& costTypes)
+{
+    const std::vector<int> members = clubMembers(database, idVe);
+    return runMembers(database, options, idVe, members, [&](db::Transaction& t, int member) {
+        std::vector<ChargeRow> rows = ReadChargeRows(
+            t, QStringLiteral("where S.ID_MG = ? and S.JAHR = ? order by S.ID_SOLL"), {member, year});
+        if (costTypes.isEmpty())
+            return rows;
+        std::vector<ChargeRow> chosen;
+        for (const ChargeRow& row : rows)
+            if (costTypes.contains(row.idKa) && row.isOpen())
+                chosen.push_back(row);
+        return chosen;
+    });
+}
+
+ChargeRunResult RecomputeOpenMemberCharges(db::Database& database, const ChargeRunOptions& options, int idVe, int idMg)
+{
+    return runMembers(database, options, idVe, {idMg}, [](db::Transaction& t, int member) {
+        return ReadChargeRows(t, QStringLiteral("where S.ID_MG = ? and (S.RENR is null or S.RENR = '') "
+                                                "order by S.JAHR, S.ID_SOLL"), {member});
+    });
+}
+
+} // namespace qel::charges

@@ -1,0 +1,439 @@
+#include "billing/charges/FirebirdChargeDataSource.h"
+
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+
+namespace qel::charges {
+
+namespace {
+
+bool flag(const Value& v) { return v.toString().trimmed() == QStringLiteral("J"); }
+
+// The first row of a select, or nothing.
+std::optional<VarArray> firstRow(ChargeRunCache& cache, db::Transaction& t, const QString& sql, const db::Params& params)
+{
+    db::ResultSet rows = cache.prepared(t, sql).open(params);
+    if (!rows.next())
+        return std::nullopt;
+    return rows.takeRow();
+}
+
+// A plot counts as physical unless its class is V (NULL included).
+const QString kPhysical = QStringLiteral("coalesce(P.KL, '') <> 'V'");
+
+} // namespace
+
+db::Statement& ChargeRunCache::prepared(db::Transaction& transaction, const QString& sql)
+{
+    auto it = statements.find(sql);
+    if (it == statements.end())
+        it = statements.emplace(sql, std::make_unique<db::Statement>(transaction, sql)).first;
+    it->second->setTransaction(transaction);
+    return *it->second;
+}
+
+std::vector<ChargeRow> ReadChargeRows(db::Transaction& transaction, const QString& where, const db::Params& params)
+{
+    db::Statement statement(transaction, QStringLiteral(
+        "select S.ID_SOLL, S.ID_MG, S.ID_KA, S.JAHR, coalesce(S.ID_PZ, 0), S.ME, S.ANHANG, "
+        "coalesce(nullif(trim(S.TYP), ''), K.TYP), coalesce(nullif(trim(S.BERECHNUNGSART), ''), K.BERECHNUNGSART), "
+        "S.EBETRAG, S.BMENGE, S.TEXT, S.RENR, S.DA "
+        "from T_MG_SOLL S left join T_KOST_ART K on K.ID_KA = S.ID_KA and K.BEZUG = 'M' ") + where);
+    db::ResultSet rs = statement.open(params);
+    std::vector<ChargeRow> rows;
+    while (rs.next()) {
+        ChargeRow row;
+        row.idSoll = rs.value(0).toInt();
+        row.idMg = rs.value(1).toInt();
+        row.idKa = rs.value(2).toInt();
+        row.jahr = rs.value(3).toInt();
+        row.idPz = rs.value(4).toInt();
+        row.me = rs.value(5).toString();
+        row.anhang = rs.value(6).toString();
+        row.typ = rs.value(7).toString().trimmed();
+        row.berechnungsart = rs.value(8).toString();
+        row.ebetrag = rs.value(9).toMoney();
+        row.bmenge = rs.value(10).toMoney();
+        row.text = rs.value(11).toString();
+        row.renr = rs.value(12).toString();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+FirebirdChargeDataSource::FirebirdChargeDataSource(db::Transaction& transaction, ChargeRunCache& cache)
+    : m_t(transaction), m_cache(cache)
+{
+}
+
+FirebirdChargeDataSource::~FirebirdChargeDataSource() = default;
+
+void FirebirdChargeDataSource::loadMemberRows(int idMg)
+{
+    db::Statement& statement = m_cache.prepared(m_t, QStringLiteral(
+        "select S.ID_SOLL, S.ID_MG, S.ID_KA, S.JAHR, coalesce(S.ID_PZ, 0), S.EBETRAG, S.DA, S.RENR "
+        "from T_MG_SOLL S where S.ID_MG = ? order by S.ID_SOLL"));
+    db::ResultSet rs = statement.open({idMg});
+    m_rows.clear();
+    m_rowDa.clear();
+    while (rs.next()) {
+        ChargeRow row;
+        row.idSoll = rs.value(0).toInt();
+        row.idMg = rs.value(1).toInt();
+        row.idKa = rs.value(2).toInt();
+        row.jahr = rs.value(3).toInt();
+        row.idPz = rs.value(4).toInt();
+        row.ebetrag = rs.value(5).toMoney();
+        row.renr = rs.value(7).toString();
+        m_rowDa.insert(row.idSoll, rs.value(6).toString());
+        m_rows.push_back(std::move(row));
+    }
+    m_rowsOf = idMg;
+}
+
+std::optional<ClubBillingSettings> FirebirdChargeDataSource::clubSettings(int idVe, int year)
+{
+    const QPair<int, int> key(idVe, year);
+    auto it = m_cache.settings.find(key);
+    if (it != m_cache.settings.end())
+        return *it;
+    std::optional<ClubBillingSettings> result;
+    const auto row = firstRow(m_cache, m_t, QStringLiteral(
+        "select LV_ALS_SUMME, SOLL_PFLICHTSTUNDEN, MODUS_PACHTZINS, DELP100, LIM_FLAECHE_LAUBE, APPEND_JAHR, "
+        "CALC_GSA, CALC_GSB, HZ_WASSER, HZ_ENERGIE, AZ_WASSER_VON, AZ_WASSER_BIS, AZ_ENERGIE_VON, AZ_ENERGIE_BIS, "
+        "VORSCH_WASSER, VORSCH_ENERGIE, VORSCH_MODE_WASSER, VORSCH_MODE_ENERGIE, AZ_PFSTUNDEN_VON, AZ_PFSTUNDEN_BIS, "
+        "GSA_GES, MODUS_PACHTZINS_OEFF, ABRMODUS_LV from T_ABRVORG_VE where ID_VE = ? and JAHR = ?"),
+        {idVe, year});
+    if (row) {
+        const VarArray& v = *row;
+        ClubBillingSettings s;
+        s.lvAlsSumme = flag(v[0]);
+        s.sollPflichtstunden = v[1].toMoney();
+        s.modusPachtzins = v[2].toString().trimmed();
+        s.delp100 = v[3].toMoney();
+        s.limFlaecheLaube = v[4].toMoney();
+        s.appendJahr = flag(v[5]);
+        s.calcGsa = flag(v[6]);
+        s.calcGsb = flag(v[7]);
+        s.hzWasser = flag(v[8]);
+        s.hzEnergie = flag(v[9]);
+        s.azWasserVon = v[10].toDate();
+        s.azWasserBis = v[11].toDate();
+        s.azEnergieVon = v[12].toDate();
+        s.azEnergieBis = v[13].toDate();
+        s.vorschWasser = v[14].toInt();
+        s.vorschEnergie = v[15].toInt();
+        s.vorschModeWasser = v[16].toString().trimmed();
+        s.vorschModeEnergie = v[17].toString().trimmed();
+        s.azPfstundenVon = v[18].toDate();
+        s.azPfstundenBis = v[19].toDate();
+        s.gsaGes = v[20].toMoney();
+        s.modusPachtzinsOeff = v[21].toString().trimmed();
+        s.abrmodusLv = v[22].toString().trimmed();
+        result = s;
+    }
+    m_cache.settings.insert(key, result);
+    return result;
+}
+
+MemberFacts FirebirdChargeDataSource::member(int idMg)
+{
+    if (m_member && m_member->idMg == idMg)
+        return *m_member;
+    MemberFacts m;
+    m.idMg = idMg;
+    const auto row = firstRow(m_cache, m_t, QStringLiteral(
+        "select STATUS, BBEFREIT, ZBEFREIT, ARBBEFREIT, UNFALLV, HAFTPFLICHTV, RECHTSSCHUTZV, ZAHLART, EMAIL "
+        "from T_MITGL where ID_MG = ?"), {idMg});
+    if (row) {
+        const VarArray& v = *row;
+        m.status = v[0].toString().trimmed();
+        m.bbefreit = flag(v[1]);
+        m.zbefreit = flag(v[2]);
+        m.arbbefreit = flag(v[3]);
+        m.unfallv = flag(v[4]);
+        m.haftpflichtv = flag(v[5]);
+        m.rechtsschutzv = flag(v[6]);
+        m.zahlart = v[7].toString();
+        m.email = v[8].toString();
+    }
+    m_member = m;
+    return m;
+}
+
+std::vector<PlotFacts> FirebirdChargeDataSource::plots(int idMg, int year)
+{
+    const std::pair<int, int> key(idMg, year);
+    auto it = m_plots.find(key);
+    if (it != m_plots.end())
+        return it->second;
+    db::Statement& statement = m_cache.prepared(m_t, QStringLiteral(
+        "select P.ID_PZ, P.ID_FL, P.ID_VP, P.ID_VE, P.GARTEN, P.ATT, P.KL, P.FLAECHE, P.LFLAECHE, P.GSA, P.GSB, "
+        "P.ELT, P.WASSER, F.FLURSTUECK, F.TEILSTUECK, F.EPACHT, F.GSBPFLICHTIG, F.GEMARKUNG, "
+        "(select first 1 L.VERSNR from T_PARZ_LAUBENVERS L where L.ID_PZ = P.ID_PZ and L.JAHR = ? order by L.ID_LV), "
+        "(select first 1 L.ABSCHLUSSDATUM from T_PARZ_LAUBENVERS L where L.ID_PZ = P.ID_PZ and L.JAHR = ? order by L.ID_LV) "
+        "from T_PARZ P left join T_FLURST F on F.ID_FL = P.ID_FL where P.ID_MG = ? order by P.ID_PZ"));
+    db::ResultSet rs = statement.open({year, year, idMg});
+    std::vector<PlotFacts> result;
+    while (rs.next()) {
+        PlotFacts p;
+        p.idPz = rs.value(0).toInt();
+        p.idFl = rs.value(1).toInt();
+        p.idVp = rs.value(2).toInt();
+        p.idVe = rs.value(3).toInt();
+        p.garten = rs.value(4).toString().trimmed();
+        p.att = rs.value(5).toString().trimmed();
+        p.kl = rs.value(6).toString().trimmed();
+        p.flaeche = rs.value(7).toMoney();
+        p.lflaeche = rs.value(8).toMoney();
+        p.gsa = rs.value(9).toMoney();
+        p.gsb = rs.value(10).toMoney();
+        p.elt = flag(rs.value(11));
+        p.wasser = flag(rs.value(12));
+        p.flurstueck = rs.value(13).toString();
+        p.teilstueck = rs.value(14).toString();
+        p.epacht = rs.value(15).toMoney();
+        p.gsbPflichtig = flag(rs.value(16));
+        p.gemarkung = rs.value(17).toString().trimmed();
+        p.versnr = rs.value(18).toString();
+        p.abschlussdatum = rs.value(19).toDate();
+        result.push_back(std::move(p));
+    }
+    m_plots.emplace(key, result);
+    return result;
+}
+
+std::optional<Money> FirebirdChargeDataSource::memberPrice(int idMg, int ka, int year)
+{
+    if (m_rowsOf != idMg)
+        loadMemberRows(idMg);
+    for (const ChargeRow& row : m_rows)
+        if (row.idKa == ka && row.jahr == year && row.idPz == 0)
+            return row.ebetrag;
+    return std::nullopt;
+}
+
+QString FirebirdChargeDataSource::memberDa(int idMg, int ka, int year)
+{
+    if (m_rowsOf != idMg)
+        loadMemberRows(idMg);
+    for (const ChargeRow& row : m_rows)
+        if (row.idKa == ka && row.jahr == year)
+            return m_rowDa.value(row.idSoll);
+    return {};
+}
+
+const ChargeRunCache::Preset* FirebirdChargeDataSource::preset(int idVe, int ka, int year)
+{
+    const QPair<int, int> key(idVe, year);
+    auto it = m_cache.presets.find(key);
+    if (it == m_cache.presets.end()) {
+        QHash<int, ChargeRunCache::Preset> presets;
+        db::Statement& statement = m_cache.prepared(m_t, QStringLiteral(
+            "select ID_KA, TEXT, DA from T_VE_SOLL where ID_VE = ? and JAHR = ? and BEZUG = 'M' order by ID_SOLL"));
+        db::ResultSet rs = statement.open({idVe, year});
+        while (rs.next()) {
+            const int id = rs.value(0).toInt();
+            if (!presets.contains(id))
+                presets.insert(id, {rs.value(1).toString(), rs.value(2).toString()});
+        }
+        it = m_cache.presets.insert(key, presets);
+    }
+    auto found = it->find(ka);
+    return found == it->end() ? nullptr : &*found;
+}
+
+QString FirebirdChargeDataSource::presetDa(int idVe, int ka, int year)
+{
+    const auto* p = preset(idVe, ka, year);
+    return p ? p->da : QString();
+}
+
+QString FirebirdChargeDataSource::presetText(int idVe, int ka, int year)
+{
+    const auto* p = preset(idVe, ka, year);
+    return p ? p->text : QString();
+}
+
+QString FirebirdChargeDataSource::costTypeUnit(int ka)
+{
+    auto it = m_cache.units.find(ka);
+    if (it != m_cache.units.end())
+        return *it;
+    const auto row = firstRow(m_cache, m_t, QStringLiteral("select ME from T_KOST_ART where ID_KA = ? and BEZUG = 'M'"), {ka});
+    const QString unit = row ? row->at(0).toString() : QString();
+    m_cache.units.insert(ka, unit);
+    return unit;
+}
+
+int FirebirdChargeDataSource::newspaperCount(int idVe, int year, int idMg)
+{
+    const auto row = firstRow(m_cache, m_t, QStringLiteral("select ANZ from P_GET_ANZ_ZEITUNGEN(?, ?, ?, 'J')"), {idVe, year, idMg});
+    return row ? row->at(0).toInt() : 0;
+}
+
+Money FirebirdChargeDataSource::openAmount(int idVe, int year, int idMg)
+{
+    const QPair<int, int> key(idVe, year);
+    auto it = m_cache.openAmounts.find(key);
+    if (it == m_cache.openAmounts.end()) {
+        QHash<int, Money> amounts;
+        db::Statement& statement = m_cache.prepared(m_t, QStringLiteral(
+            "select ID_MG, sum(OSUMME) from P_GET_TAB_OPOS_VE(?, ?) group by ID_MG"));
+        db::ResultSet rs = statement.open({idVe, year});
+        while (rs.next())
+            amounts.insert(rs.value(0).toInt(), rs.value(1).toMoney());
+        it = m_cache.openAmounts.insert(key, amounts);
+    }
+    return it->value(idMg);
+}
+
+ClubFacts FirebirdChargeDataSource::clubFacts(int idVe, int year, const ClubBillingSettings&)
+{
+    const QPair<int, int> key(idVe, year);
+    auto it = m_cache.facts.find(key);
+    if (it != m_cache.facts.end())
+        return *it;
+    ClubFacts f;
+    if (const auto row = firstRow(m_cache, m_t, QStringLiteral(
+            "select sum(FLAECHE), cast(sum(EPACHT * FLAECHE) as numeric(18,4)) from T_FLURST where ID_VE = ?"), {idVe})) {
+        f.parcelArea = row->at(0).toMoney();
+        f.parcelLease = row->at(1).toMoney();
+    }
+    if (const auto row = firstRow(m_cache, m_t, QStringLiteral(
+            "select count(*), sum(P.FLAECHE), cast(sum(P.FLAECHE * F.EPACHT) as numeric(18,4)), count(distinct P.ID_MG) "
+            "from T_PARZ P left join T_FLURST F on F.ID_FL = P.ID_FL where P.ID_VE = ? and P.ID_MG > 0 and ") + kPhysical,
+            {idVe})) {
+        f.occupiedPlots = row->at(0).toInt();
+        f.occupiedArea = row->at(1).toMoney();
+        f.occupiedLease = row->at(2).toMoney();
+        f.membersWithPlots = row->at(3).toInt();
+    }
+    if (const auto row = firstRow(m_cache, m_t, QStringLiteral(
+            "select sum(GSA) from P_GET_TAB_GSA(?, ?, 'N') where ID_MG > 0"), {idVe, year}))
+        f.gsaOccupiedSum = row->at(0).toMoney();
+    m_cache.facts.insert(key, f);
+    return f;
+}
+
+DistrictRates FirebirdChargeDataSource::districtRates(const QString& gemarkung, int year)
+{
+    const QPair<QString, int> key(gemarkung, year);
+    auto it = m_cache.rates.find(key);
+    if (it != m_cache.rates.end())
+        return *it;
+    DistrictRates r;
+    if (const auto row = firstRow(m_cache, m_t, QStringLiteral(
+            "select BODENWERT, HEBESATZ_A, HEBESATZ_B, KORREKTURFAKTOR_A, KORREKTURFAKTOR_B "
+            "from T_GEMARKUNG_SATZ where GEMARKUNG = ? and JAHR = ?"), {gemarkung, year})) {
+        r.found = true;
+        r.bodenwert = row->at(0).toMoney();
+        r.hebesatzA = row->at(1).toMoney();
+        r.hebesatzB = row->at(2).toMoney();
+        r.korrekturA = row->at(3).toMoney();
+        r.korrekturB = row->at(4).toMoney();
+    }
+    m_cache.rates.insert(key, r);
+    return r;
+}
+
+InsurancePremiums FirebirdChargeDataSource::insurancePremiums(int idVe, int year, int idPz)
+{
+    const QPair<int, int> key(idVe, year);
+    auto it = m_cache.premiums.find(key);
+    if (it == m_cache.premiums.end()) {
+        QHash<int, InsurancePremiums> premiums;
+        db::Statement& statement = m_cache.prepared(m_t, QStringLiteral(
+            "select ID_PZ, HJBEITRAG, ANZHV, ANZHVINV, ANZGWHAUS, GRUNDBEITRAG, HVBEITRAG, HVINVBEITRAG, GWBEITRAG, "
+            "GLASBEITRAG, GESBEITRAG, ANZ_ZV1, BEITRAG_ZV1, ANZ_ZV2, BEITRAG_ZV2, ANZ_ZV3, BEITRAG_ZV3, ANZ_ZV4, BEITRAG_ZV4 "
+            "from P_GET_TAB_LV_VE(?, ?)"));
+        db::ResultSet rs = statement.open({idVe, year});
+        while (rs.next()) {
+            const int plot = rs.value(0).toInt();
+            if (premiums.contains(plot))
+                continue; // the plot's first insurance row, as a lookup by plot finds it
+            InsurancePremiums p;
+            p.hjBeitrag = rs.value(1).toString();
+            p.anzHv = rs.value(2).toInt();
+            p.anzHvInv = rs.value(3).toInt();
+            p.anzGwHaus = rs.value(4).toInt();
+            p.grundbeitrag = rs.value(5).toMoney();
+            p.hvBeitrag = rs.value(6).toMoney();
+            p.hvInvBeitrag = rs.value(7).toMoney();
+            p.gwBeitrag = rs.value(8).toMoney();
+            p.glasBeitrag = rs.value(9).toMoney();
+            p.gesBeitrag = rs.value(10).toMoney();
+            for (int i = 0; i < 4; ++i) {
+                p.anzZv[i] = rs.value(11 + 2 * i).toInt();
+                p.beitragZv[i] = rs.value(12 + 2 * i).toMoney();
+            }
+            premiums.insert(plot, p);
+        }
+        it = m_cache.premiums.insert(key, premiums);
+    }
+    return it->value(idPz);
+}
+
+SimplePremium FirebirdChargeDataSource::simplePremium(int idVe, int year, int idPz)
+{
+    const QPair<int, int> key(idVe, year);
+    auto it = m_cache.simple.find(key);
+    if (it == m_cache.simple.end()) {
+        QHash<int, SimplePremium> premiums;
+        db::Statement& statement = m_cache.prepared(m_t, QStringLiteral("select ID_PZ, VSSUMME, BEITRAG from P_GET_TAB_LV_VE_E(?, ?)"));
+        db::ResultSet rs = statement.open({idVe, year});
+        while (rs.next()) {
+            const int plot = rs.value(0).toInt();
+            if (!premiums.contains(plot))
+                premiums.insert(plot, {rs.value(1).toMoney(), rs.value(2).toMoney()});
+        }
+        it = m_cache.simple.insert(key, premiums);
+    }
+    return it->value(idPz);
+}
+
+WorkHours FirebirdChargeDataSource::workHours(int idMg, const QDate& from, const QDate& to, int year)
+{
+    const QString sums = QStringLiteral(
+        "select sum(STUNDEN), sum(iif(RENR is null or RENR = '', STUNDEN, 0)) from T_MITGL_ARBL where ID_MG = ? and ");
+    std::optional<VarArray> row;
+    if (from.isValid() && to.isValid())
+        row = firstRow(m_cache, m_t, sums + QStringLiteral("DATUM between ? and ?"), {idMg, from, to});
+    else
+        row = firstRow(m_cache, m_t, sums + QStringLiteral("DATUM between ? and ?"),
+                       {idMg, QDate(year, 1, 1), QDate(year, 12, 31)});
+    WorkHours h;
+    if (row) {
+        h.done = row->at(0).toMoney();
+        h.open = row->at(1).toMoney();
+    }
+    return h;
+}
+
+FirebirdChargeStore::FirebirdChargeStore(db::Transaction& transaction, ChargeRunCache& cache)
+    : m_t(transaction), m_cache(cache)
+{
+}
+
+FirebirdChargeStore::~FirebirdChargeStore() = default;
+
+void FirebirdChargeStore::store(const ChargeRecord& r, const QString& signature)
+{
+    db::Statement& set = m_cache.prepared(m_t, QStringLiteral(
+        "execute procedure P_SET_MG_SOLL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    bool numeric = false;
+    const int garden = r.garten.trimmed().toInt(&numeric);
+    set.execute({r.idMg, r.jahr, QDate::currentDate(), r.ka, numeric ? garden : 0, r.att.left(10), r.bm, r.me.left(10),
+                    r.ep, r.total(), (r.txt + r.htxt).left(80), r.zusatz.left(80), r.anhang, r.idPz, r.znr.left(25),
+                    r.da.left(1), r.parzellen.left(500), signature.left(40)});
+}
+
+void FirebirdChargeStore::deleteOpenPlotCharges(int idMg, int ka, int idPz)
+{
+    m_cache.prepared(m_t, QStringLiteral(
+        "delete from T_MG_SOLL where ID_KA = ? and ID_MG = ? and (RENR is null or RENR = '') and GBETRAG <> 0 and ID_PZ = ?"))
+        .execute({ka, idMg, idPz});
+}
+
+} // namespace qel::charges

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "billing/charges/ChargeContext.h"
+#include "billing/charges/ChargeDataSource.h"
+#include "billing/charges/ChargeWriter.h"
+
+#include <QHash>
+#include <QPair>
+
+#include <map>
+#include <memory>
+
+#include "foundation/db/Statement.h"
+
+namespace qel::charges {
+
+// What a run reads once per club and year and keeps for all its members: settings, prices
+// presets, club-wide sums, insurance premiums, district rates, open amounts.
+struct ChargeRunCache {
+    QHash<QPair<int, int>, std::optional<ClubBillingSettings>> settings;
+    QHash<QPair<int, int>, ClubFacts> facts;
+    struct Preset { QString text; QString da; };
+    QHash<QPair<int, int>, QHash<int, Preset>> presets;            // (club, year) → cost type
+    QHash<int, QString> units;                                      // cost type → ME
+    QHash<QPair<QString, int>, DistrictRates> rates;                // (district, year)
+    QHash<QPair<int, int>, QHash<int, InsurancePremiums>> premiums; // (club, year) → plot
+    QHash<QPair<int, int>, QHash<int, SimplePremium>> simple;       // (club, year) → plot
+    QHash<QPair<int, int>, QHash<int, Money>> openAmounts;          // (club, year) → member
+    // Statements prepared once per run and moved to each member's transaction.
+    std::map<QString, std::unique_ptr<db::Statement>> statements;
+    db::Statement& prepared(db::Transaction& transaction, const QString& sql);
+};
+
+// The data source of a run over the main database: every read is a bound statement in the
+// member's transaction; club-wide values are read once into the run's cache.
+class FirebirdChargeDataSource : public ChargeDataSource {
+public:
+    FirebirdChargeDataSource(db::Transaction& transaction, ChargeRunCache& cache);
+    ~FirebirdChargeDataSource() override;
+
+    // The member's stored charge rows (all years), read once per member; the computation's
+    // price and print-flag lookups use them.
+    void loadMemberRows(int idMg);
+    const std::vector<ChargeRow>& memberRows() const { return m_rows; }
+
+    std::optional<ClubBillingSettings> clubSettings(int idVe, int year) override;
+    MemberFacts member(int idMg) override;
+    std::vector<PlotFacts> plots(int idMg, int year) override;
+    std::optional<Money> memberPrice(int idMg, int ka, int year) override;
+    QString memberDa(int idMg, int ka, int year) override;
+    QString presetDa(int idVe, int ka, int year) override;
+    QString presetText(int idVe, int ka, int year) override;
+    QString costTypeUnit(int ka) override;
+    int newspaperCount(int idVe, int year, int idMg) override;
+    Money openAmount(int idVe, int year, int idMg) override;
+    ClubFacts clubFacts(int idVe, int year, const ClubBillingSettings& settings) override;
+    DistrictRates districtRates(const QString& gemarkung, int year) override;
+    InsurancePremiums insurancePremiums(int idVe, int year, int idPz) override;
+    SimplePremium simplePremium(int idVe, int year, int idPz) override;
+    WorkHours workHours(int idMg, const QDate& from, const QDate& to, int year) override;
+
+private:
+    const ChargeRunCache::Preset* preset(int idVe, int ka, int year);
+
+    db::Transaction& m_t;
+    ChargeRunCache& m_cache;
+    int m_rowsOf = 0;
+    std::vector<ChargeRow> m_rows;
+    QHash<int, QString> m_rowDa; // ID_SOLL → DA
+    std::optional<MemberFacts> m_member;
+    std::map<std::pair<int, int>, std::vector<PlotFacts>> m_plots;
+};
+
+// Stores the charges through P_SET_MG_SOLL in the member's transaction.
+class FirebirdChargeStore : public ChargeStore {
+public:
+    FirebirdChargeStore(db::Transaction& transaction, ChargeRunCache& cache);
+    ~FirebirdChargeStore() override;
+
+    void store(const ChargeRecord& record, const QString& signature) override;
+    void deleteOpenPlotCharges(int idMg, int ka, int idPz) override;
+
+private:
+    db::Transaction& m_t;
+    ChargeRunCache& m_cache;
+};
+
+// The member's rows as the computation reads them (T_MG_SOLL with the cost type's kind),
+// read by a select whose tail ("where ...") and parameters the caller gives.
+std::vector<ChargeRow> ReadChargeRows(db::Transaction& transaction, const QString& where, const db::Params& params);
+
+} // namespace qel::charges
