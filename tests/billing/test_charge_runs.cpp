@@ -1,0 +1,270 @@
+// The member charge runs on a real database: what they write through P_SET_MG_SOLL, reruns,
+// invoiced rows, errors of one member, progress, and the procedures they read.
+
+#include "BillingTestSupport.h"
+
+#include "billing/charges/ChargeEngine.h"
+#include "billing/charges/ChargeContext.h"
+
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+
+#include <gtest/gtest.h>
+
+using namespace qel;
+using namespace qel::charges;
+using qel::test::money;
+
+namespace {
+
+constexpr int Year = 2024;
+
+class ChargeRuns : public test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        data.club(1);
+        data.member(10, 1);
+        data.member(11, 1);
+        data.member(12, 1, {}, QStringLiteral("J"));
+        exec("update T_MITGL set STATUS = 'P' where ID_MG = 11");
+        exec("insert into T_ABRVORG_VE (ID_VE, JAHR, MODUS_PACHTZINS, MODUS_PACHTZINS_OEFF, CALC_GSA, CALC_GSB, "
+             "LIM_FLAECHE_LAUBE, SOLL_PFLICHTSTUNDEN, APPEND_JAHR) values (1, ?, 'F', 'G', 'J', 'J', 24, 10, 'N')", {Year});
+        exec("insert into T_FLURST (ID_FL, ID_VE, GEMARKUNG, FLURSTUECK, FLAECHE, EPACHT, GSBPFLICHTIG) "
+             "values (1, 1, 'Lindenau', '12/3', 2000, 0.25, 'J')");
+        exec("insert into T_GEMARKUNG_SATZ (GEMARKUNG, JAHR, BODENWERT, HEBESATZ_A, HEBESATZ_B) values ('Lindenau', ?, 10, 300, 500)",
+             {Year});
+        plot(100, 10, "1", "", "400", "20");
+        plot(101, 10, "2", "a", "300", "30");
+        plot(102, 11, "3", "", "500", "10");
+        plot(103, 0, "4", "", "200", "10");
+        plot(104, 10, "5", "", "50", "0", "V");
+        exec("insert into T_MITGL_ARBL (ID_MG, DATUM, POS, STUNDEN) values (10, '2024-04-13', 1, 6)");
+        exec("insert into T_MITGL_ARBL (ID_MG, DATUM, POS, STUNDEN) values (10, '2023-04-13', 1, 9)");
+        for (int member : {10, 11}) {
+            data.memberCharge(member, Year, 1000, "1", "30");
+            data.memberCharge(member, Year, 1020, "0", "0.10");
+            data.memberCharge(member, Year, 5000, "0", "0");
+            data.memberCharge(member, Year, 4000, "0", "0");
+            data.memberCharge(member, Year, 5200, "0", "0");
+            data.memberCharge(member, Year, 6300, "0", "15");
+        }
+    }
+
+    void exec(const char* sql, const db::Params& params = {})
+    {
+        ExecuteIBSQL(db(), QString::fromUtf8(sql), params);
+    }
+
+    void plot(int idPz, int idMg, const char* garden, const char* att, const char* area, const char* arbour,
+              const char* kl = "P")
+    {
+        exec("insert into T_PARZ (ID_PZ, ID_VE, ID_FL, ID_MG, GARTEN, ATT, FLAECHE, LFLAECHE, KL) values (?, 1, 1, ?, ?, ?, ?, ?, ?)",
+             {idPz, idMg ? Value(idMg) : Value(), garden, att, money(area), money(arbour), kl});
+    }
+
+    // Every stored charge, as text, in key order (the date of the computation left out).
+    QStringList snapshot()
+    {
+        db::Transaction t(db(), db::Transaction::Mode::ReadOnly);
+        db::Statement s(t, QStringLiteral(
+            "select ID_SOLL, ID_MG, JAHR, ID_KA, coalesce(ID_PZ, 0), GARTEN, ATT, BMENGE, EBETRAG, GBETRAG, TEXT, ZUSATZ, "
+            "ANHANG, ZNUMMER, PARZELLEN, SIGNATUR, RENR from T_MG_SOLL order by ID_SOLL"));
+        db::ResultSet rs = s.open();
+        QStringList rows;
+        while (rs.next()) {
+            QStringList cells;
+            for (const Value& v : rs.row())
+                cells << v.toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    Money total(int idMg, int ka, int idPz = 0)
+    {
+        return data.value(QStringLiteral("G"), QStringLiteral("select GBETRAG as G from T_MG_SOLL where ID_MG = ? and ID_KA = ? "
+                                                              "and JAHR = ? and coalesce(ID_PZ, 0) = ?"),
+                          {idMg, ka, Year, idPz}).toMoney();
+    }
+
+    ChargeRunOptions options()
+    {
+        ChargeRunOptions o;
+        o.protocol = [this](const QString& line) { protocol << line; };
+        return o;
+    }
+
+    test::BillingData data{db()};
+    QStringList protocol;
+};
+
+} // namespace
+
+TEST_F(ChargeRuns, ClubRunWritesTheMembersCharges)
+{
+    const ChargeRunResult result = RecomputeClubCharges(db(), options(), 1, Year);
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+    EXPECT_EQ(result.members, 2); // the archived member is left out
+
+    EXPECT_EQ(total(10, 1000), money("30"));
+    EXPECT_EQ(total(11, 1000), money("0")); // passive
+    // Per plot, virtual plots included: 400, 300 and 50 m² at 0.10.
+    EXPECT_EQ(total(10, 1020, 100), money("40"));
+    EXPECT_EQ(total(10, 1020, 101), money("30"));
+    EXPECT_EQ(total(10, 1020, 104), money("5"));
+    EXPECT_EQ(total(11, 1020, 102), money("0"));
+    // Lease of the physical plots by the parcel's price.
+    EXPECT_EQ(total(10, 5000, 100), money("100"));
+    EXPECT_EQ(total(10, 5000, 101), money("75"));
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where ID_KA = 5000 and ID_PZ = 104")), 0);
+    // Tax A: 400 m² → 1.9879; 300 m² (arbour 30 m² on a B-liable parcel) owes B, not A.
+    EXPECT_EQ(total(10, 4000, 100), money("1.99"));
+    EXPECT_EQ(total(10, 4000, 101), money("0"));
+    // Public area: parcels 2000 m², occupied 1200 m² on 3 plots; 800 / 3 per plot, two plots.
+    EXPECT_EQ(data.value(QStringLiteral("B"), QStringLiteral("select BMENGE as B from T_MG_SOLL where ID_MG = 10 and ID_KA = 5200")).toMoney(),
+              money("533.33"));
+    EXPECT_EQ(total(10, 5200), money("133.33"));
+    // Work hours: 6 of 10 done in the year.
+    EXPECT_EQ(total(10, 6300), money("60"));
+    EXPECT_EQ(data.value(QStringLiteral("Z"), QStringLiteral("select ZNUMMER as Z from T_MG_SOLL where ID_MG = 10 and ID_KA = 6300")).toString(),
+              QStringLiteral("Z"));
+    EXPECT_EQ(data.value(QStringLiteral("T"), QStringLiteral("select TEXT as T from T_MG_SOLL where ID_MG = 10 and ID_KA = 1020 and ID_PZ = 101")).toString(),
+              QStringLiteral("Kostenart 1020 für Parzelle 2 a"));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("<<<<<<<<<<<< Berechnung Kostenart 5200 >>>>>>>>>>>>")));
+}
+
+TEST_F(ChargeRuns, RunningTwiceGivesTheSameRows)
+{
+    ASSERT_TRUE(RecomputeClubCharges(db(), options(), 1, Year).ok());
+    const QStringList first = snapshot();
+    ASSERT_TRUE(RecomputeClubCharges(db(), options(), 1, Year).ok());
+    EXPECT_EQ(snapshot(), first);
+}
+
+TEST_F(ChargeRuns, RerunAfterPartialInvoicingKeepsInvoicedRows)
+{
+    ASSERT_TRUE(RecomputeClubCharges(db(), options(), 1, Year).ok());
+    exec("update T_MG_SOLL set RENR = 'R-2024-1', REPOS = 1 where ID_MG = 10 and ID_KA = 1020 and ID_PZ = 100");
+    exec("update T_MG_SOLL set RENR = 'R-2024-1', REPOS = 2 where ID_MG = 10 and ID_KA = 1000");
+    exec("update T_PARZ set FLAECHE = FLAECHE + 50");
+    const int rows = data.count(QStringLiteral("T_MG_SOLL"));
+
+    const ChargeRunResult result = RecomputeClubCharges(db(), options(), 1, Year);
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL")), rows);
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL group by ID_MG, JAHR, ID_KA, coalesce(ID_PZ, 0) having count(*) > 1")), 0);
+    EXPECT_EQ(total(10, 1020, 100), money("40"));  // invoiced: as billed
+    EXPECT_EQ(total(10, 1020, 101), money("35"));  // open: 350 m²
+    EXPECT_EQ(total(10, 1000), money("30"));
+    EXPECT_EQ(total(10, 5000, 100), money("112.5")); // open: 450 m² × 0.25
+}
+
+TEST_F(ChargeRuns, MissingSettingsStopTheRunAndWriteNothing)
+{
+    exec("delete from T_ABRVORG_VE");
+    const QStringList before = snapshot();
+    const ChargeRunResult result = RecomputeClubCharges(db(), options(), 1, Year);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.message.startsWith(QStringLiteral("Keine Abrechnungseinstellungen für Verein und Jahr gefunden.")));
+    EXPECT_EQ(result.members, 0);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ChargeRuns, ADatabaseErrorOfOneMemberIsReportedAndTheRunGoesOn)
+{
+    exec("create exception E_TEST_SOLL 'gesperrt'");
+    exec("create trigger T_TEST_SOLL for T_MG_SOLL before insert or update as begin if (new.ID_MG = 10 and new.ID_KA = 5000) then "
+         "exception E_TEST_SOLL; end");
+    const QStringList before = snapshot();
+    const ChargeRunResult result = RecomputeClubCharges(db(), options(), 1, Year);
+    EXPECT_FALSE(result.ok());
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures[0].startsWith(QStringLiteral("Fehler bei ID_MG: 10: "))) << result.failures[0].toStdString();
+    EXPECT_EQ(result.members, 1);
+    EXPECT_TRUE(result.report().contains(QStringLiteral("Fehler bei ID_MG: 10")));
+    // Member 10's rows stay as they were, member 11 is computed.
+    EXPECT_EQ(total(10, 1020), money("0"));
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where ID_MG = 10")), 6);
+    EXPECT_EQ(total(11, 1020, 102), money("0"));
+    EXPECT_EQ(total(11, 1000), money("0"));
+}
+
+TEST_F(ChargeRuns, ProgressAndCancelBetweenMembers)
+{
+    ChargeRunOptions o = options();
+    QList<QPair<int, int>> steps;
+    o.progress = [&](int done, int all) { steps << qMakePair(done, all); };
+    o.cancelled = [&] { return steps.size() >= 2; };
+    const ChargeRunResult result = RecomputeClubCharges(db(), o, 1, Year);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.members, 1);
+    EXPECT_EQ(steps, (QList<QPair<int, int>>{{0, 2}, {1, 2}}));
+    EXPECT_EQ(total(10, 1020, 100), money("40"));
+    EXPECT_EQ(total(11, 1000), money("30")); // not reached
+}
+
+TEST_F(ChargeRuns, MemberEntryPoints)
+{
+    const int idSoll = data.value(QStringLiteral("I"), QStringLiteral("select ID_SOLL as I from T_MG_SOLL where ID_MG = 11 and ID_KA = 1000")).toInt();
+    ChargeRunResult result = RecomputeMemberCharges(db(), options(), 1, 11, {idSoll});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.rows, 1);
+    EXPECT_EQ(total(11, 1000), money("0"));
+    EXPECT_EQ(total(11, 6300), money("0")); // not asked for: as stored
+
+    // Open rows of every year: a row of the year before is computed with that year's settings.
+    exec("insert into T_ABRVORG_VE (ID_VE, JAHR, SOLL_PFLICHTSTUNDEN) values (1, 2023, 12)");
+    data.memberCharge(10, 2023, 6300, "0", "10");
+    result = RecomputeOpenMemberCharges(db(), options(), 1, 10);
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+    EXPECT_EQ(data.value(QStringLiteral("G"), QStringLiteral("select GBETRAG as G from T_MG_SOLL where ID_MG = 10 and ID_KA = 6300 and JAHR = 2023")).toMoney(),
+              money("30")); // 12 - 9 hours × 10
+    EXPECT_EQ(total(10, 6300), money("60"));
+}
+
+TEST_F(ChargeRuns, PropertyTaxProceduresComputeAsTheChargesDo)
+{
+    db::Transaction t(db(), db::Transaction::Mode::ReadOnly);
+    db::Statement a(t, QStringLiteral("select ID_PZ, ID_MG, GSA from P_GET_TAB_GSA(1, ?, 'N') order by ID_PZ"));
+    db::ResultSet rs = a.open({Year});
+    DistrictRates rates;
+    rates.hebesatzA = money("300");
+    QList<QPair<int, Money>> rows;
+    while (rs.next())
+        rows << qMakePair(rs.value(0).toInt(), rs.value(2).toMoney());
+    ASSERT_EQ(rows.size(), 4); // the virtual plot is left out
+    EXPECT_EQ(rows[0], qMakePair(100, ComputedTaxA(money("400"), rates, true)));
+    EXPECT_EQ(rows[0].second, money("1.9879"));
+    EXPECT_EQ(rows[1], qMakePair(101, Money())); // liable for B
+    EXPECT_EQ(rows[2], qMakePair(102, ComputedTaxA(money("500"), rates, true)));
+    EXPECT_EQ(rows[3], qMakePair(103, ComputedTaxA(money("200"), rates, true)));
+
+    db::Statement b(t, QStringLiteral("select ID_PZ, GSB from P_GET_TAB_GSB(1, ?, 'N') where GSB <> 0"));
+    db::ResultSet taxB = b.open({Year});
+    ASSERT_TRUE(taxB.next());
+    EXPECT_EQ(taxB.value(0).toInt(), 101);
+    EXPECT_EQ(taxB.value(1).toMoney(), money("76.6938")); // Int(300 × 10 / 100) × 5 = 150 / 1.95583
+    EXPECT_FALSE(taxB.next());
+}
+
+TEST_F(ChargeRuns, NewspaperCountOfMemberAndClub)
+{
+    exec("execute procedure P_SET_MITGL_ZEITUNG(10, 3, '', ?)", {Year});
+    exec("execute procedure P_SET_MITGL_ZEITUNG(11, 0, '211111111111', ?)", {Year});
+    exec("execute procedure P_SET_MITGL_ZEITUNG(12, 12, '', ?)", {Year});
+    exec("execute procedure P_SET_MITGL_ZEITUNG(10, 5, '', 2023)");
+    const auto count = [&](int member) {
+        return data.value(QStringLiteral("ANZ"), QStringLiteral("select ANZ from P_GET_ANZ_ZEITUNGEN(1, ?, ?, 'J')"), {Year, member}).toInt();
+    };
+    EXPECT_EQ(count(10), 3);
+    EXPECT_EQ(count(11), 13);
+    EXPECT_EQ(count(0), 16); // the archived member is left out
+    EXPECT_EQ(data.value(QStringLiteral("ANZ"), QStringLiteral("select ANZ from P_GET_ANZ_ZEITUNGEN(1, 2022, 10, 'J')")).toInt(), 0);
+
+    data.memberCharge(10, Year, 6100, "0", "2.5");
+    ASSERT_TRUE(RecomputeClubCharges(db(), options(), 1, Year, {6100}).ok());
+    EXPECT_EQ(total(10, 6100), money("7.5"));
+    EXPECT_EQ(total(10, 1020, 100), money("0")); // not chosen: not computed
+}
