@@ -25,6 +25,7 @@ struct ChargeRow {
     Money bmenge;
     QString text;
     QString renr;           // invoice number; set: the row is invoiced
+    QString da;             // print the attachment: "J"/"N"
 
     bool isOpen() const { return renr.trimmed().isEmpty(); }
 };

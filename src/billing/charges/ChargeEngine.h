@@ -49,6 +49,9 @@ struct ChargeRunOptions {
     std::function<void(int done, int total)> progress;
     // Asked between members; true ends the run after the member being computed.
     std::function<bool()> cancelled;
+    // Answers a yes/no question of the computation (the consumption computation's negative
+    // loss); unset counts as "Nein".
+    std::function<bool(const QString& question)> confirm;
     // The currency setting ACTCURR ("EUR" divides computed property tax by 1.95583).
     QString currency = QStringLiteral("EUR");
     MediaChargeCalculator* media = nullptr;

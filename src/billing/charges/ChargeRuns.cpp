@@ -10,14 +10,17 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <algorithm>
+
 namespace qel::charges {
 
 namespace {
 
-using RowLoader = std::function<std::vector<ChargeRow>(db::Transaction&, int idMg)>;
+// Chooses the rows to compute from all the member's rows (in key order).
+using RowChooser = std::function<std::vector<ChargeRow>(const std::vector<ChargeRow>& rows)>;
 
 ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& options, int idVe,
-                           const std::vector<int>& members, const RowLoader& loadRows)
+                           const std::vector<int>& members, const RowChooser& chooseRows, int onlyYear = 0)
 {
     ChargeRunResult result;
     ChargeRunCache cache;
@@ -34,7 +37,11 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
             db::Transaction transaction(database);
             FirebirdChargeDataSource data(transaction, cache);
             FirebirdChargeStore store(transaction, cache);
-            const std::vector<ChargeRow> rows = loadRows(transaction, idMg);
+            std::vector<ChargeRow> all =
+                onlyYear ? ReadChargeRows(cache, transaction, QStringLiteral("where S.ID_MG = ? and S.JAHR = ?"), {idMg, onlyYear})
+                         : ReadChargeRows(cache, transaction, QStringLiteral("where S.ID_MG = ?"), {idMg});
+            const std::vector<ChargeRow> rows = chooseRows(all);
+            data.setMemberRows(idMg, std::move(all));
             ChargeEngine engine(data, options);
             const RowOutcome outcome = engine.computeRows(idVe, rows, store, &transaction);
             if (!outcome.ok) {
@@ -64,11 +71,12 @@ std::vector<int> clubMembers(db::Database& database, int idVe)
 {
     db::Transaction t(database, db::Transaction::Mode::ReadOnly);
     db::Statement statement(t, QStringLiteral(
-        "select ID_MG from T_MITGL where ID_VE = ? and coalesce(ARCHIVSATZ, 'N') <> 'J' order by ID_MG"));
+        "select ID_MG from T_MITGL where ID_VE = ? and coalesce(ARCHIVSATZ, 'N') <> 'J'"));
     db::ResultSet rs = statement.open({idVe});
     std::vector<int> members;
     while (rs.next())
         members.push_back(rs.value(0).toInt());
+    std::sort(members.begin(), members.end());
     return members;
 }
 
@@ -77,11 +85,10 @@ std::vector<int> clubMembers(db::Database& database, int idVe)
 ChargeRunResult RecomputeMemberCharges(db::Database& database, const ChargeRunOptions& options, int idVe, int idMg,
                                        const QList<int>& idSoll)
 {
-    return runMembers(database, options, idVe, {idMg}, [&](db::Transaction& t, int member) {
-        std::vector<ChargeRow> all = ReadChargeRows(t, QStringLiteral("where S.ID_MG = ? order by S.ID_SOLL"), {member});
+    return runMembers(database, options, idVe, {idMg}, [&](const std::vector<ChargeRow>& rows) {
         std::vector<ChargeRow> chosen;
         for (int id : idSoll)
-            for (const ChargeRow& row : all)
+            for (const ChargeRow& row : rows)
                 if (row.idSoll == id)
                     chosen.push_back(row);
         return chosen;
@@ -92,24 +99,25 @@ ChargeRunResult RecomputeClubCharges(db::Database& database, const ChargeRunOpti
                                      const QList<int>& costTypes)
 {
     const std::vector<int> members = clubMembers(database, idVe);
-    return runMembers(database, options, idVe, members, [&](db::Transaction& t, int member) {
-        std::vector<ChargeRow> rows = ReadChargeRows(
-            t, QStringLiteral("where S.ID_MG = ? and S.JAHR = ? order by S.ID_SOLL"), {member, year});
-        if (costTypes.isEmpty())
-            return rows;
+    return runMembers(database, options, idVe, members, [&](const std::vector<ChargeRow>& rows) {
         std::vector<ChargeRow> chosen;
         for (const ChargeRow& row : rows)
-            if (costTypes.contains(row.idKa) && row.isOpen())
+            if (row.jahr == year && (costTypes.isEmpty() || (costTypes.contains(row.idKa) && row.isOpen())))
                 chosen.push_back(row);
         return chosen;
-    });
+    }, year);
 }
 
 ChargeRunResult RecomputeOpenMemberCharges(db::Database& database, const ChargeRunOptions& options, int idVe, int idMg)
 {
-    return runMembers(database, options, idVe, {idMg}, [](db::Transaction& t, int member) {
-        return ReadChargeRows(t, QStringLiteral("where S.ID_MG = ? and (S.RENR is null or S.RENR = '') "
-                                                "order by S.JAHR, S.ID_SOLL"), {member});
+    return runMembers(database, options, idVe, {idMg}, [](const std::vector<ChargeRow>& rows) {
+        std::vector<ChargeRow> chosen;
+        for (const ChargeRow& row : rows)
+            if (row.isOpen())
+                chosen.push_back(row);
+        std::stable_sort(chosen.begin(), chosen.end(),
+                         [](const ChargeRow& a, const ChargeRow& b) { return a.jahr < b.jahr; });
+        return chosen;
     });
 }
 

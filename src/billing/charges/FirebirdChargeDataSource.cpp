@@ -4,6 +4,8 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <algorithm>
+
 namespace qel::charges {
 
 namespace {
@@ -33,10 +35,12 @@ db::Statement& ChargeRunCache::prepared(db::Transaction& transaction, const QStr
     return *it->second;
 }
 
-std::vector<ChargeRow> ReadChargeRows(db::Transaction& transaction, const QString& where, const db::Params& params)
+std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& transaction, const QString& where,
+                                     const db::Params& params)
 {
-    db::Statement statement(transaction, QStringLiteral(
-        "select S.ID_SOLL, S.ID_MG, S.ID_KA, S.JAHR, coalesce(S.ID_PZ, 0), S.ME, S.ANHANG, "
+    db::Statement& statement = cache.prepared(transaction, QStringLiteral(
+        "select S.ID_SOLL, S.ID_MG, S.ID_KA, S.JAHR, coalesce(S.ID_PZ, 0), S.ME, "
+        "iif(S.RENR is null or S.RENR = '', S.ANHANG, null), "
         "coalesce(nullif(trim(S.TYP), ''), K.TYP), coalesce(nullif(trim(S.BERECHNUNGSART), ''), K.BERECHNUNGSART), "
         "S.EBETRAG, S.BMENGE, S.TEXT, S.RENR, S.DA "
         "from T_MG_SOLL S left join T_KOST_ART K on K.ID_KA = S.ID_KA and K.BEZUG = 'M' ") + where);
@@ -57,8 +61,11 @@ std::vector<ChargeRow> ReadChargeRows(db::Transaction& transaction, const QStrin
         row.bmenge = rs.value(10).toMoney();
         row.text = rs.value(11).toString();
         row.renr = rs.value(12).toString();
+        row.da = rs.value(13).toString();
         rows.push_back(std::move(row));
     }
+    // Sorted here: a sort in the select costs more than the rows it sorts.
+    std::sort(rows.begin(), rows.end(), [](const ChargeRow& a, const ChargeRow& b) { return a.idSoll < b.idSoll; });
     return rows;
 }
 
@@ -69,26 +76,9 @@ FirebirdChargeDataSource::FirebirdChargeDataSource(db::Transaction& transaction,
 
 FirebirdChargeDataSource::~FirebirdChargeDataSource() = default;
 
-void FirebirdChargeDataSource::loadMemberRows(int idMg)
+void FirebirdChargeDataSource::setMemberRows(int idMg, std::vector<ChargeRow> rows)
 {
-    db::Statement& statement = m_cache.prepared(m_t, QStringLiteral(
-        "select S.ID_SOLL, S.ID_MG, S.ID_KA, S.JAHR, coalesce(S.ID_PZ, 0), S.EBETRAG, S.DA, S.RENR "
-        "from T_MG_SOLL S where S.ID_MG = ? order by S.ID_SOLL"));
-    db::ResultSet rs = statement.open({idMg});
-    m_rows.clear();
-    m_rowDa.clear();
-    while (rs.next()) {
-        ChargeRow row;
-        row.idSoll = rs.value(0).toInt();
-        row.idMg = rs.value(1).toInt();
-        row.idKa = rs.value(2).toInt();
-        row.jahr = rs.value(3).toInt();
-        row.idPz = rs.value(4).toInt();
-        row.ebetrag = rs.value(5).toMoney();
-        row.renr = rs.value(7).toString();
-        m_rowDa.insert(row.idSoll, rs.value(6).toString());
-        m_rows.push_back(std::move(row));
-    }
+    m_rows = std::move(rows);
     m_rowsOf = idMg;
 }
 
@@ -171,9 +161,9 @@ std::vector<PlotFacts> FirebirdChargeDataSource::plots(int idMg, int year)
     db::Statement& statement = m_cache.prepared(m_t, QStringLiteral(
         "select P.ID_PZ, P.ID_FL, P.ID_VP, P.ID_VE, P.GARTEN, P.ATT, P.KL, P.FLAECHE, P.LFLAECHE, P.GSA, P.GSB, "
         "P.ELT, P.WASSER, F.FLURSTUECK, F.TEILSTUECK, F.EPACHT, F.GSBPFLICHTIG, F.GEMARKUNG, "
-        "(select first 1 L.VERSNR from T_PARZ_LAUBENVERS L where L.ID_PZ = P.ID_PZ and L.JAHR = ? order by L.ID_LV), "
-        "(select first 1 L.ABSCHLUSSDATUM from T_PARZ_LAUBENVERS L where L.ID_PZ = P.ID_PZ and L.JAHR = ? order by L.ID_LV) "
-        "from T_PARZ P left join T_FLURST F on F.ID_FL = P.ID_FL where P.ID_MG = ? order by P.ID_PZ"));
+        "(select first 1 L.VERSNR from T_PARZ_LAUBENVERS L where L.ID_PZ = P.ID_PZ and L.JAHR = ?), "
+        "(select first 1 L.ABSCHLUSSDATUM from T_PARZ_LAUBENVERS L where L.ID_PZ = P.ID_PZ and L.JAHR = ?) "
+        "from T_PARZ P left join T_FLURST F on F.ID_FL = P.ID_FL where P.ID_MG = ?"));
     db::ResultSet rs = statement.open({year, year, idMg});
     std::vector<PlotFacts> result;
     while (rs.next()) {
@@ -200,6 +190,7 @@ std::vector<PlotFacts> FirebirdChargeDataSource::plots(int idMg, int year)
         p.abschlussdatum = rs.value(19).toDate();
         result.push_back(std::move(p));
     }
+    std::sort(result.begin(), result.end(), [](const PlotFacts& a, const PlotFacts& b) { return a.idPz < b.idPz; });
     m_plots.emplace(key, result);
     return result;
 }
@@ -207,7 +198,7 @@ std::vector<PlotFacts> FirebirdChargeDataSource::plots(int idMg, int year)
 std::optional<Money> FirebirdChargeDataSource::memberPrice(int idMg, int ka, int year)
 {
     if (m_rowsOf != idMg)
-        loadMemberRows(idMg);
+        setMemberRows(idMg, ReadChargeRows(m_cache, m_t, QStringLiteral("where S.ID_MG = ?"), {idMg}));
     for (const ChargeRow& row : m_rows)
         if (row.idKa == ka && row.jahr == year && row.idPz == 0)
             return row.ebetrag;
@@ -217,10 +208,10 @@ std::optional<Money> FirebirdChargeDataSource::memberPrice(int idMg, int ka, int
 QString FirebirdChargeDataSource::memberDa(int idMg, int ka, int year)
 {
     if (m_rowsOf != idMg)
-        loadMemberRows(idMg);
+        setMemberRows(idMg, ReadChargeRows(m_cache, m_t, QStringLiteral("where S.ID_MG = ?"), {idMg}));
     for (const ChargeRow& row : m_rows)
         if (row.idKa == ka && row.jahr == year)
-            return m_rowDa.value(row.idSoll);
+            return row.da;
     return {};
 }
 
@@ -231,12 +222,16 @@ const ChargeRunCache::Preset* FirebirdChargeDataSource::preset(int idVe, int ka,
     if (it == m_cache.presets.end()) {
         QHash<int, ChargeRunCache::Preset> presets;
         db::Statement& statement = m_cache.prepared(m_t, QStringLiteral(
-            "select ID_KA, TEXT, DA from T_VE_SOLL where ID_VE = ? and JAHR = ? and BEZUG = 'M' order by ID_SOLL"));
+            "select ID_KA, TEXT, DA, ID_SOLL from T_VE_SOLL where ID_VE = ? and JAHR = ? and BEZUG = 'M'"));
         db::ResultSet rs = statement.open({idVe, year});
+        QHash<int, int> first; // cost type → key of the first preset
         while (rs.next()) {
             const int id = rs.value(0).toInt();
-            if (!presets.contains(id))
+            const int key = rs.value(3).toInt();
+            if (!first.contains(id) || key < first.value(id)) {
+                first.insert(id, key);
                 presets.insert(id, {rs.value(1).toString(), rs.value(2).toString()});
+            }
         }
         it = m_cache.presets.insert(key, presets);
     }
@@ -425,7 +420,9 @@ void FirebirdChargeStore::store(const ChargeRecord& r, const QString& signature)
     bool numeric = false;
     const int garden = r.garten.trimmed().toInt(&numeric);
     set.execute({r.idMg, r.jahr, QDate::currentDate(), r.ka, numeric ? garden : 0, r.att.left(10), r.bm, r.me.left(10),
-                    r.ep, r.total(), (r.txt + r.htxt).left(80), r.zusatz.left(80), r.anhang, r.idPz, r.znr.left(25),
+                    r.ep, r.total(), (r.txt + r.htxt).left(80), r.zusatz.left(80),
+                    // no attachment: no blob to create
+                    r.anhang.isEmpty() ? Value() : Value(r.anhang), r.idPz, r.znr.left(25),
                     r.da.left(1), r.parzellen.left(500), signature.left(40)});
 }
 

@@ -38,10 +38,9 @@ public:
     FirebirdChargeDataSource(db::Transaction& transaction, ChargeRunCache& cache);
     ~FirebirdChargeDataSource() override;
 
-    // The member's stored charge rows (all years), read once per member; the computation's
-    // price and print-flag lookups use them.
-    void loadMemberRows(int idMg);
-    const std::vector<ChargeRow>& memberRows() const { return m_rows; }
+    // The member's stored charge rows the computation's price and print-flag lookups use (at
+    // least those of the years computed); read by the caller once per member.
+    void setMemberRows(int idMg, std::vector<ChargeRow> rows);
 
     std::optional<ClubBillingSettings> clubSettings(int idVe, int year) override;
     MemberFacts member(int idMg) override;
@@ -66,7 +65,6 @@ private:
     ChargeRunCache& m_cache;
     int m_rowsOf = 0;
     std::vector<ChargeRow> m_rows;
-    QHash<int, QString> m_rowDa; // ID_SOLL → DA
     std::optional<MemberFacts> m_member;
     std::map<std::pair<int, int>, std::vector<PlotFacts>> m_plots;
 };
@@ -85,8 +83,10 @@ private:
     ChargeRunCache& m_cache;
 };
 
-// The member's rows as the computation reads them (T_MG_SOLL with the cost type's kind),
-// read by a select whose tail ("where ...") and parameters the caller gives.
-std::vector<ChargeRow> ReadChargeRows(db::Transaction& transaction, const QString& where, const db::Params& params);
+// The member's rows as the computation reads them (T_MG_SOLL with the cost type's kind), read
+// by a select whose condition ("where ...") and parameters the caller gives, in key order.
+// The attachment is read for open rows only.
+std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& transaction, const QString& where,
+                                     const db::Params& params);
 
 } // namespace qel::charges
