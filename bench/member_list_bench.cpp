@@ -237,6 +237,11 @@ int runSize(int members)
     };
     set.setMarked(set.idAt(0), true);
     set.setMarked(set.idAt(1), true);
+    // The list's first visit builds the member form that its later visits use again (and the
+    // data module reads the bank and place catalogs once).
+    const double firstVisit = roundTrip([](TfMitgliedMask& form) { form.CancelClick(); });
+    std::printf("%-50s %9.1f ms  (the form built; no target)\n", "warm-up: the list's first form visit, cancelled",
+                firstVisit);
     const double unchanged = roundTrip([](TfMitgliedMask& form) { form.OKClick(); });
     report("form round trip: open, OK unchanged, back", unchanged, floorTrip, 0, 50);
     report("  of it: the form shown", shownMs, floorTrip, 0, 0);

@@ -345,6 +345,49 @@ TEST_F(MemberWindows, NextAndPreviousStepThroughTheList)
     EXPECT_EQ(list->maskPage(), 0);
 }
 
+// The list builds its member form once: every visit shows its own member, and between visits
+// the hidden form does not follow the list's rows.
+TEST_F(MemberWindows, OneFormServesEveryVisitOfTheList)
+{
+    const qint64 a = insertMember({1, "Amsel", "Anna", 1});
+    const qint64 b = insertMember({1, "Buchfink", "Bert", 2});
+    openList();
+    ASSERT_TRUE(go(a));
+    QList<TfMitgliedMask*> forms;
+    QStringList names;
+    list->setMaskRunner([&](TfMitgliedMask& form) {
+        forms << &form;
+        names << edit(form, "NAME")->text();
+        EXPECT_EQ(form.auto_next, 0);
+        EXPECT_EQ(form.goto_next, 0);
+        if (forms.size() == 1)
+            form.NextClick();
+        else
+            form.CancelClick();
+        return form.result();
+    });
+    list->frTabGridDblClick();
+    list->AutoklickTimerTimer();
+    ASSERT_EQ(forms.size(), 2);
+    EXPECT_EQ(forms[0], forms[1]);
+    EXPECT_EQ(names, (QStringList{"Amsel", "Buchfink"}));
+    EXPECT_EQ(forms[1]->aIDMG(), b);
+
+    ASSERT_TRUE(go(a));
+    EXPECT_EQ(edit(*forms[1], "NAME")->text(), "Buchfink") << "the hidden form stays as it was";
+    rows().edit();
+    rows().setValue("HOBBY", "Vögel");
+    EXPECT_NO_THROW(rows().post());
+
+    list->setMaskRunner([&](TfMitgliedMask& form) {
+        names << edit(form, "NAME")->text() << edit(form, "HOBBY")->text();
+        form.CancelClick();
+        return form.result();
+    });
+    list->frTabGridDblClick();
+    EXPECT_EQ(names.mid(2), (QStringList{"Amsel", "Vögel"}));
+}
+
 TEST_F(MemberWindows, ANewMemberIsSavedByTheFormOrDroppedByCancel)
 {
     insertMember({1, "Amsel", "Anna", 4});

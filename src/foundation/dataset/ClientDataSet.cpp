@@ -74,6 +74,22 @@ RecordData readQuery(db::Transaction& transaction, const QString& sql, const db:
     return data;
 }
 
+RecordData readListQuery(db::Transaction& transaction, const QString& sql, const db::Params& params,
+                         qsizetype expectedRows)
+{
+    RecordData data;
+    db::Statement statement(transaction, sql);
+    db::ResultSet rows = statement.open(params);
+    data.fields.reserve(size_t(rows.columnCount()));
+    for (const db::Column& c : rows.columns())
+        data.fields.push_back(fieldOf(c));
+    if (expectedRows > 0)
+        data.packedRows.reserve(size_t(expectedRows + expectedRows / 16 + 16));
+    while (rows.next())
+        data.packedRows.emplace_back(rows.row());
+    return data;
+}
+
 SqlProvider::SqlProvider(db::Database& database, QString sql, db::Params params, QString table)
     : m_database(database), m_sql(std::move(sql)), m_params(std::move(params)), m_table(std::move(table))
 {
@@ -94,8 +110,8 @@ RecordData SqlProvider::fetch()
 {
     WaitCursor wait;
     db::Transaction transaction(m_database, db::Transaction::Mode::ReadOnly);
-    RecordData data = readQuery(transaction, m_sql, m_params, m_lastCount);
-    m_lastCount = qsizetype(data.rows.size());
+    RecordData data = readListQuery(transaction, m_sql, m_params, m_lastCount);
+    m_lastCount = qsizetype(data.packedRows.size());
     m_foundTable = singleOrigin(data.fields);
     const QString base = table();
     if (!base.isEmpty()) {

@@ -17,6 +17,10 @@ namespace db { class Database; class Transaction; }
 // `expectedRows` reserves room for that many rows up front (a list passes its last count).
 RecordData readQuery(db::Transaction& transaction, const QString& sql, const db::Params& params = {},
                      qsizetype expectedRows = 0);
+// The same with the rows in RecordData::packedRows: each row is stored compactly as soon as it
+// is read, so a list of many rows never holds them twice.
+RecordData readListQuery(db::Transaction& transaction, const QString& sql, const db::Params& params = {},
+                         qsizetype expectedRows = 0);
 
 // Rows of a select on a Firebird connection; changes go to one base table through the
 // Resolver. The base table is the one given, or, when none is given, the table that every

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/Value.h"
+#include "foundation/dataset/PackedValues.h"
 
 #include <QString>
 #include <vector>
@@ -37,6 +38,9 @@ using FieldDefs = std::vector<FieldDef>;
 struct RecordData {
     FieldDefs fields{};
     std::vector<VarArray> rows{};  // each with fields.size() values, in field order
+    // Rows a list reader delivers already in the compact form the RecordSet keeps them in;
+    // they follow `rows`.
+    std::vector<PackedValues> packedRows{};
 };
 
 // Converts a value to a field type: Empty stays Empty, an empty text becomes Empty for every

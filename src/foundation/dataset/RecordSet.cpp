@@ -2,17 +2,19 @@
 
 #include "foundation/core/Error.h"
 #include "foundation/core/NumberInput.h"
+#include "foundation/dataset/PackedValues.h"
 
 #include <QCollator>
 #include <QLocale>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace qel {
 
 struct RecordSet::Row {
     RowId id = 0;
-    VarArray values;
+    PackedValues values;
     VarArray original;  // set while Modified or Deleted
     RowStatus status = RowStatus::Unchanged;
     qint64 changeSeq = 0;
@@ -123,20 +125,31 @@ void RecordSet::openWith(RecordData data)
         if (values.size() != data.fields.size())
             throw Error(QStringLiteral("Eine Zeile hat %1 Werte, die Tabelle %2 Felder.")
                             .arg(values.size()).arg(data.fields.size()));
+    for (const PackedValues& values : data.packedRows)
+        if (values.size() != data.fields.size())
+            throw Error(QStringLiteral("Eine Zeile hat %1 Werte, die Tabelle %2 Felder.")
+                            .arg(values.size()).arg(data.fields.size()));
     emit aboutToReset();
     resetContent();
     m_fields = std::move(data.fields);
-    m_rows.reserve(data.rows.size());
-    m_byId.reserve(data.rows.size());
-    m_view.reserve(data.rows.size());
-    for (VarArray& values : data.rows) {
+    const size_t count = data.rows.size() + data.packedRows.size();
+    m_rows.reserve(count);
+    m_byId.reserve(count);
+    m_view.reserve(count);
+    auto add = [&](PackedValues values) {
         auto row = std::make_unique<Row>();
         row->id = m_nextId++;
         row->ordinal = m_nextOrdinal++;
         row->values = std::move(values);
         m_byId.emplace(row->id, row.get());
         m_rows.push_back(std::move(row));
+    };
+    for (VarArray& values : data.rows) {
+        add(PackedValues(values));
+        VarArray().swap(values);  // the loaded form goes as soon as the row holds its values
     }
+    for (PackedValues& values : data.packedRows)
+        add(std::move(values));
     m_state = State::Browse;
     rebuildView(false);
     m_current = m_view.empty() ? 0 : m_view.front()->id;
@@ -269,9 +282,18 @@ RecordSet::Row* RecordSet::currentRowPtr() const
     return rowById(m_current);
 }
 
-const VarArray& RecordSet::shownValues(const Row& row) const
+Value RecordSet::shownValue(const Row& row, int field) const
 {
-    return isEditing() && row.id == m_current ? m_buffer : row.values;
+    if (isEditing() && row.id == m_current)
+        return m_buffer.at(size_t(field));
+    if (size_t(field) >= row.values.size())
+        throw std::out_of_range("field index");
+    return row.values.at(size_t(field));
+}
+
+VarArray RecordSet::shownValues(const Row& row) const
+{
+    return isEditing() && row.id == m_current ? m_buffer : row.values.unpack();
 }
 
 Value RecordSet::value(const QString& field) const
@@ -285,14 +307,14 @@ Value RecordSet::value(const QString& field) const
 Value RecordSet::value(int field) const
 {
     const Row* row = currentRowPtr();
-    return row ? shownValues(*row).at(size_t(field)) : Value();
+    return row ? shownValue(*row, field) : Value();
 }
 
 Value RecordSet::value(int row, int field) const
 {
     if (row < 0 || row >= rowCount())
         return {};
-    return shownValues(*m_view[size_t(row)]).at(size_t(field));
+    return shownValue(*m_view[size_t(row)], field);
 }
 
 Value RecordSet::valueOf(RowId id, int field) const
@@ -300,7 +322,7 @@ Value RecordSet::valueOf(RowId id, int field) const
     const Row* row = rowById(id);
     if (!row || row->status == RowStatus::Deleted)
         return {};
-    return shownValues(*row).at(size_t(field));
+    return shownValue(*row, field);
 }
 
 RecordData RecordSet::data() const
@@ -309,7 +331,7 @@ RecordData RecordSet::data() const
     result.rows.reserve(m_rows.size());
     for (const auto& r : m_rows)
         if (!r->pending && r->status != RowStatus::Deleted)
-            result.rows.push_back(r->values);
+            result.rows.push_back(r->values.unpack());
     return result;
 }
 
@@ -419,7 +441,7 @@ void RecordSet::append()
     auto row = std::make_unique<Row>();
     row->id = m_nextId++;
     row->ordinal = m_nextOrdinal++;
-    row->values = VarArray(m_fields.size());
+    row->values = PackedValues(VarArray(m_fields.size()));
     row->pending = true;
     Row* raw = row.get();
     const int position = rowCount();
@@ -429,7 +451,7 @@ void RecordSet::append()
     m_view.push_back(raw);
     emit rowInserted(position);
     m_beforeInsert = m_current;
-    m_buffer = raw->values;
+    m_buffer = VarArray(m_fields.size());
     setState(State::Insert);
     setCurrentId(raw->id);
     runHooks(Event::AfterInsert);
@@ -446,7 +468,7 @@ void RecordSet::edit()
     runHooks(Event::BeforeEdit);
     if (isEditing() || currentRowPtr() != row)
         return;  // the hook took over
-    m_buffer = row->values;
+    m_buffer = row->values.unpack();
     setState(State::Edit);
 }
 
@@ -467,14 +489,14 @@ void RecordSet::post()
         storeValues(*row, std::move(m_buffer));
         row->status = RowStatus::Inserted;
         row->changeSeq = ++m_changeSeq;
-    } else if (row->values != m_buffer) {
+    } else if (!row->values.equals(m_buffer)) {
         if (row->status == RowStatus::Unchanged) {
-            row->original = row->values;
+            row->original = row->values.unpack();
             row->status = RowStatus::Modified;
             row->changeSeq = ++m_changeSeq;
         }
         storeValues(*row, std::move(m_buffer));
-        if (row->status == RowStatus::Modified && row->values == row->original) {
+        if (row->status == RowStatus::Modified && row->values.equals(row->original)) {
             row->status = RowStatus::Unchanged;
             row->original.clear();
             row->changeSeq = 0;
@@ -541,7 +563,7 @@ void RecordSet::deleteRow()
         m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [&](const auto& r) { return r.get() == row; }));
     } else {
         if (row->status == RowStatus::Unchanged) {
-            row->original = row->values;
+            row->original = row->values.unpack();
             row->changeSeq = ++m_changeSeq;
         }
         row->status = RowStatus::Deleted;
@@ -565,7 +587,9 @@ void RecordSet::setLoggedValue(RowId id, int field, const Value& value)
         throw Error(QStringLiteral("Der Datensatz ist nicht (mehr) in der Tabelle."));
     if (isEditing() && id == m_current)
         throw Error(QStringLiteral("Der Datensatz wird gerade bearbeitet."));
-    row->values[size_t(field)] = value;
+    VarArray values = row->values.unpack();
+    values[size_t(field)] = value;
+    storeValues(*row, std::move(values));
     const int position = rowOf(id);
     if (position >= 0)
         emit rowChanged(position);
@@ -597,7 +621,7 @@ std::vector<RecordSet::Change> RecordSet::changes() const
     std::vector<Change> result;
     result.reserve(logged.size());
     for (const Row* r : logged)
-        result.push_back(Change{r->id, r->status, r->values, r->original});
+        result.push_back(Change{r->id, r->status, r->values.unpack(), r->original});
     return result;
 }
 
@@ -692,11 +716,11 @@ void RecordSet::applyUpdates()
 
 bool RecordSet::passesFilter(const Row& row) const
 {
-    if (m_filter && !m_filter(row.values))
+    if (m_filter && !m_filter(row.values.unpack()))
         return false;
     for (const auto& [name, text] : m_columnFilters) {
         const int index = fieldIndex(name);
-        if (index >= 0 && !row.values[size_t(index)].toString().toUpper().contains(text))
+        if (index >= 0 && !row.values.at(size_t(index)).toString().toUpper().contains(text))
             return false;
     }
     return true;
@@ -722,7 +746,7 @@ void RecordSet::rebuildView(bool keepCurrent)
         // sits beside each row, where the comparisons find it without a lookup.
         for (const Row* r : m_view)
             for (const auto& [index, descending] : keys)
-                if (r->values[size_t(index)].type() == Value::Type::Text)
+                if (r->values.type(size_t(index)) == Value::Type::Text)
                     cachedKey(*r, index);
         struct Entry {
             const QCollatorSortKey* key;  // of the leading field; null for a value that is no text
@@ -732,13 +756,11 @@ void RecordSet::rebuildView(bool keepCurrent)
         std::vector<Entry> entries;
         entries.reserve(m_view.size());
         for (Row* r : m_view)
-            entries.push_back(Entry{r->values[size_t(lead)].type() == Value::Type::Text ? &cachedKey(*r, lead) : nullptr, r});
+            entries.push_back(Entry{r->values.type(size_t(lead)) == Value::Type::Text ? &cachedKey(*r, lead) : nullptr, r});
         auto compareField = [&](const Row* a, const Row* b, int index) {
-            const Value& va = a->values[size_t(index)];
-            const Value& vb = b->values[size_t(index)];
-            return va.type() == Value::Type::Text && vb.type() == Value::Type::Text
+            return a->values.type(size_t(index)) == Value::Type::Text && b->values.type(size_t(index)) == Value::Type::Text
                 ? cachedKey(*a, index).compare(cachedKey(*b, index))
-                : compareValues(va, vb, collator);
+                : compareValues(a->values.at(size_t(index)), b->values.at(size_t(index)), collator);
         };
         std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
             for (size_t k = 0; k < keys.size(); ++k) {
@@ -832,10 +854,10 @@ int RecordSet::find(const QStringList& fields, const VarArray& values, LocateOpt
     }
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int row = 0; row < rowCount(); ++row) {
-        const VarArray& rowValues = shownValues(*m_view[size_t(row)]);
+        const Row& candidate = *m_view[size_t(row)];
         bool match = true;
         for (size_t i = 0; i < indexes.size() && match; ++i) {
-            const Value& have = rowValues[size_t(indexes[i])];
+            const Value have = shownValue(candidate, indexes[i]);
             const Value& want = wanted[i];
             const bool asText = options.partialKey || m_fields[size_t(indexes[i])].type == Value::Type::Text;
             if (!asText) {
@@ -881,13 +903,13 @@ const QCollatorSortKey& RecordSet::cachedKey(const Row& row, int field) const
         keys.resize(size_t(m_nextOrdinal));
     auto& key = keys[size_t(row.ordinal)];
     if (!key)
-        key.emplace(collator().sortKey(row.values[size_t(field)].toString()));
+        key.emplace(collator().sortKey(row.values.at(size_t(field)).toString()));
     return *key;
 }
 
 void RecordSet::storeValues(Row& row, VarArray values)
 {
-    row.values = std::move(values);
+    row.values = PackedValues(values);
     for (auto& [field, keys] : m_keyCache)
         if (size_t(row.ordinal) < keys.size())
             keys[size_t(row.ordinal)].reset();
@@ -943,7 +965,7 @@ bool RecordSet::reloadRowByKey(RowId id, const QString& keyField)
     const Row* row = rowById(id);
     if (!row || row->status == RowStatus::Deleted)
         return false;
-    std::optional<VarArray> values = m_provider->fetchRow(m_fields, m_fields[size_t(key)].name, row->values[size_t(key)]);
+    std::optional<VarArray> values = m_provider->fetchRow(m_fields, m_fields[size_t(key)].name, row->values.at(size_t(key)));
     if (!values) {
         forgetRow(id);
         return false;

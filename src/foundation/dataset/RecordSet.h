@@ -316,7 +316,9 @@ private:
 
     Row* rowById(RowId id) const;
     Row* currentRowPtr() const;
-    const VarArray& shownValues(const Row& row) const;
+    // A row's values as shown: its edit buffer while it is being edited.
+    Value shownValue(const Row& row, int field) const;
+    VarArray shownValues(const Row& row) const;
     void runHooks(Event event);
     void setState(State state);
     void setCurrentId(RowId id, bool notify = true);

@@ -160,6 +160,13 @@ int ColumnSet::indexOf(const QString& name) const
 VarArray ColumnSet::decode(const unsigned char* buffer, Transaction& transaction) const
 {
     VarArray row;
+    decodeInto(buffer, transaction, row);
+    return row;
+}
+
+void ColumnSet::decodeInto(const unsigned char* buffer, Transaction& transaction, VarArray& row) const
+{
+    row.clear();
     row.reserve(columns.size());
     for (const Column& c : columns) {
         if (read<short>(buffer + c.nullOffset) != 0) {
@@ -216,7 +223,6 @@ VarArray ColumnSet::decode(const unsigned char* buffer, Transaction& transaction
             break;
         }
     }
-    return row;
 }
 
 ResultSet::ResultSet(Firebird::IResultSet* cursor, std::shared_ptr<const ColumnSet> columns, Transaction& transaction)
@@ -251,7 +257,8 @@ bool ResultSet::next()
         m_row.clear();
         return false;
     }
-    m_row = m_columns->decode(buffer, *m_transaction);
+    // The row's vector is used again: a list of many rows allocates it once.
+    m_columns->decodeInto(buffer, *m_transaction, m_row);
     return true;
 }
 

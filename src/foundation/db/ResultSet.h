@@ -44,6 +44,8 @@ struct ColumnSet {
     int indexOf(const QString& name) const; // -1 when there is no such column
     // Decodes one message into values; blobs are read in the given transaction.
     VarArray decode(const unsigned char* buffer, Transaction& transaction) const;
+    // The same into `row`, whose storage is used again.
+    void decodeInto(const unsigned char* buffer, Transaction& transaction, VarArray& row) const;
 };
 
 // The rows of an open cursor, read one at a time with next().

@@ -45,19 +45,34 @@ void FieldLink::setInputError(const QString& message)
 
 FormBinding::FormBinding(RecordSet& set, QObject* parent) : QObject(parent), m_set(set), m_guard(&set)
 {
-    connect(&set, &RecordSet::valueChanged, this, [this](int field) { showField(field); });
+    connect(&set, &RecordSet::valueChanged, this, [this](int field) {
+        if (m_active)
+            showField(field);
+    });
     connect(&set, &RecordSet::rowChanged, this, [this](int row) {
         // While editing, valueChanged shows each value set; a reshow of everything would
         // overwrite input that is still being corrected.
-        if (!m_source && !m_set.isEditing() && row == m_set.currentRow())
+        if (m_active && !m_source && !m_set.isEditing() && row == m_set.currentRow())
             showAll();
     });
-    connect(&set, &RecordSet::currentChanged, this, [this] { showAll(); updateEditable(); });
-    connect(&set, &RecordSet::reset, this, [this] { showAll(); updateEditable(); });
-    connect(&set, &RecordSet::stateChanged, this, [this] { showAll(); updateEditable(); });
-    connect(&set, &RecordSet::rowRemoved, this, [this] { showAll(); updateEditable(); });
-    connect(&set, &RecordSet::fieldChanged, this, [this] { updateEditable(); });
-    m_hook = set.addHook(RecordSet::Event::BeforePost, [this](RecordSet&) { runChecks(); });
+    auto follow = [this] {
+        if (!m_active)
+            return;
+        showAll();
+        updateEditable();
+    };
+    connect(&set, &RecordSet::currentChanged, this, follow);
+    connect(&set, &RecordSet::reset, this, follow);
+    connect(&set, &RecordSet::stateChanged, this, follow);
+    connect(&set, &RecordSet::rowRemoved, this, follow);
+    connect(&set, &RecordSet::fieldChanged, this, [this] {
+        if (m_active)
+            updateEditable();
+    });
+    m_hook = set.addHook(RecordSet::Event::BeforePost, [this](RecordSet&) {
+        if (m_active)
+            runChecks();
+    });
 }
 
 FormBinding::~FormBinding()
@@ -249,6 +264,17 @@ void FormBinding::showAll()
         if (!m_set.isEditing())
             link->m_inputError.clear();
     }
+}
+
+void FormBinding::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (!active)
+        return;
+    showAll();
+    updateEditable();
 }
 
 void FormBinding::refresh()

@@ -163,6 +163,10 @@ public:
     // Escape on `form` asks "Änderungen verwerfen?" first when the form holds changes; "Nein"
     // keeps the form open with its input. (Escape otherwise closes a dialog and drops them.)
     void askBeforeEscape(QDialog& form);
+    // A form kept hidden between visits neither follows its rows nor checks them at a post
+    // until it is active again (then it shows the current row).
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
 
     // Sets a field as the user's input would (auto edit first): for frames and form code that
     // derive values (the bank frame's BIC from the IBAN). An error (the row cannot be edited,
@@ -223,6 +227,7 @@ private:
     std::vector<CheckEntry> m_checks;
     QStringList m_readOnlyFields;  // upper case
     RecordSet::HookId m_hook = 0;
+    bool m_active = true;
     bool m_readOnly = false;
     bool m_autoEdit = true;
     bool m_writing = false;

@@ -76,15 +76,8 @@ TfMitgliedMask::TfMitgliedMask(AppContext& context, TfrTabG& PFrame, qint64 aIDM
     m_binding->askBeforeEscape(*this);
     setWindowTitle(QStringLiteral("Mitglied"));
     setObjectName(QStringLiteral("fMitgliedMask"));
-    db::Database& db = m_context.mainDatabase();
-    m_idVe = m_context.state().pID_VE;
-    if (m_idVe <= 0)
-        m_idVe = ClubOfMember(db, m_idMg);
     buildUi();
-    {
-        WaitCursor wait;
-        m_plots->setText(PlotsLabel(db, m_idMg));
-    }
+    setMember(aIDMG);
     // The work hours are kept by the clubs only.
     if (m_context.state().vVerband)
         m_pages->setTabVisible(Arbeitsstunden, false);
@@ -95,6 +88,30 @@ TfMitgliedMask::~TfMitgliedMask()
 {
     // The form's editors go before the binding that feeds them.
     m_binding.reset();
+}
+
+void TfMitgliedMask::setMember(qint64 aIDMG)
+{
+    db::Database& db = m_context.mainDatabase();
+    m_idMg = aIDMG;
+    m_idVe = m_context.state().pID_VE;
+    if (m_idVe <= 0)
+        m_idVe = ClubOfMember(db, m_idMg);
+    m_settings = MemberSettings::read(&m_context.settings());
+    auto_next = 0;
+    goto_next = 0;
+    m_otherMembersChanged = false;
+    m_confirmedIban.clear();
+    m_partnerBoxOpen = false;  // its list leaves out the member shown
+    setResult(0);
+    setFollowing(true);
+    WaitCursor wait;
+    m_plots->setText(PlotsLabel(db, m_idMg));
+}
+
+void TfMitgliedMask::setFollowing(bool following)
+{
+    m_binding->setActive(following);
 }
 
 // --- Layout ---------------------------------------------------------------------------------------

@@ -54,6 +54,12 @@ public:
 
     // The activation: the row into edit, the lists and boxes filled, the page shown.
     void FormActivate();
+    // The form shown again, on the member `aIDMG` (the host's current row): a list keeps one
+    // form for all its visits instead of building it each time. What belonged to the last
+    // visit (its answers, the partner list, a confirmed IBAN) is forgotten.
+    void setMember(qint64 aIDMG);
+    // Between visits the form does not follow the host's rows.
+    void setFollowing(bool following);
 
     // What the host reads after the form closed: -1/1 the previous/next member, or a member
     // key to open next (the partner); 0 none.

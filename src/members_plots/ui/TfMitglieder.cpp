@@ -72,6 +72,7 @@ TfMitglieder::TfMitglieder(AppContext& context, QWidget* parent) : QWidget(paren
 
 TfMitglieder::~TfMitglieder()
 {
+    m_form.reset();
     m_frame->CloseDataset();
     DetachMemberGrid(*m_frame);
     m_frame->setBeforeOpenHandler({});
@@ -291,7 +292,12 @@ void TfMitglieder::frTabGridDblClick()
     int result = 0;
     bool othersChanged = false;
     {
-        TfMitgliedMask form(m_context, *m_frame, id, this);
+        // One form for every visit of this list: building it costs more than the visit.
+        if (m_form)
+            m_form->setMember(id);
+        else
+            m_form = std::make_unique<TfMitgliedMask>(m_context, *m_frame, id, this);
+        TfMitgliedMask& form = *m_form;
         m_mask = &form;
         m_autoNext = 0;
         m_gotoNext = 0;
@@ -305,6 +311,7 @@ void TfMitglieder::frTabGridDblClick()
         m_gotoNext = form.goto_next;
         m_maskPage = m_autoNext != 0 ? form.activePage() : 0;
         othersChanged = form.otherMembersChanged();
+        form.setFollowing(false);
         m_mask = nullptr;
     }
     CancelGridRow(*m_frame);

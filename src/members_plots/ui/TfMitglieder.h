@@ -87,6 +87,7 @@ private:
     MemberBulkOperations* m_bulk = nullptr;
     MaskRunner m_runner;
     QPointer<TfMitgliedMask> m_mask;
+    std::unique_ptr<TfMitgliedMask> m_form;  // built at the first visit, kept for the next ones
     int m_maskPage = 0;
     int m_autoNext = 0;
     qint64 m_gotoNext = 0;
