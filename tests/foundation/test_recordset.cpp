@@ -324,6 +324,10 @@ TEST(RecordSet, LocateFindsTheFirstMatchInViewOrder)
         {{"NAME"}, {QStringLiteral("bä")}, {false, true}, 0},
         {{"NAME", "BETRAG"}, {QStringLiteral("Ärger"), Value()}, {}, 2},
         {{"BETRAG"}, {QStringLiteral("10,50")}, {}, 1},
+        {{"ID"}, {QStringLiteral("3")}, {false, true}, 3},
+        {{"BETRAG"}, {Value()}, {}, 2},
+        {{"NAME", "ANZEIGE"}, {QStringLiteral("B"), QStringLiteral("")}, {true, true}, 4},
+        {{"NAME"}, {QStringLiteral("")}, {}, 0},
     };
     for (const Case& c : cases) {
         set.first();
@@ -332,6 +336,21 @@ TEST(RecordSet, LocateFindsTheFirstMatchInViewOrder)
         EXPECT_EQ(set.value(QStringLiteral("ID")).toInt(), c.id ? c.id : 1) << c.fields.join(',').toStdString();
     }
     EXPECT_THROW(set.locate(QStringLiteral("NOPE"), 1), Error);
+}
+
+TEST(RecordSet, FindSeesTheRowBeingEditedAsEdited)
+{
+    RecordSet set;
+    set.open(testData());
+    ASSERT_TRUE(set.locate(QStringLiteral("ID"), 4));
+    set.edit();
+    set.setValue(QStringLiteral("NAME"), QStringLiteral("Köhler"));
+    RecordSet::LocateOptions partial;
+    partial.partialKey = true;
+    EXPECT_EQ(set.find({QStringLiteral("NAME")}, {QStringLiteral("Kö")}, partial), set.rowOf(set.currentId()));
+    EXPECT_EQ(set.find({QStringLiteral("NAME")}, {QStringLiteral("Bäcker")}), -1);
+    set.cancel();
+    EXPECT_EQ(set.find({QStringLiteral("NAME")}, {QStringLiteral("Bäcker")}), set.rowOf(set.currentId()));
 }
 
 TEST(RecordSet, SignalsLetAModelFollowTheView)

@@ -178,6 +178,15 @@ Value PackedValues::at(size_t index) const
     return {};
 }
 
+QStringView PackedValues::text(size_t index) const
+{
+    if (index >= size() || slot(index) != Slot::Text)
+        return {};
+    const std::uint64_t p = payload(index);
+    const auto* data = reinterpret_cast<const QChar*>(variable() + (p >> 32));
+    return QStringView(data, qsizetype(p & 0xffffffffu));
+}
+
 VarArray PackedValues::unpack() const
 {
     VarArray values;

@@ -25,6 +25,9 @@ public:
     Value::Type type(size_t index) const;
     bool isEmpty(size_t index) const { return type(index) == Value::Type::Empty; }
     Value at(size_t index) const;
+    // The text at `index` where it is stored, without a copy: valid while the block lives and
+    // is not assigned; a null view when the value is no text.
+    QStringView text(size_t index) const;
     VarArray unpack() const;
     bool equals(const VarArray& values) const;
 

@@ -853,22 +853,37 @@ int RecordSet::find(const QStringList& fields, const VarArray& values, LocateOpt
         wanted.push_back(asText ? values[size_t(i)] : coerceValue(values[size_t(i)], type));
     }
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    std::vector<bool> asText;
+    std::vector<QString> wantedTexts;
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        asText.push_back(options.partialKey || m_fields[size_t(indexes[i])].type == Value::Type::Text);
+        wantedTexts.push_back(asText.back() ? wanted[i].toString() : QString());
+    }
+    // Whether the text `have` (empty for an Empty value) matches the searched one.
+    auto textMatches = [&](QStringView have, bool haveEmpty, size_t i) {
+        if (options.partialKey)
+            return have.startsWith(wantedTexts[i], cs);
+        if (wanted[i].isEmpty())
+            return haveEmpty;
+        return !haveEmpty && have.compare(wantedTexts[i], cs) == 0;
+    };
+    const Row* editing = isEditing() ? rowById(m_current) : nullptr;
     for (int row = 0; row < rowCount(); ++row) {
         const Row& candidate = *m_view[size_t(row)];
         bool match = true;
         for (size_t i = 0; i < indexes.size() && match; ++i) {
-            const Value have = shownValue(candidate, indexes[i]);
-            const Value& want = wanted[i];
-            const bool asText = options.partialKey || m_fields[size_t(indexes[i])].type == Value::Type::Text;
-            if (!asText) {
-                match = have == want;
-            } else if (want.isEmpty() && !options.partialKey) {
-                match = have.isEmpty();
-            } else if (options.partialKey) {
-                match = have.toString().startsWith(want.toString(), cs);
-            } else {
-                match = !have.isEmpty() && have.toString().compare(want.toString(), cs) == 0;
+            const size_t index = size_t(indexes[i]);
+            // Stored texts are compared where they lie: a search runs through every row at
+            // each keystroke or jump and must not copy them.
+            if (&candidate != editing && asText[i] && candidate.values.type(index) == Value::Type::Text) {
+                match = textMatches(candidate.values.text(index), false, i);
+                continue;
             }
+            const Value have = shownValue(candidate, int(index));
+            if (!asText[i])
+                match = have == wanted[i];
+            else
+                match = textMatches(have.toString(), have.isEmpty(), i);
         }
         if (match)
             return row;
