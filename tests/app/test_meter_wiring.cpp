@@ -1,6 +1,6 @@
 // The meter pages as a user reaches them from the menu of the real program: the club form's
-// main meters and the plot form's pages "Wasser" and "Elektro" open their grids without an
-// error.
+// main meters (sub-pages of its billing page) and the plot form's pages "Wasser" and "Elektro"
+// open their grids without an error.
 
 #include "ProgramTestSupport.h"
 
@@ -9,7 +9,6 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "members_plots/ui/ClubMainMetersPage.h"
 #include "members_plots/ui/MeterPage.h"
 #include "members_plots/ui/TfParzMask.h"
 #include "members_plots/ui/TfParzellen.h"
@@ -36,11 +35,11 @@ TEST(MeterWiring, TheMeterPagesOpenFromTheMenu)
 
     bool mainMeters = false;
     closer.answer<TfVereinsMask>([&](TfVereinsMask& form) {
-        form.PC1()->setCurrentIndex(TfVereinsMask::Hauptzaehler);
-        ClubMainMetersPage* page = form.mainMetersPage();
-        mainMeters = page->waterPage()->meterGrid()->CD().isOpen();
-        page->pages()->setCurrentIndex(1);
-        mainMeters = mainMeters && page->powerPage()->readingGrid()->CD().isOpen();
+        form.PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+        form.PC_AB()->setCurrentWidget(form.mainWaterPage());
+        mainMeters = form.mainWaterPage()->meterGrid()->CD().isOpen();
+        form.PC_AB()->setCurrentWidget(form.mainPowerPage());
+        mainMeters = mainMeters && form.mainPowerPage()->readingGrid()->CD().isOpen();
         form.reject();
     });
     EXPECT_TRUE(main.runEntry(QStringLiteral("TfVereinsMask")));

@@ -78,7 +78,8 @@ TEST_F(ClubBillingPageTest, TheSubPagesStandInTheirPlaces)
     for (int i = 0; i < page->PC_AB()->count(); ++i)
         captions << page->PC_AB()->tabText(i);
     EXPECT_EQ(captions, (QStringList{"Vorgaben f. Mitglieder", "Abrechnungs- Einstellungen", "Laubenversicherung",
-                                     "Rechnungsform", "Rechnungen", "Post- / Rechnungsempfänger"}));
+                                     "Rechnungsform", "Rechnungen", "Post- / Rechnungsempfänger", "Wasser-Hauptzähler",
+                                     "Elekto-Hauptzähler"}));
     EXPECT_EQ(page->EGJahr()->value(), 2024);
     EXPECT_EQ(page->presetMode(), "M");
     EXPECT_FALSE(page->clubChargesLabel()->isVisibleTo(form.get()));

@@ -13,6 +13,7 @@
 #include "federation_clubs/ui/TfVereinsMask.h"
 #include "members_plots/ui/ClubParcelsPage.h"
 #include "members_plots/ui/ClubPlotsPage.h"
+#include "members_plots/ui/MeterPage.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/FormTestSupport.h"
 #include "foundation/dataset/ClientDataSet.h"
@@ -94,7 +95,7 @@ TEST_F(ClubFormTest, PagesInTheirOrder)
         captions << form->PC1()->tabText(i);
     EXPECT_EQ(captions, (QStringList{"Allgemein", "Finanzdaten", "Zusatzdaten", "Mitglieder", "Flurstücke", "Parzellen",
                                      "Laubenversicherungen", "Vorstand/Wahlfunktionen", "Anhänge",
-                                     "Mitglieder-Abrechnung", "Hauptzähler"}));
+                                     "Mitglieder-Abrechnung"}));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Vereins-Daten"));
     EXPECT_EQ(form->clubCaption()->text(), QStringLiteral("Eins Kleingartenverein Eins"));
     EXPECT_EQ(club->state(), RecordSet::State::Edit);
@@ -141,6 +142,51 @@ TEST_F(ClubFormTest, TheClubsPagesOpenTheirGridsWhenEnteredAndCloseThemWhenLeft)
 
     form->PC1()->setCurrentIndex(TfVereinsMask::Allgemein);
     EXPECT_FALSE(form->formSetPage()->grid()->CD().isOpen());
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(ClubFormTest, TheMainMetersAreSubPagesOfTheBillingPage)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_HAUPT_WZ (ID_VE, ZNUMMER, AKTIV) values (5, 'HW-5', 'J')"));
+    ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_HAUPT_WZ (ID_VE, ZNUMMER, AKTIV) values (6, 'HW-6', 'J')"));
+    ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_HAUPT_EZ (ID_VE, ZNUMMER, AKTIV) values (5, 'HE-5', 'J')"));
+    auto form = openForm();
+    QTabWidget* pages = form->PC_AB();
+    const int water = pages->indexOf(form->mainWaterPage());
+    const int power = pages->indexOf(form->mainPowerPage());
+    EXPECT_EQ(water, 6);
+    EXPECT_EQ(power, 7);
+    EXPECT_EQ(pages->tabText(water), QStringLiteral("Wasser-Hauptzähler"));
+    EXPECT_EQ(pages->tabText(power), QStringLiteral("Elekto-Hauptzähler"));
+    // Both preset modes show them.
+    for (const char* mode : {"V", "M"}) {
+        form->billingPage()->SetPresetMode(QString::fromLatin1(mode));
+        EXPECT_TRUE(pages->isTabVisible(water)) << mode;
+        EXPECT_TRUE(pages->isTabVisible(power)) << mode;
+    }
+    // Their reading forms are prints of the report module.
+    EXPECT_FALSE(form->mainWaterFormAction()->isEnabled());
+    EXPECT_FALSE(form->mainPowerFormAction()->isEnabled());
+
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    pages->setCurrentIndex(water);
+    RecordSet& waterMeters = form->mainWaterPage()->meterGrid()->CD();
+    ASSERT_TRUE(waterMeters.isOpen());
+    EXPECT_EQ(waterMeters.rowCount(), 1) << "the club's own main meters";
+    EXPECT_EQ(waterMeters.value("ZNUMMER").toString(), "HW-5");
+    EXPECT_TRUE(form->mainWaterPage()->readingGrid()->CD().isOpen());
+
+    pages->setCurrentIndex(power);
+    EXPECT_FALSE(waterMeters.isOpen());
+    RecordSet& powerMeters = form->mainPowerPage()->meterGrid()->CD();
+    ASSERT_TRUE(powerMeters.isOpen());
+    EXPECT_EQ(powerMeters.value("ZNUMMER").toString(), "HE-5");
+
+    form->PC1()->setCurrentIndex(TfVereinsMask::Allgemein);
+    EXPECT_FALSE(powerMeters.isOpen());
+    // Coming back to the billing page opens the sub-page the user left.
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    EXPECT_TRUE(powerMeters.isOpen());
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 

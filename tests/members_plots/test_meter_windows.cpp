@@ -7,7 +7,6 @@
 #include "foundation/FormTestSupport.h"
 
 #include "members_plots/Meters.h"
-#include "members_plots/ui/ClubMainMetersPage.h"
 #include "members_plots/ui/MeterPage.h"
 #include "members_plots/ui/TfAblesung.h"
 #include "members_plots/ui/TfEichfristDlg.h"
@@ -262,11 +261,9 @@ TEST_F(MeterWindows, ACorrectionBelowTheStartBooksNothing)
 
 TEST_F(MeterWindows, MainMetersOfTheClubWithTheirReadings)
 {
-    ClubMainMetersPage club(context);
-    club.setClub(1);
-    club.enter();
-    MeterPage& water = *club.waterPage();
-    EXPECT_FALSE(club.waterFormAction()->isEnabled());
+    MeterPage water(context, MeterKind::MainWater);
+    water.setOwner(1);
+    water.enter();
     for (const char* number : {"HW-1", "HW-2"}) {
         answerModal<TfZaehlerdaten>([&](TfZaehlerdaten& dialog) {
             const CloseAfter close(dialog);
@@ -304,11 +301,8 @@ TEST_F(MeterWindows, MainMetersOfTheClubWithTheirReadings)
     EXPECT_EQ(water.readingGrid()->CD().rowCount(), 0);
     ASSERT_TRUE(water.meterGrid()->CD().locate("ZNUMMER", "HW-2"));
     EXPECT_EQ(water.readingGrid()->CD().value("VERBRAUCH").toMoney(), m("250.5"));
-    // The electricity sub-page opens its own grids, the water grids close.
-    club.pages()->setCurrentIndex(1);
-    EXPECT_TRUE(club.powerPage()->meterGrid()->CD().isOpen());
+    EXPECT_TRUE(water.leave());
     EXPECT_FALSE(water.meterGrid()->CD().isOpen());
-    EXPECT_TRUE(club.leave());
     EXPECT_EQ(count("select count(*) as ANZ from T_HAUPT_WZ where ID_VE=1 and AKTIV='J' and MULTIPLIKATOR=1"), 2);
 }
 

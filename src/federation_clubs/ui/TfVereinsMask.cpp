@@ -11,7 +11,7 @@
 #include "federation_clubs/ui/ClubDataMenu.h"
 #include "federation_clubs/ui/ClubRecipientPage.h"
 #include "federation_clubs/ui/FormSetPage.h"
-#include "members_plots/ui/ClubMainMetersPage.h"
+#include "members_plots/ui/MeterPage.h"
 #include "members_plots/ui/ClubParcelsPage.h"
 #include "members_plots/ui/ClubMembersPage.h"
 #include "members_plots/ui/ClubPlotsPage.h"
@@ -47,6 +47,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,7 +93,6 @@ const PageInfo kPages[] = {
     {TfVereinsMask::Vorstand, "Vorstand/Wahlfunktionen", "TabVorstand"},
     {TfVereinsMask::Anhaenge, "Anhänge", "TabAnhaenge"},
     {TfVereinsMask::Abrechnung, "Mitglieder-Abrechnung", "TabAbrechnung"},
-    {TfVereinsMask::Hauptzaehler, "Hauptzähler", "TabHauptzaehler"},
 };
 
 } // namespace
@@ -145,8 +145,13 @@ void TfVereinsMask::buildUi()
     auto* outer = new QVBoxLayout(this);
 
     auto* menu = new QMenuBar(this);
-    // The list prints come with their own windows.
-    menu->addMenu(QStringLiteral("&Listendruck"))->setEnabled(false);
+    // The list prints come with the report module.
+    QMenu* prints = menu->addMenu(QStringLiteral("&Listendruck"));
+    prints->setEnabled(false);
+    m_mainWaterForm = prints->addAction(QStringLiteral("Vordruck Hauptzählerablesung Wasser"));
+    m_mainPowerForm = prints->addAction(QStringLiteral("Vordruck Hauptzählerablesung Strom"));
+    for (QAction* action : {m_mainWaterForm, m_mainPowerForm})
+        action->setEnabled(false);
     menu->addMenu(BuildClubDataMenu(m_context, [this] { return m_idVe; }, menu));
     outer->setMenuBar(menu);
 
@@ -192,11 +197,6 @@ void TfVereinsMask::buildUi()
             m_plotInsurances = new PlotInsurancePage(PlotInsurancePage::Scope::Club, m_context, [this] { return m_idVe; },
                                                      [this] { return m_idVe; });
             content = m_plotInsurances;
-            break;
-        case Hauptzaehler:
-            m_mainMetersPage = new ClubMainMetersPage(m_context);
-            m_mainMetersPage->setClub(m_idVe);
-            content = m_mainMetersPage;
             break;
         case Mitglieder:
             m_membersPage = new ClubMembersPage(m_context);
@@ -487,6 +487,18 @@ QWidget* TfVereinsMask::buildBillingPage()
             return true;
         },
         ClubBillingPage::Shown::ClubCharges);
+    // The club's main meters, in either preset mode; a club saved here for the first time has
+    // its key when a meter page is entered.
+    m_mainWater = new MeterPage(m_context, MeterKind::MainWater);
+    m_mainPower = new MeterPage(m_context, MeterKind::MainPower);
+    for (MeterPage* page : {m_mainWater, m_mainPower})
+        m_billing->addSubPage(
+            page, page == m_mainWater ? QStringLiteral("Wasser-Hauptzähler") : QStringLiteral("Elekto-Hauptzähler"),
+            [this, page] {
+                page->setOwner(m_idVe);
+                page->enter();
+            },
+            [page] { return page->leave(); });
     m_billing->setPageCaption = [this](const QString& caption) {
         m_pages->setTabText(int(Abrechnung), caption);
     };
@@ -637,7 +649,6 @@ bool TfVereinsMask::leavePage(int index)
     case Abrechnung: return leaveBillingPage(m_billingPage);
     case Laubenversicherungen: return m_plotInsurances->leave();
     case Mitglieder: return m_membersPage->leave();
-    case Hauptzaehler: return m_mainMetersPage->leave();
     default: return true; // the other pages close their grids themselves
     }
 }
@@ -657,11 +668,6 @@ void TfVereinsMask::enterPage(int index)
     case Anhaenge: m_attachmentPage->enter(); break;
     case Abrechnung: enterBillingPage(m_billingPage); break;
     case Laubenversicherungen: m_plotInsurances->enter(); break;
-    case Hauptzaehler:
-        // A club saved here for the first time has its key now.
-        m_mainMetersPage->setClub(m_idVe);
-        m_mainMetersPage->enter();
-        break;
     default: break;
     }
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QAction;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -25,12 +26,12 @@ class AppContext;
 class ClubAttachmentPage;
 class ClubBillingPage;
 class ClubBoardPage;
-class ClubMainMetersPage;
 class ClubParcelsPage;
 class ClubPlotsPage;
 class PlotInsurancePage;
 class ClubRecipientPage;
 class InvoicePage;
+class MeterPage;
 class FormSetPage;
 class ClubMembersPage;
 class DateEdit;
@@ -49,7 +50,7 @@ class TfVereinsMask : public QDialog {
 public:
     enum Page {
         Allgemein, Finanzdaten, Zusatzdaten, Mitglieder, Flurstuecke, Parzellen, Laubenversicherungen,
-        Vorstand, Anhaenge, Abrechnung, Hauptzaehler,
+        Vorstand, Anhaenge, Abrechnung,
     };
 
     // `club` is the opener's dataset positioned on the club; `parentFrame` the list's grid
@@ -97,8 +98,13 @@ public:
     QWidget* federationPanel() const { return m_federationPanel; }
     ClubPlotsPage* plotsPage() const { return m_plotsPage; }
     PlotInsurancePage* plotInsurancePage() const { return m_plotInsurances; }
-    // The club's main meters.
-    ClubMainMetersPage* mainMetersPage() const { return m_mainMetersPage; }
+    // The billing page's sub-pages "Wasser-Hauptzähler" and "Elekto-Hauptzähler": the club's
+    // main meters with their readings.
+    MeterPage* mainWaterPage() const { return m_mainWater; }
+    MeterPage* mainPowerPage() const { return m_mainPower; }
+    // "Vordruck Hauptzählerablesung Wasser" / "... Strom" of the list prints.
+    QAction* mainWaterFormAction() const { return m_mainWaterForm; }
+    QAction* mainPowerFormAction() const { return m_mainPowerForm; }
     // The field's first editor (for tests and the pages of other windows).
     QWidget* editorFor(const QString& field) const { return m_binding.widgetFor(field); }
 
@@ -188,7 +194,10 @@ private:
     QList<QLabel*> m_freeFieldLabels;
     ClubPlotsPage* m_plotsPage = nullptr;
     PlotInsurancePage* m_plotInsurances = nullptr;
-    ClubMainMetersPage* m_mainMetersPage = nullptr;
+    MeterPage* m_mainWater = nullptr;
+    MeterPage* m_mainPower = nullptr;
+    QAction* m_mainWaterForm = nullptr;
+    QAction* m_mainPowerForm = nullptr;
 };
 
 // The main window's command for the current club: the form over a dataset of its own with
