@@ -7,6 +7,7 @@
 #include "federation_clubs/ui/BillingSettingsForm.h"
 #include "federation_clubs/ui/ClubDataMenu.h"
 #include "federation_clubs/ui/ClubInsurancePage.h"
+#include "federation_clubs/ui/SubPageHost.h"
 #include "members_plots/ui/TfUGruppeDlg.h"
 
 #include "foundation/app/AppContext.h"
@@ -72,6 +73,8 @@ ClubBillingPage::ClubBillingPage(AppContext& context, std::function<int()> clubK
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PC_AB"));
     layout->addWidget(m_pages, 1);
+    m_host = new SubPageHost(*m_pages, m_context.prompter(), this);
+    m_host->followYear(*m_year);
 
     buildPresetPage();
     addSubPage(m_presetPage, QStringLiteral("Vorgaben f. Mitglieder"), [this] { openPresets(); },
@@ -93,7 +96,6 @@ ClubBillingPage::ClubBillingPage(AppContext& context, std::function<int()> clubK
     m_insurance->dialogRunner = [this](QDialog& d) { return runDialog(d); };
     addSubPage(m_insurance, QStringLiteral("Laubenversicherung"), [this] { m_insurance->enter(); },
                [this] { return m_insurance->leave(); });
-    connect(m_pages, &QTabWidget::currentChanged, this, &ClubBillingPage::subPageChanged);
     buildMenus();
     SetPresetMode(m_context.state().vVerband ? QStringLiteral("V") : QStringLiteral("M"));
 }
@@ -108,10 +110,6 @@ void ClubBillingPage::buildHeader(QWidget* header)
     m_year->setObjectName(QStringLiteral("EGJahr"));
     m_year->setRange(1900, 2999);
     m_year->setValue(m_context.businessYear() > 0 ? m_context.businessYear() : QDate::currentDate().year());
-    m_shownYear = m_year->value();
-    // The year takes effect when the user has finished typing it (or used the arrows).
-    m_year->setKeyboardTracking(false);
-    connect(m_year, &QSpinBox::valueChanged, this, [this] { yearChanged(); });
     row->addWidget(m_year);
     m_copyYear = new QPushButton(QStringLiteral("Daten in neues Jahr kopieren"));
     m_copyYear->setObjectName(QStringLiteral("BitBtn5"));
@@ -134,15 +132,13 @@ void ClubBillingPage::buildHeader(QWidget* header)
         row->addWidget(m_rbClub);
         connect(m_rbMembers, &QRadioButton::toggled, this, [this](bool on) {
             // rbVEClick: the presets of the chosen level, the current sub-page entered anew.
-            const bool entered = m_entered;
-            if (entered && !leaveSubPage(m_current)) {
+            if (!m_host->suspend()) {
                 const QSignalBlocker block(on ? m_rbMembers : m_rbClub);
                 (on ? m_rbClub : m_rbMembers)->setChecked(true);
                 return;
             }
             SetPresetMode(on ? QStringLiteral("M") : QStringLiteral("V"));
-            if (entered)
-                enterSubPage(m_current);
+            m_host->resume();
         });
     }
     row->addStretch(1);
@@ -271,11 +267,9 @@ void ClubBillingPage::buildMenus()
 int ClubBillingPage::addSubPage(QWidget* page, const QString& caption, std::function<void()> enter,
                                 std::function<bool()> leave, Shown shown)
 {
-    m_subPages.append({page, std::move(enter), std::move(leave), shown});
-    const QSignalBlocker block(m_pages);
-    const int index = m_pages->addTab(page, caption);
-    if (!m_subPages.isEmpty())
-        updateVisibility();
+    m_shown.append(shown);
+    const int index = m_host->add(page, caption, std::move(enter), std::move(leave));
+    updateVisibility();
     return index;
 }
 
@@ -319,8 +313,8 @@ void ClubBillingPage::SetPresetMode(const QString& bezug)
 void ClubBillingPage::updateVisibility()
 {
     const bool club = m_bezug == QLatin1String("V");
-    for (int i = 0; i < m_subPages.size(); ++i) {
-        const Shown shown = m_subPages.at(i).shown;
+    for (int i = 0; i < m_shown.size(); ++i) {
+        const Shown shown = m_shown.at(i);
         m_pages->setTabVisible(i, shown == Shown::Always || (shown == Shown::ClubCharges) == club);
     }
 }
@@ -329,67 +323,12 @@ void ClubBillingPage::updateVisibility()
 
 void ClubBillingPage::enter()
 {
-    m_entered = true;
-    m_current = m_pages->currentIndex();
-    enterSubPage(m_current);
+    m_host->enter();
 }
 
 bool ClubBillingPage::leave()
 {
-    if (!m_entered)
-        return true;
-    if (!leaveSubPage(m_current))
-        return false;
-    m_entered = false;
-    return true;
-}
-
-void ClubBillingPage::enterSubPage(int index)
-{
-    if (index >= 0 && index < m_subPages.size() && m_subPages.at(index).enter)
-        runGuarded([&] { m_subPages.at(index).enter(); }, m_context.prompter());
-}
-
-bool ClubBillingPage::leaveSubPage(int index)
-{
-    if (index < 0 || index >= m_subPages.size() || !m_subPages.at(index).leave)
-        return true;
-    bool left = false;
-    runGuarded([&] { left = m_subPages.at(index).leave(); }, m_context.prompter());
-    return left;
-}
-
-void ClubBillingPage::subPageChanged(int index)
-{
-    if (m_switching)
-        return;
-    if (!m_entered) {
-        m_current = index;
-        return;
-    }
-    if (!leaveSubPage(m_current)) {
-        m_switching = true;
-        m_pages->setCurrentIndex(m_current);
-        m_switching = false;
-        return;
-    }
-    m_current = index;
-    enterSubPage(index);
-}
-
-void ClubBillingPage::yearChanged()
-{
-    if (year() == m_shownYear)
-        return;
-    if (m_entered && !leaveSubPage(m_current)) {
-        // What was typed for the shown year could not be written: the page stays on it.
-        const QSignalBlocker block(m_year);
-        m_year->setValue(m_shownYear);
-        return;
-    }
-    m_shownYear = year();
-    if (m_entered)
-        enterSubPage(m_current);
+    return m_host->leave();
 }
 
 // --- Presets grid -----------------------------------------------------------------------------------
@@ -815,7 +754,7 @@ void ClubBillingPage::copyYear()
         return;
     }
     // What is on the page now belongs to the copy.
-    if (m_entered && !leaveSubPage(m_current))
+    if (!m_host->suspend())
         return;
     QString question = QStringLiteral("Kostenarten, Laubenversicherungen, Abrechnungsvorgaben und Zeitungen des Vereins "
                                       "aus %1 in das Jahr %2 kopieren?\nDie Bodenwerte und Hebesätze der Gemarkungen "
@@ -832,8 +771,7 @@ void ClubBillingPage::copyYear()
         if (runWork([&](db::Transaction& t) { CopyClubYear(t, club, from, to); }))
             m_context.prompter().information(QStringLiteral("Die Daten wurden in das Jahr %1 kopiert.").arg(to));
     }
-    if (m_entered)
-        enterSubPage(m_current);
+    m_host->resume();
 }
 
 } // namespace qel

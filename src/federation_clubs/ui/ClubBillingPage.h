@@ -22,6 +22,7 @@ namespace qel {
 class AppContext;
 class BillingSettingsForm;
 class ClubInsurancePage;
+class SubPageHost;
 class TfrTabG;
 
 // The club form's page "Mitglieder-Abrechnung": the billing year ("Abrechnungsjahr:"), the
@@ -93,19 +94,9 @@ public:
     QWidget* headerPanel() const { return m_header; }
 
 private:
-    struct SubPage {
-        QWidget* page;
-        std::function<void()> enter;
-        std::function<bool()> leave;
-        Shown shown;
-    };
     void buildHeader(QWidget* header);
     void buildPresetPage();
     void buildMenus();
-    void enterSubPage(int index);
-    bool leaveSubPage(int index);
-    void subPageChanged(int index);
-    void yearChanged();
     void openPresets();
     bool closePresets();
     void rebuildGroupTabs();
@@ -124,7 +115,6 @@ private:
     QString m_bezug = QStringLiteral("M");
     QWidget* m_header = nullptr;
     QSpinBox* m_year = nullptr;
-    int m_shownYear = 0;
     QPushButton* m_copyYear = nullptr;
     QLabel* m_kaLabel = nullptr;
     QRadioButton* m_rbMembers = nullptr;
@@ -135,10 +125,8 @@ private:
     TfrTabG* m_grid = nullptr;
     BillingSettingsForm* m_settings = nullptr;
     ClubInsurancePage* m_insurance = nullptr;
-    QList<SubPage> m_subPages;
-    int m_current = 0;
-    bool m_entered = false;
-    bool m_switching = false;
+    SubPageHost* m_host = nullptr;
+    QList<Shown> m_shown;
     bool m_dialogOpen = false;
     QString m_daBefore;
     QMenu* m_takeOverClub = nullptr;

@@ -3,7 +3,7 @@
 #include "billing/BillingSettings.h"
 #include "billing/InsuranceTemplates.h"
 #include "billing/ui/BillingUiSupport.h"
-#include "billing/ui/TfLVBedMask.h"
+#include "federation_clubs/ui/InsuranceConditions.h"
 
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
@@ -16,6 +16,7 @@
 #include "foundation/interaction/Prompter.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -24,8 +25,6 @@
 namespace qel {
 
 namespace {
-
-const QString kNoHeader = QStringLiteral("Bitte geben Sie erst oben die Kopfdaten ein");
 
 QString field(const char* name)
 {
@@ -55,7 +54,7 @@ ClubInsurancePage::ClubInsurancePage(AppContext& context, std::function<int()> c
     QObject::disconnect(insert, &QAction::triggered, m_heads, nullptr);
     connect(insert, &QAction::triggered, this, &ClubInsurancePage::newInsurance);
     m_heads->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet&) {
-        if (m_entered && !m_dialogOpen)
+        if (m_entered && !m_editor->dialogOpen())
             openLower();
     });
     splitter->addWidget(m_heads);
@@ -63,11 +62,15 @@ ClubInsurancePage::ClubInsurancePage(AppContext& context, std::function<int()> c
     m_lower = new QStackedWidget;
     m_conditions = new TfrTabG;
     m_conditions->setObjectName(QStringLiteral("frTabLVPos"));
-    m_conditions->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QAction* newCondition = m_conditions->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(newCondition, &QAction::triggered, m_conditions, nullptr);
-    connect(newCondition, &QAction::triggered, this, &ClubInsurancePage::newConditions);
-    m_conditions->setEditedByForm([this] { editConditions(); });
+    m_editor = new InsuranceConditions(context, *m_heads, *m_conditions, field("ID_VE"), m_clubKey, m_year, this);
+    m_editor->dialogRunner = [this](QDialog& dialog) { return runDialog(dialog); };
+    // A new row starts without glass and additional insurances.
+    m_editor->newRowDefaults = [](RecordSet& set) {
+        set.setValue(field("STP_GLAS"), QStringLiteral("N"));
+        set.setValue(field("WERT_GLAS"), Money());
+        for (int i = 1; i <= 4; ++i)
+            set.setValue(QStringLiteral("STP_ZV%1").arg(i), QStringLiteral("N"));
+    };
     m_lower->addWidget(m_conditions);
 
     m_grading = new TfrTabG;
@@ -92,10 +95,7 @@ int ClubInsurancePage::runDialog(QDialog& dialog)
 
 int ClubInsurancePage::currentInsurance() const
 {
-    const RecordSet& set = m_heads->CD();
-    if (!set.isOpen() || set.currentRow() < 0)
-        return 0;
-    return set.value(field("ID_VER")).toInt();
+    return m_editor->currentInsurance();
 }
 
 void ClubInsurancePage::enter()
@@ -153,60 +153,17 @@ void ClubInsurancePage::newInsurance()
             m_context.mainDatabase(), [&](db::Transaction& t) { idVer = AddClubInsurance(t, club); },
             m_context.prompter()))
         return;
-    m_heads->RefreshKeeping(field("ID_VER"), idVer);
-    if (m_heads->CD().currentRow() >= 0)
-        runGuarded([&] { m_heads->CD().edit(); }, m_context.prompter());
+    m_editor->showNewInsurance(idVer);
 }
 
 void ClubInsurancePage::newConditions()
 {
-    if (!m_conditions->CD().isOpen())
-        return;
-    const int idVer = currentInsurance();
-    if (idVer == 0) {
-        m_context.prompter().error(kNoHeader);
-        return;
-    }
-    if (!m_heads->ApplyPendingUpdates())
-        return;
-    RecordSet& set = m_conditions->CD();
-    if (!runGuarded(
-            [&] {
-                set.append();
-                set.setValue(field("ID_VER"), idVer);
-                set.setValue(field("JAHR"), m_year());
-                set.setValue(field("ID_VE"), m_clubKey());
-                set.setValue(field("STP_GLAS"), QStringLiteral("N"));
-                set.setValue(field("WERT_GLAS"), Money());
-                for (int i = 1; i <= 4; ++i)
-                    set.setValue(QStringLiteral("STP_ZV%1").arg(i), QStringLiteral("N"));
-            },
-            m_context.prompter()))
-        return;
-    editConditions();
+    m_editor->newConditions();
 }
 
 void ClubInsurancePage::editConditions()
 {
-    RecordSet& set = m_conditions->CD();
-    if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0)
-        return;
-    m_dialogOpen = true;
-    int result = QDialog::Rejected;
-    try {
-        TfLVBedMask dialog(m_context, set, this);
-        result = runDialog(dialog);
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
-    m_dialogOpen = false;
-    if (result != QDialog::Accepted) {
-        if (set.isEditing())
-            set.cancel();
-        return;
-    }
-    m_conditions->ApplyPendingUpdates();
+    m_editor->editConditions();
 }
 
 void ClubInsurancePage::saveAsStandard()
@@ -233,11 +190,9 @@ void ClubInsurancePage::saveAsStandard()
 
 void ClubInsurancePage::loadStandard()
 {
-    const int idVer = currentInsurance();
-    if (idVer <= 0) {
-        m_context.prompter().error(kNoHeader);
+    const int idVer = m_editor->requireInsurance();
+    if (idVer <= 0)
         return;
-    }
     if (!m_context.prompter().confirm(
             QStringLiteral("Es werden alle Daten der Tabelle mit den Standardvorgaben überschrieben.\nWeiter?")))
         return;

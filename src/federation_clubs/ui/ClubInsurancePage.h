@@ -11,6 +11,7 @@ class QStackedWidget;
 namespace qel {
 
 class AppContext;
+class InsuranceConditions;
 class TfrTabG;
 
 // The billing page's sub-page "Laubenversicherung": the club's garden-house insurances
@@ -57,8 +58,8 @@ private:
     QStackedWidget* m_lower = nullptr;
     QMenu* m_standard = nullptr;
     bool m_detailed = true;
+    InsuranceConditions* m_editor = nullptr;
     bool m_entered = false;
-    bool m_dialogOpen = false;
 };
 
 } // namespace qel

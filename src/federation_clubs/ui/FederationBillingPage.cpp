@@ -4,9 +4,10 @@
 #include "billing/ChargeCopies.h"
 #include "billing/YearCopies.h"
 #include "billing/ui/BillingUiSupport.h"
-#include "billing/ui/TfLVBedMask.h"
 #include "billing/ui/TfSollMaskeKA.h"
 #include "federation_clubs/ui/BillingSettingsForm.h"
+#include "federation_clubs/ui/InsuranceConditions.h"
+#include "federation_clubs/ui/SubPageHost.h"
 #include "members_plots/ui/TfUGruppeDlg.h"
 
 #include "foundation/app/AppContext.h"
@@ -44,7 +45,6 @@ namespace {
 
 const QString kNothing = QStringLiteral("Nichts ausgewählt!");
 const QString kAll = QStringLiteral("Alles");
-const QString kNoHeader = QStringLiteral("Bitte geben Sie erst oben die Kopfdaten ein");
 
 QString field(const char* name)
 {
@@ -64,9 +64,6 @@ FederationBillingPage::FederationBillingPage(AppContext& context, std::function<
     m_year->setObjectName(QStringLiteral("EJahr"));
     m_year->setRange(1900, 2999);
     m_year->setValue(m_context.businessYear() > 0 ? m_context.businessYear() : QDate::currentDate().year());
-    m_year->setKeyboardTracking(false);
-    m_shownYear = m_year->value();
-    connect(m_year, &QSpinBox::valueChanged, this, [this] { yearChanged(); });
     header->addWidget(m_year);
     m_copyYear = new QPushButton(QStringLiteral("Daten in neues Jahr kopieren"));
     m_copyYear->setToolTip(QStringLiteral("Kopiert Abrechnungsvorgaben des Verbandes für Vereine"));
@@ -79,6 +76,8 @@ FederationBillingPage::FederationBillingPage(AppContext& context, std::function<
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PCAbrechnung"));
     layout->addWidget(m_pages, 1);
+    m_host = new SubPageHost(*m_pages, m_context.prompter(), this);
+    m_host->followYear(*m_year);
     addSubPage(buildPricePage(), QStringLiteral("Vorgaben f. Vereine"), [this] { openPrices(); },
                [this] { return m_prices->CloseDataset(); });
     m_settings = new BillingSettingsForm(BillingSettingsForm::Level::Federation, m_context);
@@ -96,11 +95,9 @@ FederationBillingPage::FederationBillingPage(AppContext& context, std::function<
         [this] {
             OpenBoundGrid(*m_heads, m_context, QStringLiteral("select K.*  from T_LAUBENVER_VB K where ID_VB=?"),
                           {m_federation()}, QStringLiteral("T_LAUBENVER_VB"), QStringLiteral("LV_KOPF_VB"));
-            m_entered = true;
             openConditions();
         },
         [this] { return m_conditions->CloseDataset() && m_heads->CloseDataset(); });
-    connect(m_pages, &QTabWidget::currentChanged, this, &FederationBillingPage::subPageChanged);
 }
 
 FederationBillingPage::~FederationBillingPage() = default;
@@ -185,17 +182,15 @@ QWidget* FederationBillingPage::buildInsurancePage()
     QObject::disconnect(insert, &QAction::triggered, m_heads, nullptr);
     connect(insert, &QAction::triggered, this, &FederationBillingPage::newInsurance);
     m_heads->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet&) {
-        if (m_entered && !m_dialogOpen && m_pages->currentIndex() == 2)
+        if (m_host->entered() && !m_insurance->dialogOpen() && m_pages->currentIndex() == 2)
             openConditions();
     });
     splitter->addWidget(m_heads);
     m_conditions = new TfrTabG;
     m_conditions->setObjectName(QStringLiteral("frTabLVPosVB"));
-    m_conditions->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QAction* newRow = m_conditions->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(newRow, &QAction::triggered, m_conditions, nullptr);
-    connect(newRow, &QAction::triggered, this, &FederationBillingPage::newConditions);
-    m_conditions->setEditedByForm([this] { editConditions(); });
+    m_insurance = new InsuranceConditions(m_context, *m_heads, *m_conditions, field("ID_VB"), m_federation,
+                                          [this] { return year(); }, this);
+    m_insurance->dialogRunner = [this](QDialog& dialog) { return runDialog(dialog); };
     splitter->addWidget(m_conditions);
     return splitter;
 }
@@ -203,9 +198,7 @@ QWidget* FederationBillingPage::buildInsurancePage()
 int FederationBillingPage::addSubPage(QWidget* page, const QString& caption, std::function<void()> enter,
                                       std::function<bool()> leave)
 {
-    m_subPages.append({page, std::move(enter), std::move(leave)});
-    const QSignalBlocker block(m_pages);
-    return m_pages->addTab(page, caption);
+    return m_host->add(page, caption, std::move(enter), std::move(leave));
 }
 
 int FederationBillingPage::year() const
@@ -220,66 +213,12 @@ int FederationBillingPage::runDialog(QDialog& dialog)
 
 void FederationBillingPage::enter()
 {
-    m_entered = true;
-    m_current = m_pages->currentIndex();
-    enterSubPage(m_current);
+    m_host->enter();
 }
 
 bool FederationBillingPage::leave()
 {
-    if (!m_entered)
-        return true;
-    if (!leaveSubPage(m_current))
-        return false;
-    m_entered = false;
-    return true;
-}
-
-void FederationBillingPage::enterSubPage(int index)
-{
-    if (index >= 0 && index < m_subPages.size() && m_subPages.at(index).enter)
-        runGuarded([&] { m_subPages.at(index).enter(); }, m_context.prompter());
-}
-
-bool FederationBillingPage::leaveSubPage(int index)
-{
-    if (index < 0 || index >= m_subPages.size() || !m_subPages.at(index).leave)
-        return true;
-    bool left = false;
-    runGuarded([&] { left = m_subPages.at(index).leave(); }, m_context.prompter());
-    return left;
-}
-
-void FederationBillingPage::subPageChanged(int index)
-{
-    if (m_switching)
-        return;
-    if (!m_entered) {
-        m_current = index;
-        return;
-    }
-    if (!leaveSubPage(m_current)) {
-        m_switching = true;
-        m_pages->setCurrentIndex(m_current);
-        m_switching = false;
-        return;
-    }
-    m_current = index;
-    enterSubPage(index);
-}
-
-void FederationBillingPage::yearChanged()
-{
-    if (year() == m_shownYear)
-        return;
-    if (m_entered && !leaveSubPage(m_current)) {
-        const QSignalBlocker block(m_year);
-        m_year->setValue(m_shownYear);
-        return;
-    }
-    m_shownYear = year();
-    if (m_entered)
-        enterSubPage(m_current);
+    return m_host->leave();
 }
 
 // --- Prices ------------------------------------------------------------------------------------------
@@ -482,8 +421,7 @@ void FederationBillingPage::openConditions()
 {
     if (m_conditions->CD().isOpen() && !m_conditions->CloseDataset())
         return;
-    const RecordSet& heads = m_heads->CD();
-    const int idVer = heads.isOpen() && heads.currentRow() >= 0 ? heads.value(field("ID_VER")).toInt() : 0;
+    const int idVer = m_insurance->currentInsurance();
     OpenBoundGrid(*m_conditions, m_context,
                   QStringLiteral("select *  from T_LAUBENVER_POS_VB  where ID_VER=? and (ID_VB=?) and JAHR=?"),
                   {idVer, m_federation(), year()}, QStringLiteral("T_LAUBENVER_POS_VB"), QStringLiteral("LV_POS_VB"));
@@ -509,57 +447,17 @@ void FederationBillingPage::newInsurance()
             },
             m_context.prompter()))
         return;
-    m_heads->RefreshKeeping(field("ID_VER"), idVer);
-    if (heads.currentRow() >= 0)
-        runGuarded([&] { heads.edit(); }, m_context.prompter());
+    m_insurance->showNewInsurance(idVer);
 }
 
 void FederationBillingPage::newConditions()
 {
-    RecordSet& set = m_conditions->CD();
-    const RecordSet& heads = m_heads->CD();
-    if (!set.isOpen())
-        return;
-    const int idVer = heads.isOpen() && heads.currentRow() >= 0 ? heads.value(field("ID_VER")).toInt() : 0;
-    if (idVer == 0) {
-        m_context.prompter().error(kNoHeader);
-        return;
-    }
-    if (!m_heads->ApplyPendingUpdates())
-        return;
-    if (!runGuarded(
-            [&] {
-                set.append();
-                set.setValue(field("ID_VER"), idVer);
-                set.setValue(field("JAHR"), year());
-                set.setValue(field("ID_VB"), m_federation());
-            },
-            m_context.prompter()))
-        return;
-    editConditions();
+    m_insurance->newConditions();
 }
 
 void FederationBillingPage::editConditions()
 {
-    RecordSet& set = m_conditions->CD();
-    if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0)
-        return;
-    m_dialogOpen = true;
-    int result = QDialog::Rejected;
-    try {
-        TfLVBedMask dialog(m_context, set, this);
-        result = runDialog(dialog);
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
-    m_dialogOpen = false;
-    if (result != QDialog::Accepted) {
-        if (set.isEditing())
-            set.cancel();
-        return;
-    }
-    m_conditions->ApplyPendingUpdates();
+    m_insurance->editConditions();
 }
 
 // --- Year copy -----------------------------------------------------------------------------------
@@ -574,7 +472,7 @@ void FederationBillingPage::copyYear()
     const int federation = m_federation(), from = year(), to = dialog.jahr();
     if (from == to)
         return;
-    if (m_entered && !leaveSubPage(m_current))
+    if (!m_host->suspend())
         return;
     bool filled = false;
     runGuarded([&] { filled = FederationYearHasData(m_context.mainDatabase(), federation, to); }, m_context.prompter());
@@ -587,8 +485,7 @@ void FederationBillingPage::copyYear()
                   m_context.mainDatabase(), [&](db::Transaction& t) { CopyFederationYear(t, federation, from, to); },
                   m_context.prompter()))
         m_context.prompter().information(QStringLiteral("Die Vorgaben wurden in das Jahr %1 kopiert.").arg(to));
-    if (m_entered)
-        enterSubPage(m_current);
+    m_host->resume();
 }
 
 } // namespace qel

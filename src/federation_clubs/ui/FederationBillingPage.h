@@ -16,6 +16,8 @@ namespace qel {
 
 class AppContext;
 class BillingSettingsForm;
+class InsuranceConditions;
+class SubPageHost;
 class TfrTabG;
 
 // The federation form's page "Vereins-Abrechnung" (federation edition): the page's own year
@@ -62,17 +64,8 @@ public:
     QPushButton* copyYearButton() const { return m_copyYear; }
 
 private:
-    struct SubPage {
-        QWidget* page;
-        std::function<void()> enter;
-        std::function<bool()> leave;
-    };
     QWidget* buildPricePage();
     QWidget* buildInsurancePage();
-    void enterSubPage(int index);
-    bool leaveSubPage(int index);
-    void subPageChanged(int index);
-    void yearChanged();
     void openPrices();
     void openConditions();
     void rebuildGroupTabs();
@@ -83,7 +76,6 @@ private:
     AppContext& m_context;
     std::function<int()> m_federation;
     QSpinBox* m_year = nullptr;
-    int m_shownYear = 0;
     QPushButton* m_copyYear = nullptr;
     QTabWidget* m_pages = nullptr;
     QTabBar* m_groups = nullptr;
@@ -91,10 +83,8 @@ private:
     BillingSettingsForm* m_settings = nullptr;
     TfrTabG* m_heads = nullptr;
     TfrTabG* m_conditions = nullptr;
-    QList<SubPage> m_subPages;
-    int m_current = 0;
-    bool m_entered = false;
-    bool m_switching = false;
+    SubPageHost* m_host = nullptr;
+    InsuranceConditions* m_insurance = nullptr;
     bool m_dialogOpen = false;
 };
 
