@@ -82,11 +82,16 @@ TEST_F(MemberPagesUi, ChildrenAwardsAndFunctionsAreShownAndWrittenWithTheirNumbe
     awards.setValue(QStringLiteral("DATUM"), QDate(2020, 5, 1));
     awards.post();
     EXPECT_EQ(value("select LFD from T_MITGL_AUSZEICHN where AUSZEICHNUNG = 'Ehrennadel in Gold'").toInt(), 1);
-    // The award column offers the catalog and takes nothing typed.
+    // The award column offers the catalog and takes nothing else.
     TfrTabG* grid = pages.awards()->awards()->grid();
     const int column = grid->model()->columnOf(QStringLiteral("AUSZEICHNUNG"));
     ASSERT_GE(column, 0);
-    EXPECT_NE(grid->Grid()->itemDelegateForColumn(column), nullptr);
+    const QStringList* offered = grid->model()->catalogOf(column);
+    ASSERT_NE(offered, nullptr);
+    EXPECT_EQ(*offered, QStringList{"Ehrennadel in Gold"});
+    EXPECT_FALSE(grid->model()->setData(grid->model()->index(0, column), QStringLiteral("Goldene Nadel"), Qt::EditRole));
+    EXPECT_EQ(awards.value(QStringLiteral("AUSZEICHNUNG")).toString(), "Ehrennadel in Gold");
+    EXPECT_NE(grid->model()->catalogOf(pages.awards()->functions()->grid()->model()->columnOf("FUNKTION")), nullptr);
     EXPECT_TRUE(pages.leave(4));
 }
 

@@ -7,6 +7,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace qel {
 
 GridTableModel::GridTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -207,15 +209,42 @@ Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const
     return f;
 }
 
+void GridTableModel::setCatalog(const QString& fieldName, QStringList values)
+{
+    m_catalogs.insert(fieldName.toUpper(), std::move(values));
+}
+
+const QStringList* GridTableModel::catalogOf(int column) const
+{
+    if (m_catalogs.isEmpty() || column < 0 || column >= int(m_columns.size()))
+        return nullptr;
+    auto it = m_catalogs.constFind(m_columns[size_t(column)].fieldName.toUpper());
+    return it == m_catalogs.constEnd() ? nullptr : &it.value();
+}
+
 bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (role != Qt::EditRole || !index.isValid() || !m_set || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const int field = fieldOf(index.column());
+    QString text = value.toString();
+    if (const QStringList* catalog = catalogOf(index.column()); catalog && !text.trimmed().isEmpty()) {
+        const QString typed = text.trimmed();
+        const auto match = std::find_if(catalog->cbegin(), catalog->cend(), [&](const QString& entry) {
+            return entry.compare(typed, Qt::CaseInsensitive) == 0;
+        });
+        if (match == catalog->cend()) {
+            const GridColumnDef& column = m_columns[size_t(index.column())];
+            emit editFailed(QStringLiteral("„%1“ steht nicht in der Liste für „%2“. Bitte einen Eintrag der Liste wählen.")
+                                .arg(typed, column.title.isEmpty() ? column.fieldName : column.title));
+            return false;
+        }
+        text = *match;
+    }
     try {
         if (m_set->currentRow() != index.row())
             m_set->setCurrentRow(index.row());
-        const Value newValue(value.toString());
+        const Value newValue(text);
         if (m_set->value(field).toString() == newValue.toString() && !m_set->isEditing())
             return true;
         m_set->edit();

@@ -5,6 +5,8 @@
 #include "foundation/grid/GridLayout.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
 #include <QPointer>
 
 #include <functional>
@@ -51,6 +53,13 @@ public:
     void setSortState(const SortState* state);
     // A grid without a base table shows its data but takes no edits.
     void setEditable(bool editable) { m_editable = editable; }
+    // The values a column bound to a catalog takes: an edit to another value is refused
+    // (editFailed), one that differs only in case takes the catalog's spelling, an empty cell
+    // stays allowed.
+    void setCatalog(const QString& fieldName, QStringList values);
+    void clearCatalogs() { m_catalogs.clear(); }
+    // The catalog of a model column, null when it has none.
+    const QStringList* catalogOf(int column) const;
 
     // The colours the frame paints a cell with (host handler, then the frame's rule).
     CellColors cellColors(int row, int column) const;
@@ -78,6 +87,7 @@ private:
     CellHandler m_cellHandler;
     const SortState* m_sortState = nullptr;
     bool m_editable = true;
+    QHash<QString, QStringList> m_catalogs; // by upper-case field name
     QList<QMetaObject::Connection> m_connections;
 };
 

@@ -28,7 +28,6 @@
 #include "foundation/sql/SqlHelpers.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,41 +35,12 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qel {
 
 namespace {
-
-// A column whose value is chosen from a list; typed keys do not reach it.
-class PickListDelegate : public QStyledItemDelegate {
-public:
-    PickListDelegate(QStringList items, QObject* parent) : QStyledItemDelegate(parent), m_items(std::move(items)) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* box = new QComboBox(parent);
-        box->setEditable(false);
-        box->addItems(m_items);
-        return box;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        auto* box = static_cast<QComboBox*>(editor);
-        box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        auto* box = static_cast<QComboBox*>(editor);
-        if (box->currentIndex() >= 0)
-            model->setData(index, box->currentText(), Qt::EditRole);
-    }
-
-private:
-    QStringList m_items;
-};
 
 TfrTabG* newGrid(AppContext& context, QWidget* parent, const QString& name)
 {
@@ -114,16 +84,6 @@ QString settingYesNo(TStorage& settings, const char* key)
     }
 }
 
-QStringList catalog(db::Database& database, const QString& sql, const QString& column)
-{
-    QList<ListEntry> entries;
-    FillListFromSQL(database, sql, column, entries);
-    QStringList items;
-    for (const ListEntry& e : entries)
-        items << e.text;
-    return items;
-}
-
 } // namespace
 
 // --- Numbered rows ------------------------------------------------------------------------------
@@ -140,7 +100,6 @@ MemberRowsGrid::MemberRowsGrid(AppContext& context, MemberDetail detail, QString
     rows.addHook(RecordSet::Event::AfterInsert, [this](RecordSet&) { afterInsert(); });
     rows.addHook(RecordSet::Event::BeforePost, [this](RecordSet&) { beforePost(); });
     rows.addHook(RecordSet::Event::AfterPost, [this](RecordSet&) { afterPost(); });
-    connect(m_grid, &TfrTabG::opened, this, &MemberRowsGrid::applyPickLists);
 }
 
 MemberRowsGrid::~MemberRowsGrid() = default;
@@ -155,28 +114,6 @@ void MemberRowsGrid::enter()
 bool MemberRowsGrid::leave()
 {
     return m_grid->CloseDataset();
-}
-
-void MemberRowsGrid::setPickList(const QString& field, const QStringList& items)
-{
-    m_pickLists.append({field, items});
-    applyPickLists();
-}
-
-void MemberRowsGrid::applyPickLists()
-{
-    GridView* view = m_grid->Grid();
-    for (int column = 0; column < m_grid->model()->columnCount(); ++column) {
-        if (auto* old = view->itemDelegateForColumn(column)) {
-            view->setItemDelegateForColumn(column, nullptr);
-            old->deleteLater();
-        }
-    }
-    for (const auto& [field, items] : m_pickLists) {
-        const int column = m_grid->model()->columnOf(field);
-        if (column >= 0)
-            view->setItemDelegateForColumn(column, new PickListDelegate(items, view));
-    }
 }
 
 void MemberRowsGrid::afterInsert()
@@ -385,13 +322,7 @@ MemberAwardsPage::MemberAwardsPage(AppContext& context, MemberPageOwner owner, Q
 
 void MemberAwardsPage::enter()
 {
-    db::Database& database = m_context.mainDatabase();
-    m_awards->setPickList(QStringLiteral("AUSZEICHNUNG"),
-                          catalog(database, QStringLiteral("select AUSZEICHNUNG from T_AUSZEICHNUNG order by 1"),
-                                  QStringLiteral("AUSZEICHNUNG")));
-    m_functions->setPickList(QStringLiteral("FUNKTION"),
-                             catalog(database, QStringLiteral("select FUNKTION from T_SOFUNKTIONEN order by 1"),
-                                     QStringLiteral("FUNKTION")));
+    // The award and the function are chosen from their catalogs, which the grids offer.
     m_awards->enter();
     m_functions->enter();
 }

@@ -46,21 +46,17 @@ public:
     void enter();
     bool leave();
     TfrTabG* grid() const { return m_grid; }
-    // The values a column offers; typed keys are ignored there (functions, awards).
-    void setPickList(const QString& field, const QStringList& items);
 
 private:
     void afterInsert();
     void beforePost();
     void afterPost();
-    void applyPickLists();
 
     AppContext& m_context;
     MemberDetail m_detail;
     QString m_module;
     MemberPageOwner m_owner;
     TfrTabG* m_grid = nullptr;
-    QList<std::pair<QString, QStringList>> m_pickLists;
     bool m_writing = false;
 };
 

@@ -7,10 +7,12 @@
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/dataset/Resolver.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/grid/GridCatalogs.h"
 #include "foundation/grid/GridLayoutStore.h"
 #include "foundation/grid/RowFilter.h"
 #include "foundation/grid/SearchList.h"
 #include "foundation/grid/TableExport.h"
+#include "foundation/grid/ui/CatalogDelegate.h"
 #include "foundation/grid/ui/GridFilterDialog.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfGridProperties.h"
@@ -179,6 +181,7 @@ void TfrTabG::buildUi()
     m_grid = new GridView(this);
     m_grid->setObjectName(QStringLiteral("Grid"));
     m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new CatalogDelegate(m_grid));
     QFont font = m_grid->font();
     font.setPointSize(m_colors.fontSize);
     m_grid->setFont(font);
@@ -294,6 +297,7 @@ void TfrTabG::resetDefinitions()
     m_grid->filterHeader()->setFilterCount(0);
     m_colDefs.clear();
     m_editFields.clear();
+    m_model->clearCatalogs();
     m_sort.clear();
 }
 
@@ -317,12 +321,22 @@ void TfrTabG::OpenIB(const QString& SQLcmd, const QString& Tabname, const QStrin
     resetDefinitions();
     m_sqlCmd = SQLcmd;
 
+    QList<std::pair<QString, QStringList>> catalogs;
     if (!Tabname.isEmpty()) {
-        const TableInfo info =
-            UnitOfWork::read(DataBase, [&](db::Transaction& transaction) { return readTableInfo(transaction, Tabname); });
+        // The base table's columns, and the values of those bound to a catalog, in one read.
+        const TableInfo info = UnitOfWork::read(DataBase, [&](db::Transaction& transaction) {
+            TableInfo read = readTableInfo(transaction, Tabname);
+            catalogs.clear();
+            for (const TableInfo::Column& c : read.columns)
+                if (const std::optional<CatalogColumn> bound = CatalogOfColumn(Tabname, c.name))
+                    catalogs.append({c.name, ReadCatalogValues(transaction, *bound)});
+            return read;
+        });
         for (const TableInfo::Column& c : info.columns)
             m_editFields << c.name;
     }
+    for (auto& [field, values] : catalogs)
+        m_model->setCatalog(field, std::move(values));
     provider->setSql(SQLcmd, provider->params());
     m_cd->setProvider(std::move(provider));
     m_cd->setReadOnly(Tabname.isEmpty());

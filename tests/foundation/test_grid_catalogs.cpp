@@ -1,0 +1,161 @@
+// A grid column bound to a catalog, in a list that edits in place: the cell editor offers the
+// catalog's values, a typed value from the catalog is taken (in the catalog's spelling), any
+// other is refused with a German message and changes nothing.
+
+#include "TestDatabase.h"
+
+#include "foundation/grid/GridCatalogs.h"
+#include "foundation/grid/GridLayoutStore.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/sql/SqlHelpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace qel;
+
+namespace {
+
+void key(QWidget* widget, Qt::Key key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        key(widget, Qt::Key_unknown, QString(c));
+}
+
+// Enter commits the cell editor through the event loop.
+void pressEnter(QWidget* widget)
+{
+    key(widget, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+QComboBox* catalogEditor(GridView* grid)
+{
+    for (auto* box : grid->viewport()->findChildren<QComboBox*>(QStringLiteral("CatalogEditor")))
+        if (box->isVisible())
+            return box;
+    return nullptr;
+}
+
+class GridCatalogs : public test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        // A small known catalog instead of what the template ships.
+        ASSERT_TRUE(ExecuteIBSQL(db(), "delete from T_GEMARKUNG_SATZ"));
+        ASSERT_TRUE(ExecuteIBSQL(db(), "delete from T_GEMARKUNG"));
+        for (const char* district : {"Dölzig", "Altstadt", "Schönau"})
+            ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_GEMARKUNG (GEMARKUNG) values (?)", {QString::fromUtf8(district)}));
+        ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_GEMARKUNG_SATZ (GEMARKUNG, JAHR) values ('Altstadt', 2024)"));
+        frame.setLayoutStore(&store);
+        frame.resize(900, 400);
+        frame.OpenIB(QStringLiteral("select * from T_GEMARKUNG_SATZ"), QStringLiteral("T_GEMARKUNG_SATZ"),
+                     QStringLiteral("GEMARKUNG_SATZ"), QStringLiteral("tester"), db());
+        district = frame.model()->index(0, frame.ColumnByName(QStringLiteral("GEMARKUNG")));
+    }
+
+    QString shown() const { return frame.CD().value(QStringLiteral("GEMARKUNG")).toString(); }
+
+    MemoryGridLayoutStore store;
+    ScriptedPrompter prompter;
+    ScopedPrompter scope{prompter};
+    TfrTabG frame;
+    QModelIndex district;
+};
+
+TEST_F(GridCatalogs, OnlyTheBoundColumnsOfATableHaveACatalog)
+{
+    const auto bound = CatalogOfColumn(QStringLiteral("t_mitgl"), QStringLiteral("anrede"));
+    ASSERT_TRUE(bound.has_value());
+    EXPECT_EQ(bound->catalogTable, "T_ANREDEN");
+    EXPECT_FALSE(CatalogOfColumn(QStringLiteral("T_MITGL"), QStringLiteral("NAME")).has_value());
+    EXPECT_FALSE(CatalogOfColumn(QStringLiteral("T_VE_SOLL"), QStringLiteral("STATUS")).has_value())
+        << "a charge's status is no member status";
+
+    ASSERT_NE(frame.model()->catalogOf(district.column()), nullptr);
+    EXPECT_EQ(*frame.model()->catalogOf(district.column()), (QStringList{"Altstadt", "Dölzig", "Schönau"}));
+    EXPECT_EQ(frame.model()->catalogOf(frame.ColumnByName(QStringLiteral("JAHR"))), nullptr);
+}
+
+TEST_F(GridCatalogs, ACatalogValueIsTakenAnyOtherRefused)
+{
+    struct Case {
+        const char* typed;
+        bool taken;
+        const char* value; // in the cell afterwards
+    };
+    const Case cases[] = {
+        {"Dölzig", true, "Dölzig"},
+        {"schönau", true, "Schönau"},   // the catalog's spelling
+        {" Altstadt ", true, "Altstadt"},
+        {"XY", false, "Altstadt"},
+        {"Dölzig-Ost", false, "Altstadt"},
+    };
+    for (const Case& c : cases) {
+        prompter.clear();
+        EXPECT_EQ(frame.model()->setData(district, QString::fromUtf8(c.typed), Qt::EditRole), c.taken) << c.typed;
+        EXPECT_EQ(shown(), QString::fromUtf8(c.value)) << c.typed;
+        if (c.taken) {
+            EXPECT_TRUE(prompter.messages().isEmpty()) << c.typed;
+        } else {
+            ASSERT_EQ(prompter.messages().size(), 1) << c.typed;
+            EXPECT_EQ(prompter.lastMessage().text,
+                      QStringLiteral("„%1“ steht nicht in der Liste für „GEMARKUNG“. Bitte einen Eintrag der Liste wählen.")
+                          .arg(QString::fromUtf8(c.typed).trimmed()));
+        }
+        // Back to the start for the next case.
+        frame.model()->setData(district, QStringLiteral("Altstadt"), Qt::EditRole);
+    }
+    ASSERT_TRUE(frame.ApplyPendingUpdates());
+    EXPECT_EQ(GetIBSQLResult(db(), "GEMARKUNG", "select GEMARKUNG from T_GEMARKUNG_SATZ").toString(), "Altstadt");
+}
+
+TEST_F(GridCatalogs, TheCellEditorOffersTheCatalogAndATypedStrangerIsNotWritten)
+{
+    frame.show();
+    GridView* grid = frame.Grid();
+    grid->setCurrentIndex(district);
+    grid->setFocus();
+
+    key(grid, Qt::Key_F2);
+    QComboBox* box = catalogEditor(grid);
+    ASSERT_NE(box, nullptr);
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered << box->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"Altstadt", "Dölzig", "Schönau"}));
+    EXPECT_EQ(box->currentText(), "Altstadt");
+    box->lineEdit()->clear();
+    typeText(box->lineEdit(), QStringLiteral("XY"));
+    pressEnter(box->lineEdit());
+    EXPECT_EQ(catalogEditor(grid), nullptr);
+    EXPECT_EQ(shown(), "Altstadt");
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.lastMessage().text.startsWith(QStringLiteral("„XY“ steht nicht in der Liste")));
+
+    // A typed character opens the editor with it, the catalog completes the rest, Enter takes it.
+    key(grid, Qt::Key_S, QStringLiteral("s"));
+    box = catalogEditor(grid);
+    ASSERT_NE(box, nullptr);
+    typeText(box->lineEdit(), QStringLiteral("ch"));
+    EXPECT_EQ(box->currentText(), "schönau") << "completed from the catalog";
+    pressEnter(box->lineEdit());
+    EXPECT_EQ(shown(), "Schönau");
+    ASSERT_TRUE(frame.CloseDataset());
+    EXPECT_EQ(GetIBSQLResult(db(), "GEMARKUNG", "select GEMARKUNG from T_GEMARKUNG_SATZ").toString(), "Schönau");
+    EXPECT_EQ(prompter.messages().size(), 1);
+}
+
+} // namespace
