@@ -35,6 +35,11 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
         const int idMg = members[size_t(i)];
         try {
             db::Transaction transaction(database);
+            // One seat at a time computes a member: another seat's run meets the lock and
+            // reports the member instead of adding the same rows a second time.
+            cache.prepared(transaction, QStringLiteral("select ID_MG from T_MITGL where ID_MG = ? with lock"))
+                .open({idMg})
+                .next();
             FirebirdChargeDataSource data(transaction, cache);
             FirebirdChargeStore store(transaction, cache);
             std::vector<ChargeRow> all =
