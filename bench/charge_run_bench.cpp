@@ -187,6 +187,26 @@ int main(int argc, char** argv)
             "SIGNATUR from T_MG_SOLL where JAHR = ?"), {Year});
     });
     std::printf("floor: %d charge rows inserted server-side in one transaction\n", stored);
+    // For reference: the rows the run wrote, stored once more through P_SET_MG_SOLL by a loop
+    // inside the database (as new rows of the next year), one transaction: what the procedure
+    // alone costs.
+    const int written = count(database, QStringLiteral("T_MG_SOLL where JAHR = 2024 and DATUM is not null"));
+    const double procedureMs = bench::timeMs([&] {
+        run(database, QStringLiteral(
+            "execute block as declare ID_MG integer; declare ID_KA integer; declare GARTEN integer; declare ATT varchar(10); "
+            "declare BMENGE numeric(18,4); declare ME varchar(10); declare EBETRAG numeric(18,4); declare TEXT varchar(200); "
+            "declare ZUSATZ varchar(200); declare ANHANG blob sub_type text; declare ID_PZ integer; declare ZNUMMER varchar(25); "
+            "declare DA char(1); declare PARZELLEN varchar(500); declare SIGNATUR varchar(40); begin "
+            "for select ID_MG, ID_KA, GARTEN, ATT, BMENGE, ME, EBETRAG, TEXT, ZUSATZ, ANHANG, ID_PZ, ZNUMMER, DA, PARZELLEN, "
+            "SIGNATUR from T_MG_SOLL where JAHR = 2024 and DATUM is not null "
+            "into :ID_MG, :ID_KA, :GARTEN, :ATT, :BMENGE, :ME, :EBETRAG, :TEXT, :ZUSATZ, :ANHANG, :ID_PZ, :ZNUMMER, :DA, "
+            ":PARZELLEN, :SIGNATUR do "
+            "execute procedure P_SET_MG_SOLL(:ID_MG, 2025, current_date, :ID_KA, :GARTEN, :ATT, :BMENGE, :ME, :EBETRAG, 0, "
+            ":TEXT, :ZUSATZ, :ANHANG, :ID_PZ, :ZNUMMER, :DA, :PARZELLEN, :SIGNATUR); end"));
+    });
+    std::printf("reference: the %d rows the run wrote, through P_SET_MG_SOLL inside the database: %.1f ms\n", written,
+                procedureMs);
     bench::report("charge run of the year vs. inserting its rows", runMs, floorMs, 3.0, 0);
+    bench::report("charge run vs. its rows through the procedure", runMs, procedureMs, 0, 0);
     return bench::g_failed == 0 && failures == 0 && message.isEmpty() ? 0 : 1;
 }

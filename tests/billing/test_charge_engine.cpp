@@ -663,3 +663,30 @@ TEST(ChargeEngine, BaseTextTakesOffWhatTheComputationAppended)
     EXPECT_EQ(BaseText(QStringLiteral("Beitrag 2023"), 2024), QStringLiteral("Beitrag 2023"));
     EXPECT_EQ(BaseText(QStringLiteral("2024"), 2024), QStringLiteral("2024"));
 }
+
+TEST(ChargeEngine, ProtocolExplainsTheAmounts)
+{
+    ChargeFixture f;
+    f.memberFacts.idMg = 7;
+    f.plot(11, QStringLiteral("12"), "300.5", QStringLiteral("a"));
+    ASSERT_TRUE(f.compute(f.row(1020, "1", "1")).ok);
+    EXPECT_TRUE(f.protocol.contains(QStringLiteral("<<<<<<<<<<<< Berechnung Kostenart 1020 >>>>>>>>>>>>")));
+    EXPECT_TRUE(f.protocol.contains(QStringLiteral("Preis fehlt für Kostenart 1020, Jahr: 2024 bei Mitglied: 7")));
+    EXPECT_TRUE(f.protocol.contains(QStringLiteral("Beitrag für Garten 12 a Fläche 300,50  0,00")));
+
+    ChargeFixture zero;
+    zero.memberFacts.status = QStringLiteral("P");
+    ASSERT_TRUE(zero.compute(zero.row(1010, "1", "30")).ok);
+    EXPECT_TRUE(zero.protocol.contains(QStringLiteral("Bezugsmenge f. Mitglied ID 7 und Kostenart 1010 ist 0")));
+}
+
+TEST(ChargeEngine, LongTextsAreCutWhereTheyAreStored)
+{
+    ChargeFixture f;
+    f.plot(11, QStringLiteral("12"), "300");
+    const QString longText(78, QLatin1Char('x'));
+    ASSERT_TRUE(f.compute(f.row(5000, "1", "1", longText)).ok);
+    ASSERT_EQ(f.stored.size(), 1u);
+    EXPECT_EQ(f.stored[0].text().size(), 80);
+    EXPECT_TRUE(f.stored[0].text().startsWith(longText));
+}
