@@ -386,7 +386,9 @@ BEGIN
              C.WERT_ZV1, C.WERT_ZV2, C.WERT_ZV3, C.WERT_ZV4, C.BEITRAG_ZV1, C.BEITRAG_ZV2, C.BEITRAG_ZV3, C.BEITRAG_ZV4,
              C.STP_ZV1, C.STP_ZV2, C.STP_ZV3, C.STP_ZV4
         FROM T_PARZ_LAUBENVERS L
-        JOIN T_PARZ P ON P.ID_PZ = L.ID_PZ
+        -- The club's plots lead (P.ID_PZ + 0 keeps the insurance rows of all clubs from being
+        -- read one by one).
+        JOIN T_PARZ P ON L.ID_PZ = P.ID_PZ + 0
         LEFT JOIN T_VEREINE V ON V.ID_VE = P.ID_VE
         LEFT JOIN T_LAUBENVER_POS C ON C.ID_VE = P.ID_VE AND C.ID_VER = L.ID_VER AND C.JAHR = L.JAHR
        WHERE P.ID_VE = :ID_VE AND L.JAHR = :JAHR
@@ -451,7 +453,9 @@ DECLARE VARIABLE AKTIVIERT CHAR(1);
 BEGIN
   FOR SELECT L.ID_LV, L.ID_PZ, P.ID_MG, V.VNR, L.ID_VER, COALESCE(L.VERS_SUMME_GES, 0), COALESCE(L.AKTIVIERT, 'N')
         FROM T_PARZ_LAUBENVERS L
-        JOIN T_PARZ P ON P.ID_PZ = L.ID_PZ
+        -- The club's plots lead (P.ID_PZ + 0 keeps the insurance rows of all clubs from being
+        -- read one by one).
+        JOIN T_PARZ P ON L.ID_PZ = P.ID_PZ + 0
         LEFT JOIN T_VEREINE V ON V.ID_VE = P.ID_VE
        WHERE P.ID_VE = :ID_VE AND L.JAHR = :JAHR
        ORDER BY L.ID_PZ, L.ID_LV
