@@ -60,13 +60,25 @@ void InvoiceMarks::clear(db::Transaction& transaction) const
 
 qint64 InvoiceMarks::mark(db::Transaction& transaction, InvoiceMarking marking) const
 {
-    clear(transaction);
-    db::Statement insert(transaction, QStringLiteral("insert into T_RE_MARK (USERNAME, EBENE, ID_RE) "
-                                                     "select cast(? as varchar(63)), cast(? as char(2)), K.ID_RE from ")
-                                          + invoiceTables(m_level).header + QStringLiteral(" K where ")
-                                          + markingCondition(m_level, marking));
-    insert.execute({m_user, levelCode()});
-    return insert.rowsAffected();
+    // Only the difference is written: the marks the command no longer selects go, the ones it
+    // adds come. Marking the same invoices again writes nothing (deleting and inserting every
+    // mark anew left one back version per row behind, which made repeated marking slow).
+    const QString header = invoiceTables(m_level).header;
+    const QString condition = QStringLiteral("(") + markingCondition(m_level, marking) + QStringLiteral(")");
+    db::Statement(transaction, QStringLiteral("delete from T_RE_MARK R where R.USERNAME = ? and R.EBENE = ? and not exists "
+                                              "(select 1 from ")
+                                   + header + QStringLiteral(" K where K.ID_RE = R.ID_RE and ") + condition
+                                   + QStringLiteral(")"))
+        .execute({m_user, levelCode()});
+    db::Statement(transaction, QStringLiteral("insert into T_RE_MARK (USERNAME, EBENE, ID_RE) "
+                                              "select cast(? as varchar(63)), cast(? as char(2)), K.ID_RE from ")
+                                   + header + QStringLiteral(" K where ") + condition
+                                   + QStringLiteral(" and not exists (select 1 from T_RE_MARK R where R.USERNAME = ? "
+                                                    "and R.EBENE = ? and R.ID_RE = K.ID_RE)"))
+        .execute({m_user, levelCode(), m_user, levelCode()});
+    db::Statement count(transaction, QStringLiteral("select count(*) from T_RE_MARK where USERNAME = ? and EBENE = ?"));
+    db::ResultSet rows = count.open({m_user, levelCode()});
+    return rows.next() ? rows.value(0).toInt64() : 0;
 }
 
 void InvoiceMarks::store(db::Transaction& transaction, const QList<qint64>& invoiceIds) const

@@ -25,7 +25,7 @@ enum class InvoiceMarking {
 
 // The marks of the invoice list are the user's own (table T_RE_MARK): one user's marking never
 // changes another user's marks. A marking command replaces the user's marks of the level with
-// the invoices it selects, in two statements whatever the number of invoices.
+// the invoices it selects, in a few set-based statements whatever the number of invoices.
 class InvoiceMarks {
 public:
     InvoiceMarks(InvoiceLevel level, QString user);

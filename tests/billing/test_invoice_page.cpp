@@ -71,7 +71,7 @@ protected:
     test::BillingData data{db()};
     test::TestAppContext context{db()};
     InvoiceResult draft, open;
-    InvoicePage page{context, InvoiceLevel::Member, InvoicePage::Owner{[] { return qint64(123); }, [] { return 7; }}};
+    InvoicePage page{context, InvoiceLevel::Member, InvoicePage::Owner{[] { return qint64(123); }, [] { return 7; }, {}}};
 };
 
 TEST_F(InvoicePageUi, ShowsTheMembersInvoicesByTheFilterButtons)
@@ -174,7 +174,7 @@ TEST(ClubInvoicePage, FilterButtonsFormOneGroup)
     // The federation edition's page of a club's invoices; its buttons exclude each other.
     test::TestDatabase database;
     test::TestAppContext context(database.db());
-    InvoicePage page(context, InvoiceLevel::Club, InvoicePage::Owner{[] { return qint64(7); }, [] { return 7; }});
+    InvoicePage page(context, InvoiceLevel::Club, InvoicePage::Owner{[] { return qint64(7); }, [] { return 7; }, {}});
     page.enter();
     EXPECT_TRUE(page.grid()->CD().isOpen());
     page.grid()->UB(2)->click();

@@ -171,7 +171,7 @@ TEST_F(PositionOrder, TheTemplateWindowAndTheSortMenu)
     }
 
     // The member page's sort menu orders the current draft by it.
-    InvoicePage page(context, InvoiceLevel::Member, InvoicePage::Owner{[] { return qint64(123); }, [] { return 7; }});
+    InvoicePage page(context, InvoiceLevel::Member, InvoicePage::Owner{[] { return qint64(123); }, [] { return 7; }, {}});
     page.enter();
     ASSERT_TRUE(page.grid()->CD().locate(QStringLiteral("ID_RE"), Value(invoice)));
     page.action(QStringLiteral("aktuelle &Einzelrechnung nach Vorlage sortieren"))->trigger();

@@ -446,7 +446,7 @@ QWidget* TfMitgliedMask::buildPaymentsPage()
     auto* page = new QTabWidget;
     page->setObjectName(QStringLiteral("PC_Zahlungen"));
     m_invoicePage = new InvoicePage(m_context, InvoiceLevel::Member,
-                                    InvoicePage::Owner{[this] { return m_idMg; }, [this] { return m_idVe; }});
+                                    InvoicePage::Owner{[this] { return m_idMg; }, [this] { return m_idVe; }, {}});
     page->addTab(m_invoicePage, QStringLiteral("Rechnungen"));
     return page;
 }
