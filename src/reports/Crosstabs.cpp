@@ -119,11 +119,11 @@ QStringList BuildCrosstab(db::Transaction& transaction, TADBs& temp, bool federa
     if (invoices)
         fields.push_back(field(QStringLiteral("RENR"), Value::Type::Text, 40));
     const int firstAmount = int(fields.size());
-    for (const QString& name : amountColumns(readAll(transaction, queries.columns), queries.keyField, prefix))
+    for (const QString& name : amountColumns(readAll(transaction, queries.columns, queries.params), queries.keyField, prefix))
         fields.push_back(field(name, Value::Type::Money));
 
     // The rows with their amounts at 0; a row is found by its key (and invoice number and name).
-    const RecordData rows = readAll(transaction, queries.rows);
+    const RecordData rows = readAll(transaction, queries.rows, queries.params);
     auto nameOf = [federation](const RecordData& data, const VarArray& row) {
         QString name = textOf(data, row, QStringLiteral("NAME"));
         if (!federation)
@@ -164,7 +164,7 @@ QStringList BuildCrosstab(db::Transaction& transaction, TADBs& temp, bool federa
     }
 
     // The amounts: each data row sets its column of its table row.
-    const RecordData data = readAll(transaction, queries.data);
+    const RecordData data = readAll(transaction, queries.data, queries.params);
     QStringList problems;
     const qint64 total = qint64(data.rows.size());
     qint64 done = 0;
@@ -224,16 +224,23 @@ QStringList BuildInvoiceCrosstab(db::Transaction& transaction, TADBs& temp, int 
         marks << QStringLiteral("?");
         params.push_back(status);
     }
-    params.push_back(from);
-    params.push_back(to);
+    QString period;
+    if (from.isValid()) {
+        period += QStringLiteral(" and K.%1 >= ?").arg(date);
+        params.push_back(from);
+    }
+    if (to.isValid()) {
+        period += QStringLiteral(" and K.%1 <= ?").arg(date);
+        params.push_back(to);
+    }
     const RecordData invoices = readAll(
         transaction,
         QStringLiteral("select distinct K.ID_MG, K.ID_RE, M.ANREDE, K.NAME, K.VORNAME, M.MNR, M.STRASSE, M.PLZ, M.ORT, "
                        "K.RENR, K.MAHN1GEB, K.MAHN2GEB, M.ID_VE, V.VNR from T_VE_REKOPF K "
                        "left join T_MITGL M on K.ID_MG = M.ID_MG left join T_VEREINE V on V.ID_VE = K.ID_ABS "
-                       "where K.ID_ABS = ? and K.STATUS in (%1) and K.%2 between ? and ? "
+                       "where K.ID_ABS = ? and K.STATUS in (%1)%2 "
                        "order by K.ID_MG, K.NAME, K.VORNAME, K.RENR")
-            .arg(marks.join(QStringLiteral(", ")), date),
+            .arg(marks.join(QStringLiteral(", ")), period),
         params);
     QSet<qint64> invoiceKeys;
     for (const VarArray& row : invoices.rows)
@@ -369,7 +376,11 @@ void runCrosstab(AppContext& context, bool showAlways, const std::function<QStri
 void GetKreuztab(AppContext& context, const QString& sql_cols, const QString& sql_rows, const QString& sql_data,
                  const QString& spalte, const QString& typ)
 {
-    const CrosstabQueries queries{sql_cols, sql_rows, sql_data, spalte, typ};
+    GetKreuztab(context, CrosstabQueries{sql_cols, sql_rows, sql_data, spalte, typ, {}});
+}
+
+void GetKreuztab(AppContext& context, const CrosstabQueries& queries)
+{
     const bool federation = context.state().vVerband;
     runCrosstab(context, false, [&](db::Transaction& t, const CrosstabProgress& progress) {
         return BuildCrosstab(t, context.tempTables(), federation, queries, progress);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/Value.h"
+#include "foundation/db/Statement.h"
 
 #include <QDate>
 #include <QString>
@@ -29,6 +30,7 @@ struct CrosstabQueries {
     QString data;     // the row fields, `keyField` and BETRAG, ordered by the table rows
     QString keyField; // ID_KA (cost types) or another key (accounts)
     QString type;     // "R": the invoice number RENR is part of the row
+    db::Params params; // bound to each of the three selects (they share their conditions)
 };
 
 // Builds TEMP from the three selects on the transaction's database. `federation`: rows are
@@ -41,7 +43,8 @@ QStringList BuildCrosstab(db::Transaction& transaction, TADBs& temp, bool federa
 // The member invoices of a club: one row per invoice with the member's address, plots
 // ("12/a; 14") and their area, and one column per cost type occurring in the invoices, the
 // amounts of its positions summed. `statuses` are the invoice status letters, `dateField`
-// one of DRUCKDATUM, ZAHLZIEL, DATUM (anything else is refused), the period inclusive.
+// one of DRUCKDATUM, ZAHLZIEL, DATUM (anything else is refused), the period inclusive (an
+// invalid date leaves that end open).
 // Returns the messages of positions whose invoice row is missing.
 QStringList BuildInvoiceCrosstab(db::Transaction& transaction, TADBs& temp, int idVe,
                                  const QStringList& statuses, const QString& dateField, const QDate& from,
@@ -55,6 +58,8 @@ QStringList ParseStatusList(const QString& statuses);
 // also after a failure). Failures are shown; nothing is thrown.
 void GetKreuztab(AppContext& context, const QString& sql_cols, const QString& sql_rows, const QString& sql_data,
                  const QString& spalte, const QString& typ);
+// The same with bound values for the selects.
+void GetKreuztab(AppContext& context, const CrosstabQueries& queries);
 void GetKreuztab_RE(AppContext& context, const QString& status, const QString& datname, const QDate& dvon,
                     const QDate& dbis);
 

@@ -12,7 +12,11 @@
 #include "foundation/forms/FormBinding.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
+#include "billing/ui/TfReCrossTabDlg.h"
 #include "billing/ui/TfRechnungen.h"
+#include "ModalDialogs.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/app/WindowRegistry.h"
 #include "foundation/grid/ui/TfrTabG.h"
 
@@ -21,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -178,6 +183,62 @@ TEST_F(InvoiceListWindow, PositionsMoveFromTheListAndTheButtonsAreRemembered)
     go(again, first.idRe);
     again.frTab()->UB(8)->click(); // the last invoice worked on
     EXPECT_EQ(again.frTab()->CD().value(QStringLiteral("ID_RE")).toInt64(), second.idRe);
+}
+
+TEST_F(InvoiceListWindow, EvaluationsShowTheirTablesAndTheReportListsWaitForTheirDefinitions)
+{
+    TfRechnungen list(context);
+    // The crosstab of the current club's invoices of this year by invoice date, as sums.
+    test::answerModal<TfReCrossTabDlg>([](TfReCrossTabDlg& dialog) {
+        dialog.EVon()->setDate(QDate(2024, 1, 1));
+        dialog.EBis()->setDate(QDate(2024, 12, 31));
+        dialog.dateButton(QStringLiteral("DATUM"))->setChecked(true);
+        dialog.cbAsSumme()->setChecked(true);
+        dialog.accept();
+    });
+    list.action(QStringLiteral("Rechnungsübersicht als Kreuztabelle (nur aktueller Verein)"))->trigger();
+    EXPECT_TRUE(context.scriptedPrompter().messages().isEmpty());
+    EXPECT_EQ(context.shownTempTables, QStringList{QStringLiteral("TEMP")});
+    RecordData table = context.tempTables().readQuery(QStringLiteral("select ID_MG, KO_4010 from TEMP order by ID_MG"));
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[0][1].toMoney(), money("52.00")) << "the invoice's two positions of one account";
+    EXPECT_EQ(table.rows[1][1].toMoney(), money("45.50"));
+
+    // Cancelled: nothing is shown.
+    context.shownTempTables.clear();
+    test::answerModal<TfReCrossTabDlg>([](TfReCrossTabDlg& dialog) { dialog.reject(); });
+    list.action(QStringLiteral("Rechnungsexport für Serienbrief"))->trigger();
+    EXPECT_TRUE(context.shownTempTables.isEmpty());
+
+    // The export for serial letters: one row per member invoice with the address.
+    test::answerModal<TfReCrossTabDlg>([](TfReCrossTabDlg& dialog) {
+        EXPECT_TRUE(dialog.cbAsSumme()->isHidden());
+        dialog.EVon()->setDate(QDate(2024, 1, 1));
+        dialog.EBis()->setDate(QDate(2024, 12, 31));
+        dialog.dateButton(QStringLiteral("DATUM"))->setChecked(true);
+        dialog.accept();
+    });
+    list.action(QStringLiteral("Rechnungsexport für Serienbrief"))->trigger();
+    EXPECT_TRUE(context.scriptedPrompter().messages().isEmpty());
+    EXPECT_EQ(context.shownTempTables, QStringList{QStringLiteral("TEMP")});
+    table = context.tempTables().readQuery(QStringLiteral("select ID_RE, STRASSE from TEMP order by ID_RE"));
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[0][1].toString(), QStringLiteral("Gartenstraße 5"));
+
+    // Without a current club there is nothing to evaluate.
+    list.clubSynchro(0);
+    context.shownTempTables.clear();
+    list.action(QStringLiteral("Rechnungsübersicht als Kreuztabelle (nur aktueller Verein)"))->trigger();
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, QStringLiteral("Bitte wählen Sie erst einen Verein aus."));
+    EXPECT_TRUE(context.shownTempTables.isEmpty());
+
+    // The lists printed through report definitions are there, not yet usable.
+    for (const char* caption : {"&Offene Rechnungen", "Offene Rechnungen mit &Teilzahlungen", "Jahresübersicht  gesamt",
+                                "Jahresübersicht  einzeln", "sortiert nach MNR", "sortiert nach Garten"}) {
+        QAction* entry = list.action(QString::fromUtf8(caption));
+        ASSERT_NE(entry, nullptr) << caption;
+        EXPECT_FALSE(entry->isEnabled()) << caption;
+    }
 }
 
 TEST_F(InvoiceListWindow, IsRegisteredUnderTheMenuKey)

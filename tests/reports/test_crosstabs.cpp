@@ -142,6 +142,15 @@ TEST_F(Crosstabs, InvoicesOfAClubSumTheirPositionsPerCostType)
     EXPECT_DOUBLE_EQ(cell(table, 1, "FLAECHE").toDouble(), 0);
     EXPECT_EQ(cell(table, 1, "KA_12").toMoney(), Money::fromInt(40));
 
+    // An empty end of the period leaves that end open.
+    for (const auto& [from, to, count] : {std::tuple{QDate(), QDate(2024, 3, 1), 1u}, std::tuple{QDate(2024, 3, 2), QDate(), 1u},
+                                          std::tuple{QDate(), QDate(), 2u}}) {
+        UnitOfWork::read(db(), [&](db::Transaction& t) {
+            return BuildInvoiceCrosstab(t, context.tempTables(), 7, {"E", "O"}, "DRUCKDATUM", from, to);
+        });
+        EXPECT_EQ(temp(context).rows.size(), count) << from.toString().toStdString() << " - " << to.toString().toStdString();
+    }
+
     // Only status letters and the three date columns reach the select.
     for (const auto& [status, field] : {std::pair{"'E') or (1=1", "DRUCKDATUM"}, std::pair{"'E'", "DATUM or 1=1"},
                                         std::pair{"E", "DATUM"}}) {

@@ -3,6 +3,7 @@
 #include "billing/InvoiceEdits.h"
 #include "billing/ui/BoundGrid.h"
 #include "billing/ui/PositionSortMenu.h"
+#include "billing/ui/TfReCrossTabDlg.h"
 #include "billing/ui/TfRechnungMG.h"
 #include "bookkeeping/BookkeepingModule.h"
 
@@ -290,10 +291,10 @@ void TfRechnungen::buildFunctionMenu()
     addEntry(m, QStringLiteral("Status bei markierten Rechnungen auf \"Z\" setzen, Sollstellung zurücksetzen"),
              [this] { marked2Reset(); });
     m->addSeparator();
-    // The overviews come with the invoice evaluations, which are not built.
-    addDisabled(m, m_level == InvoiceLevel::Member ? QStringLiteral("Rechnungsübersicht als Kreuztabelle (nur aktueller Verein)")
-                                                   : QStringLiteral("Rechnungsübersicht als Kreuztabelle"));
-    addDisabled(m, QStringLiteral("Rechnungsexport für Serienbrief"));
+    addEntry(m, m_level == InvoiceLevel::Member ? QStringLiteral("Rechnungsübersicht als Kreuztabelle (nur aktueller Verein)")
+                                                : QStringLiteral("Rechnungsübersicht als Kreuztabelle"),
+             [this] { showCrosstab(); });
+    addEntry(m, QStringLiteral("Rechnungsexport für Serienbrief"), [this] { exportForSerialLetters(); });
 }
 
 void TfRechnungen::buildPrintMenu()
@@ -312,6 +313,16 @@ void TfRechnungen::buildPrintMenu()
                                 "Markierte Rechnungen als PDF-Dateien exportieren", "Markierte Rechnungen per E-Mail versenden",
                                 "Mahnungen drucken", "Offene-Posten-Liste"})
         addDisabled(print, QString::fromUtf8(caption));
+    // The evaluations printed through report definitions the program does not ship yet.
+    print->addSeparator();
+    addDisabled(print, QStringLiteral("&Offene Rechnungen"));
+    addDisabled(print, QStringLiteral("Offene Rechnungen mit &Teilzahlungen"));
+    addDisabled(print, QStringLiteral("Jahresübersicht  gesamt"));
+    QMenu* single = print->addMenu(QStringLiteral("Jahresübersicht  einzeln"));
+    addDisabled(single, QStringLiteral("sortiert nach MNR"));
+    addDisabled(single, QStringLiteral("sortiert nach Garten"));
+    single->menuAction()->setEnabled(false);
+    m_actions << single->menuAction();
     m_frame->btPrint()->setVisible(true);
 }
 
@@ -688,6 +699,39 @@ void TfRechnungen::newManualInvoice()
     if (m_year->value() != QDate::currentDate().year())
         m_context.prompter().information(QStringLiteral("Rechnung im akt. Geschäftsjahr erzeugt"));
     OeffneRechnungskopf();
+}
+
+void TfRechnungen::showCrosstab()
+{
+    if (m_level == InvoiceLevel::Member && m_club <= 0) {
+        m_context.prompter().information(QStringLiteral("Bitte wählen Sie erst einen Verein aus."));
+        return;
+    }
+    const std::optional<InvoiceCrosstabChoice> choice = ChooseInvoiceCrosstab(m_context.prompter(), true, this);
+    if (!choice)
+        return;
+    // The federation sends its invoices as 1, a club as itself.
+    const int sender = m_level == InvoiceLevel::Club ? 1 : m_club;
+    CrosstabQueries queries;
+    try {
+        queries = InvoiceCrosstabQueries(m_level, sender, *choice);
+    } catch (const std::exception& e) {
+        m_context.prompter().error(userMessage(e));
+        return;
+    }
+    GetKreuztab(m_context, queries);
+}
+
+void TfRechnungen::exportForSerialLetters()
+{
+    if (m_level == InvoiceLevel::Member && m_club <= 0) {
+        m_context.prompter().information(QStringLiteral("Bitte wählen Sie erst einen Verein aus."));
+        return;
+    }
+    const std::optional<InvoiceCrosstabChoice> choice = ChooseInvoiceCrosstab(m_context.prompter(), false, this);
+    if (!choice)
+        return;
+    GetKreuztab_RE(m_context, InvoiceStatusList(choice->statuses), choice->dateField, choice->from, choice->to);
 }
 
 void TfRechnungen::goToLastInvoice()

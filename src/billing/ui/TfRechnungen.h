@@ -78,6 +78,10 @@ public slots:
     void goToLastInvoice();
     void OeffneRechnungskopf();
     void movePosition(int direction);
+    // The invoices of a period as a crosstab of amounts per account, and the member invoices
+    // of the current club with their addresses for serial letters (universal table window).
+    void showCrosstab();
+    void exportForSerialLetters();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
