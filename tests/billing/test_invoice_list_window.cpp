@@ -5,7 +5,11 @@
 #include "BillingTestSupport.h"
 #include "TestAppContext.h"
 
+#include "billing/InvoiceEdits.h"
 #include "billing/InvoiceWriter.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/pickers/TDM_QEL_SEL.h"
 #include "billing/ui/InvoiceWindows.h"
 #include "billing/ui/TfREPOS_Mask.h"
 #include "billing/ui/TfRechnungMG.h"
@@ -22,6 +26,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -330,6 +335,100 @@ TEST_F(InvoiceFormTest, TheListOpensTheFormOnADoubleClickAndKeepsTheMarks)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(list.frTab()->markedKeys(QStringLiteral("ID_RE")).size(), 2);
     EXPECT_EQ(list.frTab()->CD().value(QStringLiteral("ID_RE")).toInt64(), second.idRe);
+}
+
+// The picker as a user who chooses the row with the given key (0: closes it without choosing);
+// it records the request it was shown.
+class ChoosingKey : public Chooser {
+public:
+    qint64 key = 0;
+    PickRequest shown;
+    bool choose(db::Database& database, const QString&, const PickRequest& request, PickedRows& rows) override
+    {
+        shown = request;
+        const RecordData data = UnitOfWork::read(database, [&](db::Transaction& t) { return readQuery(t, request.sql, request.params); });
+        for (const VarArray& row : data.rows) {
+            if (row[0].toInt64() != key)
+                continue;
+            VarArray picked;
+            for (const QString& field : request.fieldList)
+                for (size_t i = 0; i < data.fields.size(); ++i)
+                    if (data.fields[i].name.compare(field, Qt::CaseInsensitive) == 0)
+                        picked.push_back(row[i]);
+            rows.push_back(picked);
+        }
+        return !rows.empty();
+    }
+};
+
+TEST_F(InvoiceFormTest, AnInvoiceWithoutRecipientGetsAMemberOfItsClubOrAClub)
+{
+    auto owned = std::make_unique<ChoosingKey>();
+    ChoosingKey& user = *owned;
+    TDM_QEL_SEL pickers(db(), context.state(), std::move(owned));
+    context.pickersOverride = &pickers;
+    ExecuteIBSQL(db(), QStringLiteral("update T_MITGL set NAME = 'Weiß', VORNAME = 'Jürgen', ZAHLART = 'Lastschrift', "
+                                      "ZAHLUNGSMODUS = 'H', STRASSE = 'Lindenallee 3' where ID_MG = 124"));
+    // A recipient is chosen only where there is none.
+    {
+        TfRechnungMG form(context, first.idRe);
+        EXPECT_TRUE(form.recipientButton()->isHidden());
+    }
+
+    // A manual invoice of club 7, while club 8 is the current one: the member comes from club 7.
+    const qint64 manual = UnitOfWork::run(db(), [](db::Transaction& t) {
+        return InvoiceEdits::createManualInvoice(t, InvoiceLevel::Member, 7, Today);
+    });
+    context.state().pID_VE = 8;
+    TfRechnungMG form(context, manual);
+    EXPECT_FALSE(form.recipientButton()->isHidden());
+    EXPECT_EQ(form.recipientButton()->text(), QStringLiteral("Empfänger auswählen"));
+    user.key = 0;
+    form.recipientButton()->click();
+    EXPECT_TRUE(form.binding().value(QStringLiteral("ID_MG")).isEmpty()) << "closed without choosing";
+    EXPECT_EQ(user.shown.params, (db::Params{Value(7)}));
+    user.key = 124;
+    form.recipientButton()->click();
+    EXPECT_EQ(form.recipientName()->text(), QStringLiteral("Weiß, Jürgen"));
+    EXPECT_TRUE(form.recipientButton()->isHidden());
+    form.binding().setValue(QStringLiteral("RENR"), QStringLiteral("M-1"));
+    form.okCancel()->OKBtn()->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted) << context.scriptedPrompter().lastMessage().text.toStdString();
+    const RecordData header = UnitOfWork::read(db(), [&](db::Transaction& t) {
+        return readQuery(t, QStringLiteral("select ID_MG, NAME, VORNAME, STRASSE, ZA, ZM from T_VE_REKOPF where ID_RE = ?"), {manual});
+    });
+    ASSERT_EQ(header.rows.size(), 1u);
+    QStringList values;
+    for (const Value& v : header.rows[0])
+        values << v.toString().trimmed();
+    EXPECT_EQ(values, (QStringList{"124", "Weiß", "Jürgen", "Lindenallee 3", "L", "H"}));
+
+    // The federation's manual invoice gets a club, with that club's board in the box.
+    ExecuteIBSQL(db(), QStringLiteral("update T_VEREINE set ZAHLART = 'Überweisung' where ID_VE = 8"));
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_VORSTAND (ID_VE, ID_MG, FUNKTION, AKTIV) values (8, 200, 'Kassierer', 'J')"));
+    const qint64 federation = UnitOfWork::run(db(), [](db::Transaction& t) {
+        return InvoiceEdits::createManualInvoice(t, InvoiceLevel::Club, 1, Today);
+    });
+    TfRechnungVE clubForm(context, federation);
+    EXPECT_FALSE(clubForm.recipientButton()->isHidden());
+    EXPECT_EQ(clubForm.VSTBox()->count(), 0);
+    user.key = 8;
+    clubForm.recipientButton()->click();
+    EXPECT_EQ(clubForm.recipientName()->text(), QStringLiteral("KGV 8"));
+    EXPECT_EQ(clubForm.binding().value(QStringLiteral("ID_VE")).toInt64(), 8);
+    EXPECT_EQ(clubForm.binding().value(QStringLiteral("NAME")).toString(), QStringLiteral("Kleingärtnerverein 8 e.V."));
+    EXPECT_EQ(clubForm.binding().value(QStringLiteral("ZA")).toString(), QStringLiteral("Ü"));
+    EXPECT_EQ(clubForm.VSTBox()->count(), 1);
+    EXPECT_TRUE(clubForm.recipientButton()->isHidden());
+
+    // Without any club to choose from, the user is told.
+    const qint64 orphan = UnitOfWork::run(db(), [](db::Transaction& t) {
+        return InvoiceEdits::createManualInvoice(t, InvoiceLevel::Member, 0, Today);
+    });
+    context.state().pID_VE = 0;
+    TfRechnungMG none(context, orphan);
+    none.recipientButton()->click();
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, QStringLiteral("Kein aktueller Verein gewählt"));
 }
 
 } // namespace

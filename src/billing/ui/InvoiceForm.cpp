@@ -9,6 +9,7 @@
 
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/app/AppContext.h"
+#include "foundation/config/AppState.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
 #include "foundation/db/ResultSet.h"
@@ -18,6 +19,7 @@
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/pickers/TDM_QEL_SEL.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
@@ -181,6 +183,11 @@ void InvoiceForm::buildUi()
         kinds << QStringLiteral("Ratenzahler");
     toForm->addRow(QStringLiteral("Zahlungsart:"), b.bind(letterBox(to, kinds), QStringLiteral("ZA"), ComboStores::Data));
     addRecipientExtras(*toForm);
+    m_chooseRecipient = new QPushButton(QStringLiteral("Empfänger auswählen"), to);
+    m_chooseRecipient->setToolTip(m_level == InvoiceLevel::Member ? QStringLiteral("Mitglied als Rechnungsempfänger auswählen")
+                                                                  : QStringLiteral("Verein als Rechnungsempfänger auswählen"));
+    toForm->addRow(m_chooseRecipient);
+    connect(m_chooseRecipient, &QPushButton::clicked, this, [this] { chooseRecipient(); });
     top->addWidget(to);
 
     auto* fees = new QVBoxLayout;
@@ -265,6 +272,7 @@ void InvoiceForm::applyRules()
     const InvoiceFormHeader header{status, money("SUMME"), money("OSUMME"), money("MAHN1GEB"), money("MAHN2GEB"),
                                    money("MAHN1BEZ"), money("MAHN2BEZ")};
     m_state->setText(invoiceStateName(status));
+    m_chooseRecipient->setVisible(m_binding->value(invoiceTables(m_level).recipientColumn).toInt64() <= 0);
     m_positionsReadOnly = invoicePositionsReadOnly(m_level, header);
     m_positions->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const char* name : {"insert", "delete", "edit"})
@@ -337,6 +345,61 @@ void InvoiceForm::removeFee(int reminder)
         InvoiceEdits::removeReminderFee(t, m_level, m_idRe, reminder);
     }, m_context.prompter());
     reloadHeader();
+}
+
+void InvoiceForm::chooseRecipient()
+{
+    TDM_QEL_SEL* pickers = m_context.pickers();
+    if (!pickers)
+        return;
+    FormBinding& b = *m_binding;
+    // The payment kind is stored by its first letter, as the invoice runs store it.
+    const auto letter = [](const QString& text) {
+        const QString first = text.trimmed().left(1).toUpper();
+        return first.isEmpty() ? Value() : Value(first);
+    };
+    const auto textOrNull = [](const QString& text) { return text.trimmed().isEmpty() ? Value() : Value(text.trimmed()); };
+    try {
+        if (m_level == InvoiceLevel::Member) {
+            // A member of the club that sends the invoice, which need not be the current one.
+            const qint64 sender = b.value(QStringLiteral("ID_ABS")).toInt64();
+            const int club = sender > 0 ? int(sender) : m_context.state().pID_VE;
+            if (club <= 0) {
+                m_context.prompter().error(QStringLiteral("Kein aktueller Verein gewählt"));
+                return;
+            }
+            ReRecMG chosen;
+            if (pickers->GET_REREC_MG(club, chosen) != TDM_QEL_SEL::Chosen)
+                return;
+            b.setValue(QStringLiteral("ID_MG"), chosen.ID_MG);
+            b.setValue(QStringLiteral("ANREDE"), textOrNull(chosen.ANREDE));
+            b.setValue(QStringLiteral("NAME"), textOrNull(chosen.NAME));
+            b.setValue(QStringLiteral("VORNAME"), textOrNull(chosen.VORNAME));
+            b.setValue(QStringLiteral("STRASSE"), textOrNull(chosen.STRASSE));
+            b.setValue(QStringLiteral("PLZ"), textOrNull(chosen.PLZ));
+            b.setValue(QStringLiteral("ORT"), textOrNull(chosen.ORT));
+            b.setValue(QStringLiteral("ZA"), letter(chosen.ZAHLART));
+            b.setValue(QStringLiteral("ZM"), textOrNull(chosen.ZAHLUNGSMODUS));
+        } else {
+            ReRecVE chosen;
+            if (pickers->GET_REREC_VE(chosen) != TDM_QEL_SEL::Chosen)
+                return;
+            b.setValue(QStringLiteral("ID_VE"), chosen.ID_VE);
+            b.setValue(QStringLiteral("ANREDE"), textOrNull(chosen.RANREDE));
+            b.setValue(QStringLiteral("NAME"), textOrNull(chosen.NAME));
+            b.setValue(QStringLiteral("STRASSE"), textOrNull(chosen.STRASSE));
+            b.setValue(QStringLiteral("PLZ"), textOrNull(chosen.PLZ));
+            b.setValue(QStringLiteral("ORT"), textOrNull(chosen.ORT));
+            b.setValue(QStringLiteral("ZA"), letter(chosen.ZAHLART));
+            b.setValue(QStringLiteral("ZM"), textOrNull(chosen.ZAHLUNGSMODUS));
+        }
+    } catch (const std::exception& e) {
+        m_context.prompter().error(userMessage(e));
+        return;
+    }
+    loadRecipientName();
+    applyRules();
+    recipientChosen();
 }
 
 int InvoiceForm::runPositionDialog()

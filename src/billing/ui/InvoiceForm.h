@@ -44,6 +44,7 @@ public:
     QLabel* stateLabel() const { return m_state; }
     QPushButton* feeButton(int reminder) const { return reminder == 2 ? m_fee2 : m_fee1; }
     QPushButton* paymentButton() const { return m_payment; }
+    QPushButton* recipientButton() const { return m_chooseRecipient; }
     TfrmOkCancel* okCancel() const { return m_okCancel; }
     bool positionsReadOnly() const { return m_positionsReadOnly; }
     void setPositionDialogRunner(PositionDialogRunner runner) { m_runDialog = std::move(runner); }
@@ -57,11 +58,16 @@ public slots:
     void editPosition();
     void deletePosition();
     void movePosition(int direction);
+    // "Empfänger auswählen": an invoice without recipient gets a member of its club (a club,
+    // for the federation's invoices) with address and payment kind and mode.
+    void chooseRecipient();
 
 protected:
     InvoiceForm(AppContext& context, InvoiceLevel level, qint64 idRe, QWidget* parent);
     // The level's own additions below the recipient group (the club invoice's board box).
     virtual void addRecipientExtras(QFormLayout&) {}
+    // After "Empfänger auswählen" wrote a recipient into the header.
+    virtual void recipientChosen() {}
     // Reads the header and positions and applies the activation rules.
     void activate();
     void reject() override;
@@ -90,6 +96,7 @@ private:
     QPushButton* m_fee1 = nullptr;
     QPushButton* m_fee2 = nullptr;
     QPushButton* m_payment = nullptr;
+    QPushButton* m_chooseRecipient = nullptr;
     QPushButton* m_totals = nullptr;
     TfrmOkCancel* m_okCancel = nullptr;
     PositionDialogRunner m_runDialog;

@@ -24,6 +24,8 @@ public:
 
 protected:
     void addRecipientExtras(QFormLayout& form) override;
+    // The board box lists the chosen club's board.
+    void recipientChosen() override { fillBoard(); }
 
 private:
     void fillBoard();
