@@ -65,11 +65,12 @@ QStringList bookkeepingAccounts(AppContext& context)
     if (!books || !context.connectBookkeeping())
         return accounts;
     try {
-        db::Transaction t(books->FB(), db::Transaction::Mode::ReadOnly);
-        db::Statement select(t, QStringLiteral("select KONTO from T_KONTEN where ART in ('E', 'A') and JAHR = ? order by KONTO"));
-        db::ResultSet rows = select.open({qint64(context.businessYear())});
-        while (rows.next())
-            accounts << rows.value(0).toString();
+        UnitOfWork::read(books->FB(), [&](db::Transaction& t) {
+            db::Statement select(t, QStringLiteral("select KONTO from T_KONTEN where ART in ('E', 'A') and JAHR = ? order by KONTO"));
+            db::ResultSet rows = select.open({qint64(context.businessYear())});
+            while (rows.next())
+                accounts << rows.value(0).toString();
+        });
     } catch (const std::exception&) {
         // Without the accounts the account is typed.
     }
@@ -212,6 +213,8 @@ void InvoiceForm::buildUi()
     connect(m_totals, &QPushButton::clicked, this, [this] { recomputeTotals(); });
     fees->addWidget(m_totals);
     m_payment = new QPushButton(QStringLiteral("Zahlungseingang"), this);
+    if (m_level == InvoiceLevel::Member)
+        m_payment->setToolTip(QStringLiteral("ZE nur bei Rechnungen des aktuellen Vereins möglich"));
     // Payments received are booked by the payments dialog, which is not built.
     m_payment->setEnabled(false);
     fees->addWidget(m_payment);
@@ -254,12 +257,13 @@ void InvoiceForm::loadRecipientName()
     const qint64 recipient = m_binding->value(invoiceTables(m_level).recipientColumn).toInt64();
     QString name;
     try {
-        db::Transaction t(m_context.mainDatabase(), db::Transaction::Mode::ReadOnly);
-        db::Statement select(t, member ? QStringLiteral("select NAME || ', ' || VORNAME from T_MITGL where ID_MG = ?")
-                                       : QStringLiteral("select VEREIN from T_VEREINE where ID_VE = ?"));
-        db::ResultSet row = select.open({recipient});
-        if (row.next())
-            name = row.value(0).toString();
+        UnitOfWork::read(m_context.mainDatabase(), [&](db::Transaction& t) {
+            db::Statement select(t, member ? QStringLiteral("select NAME || ', ' || VORNAME from T_MITGL where ID_MG = ?")
+                                           : QStringLiteral("select VEREIN from T_VEREINE where ID_VE = ?"));
+            db::ResultSet row = select.open({recipient});
+            if (row.next())
+                name = row.value(0).toString();
+        });
     } catch (const std::exception&) {
     }
     m_recipient->setText(name);

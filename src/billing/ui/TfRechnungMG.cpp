@@ -40,18 +40,19 @@ void TfRechnungVE::fillBoard()
     m_boardRows.clear();
     const qint64 club = binding().value(QStringLiteral("ID_VE")).toInt64();
     runGuarded([&] {
-        db::Transaction t(m_context.mainDatabase(), db::Transaction::Mode::ReadOnly);
-        db::Statement select(t, QStringLiteral("select V.FUNKTION, M.ANREDE, M.NAME, M.VORNAME, M.STRASSE, M.PLZ, M.ORT "
-                                               "from T_VE_VORSTAND V left join T_MITGL M on M.ID_MG = V.ID_MG "
-                                               "where V.AKTIV = 'J' and V.ID_VE = ?"));
-        db::ResultSet rows = select.open({club});
-        while (rows.next()) {
-            QStringList row;
-            for (int i = 1; i <= 6; ++i)
-                row << rows.value(i).toString();
-            m_boardRows << row;
-            m_board->addItem(QStringLiteral("%1: %2, %3").arg(rows.value(0).toString(), row[1], row[2]));
-        }
+        UnitOfWork::read(m_context.mainDatabase(), [&](db::Transaction& t) {
+            db::Statement select(t, QStringLiteral("select V.FUNKTION, M.ANREDE, M.NAME, M.VORNAME, M.STRASSE, M.PLZ, M.ORT "
+                                                   "from T_VE_VORSTAND V left join T_MITGL M on M.ID_MG = V.ID_MG "
+                                                   "where V.AKTIV = 'J' and V.ID_VE = ?"));
+            db::ResultSet rows = select.open({club});
+            while (rows.next()) {
+                QStringList row;
+                for (int i = 1; i <= 6; ++i)
+                    row << rows.value(i).toString();
+                m_boardRows << row;
+                m_board->addItem(QStringLiteral("%1: %2, %3").arg(rows.value(0).toString(), row[1], row[2]));
+            }
+        });
     }, m_context.prompter());
     const QString name = binding().value(QStringLiteral("NAME")).toString();
     const QString first = binding().value(QStringLiteral("VORNAME")).toString();
