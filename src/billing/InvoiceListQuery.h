@@ -2,6 +2,7 @@
 
 #include "billing/InvoiceLevel.h"
 #include "foundation/db/Statement.h"
+#include "foundation/sql/BoundSelect.h"
 
 #include <QDate>
 #include <QString>
@@ -32,10 +33,7 @@ struct InvoiceListFilter {
 };
 
 // A select with its bound values.
-struct InvoiceListQuery {
-    QString sql;
-    db::Params params;
-};
+using InvoiceListQuery = BoundSelect;
 
 // The select of the header grid. Member level: the club invoices to members with the member
 // number (MNR) and the club (ID_VE); club level: the federation's invoices with the club's

@@ -2,6 +2,7 @@
 
 #include "foundation/core/Value.h"
 #include "foundation/db/Statement.h"
+#include "foundation/sql/BoundSelect.h"
 
 #include "foundation/data/MainDataModule.h"
 
@@ -14,10 +15,7 @@ namespace qel {
 namespace db { class Database; class Transaction; }
 
 // The member list's select as the frame runs it: the text and its bound values.
-struct ListQuery {
-    QString sql;
-    db::Params params;
-};
+using ListQuery = BoundSelect;
 
 // TfMitglieder.GetListSQL: the members of the club (none chosen or `alle`: of every club),
 // the archived ones in archive mode, otherwise the current ones. A member without archive

@@ -2,8 +2,8 @@
 
 #include "billing/InvoiceEdits.h"
 #include "billing/InvoiceFormRules.h"
+#include "billing/InvoiceListQuery.h"
 #include "billing/InvoiceStates.h"
-#include "billing/ui/BoundGrid.h"
 #include "billing/ui/TfREPOS_Mask.h"
 #include "bookkeeping/BookkeepingModule.h"
 
@@ -16,6 +16,7 @@
 #include "foundation/db/Statement.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/grid/GridTableModel.h"
+#include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -102,9 +103,9 @@ void InvoiceForm::activate()
     m_header = new TfrTabG(this);
     m_header->setVisible(false);
     const InvoiceTables& tables = invoiceTables(m_level);
-    openBoundGrid(*m_header, m_context,
+    OpenBoundGrid(*m_header, m_context,
                   [this, &tables] {
-                      return InvoiceListQuery{QStringLiteral("select * from %1 where ID_RE = ?").arg(tables.header), {Value(m_idRe)}};
+                      return BoundSelect{QStringLiteral("select * from %1 where ID_RE = ?").arg(tables.header), {Value(m_idRe)}};
                   },
                   tables.header, QString());
     if (m_header->CD().rowCount() == 0)
@@ -117,7 +118,7 @@ void InvoiceForm::activate()
         header.setField(i, def);
     }
     buildUi();
-    openBoundGrid(*m_positions, m_context, [this] { return invoicePositionsQuery(m_level, m_idRe); }, tables.positions,
+    OpenBoundGrid(*m_positions, m_context, [this] { return invoicePositionsQuery(m_level, m_idRe); }, tables.positions,
                   m_level == InvoiceLevel::Member ? QStringLiteral("VE_REPOS") : QStringLiteral("VB_REPOS"));
     // A position paid in full is drawn green.
     m_positions->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {

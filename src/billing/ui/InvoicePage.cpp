@@ -3,7 +3,6 @@
 #include "billing/InvoiceEdits.h"
 #include "billing/InvoiceNumber.h"
 #include "billing/InvoiceWriter.h"
-#include "billing/ui/BoundGrid.h"
 #include "billing/ui/PositionSortMenu.h"
 #include "billing/ui/TfRechnungMG.h"
 #include "bookkeeping/BookkeepingModule.h"
@@ -13,6 +12,7 @@
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
+#include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -184,17 +184,6 @@ void InvoicePage::enter()
         return;
     }
     const QString table = invoiceTables(m_level).header;
-    m_grid->setAfterOpenHandler([table](TfrTabG& f) {
-        f.CDAfterOpen();
-        RecordSet& set = f.CD();
-        for (int i = 0; i < set.fieldCount(); ++i) {
-            FieldDef def = set.field(i);
-            if (!def.readOnly && ReadOnlyColumns.contains(def.name, Qt::CaseInsensitive)) {
-                def.readOnly = true;
-                set.setField(i, def);
-            }
-        }
-    });
     const auto query = [this] {
         const InvoicePageFilter f = filter();
         return m_level == InvoiceLevel::Member ? memberInvoicesQuery(m_owner.idVe(), m_owner.recipient(), f)
@@ -202,8 +191,9 @@ void InvoicePage::enter()
     };
     try {
         WaitCursor wait;
-        openBoundGrid(*m_grid, m_context, query, table,
-                      m_level == InvoiceLevel::Member ? QStringLiteral("VE_REKOPF") : QStringLiteral("VE_RECHN_VEM"));
+        OpenBoundGrid(*m_grid, m_context, query, table,
+                      m_level == InvoiceLevel::Member ? QStringLiteral("VE_REKOPF") : QStringLiteral("VE_RECHN_VEM"),
+                      ReadOnlyColumns);
         m_opened = true;
     } catch (const Abort&) {
     } catch (const Error& e) {

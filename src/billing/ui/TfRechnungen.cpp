@@ -1,7 +1,6 @@
 #include "billing/ui/TfRechnungen.h"
 
 #include "billing/InvoiceEdits.h"
-#include "billing/ui/BoundGrid.h"
 #include "billing/ui/PositionSortMenu.h"
 #include "billing/ui/TfReCrossTabDlg.h"
 #include "billing/ui/TfRechnungMG.h"
@@ -14,6 +13,7 @@
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
+#include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -349,24 +349,12 @@ InvoiceListFilter TfRechnungen::filter() const
 void TfRechnungen::openGrid()
 {
     const QString table = invoiceTables(m_level).header;
-    m_frame->setAfterOpenHandler([table](TfrTabG& f) {
-        f.CDAfterOpen();
-        RecordSet& set = f.CD();
-        for (int i = 0; i < set.fieldCount(); ++i) {
-            FieldDef def = set.field(i);
-            const bool joined = !def.originTable.isEmpty() && def.originTable.compare(table, Qt::CaseInsensitive) != 0;
-            if (!def.readOnly && (joined || ReadOnlyColumns.contains(def.name, Qt::CaseInsensitive))) {
-                def.readOnly = true;
-                set.setField(i, def);
-            }
-        }
-    });
     m_frame->setBeforeCloseHandler([this](TfrTabG& f) {
         storeFilterButtons();
         f.CDBeforeClose();
     });
     m_frame->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet&) { loadPositions(); });
-    openBoundGrid(*m_frame, m_context, [this] { return invoiceListQuery(filter()); }, table, FormKey);
+    OpenBoundGrid(*m_frame, m_context, [this] { return invoiceListQuery(filter()); }, table, FormKey, ReadOnlyColumns);
     loadPositions();
 }
 
@@ -380,7 +368,7 @@ void TfRechnungen::loadPositions()
         if (m_positions->CD().isOpen() && !m_positions->CloseDataset())
             return;
         // The positions are shown here; they are edited in the invoice's form.
-        openBoundGrid(*m_positions, m_context, [this, id] { return invoicePositionsQuery(m_level, id); }, QString(),
+        OpenBoundGrid(*m_positions, m_context, [this, id] { return invoicePositionsQuery(m_level, id); }, QString(),
                       PositionsKey);
     } catch (const Error& e) {
         m_context.prompter().error(e.message());

@@ -6,6 +6,7 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
+#include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -43,8 +44,8 @@ ClubParcelsPage::~ClubParcelsPage()
 void ClubParcelsPage::enter()
 {
     try {
-        OpenListGrid(*m_frame, m_context, [this] { return ClubParcelsQuery(m_idVe); }, QStringLiteral("T_FLURST"),
-                     QStringLiteral("VE_FLURST"));
+        OpenBoundGrid(*m_frame, m_context, [this] { return ClubParcelsQuery(m_idVe); }, QStringLiteral("T_FLURST"),
+                      QStringLiteral("VE_FLURST"));
     } catch (const Abort&) {
     } catch (const Error& e) {
         m_context.prompter().error(e.message());

@@ -19,33 +19,6 @@ int RunDialog(const DialogRunner& runner, QDialog& dialog)
     return runner ? runner(dialog) : dialog.exec();
 }
 
-void OpenListGrid(TfrTabG& frame, AppContext& context, std::function<ListQuery()> query, const QString& table,
-                  const QString& layoutKey)
-{
-    frame.setLayoutStore(&context.layouts());
-    frame.setBeforeOpenHandler([query](TfrTabG& f) {
-        f.CDBeforeOpen();
-        if (auto* provider = dynamic_cast<SqlProvider*>(f.CD().provider())) {
-            const ListQuery q = query();
-            f.setSQLCmd(q.sql);
-            provider->setSql(q.sql, q.params);
-        }
-    });
-    frame.setAfterOpenHandler([table](TfrTabG& f) {
-        f.CDAfterOpen();
-        // A joined column that shares its name with one of the base table is not written either.
-        RecordSet& set = f.CD();
-        for (int i = 0; i < set.fieldCount(); ++i) {
-            FieldDef def = set.field(i);
-            if (!def.readOnly && !def.originTable.isEmpty() && def.originTable.compare(table, Qt::CaseInsensitive) != 0) {
-                def.readOnly = true;
-                set.setField(i, def);
-            }
-        }
-    });
-    frame.OpenIB(query().sql, table, layoutKey, context.state().CurrentUser, context.mainDatabase());
-}
-
 bool ReloadGridRow(TfrTabG& frame, AppContext& context, const QString& keyField, qint64 key, const ListQuery& row)
 {
     RecordSet& set = frame.CD();

@@ -19,12 +19,6 @@ class TfrTabG;
 using DialogRunner = std::function<int(QDialog& dialog)>;
 int RunDialog(const DialogRunner& runner, QDialog& dialog);
 
-// Opens a grid frame on a select with parameters: `query` gives the select at every opening
-// (so a refresh follows the current club), `table` the base table changes go to (empty: the
-// grid only shows), `layoutKey` the user's column layout. Columns of joined tables are read-only.
-void OpenListGrid(TfrTabG& frame, AppContext& context, std::function<ListQuery()> query, const QString& table,
-                  const QString& layoutKey);
-
 // Reads the row `key` of the frame again through the select (the joined values a form may have
 // changed), instead of the whole list. Errors are shown; false then.
 bool ReloadGridRow(TfrTabG& frame, AppContext& context, const QString& keyField, qint64 key, const ListQuery& row);

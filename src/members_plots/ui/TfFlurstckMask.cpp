@@ -10,6 +10,7 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
+#include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
@@ -320,16 +321,16 @@ void TfFlurstckMask::enterPage(int index)
         const qint64 id = m_idFl;
         switch (index) {
         case Pachtzinsverlauf:
-            OpenListGrid(*m_leases, m_context, [id] { return ParcelLeasesQuery(id); }, QStringLiteral("T_FLURST_PACHT"),
-                         QStringLiteral("FLURST_PACHT"));
+            OpenBoundGrid(*m_leases, m_context, [id] { return ParcelLeasesQuery(id); }, QStringLiteral("T_FLURST_PACHT"),
+                          QStringLiteral("FLURST_PACHT"));
             break;
         case Parzellen:
-            OpenListGrid(*m_plots, m_context, [id] { return ParcelPlotsQuery(id); }, QString(),
-                         QStringLiteral("FLURST_PARZ"));
+            OpenBoundGrid(*m_plots, m_context, [id] { return ParcelPlotsQuery(id); }, QString(),
+                          QStringLiteral("FLURST_PARZ"));
             break;
         case Verpaechter:
-            OpenListGrid(*m_lessors, m_context, [] { return AllLessorsQuery(); }, QStringLiteral("T_VERPACHT"),
-                         QStringLiteral("FLURST_VERPACHT"));
+            OpenBoundGrid(*m_lessors, m_context, [] { return AllLessorsQuery(); }, QStringLiteral("T_VERPACHT"),
+                          QStringLiteral("FLURST_VERPACHT"));
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
+#include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -35,8 +36,8 @@ TfFlurstuecke::TfFlurstuecke(AppContext& context, QWidget* parent) : QWidget(par
     setWindowTitle(QStringLiteral("Flurstücke"));
     setObjectName(QStringLiteral("fFlurstuecke"));
     buildUi();
-    OpenListGrid(*m_frame, m_context, [this] { return ParcelListQuery(m_context.state().pID_VE, m_all); },
-                 QStringLiteral("T_FLURST"), QStringLiteral("FLURSTUECKE"));
+    OpenBoundGrid(*m_frame, m_context, [this] { return ParcelListQuery(m_context.state().pID_VE, m_all); },
+                  QStringLiteral("T_FLURST"), QStringLiteral("FLURSTUECKE"));
     m_frame->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet& set) {
         m_context.state().pID_FL = int(set.value(F_ID_FL).toInt64());
     });

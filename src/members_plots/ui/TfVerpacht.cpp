@@ -12,6 +12,7 @@
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
+#include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -40,9 +41,9 @@ TfVerpacht::TfVerpacht(AppContext& context, QWidget* parent) : QWidget(parent), 
     setObjectName(QStringLiteral("fVerpacht"));
     m_chooseMonth = [this] { return ChooseMonth(this); };
     buildUi();
-    OpenListGrid(*m_frame, m_context,
-                 [this] { return LessorListQuery(m_context.mainDatabase(), m_context.state().pID_VE, m_all); },
-                 QStringLiteral("T_VERPACHT"), QStringLiteral("VERPACHT"));
+    OpenBoundGrid(*m_frame, m_context,
+                  [this] { return LessorListQuery(m_context.mainDatabase(), m_context.state().pID_VE, m_all); },
+                  QStringLiteral("T_VERPACHT"), QStringLiteral("VERPACHT"));
     m_frame->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet& set) {
         m_context.state().pID_VP = int(set.value(F_ID_VP).toInt64());
     });

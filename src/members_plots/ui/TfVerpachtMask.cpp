@@ -12,6 +12,7 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
+#include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -285,8 +286,8 @@ void TfVerpachtMask::pageChanged(int index)
         return;
     try {
         const qint64 id = m_idVp;
-        OpenListGrid(*m_parcels, m_context, [id] { return LessorParcelsQuery(id); }, QStringLiteral("T_FLURST"),
-                     QStringLiteral("VP_FLURST"));
+        OpenBoundGrid(*m_parcels, m_context, [id] { return LessorParcelsQuery(id); }, QStringLiteral("T_FLURST"),
+                      QStringLiteral("VP_FLURST"));
     } catch (const Abort&) {
     } catch (const Error& e) {
         m_context.prompter().error(e.message());
