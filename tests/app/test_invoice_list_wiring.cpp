@@ -69,8 +69,14 @@ TEST(InvoiceListWiring, TheEvaluationsOfTheInvoiceListOpenFromTheMenu)
         EXPECT_TRUE(errorsOf(fresh.prompter).isEmpty()) << qPrintable(errorsOf(fresh.prompter).join(u'\n'));
     }
 
-    for (const char* caption : {"&Offene Rechnungen", "Offene Rechnungen mit &Teilzahlungen", "Jahresübersicht  gesamt",
-                                "Jahresübersicht  einzeln", "sortiert nach MNR", "sortiert nach Garten"}) {
+    // The partial payments with the club's bookkeeping: none yet.
+    rows = -1;
+    list->action(QStringLiteral("Offene Rechnungen mit &Teilzahlungen"))->trigger();
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(errorsOf(fresh.prompter).isEmpty()) << qPrintable(errorsOf(fresh.prompter).join(u'\n'));
+
+    for (const char* caption : {"&Offene Rechnungen", "Jahresübersicht  gesamt", "Jahresübersicht  einzeln",
+                                "sortiert nach MNR", "sortiert nach Garten"}) {
         QAction* entry = list->action(QString::fromUtf8(caption));
         ASSERT_NE(entry, nullptr) << caption;
         EXPECT_FALSE(entry->isEnabled()) << caption;

@@ -237,9 +237,14 @@ TEST_F(InvoiceListWindow, EvaluationsShowTheirTablesAndTheReportListsWaitForThei
     EXPECT_EQ(context.scriptedPrompter().lastMessage().text, QStringLiteral("Bitte wählen Sie erst einen Verein aus."));
     EXPECT_TRUE(context.shownTempTables.isEmpty());
 
+    // The partial payments need the bookkeeping: without it nothing is shown.
+    context.connectBookkeepingFn = [] { return false; };
+    list.action(QStringLiteral("Offene Rechnungen mit &Teilzahlungen"))->trigger();
+    EXPECT_TRUE(context.shownTempTables.isEmpty());
+
     // The lists printed through report definitions are there, not yet usable.
-    for (const char* caption : {"&Offene Rechnungen", "Offene Rechnungen mit &Teilzahlungen", "Jahresübersicht  gesamt",
-                                "Jahresübersicht  einzeln", "sortiert nach MNR", "sortiert nach Garten"}) {
+    for (const char* caption : {"&Offene Rechnungen", "Jahresübersicht  gesamt", "Jahresübersicht  einzeln",
+                                "sortiert nach MNR", "sortiert nach Garten"}) {
         QAction* entry = list.action(QString::fromUtf8(caption));
         ASSERT_NE(entry, nullptr) << caption;
         EXPECT_FALSE(entry->isEnabled()) << caption;

@@ -1,6 +1,7 @@
 #include "billing/ui/TfRechnungen.h"
 
 #include "billing/InvoiceEdits.h"
+#include "billing/PartialPayments.h"
 #include "billing/ui/PositionSortMenu.h"
 #include "billing/ui/TfReCrossTabDlg.h"
 #include "billing/ui/TfRechnungMG.h"
@@ -313,10 +314,11 @@ void TfRechnungen::buildPrintMenu()
                                 "Markierte Rechnungen als PDF-Dateien exportieren", "Markierte Rechnungen per E-Mail versenden",
                                 "Mahnungen drucken", "Offene-Posten-Liste"})
         addDisabled(print, QString::fromUtf8(caption));
-    // The evaluations printed through report definitions the program does not ship yet.
+    // The evaluations printed through report definitions the program does not ship yet stay
+    // disabled; the partial payments are shown as a table.
     print->addSeparator();
     addDisabled(print, QStringLiteral("&Offene Rechnungen"));
-    addDisabled(print, QStringLiteral("Offene Rechnungen mit &Teilzahlungen"));
+    addEntry(print, QStringLiteral("Offene Rechnungen mit &Teilzahlungen"), [this] { showPartialPayments(); });
     addDisabled(print, QStringLiteral("Jahresübersicht  gesamt"));
     QMenu* single = print->addMenu(QStringLiteral("Jahresübersicht  einzeln"));
     addDisabled(single, QStringLiteral("sortiert nach MNR"));
@@ -720,6 +722,20 @@ void TfRechnungen::exportForSerialLetters()
     if (!choice)
         return;
     GetKreuztab_RE(m_context, InvoiceStatusList(choice->statuses), choice->dateField, choice->from, choice->to);
+}
+
+void TfRechnungen::showPartialPayments()
+{
+    // Without the bookkeeping there are no bookings to show (and no list of an earlier run).
+    TDMBu* books = m_context.bookkeeping();
+    if (!books || !m_context.connectBookkeeping())
+        return;
+    const bool built = runGuarded([&] {
+        WaitCursor wait;
+        BuildPartialPaymentList(m_context.mainDatabase(), books->FB(), m_context.tempTables(), m_level, m_club);
+    }, m_context.prompter());
+    if (built)
+        m_context.showTempTable(QStringLiteral("TEMP"));
 }
 
 void TfRechnungen::goToLastInvoice()

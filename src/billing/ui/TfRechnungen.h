@@ -82,6 +82,8 @@ public slots:
     // of the current club with their addresses for serial letters (universal table window).
     void showCrosstab();
     void exportForSerialLetters();
+    // Paid invoices that still show an open amount, with their bookings (table window).
+    void showPartialPayments();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
