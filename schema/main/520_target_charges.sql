@@ -98,6 +98,8 @@ CREATE TABLE T_MG_SOLL (
 
 -- Member, year and cost type: the charge computation looks a row up by all three.
 CREATE INDEX IX_MG_SOLL_ID_MG ON T_MG_SOLL (ID_MG, JAHR, ID_KA);
+-- The advance on consumption looks up the last invoiced consumption of a plot's meter.
+CREATE INDEX IX_MG_SOLL_ID_PZ ON T_MG_SOLL (ID_PZ, ZNUMMER);
 
 CREATE TABLE T_MG_SOLL_VERBRAUCH (
   ID_SOLL    INTEGER NOT NULL,

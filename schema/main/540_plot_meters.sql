@@ -179,4 +179,68 @@ BEGIN
   RDB$SET_CONTEXT('USER_TRANSACTION', 'QEL_ABLESUNG_FREI', FREI);
 END^
 
+-- Every reading of the plots' electricity meters with its meter and plot: the lists of readings and
+-- consumption read it whole and filter by club (ID_VE), plot, meter and date. ASTANDZAEHLER is
+-- the meter's start reading; RENR stays empty while the consumption is not charged.
+CREATE PROCEDURE P_GET_TAB_ENERGIE_ABL
+RETURNS (
+  ID_ABL        INTEGER,
+  ZNUMMER       VARCHAR(25),
+  DATUM         DATE,
+  ANFSTAND      NUMERIC(18,4),
+  ENDSTAND      NUMERIC(18,4),
+  VERBRAUCH     NUMERIC(18,4),
+  RENR          VARCHAR(30),
+  AKTIV         CHAR(1),
+  ASTANDZAEHLER NUMERIC(18,4),
+  GUTHABEN      NUMERIC(18,4),
+  ID_PZ         INTEGER,
+  ID_VE         INTEGER,
+  ANGELEGT      DATE)
+AS
+BEGIN
+  FOR SELECT A.ID_ABL, A.ZNUMMER, A.DATUM, A.ANFSTAND, A.ENDSTAND, A.VERBRAUCH, A.RENR,
+             Z.AKTIV, Z.ASTAND, Z.GUTHABEN, A.ID_PZ, P.ID_VE, Z.ANGELEGT
+        FROM T_PARZ_EZ_ABL A
+        LEFT JOIN T_PARZ_EZ Z ON Z.ID_PZ = A.ID_PZ AND Z.ZNUMMER = A.ZNUMMER
+        LEFT JOIN T_PARZ P ON P.ID_PZ = A.ID_PZ
+       ORDER BY A.ZNUMMER, A.DATUM, A.ID_ABL
+      INTO :ID_ABL, :ZNUMMER, :DATUM, :ANFSTAND, :ENDSTAND, :VERBRAUCH, :RENR,
+           :AKTIV, :ASTANDZAEHLER, :GUTHABEN, :ID_PZ, :ID_VE, :ANGELEGT
+  DO
+    SUSPEND;
+END^
+
+-- Every reading of the plots' water meters with its meter and plot: the lists of readings and
+-- consumption read it whole and filter by club (ID_VE), plot, meter and date. ASTANDZAEHLER is
+-- the meter's start reading; RENR stays empty while the consumption is not charged.
+CREATE PROCEDURE P_GET_TAB_WASSER_ABL
+RETURNS (
+  ID_ABL        INTEGER,
+  ZNUMMER       VARCHAR(25),
+  DATUM         DATE,
+  ANFSTAND      NUMERIC(18,4),
+  ENDSTAND      NUMERIC(18,4),
+  VERBRAUCH     NUMERIC(18,4),
+  RENR          VARCHAR(30),
+  AKTIV         CHAR(1),
+  ASTANDZAEHLER NUMERIC(18,4),
+  GUTHABEN      NUMERIC(18,4),
+  ID_PZ         INTEGER,
+  ID_VE         INTEGER,
+  ANGELEGT      DATE)
+AS
+BEGIN
+  FOR SELECT A.ID_ABL, A.ZNUMMER, A.DATUM, A.ANFSTAND, A.ENDSTAND, A.VERBRAUCH, A.RENR,
+             Z.AKTIV, Z.ASTAND, Z.GUTHABEN, A.ID_PZ, P.ID_VE, Z.ANGELEGT
+        FROM T_PARZ_WZ_ABL A
+        LEFT JOIN T_PARZ_WZ Z ON Z.ID_PZ = A.ID_PZ AND Z.ZNUMMER = A.ZNUMMER
+        LEFT JOIN T_PARZ P ON P.ID_PZ = A.ID_PZ
+       ORDER BY A.ZNUMMER, A.DATUM, A.ID_ABL
+      INTO :ID_ABL, :ZNUMMER, :DATUM, :ANFSTAND, :ENDSTAND, :VERBRAUCH, :RENR,
+           :AKTIV, :ASTANDZAEHLER, :GUTHABEN, :ID_PZ, :ID_VE, :ANGELEGT
+  DO
+    SUSPEND;
+END^
+
 SET TERM ; ^

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "billing/charges/MediaChargeData.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+
+namespace qel::db { class Transaction; class Statement; }
+
+namespace qel::charges {
+
+// MediaChargeData over the program's database. The statements are prepared once and run in
+// the transaction given with use(), so that a club run does not prepare them per member.
+class FirebirdMediaChargeData final : public MediaChargeData {
+public:
+    explicit FirebirdMediaChargeData(db::Transaction& transaction);
+    ~FirebirdMediaChargeData() override;
+
+    // Runs the following reads in another transaction of the same connection.
+    void use(db::Transaction& transaction);
+
+    QString consumptionUnit(Medium medium) override;
+    std::vector<MediaPlot> memberPlots(Medium medium, int idMg) override;
+    std::vector<MediaPlot> vacantPlots(Medium medium, int idVe) override;
+    std::vector<PlotMeter> plotMeters(Medium medium, int idPz) override;
+    std::vector<MeterReading> openReadings(Medium medium, int idPz, const QString& meter, const QDate& from,
+                                           const QDate& to) override;
+    std::optional<Money> memberPrice(int idMg, int idKa, int year) override;
+    std::optional<Money> lastInvoicedConsumption(int idKa, int idPz, const QString& meter) override;
+    QString advanceMeter(Medium medium, int idPz) override;
+    Money subMeterTotal(Medium medium, int idVe, const QDate& from, const QDate& to) override;
+    LossPreset lossPreset(Medium medium, int idVe, int year) override;
+    std::optional<Money> mainMeterTotal(Medium medium, int idVe, const QDate& from, const QDate& to) override;
+    int connectedPlots(Medium medium, int idVe) override;
+    Money plotConsumption(Medium medium, int idVe, int idPz, const QDate& from, const QDate& to) override;
+
+private:
+    db::Statement& statement(const QString& sql);
+
+    db::Transaction* m_transaction;
+    std::map<QString, std::unique_ptr<db::Statement>> m_statements;
+};
+
+} // namespace qel::charges
