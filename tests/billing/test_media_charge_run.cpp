@@ -1,0 +1,284 @@
+// The electricity and water run on a real database: rows stored per plot and meter, zero
+// readings closed, invoiced rows and readings left alone on a rerun, the negative loss asked
+// with the open charges kept on "Nein", vacant plots and sub-meters taken from the club only.
+
+#include "BillingTestSupport.h"
+
+#include "billing/charges/MediaChargeRun.h"
+#include "billing/charges/MediaCharges.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+
+namespace qel {
+namespace {
+
+using test::money;
+
+class MediaChargeRunTest : public test::DatabaseTest {
+protected:
+    MediaChargeRunTest()
+    {
+        data.club(7);
+        data.club(8);
+        data.member(123, 7);
+        data.member(124, 7);
+        data.member(500, 7);
+        data.member(600, 8);
+        exec("update T_MITGL set STATUS = 'V' where ID_MG in (500, 600)");
+        exec("insert into T_ABRVORG_VE (ID_VE, JAHR, AZ_ENERGIE_VON, AZ_ENERGIE_BIS, VORSCH_ENERGIE, "
+             "VORSCH_MODE_ENERGIE, AZ_WASSER_VON, AZ_WASSER_BIS) values (?, 2024, ?, ?, 50, 'O', ?, ?)",
+             {7, QDate(2024, 1, 1), QDate(2024, 12, 31), QDate(2024, 1, 1), QDate(2024, 12, 31)});
+        plot(31, 7, 123, "12", "a");
+        plot(32, 7, 124, "13", "");
+        plot(40, 7, 0, "40", "");
+        plot(41, 8, 0, "41", "");
+        plot(42, 8, 600, "42", "");
+    }
+
+    void exec(const char* sql, const db::Params& params = {})
+    {
+        ExecuteIBSQL(db(), QString::fromUtf8(sql), params);
+    }
+
+    void plot(int idPz, int idVe, int idMg, const char* garden, const char* addition)
+    {
+        exec("insert into T_PARZ (ID_PZ, ID_VE, ID_MG, GARTEN, ATT, ELT, WASSER) values (?, ?, ?, ?, ?, 'J', 'J')",
+             {idPz, idVe, idMg ? Value(idMg) : Value(), QString::fromUtf8(garden), QString::fromUtf8(addition)});
+    }
+
+    void meter(int idPz, const char* number, const char* active = "J")
+    {
+        exec("insert into T_PARZ_EZ (ID_PZ, ZNUMMER, AKTIV, ANGELEGT) values (?, ?, ?, ?)",
+             {idPz, QString::fromLatin1(number), QString::fromLatin1(active), QDate(2020, 1, 1)});
+    }
+
+    int reading(int idPz, const char* number, const QDate& date, const char* before, const char* after,
+                const QString& renr = {})
+    {
+        const int id = ++m_reading;
+        exec("insert into T_PARZ_EZ_ABL (ID_ABL, ID_PZ, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH, RENR) "
+             "values (?, ?, ?, ?, ?, ?, ?, ?)",
+             {id, idPz, QString::fromLatin1(number), date, money(before), money(after), money(after) - money(before),
+              renr.isEmpty() ? Value() : Value(renr)});
+        return id;
+    }
+
+    QString readingRenr(int idAbl)
+    {
+        return data.value(QStringLiteral("RENR"), QStringLiteral("select RENR from T_PARZ_EZ_ABL where ID_ABL = ?"), {idAbl})
+            .toString();
+    }
+
+    // The member's price row of the cost type (no plot).
+    void price(int idMg, int idKa, const char* unitPrice) { data.memberCharge(idMg, 2024, idKa, "0", unitPrice); }
+
+    Value charge(const char* column, int idKa, int idPz, const char* number = "")
+    {
+        return data.value(QString::fromLatin1(column),
+                          QStringLiteral("select %1 from T_MG_SOLL where ID_KA = ? and ID_PZ = ? "
+                                         "and coalesce(ZNUMMER, '') = ?")
+                              .arg(QString::fromLatin1(column)),
+                          {idKa, idPz, QString::fromLatin1(number)});
+    }
+
+    int plotRows(int idKa) { return data.count(QStringLiteral("T_MG_SOLL where ID_KA = ? and ID_PZ > 0"), {idKa}); }
+
+    bool runClub(int idVe, const std::vector<int>& costTypes)
+    {
+        charges::MediaChargeRun run(db(), prompter);
+        run.protocol = [&](const QString& line) { protocol << line; };
+        return run.runClub(idVe, 2024, costTypes);
+    }
+
+    test::BillingData data{db()};
+    ScriptedPrompter prompter;
+    QStringList protocol;
+    int m_reading = 0;
+};
+
+TEST_F(MediaChargeRunTest, ConsumptionRowsAreStoredPerMeterAndARerunGivesTheSameRows)
+{
+    meter(31, "E1");
+    meter(31, "E2");
+    const int used = reading(31, "E1", QDate(2024, 3, 1), "0", "120.25");
+    const int idle = reading(31, "E1", QDate(2024, 9, 1), "120.25", "120.25");
+    const int zero = reading(31, "E2", QDate(2024, 3, 1), "5", "5");
+    const int billed = reading(31, "E2", QDate(2024, 4, 1), "5", "5", QStringLiteral("R-2023-1"));
+    price(123, 8300, "0.3125");
+
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(runClub(7, {8300})) << pass;
+        EXPECT_TRUE(prompter.messages().isEmpty()) << pass;
+        EXPECT_EQ(plotRows(8300), 1) << pass;
+        EXPECT_EQ(charge("BMENGE", 8300, 31, "E1").toMoney(), money("120.25")) << pass;
+        EXPECT_EQ(charge("EBETRAG", 8300, 31, "E1").toMoney(), money("0.3125")) << pass;
+        EXPECT_EQ(charge("GBETRAG", 8300, 31, "E1").toMoney(), money("37.58")) << pass; // 37.578125
+        EXPECT_EQ(charge("TEXT", 8300, 31, "E1").toString(), QStringLiteral("Kostenart 8300 für Parzelle 12 a"));
+        EXPECT_EQ(charge("GARTEN", 8300, 31, "E1").toInt(), 12);
+        EXPECT_EQ(charge("PARZELLEN", 8300, 31, "E1").toString(), QStringLiteral("12a"));
+        EXPECT_TRUE(charge("ANHANG", 8300, 31, "E1").toString().startsWith(QStringLiteral("Ablesungen für Zähler: E1\n")));
+        // The meter without consumption is settled; the used meter's readings stay open.
+        EXPECT_EQ(readingRenr(zero), QStringLiteral("ABGERECHNET")) << pass;
+        EXPECT_EQ(readingRenr(billed), QStringLiteral("R-2023-1")) << pass;
+        EXPECT_EQ(readingRenr(used), QString()) << pass;
+        EXPECT_EQ(readingRenr(idle), QString()) << pass;
+    }
+    EXPECT_TRUE(protocol.contains(QStringLiteral("<<<<<<<<<<<< Berechnung Kostenart 8300 >>>>>>>>>>>>")));
+}
+
+TEST_F(MediaChargeRunTest, ARerunAfterInvoicingLeavesInvoicedRowsAndRecomputesOpenOnes)
+{
+    meter(31, "E1");
+    meter(32, "E7");
+    reading(31, "E1", QDate(2024, 3, 1), "0", "100");
+    reading(32, "E7", QDate(2024, 3, 1), "0", "10");
+    price(123, 8300, "0.30");
+    price(124, 8300, "0.30");
+    ASSERT_TRUE(runClub(7, {8300}));
+    ASSERT_EQ(plotRows(8300), 2);
+
+    // Plot 31's charge is invoiced; both meters are read again.
+    exec("update T_MG_SOLL set RENR = 'R-1' where ID_KA = 8300 and ID_PZ = 31");
+    reading(31, "E1", QDate(2024, 10, 1), "100", "150");
+    reading(32, "E7", QDate(2024, 10, 1), "10", "30.5");
+    ASSERT_TRUE(runClub(7, {8300}));
+    ASSERT_TRUE(runClub(7, {8300}));
+
+    EXPECT_EQ(plotRows(8300), 2); // no second row beside the invoiced one
+    EXPECT_EQ(charge("BMENGE", 8300, 31, "E1").toMoney(), money("100"));
+    EXPECT_EQ(charge("GBETRAG", 8300, 31, "E1").toMoney(), money("30"));
+    EXPECT_EQ(charge("RENR", 8300, 31, "E1").toString(), QStringLiteral("R-1"));
+    EXPECT_EQ(charge("BMENGE", 8300, 32, "E7").toMoney(), money("30.5"));
+    EXPECT_EQ(charge("GBETRAG", 8300, 32, "E7").toMoney(), money("9.15"));
+}
+
+class NegativeLossRunTest : public MediaChargeRunTest {
+protected:
+    NegativeLossRunTest()
+    {
+        meter(31, "E1");
+        meter(32, "E7");
+        reading(31, "E1", QDate(2024, 3, 1), "0", "100");
+        reading(32, "E7", QDate(2024, 3, 1), "0", "50");
+        // The club's hand-entered total is below what the sub-meters measured: the loss is -50.
+        exec("insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT, BMENGE, EBETRAG) "
+             "values (1, 7, 2024, 'M', 8510, 'Schwund', 100, 0.25)");
+        price(123, 8510, "0.25");
+        price(124, 8510, "0.25");
+        // An open loss charge of an earlier run.
+        exec("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, TEXT, BMENGE, EBETRAG, GBETRAG, ID_PZ, ZNUMMER) "
+             "values (900, 123, 2024, 8510, 'Schwund für Parzelle 12 a', 5, 0.25, 1.25, 31, 'E1')");
+    }
+};
+
+TEST_F(NegativeLossRunTest, NoStopsTheRunAndKeepsTheOpenCharges)
+{
+    prompter.expectQuestion(Prompter::Answer::No);
+    EXPECT_FALSE(runClub(7, {8510}));
+    EXPECT_EQ(prompter.questions(), QStringList{charges::NegativeLossQuestion()});
+    EXPECT_EQ(plotRows(8510), 1);
+    EXPECT_EQ(data.value(QStringLiteral("BMENGE"), QStringLiteral("select BMENGE from T_MG_SOLL where ID_SOLL = 900")).toMoney(),
+              money("5"));
+}
+
+TEST_F(NegativeLossRunTest, YesAsksOnceAndWritesZeroForEveryPlot)
+{
+    prompter.expectQuestion(Prompter::Answer::Yes);
+    EXPECT_TRUE(runClub(7, {8510}));
+    EXPECT_EQ(prompter.questions().size(), 1);
+    EXPECT_EQ(plotRows(8510), 2);
+    for (const auto& [idPz, number] : {std::pair{31, "E1"}, std::pair{32, "E7"}}) {
+        EXPECT_EQ(charge("BMENGE", 8510, idPz, number).toMoney(), Money()) << idPz;
+        EXPECT_EQ(charge("GBETRAG", 8510, idPz, number).toMoney(), Money()) << idPz;
+    }
+}
+
+TEST_F(MediaChargeRunTest, VacantPlotsAndSubMetersAreTheClubsOwn)
+{
+    meter(31, "E1");
+    meter(32, "E7");
+    meter(40, "E40");
+    meter(41, "E41");
+    meter(42, "E42");
+    reading(31, "E1", QDate(2024, 3, 1), "0", "300");
+    reading(32, "E7", QDate(2024, 3, 1), "0", "566.7");
+    reading(40, "E40", QDate(2024, 3, 1), "0", "33.3");
+    // The other club's readings would turn the loss negative if they were counted.
+    reading(41, "E41", QDate(2024, 3, 1), "0", "5000");
+    reading(42, "E42", QDate(2024, 3, 1), "0", "5000");
+    exec("insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT, BMENGE, EBETRAG) "
+         "values (1, 7, 2024, 'M', 8500, 'Schwund', 1000, 0.25)");
+    price(123, 8500, "0.25");
+    price(500, 8320, "0.40");
+    price(600, 8320, "0.40");
+
+    ASSERT_TRUE(runClub(7, {8500, 8320}));
+    // Loss 1000 - 900 = 100; plot 31 used 300 of 900.
+    EXPECT_EQ(charge("BMENGE", 8500, 31, "E1").toMoney(), money("33.3333"));
+    EXPECT_EQ(charge("GBETRAG", 8500, 31, "E1").toMoney(), money("8.33"));
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where ID_KA = 8320 and ID_PZ > 0")), 1);
+    EXPECT_EQ(charge("ID_MG", 8320, 40, "E40").toInt(), 500);
+    EXPECT_EQ(charge("BMENGE", 8320, 40, "E40").toMoney(), money("33.3"));
+    EXPECT_EQ(charge("GBETRAG", 8320, 40, "E40").toMoney(), money("13.32"));
+}
+
+TEST_F(MediaChargeRunTest, TheAdvanceReadsTheLastInvoiceOfThePlotsOwnMeter)
+{
+    exec("update T_ABRVORG_VE set VORSCH_MODE_ENERGIE = 'B' where ID_VE = 7");
+    meter(31, "E1");
+    meter(42, "E1"); // the same meter number in the other club
+    exec("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, BMENGE, EBETRAG, GBETRAG, ID_PZ, ZNUMMER, RENR) "
+         "values (901, 123, 2023, 8300, 1234, 0.3, 370.2, 31, 'E1', 'R-2023-5')");
+    exec("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, BMENGE, EBETRAG, GBETRAG, ID_PZ, ZNUMMER, RENR) "
+         "values (902, 600, 2024, 8300, 9999, 0.3, 2999.7, 42, 'E1', 'R-2024-9')");
+    price(123, 8400, "0.30");
+    ASSERT_TRUE(runClub(7, {8400}));
+    EXPECT_EQ(charge("BMENGE", 8400, 31, "E1").toMoney(), money("1"));
+    EXPECT_EQ(charge("EBETRAG", 8400, 31, "E1").toMoney(), money("185")); // 185.10 cut to whole euros
+    EXPECT_EQ(charge("GBETRAG", 8400, 31, "E1").toMoney(), money("185"));
+}
+
+TEST_F(MediaChargeRunTest, ARunWithoutBillingSettingsOrPeriodStopsWithTheMessage)
+{
+    meter(31, "E1");
+    price(123, 8300, "0.3");
+    exec("update T_ABRVORG_VE set AZ_ENERGIE_BIS = null where ID_VE = 7");
+    EXPECT_FALSE(runClub(7, {8300}));
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.lastMessage().text.startsWith(
+        QStringLiteral("Kein korrekter Abrechnungszeitraum für Strom und Abrechnungsjahr eingegeben,")));
+    EXPECT_EQ(plotRows(8300), 0);
+
+    prompter.clear();
+    exec("delete from T_ABRVORG_VE");
+    EXPECT_FALSE(runClub(7, {8300}));
+    EXPECT_TRUE(prompter.lastMessage().text.startsWith(
+        QStringLiteral("Keine Abrechnungseinstellungen für Verein und Jahr gefunden.")));
+}
+
+TEST_F(MediaChargeRunTest, TheReadingsProceduresListEveryReadingWithMeterAndClub)
+{
+    meter(31, "E1");
+    meter(41, "E41", "N");
+    reading(31, "E1", QDate(2024, 3, 1), "0", "12.5");
+    reading(41, "E41", QDate(2024, 4, 1), "7", "9");
+    exec("insert into T_PARZ_WZ (ID_PZ, ZNUMMER, GUTHABEN) values (32, 'W1', 3.5)");
+    exec("insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH) "
+         "values (1, 32, 'W1', '2024-05-01', 1, 4, 3)");
+    EXPECT_EQ(data.count(QStringLiteral("P_GET_TAB_ENERGIE_ABL")), 2);
+    EXPECT_EQ(data.value(QStringLiteral("ID_VE"), QStringLiteral("select ID_VE from P_GET_TAB_ENERGIE_ABL where ZNUMMER = 'E41'"))
+                  .toInt(),
+              8);
+    EXPECT_EQ(data.value(QStringLiteral("AKTIV"), QStringLiteral("select AKTIV from P_GET_TAB_ENERGIE_ABL where ZNUMMER = 'E41'"))
+                  .toString(),
+              QStringLiteral("N"));
+    EXPECT_EQ(data.value(QStringLiteral("VERBRAUCH"), QStringLiteral("select VERBRAUCH from P_GET_TAB_ENERGIE_ABL where ID_PZ = 31"))
+                  .toMoney(),
+              money("12.5"));
+    EXPECT_EQ(data.value(QStringLiteral("GUTHABEN"), QStringLiteral("select GUTHABEN from P_GET_TAB_WASSER_ABL where ID_PZ = 32"))
+                  .toMoney(),
+              money("3.5"));
+    EXPECT_EQ(data.value(QStringLiteral("ID_VE"), QStringLiteral("select ID_VE from P_GET_TAB_WASSER_ABL")).toInt(), 7);
+}
+
+} // namespace
+} // namespace qel
