@@ -144,9 +144,9 @@ protected:
         data.plot(31, QStringLiteral("12"), QStringLiteral("a"), 123);
     }
 
-    MediaChargeCalculator calculator(MediaSettings electricity = period(), MediaSettings water = period())
+    MediaChargeComputation calculator(MediaSettings electricity = period(), MediaSettings water = period())
     {
-        return MediaChargeCalculator(data, 7, 2024, electricity, water);
+        return MediaChargeComputation(data, 7, 2024, electricity, water);
     }
 
     static std::vector<Money> quantities(const MediaChargeResult& result)
@@ -283,7 +283,7 @@ TEST_F(MediaChargeTest, TheAdvanceIsCutToWholeCurrencyUnitsPerMeterAndSummedPerP
                 fixture.lastInvoiced[{31, meter}] = m(c.invoiced[i]);
         }
         fixture.prices[{123, 8400}] = m(c.price);
-        MediaChargeCalculator calc(fixture, 7, 2024, c.settings, period());
+        MediaChargeComputation calc(fixture, 7, 2024, c.settings, period());
         const MediaChargeResult result = calc.computeMember({123, 8400, QStringLiteral("A")});
         ASSERT_EQ(result.rows.size(), 1u) << c.name;
         EXPECT_EQ(result.rows[0].meter, QStringLiteral("E1")) << c.name;
@@ -323,7 +323,7 @@ TEST_F(MediaChargeTest, ConsumptionAndProportionalLossNeedTheBillingPeriod)
             data.plot(50, QStringLiteral("50"), QString());
         data.meters.push_back({50, QStringLiteral("M50"), true, "0", {}});
         MediaSettings none;
-        MediaChargeCalculator calc(data, 7, 2024, none, none);
+        MediaChargeComputation calc(data, 7, 2024, none, none);
         const MediaChargeResult result = calc.computeMember({123, c.idKa, QStringLiteral("V")});
         EXPECT_EQ(result.outcome, MediaChargeResult::Outcome::Stopped) << c.idKa;
         EXPECT_TRUE(result.message.startsWith(QString::fromUtf8(c.firstLine))) << c.idKa;
@@ -333,7 +333,7 @@ TEST_F(MediaChargeTest, ConsumptionAndProportionalLossNeedTheBillingPeriod)
     // The flat loss does without.
     MediaSettings none;
     data.prices[{123, 8520}] = m("3");
-    MediaChargeCalculator calc(data, 7, 2024, none, none);
+    MediaChargeComputation calc(data, 7, 2024, none, none);
     EXPECT_EQ(calc.computeMember({123, 8520, QStringLiteral("A")}).rows.size(), 1u);
 }
 
@@ -440,7 +440,7 @@ TEST_F(LossTest, TheClubTotalComesFromMainMetersWhenSetAndAnAmbiguousPresetGives
     mainMeters.totalFromMainMeters = true;
     data.mainTotal = m("9400");
     {
-        MediaChargeCalculator calc(data, 7, 2024, mainMeters, period());
+        MediaChargeComputation calc(data, 7, 2024, mainMeters, period());
         const MediaChargeResult result = calc.computeMember({123, 8510, QStringLiteral("A")});
         EXPECT_EQ(quantities(result), (std::vector<Money>{m("10")})); // 400 / 40
         EXPECT_TRUE(result.protocol.contains(QStringLiteral(" Gesamtverbrauch aus Hauptzählern: 9400,00")));
@@ -475,9 +475,9 @@ TEST_F(MediaChargeTest, APlotWithoutMetersGivesNothingAndOtherIdsAreNotMedia)
         EXPECT_TRUE(result.replacedPlots.empty()) << idKa;
     }
     for (int idKa : {8100, 8310, 9999, 7000, 10000})
-        EXPECT_FALSE(MediaChargeCalculator::handles(idKa)) << idKa;
+        EXPECT_FALSE(MediaChargeComputation::handles(idKa)) << idKa;
     for (int idKa : {8000, 8320, 8600, 9000, 9520})
-        EXPECT_TRUE(MediaChargeCalculator::handles(idKa)) << idKa;
+        EXPECT_TRUE(MediaChargeComputation::handles(idKa)) << idKa;
 }
 
 } // namespace

@@ -46,7 +46,7 @@ struct CostTypeRow {
 
 bool wanted(int idKa, const std::vector<int>& costTypes)
 {
-    if (!MediaChargeCalculator::handles(idKa))
+    if (!MediaChargeComputation::handles(idKa))
         return false;
     return costTypes.empty() || std::find(costTypes.begin(), costTypes.end(), idKa) != costTypes.end();
 }
@@ -189,7 +189,7 @@ bool MediaChargeRun::run(int idVe, int year, const std::vector<int>& members, co
     }
 
     std::unique_ptr<FirebirdMediaChargeData> data;
-    std::unique_ptr<MediaChargeCalculator> calculator;
+    std::unique_ptr<MediaChargeComputation> calculator;
     std::set<QString> warned;
     const QDate today = QDate::currentDate();
     int done = 0;
@@ -203,7 +203,7 @@ bool MediaChargeRun::run(int idVe, int year, const std::vector<int>& members, co
                 UnitOfWork::run(m_db, [&](db::Transaction& transaction) {
                     if (!data) {
                         data = std::make_unique<FirebirdMediaChargeData>(transaction);
-                        calculator = std::make_unique<MediaChargeCalculator>(*data, idVe, year, settings.electricity,
+                        calculator = std::make_unique<MediaChargeComputation>(*data, idVe, year, settings.electricity,
                                                                              settings.water);
                     }
                     data->use(transaction);

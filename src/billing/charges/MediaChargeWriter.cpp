@@ -52,7 +52,7 @@ QString LockedAttachment(const QString& attachment)
 void WriteMediaCharges(db::Transaction& transaction, const ChargeBase& base, const MediaChargeResult& result,
                        QStringList& protocol)
 {
-    const bool electricity = MediaChargeCalculator::mediumOf(base.idKa) == Medium::Electricity;
+    const bool electricity = MediaChargeComputation::mediumOf(base.idKa) == Medium::Electricity;
 
     db::Statement remove(transaction, QStringLiteral("delete from T_MG_SOLL where ID_KA = ? and ID_MG = ? "
                                                      "and (RENR is null or RENR = '') and GBETRAG <> 0 and ID_PZ = ?"));

@@ -76,13 +76,13 @@ QString NegativeLossQuestion()
                           "der Schwund wird auf 0 gesetzt.\nWeiter (dann keine weitere Warnung)?");
 }
 
-MediaChargeCalculator::MediaChargeCalculator(MediaChargeData& data, int idVe, int year, MediaSettings electricity,
+MediaChargeComputation::MediaChargeComputation(MediaChargeData& data, int idVe, int year, MediaSettings electricity,
                                              MediaSettings water)
     : m_data(data), m_idVe(idVe), m_year(year), m_electricity(std::move(electricity)), m_water(std::move(water))
 {
 }
 
-bool MediaChargeCalculator::handles(int idKa)
+bool MediaChargeComputation::handles(int idKa)
 {
     if (idKa < 8000 || idKa >= 10000)
         return false;
@@ -95,17 +95,17 @@ bool MediaChargeCalculator::handles(int idKa)
     }
 }
 
-Medium MediaChargeCalculator::mediumOf(int idKa)
+Medium MediaChargeComputation::mediumOf(int idKa)
 {
     return idKa < 9000 ? Medium::Electricity : Medium::Water;
 }
 
-const MediaSettings& MediaChargeCalculator::settings(Medium medium) const
+const MediaSettings& MediaChargeComputation::settings(Medium medium) const
 {
     return medium == Medium::Electricity ? m_electricity : m_water;
 }
 
-QString MediaChargeCalculator::unit(Medium medium)
+QString MediaChargeComputation::unit(Medium medium)
 {
     auto found = m_units.find(medium);
     if (found == m_units.end()) {
@@ -117,7 +117,7 @@ QString MediaChargeCalculator::unit(Medium medium)
     return found->second;
 }
 
-Money MediaChargeCalculator::price(const MediaChargeRequest& request, int idKa, MediaChargeResult& result)
+Money MediaChargeComputation::price(const MediaChargeRequest& request, int idKa, MediaChargeResult& result)
 {
     const Money value = m_data.memberPrice(request.idMg, idKa, m_year).value_or(Money()).rounded(4);
     if (value.isZero())
@@ -128,7 +128,7 @@ Money MediaChargeCalculator::price(const MediaChargeRequest& request, int idKa, 
     return value;
 }
 
-MediaChargeResult MediaChargeCalculator::computeMember(const MediaChargeRequest& request)
+MediaChargeResult MediaChargeComputation::computeMember(const MediaChargeRequest& request)
 {
     MediaChargeResult result;
     if (!handles(request.idKa))
@@ -145,7 +145,7 @@ MediaChargeResult MediaChargeCalculator::computeMember(const MediaChargeRequest&
     return result;
 }
 
-Money MediaChargeCalculator::readings(Medium medium, int idPz, const PlotMeter& meter, QString& attachment)
+Money MediaChargeComputation::readings(Medium medium, int idPz, const PlotMeter& meter, QString& attachment)
 {
     const MediaSettings& s = settings(medium);
     const std::vector<MeterReading> list = m_data.openReadings(medium, idPz, meter.meter, s.periodFrom, s.periodTo);
@@ -162,7 +162,7 @@ Money MediaChargeCalculator::readings(Medium medium, int idPz, const PlotMeter& 
     return sum;
 }
 
-bool MediaChargeCalculator::computePlot(const MediaChargeRequest& request, const MediaPlot& plot,
+bool MediaChargeComputation::computePlot(const MediaChargeRequest& request, const MediaPlot& plot,
                                         MediaChargeResult& result)
 {
     const Medium medium = mediumOf(request.idKa);
@@ -290,7 +290,7 @@ bool MediaChargeCalculator::computePlot(const MediaChargeRequest& request, const
     return true;
 }
 
-const MediaChargeCalculator::ClubLoss& MediaChargeCalculator::clubLoss(Medium medium, int base)
+const MediaChargeComputation::ClubLoss& MediaChargeComputation::clubLoss(Medium medium, int base)
 {
     auto found = m_clubLoss.find(medium);
     if (found != m_clubLoss.end())
@@ -321,7 +321,7 @@ const MediaChargeCalculator::ClubLoss& MediaChargeCalculator::clubLoss(Medium me
     return m_clubLoss.emplace(medium, loss).first->second;
 }
 
-bool MediaChargeCalculator::computeLoss(const MediaChargeRequest& request, int kind, const PlotMeter& meter, int idPz,
+bool MediaChargeComputation::computeLoss(const MediaChargeRequest& request, int kind, const PlotMeter& meter, int idPz,
                                         MediaChargeResult& result)
 {
     const Medium medium = mediumOf(request.idKa);

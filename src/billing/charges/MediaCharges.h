@@ -65,10 +65,10 @@ struct MediaChargeResult {
 // no more in the run, "Nein" stops the run.
 QString NegativeLossQuestion();
 
-class MediaChargeCalculator {
+class MediaChargeComputation {
 public:
     // One calculator per club run: club-wide sums are read once and kept for the run.
-    MediaChargeCalculator(MediaChargeData& data, int idVe, int year, MediaSettings electricity,
+    MediaChargeComputation(MediaChargeData& data, int idVe, int year, MediaSettings electricity,
                           MediaSettings water);
 
     static bool handles(int idKa);
