@@ -4,7 +4,8 @@
 
 #include "BillingTestSupport.h"
 
-#include "billing/charges/MediaChargeRun.h"
+#include "billing/charges/ChargeEngine.h"
+#include "billing/charges/MediaChargeAdapter.h"
 #include "billing/charges/MediaCharges.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 
@@ -82,16 +83,21 @@ protected:
 
     int plotRows(int idKa) { return data.count(QStringLiteral("T_MG_SOLL where ID_KA = ? and ID_PZ > 0"), {idKa}); }
 
-    bool runClub(int idVe, const std::vector<int>& costTypes)
+    // The club's run of the member charge computation for the given cost types.
+    bool runClub(int idVe, const QList<int>& costTypes)
     {
-        charges::MediaChargeRun run(db(), prompter);
-        run.protocol = [&](const QString& line) { protocol << line; };
-        return run.runClub(idVe, 2024, costTypes);
+        charges::MediaChargeAdapter media(prompter);
+        charges::ChargeRunOptions options;
+        options.protocol = [&](const QString& line) { protocol << line; };
+        options.media = &media;
+        result = charges::RecomputeClubCharges(db(), options, idVe, 2024, costTypes);
+        return result.ok();
     }
 
     test::BillingData data{db()};
     ScriptedPrompter prompter;
     QStringList protocol;
+    charges::ChargeRunResult result;
     int m_reading = 0;
 };
 
@@ -115,7 +121,7 @@ TEST_F(MediaChargeRunTest, ConsumptionRowsAreStoredPerMeterAndARerunGivesTheSame
         EXPECT_EQ(charge("TEXT", 8300, 31, "E1").toString(), QStringLiteral("Kostenart 8300 für Parzelle 12 a"));
         EXPECT_EQ(charge("GARTEN", 8300, 31, "E1").toInt(), 12);
         EXPECT_EQ(charge("PARZELLEN", 8300, 31, "E1").toString(), QStringLiteral("12a"));
-        EXPECT_TRUE(charge("ANHANG", 8300, 31, "E1").toString().startsWith(QStringLiteral("Ablesungen für Zähler: E1\n")));
+        EXPECT_TRUE(charge("ANHANG", 8300, 31, "E1").toString().startsWith(QStringLiteral("Ablesungen für Zähler: E1\r\n")));
         // The meter without consumption is settled; the used meter's readings stay open.
         EXPECT_EQ(readingRenr(zero), QStringLiteral("ABGERECHNET")) << pass;
         EXPECT_EQ(readingRenr(billed), QStringLiteral("R-2023-1")) << pass;
@@ -175,6 +181,7 @@ TEST_F(NegativeLossRunTest, NoStopsTheRunAndKeepsTheOpenCharges)
     prompter.expectQuestion(Prompter::Answer::No);
     EXPECT_FALSE(runClub(7, {8510}));
     EXPECT_EQ(prompter.questions(), QStringList{charges::NegativeLossQuestion()});
+    EXPECT_FALSE(result.message.isEmpty());
     EXPECT_EQ(plotRows(8510), 1);
     EXPECT_EQ(data.value(QStringLiteral("BMENGE"), QStringLiteral("select BMENGE from T_MG_SOLL where ID_SOLL = 900")).toMoney(),
               money("5"));
@@ -243,16 +250,13 @@ TEST_F(MediaChargeRunTest, ARunWithoutBillingSettingsOrPeriodStopsWithTheMessage
     price(123, 8300, "0.3");
     exec("update T_ABRVORG_VE set AZ_ENERGIE_BIS = null where ID_VE = 7");
     EXPECT_FALSE(runClub(7, {8300}));
-    ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_TRUE(prompter.lastMessage().text.startsWith(
+    EXPECT_TRUE(result.message.startsWith(
         QStringLiteral("Kein korrekter Abrechnungszeitraum für Strom und Abrechnungsjahr eingegeben,")));
     EXPECT_EQ(plotRows(8300), 0);
 
-    prompter.clear();
     exec("delete from T_ABRVORG_VE");
     EXPECT_FALSE(runClub(7, {8300}));
-    EXPECT_TRUE(prompter.lastMessage().text.startsWith(
-        QStringLiteral("Keine Abrechnungseinstellungen für Verein und Jahr gefunden.")));
+    EXPECT_TRUE(result.message.startsWith(QStringLiteral("Keine Abrechnungseinstellungen für Verein und Jahr gefunden.")));
 }
 
 TEST_F(MediaChargeRunTest, TheReadingsProceduresListEveryReadingWithMeterAndClub)

@@ -199,7 +199,7 @@ TEST_F(MediaChargeTest, ConsumptionIsChargedPerMeterAcrossAMeterChange)
     EXPECT_EQ(result.rows[1].quantity.timesRounded(result.rows[1].unitPrice, 2), m("25.04")); // 25.0385625
     EXPECT_TRUE(result.closedReadings.empty());
     EXPECT_EQ(result.rows[0].attachment,
-              QStringLiteral("Ablesungen für Zähler: E-OLD\n 15.06.2024  Stand alt/neu: \t1.000,50 kWh \t1.120,75 kWh"));
+              QStringLiteral("Ablesungen für Zähler: E-OLD\r\n 15.06.2024  Stand alt/neu: \t1.000,50 kWh \t1.120,75 kWh"));
     EXPECT_TRUE(result.protocol.contains(
         QStringLiteral("Stromverbrauch: Menge 120,25 aus Ablesungszeitraum 01.01.2024 - 31.12.2024, Betrag aus MG-Soll 0,3125")));
 }
@@ -289,7 +289,7 @@ TEST_F(MediaChargeTest, TheAdvanceIsCutToWholeCurrencyUnitsPerMeterAndSummedPerP
         EXPECT_EQ(result.rows[0].meter, QStringLiteral("E1")) << c.name;
         EXPECT_EQ(result.rows[0].quantity, m("1")) << c.name;
         EXPECT_EQ(result.rows[0].unitPrice, m(c.advance)) << c.name;
-        EXPECT_TRUE(result.rows[0].attachment.startsWith(QStringLiteral("Vorschuss Strom für\nZähler E1: "))) << c.name;
+        EXPECT_TRUE(result.rows[0].attachment.startsWith(QStringLiteral("Vorschuss Strom für\r\nZähler E1: "))) << c.name;
         EXPECT_TRUE(result.rows[0].attachment.endsWith(QStringLiteral(" Vorschuss für alle Zähler der Parzelle ")
                                                        + m(c.advance).toString(2, QLatin1Char(',')) + QStringLiteral(" €")))
             << c.name;
@@ -388,11 +388,11 @@ TEST_F(LossTest, TheShareAttachmentExplainsTheFigures)
     const MediaChargeResult result = calc.computeMember({123, 8500, QStringLiteral("A")});
     ASSERT_EQ(result.rows.size(), 1u);
     EXPECT_EQ(result.rows[0].attachment,
-              QStringLiteral(" Verbr. lt. HZ:              \t\t\t10.000,00 kWh\n"
-                             " Verbr. lt. UZ:              \t\t\t9.000,00 kWh\n"
-                             " Schwund gesamt:             \t\t1.000,00 kWh\n"
-                             " Verbrauch in dieser Parzelle: \t\t900,00 kWh\n"
-                             " das sind 10,00 % des Gesamtverbrauch lt. UZ\n"
+              QStringLiteral(" Verbr. lt. HZ:              \t\t\t10.000,00 kWh\r\n"
+                             " Verbr. lt. UZ:              \t\t\t9.000,00 kWh\r\n"
+                             " Schwund gesamt:             \t\t1.000,00 kWh\r\n"
+                             " Verbrauch in dieser Parzelle: \t\t900,00 kWh\r\n"
+                             " das sind 10,00 % des Gesamtverbrauch lt. UZ\r\n"
                              " Schwund: anteilig: \t\t\t100,00 kWh"));
     EXPECT_TRUE(result.protocol.contains(QStringLiteral("Schwundberechn., Schwund: 1000,00")));
 }

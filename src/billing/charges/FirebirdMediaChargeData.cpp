@@ -1,5 +1,6 @@
 #include "billing/charges/FirebirdMediaChargeData.h"
 
+#include "billing/charges/ChargeDataSource.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
@@ -49,13 +50,25 @@ Money firstMoney(db::Statement& statement, const db::Params& params)
 
 } // namespace
 
-FirebirdMediaChargeData::FirebirdMediaChargeData(db::Transaction& transaction) : m_transaction(&transaction) {}
+FirebirdMediaChargeData::FirebirdMediaChargeData(db::Transaction& transaction, ChargeDataSource& source)
+    : m_transaction(&transaction), m_source(&source)
+{
+}
 
 FirebirdMediaChargeData::~FirebirdMediaChargeData() = default;
 
-void FirebirdMediaChargeData::use(db::Transaction& transaction)
+void FirebirdMediaChargeData::use(db::Transaction& transaction, ChargeDataSource& source)
 {
     m_transaction = &transaction;
+    m_source = &source;
+}
+
+void FirebirdMediaChargeData::closeZeroReadings(Medium medium, int idPz, const QString& meter)
+{
+    statement(QStringLiteral("update %1 set RENR = 'ABGERECHNET' where ID_PZ = ? and ZNUMMER = ? "
+                             "and (RENR is null or RENR = '') and (VERBRAUCH is null or VERBRAUCH = 0)")
+                  .arg(namesOf(medium).readings))
+        .execute({idPz, meter});
 }
 
 db::Statement& FirebirdMediaChargeData::statement(const QString& sql)
@@ -69,14 +82,7 @@ db::Statement& FirebirdMediaChargeData::statement(const QString& sql)
 
 QString FirebirdMediaChargeData::consumptionUnit(Medium medium)
 {
-    db::ResultSet rows = statement(QStringLiteral("select first 1 ME from T_KOST_ART where ID_KA = ? "
-                                                  "order by iif(BEZUG = 'M', 0, 1), BEZUG"))
-                             .open({base(medium) + 300});
-    QString unit;
-    if (rows.next())
-        unit = rows.value(0).toString();
-    rows.close();
-    return unit;
+    return m_source->costTypeUnit(base(medium) + 300);
 }
 
 std::vector<MediaPlot> FirebirdMediaChargeData::memberPlots(Medium medium, int idMg)
@@ -132,14 +138,7 @@ std::vector<MeterReading> FirebirdMediaChargeData::openReadings(Medium medium, i
 
 std::optional<Money> FirebirdMediaChargeData::memberPrice(int idMg, int idKa, int year)
 {
-    db::ResultSet rows = statement(QStringLiteral("select first 1 EBETRAG from T_MG_SOLL where ID_MG = ? and ID_KA = ? "
-                                                  "and JAHR = ? and (ID_PZ is null or ID_PZ = 0) order by ID_SOLL"))
-                             .open({idMg, idKa, year});
-    std::optional<Money> price;
-    if (rows.next())
-        price = rows.value(0).toMoney();
-    rows.close();
-    return price;
+    return m_source->memberPrice(idMg, idKa, year);
 }
 
 std::optional<Money> FirebirdMediaChargeData::lastInvoicedConsumption(int idKa, int idPz, const QString& meter)

@@ -10,15 +10,21 @@ namespace qel::db { class Transaction; class Statement; }
 
 namespace qel::charges {
 
+class ChargeDataSource;
+
 // MediaChargeData over the program's database. The statements are prepared once and run in
 // the transaction given with use(), so that a club run does not prepare them per member.
+// Prices and units come from the member charge computation's own data source.
 class FirebirdMediaChargeData final : public MediaChargeData {
 public:
-    explicit FirebirdMediaChargeData(db::Transaction& transaction);
+    FirebirdMediaChargeData(db::Transaction& transaction, ChargeDataSource& source);
     ~FirebirdMediaChargeData() override;
 
-    // Runs the following reads in another transaction of the same connection.
-    void use(db::Transaction& transaction);
+    // Runs the following reads in another transaction of the same connection (the member's).
+    void use(db::Transaction& transaction, ChargeDataSource& source);
+
+    // Marks the meter's open readings without consumption as settled ("ABGERECHNET").
+    void closeZeroReadings(Medium medium, int idPz, const QString& meter);
 
     QString consumptionUnit(Medium medium) override;
     std::vector<MediaPlot> memberPlots(Medium medium, int idMg) override;
@@ -39,6 +45,7 @@ private:
     db::Statement& statement(const QString& sql);
 
     db::Transaction* m_transaction;
+    ChargeDataSource* m_source;
     std::map<QString, std::unique_ptr<db::Statement>> m_statements;
 };
 

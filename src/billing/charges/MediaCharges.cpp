@@ -15,7 +15,7 @@ constexpr int kLossPerPlot = 510;
 constexpr int kLossFlat = 520;
 constexpr int kCredit = 600;
 
-const QString NL = QStringLiteral("\n");
+const QString NL = QStringLiteral("\r\n");
 const QString TAB = QStringLiteral("\t");
 
 int baseOf(Medium medium) { return medium == Medium::Electricity ? 8000 : 9000; }
@@ -400,7 +400,7 @@ bool MediaChargeComputation::computeLoss(const MediaChargeRequest& request, int 
         } else {
             result.protocol << QStringLiteral("Kein Verbrauch auf aktiven Zählern im Auswertezeitraum");
             // The club's figures explain the 0; the list of every reading of the club would not.
-            attachment = lossLines.chopped(1);
+            attachment = lossLines.chopped(NL.size());
         }
     }
     result.rows.push_back({request.idKa, idPz, meter.garden, meter.addition, meter.meter, quantity, p, attachment});
