@@ -1,6 +1,7 @@
 #include "federation_clubs/ClubExports.h"
 
 #include "federation_clubs/SpreadsheetExport.h"
+#include "reports/TableExports.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/core/Error.h"
 #include "foundation/interaction/Prompter.h"
@@ -103,10 +104,10 @@ QString ClubDataExportSql(ClubExport which)
 
 void RunClubExport(AppContext& context, ClubExport which, int idVe)
 {
-    SpreadsheetExportOptions options;
+    SpezTabOptions options;
     options.params = {Value(idVe)};
     options.holdsBankData = ClubExportHoldsBankData(which);
-    ExportSelectAsSpreadsheet(context, ClubDataExportSql(which), ClubExportFileName(which), options);
+    ExcelExport_SpezTab(context, ClubDataExportSql(which), ClubExportFileName(which), options);
 }
 
 QString ReadingExportFileName(ClubMeter kind)
@@ -150,9 +151,7 @@ void RunReadingExport(AppContext& context, ClubMeter kind, int idVe)
         }
         if (rows == 0) {
             prompter.information(QStringLiteral("Nichts gefunden"));
-        } else if (prompter.confirm(QStringLiteral("Daten als Tabelle anzeigen und exportieren (kein Excel erforderlich)\n"
-                                                   "oder direkt an Excel übergeben (erfordert installiertes Excel!)?\n"
-                                                   "Direkt an Excel übergeben ?"))) {
+        } else if (prompter.confirm(SpreadsheetOrTableQuestion())) {
             context.showDocument(WriteTempTableFile(context, kTemp, ReadingExportFileName(kind), false));
         } else {
             context.showTempTable(kTemp);

@@ -1,104 +1,17 @@
 #include "federation_clubs/SpreadsheetExport.h"
 
 #include "foundation/app/AppContext.h"
-#include "foundation/core/Error.h"
 #include "foundation/dataset/RecordSet.h"
-#include "foundation/grid/TableExport.h"
-#include "foundation/interaction/Prompter.h"
 #include "foundation/tempdb/TempDatabase.h"
-
-#include <QDir>
+#include "reports/TableExports.h"
 
 namespace qel {
 
-namespace {
-
-const QString kTemp = QStringLiteral("TEMP");
-
-QString layoutNotice(const QString& fileName)
-{
-    QString text = QStringLiteral("ACHTUNG!\nDie erzeugte Exporttabelle darf in ihrem Aufbau nicht geändert werden,\n"
-                                  "wenn später die Daten wieder importiert werden sollen!\n"
-                                  "Die Reihenfolge, Anzahl und Titel der Spalten darf also nicht geändert werden,\n"
-                                  "ansonsten ist kein Import mehr möglich.");
-    if (fileName.toUpper().contains(QLatin1String("ZAEHLER")))
-        text += QStringLiteral("\n\nBitte beachten Sie, wenn Sie Zähler über diesen Weg deaktivieren, "
-                               "sind diese Zähler danach nicht mehr in Ableselisten verfügbar!");
-    return text;
-}
-
-// The rows as the spreadsheet gets them: a title row, ";" between the values.
-QString writeFile(AppContext& context, const RecordData& data, const QString& fileName, bool holdsBankData)
-{
-    RecordSet rows;
-    rows.open(data);
-    ExportSource source;
-    source.set = &rows;
-    for (int i = 0; i < rows.fieldCount(); ++i) {
-        ExportColumn column;
-        column.fieldName = rows.field(i).name;
-        column.title = column.fieldName;
-        column.field = i;
-        column.type = rows.field(i).type;
-        source.columns.push_back(column);
-    }
-    const QString path = QDir(context.exportDir()).filePath(fileName);
-    exportToFile(source, ExportFormat::TextSemicolon, path, holdsBankData ? FileAccess::OwnerOnly : FileAccess::Shared);
-    return path;
-}
-
-void tellBankFile(AppContext& context, const QString& path)
-{
-    context.prompter().information(QStringLiteral("Die Datei enthält Bankdaten und ist nur für Sie lesbar gespeichert "
-                                                  "unter:\n%1").arg(QDir::toNativeSeparators(path)));
-}
-
-} // namespace
-
 QString WriteTempTableFile(AppContext& context, const QString& table, const QString& fileName, bool holdsBankData)
 {
-    const RecordData data = context.tempTables().readQuery(QStringLiteral("select * from ") + table);
-    const QString path = writeFile(context, data, fileName, holdsBankData);
-    if (holdsBankData)
-        tellBankFile(context, path);
-    return path;
-}
-
-QString ExportSelectAsSpreadsheet(AppContext& context, const QString& sql, const QString& fileName,
-                                  const SpreadsheetExportOptions& options)
-{
-    TADBs& temp = context.tempTables();
-    Prompter& prompter = context.prompter();
-    QString written;
-    try {
-        temp.CreateIBSQLResult(context.mainDatabase(), kTemp, sql, options.params);
-        const RecordData data = temp.readQuery(QStringLiteral("select * from TEMP"));
-        const bool hasRows = !data.rows.empty();
-        if (hasRows)
-            prompter.information(layoutNotice(fileName));
-        else
-            prompter.information(QStringLiteral("Nichts gefunden"));
-        if (prompter.confirm(QStringLiteral("Daten als Tabelle anzeigen und exportieren (kein Excel erforderlich)\n"
-                                            "oder direkt an Excel übergeben (erfordert installiertes Excel!)?\n"
-                                            "Direkt an Excel übergeben ?"))) {
-            if (hasRows) {
-                written = writeFile(context, data, fileName, options.holdsBankData);
-                if (options.holdsBankData)
-                    tellBankFile(context, written);
-                context.showDocument(written);
-            }
-        } else {
-            context.showTempTable(kTemp);
-        }
-    } catch (const Error& e) {
-        prompter.error(e.message());
-    }
-    try {
-        temp.ExecuteAbsSQL(QStringLiteral("drop table if exists TEMP"));
-    } catch (const Error&) {
-        // Nothing to remove.
-    }
-    return written;
+    RecordSet rows;
+    rows.open(context.tempTables().readQuery(QStringLiteral("select * from ") + table));
+    return WriteExportFile(context, rows, fileName, holdsBankData);
 }
 
 QString ClubExportSql()

@@ -31,7 +31,7 @@ QString layoutNotice(const QString& fileName)
 
 } // namespace
 
-QString ExcelExport(AppContext& context, const RecordSet& ds, const QString& fn)
+QString WriteExportFile(AppContext& context, const RecordSet& ds, const QString& fn, bool holdsBankData)
 {
     ExportSource source;
     source.set = &ds;
@@ -44,12 +44,29 @@ QString ExcelExport(AppContext& context, const RecordSet& ds, const QString& fn)
         source.columns.push_back(column);
     }
     const QString path = QDir(context.exportDir()).filePath(fn);
-    exportToFile(source, ExportFormat::TextSemicolon, path);
+    exportToFile(source, ExportFormat::TextSemicolon, path, holdsBankData ? FileAccess::OwnerOnly : FileAccess::Shared);
+    if (holdsBankData)
+        context.prompter().information(QStringLiteral("Die Datei enthält Bankdaten und ist nur für Sie lesbar gespeichert "
+                                                      "unter:\n%1").arg(QDir::toNativeSeparators(path)));
+    return path;
+}
+
+QString ExcelExport(AppContext& context, const RecordSet& ds, const QString& fn, bool holdsBankData)
+{
+    const QString path = WriteExportFile(context, ds, fn, holdsBankData);
     context.showDocument(path);
     return path;
 }
 
-QString ExcelExport_SpezTab(AppContext& context, const QString& cmd, const QString& fn)
+QString SpreadsheetOrTableQuestion()
+{
+    return QStringLiteral("Daten als Tabelle anzeigen und exportieren (kein Excel erforderlich)\n"
+                          "oder direkt an Excel übergeben (erfordert installiertes Excel!)?\n"
+                          "Direkt an Excel übergeben ?");
+}
+
+QString ExcelExport_SpezTab(AppContext& context, const QString& cmd, const QString& fn,
+                            const SpezTabOptions& options)
 {
     TADBs& temp = context.tempTables();
     Prompter& prompter = context.prompter();
@@ -58,7 +75,7 @@ QString ExcelExport_SpezTab(AppContext& context, const QString& cmd, const QStri
         RecordSet rows;
         {
             WaitCursor wait;
-            temp.CreateIBSQLResult(context.mainDatabase(), kTemp, cmd);
+            temp.CreateIBSQLResult(context.mainDatabase(), kTemp, cmd, options.params);
             rows.open(temp.readQuery(QStringLiteral("select * from TEMP")));
         }
         const bool hasRows = !rows.isEmpty();
@@ -66,11 +83,9 @@ QString ExcelExport_SpezTab(AppContext& context, const QString& cmd, const QStri
             prompter.information(layoutNotice(fn));
         else
             prompter.information(QStringLiteral("Nichts gefunden"));
-        if (prompter.confirm(QStringLiteral("Daten als Tabelle anzeigen und exportieren (kein Excel erforderlich)\n"
-                                            "oder direkt an Excel übergeben (erfordert installiertes Excel!)?\n"
-                                            "Direkt an Excel übergeben ?"))) {
+        if (prompter.confirm(SpreadsheetOrTableQuestion())) {
             if (hasRows)
-                written = ExcelExport(context, rows, fn);
+                written = ExcelExport(context, rows, fn, options.holdsBankData);
         } else {
             context.showTempTable(kTemp);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/db/Statement.h"
+
 #include <QString>
 
 namespace qel {
@@ -10,10 +12,14 @@ class RecordSet;
 // Tables handed to the user as files a spreadsheet program opens: ";" between the values, a
 // title row with the field names, UTF-8 (see foundation/grid/TableExport.h).
 
-// Writes every row and field of `ds` into the file `fn` in the export folder (EXPORTDIR,
-// made when missing) and opens it with the desktop's program. Returns the path; throws
-// qel::Error naming the file and the reason when it cannot be written.
-QString ExcelExport(AppContext& context, const RecordSet& ds, const QString& fn);
+// Writes every row and field of `ds` into the file `fn` in the export folder (EXPORTDIR, made
+// when missing) and returns its path. A file with bank data (IBAN, account) is readable by its
+// owner only, and the user is told where it went. Throws qel::Error naming the file and the
+// reason when it cannot be written.
+QString WriteExportFile(AppContext& context, const RecordSet& ds, const QString& fn, bool holdsBankData = false);
+
+// WriteExportFile, then opens the file with the desktop's program.
+QString ExcelExport(AppContext& context, const RecordSet& ds, const QString& fn, bool holdsBankData = false);
 
 // The exports of tables that the spreadsheet import reads back: the select's rows are copied
 // into the temporary table TEMP; with rows the user is told that the table's layout must
@@ -23,6 +29,15 @@ QString ExcelExport(AppContext& context, const RecordSet& ds, const QString& fn)
 // export folder and opens it, "Nein" shows TEMP in the universal table window, where it can be
 // printed and exported. TEMP is removed at the end. Failures are shown. Returns the file
 // written, empty when none was.
-QString ExcelExport_SpezTab(AppContext& context, const QString& cmd, const QString& fn);
+struct SpezTabOptions {
+    db::Params params;  // bound to the select's "?"
+    bool holdsBankData = false;
+};
+QString ExcelExport_SpezTab(AppContext& context, const QString& cmd, const QString& fn,
+                            const SpezTabOptions& options = {});
+
+// The question both ways of handing a table to the user ask: "Ja" for the spreadsheet file,
+// "Nein" for the table window.
+QString SpreadsheetOrTableQuestion();
 
 } // namespace qel

@@ -4,6 +4,7 @@
 #include "federation_clubs/ClubHandOver.h"
 #include "federation_clubs/FormSets.h"
 #include "federation_clubs/SpreadsheetExport.h"
+#include "reports/TableExports.h"
 #include "federation_clubs/ui/FederationBillingPage.h"
 #include "federation_clubs/ui/FormSetPage.h"
 #include "federation_clubs/ui/TfVBPersonMask.h"
@@ -490,14 +491,14 @@ void TfVerband::editOfficeMember() { editPerson(false); }
 void TfVerband::exportClubs()
 {
     // The clubs' bank accounts are in it.
-    SpreadsheetExportOptions options;
+    SpezTabOptions options;
     options.holdsBankData = true;
-    ExportSelectAsSpreadsheet(m_context, ClubExportSql(), QStringLiteral("VEREINE.CSV"), options);
+    ExcelExport_SpezTab(m_context, ClubExportSql(), QStringLiteral("VEREINE.CSV"), options);
 }
 
 void TfVerband::exportParcels()
 {
-    ExportSelectAsSpreadsheet(m_context, ParcelExportSql(), QStringLiteral("FLURSTUECKE.CSV"));
+    ExcelExport_SpezTab(m_context, ParcelExportSql(), QStringLiteral("FLURSTUECKE.CSV"));
 }
 
 } // namespace qel
