@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace qel;
 using bench::report;
@@ -94,6 +95,17 @@ qint64 rawSize(const Value& v)
     }
 }
 
+// Milliseconds of CPU the process spent on the work: on a machine others keep busy, the part
+// of a step's time that is its own.
+double cpuMs(const std::function<void()>& work)
+{
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    work();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
 int runSize(int members)
 {
     QTemporaryDir dir;
@@ -131,7 +143,8 @@ int runSize(int members)
         transaction.commit();
     };
     readRows(tableSql, true);
-    const double floorOpen = bench::bestOfMs(3, [&] { readRows(tableSql, false); });
+    double floorOpenCpu = 1e18;
+    const double floorOpen = bench::bestOfMs(3, [&] { floorOpenCpu = std::min(floorOpenCpu, cpuMs([&] { readRows(tableSql, false); })); });
     const double viaView = bench::bestOfMs(3, [&] { readRows(list.sql, false); });
     std::printf("rows listed: %d, raw size %.0f bytes per row\n", floorRows, double(rawBytes) / floorRows);
 
@@ -157,12 +170,16 @@ int runSize(int members)
     }
     std::unique_ptr<TfMitglieder> window;
     const qint64 heapBefore = bench::heapInUse();
-    const double open = bench::timeMs([&] { window = std::make_unique<TfMitglieder>(context); });
+    double openCpu = 0;
+    const double open = bench::timeMs([&] { openCpu = cpuMs([&] { window = std::make_unique<TfMitglieder>(context); }); });
     const qint64 heapAfter = bench::heapInUse();
     window->resize(1200, 800);
     report("open the member list (rows, order by name, search)", open, floorOpen, 1.3, members == 25000 ? 500 : 0);
-    const double reload = bench::bestOfMs(3, [&] { window->clubSynchro(1); });
+    report("  of it: CPU time of the process", openCpu, floorOpenCpu, 0, 0);
+    double reloadCpu = 1e18;
+    const double reload = bench::bestOfMs(3, [&] { reloadCpu = std::min(reloadCpu, cpuMs([&] { window->clubSynchro(1); })); });
     report("reload the list (current club changed)", reload, floorOpen, 1.3, 0);
+    report("  of it: CPU time of the process", reloadCpu, floorOpenCpu, 0, 0);
 
     TfrTabG& frame = *window->frTab();
     RecordSet& set = frame.CD();
@@ -242,9 +259,11 @@ int runSize(int members)
     const double firstVisit = roundTrip([](TfMitgliedMask& form) { form.CancelClick(); });
     std::printf("%-50s %9.1f ms  (the form built; no target)\n", "warm-up: the list's first form visit, cancelled",
                 firstVisit);
-    const double unchanged = roundTrip([](TfMitgliedMask& form) { form.OKClick(); });
+    double unchanged = 0;
+    const double unchangedCpu = cpuMs([&] { unchanged = roundTrip([](TfMitgliedMask& form) { form.OKClick(); }); });
     report("form round trip: open, OK unchanged, back", unchanged, floorTrip, 0, 50);
     report("  of it: the form shown", shownMs, floorTrip, 0, 0);
+    report("  of it: CPU time of the process", unchangedCpu, floorTrip, 0, 0);
     int street = 0;
     const double edited = roundTrip([&](TfMitgliedMask& form) {
         auto* edit = qobject_cast<QLineEdit*>(form.editorFor(QStringLiteral("STRASSE")));

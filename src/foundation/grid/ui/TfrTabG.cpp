@@ -537,7 +537,13 @@ bool TfrTabG::RefreshRow(const QString& keyField, const Value& key)
         return false;
     const RecordProvider* provider = m_cd->provider();
     if (provider && provider->canFetchRow() && !m_cd->hasChanges()) {
-        const int row = m_cd->find({keyField}, {key});
+        // Mostly the row a form just edited is the current one: no search through the list.
+        const int field = m_cd->fieldIndex(keyField);
+        const bool current = field >= 0 && m_cd->currentId() != 0
+                          && m_cd->value(field) == coerceValue(key, m_cd->field(field).type);
+        int row = current ? m_cd->currentRow() : -1;
+        if (row < 0)
+            row = m_cd->find({keyField}, {key});
         if (row < 0)
             return true;  // not in this list: nothing shown has changed
         m_cd->setCurrentRow(row);
