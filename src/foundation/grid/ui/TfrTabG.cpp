@@ -7,6 +7,7 @@
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/dataset/Resolver.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/grid/ColumnTitles.h"
 #include "foundation/grid/GridCatalogs.h"
 #include "foundation/grid/GridLayoutStore.h"
 #include "foundation/grid/RowFilter.h"
@@ -442,14 +443,22 @@ void TfrTabG::CDAfterOpen()
         m_isFiltered = false;
         m_filters.clear();
     }
-    // Only the base table's own columns are written; joined and computed ones never.
+    // Only the base table's own columns are written; joined and computed ones never. Titles
+    // are the captions the table's form shows.
     if (!m_tablename.isEmpty()) {
         for (int i = 0; i < m_cd->fieldCount(); ++i) {
-            if (!m_editFields.contains(m_cd->field(i).name, Qt::CaseInsensitive) && !m_cd->field(i).readOnly) {
-                FieldDef def = m_cd->field(i);
+            FieldDef def = m_cd->field(i);
+            bool changed = false;
+            if (!m_editFields.contains(def.name, Qt::CaseInsensitive) && !def.readOnly) {
                 def.readOnly = true;
-                m_cd->setField(i, def);
+                changed = true;
             }
+            if (const QString title = ColumnTitleOf(m_tablename, def.name); def.displayLabel.isEmpty() && !title.isEmpty()) {
+                def.displayLabel = title;
+                changed = true;
+            }
+            if (changed)
+                m_cd->setField(i, def);
         }
     }
     setDefaultFormats();
