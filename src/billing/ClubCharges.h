@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qel {
+
+namespace db { class Database; class Transaction; }
+
+// The club's charges towards the federation (T_VE_SOLL, BEZUG "V"): one row per cost type and
+// year, computed from the federation's billing settings and prices and from the club's members,
+// plots, land parcels and garden-house insurances. The lease (5000) becomes one row per land
+// parcel of the club.
+
+// A line of the calculation protocol.
+using ProtocolWriter = std::function<void(const QString& line)>;
+
+// What computing one row gave.
+struct ClubChargeOutcome {
+    bool ok = true;       // false: the run must stop (missing settings, a refused cost type)
+    bool written = false; // the row (or its lease rows) was written
+    QStringList errors;   // German messages for the user
+    QStringList notes;    // information for the user (each text once)
+};
+
+// The attachment lock: text the user ended with "***" stays, everything after it goes; an
+// attachment without "***" becomes empty.
+QString LockedAttachment(const QString& anhang);
+
+// CalcVESoll: computes the club charge row `idSoll` with the prices of federation `idVb` and
+// writes it in the caller's transaction. A row that carries an invoice number is never changed
+// (ok, nothing written). Missing billing settings leave the row untouched and stop the run; a
+// cost type the computation does not know is written with the preset values and stops the run.
+ClubChargeOutcome CalcVESoll(db::Transaction& transaction, qint64 idSoll, int idVb,
+                             const ProtocolWriter& protocol = {});
+
+// What a run over many rows or clubs gave.
+struct ClubChargeRunResult {
+    int clubs = 0;       // clubs worked
+    int rows = 0;        // rows written
+    bool stopped = false;   // a row stopped the run (its messages are in errors)
+    bool cancelled = false; // the user cancelled between clubs
+    QStringList errors;
+    QStringList notes;
+    QString summary() const;
+};
+
+// Called after each club with the clubs done and their number; false cancels after the club.
+using ClubRunProgress = std::function<bool(int done, int total)>;
+
+// The federation's recomputation over all clubs of the year: every row of each club (also
+// invoiced ones are offered; CalcVESoll leaves them), or with `costTypes` given only the open
+// rows of those cost types, cost type by cost type. Each club is written in a transaction of its
+// own; a stop keeps what was computed before it, a database error keeps the clubs before it.
+ClubChargeRunResult RecomputeAllClubs(db::Database& database, int year, const QList<int>& costTypes,
+                                      const ProtocolWriter& protocol = {}, const ClubRunProgress& progress = {});
+
+// The club form's recomputation of the given rows (marked or shown), in the order given, in one
+// transaction; a stop keeps the rows computed before it.
+ClubChargeRunResult RecomputeClubRows(db::Database& database, const QList<qint64>& idSolls,
+                                      const ProtocolWriter& protocol = {});
+
+// Deletes the uninvoiced club rows (every BEZUG) of the year and cost types at all clubs, or
+// with `levyGroup` given only at the clubs of that levy group. Returns the rows deleted.
+int DeleteOpenClubCharges(db::Transaction& transaction, int year, const QList<int>& costTypes,
+                          const QString& levyGroup = {});
+
+} // namespace qel

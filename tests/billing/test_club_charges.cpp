@@ -1,0 +1,394 @@
+// The club charges towards the federation: one row computed per cost type from the club's
+// members, plots and parcels, the lease per land parcel, the reported billing basis, the
+// federation's runs over its clubs, and the member invoice run over a whole club.
+
+#include "BillingTestSupport.h"
+
+#include "billing/ClubChargeBasis.h"
+#include "billing/ClubCharges.h"
+#include "billing/InvoiceWriter.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+
+namespace qel {
+namespace {
+
+using test::money;
+
+constexpr int Year = 2024;
+
+class ClubChargesTest : public test::DatabaseTest {
+protected:
+    ClubChargesTest()
+    {
+        data.club(5);
+        settings();
+    }
+
+    void settings(const char* leaseMode = "F", const char* appendYear = "N", const char* perPlot = "N")
+    {
+        ExecuteIBSQL(db(), "delete from T_ABRVORG_VB where ID_VB = 1 and JAHR = ?", {Year});
+        ExecuteIBSQL(db(), "insert into T_ABRVORG_VB (ID_VB, JAHR, MODUS_PACHTZINS, APPEND_JAHR, PARZELLENBEITRAG) "
+                           "values (1, ?, ?, ?, ?)",
+                     {Year, leaseMode, appendYear, perPlot});
+    }
+
+    void preset(int idKa, const char* quantity, const char* price, const QString& text = {}, const char* status = "A")
+    {
+        ExecuteIBSQL(db(), "insert into T_KA_VB (ID_VB, JAHR, ID_KA, TEXT, BMENGE, EBETRAG, ME, STATUS) "
+                           "values (1, ?, ?, ?, ?, ?, 'Stk', ?)",
+                     {Year, idKa, text.isEmpty() ? QStringLiteral("Vorgabe %1").arg(idKa) : text, money(quantity),
+                      money(price), status});
+    }
+
+    void costType(int idKa, const char* typ, const char* kind = "")
+    {
+        ExecuteIBSQL(db(), "insert into T_KOST_ART (ID_KA, BEZUG, TEXT, TYP, BERECHNUNGSART) values (?, 'V', ?, ?, ?)",
+                     {idKa, QStringLiteral("Kostenart %1").arg(idKa), typ, *kind ? Value(kind) : Value()});
+    }
+
+    void member(int idMg, const char* status, const char* archived = "N", const char* accident = "N")
+    {
+        data.member(idMg, 5, {}, QString::fromLatin1(archived));
+        ExecuteIBSQL(db(), "update T_MITGL set STATUS = ?, UNFALLV = ? where ID_MG = ?", {status, accident, idMg});
+    }
+
+    void plot(int idPz, int idMg, const char* kl = "P")
+    {
+        ExecuteIBSQL(db(), "insert into T_PARZ (ID_PZ, ID_VE, ID_MG, GARTEN, KL) values (?, 5, ?, ?, ?)",
+                     {idPz, idMg ? Value(idMg) : Value(), QString::number(idPz), kl});
+    }
+
+    void parcel(int idFl, const char* name, const char* area, const char* lease)
+    {
+        ExecuteIBSQL(db(), "insert into T_FLURST (ID_FL, ID_VE, FLURSTUECK, FLAECHE, EPACHT) values (?, 5, ?, ?, ?)",
+                     {idFl, name, money(area), money(lease)});
+    }
+
+    ClubChargeOutcome calc(qint64 idSoll, QStringList* protocol = nullptr)
+    {
+        db::Transaction t(db());
+        const ClubChargeOutcome outcome = CalcVESoll(t, idSoll, 1, [&](const QString& line) {
+            if (protocol)
+                *protocol << line;
+        });
+        t.commit();
+        return outcome;
+    }
+
+    Value row(qint64 idSoll, const char* column)
+    {
+        return data.value(QString::fromLatin1(column),
+                          QStringLiteral("select %1 from T_VE_SOLL where ID_SOLL = ?").arg(QString::fromLatin1(column)),
+                          {idSoll});
+    }
+
+    test::BillingData data{db()};
+};
+
+// A club with three active members (one with accident insurance; an archived active one does
+// not count), one passive and one honorary member, three occupied physical plots of two
+// leaseholders, one free and one virtual plot.
+class ClubChargeTableTest : public ClubChargesTest {
+protected:
+    ClubChargeTableTest()
+    {
+        member(1, "A", "N", "J");
+        member(2, "A");
+        member(3, "A");
+        member(4, "A", "J", "J");
+        member(5, "P");
+        member(6, "E");
+        plot(11, 1);
+        plot(12, 2);
+        plot(13, 2);
+        plot(14, 0);
+        plot(15, 3, "V");
+    }
+};
+
+TEST_F(ClubChargeTableTest, EachCostTypeCountsWhatItCharges)
+{
+    costType(6001, "U", "P");
+    costType(6002, "U", "B");
+    costType(6003, "U", "G");
+    costType(6004, "U", "E");
+    costType(6005, "U", "F");
+    struct Case {
+        int idKa;
+        const char* quantity; // before
+        const char* price;
+        const char* expectedQuantity;
+        const char* expectedTotal;
+    };
+    const Case cases[] = {
+        {1000, "0", "10", "3", "30.00"},   // active, not archived
+        {1100, "9", "5", "1", "5.00"},     // passive
+        {1200, "9", "1.5", "1", "1.50"},   // honorary
+        {2000, "0", "2.333", "1", "2.33"}, // active with accident insurance
+        {2200, "0", "3", "3", "9.00"},     // occupied physical plots
+        {2400, "0", "1", "5", "5.00"},     // all plots
+        {2300, "2", "10", "2", "20.00"},   // taken as it stands
+        {6001, "0", "2", "4", "8.00"},     // physical plots
+        {6002, "0", "2", "3", "6.00"},     // occupied physical plots
+        {6003, "0", "2", "2", "4.00"},     // leaseholders of physical plots
+        {6004, "0", "2", "3", "6.00"},     // active members
+        {6005, "7", "2", "7", "14.00"},    // fixed
+    };
+    for (const Case& c : cases) {
+        const qint64 id = data.clubCharge(5, Year, c.idKa, c.quantity, c.price);
+        const ClubChargeOutcome outcome = calc(id);
+        EXPECT_TRUE(outcome.ok) << c.idKa;
+        EXPECT_TRUE(outcome.written) << c.idKa;
+        EXPECT_EQ(row(id, "BMENGE").toMoney(), money(c.expectedQuantity)) << c.idKa;
+        EXPECT_EQ(row(id, "GBETRAG").toMoney(), money(c.expectedTotal)) << c.idKa;
+    }
+}
+
+TEST_F(ClubChargeTableTest, ContributionPerPlotOrFromTheClubsDataWhenNobodyCounts)
+{
+    settings("F", "N", "J");
+    const qint64 perPlot = data.clubCharge(5, Year, 1000, "0", "10");
+    calc(perPlot);
+    EXPECT_EQ(row(perPlot, "BMENGE").toMoney(), money("4")); // plots with a member, virtual included
+
+    settings();
+    data.club(6);
+    ExecuteIBSQL(db(), "update T_VEREINE set PARZELLEN = 42 where ID_VE = 6");
+    const qint64 empty = data.clubCharge(6, Year, 1000, "0", "10");
+    QStringList protocol;
+    calc(empty, &protocol);
+    EXPECT_EQ(row(empty, "BMENGE").toMoney(), money("42"));
+    EXPECT_TRUE(protocol.contains(QStringLiteral(" Verbandsbeitrag pro Parz. aus Zusatzdaten, Anzahl: 42")));
+}
+
+TEST_F(ClubChargesTest, ZeroQuantityAndPriceComeFromTheFederationsPresets)
+{
+    preset(2010, "3", "12.5", QStringLiteral("Kollektive Unfallversicherung"));
+    const qint64 id = data.clubCharge(5, Year, 2010, "0", "0");
+    ExecuteIBSQL(db(), "update T_VE_SOLL set TEXT = null, ANHANG = 'Hinweis ***alter Text', ZUSATZ = 'x' where ID_SOLL = ?",
+                 {id});
+    EXPECT_TRUE(calc(id).ok);
+    EXPECT_EQ(row(id, "BMENGE").toMoney(), money("3"));
+    EXPECT_EQ(row(id, "EBETRAG").toMoney(), money("12.5"));
+    EXPECT_EQ(row(id, "GBETRAG").toMoney(), money("37.50"));
+    EXPECT_EQ(row(id, "TEXT").toString(), QStringLiteral("Kollektive Unfallversicherung"));
+    EXPECT_EQ(row(id, "ANHANG").toString(), QStringLiteral("Hinweis ***"));
+    EXPECT_TRUE(row(id, "ZUSATZ").toString().isEmpty());
+}
+
+TEST(ClubChargeAttachment, OnlyTextEndedWithTheLockStays)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Hinweis ***weiter", "Hinweis ***"},
+        {"Hinweis   ***", "Hinweis ***"},
+        {"ohne Sperre", ""},
+        {"***nur danach", ""},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(LockedAttachment(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST_F(ClubChargesTest, YearAppendedOnceWhenTheSettingsSaySo)
+{
+    settings("F", "J");
+    const qint64 plain = data.clubCharge(5, Year, 6000, "1", "5");
+    ExecuteIBSQL(db(), "update T_VE_SOLL set TEXT = 'Verbandsbeitrag' where ID_SOLL = ?", {plain});
+    const qint64 dated = data.clubCharge(5, Year, 6200, "1", "5");
+    ExecuteIBSQL(db(), "update T_VE_SOLL set TEXT = 'Umlage 2024 Wege' where ID_SOLL = ?", {dated});
+    calc(plain);
+    calc(dated);
+    calc(plain);
+    EXPECT_EQ(row(plain, "TEXT").toString(), QStringLiteral("Verbandsbeitrag 2024"));
+    EXPECT_EQ(row(dated, "TEXT").toString(), QStringLiteral("Umlage 2024 Wege"));
+}
+
+TEST_F(ClubChargesTest, WithoutSettingsOrForAnInvoicedRowNothingChanges)
+{
+    const qint64 invoiced = data.clubCharge(5, Year, 2010, "2", "4", QStringLiteral("240000501"));
+    ExecuteIBSQL(db(), "insert into T_KA_VB (ID_VB, JAHR, ID_KA, BMENGE, EBETRAG) values (1, ?, 2010, 9, 9)", {Year});
+    ExecuteIBSQL(db(), "update T_VE_SOLL set BMENGE = 0 where ID_SOLL = ?", {invoiced});
+    ClubChargeOutcome outcome = calc(invoiced);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(row(invoiced, "BMENGE").toMoney(), money("0"));
+
+    ExecuteIBSQL(db(), "delete from T_ABRVORG_VB");
+    const qint64 open = data.clubCharge(5, Year, 2010, "0", "4");
+    outcome = calc(open);
+    EXPECT_FALSE(outcome.ok);
+    ASSERT_EQ(outcome.errors.size(), 1);
+    EXPECT_TRUE(outcome.errors[0].startsWith(QStringLiteral("Keine Abrechnungseinstellungen für Verband und Jahr gefunden.")));
+    EXPECT_EQ(row(open, "BMENGE").toMoney(), money("0"));
+}
+
+TEST_F(ClubChargesTest, UnknownOrUndefinedCostTypesStopTheRunAfterWritingThePresets)
+{
+    costType(3333, "P");
+    costType(6050, "U");
+    preset(3333, "2", "3");
+    const qint64 unknown = data.clubCharge(5, Year, 3333, "0", "0");
+    ClubChargeOutcome outcome = calc(unknown);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.errors, QStringList{QStringLiteral("Die ID_KA 3333 ist unzulässig!\nDie Berechnung wird abgebrochen.")});
+    EXPECT_EQ(row(unknown, "GBETRAG").toMoney(), money("6"));
+
+    const qint64 undefined = data.clubCharge(5, Year, 6050, "1", "1");
+    outcome = calc(undefined);
+    EXPECT_FALSE(outcome.ok);
+    ASSERT_EQ(outcome.errors.size(), 1);
+    EXPECT_TRUE(outcome.errors[0].startsWith(QStringLiteral("ID_KA 6050 bei Verein mit der ID_MG 5 kann nicht berechnet werden!")));
+}
+
+TEST_F(ClubChargesTest, LeaseIsOneRowPerParcelAndInvoicedParcelsKeepTheirRow)
+{
+    parcel(71, "Flur 3/12", "1200", "0.15");
+    parcel(72, "Flur 3/13", "800.5", "0.2");
+    parcel(73, "Flur 4/1", "100", "1");
+    const qint64 lease = data.clubCharge(5, Year, 5000, "1", "0");
+    ExecuteIBSQL(db(), "update T_VE_SOLL set TEXT = 'Pacht' where ID_SOLL = ?", {lease});
+    // Parcel 73 was invoiced already with a row of its own.
+    ExecuteIBSQL(db(), "insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, ID_FL, BMENGE, EBETRAG, GBETRAG, RENR) "
+                       "values (9001, 5, ?, 'V', 5000, 73, 100, 0.9, 90, '240000502')",
+                 {Year});
+
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_TRUE(calc(lease).ok);
+        EXPECT_EQ(data.count(QStringLiteral("T_VE_SOLL where ID_KA = 5000 and ID_FL > 0")), 3) << pass;
+    }
+    EXPECT_EQ(data.value("G", "select GBETRAG as G from T_VE_SOLL where ID_FL = 71").toMoney(), money("180.00"));
+    EXPECT_EQ(data.value("G", "select GBETRAG as G from T_VE_SOLL where ID_FL = 72").toMoney(), money("160.10"));
+    EXPECT_EQ(data.value("T", "select TEXT as T from T_VE_SOLL where ID_FL = 72").toString(),
+              QStringLiteral("Pacht für Flurstück Flur 3/13"));
+    EXPECT_EQ(data.value("D", "select DETAIL as D from T_VE_SOLL where ID_FL = 72").toString(), QStringLiteral("72"));
+    EXPECT_EQ(row(9001, "GBETRAG").toMoney(), money("90"));
+
+    // The flat lease: one at the federation's price, told once when there is none.
+    settings("P");
+    const ClubChargeOutcome flat = calc(lease);
+    EXPECT_EQ(flat.notes, QStringList{QStringLiteral("Pauschalpacht gewählt, aber Pachtpreis nicht angegeben")});
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_SOLL where ID_FL in (71, 72) and BMENGE = 1 and GBETRAG = 0")), 2);
+}
+
+// --- The reported basis ------------------------------------------------------------------------------
+
+TEST_F(ClubChargesTest, BasisSetsQuantitiesAndPricesOfTheChosenCostTypes)
+{
+    preset(2300, "0", "0");
+    preset(1000, "0", "7");
+    preset(5000, "0", "0");
+    preset(6100, "0", "1", {}, "I"); // inactive: no standard row
+    parcel(71, "Flur 3/12", "1200", "0.15");
+    ExecuteIBSQL(db(), "update T_VEREINE set PARZELLEN = 30 where ID_VE = 5");
+    ExecuteIBSQL(db(), "insert into T_VE_ABR_BASIS (ID_VE, JAHR, ANZ_VE_RECHTSSCHUTZ, PREIS_VE_RECHTSSCHUTZ, "
+                       "PREIS_PARZ_RECHTSSCHUTZ, ANZAKTIV, VB_BEITRAG_AKTIV) values (5, ?, 2, 10, 1.5, 25, 8.4)",
+                 {Year});
+    const qint64 noParcel = data.clubCharge(5, Year, 5000, "3", "3"); // a lease row without parcel in DETAIL
+
+    BasisStepResult result;
+    {
+        db::Transaction t(db());
+        result = ApplyClubBasis(t, 5, Year, {2300, 5000}, {QDate(2024, 5, 1), true, true});
+        t.commit();
+    }
+    EXPECT_EQ(result.errors, QStringList{QStringLiteral("Bei Pachtsumme Flurstücks-ID in Spalte Detail unbekannt!")});
+    EXPECT_EQ(data.value("B", "select BMENGE as B from T_VE_SOLL where ID_VE = 5 and ID_KA = 2300").toMoney(), money("1"));
+    EXPECT_EQ(data.value("E", "select EBETRAG as E from T_VE_SOLL where ID_VE = 5 and ID_KA = 2300").toMoney(), money("65"));
+    EXPECT_EQ(data.value("G", "select GBETRAG as G from T_VE_SOLL where ID_VE = 5 and ID_KA = 2300").toMoney(), money("65.00"));
+    EXPECT_EQ(data.value("G", "select GBETRAG as G from T_VE_SOLL where ID_FL = 71").toMoney(), money("180.00"));
+    EXPECT_EQ(row(noParcel, "BMENGE").toMoney(), money("0"));
+    // 1000 not chosen: its standard row was made with the federation's price and left so.
+    EXPECT_EQ(data.value("E", "select EBETRAG as E from T_VE_SOLL where ID_VE = 5 and ID_KA = 1000").toMoney(), money("7"));
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_SOLL where ID_KA = 6100")), 0);
+
+    // Nothing chosen: the rows stay, the standard rows are not made twice.
+    const int rows = data.count(QStringLiteral("T_VE_SOLL"));
+    db::Transaction t(db());
+    EXPECT_EQ(ApplyClubBasis(t, 5, Year, {}, {QDate(2024, 5, 1), true, true}).rowsSet, 0);
+    t.commit();
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_SOLL")), rows);
+    EXPECT_EQ(data.value("E", "select EBETRAG as E from T_VE_SOLL where ID_VE = 5 and ID_KA = 2300").toMoney(), money("65"));
+}
+
+// --- Runs over the clubs ---------------------------------------------------------------------------
+
+TEST_F(ClubChargesTest, FederationRecomputesAllClubsAndStopsWhereACostTypeIsRefused)
+{
+    data.club(6);
+    data.club(7);
+    costType(3333, "P");
+    for (int ve : {5, 6, 7})
+        data.member(100 + ve, ve);
+    const qint64 a = data.clubCharge(5, Year, 1000, "0", "2");
+    const qint64 b = data.clubCharge(6, Year, 1000, "0", "2");
+    const qint64 c1 = data.clubCharge(7, Year, 1000, "0", "2");
+    data.clubCharge(7, Year, 3333, "0", "2");
+    const qint64 c3 = data.clubCharge(7, Year, 6000, "1", "2"); // after the refused one: not reached
+    ExecuteIBSQL(db(), "update T_VE_SOLL set GBETRAG = 99 where ID_SOLL = ?", {c3});
+
+    QList<int> seen;
+    const ClubChargeRunResult run = RecomputeAllClubs(db(), Year, {}, {}, [&](int done, int total) {
+        EXPECT_EQ(total, 3);
+        seen << done;
+        return true;
+    });
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(run.clubs, 3);
+    EXPECT_EQ(seen, (QList<int>{0, 1, 2}));
+    for (qint64 id : {a, b, c1})
+        EXPECT_EQ(row(id, "GBETRAG").toMoney(), money("2.00")) << id;
+    EXPECT_EQ(row(c3, "GBETRAG").toMoney(), money("99"));
+
+    // Marked cost types: only open rows of those.
+    ExecuteIBSQL(db(), "update T_VE_SOLL set RENR = '240000601', BMENGE = 0 where ID_SOLL = ?", {b});
+    const ClubChargeRunResult marked = RecomputeAllClubs(db(), Year, {6000});
+    EXPECT_FALSE(marked.stopped);
+    EXPECT_EQ(marked.rows, 1);
+    EXPECT_EQ(row(c3, "GBETRAG").toMoney(), money("2.00"));
+    EXPECT_EQ(row(b, "BMENGE").toMoney(), money("0"));
+}
+
+TEST_F(ClubChargesTest, DeletingOpenChargesKeepsInvoicedOnesAndFollowsTheLevyGroup)
+{
+    data.club(6);
+    ExecuteIBSQL(db(), "update T_VEREINE set UGRUPPE = 'WEST,NORD,' where ID_VE = 6");
+    data.clubCharge(5, Year, 6000, "1", "2");
+    data.clubCharge(6, Year, 6000, "1", "2");
+    const qint64 invoiced = data.clubCharge(6, Year, 6000, "1", "2", QStringLiteral("240000601"));
+    data.clubCharge(6, Year - 1, 6000, "1", "2");
+    {
+        db::Transaction t(db());
+        EXPECT_EQ(DeleteOpenClubCharges(t, Year, {6000}, QStringLiteral("nord  ")), 1);
+        t.commit();
+    }
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_SOLL where ID_VE = 5")), 1);
+    db::Transaction t(db());
+    EXPECT_EQ(DeleteOpenClubCharges(t, Year, {6000}), 1);
+    t.commit();
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_SOLL")), 2);
+    EXPECT_EQ(row(invoiced, "RENR").toString(), QStringLiteral("240000601"));
+}
+
+TEST_F(ClubChargesTest, ClubOfThirtyMembersGetsThirtyInvoicesOnceAndArchivedNone)
+{
+    for (int mg = 1; mg <= 31; ++mg) {
+        data.member(mg, 5, {}, mg == 31 ? QStringLiteral("J") : QStringLiteral("N"));
+        data.memberCharge(mg, Year, 1010, "1", "30");
+        data.memberCharge(mg, Year, 2000, "1", "4.5");
+    }
+    InvoiceWriter writer(db());
+    const InvoiceRunResult run = writer.invoiceMembers(5, Year, ChargeScope::Year, QDate(2024, 3, 1));
+    EXPECT_EQ(run.invoices(), 30);
+    EXPECT_EQ(run.positions(), 60);
+    EXPECT_TRUE(run.failures().isEmpty());
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_REKOPF where SUMME = 34.5")), 30);
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_REKOPF where ID_MG = 31")), 0);
+    EXPECT_EQ(data.count(QStringLiteral("(select distinct RENR from T_VE_REKOPF) D")), 30);
+    const InvoiceRunResult again = writer.invoiceMembers(5, Year, ChargeScope::Year, QDate(2024, 3, 1));
+    EXPECT_EQ(again.invoices(), 0);
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_REKOPF")), 30);
+}
+
+} // namespace
+} // namespace qel
