@@ -381,7 +381,12 @@ void GetKreuztab(AppContext& context, const QString& sql_cols, const QString& sq
 
 void GetKreuztab(AppContext& context, const CrosstabQueries& queries)
 {
-    const bool federation = context.state().vVerband;
+    GetKreuztab(context, queries, context.state().vVerband);
+}
+
+void GetKreuztab(AppContext& context, const CrosstabQueries& queries, bool clubRows)
+{
+    const bool federation = clubRows;
     runCrosstab(context, false, [&](db::Transaction& t, const CrosstabProgress& progress) {
         return BuildCrosstab(t, context.tempTables(), federation, queries, progress);
     });

@@ -60,6 +60,8 @@ void GetKreuztab(AppContext& context, const QString& sql_cols, const QString& sq
                  const QString& spalte, const QString& typ);
 // The same with bound values for the selects.
 void GetKreuztab(AppContext& context, const CrosstabQueries& queries);
+// The same; `clubRows`: the rows are clubs, else members.
+void GetKreuztab(AppContext& context, const CrosstabQueries& queries, bool clubRows);
 void GetKreuztab_RE(AppContext& context, const QString& status, const QString& datname, const QDate& dvon,
                     const QDate& dbis);
 

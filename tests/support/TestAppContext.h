@@ -66,6 +66,7 @@ public:
     int closedDatasetCalls = 0;
     int passwordQuestions = 0;
     int endProgramCalls = 0;
+    int backupCalls = 0;
 
     AppState& state() override { return m_state; }
     TStorage& settings() override { return m_vars; }
@@ -128,6 +129,7 @@ public:
         return passwordAnswer;
     }
     void endProgram() override { ++endProgramCalls; }
+    void showBackup() override { ++backupCalls; }
     QString checkStructure(const QString& kind, const QString& file, const QString& expectedDate) override
     {
         structureChecks << kind + u'|' + file + u'|' + expectedDate;

@@ -7,6 +7,7 @@
 #include "federation_clubs/ui/BillingSettingsForm.h"
 #include "federation_clubs/ui/ClubDataMenu.h"
 #include "federation_clubs/ui/ClubInsurancePage.h"
+#include "federation_clubs/ui/ClubRunMenus.h"
 #include "federation_clubs/ui/SubPageHost.h"
 #include "members_plots/ui/TfUGruppeDlg.h"
 
@@ -236,15 +237,16 @@ void ClubBillingPage::buildMenus()
     from->addAction(QStringLiteral("bei Mitgliedern einer Mitgliedergruppe ..."), this,
                     &ClubBillingPage::deleteFromMemberGroup);
 
-    // The charge and invoice runs come with their own work; their menus stand here already.
+    // The charge and invoice runs of the club and of its members.
     m_calcClub = menu(QString());
-    m_calcClub->addAction(QStringLiteral("Berechnung der Sollstellungen für den Verein"))->setEnabled(false);
     m_calcMembers = menu(QString());
-    m_calcMembers->addAction(QStringLiteral("Berechnung der Sollstellungen für Mitglieder"))->setEnabled(false);
     m_invoiceClub = menu(QString());
-    m_invoiceClub->addAction(QStringLiteral("Rechnung für Verein erstellen"))->setEnabled(false);
     m_invoiceMembers = menu(QString());
-    m_invoiceMembers->addAction(QStringLiteral("Mitglieder-Rechnungen erstellen"))->setEnabled(false);
+    const ClubRunHost host = runHost();
+    FillClubChargeCalcMenu(*m_calcClub, m_context, host);
+    FillMemberCalcMenu(*m_calcMembers, m_context, host);
+    FillClubInvoiceMenu(*m_invoiceClub, m_context, host);
+    FillMemberInvoiceMenu(*m_invoiceMembers, m_context, host);
 
     m_tools = menu(QString());
     m_tools->addAction(QStringLiteral("Für markierte Positionen bei Mitgliedern in Sollst. \"Anhang drucken\" setzen"),
@@ -515,6 +517,39 @@ QList<PresetCopy> ClubBillingPage::markedPresets(bool report)
     if (rows.isEmpty() && report)
         m_context.prompter().warning(kNothing);
     return rows;
+}
+
+ClubRunHost ClubBillingPage::runHost()
+{
+    ClubRunHost host;
+    host.clubKey = m_clubKey;
+    host.year = [this] { return year(); };
+    host.save = [this] { return savePresets(); };
+    host.marked = [this] { return chargeKeys(true); };
+    host.shown = [this] { return chargeKeys(false); };
+    host.refresh = [this] {
+        if (m_grid->CD().isOpen())
+            m_grid->Refresh();
+    };
+    host.parent = this;
+    return host;
+}
+
+QList<qint64> ClubBillingPage::chargeKeys(bool markedOnly)
+{
+    QList<qint64> keys;
+    RecordSet& set = m_grid->CD();
+    if (!set.isOpen())
+        return keys;
+    const int id = set.fieldIndex(field("ID_SOLL"));
+    if (markedOnly) {
+        for (RecordSet::RowId row : m_grid->markedRows())
+            keys << set.valueOf(row, id).toInt64();
+    } else {
+        for (int row = 0; row < set.rowCount(); ++row)
+            keys << set.value(row, id).toInt64();
+    }
+    return keys;
 }
 
 bool ClubBillingPage::runWork(const std::function<void(db::Transaction&)>& work)

@@ -24,6 +24,7 @@ class BillingSettingsForm;
 class ClubInsurancePage;
 class SubPageHost;
 class TfrTabG;
+struct ClubRunHost;
 
 // The club form's page "Mitglieder-Abrechnung": the billing year ("Abrechnungsjahr:"), the
 // club's presets of the year (T_VE_SOLL, BEZUG "M" for its members, "V" its own charges towards
@@ -109,6 +110,10 @@ private:
     QList<PresetCopy> markedPresets(bool report = true);
     bool runWork(const std::function<void(db::Transaction&)>& work);
     QString groupOfTab() const;
+    // What the run menus need of this page.
+    ClubRunHost runHost();
+    // ID_SOLL of the marked rows (in marking order) or of the rows shown.
+    QList<qint64> chargeKeys(bool markedOnly);
 
     AppContext& m_context;
     std::function<int()> m_clubKey;

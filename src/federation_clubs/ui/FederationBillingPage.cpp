@@ -2,7 +2,9 @@
 
 #include "billing/BillingSettings.h"
 #include "billing/ChargeCopies.h"
+#include "billing/ClubCharges.h"
 #include "billing/YearCopies.h"
+#include "billing/ui/ChargeRuns.h"
 #include "billing/ui/BillingUiSupport.h"
 #include "billing/ui/TfSollMaskeKA.h"
 #include "federation_clubs/ui/BillingSettingsForm.h"
@@ -150,22 +152,35 @@ QWidget* FederationBillingPage::buildPricePage()
     assign->addAction(QStringLiteral("Zuordnung ausgewählter Kostenarten zu allen Vereinen mit Umlagegruppe"), this,
                       &FederationBillingPage::assignMarkedToClubGroup);
     assign->addSeparator();
-    // The deletions over the clubs come with the federation's runs.
-    assign->addAction(QStringLiteral("Löschen aller ausgewählen, nicht in Rechnung gestellten KA bei allen Vereinen"))
-        ->setEnabled(false);
+    assign->addAction(QStringLiteral("Löschen aller ausgewählen, nicht in Rechnung gestellten KA bei allen Vereinen"), this,
+                      &FederationBillingPage::deleteMarkedAtClubs);
     assign->addAction(
-              QStringLiteral("Löschen aller ausgewählen, nicht in Rechnung gestellten KA bei allen Vereinen mit Umlagegruppe"))
-        ->setEnabled(false);
+        QStringLiteral("Löschen aller ausgewählen, nicht in Rechnung gestellten KA bei allen Vereinen mit Umlagegruppe"), this,
+        &FederationBillingPage::deleteMarkedAtClubGroup);
     m_prices->setupUB(3, QStringLiteral("Zuordnung"), QStringLiteral("Zuordnung der KA zu den Vereinen"), {}, assign);
     auto* calc = new QMenu(this);
-    calc->addAction(QStringLiteral("ausgewählte Kostenarten bei allen Vereine berechnen"))->setEnabled(false);
-    calc->addAction(QStringLiteral("alle Kostenarten bei allen Vereine berechnen"))->setEnabled(false);
+    calc->addAction(QStringLiteral("ausgewählte Kostenarten bei allen Vereine berechnen"), this,
+                    &FederationBillingPage::recomputeMarkedAtClubs);
+    calc->addAction(QStringLiteral("alle Kostenarten bei allen Vereine berechnen"), this,
+                    &FederationBillingPage::recomputeAllClubs);
     m_prices->setupUB(4, QStringLiteral("Berechnen"), QStringLiteral("Berechnung von Kostenarten bei Vereinen"), {}, calc);
     auto* invoices = new QMenu(this);
-    invoices->addAction(QStringLiteral("Rechnungen f. Sollp. des akt. Gesch.-Jahres für alle Vereine erstellen"))
-        ->setEnabled(false);
-    invoices->addAction(QStringLiteral("Rechnungen f. alle off. Sollp. für alle Vereine erstellen (auch Vorjahre)"))
-        ->setEnabled(false);
+    invoices->setToolTipsVisible(true);
+    invoices->addAction(QStringLiteral("Rechnungen f. Sollp. des akt. Gesch.-Jahres für alle Vereine erstellen"), this,
+                        [this] { invoiceAllClubs(false); });
+    invoices
+        ->addAction(QStringLiteral("Rechnungen f. alle off. Sollp. für alle Vereine erstellen (auch Vorjahre)"), this,
+                    [this] { invoiceAllClubs(true); })
+        ->setToolTip(QStringLiteral("Es werden alle(!) offenen Sollpositionen berechnet, auch die der Vorjahre"));
+    QMenu* preview = invoices->addMenu(QStringLiteral("Vorschau Rechnungslegung als Kreuztabelle ..."));
+    preview->addAction(QStringLiteral("über Kosten&arten (lfd. Jahr)"), this,
+                       [this] { clubChargeCrosstab(QStringLiteral("ID_KA"), true); });
+    preview->addAction(QStringLiteral("über K&onten (lfd. Jahr)"), this,
+                       [this] { clubChargeCrosstab(QStringLiteral("KONTO"), true); });
+    preview->addAction(QStringLiteral("über Kosten&arten (alle offenen)"), this,
+                       [this] { clubChargeCrosstab(QStringLiteral("ID_KA"), false); });
+    preview->addAction(QStringLiteral("über K&onten (alle offenen)"), this,
+                       [this] { clubChargeCrosstab(QStringLiteral("KONTO"), false); });
     m_prices->setupUB(5, QStringLiteral("Rechnungen"), QStringLiteral("Rechnung für alle Vereine erstellen"), {}, invoices);
     m_prices->setupUB(6, QStringLiteral("Protokoll"), QStringLiteral("Zeige Berechnungsprotokoll"),
                       [this] { m_context.showProtocol(); });
@@ -398,6 +413,83 @@ void FederationBillingPage::assignMarkedToClubGroup()
                 AssignFederationPresetToClubGroup(t, federation, y, idKa, group);
         },
         m_context.prompter());
+}
+
+// --- Runs over the clubs ---------------------------------------------------------------------------
+
+void FederationBillingPage::recomputeAllClubs()
+{
+    m_context.resetProtocol();
+    if (!m_prices->ApplyPendingUpdates())
+        return;
+    RunClubRecomputation(m_context, year(), {}, this);
+}
+
+void FederationBillingPage::recomputeMarkedAtClubs()
+{
+    m_context.resetProtocol();
+    if (!m_prices->ApplyPendingUpdates())
+        return;
+    const QList<int> types = markedCostTypes();
+    if (types.isEmpty()) {
+        m_context.prompter().warning(kNothing);
+        return;
+    }
+    RunClubRecomputation(m_context, year(), types, this);
+}
+
+void FederationBillingPage::invoiceAllClubs(bool upToYear)
+{
+    if (!m_prices->ApplyPendingUpdates())
+        return;
+    RunClubInvoices(m_context, year(), upToYear ? ChargeScope::UpToYear : ChargeScope::Year, this);
+}
+
+void FederationBillingPage::deleteMarkedAtClubs()
+{
+    const int y = year();
+    if (!m_context.prompter().confirm(QStringLiteral("Es werden alle markierte Kostenarten für das Jahr %1\n"
+                                                     "bei allen Vereinen gelöscht, falls sie noch nicht in Rechnung "
+                                                     "gestellt wurden!\nWeiter?")
+                                          .arg(y),
+                                      {}, true))
+        return;
+    const QList<int> types = markedCostTypes();
+    int deleted = 0;
+    if (!types.isEmpty()
+        && !UnitOfWork::runReported(
+            m_context.mainDatabase(), [&](db::Transaction& t) { deleted = DeleteOpenClubCharges(t, y, types); },
+            m_context.prompter()))
+        return;
+    m_prices->Refresh();
+    applyGroupFilter();
+    m_context.prompter().information(QStringLiteral("%1 Sollpositionen der Vereine gelöscht.").arg(deleted));
+}
+
+void FederationBillingPage::deleteMarkedAtClubGroup()
+{
+    TfUGruppeDlg dialog(m_context.mainDatabase(), this);
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    const QString group = dialog.UGRUPPE();
+    if (group.trimmed().isEmpty() || !m_prices->ApplyPendingUpdates())
+        return;
+    const QList<int> types = markedCostTypes();
+    if (types.isEmpty()) {
+        m_context.prompter().warning(kNothing);
+        return;
+    }
+    const int y = year();
+    int deleted = 0;
+    if (UnitOfWork::runReported(
+            m_context.mainDatabase(), [&](db::Transaction& t) { deleted = DeleteOpenClubCharges(t, y, types, group); },
+            m_context.prompter()))
+        m_context.prompter().information(QStringLiteral("%1 Sollpositionen der Vereine gelöscht.").arg(deleted));
+}
+
+void FederationBillingPage::clubChargeCrosstab(const QString& column, bool yearOnly)
+{
+    ShowClubChargeCrosstab(m_context, yearOnly ? std::optional<int>(year()) : std::nullopt, column);
 }
 
 // --- Settings -------------------------------------------------------------------------------------

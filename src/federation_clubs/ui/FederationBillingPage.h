@@ -44,6 +44,13 @@ public:
     void assignMarkedToClubs();
     void assignShownToClubs();
     void assignMarkedToClubGroup();
+    // The runs over all clubs for the page's year.
+    void recomputeAllClubs();
+    void recomputeMarkedAtClubs();
+    void invoiceAllClubs(bool upToYear);
+    void deleteMarkedAtClubs();
+    void deleteMarkedAtClubGroup();
+    void clubChargeCrosstab(const QString& column, bool yearOnly);
     void assignSettingsToClubs();
     void copyYear();
     void newPrice();

@@ -1,5 +1,7 @@
 #include "federation_clubs/ui/TfVereine.h"
 
+#include "billing/ui/TfSollDlg_VE.h"
+
 #include "federation_clubs/ClubDeletion.h"
 #include "federation_clubs/ClubHandOver.h"
 #include "federation_clubs/ClubKeys.h"
@@ -113,6 +115,9 @@ TfVereine::TfVereine(AppContext& context, QWidget* parent) : QWidget(parent), m_
     m_functions->addAction(QStringLiteral("&Abgleich Rechnungsempfängerdaten mit Vorstandsdaten"), this,
                            &TfVereine::CompleteInvoiceRecipients);
     m_functions->addAction(QStringLiteral("Wechseln der ID_VE"), this, &TfVereine::RenumberClub);
+    // The clubs' charges towards the federation from their reported basis, for the business year.
+    m_functions->addAction(QStringLiteral("Für vorhandene Soll-Positionen Werte aus Mitgliederdaten ermitteln"), this,
+                           [this] { OpenClubBasisDialog(m_context, 0, m_context.businessYear(), this); });
     m_frame->setupUB(3, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, m_functions);
     m_frame->setupUB(4, QStringLiteral("Letzter Verein"), QStringLiteral("Den zuletzt geöffneten Verein öffnen"),
                      [this] { OpenLastClub(); });

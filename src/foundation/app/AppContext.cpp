@@ -24,6 +24,8 @@ std::optional<QString> AppContext::askPassword()
 
 void AppContext::endProgram() {}
 
+void AppContext::showBackup() {}
+
 QString AppContext::checkStructure(const QString&, const QString&, const QString&)
 {
     return {};

@@ -134,6 +134,9 @@ public:
     // The program's password dialog ("Paßwort-Dialog"): the text entered, std::nullopt when it
     // was cancelled. The default asks through the prompter with a hidden input.
     virtual std::optional<QString> askPassword();
+    // The backup dialog of the main database (TfMain.ShowBackup), offered before runs that
+    // write many invoices; returns when it was closed.
+    virtual void showBackup();
     // Ends the program as closing the main window does (child windows write their changes,
     // settings are stored, databases disconnected), after the running command has returned.
     virtual void endProgram();

@@ -239,6 +239,11 @@ void MainWindowContext::endProgram()
     QTimer::singleShot(0, &m_main, &QWidget::close);
 }
 
+void MainWindowContext::showBackup()
+{
+    m_main.ShowBackup(QStringLiteral("S"));
+}
+
 QString MainWindowContext::checkStructure(const QString& kind, const QString& file, const QString& expectedDate)
 {
     return m_main.CheckDBVersion(kind, file, expectedDate);

@@ -63,6 +63,7 @@ public:
 
     std::optional<QString> askPassword() override;
     void endProgram() override;
+    void showBackup() override;
     QString checkStructure(const QString& kind, const QString& file, const QString& expectedDate) override;
 
 private:
