@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace qel;
@@ -167,11 +168,23 @@ int main(int argc, char** argv)
         InvoiceWriter writer(database);
         QElapsedTimer timer;
         timer.start();
+        // The window follows the run through its progress reports: the longest gap between two
+        // is how long it could not repaint (target: at most 0.5 s).
+        QElapsedTimer sinceReport;
+        sinceReport.start();
+        qint64 longestGapMs = 0;
+        const InvoiceProgress progress = [&](int, int) {
+            longestGapMs = std::max(longestGapMs, sinceReport.restart());
+            return true;
+        };
         for (int club = 1; club <= Clubs; ++club) {
-            const InvoiceRunResult result = writer.invoiceMembers(club, Year, ChargeScope::Year, QDate::currentDate());
+            const InvoiceRunResult result =
+                writer.invoiceMembers(club, Year, ChargeScope::Year, QDate::currentDate(), progress);
             failures += int(result.failures().size());
         }
         writerSeconds = seconds(timer);
+        std::printf("longest gap between progress reports: %6.3f s   (target <= 0.50) %s\n", double(longestGapMs) / 1000,
+                    longestGapMs <= 500 ? "ok" : "TOO LONG");
         std::printf("invoice writer (one transaction each): %6.2f s   %d invoices, %d positions, %d failed\n",
                     writerSeconds, count(database, QStringLiteral("T_VE_REKOPF")),
                     count(database, QStringLiteral("T_VE_REPOS")), failures);

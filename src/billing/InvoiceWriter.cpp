@@ -28,6 +28,8 @@ namespace {
 constexpr int MaxNumberAttempts = 100;
 constexpr int MaxPositionAttempts = 20;
 constexpr unsigned long PositionRetryPauseMs = 50;
+// How often one invoice is planned and written anew after another seat took one of its charges.
+constexpr int MaxInvoiceAttempts = 3;
 
 // Another seat holds or took the same key (an invoice number, a position) at this moment.
 bool isTakenMeanwhile(const DbError& e)
@@ -242,49 +244,63 @@ InvoiceResult writeOne(db::Database& database, Session& session, const InvoiceTa
 {
     InvoiceResult result;
     result.recipient = target.recipient;
-    try {
-        UnitOfWork::run(database, [&](db::Transaction& t) {
-            const InvoicePlan plan = PlanInvoice(session.level(), read(t));
-            result.alreadyInvoiced = plan.alreadyInvoiced;
+    // A charge another seat billed while this invoice was written refuses its position or its
+    // mark: the invoice is rolled back and planned anew from the charges as they are now.
+    for (int attempt = 1;; ++attempt) {
+        const bool lastAttempt = attempt >= MaxInvoiceAttempts;
+        try {
+            result = InvoiceResult{};
+            result.recipient = target.recipient;
+            UnitOfWork::run(database, [&](db::Transaction& t) {
+                const InvoicePlan plan = PlanInvoice(session.level(), read(t));
+                result.alreadyInvoiced = plan.alreadyInvoiced;
 
-            QString number;
-            int idRe = 0;
-            if (target.idRe) {
-                const auto invoice = session.invoice(t, *target.idRe);
-                if (!invoice || invoice->first.trimmed().isEmpty())
-                    throw InvoiceStop{InvoiceFailure::Header, QStringLiteral("Die Rechnung gibt es nicht mehr.")};
-                idRe = *target.idRe;
-                number = invoice->first;
-                result.recipient = invoice->second;
-            } else if (plan.needsInvoice() || target.emptyOnPurpose) {
-                std::tie(idRe, number) = session.writeHeader(t, target.recipient, target.date);
-            }
+                QString number;
+                int idRe = 0;
+                if (target.idRe) {
+                    const auto invoice = session.invoice(t, *target.idRe);
+                    if (!invoice || invoice->first.trimmed().isEmpty())
+                        throw InvoiceStop{InvoiceFailure::Header, QStringLiteral("Die Rechnung gibt es nicht mehr.")};
+                    idRe = *target.idRe;
+                    number = invoice->first;
+                    result.recipient = invoice->second;
+                } else if (plan.needsInvoice() || target.emptyOnPurpose) {
+                    std::tie(idRe, number) = session.writeHeader(t, target.recipient, target.date);
+                }
 
-            // Carried-over work hours are marked also when nothing else is billed.
-            session.mark(t, plan.carryOvers, carryOverMark());
-            result.carriedOver = int(plan.carryOvers.size());
-            if (idRe == 0) {
-                result.outcome = InvoiceResult::Outcome::NothingToInvoice;
-                return;
-            }
+                // Carried-over work hours are marked also when nothing else is billed.
+                session.mark(t, plan.carryOvers, carryOverMark());
+                result.carriedOver = int(plan.carryOvers.size());
+                if (idRe == 0) {
+                    result.outcome = InvoiceResult::Outcome::NothingToInvoice;
+                    return;
+                }
 
-            session.mark(t, plan.workHourMarks, number);
-            for (qint64 idSoll : plan.positions)
-                session.writePosition(t, idRe, idSoll, target.reportPositionStatement);
-            result.total = session.totals(t, idRe);
-            result.outcome = InvoiceResult::Outcome::Written;
-            result.idRe = idRe;
-            result.renr = number;
-            result.positions = int(plan.positions.size());
-        });
-    } catch (const InvoiceStop& stop) {
-        result = InvoiceResult{.outcome = InvoiceResult::Outcome::Failed, .recipient = result.recipient,
-                               .failure = stop.failure, .message = stop.message};
-    } catch (const std::exception& e) {
-        result = InvoiceResult{.outcome = InvoiceResult::Outcome::Failed, .recipient = result.recipient,
-                               .failure = InvoiceFailure::Database, .message = userMessage(e)};
+                session.mark(t, plan.workHourMarks, number);
+                for (qint64 idSoll : plan.positions)
+                    session.writePosition(t, idRe, idSoll, target.reportPositionStatement);
+                result.total = session.totals(t, idRe);
+                result.outcome = InvoiceResult::Outcome::Written;
+                result.idRe = idRe;
+                result.renr = number;
+                result.positions = int(plan.positions.size());
+            });
+        } catch (const InvoiceStop& stop) {
+            if (stop.failure == InvoiceFailure::Position && !target.idRe && !lastAttempt)
+                continue;
+            result = InvoiceResult{.outcome = InvoiceResult::Outcome::Failed, .recipient = result.recipient,
+                                   .failure = stop.failure, .message = stop.message};
+        } catch (const DbError& e) {
+            if (isTakenMeanwhile(e) && !lastAttempt)
+                continue;
+            result = InvoiceResult{.outcome = InvoiceResult::Outcome::Failed, .recipient = result.recipient,
+                                   .failure = InvoiceFailure::Database, .message = userMessage(e)};
+        } catch (const std::exception& e) {
+            result = InvoiceResult{.outcome = InvoiceResult::Outcome::Failed, .recipient = result.recipient,
+                                   .failure = InvoiceFailure::Database, .message = userMessage(e)};
+        }
+        return result;
     }
-    return result;
 }
 
 QList<int> readRecipients(db::Database& database, const QString& sql, const db::Params& params)

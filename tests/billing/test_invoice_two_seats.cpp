@@ -97,5 +97,37 @@ TEST_F(TwoSeatsTest, AChargeBothSeatsBillAtOnceIsBilledOnce)
     EXPECT_EQ(seatData.chargeRenr(charge), QStringLiteral("A-240012350"));
 }
 
+TEST_F(TwoSeatsTest, TwoSeatsRunningTheClubsYearAtOnceBillEachMemberOnce)
+{
+    test::BillingData seatData(seatA);
+    for (int mg = 300; mg < 340; ++mg) {
+        seatData.member(mg, 7);
+        seatData.memberCharge(mg, 2024, 1010, "1", "30");
+        seatData.memberCharge(mg, 2024, 2000, "1", "4.5");
+    }
+    std::atomic<bool> go{false};
+    InvoiceRunResult runA, runB;
+    const auto seat = [&](db::Database& database, InvoiceRunResult& run) {
+        InvoiceWriter writer(database);
+        while (!go)
+            std::this_thread::yield();
+        run = writer.invoiceMembers(7, 2024, ChargeScope::Year, QDate(2024, 6, 1));
+    };
+    std::thread a(seat, std::ref(seatA), std::ref(runA));
+    std::thread b(seat, std::ref(seatB), std::ref(runB));
+    go = true;
+    a.join();
+    b.join();
+
+    EXPECT_TRUE(runA.failures().isEmpty()) << runA.summary().toStdString();
+    EXPECT_TRUE(runB.failures().isEmpty()) << runB.summary().toStdString();
+    EXPECT_EQ(runA.invoices() + runB.invoices(), 40);
+    EXPECT_EQ(seatData.count(QStringLiteral("T_VE_REKOPF")), 40);
+    EXPECT_EQ(seatData.count(QStringLiteral("T_VE_REPOS")), 80);
+    EXPECT_EQ(seatData.count(QStringLiteral("(select distinct RENR from T_VE_REKOPF) D")), 40);
+    EXPECT_EQ(seatData.count(QStringLiteral("(select ID_MG from T_VE_REKOPF group by ID_MG having count(*) > 1) D")), 0);
+    EXPECT_EQ(seatData.count(QStringLiteral("T_VE_REKOPF where SUMME <> 34.5")), 0);
+}
+
 } // namespace
 } // namespace qel

@@ -1,4 +1,6 @@
 #include "members_plots/ui/TfMitgliedMask.h"
+
+#include "members_plots/ui/MemberChargesPage.h"
 #include "billing/ui/InvoicePage.h"
 
 #include "members_plots/ui/AttachmentPage.h"
@@ -445,9 +447,20 @@ QWidget* TfMitgliedMask::buildPaymentsPage()
 {
     auto* page = new QTabWidget;
     page->setObjectName(QStringLiteral("PC_Zahlungen"));
+    m_chargesPage = new MemberChargesPage(m_context, [this] { return qint64(m_idMg); }, [this] { return m_idVe; });
+    page->addTab(m_chargesPage, QStringLiteral("Soll-Vorgaben"));
     m_invoicePage = new InvoicePage(m_context, InvoiceLevel::Member,
                                     InvoicePage::Owner{[this] { return m_idMg; }, [this] { return m_idVe; }, {}});
     page->addTab(m_invoicePage, QStringLiteral("Rechnungen"));
+    // Each sub-page reads its rows again when it is shown: invoices made on one show on the other.
+    connect(page, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_lastPage != Zahlungen)
+            return;
+        if (index == 0)
+            m_chargesPage->enter();
+        else
+            m_invoicePage->enter();
+    });
     return page;
 }
 
@@ -562,14 +575,18 @@ void TfMitgliedMask::pageChanged(int index)
         return;
     }
     m_detailPages->leave(m_lastPage);
-    if (m_lastPage == Zahlungen)
+    if (m_lastPage == Zahlungen) {
+        m_chargesPage->leave();
         m_invoicePage->leave();
+    }
     m_lastPage = index;
     if (index == Familie)
         enterFamilyPage();
     m_detailPages->enter(index);
-    if (index == Zahlungen)
+    if (index == Zahlungen) {
+        m_chargesPage->enter();
         m_invoicePage->enter();
+    }
 }
 
 void TfMitgliedMask::enterFamilyPage()
@@ -629,7 +646,7 @@ bool TfMitgliedMask::okSteps()
     if (!ibanAccepted())
         return false;
     ClearPartnerWhenSingle(RowView(m_binding->dataset()));
-    if (!m_detailPages->leave(activePage()) || !m_invoicePage->leave())
+    if (!m_detailPages->leave(activePage()) || !m_chargesPage->leave() || !m_invoicePage->leave())
         return false;
     if (!SyncListRow())
         return false;
@@ -653,6 +670,7 @@ void TfMitgliedMask::reject()
 {
     // The pages' rows were written as they were posted; what is still pending goes too.
     m_detailPages->leave(activePage());
+    m_chargesPage->leave();
     m_invoicePage->leave();
     CancelGridRow(m_frame, m_binding.get());
     QDialog::reject();

@@ -24,6 +24,7 @@ class AppContext;
 class DateEdit;
 class FormBinding;
 class InvoicePage;
+class MemberChargesPage;
 class MemberFormPages;
 class TDBJNCheckBox;
 class TfrBLZBankG;
@@ -92,6 +93,8 @@ public:
     MemberFormPages& detailPages() const { return *m_detailPages; }
     // The sub-page "Rechnungen" of page "Zahlungen": the member's invoices from the club.
     InvoicePage* invoicePage() const { return m_invoicePage; }
+    // The sub-page "Soll-Vorgaben" of page "Zahlungen": the member's target charges.
+    MemberChargesPage* chargesPage() const { return m_chargesPage; }
 
 public slots:
     // Buttons.
@@ -154,6 +157,7 @@ private:
     std::unique_ptr<FormBinding> m_binding;
     std::unique_ptr<MemberFormPages> m_detailPages;
     InvoicePage* m_invoicePage = nullptr;
+    MemberChargesPage* m_chargesPage = nullptr;
     QTabWidget* m_pages = nullptr;
     TfrmOkCancel* m_okCancel = nullptr;
     QLabel* m_memberName = nullptr;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace qel {
+
+namespace db { class Transaction; }
+
+// What the member form's charges page does to a member's charges (T_MG_SOLL) beyond editing
+// one row: deleting the shown open ones, copying a year, releasing invoice numbers.
+
+// Deletes exactly the given charges that carry no invoice number; returns how many.
+int DeleteOpenMemberCharges(db::Transaction& transaction, const QList<qint64>& idSolls);
+
+// Copies the member's charges of `fromYear` into `toYear` as open charges (no invoice number,
+// no position); a cost type (and plot) the member has in `toYear` already is left out. The
+// member's newspaper subscription of `fromYear` comes along when `toYear` has none. Returns the
+// charges copied.
+int CopyMemberChargesToYear(db::Transaction& transaction, qint64 idMg, int fromYear, int toYear);
+
+// Releasing the invoice numbers of charges ("RENR zurücksetzen"): a charge whose invoice is no
+// longer a draft (open "O" or paid "B") keeps its number.
+struct ReleaseResult {
+    int released = 0;
+    QList<qint64> refused;
+};
+// `federation`: the invoices are read from the federation's headers (T_VB_REKOPF).
+ReleaseResult ReleaseChargeNumbers(db::Transaction& transaction, const QList<qint64>& idSolls, bool federation);
+
+} // namespace qel

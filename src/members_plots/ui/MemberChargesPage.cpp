@@ -1,0 +1,424 @@
+#include "members_plots/ui/MemberChargesPage.h"
+
+#include "billing/ChargeCopies.h"
+#include "billing/MemberCharges.h"
+#include "billing/ui/ChargeRuns.h"
+#include "billing/ui/TfSollMaske.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/grid/GridTableModel.h"
+#include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+#include "foundation/pickers/TDM_QEL_SEL.h"
+#include "foundation/pickers/ui/BoundSelect.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/widgets/dialogs/TfJahrDlg.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace qel {
+
+namespace {
+
+const QString kNothing = QStringLiteral("Nichts ausgewählt!");
+const QString kAll = QStringLiteral("Alles");
+
+QString field(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()> member, std::function<int()> club,
+                                     QWidget* parent)
+    : QWidget(parent), m_context(context), m_member(std::move(member)), m_club(std::move(club))
+{
+    setObjectName(QStringLiteral("TabSollVorgaben"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_groups = new QTabBar;
+    m_groups->setObjectName(QStringLiteral("TC_KA"));
+    m_groups->setExpanding(false);
+    layout->addWidget(m_groups);
+    m_grid = new TfrTabG;
+    m_grid->setObjectName(QStringLiteral("frTabSoll"));
+    m_grid->setLayoutStore(&m_context.layouts());
+    m_grid->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(m_grid, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Jahr:")));
+    m_year = new QSpinBox;
+    m_year->setObjectName(QStringLiteral("SEJahr"));
+    m_year->setRange(1990, 2100);
+    m_year->setValue(m_context.businessYear() > 0 ? m_context.businessYear() : QDate::currentDate().year());
+    m_year->setToolTip(QStringLiteral("Jahresfilter bei Rechnungen erfordert noch eine Auswahl des Datums (z.B. DD, ZD)"));
+    bottom->addWidget(m_year);
+    m_copy = new QPushButton(QStringLiteral("Daten in neues Jahr kopieren"));
+    m_copy->setToolTip(QStringLiteral("Kopiert Sollpositionen und Zeitungen ins neue Jahr"));
+    bottom->addWidget(m_copy);
+    m_earlier = new QCheckBox(QStringLiteral("inkl. offen von Vorjahr"));
+    m_earlier->setToolTip(QStringLiteral("Anzeige aller offenen Sollpositionen (auch Vorjahre)"));
+    bottom->addWidget(m_earlier);
+    bottom->addStretch();
+    layout->addLayout(bottom);
+
+    // Groups of the members' cost types, then "Alles".
+    runGuarded(
+        [&] {
+            const QStringList groups = UnitOfWork::read(m_context.mainDatabase(), [](db::Transaction& t) {
+                QStringList result;
+                db::Statement statement(t, QStringLiteral("select distinct GRUPPE from T_KOST_ART where BEZUG = 'M'"));
+                db::ResultSet rows = statement.open();
+                while (rows.next())
+                    if (!rows.value(0).toString().trimmed().isEmpty())
+                        result << rows.value(0).toString();
+                return result;
+            });
+            for (const QString& g : groups)
+                m_groups->addTab(g);
+        },
+        m_context.prompter());
+    m_groups->addTab(kAll);
+    m_groups->setCurrentIndex(m_groups->count() - 1);
+    connect(m_groups, &QTabBar::currentChanged, this, [this] {
+        m_grid->btClearAllClick();
+        applyGroupFilter();
+    });
+    connect(m_year, &QSpinBox::valueChanged, this, [this] { reload(); });
+    connect(m_earlier, &QCheckBox::toggled, this, [this] { reload(); });
+    connect(m_copy, &QPushButton::clicked, this, &MemberChargesPage::copyYear);
+
+    RecordSet& set = m_grid->CD();
+    QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
+    QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
+    connect(insert, &QAction::triggered, this, &MemberChargesPage::newCharge);
+    m_grid->setEditedByForm([this] { editCharge(); });
+    set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet& rows) {
+        rows.setValue(field("ID_SOLL"),
+                      GetIBSQLResult(m_context.mainDatabase(), field("ID"), QStringLiteral("select ID from P_GETNEXT_ID_MG_SOLL")));
+        rows.setValue(field("ID_MG"), m_member());
+        rows.setValue(field("JAHR"), m_year->value());
+        rows.setValue(field("DATUM"), QDate::currentDate());
+        rows.setValue(field("EBETRAG"), Money());
+        rows.setValue(field("GBETRAG"), Money());
+        rows.setValue(field("BMENGE"), Money());
+        rows.setValue(field("GRUPPE"), QStringLiteral("Sonstiges"));
+    });
+    // Invoiced rows are green, but for their text.
+    m_grid->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {
+        const RecordSet& rows = m_grid->CD();
+        const int renr = rows.fieldIndex(field("RENR"));
+        if (cell.fieldName != QLatin1String("TEXT") && renr >= 0
+            && !rows.value(cell.row, renr).toString().trimmed().isEmpty()) {
+            colors.background = QColor(62, 211, 24);
+            colors.font = Qt::black;
+        }
+    });
+
+    auto* takeOver = new QMenu(this);
+    takeOver->addAction(QStringLiteral("Standard-Kostenarten f. Mitglied übernehmen"), this,
+                        &MemberChargesPage::takeOverStandardPresets);
+    takeOver->addAction(QStringLiteral("KA-Gruppe f. Mitglied übernehmen"), this, &MemberChargesPage::takeOverCostTypeGroup);
+    m_grid->setupUB(1, QStringLiteral("Vorgaben"), QStringLiteral("Kostenarten übernehmen"), {}, takeOver);
+    m_grid->setupUB(2, QStringLiteral("Löschen"), QStringLiteral("Löschen aller nicht berechneten Sollpositionen"),
+                    [this] { deleteShownOpen(); });
+    auto* calc = new QMenu(this);
+    // The member charge computation is not built yet: its entries stand, disabled.
+    calc->addAction(QStringLiteral("Berechnen der Sollst. aller ausgewählten Kostenarten"))->setEnabled(false);
+    calc->addAction(QStringLiteral("Berechnen der Sollst. aller angezeigten Kostenarten "))->setEnabled(false);
+    m_grid->setupUB(3, QStringLiteral("Berechnen"), QStringLiteral("Berechnen aller ausgewählten Kostenarten"), {}, calc);
+    auto* invoice = new QMenu(this);
+    invoice->addAction(QStringLiteral("Rechnunglegung der ausgewählten Sollpos. in neue Rechnung"), this,
+                       &MemberChargesPage::invoiceMarked);
+    invoice->addAction(QStringLiteral("Rechnunglegung der ausgewählten  Sollpositionen in vorhandene Rechnung "), this,
+                       &MemberChargesPage::invoiceMarkedIntoExisting);
+    invoice->addAction(QStringLiteral("Rechnunglegung aller angezeigten Sollpositionen in neue Rechnung"), this,
+                       &MemberChargesPage::invoiceShown);
+    m_grid->setupUB(4, QStringLiteral("Rechnung"), QStringLiteral("Rechnung erzeugen"), {}, invoice);
+    m_grid->setupUB(5, QStringLiteral("Protokoll"), QStringLiteral("Zeige Berechnungsprotokoll"),
+                    [this] { m_context.showProtocol(); });
+    auto* tools = new QMenu(this);
+    tools->addAction(QStringLiteral("bei markierten Positionen RENR zurücksetzen"), this,
+                     &MemberChargesPage::releaseMarkedNumbers);
+    m_grid->setupUB(6, QStringLiteral("RENR"), QStringLiteral("Rechnungsnummern zurücksetzen"), {}, tools);
+}
+
+int MemberChargesPage::runDialog(QDialog& dialog)
+{
+    return dialogRunner ? dialogRunner(dialog) : dialog.exec();
+}
+
+void MemberChargesPage::enter()
+{
+    if (m_entered) {
+        reload();
+        return;
+    }
+    m_entered = true;
+    runGuarded([this] { open(); }, m_context.prompter());
+}
+
+bool MemberChargesPage::leave()
+{
+    if (!m_entered)
+        return true;
+    if (!save() || !m_grid->CloseDataset())
+        return false;
+    m_entered = false;
+    return true;
+}
+
+void MemberChargesPage::open()
+{
+    const QString sql = m_earlier->isChecked()
+        ? QStringLiteral("select K.* from T_MG_SOLL K where ID_MG = ? and ((K.JAHR = ?) or ((K.JAHR < ?) and "
+                         "((K.RENR is null) or (K.RENR = ''))))")
+        : QStringLiteral("select K.* from T_MG_SOLL K where ID_MG = ? and K.JAHR = ?");
+    const int y = m_year->value();
+    const db::Params params = m_earlier->isChecked() ? db::Params{m_member(), y, y} : db::Params{m_member(), y};
+    OpenIBBound(*m_grid, sql, params, QStringLiteral("T_MG_SOLL"), QStringLiteral("MG_KASOLL1"),
+                m_context.state().CurrentUser, m_context.mainDatabase());
+    applyGroupFilter();
+}
+
+bool MemberChargesPage::save()
+{
+    RecordSet& set = m_grid->CD();
+    if (!set.isOpen())
+        return true;
+    return m_grid->ApplyPendingUpdates();
+}
+
+void MemberChargesPage::reload()
+{
+    if (!m_entered)
+        return;
+    if (!save())
+        return;
+    m_grid->CloseDataset();
+    runGuarded([this] { open(); }, m_context.prompter());
+}
+
+void MemberChargesPage::applyGroupFilter()
+{
+    RecordSet& set = m_grid->CD();
+    if (!set.isOpen())
+        return;
+    const QString group = m_groups->tabText(m_groups->currentIndex());
+    const int gruppe = set.fieldIndex(field("GRUPPE"));
+    if (group == kAll || gruppe < 0) {
+        set.setFilter(nullptr);
+        return;
+    }
+    set.setFilter([gruppe, group](const VarArray& values) { return values.at(gruppe).toString() == group; });
+}
+
+QList<qint64> MemberChargesPage::keys(bool markedOnly)
+{
+    QList<qint64> result;
+    RecordSet& set = m_grid->CD();
+    if (!set.isOpen())
+        return result;
+    const int id = set.fieldIndex(field("ID_SOLL"));
+    if (markedOnly) {
+        for (RecordSet::RowId row : m_grid->markedRows())
+            result << set.valueOf(row, id).toInt64();
+    } else {
+        for (int row = 0; row < set.rowCount(); ++row)
+            result << set.value(row, id).toInt64();
+    }
+    return result;
+}
+
+// --- Operations -------------------------------------------------------------------------------------
+
+void MemberChargesPage::takeOverStandardPresets()
+{
+    if (!save())
+        return;
+    const int club = m_club(), y = m_year->value();
+    const qint64 member = m_member();
+    if (UnitOfWork::runReported(
+            m_context.mainDatabase(), [&](db::Transaction& t) { AssignStandardPresetsToMember(t, club, y, int(member)); },
+            m_context.prompter()))
+        reload();
+}
+
+void MemberChargesPage::takeOverCostTypeGroup()
+{
+    if (!save() || !m_context.pickers())
+        return;
+    QString name;
+    if (m_context.pickers()->GET_KAGRUPPE(name, QStringLiteral("M")) != 0)
+        return;
+    const int club = m_club(), y = m_year->value();
+    const qint64 member = m_member();
+    runGuarded(
+        [&] {
+            const QString list = GetIBSQLResult(m_context.mainDatabase(), field("ID_LISTE"),
+                                                QStringLiteral("select ID_LISTE from T_KA_GRUPPEN where NAME = ? and BEZUG = 'M'"),
+                                                {name})
+                                     .toString();
+            if (m_context.prompter().confirm(QStringLiteral("Kostenarten %1 einfügen?").arg(list)))
+                UnitOfWork::run(m_context.mainDatabase(),
+                                [&](db::Transaction& t) { AssignCostTypeGroupToMember(t, club, int(member), y, list); });
+        },
+        m_context.prompter());
+    reload();
+}
+
+void MemberChargesPage::deleteShownOpen()
+{
+    if (!m_grid->CD().isOpen())
+        return;
+    if (!m_context.prompter().confirm(QStringLiteral("Es werden alle angezeigten und noch nicht in Rechnung gestellten "
+                                                     "Sollpositionen gelöscht!\nWeiter?"),
+                                      {}, true))
+        return;
+    if (!save())
+        return;
+    const QList<qint64> shown = keys(false);
+    if (UnitOfWork::runReported(
+            m_context.mainDatabase(), [&](db::Transaction& t) { DeleteOpenMemberCharges(t, shown); }, m_context.prompter()))
+        reload();
+}
+
+void MemberChargesPage::invoiceMarked()
+{
+    if (!save())
+        return;
+    const QList<qint64> marked = keys(true);
+    if (marked.isEmpty()) {
+        m_context.prompter().warning(kNothing);
+        return;
+    }
+    WaitCursor wait;
+    InvoiceChargesOf(m_context, InvoiceLevel::Member, int(m_member()), marked, QDate::currentDate());
+    reload();
+}
+
+void MemberChargesPage::invoiceMarkedIntoExisting()
+{
+    const QList<qint64> marked = keys(true);
+    if (marked.isEmpty()) {
+        m_context.prompter().warning(QStringLiteral("Nicht ausgewählt"));
+        return;
+    }
+    if (!m_context.pickers())
+        return;
+    const qint64 idRe = m_context.pickers()->Get_RE_ID_MG(int(m_member()));
+    if (idRe <= 0 || !save())
+        return;
+    InvoiceChargesOf(m_context, InvoiceLevel::Member, int(m_member()), marked, QDate::currentDate(), int(idRe));
+    reload();
+}
+
+void MemberChargesPage::invoiceShown()
+{
+    QDate date = QDate::currentDate();
+    if (!m_context.inputDate(QStringLiteral("Rechnungsdatum"), date))
+        return;
+    if (!save())
+        return;
+    InvoiceChargesOf(m_context, InvoiceLevel::Member, int(m_member()), keys(false), date);
+    reload();
+}
+
+void MemberChargesPage::releaseMarkedNumbers()
+{
+    if (!save())
+        return;
+    const QList<qint64> marked = keys(true);
+    if (marked.isEmpty()) {
+        m_context.prompter().warning(kNothing);
+        return;
+    }
+    ReleaseResult result;
+    const bool federation = m_context.state().vVerband;
+    if (!UnitOfWork::runReported(
+            m_context.mainDatabase(), [&](db::Transaction& t) { result = ReleaseChargeNumbers(t, marked, federation); },
+            m_context.prompter()))
+        return;
+    for (int i = 0; i < result.refused.size(); ++i)
+        m_context.prompter().error(QStringLiteral("Rechnung nicht mehr im Entwurfsstatus, Änderung nicht möglich!"));
+    reload();
+    m_context.setPercent(0, 0);
+}
+
+void MemberChargesPage::copyYear()
+{
+    // From the year shown, never from whichever row is current.
+    const int from = m_year->value();
+    TfJahrDlg dialog(this);
+    dialog.setTitel(QStringLiteral("Kopiere nach Jahr:"));
+    dialog.EJahr()->setValue(QDate::currentDate().year() + 1);
+    if (runDialog(dialog) != QDialog::Accepted || dialog.jahr() == 0 || dialog.jahr() == from)
+        return;
+    if (!save())
+        return;
+    const int to = dialog.jahr();
+    const qint64 member = m_member();
+    int copied = 0;
+    if (UnitOfWork::runReported(
+            m_context.mainDatabase(), [&](db::Transaction& t) { copied = CopyMemberChargesToYear(t, member, from, to); },
+            m_context.prompter()))
+        m_context.prompter().information(
+            QStringLiteral("%1 Sollpositionen von %2 nach %3 kopiert.").arg(copied).arg(from).arg(to));
+}
+
+void MemberChargesPage::newCharge()
+{
+    RecordSet& set = m_grid->CD();
+    if (m_dialogOpen || !set.isOpen())
+        return;
+    if (!runGuarded([&] { set.append(); }, m_context.prompter()))
+        return;
+    editCharge();
+}
+
+void MemberChargesPage::editCharge()
+{
+    RecordSet& set = m_grid->CD();
+    if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0 || set.value(field("ID_SOLL")).toInt() == 0)
+        return;
+    m_dialogOpen = true;
+    const qint64 key = set.value(field("ID_SOLL")).toInt64();
+    int result = QDialog::Rejected;
+    try {
+        TfSollMaske dialog(m_context, set, m_context.state().vVerband ? QStringLiteral("V") : QStringLiteral("M"),
+                           m_groups->tabText(m_groups->currentIndex()), this);
+        result = runDialog(dialog);
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        m_context.prompter().error(e.message());
+    }
+    m_dialogOpen = false;
+    if (result != QDialog::Accepted) {
+        if (set.isEditing())
+            set.cancel();
+        return;
+    }
+    m_grid->ApplyAndRefreshRow(field("ID_SOLL"), key);
+}
+
+} // namespace qel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QTabBar;
+
+namespace qel {
+
+class AppContext;
+class TfrTabG;
+
+// The member form's sub-page "Soll-Vorgaben": the member's target charges of a year (with the
+// open ones of earlier years when "inkl. offen von Vorjahr" is checked), by cost-type group;
+// the club's standard presets or a cost-type group taken over, the shown open charges deleted,
+// invoices made from the marked or shown charges, invoice numbers released, the year copied.
+class MemberChargesPage : public QWidget {
+    Q_OBJECT
+public:
+    MemberChargesPage(AppContext& context, std::function<qint64()> member, std::function<int()> club,
+                      QWidget* parent = nullptr);
+
+    void enter();
+    bool leave();
+
+    // --- Operations (menus of the grid) -----------------------------------------------------
+    void takeOverStandardPresets();
+    void takeOverCostTypeGroup();
+    void deleteShownOpen();
+    void invoiceMarked();
+    void invoiceMarkedIntoExisting();
+    void invoiceShown();
+    void releaseMarkedNumbers();
+    void copyYear();
+    void editCharge();
+    void newCharge();
+
+    // Runs a modal dialog (tests answer it); default: exec().
+    std::function<int(class QDialog&)> dialogRunner;
+
+    TfrTabG* grid() const { return m_grid; }
+    QSpinBox* yearBox() const { return m_year; }
+    QCheckBox* openOfEarlierYears() const { return m_earlier; }
+    QTabBar* groupTabs() const { return m_groups; }
+    QPushButton* copyYearButton() const { return m_copy; }
+
+private:
+    void open();
+    bool save();
+    void reload();
+    void applyGroupFilter();
+    QList<qint64> keys(bool markedOnly);
+    int runDialog(QDialog& dialog);
+
+    AppContext& m_context;
+    std::function<qint64()> m_member;
+    std::function<int()> m_club;
+    QSpinBox* m_year;
+    QCheckBox* m_earlier;
+    QPushButton* m_copy;
+    QTabBar* m_groups;
+    TfrTabG* m_grid;
+    bool m_entered = false;
+    bool m_dialogOpen = false;
+};
+
+} // namespace qel
