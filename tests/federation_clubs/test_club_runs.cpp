@@ -124,6 +124,28 @@ TEST_F(ClubRunsTest, TheYearsMemberInvoicesFromTheClubFormWithProgressOnceOnly)
     EXPECT_EQ(count("T_VE_REKOPF"), 5);
 }
 
+TEST_F(ClubRunsTest, TheYearIsComputedAndThenInvoicedForAllMembers)
+{
+    exec("insert into T_ABRVORG_VE (ID_VE, JAHR, MODUS_PACHTZINS, APPEND_JAHR) values (5, 2024, 'F', 'N')");
+    exec("delete from T_MG_SOLL");
+    for (int mg = 51; mg <= 56; ++mg)
+        exec("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, TEXT, BMENGE, EBETRAG, GBETRAG) values (?, ?, 2024, "
+             "1000, 'Mitgliedsbeitrag', 1, 30, 0)",
+             {7100 + mg, mg});
+    prompter.expectQuestion(Answer::Yes);
+    watchProgress(false);
+    calcAction(QStringLiteral("Berechne Sollst. für alle Kostenarten bei allen Mitgliedern"))->trigger();
+    EXPECT_TRUE(progressSeen);
+    EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Information) << prompter.lastMessage().text.toStdString();
+    EXPECT_EQ(count("T_MG_SOLL where GBETRAG = 30"), 5) << "the archived member is not computed";
+
+    prompter.expectQuestion(Answer::No);
+    prompter.expectQuestion(Answer::Yes);
+    action(kYearRun)->trigger();
+    EXPECT_EQ(count("T_VE_REKOPF where SUMME = 30"), 5);
+    EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("5 Rechnungen mit 5 Positionen erstellt."));
+}
+
 TEST_F(ClubRunsTest, CancellingTheProgressLeavesOnlyCompleteInvoices)
 {
     prompter.expectQuestion(Answer::No);

@@ -116,5 +116,31 @@ TEST_F(MemberChargesPageUi, NumbersOfInvoicesNoLongerDraftsAreKept)
               QStringLiteral("R-2"));
 }
 
+TEST_F(MemberChargesPageUi, TheShownChargesAreComputedForTheMember)
+{
+    const qint64 id = insertMember({1, "Amsel", "Anna", 1});
+    ExecuteIBSQL(db(), "insert into T_ABRVORG_VE (ID_VE, JAHR, MODUS_PACHTZINS, APPEND_JAHR) values (1, 2024, 'F', 'N')");
+    const qint64 fee = charge(id, 2024, 1000, "30");
+    ExecuteIBSQL(db(), "update T_MG_SOLL set BMENGE = 0, GBETRAG = 0 where ID_SOLL = ?", {fee});
+
+    TfMitglieder list(context);
+    ASSERT_TRUE(list.frTab()->CD().locate("ID_MG", id));
+    list.setMaskRunner([&](TfMitgliedMask& form) {
+        MemberChargesPage& page = *form.chargesPage();
+        page.yearBox()->setValue(2024);
+        form.setActivePage(TfMitgliedMask::Zahlungen);
+        page.compute(false);
+        EXPECT_TRUE(prompter.messages().isEmpty() || prompter.lastMessage().kind != ScriptedPrompter::MessageKind::Error)
+            << prompter.lastMessage().text.toStdString();
+        EXPECT_EQ(page.grid()->CD().value(QStringLiteral("GBETRAG")).toMoney(), *Money::parse(QStringLiteral("30")));
+        form.setActivePage(TfMitgliedMask::Allgemein);
+        form.OKClick();
+        return form.result();
+    });
+    list.frTabGridDblClick();
+    EXPECT_EQ(GetIBSQLResult(db(), "G", "select GBETRAG as G from T_MG_SOLL where ID_SOLL = ?", {fee}).toMoney(),
+              *Money::parse(QStringLiteral("30")));
+}
+
 } // namespace
 } // namespace qel

@@ -1,6 +1,7 @@
 #include "billing/ui/ChargeRuns.h"
 
 #include "billing/ClubCharges.h"
+#include "billing/charges/ChargeEngine.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
@@ -164,6 +165,73 @@ std::optional<ClubChargeRunResult> RunClubRowRecomputation(AppContext& context, 
     if (result)
         showChargeRunResult(context, *result);
     return result;
+}
+
+namespace {
+
+charges::ChargeRunOptions computationOptions(AppContext& context)
+{
+    charges::ChargeRunOptions options;
+    options.protocol = [&context](const QString& line) { context.writeProtocol(line); };
+    options.confirm = [&context](const QString& question) { return context.prompter().confirm(question); };
+    return options;
+}
+
+void showComputationResult(AppContext& context, const charges::ChargeRunResult& result)
+{
+    const QString summary =
+        QStringLiteral("Sollstellungen von %1 Mitgliedern berechnet (%2 Sollpositionen).").arg(result.members).arg(result.rows);
+    if (!result.message.isEmpty() || !result.failures.isEmpty())
+        context.prompter().error(result.report() + QStringLiteral("\n\n") + summary);
+    else if (result.cancelled)
+        context.prompter().information(summary + QStringLiteral("\nDie Berechnung wurde abgebrochen."));
+    else
+        context.prompter().information(summary);
+}
+
+} // namespace
+
+std::optional<int> RunMemberChargeComputation(AppContext& context, int idVe, int year, const QList<int>& costTypes,
+                                              QWidget* parent)
+{
+    std::optional<int> members;
+    runGuarded(
+        [&] {
+            Progress progress(context, parent, QStringLiteral("Sollstellungen der Mitglieder werden berechnet ..."));
+            bool cancelled = false;
+            charges::ChargeRunOptions options = computationOptions(context);
+            options.progress = [&](int done, int total) {
+                if (!progress(done, total))
+                    cancelled = true;
+            };
+            options.cancelled = [&] { return cancelled; };
+            const charges::ChargeRunResult result =
+                charges::RecomputeClubCharges(context.mainDatabase(), options, idVe, year, costTypes);
+            members = result.members;
+            showComputationResult(context, result);
+        },
+        context.prompter());
+    return members;
+}
+
+bool RunMemberRowComputation(AppContext& context, int idVe, int idMg, const QList<qint64>& idSolls)
+{
+    QList<int> rows;
+    for (qint64 key : idSolls)
+        rows << int(key);
+    bool ok = false;
+    runGuarded(
+        [&] {
+            WaitCursor wait;
+            const charges::ChargeRunResult result =
+                charges::RecomputeMemberCharges(context.mainDatabase(), computationOptions(context), idVe, idMg, rows);
+            ok = result.ok();
+            if (!ok)
+                context.prompter().error(result.report());
+        },
+        context.prompter());
+    context.setPercent(0, 0);
+    return ok;
 }
 
 bool InvoiceChargesOf(AppContext& context, InvoiceLevel level, int recipient, const QList<qint64>& charges,

@@ -36,6 +36,13 @@ std::optional<ClubChargeRunResult> RunClubRecomputation(AppContext& context, int
 // The club form's recomputation of its rows (marked or shown): after its question.
 std::optional<ClubChargeRunResult> RunClubRowRecomputation(AppContext& context, const QList<qint64>& idSolls);
 
+// The club form's member charge computation of the year: every row of every member who is not
+// archived, or the open rows of the given cost types; progress with "Abbrechen", closing message.
+std::optional<int> RunMemberChargeComputation(AppContext& context, int idVe, int year, const QList<int>& costTypes,
+                                              QWidget* parent);
+// The member form's computation of the given charge rows of one member.
+bool RunMemberRowComputation(AppContext& context, int idVe, int idMg, const QList<qint64>& idSolls);
+
 // Charges of one recipient into a new invoice (or, with `idRe`, into an existing one), with the
 // messages of the member and club forms. True when an invoice was written.
 bool InvoiceChargesOf(AppContext& context, InvoiceLevel level, int recipient, const QList<qint64>& charges,

@@ -527,6 +527,12 @@ ClubRunHost ClubBillingPage::runHost()
     host.save = [this] { return savePresets(); };
     host.marked = [this] { return chargeKeys(true); };
     host.shown = [this] { return chargeKeys(false); };
+    host.markedCostTypes = [this] {
+        QList<int> types;
+        for (const PresetCopy& row : markedPresets(false))
+            types << row.idKa;
+        return types;
+    };
     host.refresh = [this] {
         if (m_grid->CD().isOpen())
             m_grid->Refresh();

@@ -98,11 +98,36 @@ void FillClubInvoiceMenu(QMenu& menu, AppContext& context, const ClubRunHost& ho
                    });
 }
 
-void FillMemberCalcMenu(QMenu& menu, AppContext&, const ClubRunHost&)
+void FillMemberCalcMenu(QMenu& menu, AppContext& context, const ClubRunHost& hostIn)
 {
-    // The member charge computation is not built yet: its entries stand, disabled.
-    menu.addAction(QStringLiteral("Berechne Sollst. für alle Kostenarten bei allen Mitgliedern"))->setEnabled(false);
-    menu.addAction(QStringLiteral("Berechne Sollst. für ausgewählte Kostenarten bei allen Mitgliedern"))->setEnabled(false);
+    const Host host = std::make_shared<const ClubRunHost>(hostIn);
+    menu.addAction(QStringLiteral("Berechne Sollst. für alle Kostenarten bei allen Mitgliedern"), &menu, [&context, host] {
+        context.resetProtocol();
+        if (!host->save()
+            || !context.prompter().confirm(
+                QStringLiteral("Es werden für alle Mitglieder alle Kostenarten neu berechnet.\nSie überschreiben hiermit "
+                               "evtl. vorhandene Mengen, Preise und Texte \nmit den Daten, die aus der Datenbank "
+                               "resultieren.\nWeiter?")))
+            return;
+        RunMemberChargeComputation(context, host->clubKey(), host->year(), {}, host->parent);
+        host->refresh();
+    });
+    menu.addAction(QStringLiteral("Berechne Sollst. für ausgewählte Kostenarten bei allen Mitgliedern"), &menu,
+                   [&context, host] {
+                       context.resetProtocol();
+                       if (!host->save())
+                           return;
+                       const QList<int> types = host->markedCostTypes();
+                       if (types.isEmpty()) {
+                           context.prompter().warning(kNothing);
+                           return;
+                       }
+                       if (!context.prompter().confirm(QStringLiteral(
+                               "Es werden für alle Mitglieder die ausgewählen Kostenarten neu berechnet.\nAusführen?")))
+                           return;
+                       RunMemberChargeComputation(context, host->clubKey(), host->year(), types, host->parent);
+                       host->refresh();
+                   });
 }
 
 void FillMemberInvoiceMenu(QMenu& menu, AppContext& context, const ClubRunHost& hostIn)

@@ -18,6 +18,7 @@ struct ClubRunHost {
     std::function<bool()> save;           // writes the grid's pending changes; false: no run
     std::function<QList<qint64>()> marked; // ID_SOLL of the marked preset rows, in marking order
     std::function<QList<qint64>()> shown;  // ID_SOLL of the rows shown (the cost-group tab applies)
+    std::function<QList<int>()> markedCostTypes; // ID_KA of the marked preset rows
     std::function<void()> refresh;        // reads the presets again after a run
     QWidget* parent = nullptr;
 };

@@ -143,9 +143,8 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
     m_grid->setupUB(2, QStringLiteral("Löschen"), QStringLiteral("Löschen aller nicht berechneten Sollpositionen"),
                     [this] { deleteShownOpen(); });
     auto* calc = new QMenu(this);
-    // The member charge computation is not built yet: its entries stand, disabled.
-    calc->addAction(QStringLiteral("Berechnen der Sollst. aller ausgewählten Kostenarten"))->setEnabled(false);
-    calc->addAction(QStringLiteral("Berechnen der Sollst. aller angezeigten Kostenarten "))->setEnabled(false);
+    calc->addAction(QStringLiteral("Berechnen der Sollst. aller ausgewählten Kostenarten"), this, [this] { compute(true); });
+    calc->addAction(QStringLiteral("Berechnen der Sollst. aller angezeigten Kostenarten "), this, [this] { compute(false); });
     m_grid->setupUB(3, QStringLiteral("Berechnen"), QStringLiteral("Berechnen aller ausgewählten Kostenarten"), {}, calc);
     auto* invoice = new QMenu(this);
     invoice->addAction(QStringLiteral("Rechnunglegung der ausgewählten Sollpos. in neue Rechnung"), this,
@@ -284,6 +283,20 @@ void MemberChargesPage::takeOverCostTypeGroup()
                                 [&](db::Transaction& t) { AssignCostTypeGroupToMember(t, club, int(member), y, list); });
         },
         m_context.prompter());
+    reload();
+}
+
+void MemberChargesPage::compute(bool markedOnly)
+{
+    m_context.resetProtocol();
+    if (!save())
+        return;
+    const QList<qint64> rows = keys(markedOnly);
+    if (rows.isEmpty()) {
+        m_context.prompter().warning(kNothing);
+        return;
+    }
+    RunMemberRowComputation(m_context, m_club(), int(m_member()), rows);
     reload();
 }
 

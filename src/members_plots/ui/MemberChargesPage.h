@@ -33,6 +33,8 @@ public:
     void takeOverStandardPresets();
     void takeOverCostTypeGroup();
     void deleteShownOpen();
+    // CalcMGSoll over the marked (or the shown) rows; the protocol file holds the explanation.
+    void compute(bool markedOnly);
     void invoiceMarked();
     void invoiceMarkedIntoExisting();
     void invoiceShown();
