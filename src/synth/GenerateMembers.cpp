@@ -80,7 +80,9 @@ void GenerateMembers(SynthRun& run, db::Transaction& transaction)
                 const qint64 id = k == 0 ? firstId : secondId;
                 // Archived members left some years ago; a pair stays current.
                 const bool archived = !pair && random.chance(10);
-                const QDate joined = random.dateBetween(QDate(1975, 1, 1), QDate(run.options.year, 6, 30));
+                // Archived members joined early enough to have left before the last year.
+                const QDate joined = random.dateBetween(
+                    QDate(1975, 1, 1), archived ? QDate(run.options.year - 3, 6, 30) : QDate(run.options.year, 6, 30));
                 const QDate left_ = archived ? random.dateBetween(joined.addDays(200), lastDay.addYears(-1)) : QDate();
                 const bool directDebit = !archived && random.chance(55);
                 const bool married = pair || random.chance(40);

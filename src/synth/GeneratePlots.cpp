@@ -83,8 +83,8 @@ void GeneratePlots(SynthRun& run, db::Transaction& transaction)
             if (plot.tenant) {
                 if (!archived.empty() && random.chance(30)) {
                     const SynthMember& earlier = *archived[size_t(random.below(int(archived.size())))];
-                    if (earlier.joined < leaseStart)
-                        lease.execute({plot.id, earlier.id, club.id, earlier.joined, leaseStart.addDays(-1)});
+                    if (earlier.left.isValid() && earlier.left < leaseStart)
+                        lease.execute({plot.id, earlier.id, club.id, earlier.joined, earlier.left});
                 }
                 lease.execute({plot.id, plot.tenant, club.id, leaseStart, Value()});
             }

@@ -23,12 +23,16 @@ public:
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
     }
-    // 0 .. n-1 (n > 0).
-    int below(int n) { return int(next() % quint64(n)); }
-    // lo .. hi, both included.
+    // 0 .. n-1; 0 when n is not above 0.
+    int below(int n) { return n > 0 ? int(next() % quint64(n)) : 0; }
+    // lo .. hi, both included; lo when hi is not above it.
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
     bool chance(int percent) { return below(100) < percent; }
-    QDate dateBetween(const QDate& from, const QDate& to) { return from.addDays(below(int(from.daysTo(to)) + 1)); }
+    // A day from `from` to `to`, both included; `from` when `to` is not later.
+    QDate dateBetween(const QDate& from, const QDate& to)
+    {
+        return to > from ? from.addDays(below(int(from.daysTo(to)) + 1)) : from;
+    }
     template <typename T, size_t N>
     const T& pick(const T (&items)[N])
     {
