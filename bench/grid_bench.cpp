@@ -1,13 +1,16 @@
-// Measures the data-grid frame on a list of 100,000 rows (embedded Firebird database made in a
-// temporary folder), each step against its floor measured in the same run: opening it over a
+// Measures the data-grid frame on a list of 100,000 rows (the meter readings of the synthetic
+// federation with their tenants, FederationData.h), each step against its floor measured in the
+// same run: opening it over a
 // select and refreshing against reading the rows through our Firebird layer, sorting by a
 // text column against sorting the texts by their collation keys, filtering against a pass
 // over the texts, the search box (filling, a keystroke) against a scan of its entries,
 // marking rows and painting a screen of rows.
 //
-// Usage: grid_bench [rows]   (default 100000; QT_QPA_PLATFORM=offscreen when no display is there)
+// Usage: grid_bench [rows]   (default 100000; QT_QPA_PLATFORM=offscreen when no display is there;
+//                            QEL_BENCH_FEDERATION: see FederationData.h)
 
 #include "BenchSupport.h"
+#include "FederationData.h"
 
 #include "foundation/db/Database.h"
 #include "foundation/db/Statement.h"
@@ -26,8 +29,6 @@
 #include <QLineEdit>
 #include <QImage>
 #include <QPainter>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
@@ -38,13 +39,6 @@ namespace {
 
 using bench::report;
 
-const char* const Names[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
-                             "Schulz", "Hoffmann", "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf",
-                             "Schröder", "Neumann", "Schwarz", "Zimmermann", "Braun", "Krüger", "Hofmann", "Hartmann",
-                             "Lange", "Schmitt", "Werner", "Schmitz", "Krause", "Meier", "Lehmann", "Özdemir"};
-const char* const Places[] = {"Berlin", "Köln", "München", "Düsseldorf", "Aachen", "Dresden", "Leipzig", "Görlitz",
-                              "Essen", "Bonn", "Jena", "Fürth"};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,28 +48,31 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
 
-    QTemporaryDir dir;
-    db::Database database;
-    db::ConnectParams params;
-    params.database = dir.filePath(QStringLiteral("bench.fdb"));
-    database.create(params);
-    ExecuteIBSQL(database, QStringLiteral("create table T_BENCH (ID integer not null primary key, NAME varchar(40), "
-                                          "VORNAME varchar(30), ORT varchar(30), BETRAG numeric(18,4), DATUM date, "
-                                          "BEMERKUNG varchar(100))"));
-    {
-        QRandomGenerator random(4711);
-        db::Transaction transaction(database);
-        db::Statement insert(transaction, QStringLiteral("insert into T_BENCH values (?, ?, ?, ?, ?, ?, ?)"));
-        for (int i = 1; i <= rows; ++i) {
-            insert.execute({i, QString::fromUtf8(Names[random.bounded(32)]) + QString::number(random.bounded(100)),
-                            QStringLiteral("Vorname %1").arg(random.bounded(500)),
-                            QString::fromUtf8(Places[random.bounded(12)]),
-                            Money::fromUnits(qint64(random.bounded(100000000))),
-                            QDate(1950, 1, 1).addDays(random.bounded(25000)),
-                            QStringLiteral("Bemerkung zur Zeile %1").arg(i)});
-        }
-        transaction.commit();
+    std::unique_ptr<bench::FederationDatabase> federation;
+    try {
+        federation = std::make_unique<bench::FederationDatabase>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "grid_bench: %s\n", e.what());
+        return 2;
     }
+    db::Database& database = federation->db();
+    // The grid's rows: the federation's meter readings with the tenant's name and place, written
+    // server-side into a table of the bench's own in its copy of the database.
+    ExecuteIBSQL(database, QStringLiteral("create table T_BENCH (ID integer not null primary key, NAME varchar(60), "
+                                          "VORNAME varchar(60), ORT varchar(60), BETRAG numeric(18,4), DATUM date, "
+                                          "BEMERKUNG varchar(100))"));
+    ExecuteIBSQL(database,
+                 QStringLiteral("insert into T_BENCH select first (?) R.ID, M.NAME, M.VORNAME, M.ORT, R.VERBRAUCH, R.DATUM, "
+                                "coalesce(R.BEM, 'Ablesung Parzelle ' || P.GARTEN) from ("
+                                "  select ID_ABL as ID, ID_PZ, VERBRAUCH, DATUM, BEM from T_PARZ_WZ_ABL union all "
+                                "  select 1000000 + ID_ABL, ID_PZ, VERBRAUCH, DATUM, BEM from T_PARZ_EZ_ABL) R "
+                                "join T_PARZ P on P.ID_PZ = R.ID_PZ left join T_MITGL M on M.ID_MG = P.ID_MG "
+                                "order by R.ID"),
+                 {rows});
+    const int written =
+        GetIBSQLResult(database, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_BENCH")).toInt();
+    if (written < rows)
+        std::printf("grid_bench: the federation has only %d readings\n", written);
     std::printf("grid_bench: %d rows, Qt %s\n", rows, qVersion());
 
     // Floors: the rows read through our layer; the texts sorted by their collation keys.

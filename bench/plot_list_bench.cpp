@@ -1,14 +1,16 @@
-// Measures the plot list of a federation (a copy of the main template database in a temporary
-// folder, embedded): 250 clubs, members, lessors and parcels, and 22,000 plots, most of them
-// leased. Each figure is printed with its floor, measured in the same run: the same rows read
-// into memory through our Firebird layer (the list's select, nothing else).
+// Measures the plot list of the synthetic federation (FederationData.h: 250 clubs, their
+// members, lessors and parcels, and 22,000 plots, most of them leased). Each figure is printed
+// with its floor, measured in the same run: the same rows read into memory through our Firebird
+// layer (the list's select, nothing else).
 //
 // Steps: the floor; opening the plot list on every club (federation level, no current club);
 // opening it on one club; the plot form's round trip on a plot (open, change the tenant, save
 // with the lease rows, the list back on the plot).
 //
-// Usage: plot_list_bench [plots]   (default 22000; QT_QPA_PLATFORM=offscreen without display)
+// Usage: plot_list_bench   (QT_QPA_PLATFORM=offscreen without display; QEL_BENCH_FEDERATION names
+//                           a file made by qel_synth_federation to skip the generation)
 
+#include "FederationData.h"
 #include "TestAppContext.h"
 
 #include "members_plots/PlotQueries.h"
@@ -29,7 +31,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -40,10 +41,6 @@
 using namespace qel;
 
 namespace {
-
-const char* const Names[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
-                             "Schulz", "Hoffmann", "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf",
-                             "Schröder", "Neumann", "Schwarz", "Zimmermann", "Braun", "Krüger", "Hofmann", "Özdemir"};
 
 double millis(const std::function<void()>& run)
 {
@@ -70,41 +67,6 @@ void line(const char* step, double ms, double floorMs, double targetMs)
     std::fflush(stdout);
 }
 
-void fill(db::Database& database, int plots)
-{
-    const int clubs = 250;
-    const int members = plots * 25 / 22;
-    QRandomGenerator random(4711);
-    db::Transaction t(database);
-    db::Statement club(t, "insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, ?, ?)");
-    for (int c = 1; c <= clubs; ++c)
-        club.execute({c, QString::number(100 + c), QStringLiteral("KGV Gartenfreunde %1 e.V.").arg(c)});
-    db::Statement lessor(t, "insert into T_VERPACHT (ID_VP, NAME) values (?, ?)");
-    for (int l = 1; l <= 40; ++l)
-        lessor.execute({l, QStringLiteral("Grundeigentümer %1").arg(l)});
-    db::Statement parcel(t, "insert into T_FLURST (ID_FL, ID_VE, ID_VP, FLURSTUECK, GEMARKUNG, EPACHT) values (?, ?, ?, ?, ?, 0.25)");
-    for (int p = 1; p <= clubs * 4; ++p)
-        parcel.execute({p, (p - 1) / 4 + 1, p % 40 + 1, QStringLiteral("%1/%2").arg(p).arg(p % 7), QStringLiteral("Gemarkung %1").arg(p % 30)});
-    db::Statement member(t, "insert into T_MITGL (ID_MG, ID_VE, MNR, NAME, VORNAME, STRASSE, PLZ, ORT, STATUS, ARCHIVSATZ) "
-                            "values (?, ?, ?, ?, ?, 'Gartenweg 1', '01069', 'Dresden', 'A', 'N')");
-    for (int m = 1; m <= members; ++m)
-        member.execute({m, (m - 1) % clubs + 1, m, QString::fromUtf8(Names[random.bounded(24)]),
-                        QStringLiteral("Vorname %1").arg(random.bounded(500))});
-    db::Statement plot(t, "insert into T_PARZ (ID_PZ, ID_VE, ID_MG, GARTEN, ATT, BEREICH, KL, FLAECHE, ID_FL, ID_VP, "
-                          "WASSER, ELT, GSA, BEMERKUNG) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'J', 'N', 12.5, ?)");
-    for (int p = 1; p <= plots; ++p) {
-        const int c = (p - 1) % clubs + 1;
-        const int fl = (c - 1) * 4 + random.bounded(4) + 1;
-        const bool free = random.bounded(12) == 0;
-        plot.execute({p, c, free ? Value() : Value(qint64(p)), QString::number((p - 1) / clubs + 1),
-                      random.bounded(10) == 0 ? Value(QStringLiteral("a")) : Value(), QStringLiteral("Bereich %1").arg(p % 5),
-                      random.bounded(50) == 0 ? "V" : "P", Money::fromInt(200 + random.bounded(300)), fl, fl % 40 + 1,
-                      random.bounded(5) == 0 ? Value(QStringLiteral("Bemerkung zur Parzelle %1").arg(p)) : Value()});
-    }
-    t.commit();
-    ExecuteIBSQL(database, "alter sequence G_ID_PARZ restart with " + QString::number(plots + 1));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,26 +74,26 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int plots = argc > 1 ? std::atoi(argv[1]) : 22000;
-
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("QEL.FDB"));
-    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/TEMPLATE.FDB"), file)) {
-        std::fprintf(stderr, "plot_list_bench: TEMPLATE.FDB not found beside the program\n");
+    std::unique_ptr<bench::FederationDatabase> federation;
+    try {
+        federation = std::make_unique<bench::FederationDatabase>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "plot_list_bench: %s\n", e.what());
         return 2;
     }
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    db::Database database;
-    db::ConnectParams params;
-    params.database = file;
-    database.attach(params);
-    fill(database, plots);
-    std::printf("plot_list_bench: %d plots in 250 clubs, embedded, Qt %s\n", plots, qVersion());
+    db::Database& database = federation->db();
+    const int plots = GetIBSQLResult(database, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_PARZ")).toInt();
+    // The club with the most plots.
+    const int club = GetIBSQLResult(database, QStringLiteral("ID_VE"),
+                                    QStringLiteral("select first 1 ID_VE from T_PARZ group by ID_VE "
+                                                   "order by count(*) desc, ID_VE"))
+                         .toInt();
+    std::printf("plot_list_bench: %d plots of the synthetic federation, embedded, Qt %s\n", plots, qVersion());
 
     test::TestAppContext context(database);
     ScopedPrompter scoped(context.scriptedPrompter());
     context.setSetting(QStringLiteral("MPJOURNALE"), true);
-    context.state().gjahr = 2024;
+    context.state().gjahr = federation->year();
 
     // The floor: the list's rows read through our layer.
     const int runs = 5;
@@ -174,9 +136,9 @@ int main(int argc, char** argv)
     line("read the list again (the current club changed)", reloadAll, floorAllBest, 500);
     list.reset();
 
-    context.state().pID_VE = 125;
+    context.state().pID_VE = club;
     const double floorClub = best(runs, [&] {
-        const ListQuery q = PlotListQuery(125, false);
+        const ListQuery q = PlotListQuery(club, false);
         db::Transaction t(database, db::Transaction::Mode::ReadOnly);
         readQuery(t, q.sql, q.params);
         t.commit();

@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         database.attach(params);
         const synth::SynthCounts c = synth::GenerateFederation(database, options);
         database.detach();
-        std::printf("%s (Größe %s, Startwert %llu, Jahre %d-%d) in %.1f s:\n", qPrintable(target),
+        std::printf("%s (Größe %s, Startwert %llu, Jahre %d-%d) in %.1f s (Ziel für „federation“: unter 120 s):\n", qPrintable(target),
                     qPrintable(options.size.name), static_cast<unsigned long long>(options.seed), options.year - 2,
                     options.year, double(timer.elapsed()) / 1000.0);
         std::printf("  %d Vereine, %d Verpächter, %d Flurstücke\n", c.clubs, c.lessors, c.parcels);

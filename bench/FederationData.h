@@ -1,0 +1,70 @@
+#pragma once
+
+// The database the benches measure on: a copy of the synthetic federation (250 clubs, 25,000
+// members, 22,000 plots, 40,000 meters, their readings) in a temporary folder, embedded.
+// With QEL_BENCH_FEDERATION naming a file made by qel_synth_federation, that file is copied
+// (seconds); otherwise the federation is generated from the template beside the program
+// (about a minute), the same data for the same seed.
+
+#include "synth/FederationGenerator.h"
+
+#include "foundation/db/Database.h"
+#include "foundation/sql/SqlHelpers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace bench {
+
+class FederationDatabase {
+public:
+    FederationDatabase()
+    {
+        m_path = m_dir.filePath(QStringLiteral("QEL.FDB"));
+        const QString given = qEnvironmentVariable("QEL_BENCH_FEDERATION");
+        const QString source =
+            given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/TEMPLATE.FDB") : given;
+        if (!QFile::copy(source, m_path))
+            throw std::runtime_error(qPrintable(QStringLiteral("%1 could not be copied").arg(source)));
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+        m_params.database = m_path;
+        m_db.attach(m_params);
+        if (given.isEmpty()) {
+            qel::synth::SynthOptions options;
+            options.size = *qel::synth::SizeByName(QStringLiteral("federation"));
+            options.year = 2024;
+            QElapsedTimer timer;
+            timer.start();
+            qel::synth::GenerateFederation(m_db, options);
+            m_generatedMs = double(timer.nsecsElapsed()) / 1e6;
+            std::printf("synthetic federation generated in %.1f s (QEL_BENCH_FEDERATION unset)\n", m_generatedMs / 1000);
+        } else {
+            std::printf("synthetic federation copied from %s\n", qPrintable(given));
+        }
+        m_year = qel::GetIBSQLResult(m_db, QStringLiteral("J"), QStringLiteral("select max(JAHR) as J from T_ABRVORG_VB"))
+                     .toInt();
+        std::fflush(stdout);
+    }
+
+    qel::db::Database& db() { return m_db; }
+    const qel::db::ConnectParams& params() const { return m_params; }
+    // The last business year of the data.
+    int year() const { return m_year; }
+    // The generation's time in milliseconds; 0 when the data were copied.
+    double generatedMs() const { return m_generatedMs; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    qel::db::ConnectParams m_params;
+    qel::db::Database m_db;
+    double m_generatedMs = 0;
+    int m_year = 0;
+};
+
+} // namespace bench

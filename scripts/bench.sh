@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs, writes the synthetic federation (250 clubs, 25,000 members)
+# into a fresh database file and runs the benches of the main road on it. Each bench prints
+# its figures with their floors and ratios; the load average is printed before and after.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${QEL_BUILD_DIR:-build}"
+scripts/install-deps.sh
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" -DQEL_BUILD_BENCH=ON
+cmake --build "$build_dir" --parallel --target qel_synth_federation federation_bench plot_list_bench grid_bench
+data="$(realpath "$build_dir")/bench-data/federation.fdb"
+mkdir -p "$(dirname "$data")"
+rm -f "$data"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+"$build_dir/bin/qel_synth_federation" --year "${QEL_BENCH_YEAR:-2024}" "$data"
+export QEL_BENCH_FEDERATION="$data"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+status=0
+for bench in federation_bench plot_list_bench grid_bench; do
+  echo
+  echo "== $bench"
+  "$build_dir/bin/$bench" || status=1
+done
+echo
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+exit "$status"
