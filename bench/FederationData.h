@@ -17,16 +17,18 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 namespace bench {
 
 class FederationDatabase {
 public:
-    FederationDatabase()
+    // `custom`: generate these data instead (QEL_BENCH_FEDERATION does not apply).
+    explicit FederationDatabase(std::optional<qel::synth::SynthOptions> custom = std::nullopt)
     {
         m_path = m_dir.filePath(QStringLiteral("QEL.FDB"));
-        const QString given = qEnvironmentVariable("QEL_BENCH_FEDERATION");
+        const QString given = custom ? QString() : qEnvironmentVariable("QEL_BENCH_FEDERATION");
         const QString source =
             given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/TEMPLATE.FDB") : given;
         if (!QFile::copy(source, m_path))
@@ -38,11 +40,14 @@ public:
             qel::synth::SynthOptions options;
             options.size = *qel::synth::SizeByName(QStringLiteral("federation"));
             options.year = 2024;
+            if (custom)
+                options = *custom;
             QElapsedTimer timer;
             timer.start();
             qel::synth::GenerateFederation(m_db, options);
             m_generatedMs = double(timer.nsecsElapsed()) / 1e6;
-            std::printf("synthetic federation generated in %.1f s (QEL_BENCH_FEDERATION unset)\n", m_generatedMs / 1000);
+            std::printf("synthetic data (%d clubs, %d members) generated in %.1f s\n", options.size.clubs,
+                        options.size.members, m_generatedMs / 1000);
         } else {
             std::printf("synthetic federation copied from %s\n", qPrintable(given));
         }

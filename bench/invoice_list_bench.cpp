@@ -1,13 +1,14 @@
-// Measures the invoice list on a federation year of member invoices (a copy of the main
-// template in a temporary folder, embedded): opening the window, and marking all invoices by a
-// marking command. The floor of each is the same work without the window: the list's rows read
-// into memory through our Firebird layer, and the marking statement alone. Prints each figure
-// with its floor and their ratio.
+// Measures the invoice list on a year of member invoices of the synthetic federation
+// (FederationData.h; one invoice per current member, written server-side): opening the window,
+// and marking all invoices by a marking command. The floor of each is the same work without the
+// window: the list's rows read into memory through our Firebird layer, and the marking statement
+// alone. Prints each figure with its floor and their ratio.
 //
-// Usage: invoice_list_bench [invoices]   (default 25000; QT_QPA_PLATFORM=offscreen without display)
+// Usage: invoice_list_bench   (QT_QPA_PLATFORM=offscreen without display; QEL_BENCH_FEDERATION
+//                              names a file made by qel_synth_federation to skip the generation)
 
+#include "FederationData.h"
 #include "TestAppContext.h"
-#include "TestDatabase.h"
 
 #include "billing/InvoiceListQuery.h"
 #include "billing/InvoiceMarks.h"
@@ -47,28 +48,17 @@ void report(const char* step, double ms, double floorMs, double targetMs)
     std::fflush(stdout);
 }
 
-// Clubs, members and one invoice of the year per member, written server-side.
-void generate(db::Database& database, int invoices)
+// One invoice of the year per current member of the federation, written server-side.
+void writeInvoices(db::Database& database, int year)
 {
-    ExecuteIBSQL(database, QStringLiteral(
-        "execute block (N integer = ?) as declare i integer = 1; declare ve integer; begin "
-        "  while (i <= 250) do begin "
-        "    insert into T_VEREINE (ID_VE, VEREIN, NAME, VNR) values (:i, 'KGV ' || :i, 'Kleingärtnerverein ' || :i, :i); "
-        "    i = i + 1; end "
-        "  i = 1; "
-        "  while (i <= N) do begin "
-        "    ve = mod(i, 250) + 1; "
-        "    insert into T_MITGL (ID_MG, ID_VE, MNR, NAME, VORNAME, ZAHLART, ZAHLUNGSMODUS, ARCHIVSATZ, EMAIL) "
-        "      values (:i, :ve, :i, 'Müller' || :i, 'Jörg', iif(mod(:i, 3) = 0, 'Überweisung', 'Lastschrift'), 'J', 'N', "
-        "              iif(mod(:i, 2) = 0, 'm' || :i || '@example.org', null)); "
-        "    insert into T_VE_REKOPF (ID_RE, RENR, ID_ABS, ID_MG, NAME, VORNAME, STRASSE, PLZ, ORT, DATUM, STATUS, "
-        "                             SUMME, OSUMME, ZA, ZM, ZAHLZIEL) "
-        "      values (:i, '24' || lpad(:i, 8, '0'), :ve, :i, 'Müller' || :i, 'Jörg', 'Gartenweg ' || :i, '04109', "
-        "              'Leipzig', '2024-03-15', iif(mod(:i, 4) = 0, 'O', 'E'), 123.45, 123.45, "
-        "              iif(mod(:i, 3) = 0, 'Ü', 'L'), 'J', '2024-04-30'); "
-        "    i = i + 1; end "
-        "end"),
-                 {qint64(invoices)});
+    ExecuteIBSQL(database,
+                 QStringLiteral("insert into T_VE_REKOPF (ID_RE, RENR, ID_ABS, ID_MG, NAME, VORNAME, STRASSE, PLZ, ORT, "
+                                "DATUM, STATUS, SUMME, OSUMME, ZA, ZM, ZAHLZIEL) "
+                                "select next value for G_ID_RE_VE, ? || lpad(M.MNR, 6, '0'), M.ID_VE, M.ID_MG, M.NAME, "
+                                "M.VORNAME, M.STRASSE, M.PLZ, M.ORT, ?, iif(mod(M.ID_MG, 4) = 0, 'O', 'E'), 123.45, "
+                                "123.45, iif(M.ZAHLART = 'Lastschrift', 'L', 'Ü'), 'J', ? "
+                                "from T_MITGL M where M.ARCHIVSATZ = 'N'"),
+                 {QString::number(year), QDate(year, 3, 15), QDate(year, 4, 30)});
 }
 
 } // namespace
@@ -76,15 +66,23 @@ void generate(db::Database& database, int invoices)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int invoices = argc > 1 ? std::atoi(argv[1]) : 25000;
-    test::TestDatabase database(test::Template::Main);
-    db::Database& db = database.db();
-    std::printf("Generating %d member invoices of 250 clubs...\n", invoices);
-    generate(db, invoices);
+    std::unique_ptr<bench::FederationDatabase> federation;
+    try {
+        federation = std::make_unique<bench::FederationDatabase>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "invoice_list_bench: %s\n", e.what());
+        return 2;
+    }
+    db::Database& db = federation->db();
+    const int year = federation->year();
+    writeInvoices(db, year);
+    std::printf("%d member invoices of %d written\n",
+                GetIBSQLResult(db, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_VE_REKOPF")).toInt(),
+                year);
 
     test::TestAppContext context(db);
     context.state().CurrentUser = QStringLiteral("BENCH");
-    context.state().gjahr = 2024;
+    context.state().gjahr = year;
     context.state().pID_VE = 0; // the federation office's view: every club
 
     // Warm up the page cache and the statement paths as a running program has them.
@@ -92,7 +90,7 @@ int main(int argc, char** argv)
 
     InvoiceListFilter filter;
     filter.level = InvoiceLevel::Member;
-    filter.year = 2024;
+    filter.year = year;
     const InvoiceListQuery query = invoiceListQuery(filter);
     qint64 rows = 0;
     const double readFloor = timed([&] {

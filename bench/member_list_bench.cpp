@@ -1,16 +1,17 @@
-// Measures the member list on a club with many members (a copy of the main template database
-// in a temporary folder, embedded), each step against its floor measured in the same run:
-// opening the list and reloading it against reading the same rows through our Firebird layer,
-// the member form's round trip (open, OK, back in the list; with an edit and its journal line;
-// "Nächstes Mitglied") against reading and writing the one row, and a keystroke in the search
-// box against a scan of its entries. Then the heap the list holds per member beyond the rows'
-// raw size, and the process's peak memory.
+// Measures the member list on a club with many members (two clubs of the synthetic data of
+// FederationData.h, generated with members only), each step against its floor measured in the
+// same run: opening the list and reloading it against reading the same rows through our
+// Firebird layer, the member form's round trip (open, OK, back in the list; with an edit and its
+// journal line; "Nächstes Mitglied") against reading and writing the one row, and a keystroke
+// in the search box against a scan of its entries. Then the heap the list holds per member
+// beyond the rows' raw size, and the process's peak memory.
 //
 // Usage: member_list_bench              runs 5,000, 25,000 and 100,000 members, each in a process
 //        member_list_bench <members>    one size
 // (QT_QPA_PLATFORM=offscreen when no display is there)
 
 #include "BenchSupport.h"
+#include "FederationData.h"
 #include "TestAppContext.h"
 
 #include "members_plots/MemberQueries.h"
@@ -34,8 +35,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTimer>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <ctime>
@@ -44,42 +43,6 @@ using namespace qel;
 using bench::report;
 
 namespace {
-
-const char* const Names[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
-                             "Schulz", "Hoffmann", "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf",
-                             "Schröder", "Neumann", "Schwarz", "Zimmermann", "Braun", "Krüger", "Hofmann", "Hartmann",
-                             "Lange", "Schmitt", "Werner", "Schmitz", "Krause", "Meier", "Lehmann", "Özdemir"};
-const char* const Places[] = {"Berlin", "Köln", "München", "Düsseldorf", "Aachen", "Dresden", "Leipzig", "Görlitz"};
-
-// The club's `members` current members, a tenth as many archived ones, and a neighbouring
-// club of the same size in the same table.
-void fill(db::Database& database, int members)
-{
-    ExecuteIBSQL(database, QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (1, '1', 'KGV Bench')"));
-    ExecuteIBSQL(database, QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (2, '2', 'KGV Nachbar')"));
-    QRandomGenerator random(4711);
-    db::Transaction transaction(database);
-    db::Statement insert(transaction,
-                         QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, MNR, NAME, VORNAME, STRASSE, PLZ, ORT, "
-                                        "STATUS, ARCHIVSATZ, ZAHLART, IBAN, BEMERKUNG, GEBDATUM, EMAIL, TEL_P) "
-                                        "values (next value for G_ID_MG, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const int rows = members + members / 10 + members;
-    for (int i = 1; i <= rows; ++i) {
-        const int club = i <= members + members / 10 ? 1 : 2;
-        const bool archived = i > members && club == 1;
-        const QString name = QString::fromUtf8(Names[random.bounded(32)]) + QString::number(random.bounded(1000));
-        insert.execute({club, i, name, QStringLiteral("Vorname %1").arg(random.bounded(500)),
-                        QStringLiteral("Gartenweg %1").arg(random.bounded(200)), QStringLiteral("01069"),
-                        QString::fromUtf8(Places[random.bounded(8)]), random.bounded(5) == 0 ? "P" : "A",
-                        archived ? "J" : "N", "Lastschrift", "DE89370400440532013000",
-                        random.bounded(4) == 0 ? Value(QStringLiteral("Bemerkung zu Mitglied %1").arg(i)) : Value(),
-                        QDate(1940, 1, 1).addDays(random.bounded(25000)),
-                        QStringLiteral("mitglied%1@example.org").arg(i), QStringLiteral("0351 %1").arg(100000 + i)});
-    }
-    transaction.commit();
-    ExecuteIBSQL(database, QStringLiteral("update T_MITGL set NAME='Muster', VORNAME='Erika' where MNR=?"),
-                 {members / 2});
-}
 
 // The bytes of a value as the database holds it: text in UTF-8, numbers and dates fixed.
 qint64 rawSize(const Value& v)
@@ -108,23 +71,41 @@ double cpuMs(const std::function<void()>& work)
 
 int runSize(int members)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("QEL.FDB"));
-    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/TEMPLATE.FDB"), file)) {
-        std::fprintf(stderr, "member_list_bench: TEMPLATE.FDB not found beside the program\n");
+    // Two clubs of the synthetic data, each with about `members` current members and a tenth
+    // as many archived ones besides; no plots.
+    synth::SynthOptions options;
+    options.size = synth::ProportionalSize(2, 2 * (members + members / 9));
+    options.size.plots = 0;
+    options.evenClubs = true;
+    options.seed = 4711;
+    std::unique_ptr<bench::FederationDatabase> data;
+    try {
+        data = std::make_unique<bench::FederationDatabase>(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "member_list_bench: %s\n", e.what());
         return 2;
     }
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    db::Database database;
-    db::ConnectParams params;
-    params.database = file;
-    database.attach(params);
-    fill(database, members);
-    std::printf("\n== %d current members of the club (%d rows in T_MITGL), Qt %s\n", members,
-                2 * members + members / 10, qVersion());
+    db::Database& database = data->db();
+    const db::ConnectParams& params = data->params();
+    const int club = GetIBSQLResult(database, QStringLiteral("ID_VE"),
+                                    QStringLiteral("select min(ID_VE) as ID_VE from T_VEREINE")).toInt();
+    // The member the search box looks for: a current one in the middle of the club.
+    ExecuteIBSQL(database,
+                 QStringLiteral("update T_MITGL set NAME='Muster', VORNAME='Erika' where ID_MG = (select first 1 ID_MG "
+                                "from T_MITGL where ID_VE = ? and ARCHIVSATZ = 'N' and MNR >= ? order by MNR)"),
+                 {club, members / 2});
+    const int current = GetIBSQLResult(database, QStringLiteral("N"),
+                                       QStringLiteral("select count(*) as N from T_MITGL where ID_VE = ? and "
+                                                      "ARCHIVSATZ = 'N'"),
+                                       {club})
+                            .toInt();
+    std::printf("\n== %d current members of the club (%d rows in T_MITGL), Qt %s\n", current,
+                GetIBSQLResult(database, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_MITGL"))
+                    .toInt(),
+                qVersion());
 
     // The floor of the list: the same rows read through our Firebird layer, kept nowhere.
-    const ListQuery list = GetListSQL(1, false, false);
+    const ListQuery list = GetListSQL(club, false, false);
     const QString tableSql = QStringLiteral("select T.*,V.VEREIN from T_MITGL T left join T_VEREINE V on V.ID_VE=T.ID_VE"
                                             " where T.ID_VE=? and coalesce(T.ARCHIVSATZ,'N')<>'J'");
     qint64 rawBytes = 0;
@@ -150,7 +131,7 @@ int runSize(int members)
 
     test::TestAppContext context(database);
     context.state().CurrentUser = QStringLiteral("BENCH");
-    context.setCurrentClub(1);
+    context.setCurrentClub(club);
     context.setSetting(QStringLiteral("MPJOURNALE"), true);
     // The program's data module on its own connection: the forms take the bank and place
     // catalogs it read once, as in the running program, instead of reading them per form.
@@ -162,11 +143,11 @@ int runSize(int members)
     {
         // What a running program has done before a list opens: a window built, the collator
         // loaded. Measured on a club without members.
-        context.state().pID_VE = 3;
+        context.state().pID_VE = club + 2;
         const double cold = bench::timeMs([&] { TfMitglieder first(context); });
         std::printf("%-50s %9.1f ms  (first window of the process, no members; no target)\n",
                     "warm-up: the list opened on an empty club", cold);
-        context.state().pID_VE = 1;
+        context.state().pID_VE = club;
     }
     std::unique_ptr<TfMitglieder> window;
     const qint64 heapBefore = bench::heapInUse();
@@ -177,7 +158,7 @@ int runSize(int members)
     report("open the member list (rows, order by name, search)", open, floorOpen, 1.3, members == 25000 ? 500 : 0);
     report("  of it: CPU time of the process", openCpu, floorOpenCpu, 0, 0);
     double reloadCpu = 1e18;
-    const double reload = bench::bestOfMs(3, [&] { reloadCpu = std::min(reloadCpu, cpuMs([&] { window->clubSynchro(1); })); });
+    const double reload = bench::bestOfMs(3, [&] { reloadCpu = std::min(reloadCpu, cpuMs([&] { window->clubSynchro(club); })); });
     report("reload the list (current club changed)", reload, floorOpen, 1.3, 0);
     report("  of it: CPU time of the process", reloadCpu, floorOpenCpu, 0, 0);
 
@@ -288,7 +269,7 @@ int runSize(int members)
                 GetIBSQLResult(database, QStringLiteral("ANZ"), QStringLiteral("select count(*) as ANZ from T_MITGL_JOUR"))
                     .toInt());
 
-    const double perMember = double(heapAfter - heapBefore) / members;
+    const double perMember = double(heapAfter - heapBefore) / current;
     const double rawPerRow = double(rawBytes) / floorRows;
     std::printf("%-50s %9.0f bytes per member (raw row %.0f bytes, beyond it %.0f; target < 2048 beyond) %s\n",
                 "heap held by the open list", perMember, rawPerRow, perMember - rawPerRow,

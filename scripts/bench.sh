@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 build_dir="${QEL_BUILD_DIR:-build}"
 scripts/install-deps.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" -DQEL_BUILD_BENCH=ON
-cmake --build "$build_dir" --parallel --target qel_synth_federation federation_bench plot_list_bench grid_bench
+cmake --build "$build_dir" --parallel --target qel_synth_federation federation_bench plot_list_bench \
+  grid_bench invoice_list_bench member_list_bench
 data="$(realpath "$build_dir")/bench-data/federation.fdb"
 mkdir -p "$(dirname "$data")"
 rm -f "$data"
@@ -16,11 +17,16 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 export QEL_BENCH_FEDERATION="$data"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 status=0
-for bench in federation_bench plot_list_bench grid_bench; do
+for bench in federation_bench plot_list_bench grid_bench invoice_list_bench; do
   echo
   echo "== $bench"
   "$build_dir/bin/$bench" || status=1
 done
+# One club of 25,000 members (its own members-only data; the bench without argument also runs
+# 5,000 and 100,000).
+echo
+echo "== member_list_bench 25000"
+"$build_dir/bin/member_list_bench" 25000 || status=1
 echo
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit "$status"

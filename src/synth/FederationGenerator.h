@@ -17,6 +17,9 @@ struct SynthOptions {
     SynthSize size;
     quint64 seed = 1;
     int year = 2024;
+    // Every club gets the same number of members (for benches that measure one club of a
+    // given size); otherwise club sizes vary around the average.
+    bool evenClubs = false;
     // Told the step ("Mitglieder") and how far it is (0..100) as the work goes on.
     std::function<void(const QString& step, int percent)> progress;
 };

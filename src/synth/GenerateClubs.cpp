@@ -116,7 +116,7 @@ void GenerateClubs(SynthRun& run, db::Transaction& transaction)
     std::vector<int> memberShare(size_t(clubCount), members / clubCount);
     for (int i = 0; i < members % clubCount; ++i)
         ++memberShare[size_t(i)];
-    for (int i = 0; i + 1 < clubCount; i += 2) {
+    for (int i = 0; !run.options.evenClubs && i + 1 < clubCount; i += 2) {
         const int shift = random.below(std::max(1, memberShare[size_t(i + 1)] / 2));
         memberShare[size_t(i)] += shift;
         memberShare[size_t(i + 1)] -= shift;

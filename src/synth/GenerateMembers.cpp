@@ -1,11 +1,11 @@
 // The clubs' members: current and archived ones, partners (some of them members themselves),
-// direct debit with mandates and payment by transfer. Numbers are drawn as the member form
-// draws them.
+// direct debit with mandates and payment by transfer. Each club's members are numbered from 1
+// on as the member form draws numbers (one above the club's highest, marked as drawn), here
+// counted along instead of looked up per member, which would make a club of 100,000 members
+// take hours; the database's unique index on drawn numbers guards them all the same.
 
 #include "synth/SynthNames.h"
 #include "synth/SynthRun.h"
-
-#include "members_plots/MemberNumbers.h"
 
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
@@ -54,9 +54,8 @@ void GenerateMembers(SynthRun& run, db::Transaction& transaction)
                        "EMAIL, GEBDATUM, STATUS, ARCHIVSATZ, AUSTRITT, AUSTRITTSGRUND, AUFNANTRAG, EINTRITT, "
                        "PACHTVERTRAG, SATZUNGERHALTEN, ZAHLART, ZAHLUNGSMODUS, SEPA_DATUM, KTO_INHABER, BANK, BLZ, KTO, "
                        "BIC, IBAN, HAFTPFLICHTV, UNFALLV, RECHTSSCHUTZV, VERHEIRATET, P_ANREDE, P_NAME, P_VORNAME, "
-                       "P_GEBDATUM, P_EMAIL, H_DATUM, P_MITPACHT, PID_MG, BEMERKUNG) "
-                       "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    db::Statement mandate(transaction, QStringLiteral("update T_MITGL set MANDATS_REF = ? where ID_MG = ?"));
+                       "P_GEBDATUM, P_EMAIL, H_DATUM, P_MITPACHT, PID_MG, BEMERKUNG, MNR, MNR_AUTO, MANDATS_REF) "
+                       "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'J',?)"));
     const QDate lastDay(run.options.year, 12, 31);
     const int total = run.options.size.members;
     int done = 0;
@@ -64,6 +63,7 @@ void GenerateMembers(SynthRun& run, db::Transaction& transaction)
     for (int c = 0; c < int(run.clubs.size()); ++c) {
         const SynthClub& club = run.clubs[size_t(c)];
         int left = club.members;
+        qint64 mnr = 0;
         while (left > 0) {
             // Now and then two partners who are both members (linked to each other).
             const bool pair = left >= 2 && random.chance(6);
@@ -120,12 +120,9 @@ void GenerateMembers(SynthRun& run, db::Transaction& transaction)
                      married ? Value(partner.born) : Value(), Value(),
                      married ? Value(random.dateBetween(QDate(1960, 1, 1), lastDay.addYears(-1))) : Value(),
                      married && random.chance(30) ? "J" : "N", pair ? Value(k == 0 ? secondId : firstId) : Value(),
-                     random.chance(10) ? Value(Remarks().pick(random)) : Value()});
-                const qint64 mnr = DrawMemberNumber(transaction, id, int(club.id));
-                if (directDebit) {
-                    mandate.execute({QStringLiteral("%1-%2").arg(club.vnr).arg(mnr), id});
-                    ++run.counts.directDebitMembers;
-                }
+                     random.chance(10) ? Value(Remarks().pick(random)) : Value(), ++mnr,
+                     directDebit ? Value(QStringLiteral("%1-%2").arg(club.vnr).arg(mnr)) : Value()});
+                run.counts.directDebitMembers += directDebit ? 1 : 0;
                 run.members.push_back({id, c, archived, joined, left_});
                 run.counts.archivedMembers += archived ? 1 : 0;
                 run.counts.partners += pair ? 1 : 0;
