@@ -10,6 +10,8 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <algorithm>
+
 namespace qel::synth {
 
 namespace {
@@ -81,8 +83,10 @@ void GenerateMembers(SynthRun& run, db::Transaction& transaction)
                 // Archived members left some years ago; a pair stays current.
                 const bool archived = !pair && random.chance(10);
                 // Archived members joined early enough to have left before the last year.
+                // Nobody joins before coming of age.
                 const QDate joined = random.dateBetween(
-                    QDate(1975, 1, 1), archived ? QDate(run.options.year - 3, 6, 30) : QDate(run.options.year, 6, 30));
+                    std::max(QDate(1975, 1, 1), p.born.addYears(18)),
+                    archived ? QDate(run.options.year - 3, 6, 30) : QDate(run.options.year, 6, 30));
                 const QDate left_ = archived ? random.dateBetween(joined.addDays(200), lastDay.addYears(-1)) : QDate();
                 const bool directDebit = !archived && random.chance(55);
                 const bool married = pair || random.chance(40);
@@ -118,7 +122,8 @@ void GenerateMembers(SynthRun& run, db::Transaction& transaction)
                      married ? "J" : "N", married ? Value(partner.anrede) : Value(),
                      married ? Value(partner.name) : Value(), married ? Value(partner.vorname) : Value(),
                      married ? Value(partner.born) : Value(), Value(),
-                     married ? Value(random.dateBetween(QDate(1960, 1, 1), lastDay.addYears(-1))) : Value(),
+                     married ? Value(random.dateBetween(std::max(p.born, partner.born).addYears(18), lastDay.addYears(-1)))
+                             : Value(),
                      married && random.chance(30) ? "J" : "N", pair ? Value(k == 0 ? secondId : firstId) : Value(),
                      random.chance(10) ? Value(Remarks().pick(random)) : Value(), ++mnr,
                      directDebit ? Value(QStringLiteral("%1-%2").arg(club.vnr).arg(mnr)) : Value()});
