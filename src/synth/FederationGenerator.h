@@ -44,7 +44,8 @@ struct SynthCounts {
 };
 
 // Fills a database made from the main template (and holding no clubs yet) with a synthetic
-// federation: the federation's data, prices and billing settings; clubs with addresses, bank
+// federation: the federation's data, prices and billing settings; cadastral districts with
+// their rates; clubs with addresses, bank
 // data and billing settings; lessors and land parcels; members (partners, archived members,
 // direct debit with mandates and transfer); plots of both kinds with tenants, lease history
 // and property tax A or B; water and electricity meters with three years of readings and

@@ -77,6 +77,23 @@ void GenerateFederationData(SynthRun& run, db::Transaction& transaction)
                                             "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)"));
         insert.execute(values);
     }
+
+    // The cadastral districts the parcels lie in, with their land values and tax rates per year.
+    db::Statement district(transaction, QStringLiteral("update or insert into T_GEMARKUNG (GEMARKUNG) values (?) "
+                                                       "matching (GEMARKUNG)"));
+    db::Statement rates(transaction,
+                        QStringLiteral("update or insert into T_GEMARKUNG_SATZ (GEMARKUNG, JAHR, BODENWERT, HEBESATZ_A, "
+                                       "HEBESATZ_B) values (?, ?, ?, ?, ?) matching (GEMARKUNG, JAHR)"));
+    const NamePool districts = Districts();
+    for (int d = 0; d < districts.count; ++d) {
+        district.execute({districts.at(d)});
+        const int landValue = random.between(8, 60);
+        const int rateA = random.between(280, 400);
+        const int rateB = random.between(400, 650);
+        for (int year = run.firstYear(); year <= run.options.year; ++year)
+            rates.execute({districts.at(d), year, Money::fromInt(landValue), Money::fromInt(rateA),
+                           Money::fromInt(rateB)});
+    }
     run.progress(QStringLiteral("Verband"), 1, 1);
 }
 

@@ -67,7 +67,7 @@ QByteArray fingerprint(db::Database& database)
         {"T_PARZ_EZ_ABL", "ID_ABL"}, {"T_HAUPT_WZ_ABL", "ID_ABL"}, {"T_HAUPT_EZ_ABL", "ID_ABL"},
         {"T_KA_VB", "ID_VB, JAHR, ID_KA"}, {"T_ABRVORG_VB", "ID_VB, JAHR"}, {"T_ABRVORG_VE", "ID_VE, JAHR"},
         {"T_VE_SOLL", "ID_SOLL"}, {"T_LAUBENVER_POS", "ID_VE, ID_VER, JAHR"}, {"T_PARZ_LAUBENVERS", "ID_LV"},
-        {"T_MITGL_ARBL", "ID_MG, DATUM, POS"}};
+        {"T_MITGL_ARBL", "ID_MG, DATUM, POS"}, {"T_GEMARKUNG_SATZ", "GEMARKUNG, JAHR"}};
     QCryptographicHash hash(QCryptographicHash::Sha256);
     db::Transaction t(database, db::Transaction::Mode::ReadOnly);
     for (const auto& table : tables) {
@@ -123,6 +123,9 @@ TEST_F(SynthFederation, TheSmallSetHoldsWhatAFederationHolds)
     EXPECT_GE(counts.readings, 3 * counts.meters - counts.meterChanges * 2);
     EXPECT_EQ(count("select count(*) as N from T_ABRVORG_VE"), 9);
     EXPECT_EQ(count("select count(*) as N from T_ABRVORG_VB"), 3);
+    EXPECT_EQ(count("select count(*) as N from T_FLURST F where not exists (select 1 from T_GEMARKUNG_SATZ S "
+                    "where S.GEMARKUNG = F.GEMARKUNG and S.JAHR = 2024)"),
+              0);
     EXPECT_EQ(count("select count(distinct ID_VE || '/' || JAHR) as N from T_VE_SOLL where BEZUG = 'M'"), 9);
     EXPECT_GT(count("select count(*) as N from T_KA_VB where JAHR = 2024 and EBETRAG > 0"), 5);
     EXPECT_GT(count("select count(*) as N from T_MITGL where NAME similar to '%[ÄÖÜäöüß]%'"), 0);
