@@ -475,27 +475,17 @@ void ClubBillingPage::editPreset()
     RecordSet& set = m_grid->CD();
     if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0 || set.value(field("ID_SOLL")).toInt() == 0)
         return;
-    m_dialogOpen = true;
     const qint64 key = set.value(field("ID_SOLL")).toInt64();
-    int result = QDialog::Rejected;
-    try {
-        if (m_context.state().vVerband && m_bezug == QLatin1String("V")) {
-            TfSollMaske dialog(m_context, set, QStringLiteral("V"), groupOfTab(), this);
-            result = runDialog(dialog);
-        } else {
-            TfSollMaskeKA dialog(m_context, set, QStringLiteral("M"), this);
-            result = runDialog(dialog);
-        }
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
-    m_dialogOpen = false;
-    if (result != QDialog::Accepted) {
-        if (set.isEditing())
-            set.cancel();
+    if (!runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
+            if (m_context.state().vVerband && m_bezug == QLatin1String("V")) {
+                TfSollMaske dialog(m_context, set, QStringLiteral("V"), groupOfTab(), this);
+                return runDialog(dialog);
+            } else {
+                TfSollMaskeKA dialog(m_context, set, QStringLiteral("M"), this);
+                return runDialog(dialog);
+            }
+        }))
         return;
-    }
     if (savePresets())
         m_grid->RefreshRow(field("ID_SOLL"), key);
 }

@@ -304,21 +304,11 @@ void FederationBillingPage::editPrice()
     RecordSet& set = m_prices->CD();
     if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0)
         return;
-    m_dialogOpen = true;
-    int result = QDialog::Rejected;
-    try {
-        TfSollMaskeKA dialog(m_context, set, QStringLiteral("V"), this);
-        result = runDialog(dialog);
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
-    m_dialogOpen = false;
-    if (result != QDialog::Accepted) {
-        if (set.isEditing())
-            set.cancel();
+    if (!runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
+            TfSollMaskeKA dialog(m_context, set, QStringLiteral("V"), this);
+            return runDialog(dialog);
+        }))
         return;
-    }
     m_prices->ApplyPendingUpdates();
 }
 

@@ -71,21 +71,11 @@ void InsuranceConditions::editConditions()
     RecordSet& set = m_conditions.CD();
     if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0)
         return;
-    m_dialogOpen = true;
-    int result = QDialog::Rejected;
-    try {
-        TfLVBedMask dialog(m_context, set, m_dialogParent);
-        result = dialogRunner ? dialogRunner(dialog) : dialog.exec();
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
-    m_dialogOpen = false;
-    if (result != QDialog::Accepted) {
-        if (set.isEditing())
-            set.cancel();
+    if (!runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
+            TfLVBedMask dialog(m_context, set, m_dialogParent);
+            return dialogRunner ? dialogRunner(dialog) : dialog.exec();
+        }))
         return;
-    }
     m_conditions.ApplyPendingUpdates();
 }
 

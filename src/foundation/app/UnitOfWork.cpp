@@ -1,5 +1,9 @@
 #include "foundation/app/UnitOfWork.h"
 
+#include "foundation/dataset/RecordSet.h"
+
+#include <QDialog>
+
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/db/DbError.h"
@@ -73,6 +77,21 @@ bool runGuarded(const std::function<void()>& work, Prompter& prompter)
         reportFailure(failure, prompter);
         return false;
     }
+}
+
+bool runRowDialog(RecordSet& set, bool& dialogOpen, Prompter& prompter, const std::function<int()>& run)
+{
+    if (dialogOpen)
+        return false;
+    dialogOpen = true;
+    int result = QDialog::Rejected;
+    runGuarded([&] { result = run(); }, prompter);
+    dialogOpen = false;
+    if (result == QDialog::Accepted)
+        return true;
+    if (set.isEditing())
+        set.cancel();
+    return false;
 }
 
 } // namespace qel

@@ -12,6 +12,7 @@
 namespace qel {
 
 class Prompter;
+class RecordSet;
 
 // The German text a user sees for a failure: the message of a qel::Error as it stands; for a
 // database error a German sentence for the known cases (a row another seat holds or changed,
@@ -77,5 +78,10 @@ public:
 // itself) and shows its failure in the same one way. False after a failure or an Abort.
 bool runGuarded(const std::function<void()>& work);
 bool runGuarded(const std::function<void()>& work, Prompter& prompter);
+
+// Runs the dialog that edits the current row of `set` (`run` returns the dialog's result); a
+// call while `dialogOpen` does nothing. Anything but OK, a failure (shown through the prompter)
+// included, cancels the row's edit. True when the dialog ended with OK.
+bool runRowDialog(RecordSet& set, bool& dialogOpen, Prompter& prompter, const std::function<int()>& run);
 
 } // namespace qel

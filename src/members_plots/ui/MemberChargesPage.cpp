@@ -414,23 +414,13 @@ void MemberChargesPage::editCharge()
     RecordSet& set = m_grid->CD();
     if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0 || set.value(field("ID_SOLL")).toInt() == 0)
         return;
-    m_dialogOpen = true;
     const qint64 key = set.value(field("ID_SOLL")).toInt64();
-    int result = QDialog::Rejected;
-    try {
-        TfSollMaske dialog(m_context, set, m_context.state().vVerband ? QStringLiteral("V") : QStringLiteral("M"),
-                           m_groups->tabText(m_groups->currentIndex()), this);
-        result = runDialog(dialog);
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
-    m_dialogOpen = false;
-    if (result != QDialog::Accepted) {
-        if (set.isEditing())
-            set.cancel();
+    if (!runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
+            TfSollMaske dialog(m_context, set, m_context.state().vVerband ? QStringLiteral("V") : QStringLiteral("M"),
+                               m_groups->tabText(m_groups->currentIndex()), this);
+            return runDialog(dialog);
+        }))
         return;
-    }
     m_grid->ApplyAndRefreshRow(field("ID_SOLL"), key);
 }
 

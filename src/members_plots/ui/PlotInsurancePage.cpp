@@ -151,22 +151,12 @@ void PlotInsurancePage::editRow()
         return;
     const Value key = set.value(field("ID_LV"));
     const qint64 plot = set.value(field("ID_PZ")).toInt64();
-    m_dialogOpen = true;
-    int result = QDialog::Rejected;
-    try {
-        TfLVMaske dialog(m_context, set, m_club(), plot, set.value(field("JAHR")).toInt(), this);
-        dialog.FormActivate();
-        result = runDialog(dialog);
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
-    m_dialogOpen = false;
-    if (result != QDialog::Accepted) {
-        if (set.isEditing())
-            set.cancel();
+    if (!runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
+            TfLVMaske dialog(m_context, set, m_club(), plot, set.value(field("JAHR")).toInt(), this);
+            dialog.FormActivate();
+            return runDialog(dialog);
+        }))
         return;
-    }
     // The row is written and read again by its key (the conditions' names are joined).
     m_grid->ApplyAndRefreshRow(field("ID_LV"), key);
 }
