@@ -4,9 +4,13 @@
 #include "TestDatabase.h"
 
 #include "foundation/grid/ColumnTitles.h"
+#include "foundation/grid/GridLayout.h"
 #include "foundation/grid/GridLayoutStore.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/ScriptedPrompter.h"
+
+#include <utility>
+#include <vector>
 
 using namespace qel;
 
@@ -64,6 +68,58 @@ TEST_F(ColumnTitles, ATableWithoutAMappingShowsItsFieldNames)
     frame.OpenIB(QStringLiteral("select * from T_ANREDEN"), QStringLiteral("T_ANREDEN"), QStringLiteral("ANREDEN_TITLES"),
                  QStringLiteral("tester"), db());
     EXPECT_EQ(title(frame, "ANREDE"), QStringLiteral("ANREDE"));
+}
+
+// Every list whose rows have a form: a few titles of each, as the user sees them, and the
+// internal keys behind the fields a user reads.
+TEST_F(ColumnTitles, EachListWithAFormShowsItsFormsCaptions)
+{
+    struct Case {
+        const char* table;
+        const char* select;
+        std::vector<std::pair<const char*, const char*>> titles;
+    };
+    const Case cases[] = {
+        {"T_PARZ",
+         "select VP.NAME AS VPNAME, M.NAME, M.VORNAME, M.STRASSE, M.PLZ, M.ORT, V.VEREIN, F.FLURSTUECK, P.* from T_PARZ P "
+         "left join T_MITGL M on M.ID_MG = P.ID_MG left join T_VEREINE V on V.ID_VE = P.ID_VE "
+         "left join T_FLURST F on F.ID_FL = P.ID_FL left join T_VERPACHT VP on VP.ID_VP = P.ID_VP",
+         {{"GARTEN", "Garten"},
+          {"ATT", "Attr."},
+          {"FLAECHE", "Fläche der Parzelle"},
+          {"LPACHTWECHSEL", "Datum letzter Pächterwechsel"},
+          {"WASSER", "Wasseranschluss"},
+          {"VPNAME", "Verpächter"},
+          {"FLURSTUECK", "Flurstück"},
+          {"NAME", "Name"},
+          {"ID_PZ", "ID_PZ (interne ID)"},
+          {"VEREIN", "VEREIN"}}},
+        {"T_VERPACHT",
+         "select * from T_VERPACHT",
+         {{"VPNR", "VPNR"}, {"MIETERNR", "Mieternummer"}, {"STRASSE", "Straße"}, {"BGEBUEHR", "Bearbeitungsgebühr [%]"}}},
+        {"T_FLURST",
+         "select F.*, V.VEREIN from T_FLURST F left join T_VEREINE V on V.ID_VE = F.ID_VE",
+         {{"GEMARKUNG", "Gemarkung/Flur"}, {"FLURSTUECK", "Flurstücksnr."}, {"EPACHT", "Pachtzins €/m²"},
+          {"ID_FL", "ID_FL (interne ID)"}}},
+        {"T_KOST_ART",
+         "select * from T_KOST_ART",
+         {{"ME", "Mengeneinheit (ME)"}, {"GRUPPE", "Gruppe"}, {"DA", "Anhang drucken"}, {"ID_KA", "ID_KA (interne ID)"}}},
+        {"T_KA_GRUPPEN", "select * from T_KA_GRUPPEN", {{"ID_LISTE", "Liste der ID_KA"}}},
+        {"T_VERBAND", "select * from T_VERBAND", {{"VERBAND", "Verband (Kurzbez.)"}, {"INET", "Homepage"}}},
+    };
+    for (const Case& c : cases) {
+        TfrTabG frame;
+        frame.OpenIB(QString::fromUtf8(c.select), QString::fromLatin1(c.table), QString(), QStringLiteral("tester"), db());
+        for (const auto& [field, expected] : c.titles)
+            EXPECT_EQ(title(frame, field), QString::fromUtf8(expected)) << c.table << "." << field;
+        // The internal keys come after every field a user reads.
+        bool keySeen = false;
+        for (const GridColumnDef& column : frame.currentColumns()) {
+            const bool key = isInternalKeyField(frame.CD().field(frame.CD().fieldIndex(column.fieldName)));
+            EXPECT_FALSE(keySeen && !key) << c.table << ": " << column.fieldName.toStdString() << " after a key";
+            keySeen = keySeen || key;
+        }
+    }
 }
 
 } // namespace

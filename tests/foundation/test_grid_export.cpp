@@ -165,7 +165,7 @@ TEST_F(GridExport, PdfShowsTheDisplayedTexts)
     ASSERT_EQ(tool.exitCode(), 0);
     const QString text = QString::fromUtf8(tool.readAllStandardOutput());
     for (const char* expected : {"BETRAG", "NAME", "Müller; Co", "Öztürk \"Ößä\"", "Weiß", "1.234,56", "-0,05",
-                                 "9.876.543.211,23", "31.12.2024", "1.234"})
+                                 "9.876.543.211,23", "31.12.2024", "1234"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("INTERN"));
 }

@@ -95,6 +95,23 @@ TEST_F(GridFrame, OpensOverAQuery)
     EXPECT_THROW(open(Select, QStringLiteral("T_GIBTSNICHT")), Error);
 }
 
+// Integers are years, numbers and keys: no thousands separator ("2026", not "2.026");
+// amounts keep theirs.
+TEST_F(GridFrame, IntegersShowNoThousandsSeparatorAmountsDo)
+{
+    auto frame = open(QStringLiteral("select cast(2026 as integer) as JAHR, cast(123456 as bigint) as MNR, "
+                                     "cast(1234.56 as numeric(18,2)) as BETRAG from RDB$DATABASE"),
+                      QString());
+    const struct {
+        const char* field;
+        const char* shown;
+    } cases[] = {{"JAHR", "2026"}, {"MNR", "123456"}, {"BETRAG", "1.234,56"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(frame->model()->data(frame->model()->index(0, frame->ColumnByName(c.field)), Qt::DisplayRole).toString(),
+                  c.shown)
+            << c.field;
+}
+
 TEST_F(GridFrame, SortsByTitleClickAndShiftClick)
 {
     auto frame = open();

@@ -86,15 +86,17 @@ TEST(GridLayoutResolve, DroppedFieldIsSkippedAndNewFieldAppended)
     EXPECT_EQ(columns[2].displayFormat, "");  // text fields carry no number format
     EXPECT_EQ(columns[2].width, 150);
     EXPECT_EQ(columns[3].fieldName, "NEU");
-    EXPECT_EQ(columns[3].displayFormat, ",0");
+    EXPECT_EQ(columns[3].displayFormat, "0");  // an integer is a year, a number or a key: no separator
     EXPECT_EQ(columns[3].alignment, 1);
 }
 
 TEST(GridLayoutResolve, InternalKeysComeLastInADefaultLayout)
 {
     FieldDefs fields{field("ID_MG", Value::Type::Int), field("ID_VE", Value::Type::Int), field("NAME", Value::Type::Text, 40),
-                     field("ID", Value::Type::Int), field("RID_MG", Value::Type::Int), field("ORT", Value::Type::Text, 30)};
-    const QStringList expected{"NAME", "ID", "RID_MG", "ORT", "ID_MG", "ID_VE"};
+                     field("ID", Value::Type::Int), field("RID_MG", Value::Type::Int), field("ORT", Value::Type::Text, 30),
+                     field("ID_LISTE", Value::Type::Text, 1000)};
+    // ID_LISTE holds a list of cost types a user reads: data, not a key.
+    const QStringList expected{"NAME", "ID", "RID_MG", "ORT", "ID_LISTE", "ID_MG", "ID_VE"};
     for (const auto& columns : {defaultColumns(fields), resolveColumns(GridLayout{}, fields)}) {
         QStringList names;
         for (const GridColumnDef& c : columns)
@@ -185,7 +187,7 @@ TEST(GridEditColumn, NumberFormatFromDecimalsAndSeparator)
     GridColumnDef anz;
     anz.fieldName = "ANZ";
     T_EditColumn count = T_EditColumn::fromColumn(anz, field("ANZ", Value::Type::Int));
-    EXPECT_EQ(count.DisplayFormat, ",0");
+    EXPECT_EQ(count.DisplayFormat, "0");
     EXPECT_EQ(count.maxDecimals(), 4);
     GridColumnDef name;
     name.fieldName = "NAME";

@@ -306,5 +306,39 @@ TEST_F(MeterWindows, MainMetersOfTheClubWithTheirReadings)
     EXPECT_EQ(count("select count(*) as ANZ from T_HAUPT_WZ where ID_VE=1 and AKTIV='J' and MULTIPLIKATOR=1"), 2);
 }
 
+TEST_F(MeterWindows, TheGridsShowTheDecimalsAReadingKeeps)
+{
+    MeterPage water(context, MeterKind::MainWater);
+    water.setOwner(1);
+    water.enter();
+    answerModal<TfZaehlerdaten>([&](TfZaehlerdaten& dialog) {
+        const CloseAfter close(dialog);
+        type(dialog.numberEdit(), QStringLiteral("HW-1"));
+        type(dialog.startEdit(), "1.000,5");
+        enter(dialog.numberEdit());
+        EXPECT_TRUE(dialog.OKClick());
+    });
+    water.NewMeter();
+    answerModal<TfAblesung>([&](TfAblesung& dialog) {
+        const CloseAfter close(dialog);
+        type(dialog.dateEdit(), "31.12.24");
+        enter(dialog.dateEdit());
+        type(dialog.currentEdit(), "1.250,1234");
+        enter(dialog.currentEdit());
+        enter(dialog.previousEdit());
+        enter(dialog.remarkEdit());
+    });
+    water.NewReading();
+    auto shown = [](TfrTabG& grid, const char* field) {
+        return grid.model()->index(0, grid.ColumnByName(QString::fromLatin1(field))).data(Qt::DisplayRole).toString();
+    };
+    ASSERT_EQ(water.readingGrid()->CD().rowCount(), 1);
+    EXPECT_EQ(shown(*water.readingGrid(), "ENDSTAND"), "1.250,1234");
+    EXPECT_EQ(shown(*water.readingGrid(), "VERBRAUCH"), "249,6234");
+    EXPECT_EQ(shown(*water.readingGrid(), "ANFSTAND"), "1.000,50");
+    EXPECT_EQ(shown(*water.meterGrid(), "ASTAND"), "1.000,50");
+    EXPECT_TRUE(water.leave());
+}
+
 } // namespace
 } // namespace qel

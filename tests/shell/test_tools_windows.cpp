@@ -97,6 +97,16 @@ TEST_F(Landeswahl, OkStoresTheThreeBoxesAndCancelNothing)
     EXPECT_EQ(stored("LAND2"), QString());
 }
 
+TEST_F(Landeswahl, OkWithoutAStateIsAnAnswerAllStates)
+{
+    // Empty and "Alle" both mean every state; only the stored "Alle" tells the start that the
+    // question was answered.
+    dialog.okCancel()->ok();
+    EXPECT_EQ(stored("LAND"), QStringLiteral("Alle"));
+    EXPECT_EQ(stored("LAND1"), QString());
+    EXPECT_EQ(stored("LAND2"), QString());
+}
+
 TEST(DatDlg, TodayByDefaultAndAnEmptyDateStaysEmpty)
 {
     TfDatDlg dialog;

@@ -105,6 +105,131 @@ constexpr Title kClubTitles[] = {
     {"N_WAHLTERMIN", "nächster Wahltermin laut Satzung"},
 };
 
+// The captions of the plot form; the tenant's fields as its tenant frame shows them.
+constexpr Title kPlotTitles[] = {
+    {"GARTEN", "Garten"},
+    {"ATT", "Attr."},
+    {"BEREICH", "Bereich"},
+    {"LAGE", "Lage"},
+    {"FLAECHE", "Fläche der Parzelle"},
+    {"ID_PZ", "ID_PZ (interne ID)"},
+    {"WERT", "Wert"},
+    {"PREISLAUTKAUF", "Preis laut Kauf"},
+    {"GSA", "Grundsteuer A"},
+    {"GSB", "Grundsteuer B"},
+    {"KL", "Klassifizierung"},
+    {"POS_ZABL_W", "Reihenfolge bei Wasser-Ablesung"},
+    {"POS_ZABL_E", "Reihenfolge bei Strom-Ablesung"},
+    {"LPACHTWECHSEL", "Datum letzter Pächterwechsel"},
+    {"BEMERKUNG", "Bemerkung"},
+    {"FLURSTUECK", "Flurstück"},
+    {"VPNAME", "Verpächter"},
+    {"WASSER", "Wasseranschluss"},
+    {"ELT", "Stromanschluss"},
+    {"BERAEUMT", "Parzelle beräumt"},
+    {"MONAT_BERAEUMUNG", "beräumt seit"},
+    {"LFLAECHE", "Laubenfläche"},
+    {"KELLERFL", "Kellerfläche"},
+    {"FSFL", "Freisitzfläche"},
+    {"GEWFLAECHE", "Gewächshausfläche"},
+    {"BAUART", "Bauart"},
+    {"BJAHR", "Baujahr"},
+    {"LWERTABSCH", "letzte Wertabschätzung"},
+    {"NEBENGEBART", "Art Nebengebäude"},
+    {"TIERART", "Art der Tiere"},
+    {"TOILETTENART", "Toilettenart"},
+    {"NAME", "Name"},
+    {"VORNAME", "Vorname"},
+    {"STRASSE", "Strasse"},
+    {"PLZ", "PLZ"},
+    {"ORT", "Ort"},
+};
+
+// The captions of the lessor form.
+constexpr Title kLessorTitles[] = {
+    {"ID_VP", "ID_VP (interne ID)"},
+    {"VPNR", "VPNR"},
+    {"MIETERNR", "Mieternummer"},
+    {"ANREDE", "Anrede"},
+    {"NAME", "Name"},
+    {"VORNAME", "Vorname"},
+    {"ZUSATZ", "Zusatz"},
+    {"STRASSE", "Straße"},
+    {"PLZ", "PLZ"},
+    {"ORT", "ORT"},
+    {"TEL", "Tel."},
+    {"TEL_FUNK", "Handy"},
+    {"FAX", "Fax"},
+    {"EMAIL", "E_Mail"},
+    {"TEXT", "Text"},
+    {"GFLAECHE", "Gesamtfläche"},
+    {"ZAHLTERMIN1", "Zahlungstermin 1"},
+    {"ZAHLTERMIN2", "Zahlungstermin 2"},
+    {"VERWENDUNG", "Verwendungszweck"},
+    {"BGEBUEHR", "Bearbeitungsgebühr [%]"},
+};
+
+// The captions of the land-parcel form.
+constexpr Title kLandParcelTitles[] = {
+    {"ID_FL", "ID_FL (interne ID)"},
+    {"GEMARKUNG", "Gemarkung/Flur"},
+    {"FLURSTUECK", "Flurstücksnr."},
+    {"TEILSTUECK", "Teilstück"},
+    {"ZUSATZ", "Zusatz"},
+    {"GRUNDBUCHNR", "Grundbuchnr."},
+    {"PKN", "PKN"},
+    {"FLAECHE", "Gesamtfläche"},
+    {"EPACHT", "Pachtzins €/m²"},
+    {"PACHTDATUM", "Pachtvertrag vom"},
+    {"KLASSE", "Klassifizierung"},
+    {"GSBPFLICHTIG", "Grundsteuer B Pflicht"},
+    {"ZAHLTERMIN1", "Zahltermin 1"},
+    {"ZAHLTERMIN2", "Zahltermin 2"},
+    {"BEMERKUNG", "Bemerkung"},
+};
+
+// The captions of the cost-type form.
+constexpr Title kCostTypeTitles[] = {
+    {"TEXT", "Text"},
+    {"KONTO", "Konto"},
+    {"ME", "Mengeneinheit (ME)"},
+    {"TYP", "Typ"},
+    {"BEZUG", "Bezug"},
+    {"DATUM", "Datum"},
+    {"GRUPPE", "Gruppe"},
+    {"NKST", "Nachkommastellen (NKST)"},
+    {"BERECHNUNGSART", "Berechnungsart"},
+    {"STATUS", "Status"},
+    {"ID_KA", "ID_KA (interne ID)"},
+    {"DA", "Anhang drucken"},
+    {"ANHANG", "Anhang"},
+};
+
+// The captions of the cost-type group form.
+constexpr Title kCostTypeGroupTitles[] = {
+    {"NAME", "Name"},
+    {"ID_LISTE", "Liste der ID_KA"},
+    {"BEZUG", "Bezug"},
+};
+
+// The captions of the federation form.
+constexpr Title kFederationTitles[] = {
+    {"VERBAND", "Verband (Kurzbez.)"},
+    {"NAME", "Name"},
+    {"ZUSATZ", "Zusatz"},
+    {"STRASSE", "Straße"},
+    {"PLZ", "PLZ"},
+    {"ORT", "ORT"},
+    {"INET", "Homepage"},
+    {"STEUERNR", "Steuernr."},
+    {"FINANZAMT", "Finanzamt"},
+    {"STPFLICHT", "Verband steuerpflichtig"},
+    {"ZBNR1", "Zeitungs-Bezugsnr. (Verband)"},
+    {"ANLNR", "Zähler f. autom. Anlagennummer"},
+    {"ID_VB", "ID_VB"},
+    {"GLAEUBIGER_ID", "Gläubiger-ID"},
+};
+
 struct TableTitles {
     const char* table;
     const Title* begin;
@@ -114,6 +239,12 @@ struct TableTitles {
 constexpr TableTitles kTables[] = {
     {"T_MITGL", std::begin(kMemberTitles), std::end(kMemberTitles)},
     {"T_VEREINE", std::begin(kClubTitles), std::end(kClubTitles)},
+    {"T_PARZ", std::begin(kPlotTitles), std::end(kPlotTitles)},
+    {"T_VERPACHT", std::begin(kLessorTitles), std::end(kLessorTitles)},
+    {"T_FLURST", std::begin(kLandParcelTitles), std::end(kLandParcelTitles)},
+    {"T_KOST_ART", std::begin(kCostTypeTitles), std::end(kCostTypeTitles)},
+    {"T_KA_GRUPPEN", std::begin(kCostTypeGroupTitles), std::end(kCostTypeGroupTitles)},
+    {"T_VERBAND", std::begin(kFederationTitles), std::end(kFederationTitles)},
 };
 
 } // namespace

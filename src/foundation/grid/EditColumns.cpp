@@ -20,7 +20,7 @@ T_EditColumn T_EditColumn::fromColumn(const GridColumnDef& column, const FieldDe
         e.IsFloat = !isIntegerField(field);
         e.DisplayFormat = column.displayFormat;
         if (e.DisplayFormat.isEmpty())
-            e.DisplayFormat = e.IsFloat ? QStringLiteral(",0.00") : QStringLiteral(",0");
+            e.DisplayFormat = defaultDisplayFormat(field);
     }
     return e;
 }

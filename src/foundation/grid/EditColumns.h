@@ -20,8 +20,8 @@ struct T_EditColumn {
     int alignment = 0;
     bool visible = true;
 
-    // Filled from a grid column and its field: a numeric field without a format gets ",0.00"
-    // (with decimals) or ",0"; other fields have none.
+    // Filled from a grid column and its field: a numeric field without a format gets the
+    // default format (",0.00" with decimals, "0" for integers); other fields have none.
     static T_EditColumn fromColumn(const GridColumnDef& column, const FieldDef& field);
     GridColumnDef toColumn() const;
 

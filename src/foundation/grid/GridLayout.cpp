@@ -86,7 +86,8 @@ QString defaultDisplayFormat(const FieldDef& field)
 {
     if (!isNumericField(field))
         return {};
-    return isIntegerField(field) ? QStringLiteral(",0") : QStringLiteral(",0.00");
+    // Integers are years, numbers and keys: "2026", not "2.026". Amounts keep their separators.
+    return isIntegerField(field) ? QStringLiteral("0") : QStringLiteral(",0.00");
 }
 
 GridColumnDef defaultColumn(const FieldDef& field)
@@ -110,9 +111,11 @@ GridColumnDef defaultColumn(const FieldDef& field)
     return c;
 }
 
-bool isInternalKeyField(const QString& fieldName)
+bool isInternalKeyField(const FieldDef& field)
 {
-    return fieldName.startsWith(QLatin1String("ID_"), Qt::CaseInsensitive) && fieldName.size() > 3;
+    // A key is a number: ID_LISTE (a list of cost types a user reads) is data.
+    return field.type == Value::Type::Int && field.name.startsWith(QLatin1String("ID_"), Qt::CaseInsensitive)
+           && field.name.size() > 3;
 }
 
 std::vector<GridColumnDef> defaultColumns(const FieldDefs& fields)
@@ -121,7 +124,7 @@ std::vector<GridColumnDef> defaultColumns(const FieldDefs& fields)
     columns.reserve(fields.size());
     for (const bool keys : {false, true})
         for (const FieldDef& f : fields)
-            if (isInternalKeyField(f.name) == keys)
+            if (isInternalKeyField(f) == keys)
                 columns.push_back(defaultColumn(f));
     return columns;
 }
@@ -152,7 +155,7 @@ std::vector<GridColumnDef> resolveColumns(const GridLayout& layout, const FieldD
     }
     for (const bool keys : {false, true})
         for (const FieldDef& f : fields)
-            if (isInternalKeyField(f.name) == keys && std::find(used.begin(), used.end(), &f) == used.end())
+            if (isInternalKeyField(f) == keys && std::find(used.begin(), used.end(), &f) == used.end())
                 columns.push_back(defaultColumn(f));
     return columns;
 }

@@ -45,14 +45,15 @@ GridLayout decodeGridLayout(const QString& text);
 bool isNumericField(const FieldDef& field);
 // Integer fields (no decimals): their default format has no decimals.
 bool isIntegerField(const FieldDef& field);
-// ",0.00" for money and floating-point fields, ",0" for integers, empty for the rest.
+// ",0.00" for money and floating-point fields, "0" for integers (years, numbers, keys: no
+// thousands separator), empty for the rest.
 QString defaultDisplayFormat(const FieldDef& field);
 // A column for the field with default settings: its label, its default format, right-aligned
 // numbers, width from the field size.
 GridColumnDef defaultColumn(const FieldDef& field);
-// Internal keys ("ID_" + name: ID_MG, ID_VE, ...) mean nothing to a user; a default layout
-// shows them after the other fields.
-bool isInternalKeyField(const QString& fieldName);
+// Internal keys (integers named "ID_" + name: ID_MG, ID_VE, ...) mean nothing to a user; a
+// default layout shows them after the other fields.
+bool isInternalKeyField(const FieldDef& field);
 // One default column per field, in field order with the internal keys last (the default layout).
 std::vector<GridColumnDef> defaultColumns(const FieldDefs& fields);
 

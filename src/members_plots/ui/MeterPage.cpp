@@ -65,12 +65,16 @@ MeterPage::MeterPage(AppContext& context, MeterKind kind, QWidget* parent) : QWi
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->addWidget(new QLabel(QStringLiteral("Zählerinformationen:"), top));
     m_meters = newGrid(context, QStringLiteral("frZaehler"), top);
+    m_meters->setFieldFormat(QStringLiteral("ASTAND"), QStringLiteral(",0.00##"));
     topLayout->addWidget(m_meters);
     auto* bottom = new QWidget(splitter);
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     bottomLayout->addWidget(new QLabel(QStringLiteral("Ablesungen:"), bottom));
     m_readings = newGrid(context, QStringLiteral("frAblesungen"), bottom);
+    // Readings keep four decimals; the grid shows what is stored, not a rounded 2-decimal text.
+    for (const char* field : {"ANFSTAND", "ENDSTAND", "VERBRAUCH"})
+        m_readings->setFieldFormat(QString::fromLatin1(field), QStringLiteral(",0.00##"));
     bottomLayout->addWidget(m_readings);
     splitter->addWidget(top);
     splitter->addWidget(bottom);

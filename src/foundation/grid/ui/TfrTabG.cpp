@@ -600,7 +600,8 @@ void TfrTabG::setDefaultFormats()
 {
     for (int i = 0; i < m_cd->fieldCount(); ++i) {
         FieldDef def = m_cd->field(i);
-        const QString format = defaultDisplayFormat(def);
+        const QString format =
+            isNumericField(def) ? m_fieldFormats.value(def.name.toUpper(), defaultDisplayFormat(def)) : QString();
         if (!format.isEmpty() && def.displayFormat != format) {
             def.displayFormat = format;
             m_cd->setField(i, def);

@@ -7,6 +7,7 @@
 #include "foundation/grid/RowFilter.h"
 #include "foundation/grid/SortState.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -70,6 +71,9 @@ public:
     // The field the rows are ordered by when the frame opens (as after a title click on it);
     // empty (the default): the first visible column. Set it before OpenIB.
     void setOpenOrder(const QString& field) { m_openOrder = field; }
+    // The display format a numeric field gets instead of the default one (a meter reading
+    // shows its four decimals: ",0.00##"); a stored layout still wins. Set it before OpenIB.
+    void setFieldFormat(const QString& field, const QString& format) { m_fieldFormats[field.toUpper()] = format; }
     // Opens a select on the temporary database; `DataBase` is remembered only.
     void OpenADBQuery(const QString& SQLcmd, const QString& Tabname, const QString& Moduln,
                       const QString& username, TADBs& Databasename, db::Database* DataBase = nullptr);
@@ -279,6 +283,7 @@ private:
     bool m_applyFailed = false;
 
     QString m_openOrder;
+    QHash<QString, QString> m_fieldFormats;
     DatasetHandler m_beforeOpen;
     DatasetHandler m_afterOpen;
     DatasetHandler m_beforeClose;

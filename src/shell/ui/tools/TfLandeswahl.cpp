@@ -87,7 +87,10 @@ void TfLandeswahl::secondChanged()
 
 bool TfLandeswahl::store()
 {
-    m_vars.WriteItem(Settings::LAND, m_boxes[0]->currentText());
+    // Confirmed without a state is an answer too: all states, so the start does not ask again
+    // (an empty setting means the question was never answered).
+    const QString first = m_boxes[0]->currentText().trimmed();
+    m_vars.WriteItem(Settings::LAND, first.isEmpty() ? AllStates : first);
     m_vars.WriteItem(Settings::LAND1, m_boxes[1]->currentText());
     m_vars.WriteItem(Settings::LAND2, m_boxes[2]->currentText());
     return true;
