@@ -18,6 +18,7 @@
 #include "foundation/forms/FormBinding.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/TSQLComboBox.h"
 #include "reports/PreparedReport.h"
 #include "reports/TQELR.h"
 
@@ -153,6 +154,29 @@ TEST_F(CostTypeWindow, ANewCostTypeStartsWithItsDefaultsAndAsksForAMissingAccoun
     window->EditCostType();
     EXPECT_TRUE(costType("BERECHNUNGSART", id).isEmpty());
     EXPECT_EQ(costType("KONTO", id).toString(), "4711");
+}
+
+// The group box offers the groups of the cost type's own level; a new name may be typed.
+TEST_F(CostTypeWindow, TheGroupBoxOffersTheGroupsOfTheLevel)
+{
+    for (const VarArray& row : {VarArray{6098, "V", "Verbandsgruppe Ost"}, VarArray{6098, "M", "Gartengruppe Süd"}})
+        ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_KOST_ART (ID_KA, BEZUG, TEXT, GRUPPE) values (?, ?, 'Umlage', ?)", row));
+    ASSERT_TRUE(window->frTab()->Refresh());
+    ASSERT_TRUE(types().locate("ID_KA", 1010));
+    onEdit = [&](TfKostensaetze& dialog) {
+        QStringList offered;
+        for (int i = 0; i < dialog.groupBox()->count(); ++i)
+            offered << dialog.groupBox()->itemText(i).trimmed();
+        EXPECT_TRUE(offered.contains("Gartengruppe Süd")) << offered.join(", ").toStdString();
+        EXPECT_FALSE(offered.contains("Verbandsgruppe Ost")) << "a group of the federation's cost types";
+        dialog.groupBox()->lineEdit()->selectAll();
+        typeText(dialog.groupBox()->lineEdit(), "Neue Gruppe");
+        typeText(lineEdit(dialog.editorFor("KONTO")), "4010");
+        EXPECT_TRUE(dialog.OKClick());
+    };
+    window->EditCostType();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(costType("GRUPPE", 1010).toString(), "Neue Gruppe");
 }
 
 TEST_F(CostTypeWindow, CancellingANewCostTypeRemovesItAgain)

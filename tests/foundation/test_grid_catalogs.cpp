@@ -158,4 +158,50 @@ TEST_F(GridCatalogs, TheCellEditorOffersTheCatalogAndATypedStrangerIsNotWritten)
     EXPECT_EQ(prompter.messages().size(), 1);
 }
 
+// A cost type's group comes from the groups of its own level (BEZUG): a club's member group
+// is no group of the federation's cost types.
+TEST_F(GridCatalogs, ACostTypesGroupIsOneOfItsLevelsGroups)
+{
+    const auto bound = CatalogOfColumn(QStringLiteral("T_KOST_ART"), QStringLiteral("GRUPPE"));
+    ASSERT_TRUE(bound.has_value());
+    EXPECT_EQ(bound->keyField, "BEZUG");
+    for (const VarArray& row : {VarArray{6001, "V", "Verbandsgruppe Ost"}, VarArray{6002, "V", "Verbandsgruppe Ost"},
+                                VarArray{6001, "M", "Gartengruppe Süd"}})
+        ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_KOST_ART (ID_KA, BEZUG, TEXT, GRUPPE) values (?, ?, 'Umlage', ?)", row));
+    TfrTabG types;
+    types.setLayoutStore(&store);
+    types.OpenIB(QStringLiteral("select * from T_KOST_ART where ID_KA in (6001, 6002) order by BEZUG desc, ID_KA"),
+                 QStringLiteral("T_KOST_ART"), QStringLiteral("KOSTENARTEN"), QStringLiteral("tester"), db());
+    ASSERT_EQ(types.CD().rowCount(), 3);
+    const int group = types.ColumnByName(QStringLiteral("GRUPPE"));
+    EXPECT_EQ(types.model()->catalogOf(group), nullptr) << "no catalog for every row";
+    struct Case {
+        int row;  // 0 and 1: level V, 2: level M
+        const char* typed;
+        bool taken;
+        const char* value;
+    };
+    const Case cases[] = {
+        {0, "verbandsgruppe ost", true, "Verbandsgruppe Ost"},
+        {0, "Gartengruppe Süd", false, "Verbandsgruppe Ost"},
+        {2, "Gartengruppe Süd", true, "Gartengruppe Süd"},
+        {2, "Verbandsgruppe Ost", false, "Gartengruppe Süd"},
+        {2, "Neue Gruppe", false, "Gartengruppe Süd"},
+    };
+    for (const Case& c : cases) {
+        prompter.clear();
+        const QModelIndex cell = types.model()->index(c.row, group);
+        const QStringList* offered = types.model()->catalogAt(cell);
+        ASSERT_NE(offered, nullptr) << c.typed;
+        EXPECT_EQ(offered->contains(QStringLiteral("Verbandsgruppe Ost")), c.row < 2) << c.typed;
+        EXPECT_EQ(offered->contains(QStringLiteral("Gartengruppe Süd")), c.row == 2) << c.typed;
+        EXPECT_EQ(types.model()->setData(cell, QString::fromUtf8(c.typed), Qt::EditRole), c.taken) << c.typed;
+        EXPECT_EQ(types.CD().value(c.row, types.CD().fieldIndex(QStringLiteral("GRUPPE"))).toString(),
+                  QString::fromUtf8(c.value))
+            << c.typed;
+        EXPECT_EQ(prompter.messages().size(), c.taken ? 0 : 1) << c.typed;
+    }
+    ASSERT_TRUE(types.CloseDataset());
+}
+
 } // namespace

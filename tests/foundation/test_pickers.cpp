@@ -7,6 +7,7 @@
 #include "foundation/data/MainDataModule.h"
 #include "foundation/db/DbError.h"
 #include "foundation/grid/GridLayoutStore.h"
+#include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/pickers/TDM_QEL_SEL.h"
 #include "foundation/pickers/ui/DialogChooser.h"
@@ -16,6 +17,9 @@
 #include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QCheckBox>
 
 #include <gtest/gtest.h>
@@ -90,6 +94,47 @@ TEST_F(Pickers, ChooseWithNothingMarkedKeepsTheDialogOpen)
     ASSERT_EQ(m_prompter.messages().size(), 1);
     EXPECT_EQ(m_prompter.lastMessage(), (ScriptedPrompter::Message{ScriptedPrompter::MessageKind::Error,
                                                                    "Nichts ausgewählt!"}));
+}
+
+// A double click on a row chooses it (a single-row picker takes it alone, whatever was
+// marked before); Enter on a row chooses it when nothing is marked.
+TEST_F(Pickers, ADoubleClickOrEnterOnARowChoosesIt)
+{
+    for (const char* award : {"Ehrennadel in Bronze", "Ehrennadel in Gold", "Ehrennadel in Silber"})
+        exec("insert into T_AUSZEICHNUNG (AUSZEICHNUNG) values (?)", {QString::fromLatin1(award)});
+    auto rowOf = [](TfrmSelect_Form_IB& dialog, const char* value) {
+        RecordSet& set = dialog.frTab()->CD();
+        EXPECT_TRUE(set.locate("AUSZEICHNUNG", QString::fromLatin1(value))) << value;
+        return set.currentRow();
+    };
+    auto send = [](QWidget* target, QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+
+    m_user->mark("AUSZEICHNUNG", {"Ehrennadel in Bronze"}).inspect([&](TfrmSelect_Form_IB& dialog) {
+        GridView* grid = dialog.frTab()->Grid();
+        const QModelIndex cell = grid->model()->index(rowOf(dialog, "Ehrennadel in Silber"), 0);
+        const QPoint at = grid->visualRect(cell).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease})
+            send(grid->viewport(), type, at);
+    });
+    QString award;
+    EXPECT_EQ(m_sel->GET_AUSZEICHNUNG(award), 0);
+    EXPECT_EQ(award, "Ehrennadel in Silber");
+
+    m_user->inspect([&](TfrmSelect_Form_IB& dialog) {
+        GridView* grid = dialog.frTab()->Grid();
+        grid->setCurrentIndex(grid->model()->index(rowOf(dialog, "Ehrennadel in Gold"), 0));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(grid, &enter);
+    });
+    EXPECT_EQ(m_sel->GET_AUSZEICHNUNG(award), 0);
+    EXPECT_EQ(award, "Ehrennadel in Gold");
+    EXPECT_TRUE(m_user->allStepsUsed());
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
 }
 
 TEST_F(Pickers, CancelGivesMinusOneAndLeavesOrEmptiesTheOutValuesAsEachPickerSays)

@@ -74,7 +74,9 @@ void TfKostensaetze::buildUi()
     m_group->setObjectName(QStringLiteral("cbGruppe"));
     m_group->setEditable(true);
     m_group->setSQLDataBase(&m_context.mainDatabase());
-    m_group->setSQL(QStringLiteral("select distinct GRUPPE from T_KOST_ART where GRUPPE is not null"));
+    // The groups of the cost type's own level; a new group name may still be typed.
+    m_group->setSQL(QStringLiteral("select distinct GRUPPE from T_KOST_ART where GRUPPE is not null and BEZUG = ?"),
+                    {Value(m_level)});
     m_group->setDisplayedFields(QStringLiteral("GRUPPE"));
     f.add(QStringLiteral("Gruppe:"), static_cast<QComboBox*>(m_group), QStringLiteral("GRUPPE"));
     f.integer(QStringLiteral("Nachkommastellen (NKST):"), QStringLiteral("NKST"), 0, 4);

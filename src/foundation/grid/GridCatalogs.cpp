@@ -13,6 +13,7 @@ struct Binding {
     const char* field;
     const char* catalogTable;
     const char* catalogField;
+    const char* keyField = "";
 };
 
 // Every table and column name here is a constant of the program: the catalog select is built
@@ -28,6 +29,8 @@ constexpr Binding kBindings[] = {
     {"T_FLURST", "GEMARKUNG", "T_GEMARKUNG", "GEMARKUNG"},
     {"T_FLURST", "KLASSE", "T_KLASS_FLURST", "KLASSE"},
     {"T_GEMARKUNG_SATZ", "GEMARKUNG", "T_GEMARKUNG", "GEMARKUNG"},
+    // The groups a cost type of one level may take are the groups of that level.
+    {"T_KOST_ART", "GRUPPE", "T_KOST_ART", "GRUPPE", "BEZUG"},
 };
 
 } // namespace
@@ -38,7 +41,8 @@ std::optional<CatalogColumn> CatalogOfColumn(const QString& table, const QString
         if (table.compare(QLatin1String(b.table), Qt::CaseInsensitive) == 0
             && field.compare(QLatin1String(b.field), Qt::CaseInsensitive) == 0)
             return CatalogColumn{QString::fromLatin1(b.table), QString::fromLatin1(b.field),
-                                 QString::fromLatin1(b.catalogTable), QString::fromLatin1(b.catalogField)};
+                                 QString::fromLatin1(b.catalogTable), QString::fromLatin1(b.catalogField),
+                                 QString::fromLatin1(b.keyField)};
     return std::nullopt;
 }
 
@@ -46,7 +50,7 @@ QStringList ReadCatalogValues(db::Transaction& transaction, const CatalogColumn&
 {
     // The names are taken from kBindings again, whatever the caller's struct holds.
     const std::optional<CatalogColumn> bound = CatalogOfColumn(column.table, column.field);
-    if (!bound)
+    if (!bound || !bound->keyField.isEmpty())
         return {};
     db::Statement select(transaction, QStringLiteral("select %1 from %2 where %1 is not null order by %1")
                                           .arg(bound->catalogField, bound->catalogTable));
@@ -56,6 +60,26 @@ QStringList ReadCatalogValues(db::Transaction& transaction, const CatalogColumn&
         const QString value = rows.value(0).toString().trimmed();
         if (!value.isEmpty() && !values.contains(value))
             values << value;
+    }
+    return values;
+}
+
+QHash<QString, QStringList> ReadKeyedCatalogValues(db::Transaction& transaction, const CatalogColumn& column)
+{
+    // The names are taken from kBindings again, whatever the caller's struct holds.
+    const std::optional<CatalogColumn> bound = CatalogOfColumn(column.table, column.field);
+    if (!bound || bound->keyField.isEmpty())
+        return {};
+    db::Statement select(transaction,
+                         QStringLiteral("select distinct %3, %1 from %2 where %1 is not null order by %1")
+                             .arg(bound->catalogField, bound->catalogTable, bound->keyField));
+    db::ResultSet rows = select.open();
+    QHash<QString, QStringList> values;
+    while (rows.next()) {
+        const QString value = rows.value(1).toString().trimmed();
+        QStringList& list = values[rows.value(0).toString().trimmed()];
+        if (!value.isEmpty() && !list.contains(value))
+            list << value;
     }
     return values;
 }

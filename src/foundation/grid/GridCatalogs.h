@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,10 @@ struct CatalogColumn {
     QString field;
     QString catalogTable;
     QString catalogField;
+    // Empty: one catalog for every row. Otherwise the catalog depends on the row: the values
+    // whose catalog row has the same value in this column as the edited row (a cost type's
+    // group comes from the groups of its level, BEZUG).
+    QString keyField;
 };
 
 // The catalog a column of a base table is bound to (names case-insensitive); none for the
@@ -25,5 +30,8 @@ std::optional<CatalogColumn> CatalogOfColumn(const QString& table, const QString
 
 // The catalog's values, sorted and without trailing blanks.
 QStringList ReadCatalogValues(db::Transaction& transaction, const CatalogColumn& column);
+
+// A row-dependent catalog's values by the key column's value (trimmed), each list sorted.
+QHash<QString, QStringList> ReadKeyedCatalogValues(db::Transaction& transaction, const CatalogColumn& column);
 
 } // namespace qel

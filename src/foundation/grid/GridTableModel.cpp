@@ -222,13 +222,36 @@ const QStringList* GridTableModel::catalogOf(int column) const
     return it == m_catalogs.constEnd() ? nullptr : &it.value();
 }
 
+void GridTableModel::setKeyedCatalog(const QString& fieldName, const QString& keyField,
+                                     QHash<QString, QStringList> values)
+{
+    m_keyedCatalogs.insert(fieldName.toUpper(), KeyedCatalog{keyField, std::move(values)});
+}
+
+const QStringList* GridTableModel::catalogAt(const QModelIndex& index) const
+{
+    if (const QStringList* fixed = catalogOf(index.column()))
+        return fixed;
+    if (m_keyedCatalogs.isEmpty() || !m_set || !index.isValid() || index.column() >= int(m_columns.size()))
+        return nullptr;
+    auto it = m_keyedCatalogs.constFind(m_columns[size_t(index.column())].fieldName.toUpper());
+    if (it == m_keyedCatalogs.constEnd())
+        return nullptr;
+    static const QStringList none;
+    const int keyField = m_set->fieldIndex(it->keyField);
+    if (keyField < 0 || index.row() >= m_set->rowCount())
+        return &none;
+    auto values = it->values.constFind(m_set->value(index.row(), keyField).toString().trimmed());
+    return values == it->values.constEnd() ? &none : &values.value();
+}
+
 bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (role != Qt::EditRole || !index.isValid() || !m_set || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const int field = fieldOf(index.column());
     QString text = value.toString();
-    if (const QStringList* catalog = catalogOf(index.column()); catalog && !text.trimmed().isEmpty()) {
+    if (const QStringList* catalog = catalogAt(index); catalog && !text.trimmed().isEmpty()) {
         const QString typed = text.trimmed();
         const auto match = std::find_if(catalog->cbegin(), catalog->cend(), [&](const QString& entry) {
             return entry.compare(typed, Qt::CaseInsensitive) == 0;

@@ -57,9 +57,18 @@ public:
     // (editFailed), one that differs only in case takes the catalog's spelling, an empty cell
     // stays allowed.
     void setCatalog(const QString& fieldName, QStringList values);
-    void clearCatalogs() { m_catalogs.clear(); }
-    // The catalog of a model column, null when it has none.
+    // A catalog that depends on the row: the values listed under the row's value of
+    // `keyField` (trimmed); a row whose key has no list takes no value but an empty one.
+    void setKeyedCatalog(const QString& fieldName, const QString& keyField, QHash<QString, QStringList> values);
+    void clearCatalogs()
+    {
+        m_catalogs.clear();
+        m_keyedCatalogs.clear();
+    }
+    // The catalog of a model column, null when it has none (or one that depends on the row).
     const QStringList* catalogOf(int column) const;
+    // The catalog of a cell: the column's, or the one of the cell's row; null when none.
+    const QStringList* catalogAt(const QModelIndex& index) const;
 
     // The colours the frame paints a cell with (host handler, then the frame's rule).
     CellColors cellColors(int row, int column) const;
@@ -88,6 +97,11 @@ private:
     const SortState* m_sortState = nullptr;
     bool m_editable = true;
     QHash<QString, QStringList> m_catalogs; // by upper-case field name
+    struct KeyedCatalog {
+        QString keyField;
+        QHash<QString, QStringList> values;
+    };
+    QHash<QString, KeyedCatalog> m_keyedCatalogs; // by upper-case field name
     QList<QMetaObject::Connection> m_connections;
 };
 

@@ -16,7 +16,7 @@ const QString kEditorName = QStringLiteral("CatalogEditor");
 const QStringList* catalogAt(const QModelIndex& index)
 {
     const auto* model = qobject_cast<const GridTableModel*>(index.model());
-    return model ? model->catalogOf(index.column()) : nullptr;
+    return model ? model->catalogAt(index) : nullptr;
 }
 
 } // namespace

@@ -323,14 +323,22 @@ void TfrTabG::OpenIB(const QString& SQLcmd, const QString& Tabname, const QStrin
     m_sqlCmd = SQLcmd;
 
     QList<std::pair<QString, QStringList>> catalogs;
+    QList<std::pair<CatalogColumn, QHash<QString, QStringList>>> keyedCatalogs;
     if (!Tabname.isEmpty()) {
         // The base table's columns, and the values of those bound to a catalog, in one read.
         const TableInfo info = UnitOfWork::read(DataBase, [&](db::Transaction& transaction) {
             TableInfo read = readTableInfo(transaction, Tabname);
             catalogs.clear();
-            for (const TableInfo::Column& c : read.columns)
-                if (const std::optional<CatalogColumn> bound = CatalogOfColumn(Tabname, c.name))
+            keyedCatalogs.clear();
+            for (const TableInfo::Column& c : read.columns) {
+                const std::optional<CatalogColumn> bound = CatalogOfColumn(Tabname, c.name);
+                if (!bound)
+                    continue;
+                if (bound->keyField.isEmpty())
                     catalogs.append({c.name, ReadCatalogValues(transaction, *bound)});
+                else
+                    keyedCatalogs.append({*bound, ReadKeyedCatalogValues(transaction, *bound)});
+            }
             return read;
         });
         for (const TableInfo::Column& c : info.columns)
@@ -338,6 +346,8 @@ void TfrTabG::OpenIB(const QString& SQLcmd, const QString& Tabname, const QStrin
     }
     for (auto& [field, values] : catalogs)
         m_model->setCatalog(field, std::move(values));
+    for (auto& [column, values] : keyedCatalogs)
+        m_model->setKeyedCatalog(column.field, column.keyField, std::move(values));
     provider->setSql(SQLcmd, provider->params());
     m_cd->setProvider(std::move(provider));
     m_cd->setReadOnly(Tabname.isEmpty());

@@ -1,11 +1,13 @@
 #include "foundation/pickers/ui/TfrmSelect_Form_IB.h"
 
+#include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/pickers/Chooser.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/util/StringUtils.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -78,6 +80,9 @@ TfrmSelect_Form_IB::TfrmSelect_Form_IB(QWidget* parent) : QDialog(parent)
     connect(m_btChoose, &QPushButton::clicked, this, &TfrmSelect_Form_IB::btChooseClick);
     connect(m_btCancel, &QPushButton::clicked, this, &TfrmSelect_Form_IB::btCancelClick);
     connect(m_cbSchreibschutz, &QCheckBox::toggled, this, &TfrmSelect_Form_IB::SchreibschutzClick);
+    connect(m_frTab->Grid(), &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { chooseRow(index.row()); });
+    m_frTab->Grid()->installEventFilter(this);
     for (const char* name : NeverButtons)
         if (QAction* a = m_frTab->navigatorAction(QString::fromLatin1(name)))
             a->setVisible(false);
@@ -167,6 +172,37 @@ void TfrmSelect_Form_IB::btChooseClick()
     set.setReadOnly(true);
     m_frTab->CloseDataset();
     accept();
+}
+
+void TfrmSelect_Form_IB::chooseRow(int row)
+{
+    RecordSet& set = m_frTab->CD();
+    const RecordSet::RowId id = set.isOpen() ? set.idAt(row) : 0;
+    if (id == 0)
+        return;
+    // A single-row picker takes the first mark: the row chosen is then the only one.
+    if (!multiselect)
+        set.clearMarks();
+    set.setMarked(id, true);
+    btChooseClick();
+}
+
+bool TfrmSelect_Form_IB::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on a row chooses it when nothing is marked (otherwise the marked rows, as the
+    // button does). A cell editor takes its own Enter before the grid sees it.
+    if (watched == m_frTab->Grid() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            const QModelIndex current = m_frTab->Grid()->currentIndex();
+            if (m_frTab->CD().markCount() == 0 && current.isValid())
+                chooseRow(current.row());
+            else
+                btChooseClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmSelect_Form_IB::btCancelClick()

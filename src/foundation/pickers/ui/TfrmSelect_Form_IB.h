@@ -21,7 +21,8 @@ class TfrTabG;
 // "Auswählen" collects, row by marked row in marking order, the values of the field list
 // (a field the select lacks gives an Empty value), closes the grid's data and closes with
 // OK; with nothing marked it shows "Nichts ausgewählt!" and stays open. "Abbrechen" and the
-// close box close with Cancel.
+// close box close with Cancel. A double click on a row, or Enter on it while nothing is
+// marked, chooses that row.
 class TfrmSelect_Form_IB : public QDialog {
     Q_OBJECT
 public:
@@ -60,9 +61,13 @@ public slots:
     void SchreibschutzClick(bool ticked);
 
     void done(int result) override;
+    // A double click on a row (or Enter on it with nothing marked) chooses that row; a
+    // single-row picker then takes it alone.
+    void chooseRow(int row);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyPreSelection();
