@@ -106,6 +106,12 @@ TEST_F(ColumnTitles, EachListWithAFormShowsItsFormsCaptions)
          {{"ME", "Mengeneinheit (ME)"}, {"GRUPPE", "Gruppe"}, {"DA", "Anhang drucken"}, {"ID_KA", "ID_KA (interne ID)"}}},
         {"T_KA_GRUPPEN", "select * from T_KA_GRUPPEN", {{"ID_LISTE", "Liste der ID_KA"}}},
         {"T_VERBAND", "select * from T_VERBAND", {{"VERBAND", "Verband (Kurzbez.)"}, {"INET", "Homepage"}}},
+        {"T_VE_REKOPF",
+         "select K.*, M.MNR from T_VE_REKOPF K left join T_MITGL M on M.ID_MG = K.ID_MG",
+         {{"RENR", "Rechnungsnummer"}, {"OSUMME", "Offener Betrag"}, {"ZA", "Zahlungsart"}, {"MNR", "MNR"}}},
+        {"T_VB_REKOPF", "select * from T_VB_REKOPF", {{"ZAHLZIEL", "Zahlungsziel"}, {"ID_RE", "ID_RE (interne ID)"}}},
+        {"T_FR_REPORTS", "select * from T_FR_REPORTS", {{"REPNAME", "Reportname"}, {"PROGMODUL", "Modul"}}},
+        {"T_SQL_STATEMENTS", "select * from T_SQL_STATEMENTS", {{"SQLCMD", "SQL-Command"}, {"PVERS", "P-Version"}}},
     };
     for (const Case& c : cases) {
         TfrTabG frame;

@@ -230,6 +230,51 @@ constexpr Title kFederationTitles[] = {
     {"GLAEUBIGER_ID", "Gläubiger-ID"},
 };
 
+// The captions of the invoice form (member and club invoices alike).
+constexpr Title kInvoiceTitles[] = {
+    {"ID_RE", "ID_RE (interne ID)"},
+    {"RENR", "Rechnungsnummer"},
+    {"DATUM", "Erstellt am"},
+    {"DRUCKDATUM", "Gedruckt am"},
+    {"ZAHLZIEL", "Zahlungsziel"},
+    {"ABR_JAHR", "Abrechnungsjahr"},
+    {"LS_DATUM", "Lastschriftdatum"},
+    {"SUMME", "Rechnungssumme"},
+    {"OSUMME", "Offener Betrag"},
+    {"ANREDE", "Anrede"},
+    {"VORNAME", "Vorname"},
+    {"NAME", "Name"},
+    {"STRASSE", "Straße"},
+    {"PLZ", "PLZ"},
+    {"ORT", "Ort"},
+    {"ZM", "Zahlungsmodus"},
+    {"ZA", "Zahlungsart"},
+};
+
+// The captions of the report definition form.
+constexpr Title kReportTitles[] = {
+    {"ID_REP", "Lfd"},
+    {"REPNAME", "Reportname"},
+    {"PROGMODUL", "Modul"},
+    {"INFO", "Info"},
+    {"LFD", "Nr."},
+    {"AKTIV", "aktiv"},
+    {"FILENAME", "Dateiname"},
+    {"DEF", "Definition"},
+};
+
+// The captions of the SQL statement form.
+constexpr Title kSqlStatementTitles[] = {
+    {"NAME", "Name"},
+    {"PVERS", "P-Version"},
+    {"INFO", "Info"},
+    {"DATUM", "Datum"},
+    {"DB", "Abfrage auf Datenbank"},
+    {"REPNAMES", "Liste möglicher Reports"},
+    {"SQLCMD", "SQL-Command"},
+    {"ID", "ID"},
+};
+
 struct TableTitles {
     const char* table;
     const Title* begin;
@@ -245,6 +290,10 @@ constexpr TableTitles kTables[] = {
     {"T_KOST_ART", std::begin(kCostTypeTitles), std::end(kCostTypeTitles)},
     {"T_KA_GRUPPEN", std::begin(kCostTypeGroupTitles), std::end(kCostTypeGroupTitles)},
     {"T_VERBAND", std::begin(kFederationTitles), std::end(kFederationTitles)},
+    {"T_VE_REKOPF", std::begin(kInvoiceTitles), std::end(kInvoiceTitles)},
+    {"T_VB_REKOPF", std::begin(kInvoiceTitles), std::end(kInvoiceTitles)},
+    {"T_FR_REPORTS", std::begin(kReportTitles), std::end(kReportTitles)},
+    {"T_SQL_STATEMENTS", std::begin(kSqlStatementTitles), std::end(kSqlStatementTitles)},
 };
 
 } // namespace
