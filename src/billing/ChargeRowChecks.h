@@ -20,6 +20,10 @@ inline const QString AccountMissing = QStringLiteral("Buchungs-Konto fehlt!\n"
 inline const QString NoCostType = QStringLiteral("Wählen Sie bitte eine Kostenart aus!");
 inline const QString CostTypeExists = QStringLiteral("Kostenart schon vorhanden.");
 inline const QString MovedToGroup = QStringLiteral("Kostenart wurde in passende Gruppe eingefügt.");
+// %1: the invoice number the charge keeps.
+inline const QString InvoiceMarksKept = QStringLiteral("Die Sollposition ist mit Rechnung %1 abgerechnet.\n"
+                                                       "Rechnungsnummer und Position werden nur über \"bei markierten "
+                                                       "Positionen RENR zurücksetzen\" freigegeben.");
 } // namespace ChargeMessages
 
 // Asset ("V") and money ("G") accounts take no charges; income and expense accounts do.

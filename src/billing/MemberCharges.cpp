@@ -3,6 +3,7 @@
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/tempdb/TempDatabase.h"
 
 namespace qel {
 
@@ -70,6 +71,19 @@ ReleaseResult ReleaseChargeNumbers(db::Transaction& t, const QList<qint64>& idSo
         ++result.released;
     }
     return result;
+}
+
+int FillPaymentPreview(db::Database& database, TADBs& temp, qint64 idMg, int year, const QString& table)
+{
+    // The product of two four-decimal columns has eight; rounded half away from zero to cents
+    // in the database (the amounts are positive), it arrives as money.
+    temp.CreateIBSQLResult(
+        database, table,
+        QStringLiteral("select S.ID_KA, S.TEXT, S.JAHR, S.DATUM, S.GRUPPE, S.KONTO, S.BMENGE, S.EBETRAG, "
+                       "cast(round(S.BMENGE * S.EBETRAG, 2) as numeric(18, 2)) as BETRAG from T_MG_SOLL S "
+                       "where S.JAHR = ? and S.ID_MG = ? and S.BMENGE * S.EBETRAG > 0 order by S.ID_KA, S.ID_SOLL"),
+        {year, idMg});
+    return int(temp.readQuery(QStringLiteral("select count(*) from ") + table).rows.front().front().toInt64());
 }
 
 } // namespace qel

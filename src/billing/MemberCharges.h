@@ -5,10 +5,12 @@
 
 namespace qel {
 
-namespace db { class Transaction; }
+class TADBs;
+namespace db { class Database; class Transaction; }
 
 // What the member form's charges page does to a member's charges (T_MG_SOLL) beyond editing
-// one row: deleting the shown open ones, copying a year, releasing invoice numbers.
+// one row: deleting the shown open ones, copying a year, releasing invoice numbers, the
+// payment preview.
 
 // Deletes exactly the given charges that carry no invoice number; returns how many.
 int DeleteOpenMemberCharges(db::Transaction& transaction, const QList<qint64>& idSolls);
@@ -27,5 +29,12 @@ struct ReleaseResult {
 };
 // `federation`: the invoices are read from the federation's headers (T_VB_REKOPF).
 ReleaseResult ReleaseChargeNumbers(db::Transaction& transaction, const QList<qint64>& idSolls, bool federation);
+
+// "Zahlungsvorschau": the member's charges of the year with a positive amount, copied into the
+// temporary table `table` (replacing it) with the columns ID_KA, TEXT, JAHR, DATUM, GRUPPE,
+// KONTO, BMENGE, EBETRAG and BETRAG, quantity times unit price rounded to cents. Returns the
+// number of rows.
+int FillPaymentPreview(db::Database& database, TADBs& temp, qint64 idMg, int year,
+                       const QString& table = QStringLiteral("TEMP"));
 
 } // namespace qel

@@ -15,6 +15,7 @@
 
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
+#include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TNSQLComboBox.h"

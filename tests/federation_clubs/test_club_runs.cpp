@@ -1,15 +1,22 @@
 // The club form's and the federation form's runs headless: the member invoice run of the year
 // from the preset grid's menu with its questions, the progress window and its cancel button, the
-// club's own charges computed and invoiced, and the federation's runs over its clubs.
+// club's own charges computed and invoiced, and the federation's year over its clubs from the
+// page "Vereins-Abrechnung" with the crosstab previews of what it invoices.
 
 #include "ClubTestSupport.h"
 
 #include "federation_clubs/ui/ClubBillingPage.h"
+#include "federation_clubs/ui/FederationBillingPage.h"
+#include "federation_clubs/ui/FederationWindows.h"
+#include "federation_clubs/ui/TfVerband.h"
 #include "federation_clubs/ui/TfVereinsMask.h"
+#include "foundation/app/WindowRegistry.h"
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/tempdb/TempDatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QSpinBox>
@@ -182,6 +189,160 @@ TEST_F(ClubRunsTest, TheClubsOwnChargesAreComputedAndInvoicedFromTheForm)
     page->presetGrid()->btSAllClick();
     action(QStringLiteral("Markierte Sollpositionen in neue Rechnung an den Verein"))->trigger();
     EXPECT_EQ(count("T_VB_REKOPF"), 1);
+}
+
+// A federation of three clubs: its prices of the year for active members (12.50), passive members
+// (5.00, the same account) and one flat fee (65.00 as it stands).
+class FederationRunsTest : public test::DatabaseTest {
+protected:
+    FederationRunsTest()
+    {
+        context.state().vVerband = true;
+        exec("insert into T_VERBAND (ID_VB, NAME) values (1, 'Verband')");
+        exec("insert into T_ABRVORG_VB (ID_VB, JAHR, MODUS_PACHTZINS, APPEND_JAHR) values (1, 2024, 'F', 'N')");
+        price(1000, "0", "12.5", "8400");
+        price(1100, "0", "5", "8400");
+        price(2300, "1", "65", "8410");
+        data.club(5, "Eins", "101");
+        data.club(6, "Zwei", "102");
+        data.club(7, "Drei", "103");
+        for (const auto& [idMg, idVe, status, archived] : std::initializer_list<std::tuple<int, int, const char*, const char*>>{
+                 {51, 5, "A", "N"}, {52, 5, "A", "N"}, {53, 5, "A", "N"}, {54, 5, "P", "N"},
+                 {61, 6, "A", "N"}, {62, 6, "A", "N"}, {63, 6, "A", "J"},
+                 {71, 7, "A", "N"}, {72, 7, "P", "N"}, {73, 7, "P", "N"}}) {
+            data.member(idMg, idVe);
+            exec("update T_MITGL set STATUS = ?, ARCHIVSATZ = ? where ID_MG = ?", {status, archived, idMg});
+        }
+    }
+
+    void exec(const char* sql, const db::Params& params = {}) { ASSERT_TRUE(ExecuteIBSQL(db(), sql, params)) << sql; }
+    void price(int idKa, const char* quantity, const char* unitPrice, const char* account)
+    {
+        exec("insert into T_KA_VB (ID_VB, JAHR, ID_KA, TEXT, KONTO, BMENGE, EBETRAG, GBETRAG, STATUS, BEZUG) "
+             "values (1, 2024, ?, ?, ?, ?, ?, 0, 'A', 'V')",
+             {idKa, QStringLiteral("Vorgabe %1").arg(idKa), account, *Money::parse(QString::fromLatin1(quantity)),
+              *Money::parse(QString::fromLatin1(unitPrice))});
+    }
+    int count(const char* tableAndCondition)
+    {
+        return GetIBSQLResult(db(), QStringLiteral("N"),
+                              QStringLiteral("select count(*) as N from ") + QString::fromUtf8(tableAndCondition))
+            .toInt();
+    }
+    // The crosstab shown: per club key, the amounts of its columns named in `columns`.
+    std::map<int, std::vector<Money>> shownCrosstab(const QStringList& columns)
+    {
+        std::map<int, std::vector<Money>> result;
+        QString sql = QStringLiteral("select ID_VE");
+        for (const QString& column : columns)
+            sql += QStringLiteral(", ") + column;
+        const RecordData table = context.tempTables().readQuery(sql + QStringLiteral(" from TEMP"));
+        for (const VarArray& row : table.rows) {
+            std::vector<Money>& amounts = result[int(row[0].toInt64())];
+            for (size_t i = 1; i < row.size(); ++i)
+                amounts.push_back(row[i].toMoney());
+        }
+        return result;
+    }
+    static Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+    // Opens the federation form through its main-menu command, as the program does, and runs
+    // `work` on its page "Vereins-Abrechnung" while the form is shown; the form is closed after.
+    void onFederationPage(const std::function<void(FederationBillingPage&)>& work)
+    {
+        WindowRegistry registry;
+        registerFederationWindows(registry, context);
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TfVerband*>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            ran = true;
+            form->PC1()->setCurrentWidget(form->page(TfVerband::VereinsAbrechnung));
+            try {
+                work(*form->billingPage());
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+            static_cast<QDialog*>(form)->reject(); // as the window's close button
+        });
+        (*registry.command(QStringLiteral("TfVerband")))();
+        EXPECT_TRUE(ran) << "the form was shown";
+    }
+
+    // A menu action of the price grid's button `ub`, by its text.
+    static QAction* action(FederationBillingPage& page, int ub, const QString& text)
+    {
+        return actionOf(page.priceGrid()->UB(ub)->menu(), text);
+    }
+    // Triggers an action while a progress window may show; true when one was seen.
+    bool triggerWatched(FederationBillingPage& page, QAction* run)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, &page, [&] {
+            for (auto* dialog : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(dialog); progress && progress->isVisible())
+                    seen = true;
+            for (auto* progress : page.findChildren<QProgressDialog*>())
+                seen = seen || progress->isVisible();
+        });
+        run->trigger();
+        return seen;
+    }
+
+    test::ClubData data{db()};
+    test::ClubTestContext context{db()};
+    ScriptedPrompter& prompter = context.scriptedPrompter();
+};
+
+TEST_F(FederationRunsTest, TheYearOfThreeClubsIsComputedPreviewedAndInvoicedFromTheFederationPage)
+{
+    const QString byCostType = QStringLiteral("über Kosten&arten (lfd. Jahr)");
+    const QString byAccount = QStringLiteral("über K&onten (lfd. Jahr)");
+    onFederationPage([&](FederationBillingPage& page) {
+        ASSERT_EQ(page.year(), 2024);
+        ASSERT_EQ(page.priceGrid()->CD().rowCount(), 3);
+        // The prices to every club, then every club's charges of the year computed.
+        page.priceGrid()->btSAllClick();
+        action(page, 3, QStringLiteral("Zuordnung ausgewählter Kostenarten zu Vereinen"))->trigger();
+        EXPECT_EQ(count("T_VE_SOLL where JAHR = 2024 and BEZUG = 'V'"), 9);
+        prompter.expectQuestion(Answer::Yes);
+        EXPECT_TRUE(triggerWatched(page, action(page, 4, QStringLiteral("alle Kostenarten bei allen Vereine berechnen"))));
+        EXPECT_EQ(prompter.questions().last(), QStringLiteral("Es werden für alle Vereine alle Kostenarten neu berechnet.\nAusführen?"));
+        EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Information) << prompter.lastMessage().text.toStdString();
+
+        // What the invoices will bill, per cost type and per account; a club's zero row is not shown.
+        action(page, 5, byCostType)->trigger();
+        ASSERT_EQ(context.shownTempTables.size(), 1);
+        EXPECT_EQ(shownCrosstab({"KA_1000", "KA_1100", "KA_2300"}),
+                  (std::map<int, std::vector<Money>>{{5, {m("37.50"), m("5.00"), m("65.00")}},
+                                                     {6, {m("25.00"), m("0"), m("65.00")}},
+                                                     {7, {m("12.50"), m("10.00"), m("65.00")}}}));
+        action(page, 5, byAccount)->trigger();
+        ASSERT_EQ(context.shownTempTables.size(), 2);
+        EXPECT_EQ(shownCrosstab({"KO_8400", "KO_8410"}),
+                  (std::map<int, std::vector<Money>>{{5, {m("42.50"), m("65.00")}},
+                                                     {6, {m("25.00"), m("65.00")}},
+                                                     {7, {m("22.50"), m("65.00")}}}));
+
+        // Invoiced with progress: one invoice per club, the zero row left open.
+        prompter.expectQuestion(Answer::Yes);
+        EXPECT_TRUE(triggerWatched(
+            page, action(page, 5, QStringLiteral("Rechnungen f. Sollp. des akt. Gesch.-Jahres für alle Vereine erstellen"))));
+        EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("3 Rechnungen mit 8 Positionen erstellt."));
+        EXPECT_EQ(count("T_VB_REKOPF"), 3);
+        EXPECT_EQ(count("T_VB_REKOPF where ID_VE = 5 and SUMME = 107.5"), 1);
+        EXPECT_EQ(count("T_VB_REKOPF where ID_VE = 6 and SUMME = 90"), 1);
+        EXPECT_EQ(count("T_VB_REKOPF where ID_VE = 7 and SUMME = 87.5"), 1);
+
+        // Nothing open is left to preview; pressed again, nothing is billed twice.
+        action(page, 5, byCostType)->trigger();
+        EXPECT_TRUE(shownCrosstab({}).empty());
+        prompter.expectQuestion(Answer::Yes);
+        action(page, 5, QStringLiteral("Rechnungen f. Sollp. des akt. Gesch.-Jahres für alle Vereine erstellen"))->trigger();
+        EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("0 Rechnungen mit 0 Positionen erstellt."));
+        EXPECT_EQ(count("T_VB_REKOPF"), 3);
+    });
 }
 
 } // namespace

@@ -1,17 +1,25 @@
 // The member form's sub-page "Soll-Vorgaben" headless: the member's charges of the year, an
 // invoice made from the charges shown (each billed once), the shown open charges deleted by
-// their keys, and numbers of invoices no longer drafts kept.
+// their keys, numbers of invoices no longer drafts kept, an invoiced charge's number kept by
+// the row dialog, and the payment preview.
 
 #include "MembersTestSupport.h"
 
+#include "billing/InvoiceTotals.h"
 #include "billing/ui/InvoicePage.h"
+#include "billing/ui/TfSollMaske.h"
 #include "members_plots/ui/MemberChargesPage.h"
 #include "members_plots/ui/TfMitgliedMask.h"
 #include "members_plots/ui/TfMitglieder.h"
 
+#include "foundation/forms/FormBinding.h"
 #include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/tempdb/TempDatabase.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QSpinBox>
 
 namespace qel {
@@ -29,6 +37,37 @@ protected:
                      {id, idMg, year, idKa, *Money::parse(QString::fromLatin1(total)), *Money::parse(QString::fromLatin1(total)),
                       renr ? Value(QString::fromLatin1(renr)) : Value()});
         return id;
+    }
+    qint64 priced(qint64 idMg, int year, int idKa, const char* quantity, const char* price)
+    {
+        const qint64 id = ++m_charge;
+        const Money q = *Money::parse(QString::fromLatin1(quantity)), p = *Money::parse(QString::fromLatin1(price));
+        ExecuteIBSQL(db(), "insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, TEXT, GRUPPE, BMENGE, EBETRAG, GBETRAG) "
+                           "values (?, ?, ?, ?, 'Beitrag', 'Beitrag', ?, ?, ?)",
+                     {id, idMg, year, idKa, q, p, PositionTotal(q, p)});
+        return id;
+    }
+    Value stored(const char* column, qint64 idSoll)
+    {
+        return GetIBSQLResult(db(), QString::fromLatin1(column),
+                              QStringLiteral("select %1 from T_MG_SOLL where ID_SOLL = ?").arg(QString::fromLatin1(column)),
+                              {idSoll});
+    }
+    // Opens the member's form from the member list on its charges page of `year` and runs `work`.
+    void onChargesPage(qint64 idMg, int year, const std::function<void(MemberChargesPage&)>& work)
+    {
+        TfMitglieder list(context);
+        ASSERT_TRUE(list.frTab()->CD().locate("ID_MG", idMg));
+        list.setMaskRunner([&](TfMitgliedMask& form) {
+            MemberChargesPage& page = *form.chargesPage();
+            page.yearBox()->setValue(year);
+            form.setActivePage(TfMitgliedMask::Zahlungen);
+            work(page);
+            form.setActivePage(TfMitgliedMask::Allgemein);
+            form.OKClick();
+            return form.result();
+        });
+        list.frTabGridDblClick();
     }
     int count(const char* tableAndCondition)
     {
@@ -140,6 +179,140 @@ TEST_F(MemberChargesPageUi, TheShownChargesAreComputedForTheMember)
     list.frTabGridDblClick();
     EXPECT_EQ(GetIBSQLResult(db(), "G", "select GBETRAG as G from T_MG_SOLL where ID_SOLL = ?", {fee}).toMoney(),
               *Money::parse(QStringLiteral("30")));
+}
+
+// The row dialog never gives an invoiced charge another number or none: the number and the
+// position are shown read-only, and a post that changed them anyway is refused with them set
+// back. What else the row holds may be edited.
+TEST_F(MemberChargesPageUi, TheRowDialogKeepsTheNumberOfAnInvoicedCharge)
+{
+    const qint64 id = insertMember({1, "Amsel", "Anna", 1});
+    const qint64 billed = charge(id, 2024, 1010, "30", "R-1");
+    ExecuteIBSQL(db(), "update T_MG_SOLL set REPOS = 1 where ID_SOLL = ?", {billed});
+    struct Case {
+        const char* what;
+        const char* renr; // forced into the row; nullptr: left alone
+        bool saved;
+    };
+    const Case cases[] = {
+        {"the text edited", nullptr, true},
+        {"the number cleared", "", false},
+        {"another number", "R-9", false},
+    };
+    onChargesPage(id, 2024, [&](MemberChargesPage& page) {
+        for (const Case& c : cases) {
+            ASSERT_TRUE(page.grid()->CD().locate("ID_SOLL", billed)) << c.what;
+            bool saved = false;
+            page.dialogRunner = [&](QDialog& d) {
+                auto& dialog = dynamic_cast<TfSollMaske&>(d);
+                dialog.show(); // activated as the program shows it
+                auto* number = qobject_cast<QLineEdit*>(dialog.editorFor("RENR"));
+                EXPECT_TRUE(number && number->isReadOnly()) << c.what;
+                dialog.binding().setValue("TEXT", QStringLiteral("Text: ") + QString::fromLatin1(c.what));
+                if (c.renr)
+                    dialog.binding().setValue("RENR", *c.renr ? Value(QString::fromLatin1(c.renr)) : Value());
+                saved = dialog.SpeichernClick();
+                if (!saved) {
+                    EXPECT_EQ(prompter.lastMessage().text,
+                              QStringLiteral("Die Sollposition ist mit Rechnung R-1 abgerechnet.\nRechnungsnummer und "
+                                             "Position werden nur über \"bei markierten Positionen RENR zurücksetzen\" "
+                                             "freigegeben."))
+                        << c.what;
+                    EXPECT_EQ(dialog.binding().value("RENR").toString(), QStringLiteral("R-1")) << "set back";
+                    dialog.AbbrechenClick();
+                }
+                dialog.hide();
+                return dialog.result();
+            };
+            page.editCharge();
+            EXPECT_EQ(saved, c.saved) << c.what;
+            EXPECT_EQ(stored("RENR", billed).toString(), QStringLiteral("R-1")) << c.what;
+            EXPECT_EQ(stored("REPOS", billed).toInt(), 1) << c.what;
+            EXPECT_EQ(stored("TEXT", billed).toString(), QStringLiteral("Text: the text edited")) << c.what;
+            EXPECT_FALSE(page.grid()->CD().isEditing()) << c.what;
+        }
+    });
+}
+
+// A charge another seat invoiced after the page read it keeps that number when the row is
+// edited here: the dialog writes what it changed, never the number it was shown.
+TEST_F(MemberChargesPageUi, AChargeInvoicedMeanwhileKeepsItsNumber)
+{
+    const qint64 id = insertMember({1, "Amsel", "Anna", 1});
+    const qint64 open = charge(id, 2024, 1010, "30");
+    onChargesPage(id, 2024, [&](MemberChargesPage& page) {
+        ExecuteIBSQL(db(), "update T_MG_SOLL set RENR = 'R-7', REPOS = 3 where ID_SOLL = ?", {open});
+        ASSERT_TRUE(page.grid()->CD().locate("ID_SOLL", open));
+        page.dialogRunner = [&](QDialog& d) {
+            auto& dialog = dynamic_cast<TfSollMaske&>(d);
+            dialog.show();
+            dialog.binding().setValue("ZUSATZ", QStringLiteral("Übertrag"));
+            dialog.SpeichernClick();
+            dialog.hide();
+            return dialog.result();
+        };
+        page.editCharge();
+        EXPECT_EQ(page.grid()->CD().value("RENR").toString(), QStringLiteral("R-7")) << "the row read again";
+    });
+    EXPECT_EQ(stored("ZUSATZ", open).toString(), QStringLiteral("Übertrag"));
+    EXPECT_EQ(stored("RENR", open).toString(), QStringLiteral("R-7"));
+    EXPECT_EQ(stored("REPOS", open).toInt(), 3);
+}
+
+// "Zahlungsvorschau" in the grid's print menu: the member's charges of the year shown with a
+// positive amount in the temporary table, each amount quantity times unit price in cents.
+TEST_F(MemberChargesPageUi, ThePaymentPreviewShowsTheYearsChargesWithAnAmountToTheCent)
+{
+    const qint64 id = insertMember({1, "Amsel", "Anna", 1});
+    const qint64 other = insertMember({1, "Bussard", "Bert", 2});
+    struct Case {
+        int idKa;
+        const char* quantity;
+        const char* price;
+        const char* amount; // shown; nullptr: not shown
+    };
+    const Case cases[] = {
+        {1010, "1", "30", "30.00"},
+        {2000, "2.5", "4.333", "10.83"},   // 10.8325
+        {2100, "1", "0.125", "0.13"},      // half away from zero
+        {2200, "3", "12.3445", "37.03"},   // 37.0335
+        {2300, "1", "2.675", "2.68"},
+        {6000, "412.5", "0.0125", "5.16"}, // 5.15625
+        {6300, "5", "0", nullptr},         // no amount
+        {6400, "2", "-8", nullptr},        // a credit
+    };
+    for (const Case& c : cases)
+        priced(id, 2024, c.idKa, c.quantity, c.price);
+    priced(id, 2023, 1100, "1", "28");  // another year
+    priced(other, 2024, 1200, "1", "9"); // another member
+
+    onChargesPage(id, 2024, [&](MemberChargesPage& page) {
+        QAction* preview = nullptr;
+        for (QAction* a : page.grid()->prntMenu()->actions())
+            if (a->text() == QStringLiteral("Zahlungsvorschau"))
+                preview = a;
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(preview->isEnabled());
+        preview->trigger();
+    });
+    ASSERT_EQ(context.shownTempTables, QStringList{QStringLiteral("TEMP")});
+    const RecordData shown = context.tempTables().readQuery(
+        QStringLiteral("select ID_KA, TEXT, JAHR, BMENGE, EBETRAG, BETRAG from TEMP order by ID_KA"));
+    std::vector<const Case*> expected;
+    for (const Case& c : cases)
+        if (c.amount)
+            expected.push_back(&c);
+    ASSERT_EQ(shown.rows.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Case& c = *expected[i];
+        const VarArray& row = shown.rows[i];
+        EXPECT_EQ(row[0].toInt(), c.idKa);
+        EXPECT_EQ(row[2].toInt(), 2024);
+        EXPECT_EQ(row[3].toMoney(), *Money::parse(QString::fromLatin1(c.quantity))) << c.idKa;
+        EXPECT_EQ(row[4].toMoney(), *Money::parse(QString::fromLatin1(c.price))) << c.idKa;
+        EXPECT_EQ(row[5].toMoney(), *Money::parse(QString::fromLatin1(c.amount))) << c.idKa;
+        EXPECT_EQ(row[5].toMoney(), PositionTotal(row[3].toMoney(), row[4].toMoney())) << c.idKa;
+    }
 }
 
 } // namespace

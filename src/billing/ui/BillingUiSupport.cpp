@@ -5,8 +5,6 @@
 #include "bookkeeping/BookkeepingModule.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/config/AppState.h"
-#include "foundation/dataset/ClientDataSet.h"
-#include "foundation/grid/GridLayoutStore.h"
 #include "foundation/grid/ui/TfrTabG.h"
 
 #include <QComboBox>
@@ -18,18 +16,6 @@ namespace qel {
 int RunModal(const ModalRunner& runner, QDialog& dialog)
 {
     return runner ? runner(dialog) : dialog.exec();
-}
-
-void OpenBoundGrid(TfrTabG& frame, AppContext& context, const QString& sql, const db::Params& params,
-                   const QString& table, const QString& layoutKey)
-{
-    frame.setLayoutStore(&context.layouts());
-    frame.setBeforeOpenHandler([sql, params](TfrTabG& f) {
-        f.CDBeforeOpen();
-        if (auto* provider = dynamic_cast<SqlProvider*>(f.CD().provider()))
-            provider->setSql(sql, params);
-    });
-    frame.OpenIB(sql, table, layoutKey, context.state().CurrentUser, context.mainDatabase());
 }
 
 void DropGrid(TfrTabG& frame)

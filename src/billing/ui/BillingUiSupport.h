@@ -21,11 +21,6 @@ class TfrTabG;
 using ModalRunner = std::function<int(QDialog& dialog)>;
 int RunModal(const ModalRunner& runner, QDialog& dialog);
 
-// Opens a grid frame on a select with bound values (every opening and refresh reads it with
-// them), writing changes to `table`, with the user's column layout `layoutKey`.
-void OpenBoundGrid(TfrTabG& frame, AppContext& context, const QString& sql, const db::Params& params,
-                   const QString& table, const QString& layoutKey);
-
 // Closes a grid a dialog ends without saving: what it holds unwritten is dropped.
 void DropGrid(TfrTabG& frame);
 

@@ -42,6 +42,8 @@ const QString F_TYP = QStringLiteral("TYP");
 const QString F_GRUPPE = QStringLiteral("GRUPPE");
 const QString F_KONTO = QStringLiteral("KONTO");
 const QString F_BEZUG = QStringLiteral("BEZUG");
+const QString F_RENR = QStringLiteral("RENR");
+const QString F_REPOS = QStringLiteral("REPOS");
 const QString AllGroups = QStringLiteral("Alles");
 constexpr int AreaLevyCostType = 6000;
 
@@ -127,10 +129,10 @@ QWidget* ChargeRowDialog::buildGeneralPage()
     if (m_kind == Kind::Charge) {
         // Invoice number and position are the invoicing's marks: shown, never typed.
         const QString hint = QStringLiteral("Wird automatisch bei der Rechnungserstellung gefüllt");
-        f.text(QStringLiteral("Rechnung"), QStringLiteral("RENR"))->setToolTip(hint);
-        f.integer(QStringLiteral("Rechnungsposition"), QStringLiteral("REPOS"))->setToolTip(hint);
-        b.setFieldReadOnly(QStringLiteral("RENR"), true);
-        b.setFieldReadOnly(QStringLiteral("REPOS"), true);
+        f.text(QStringLiteral("Rechnung"), F_RENR)->setToolTip(hint);
+        f.integer(QStringLiteral("Rechnungsposition"), F_REPOS)->setToolTip(hint);
+        b.setFieldReadOnly(F_RENR, true);
+        b.setFieldReadOnly(F_REPOS, true);
     }
     f.text(QStringLiteral("Buchungskonto"), F_KONTO);
     f.money(QStringLiteral("Bezugsmenge:"), F_BMENGE)->setDecimals(4);
@@ -206,6 +208,7 @@ QWidget* ChargeRowDialog::buildAttachmentPage()
 
 void ChargeRowDialog::FormActivate()
 {
+    m_activated = true;
     try {
         m_kaBox->Refresh();
     } catch (const Error& e) {
@@ -303,8 +306,29 @@ void ChargeRowDialog::followTotal(int field)
 
 // --- Save, abort ----------------------------------------------------------------------------------
 
+bool ChargeRowDialog::keepsInvoiceMarks()
+{
+    // An invoiced charge keeps its invoice number and position: only the grid's release
+    // command, which asks the invoice's status, frees them.
+    if (m_kind != Kind::Charge || m_rows.state() != RecordSet::State::Edit)
+        return true;
+    const Value number = m_rows.oldValue(F_RENR);
+    if (number.toString().trimmed().isEmpty())
+        return true;
+    const Value position = m_rows.oldValue(F_REPOS);
+    if (m_binding->value(F_RENR).toString().trimmed() == number.toString().trimmed()
+        && m_binding->value(F_REPOS) == position)
+        return true;
+    m_binding->setValue(F_RENR, number);
+    m_binding->setValue(F_REPOS, position);
+    m_context.prompter().error(ChargeMessages::InvoiceMarksKept.arg(number.toString().trimmed()));
+    return false;
+}
+
 bool ChargeRowDialog::okSteps()
 {
+    if (!keepsInvoiceMarks())
+        return false;
     // 1. Asset and money accounts take no charges.
     const QString account = m_binding->value(F_KONTO).toString().trimmed();
     bool refused = false;
@@ -354,6 +378,13 @@ bool ChargeRowDialog::SpeichernClick()
 void ChargeRowDialog::AbbrechenClick()
 {
     m_okCancel->cancel();
+}
+
+void ChargeRowDialog::showEvent(QShowEvent* event)
+{
+    if (!m_activated)
+        FormActivate();
+    QDialog::showEvent(event);
 }
 
 void ChargeRowDialog::reject()

@@ -29,14 +29,16 @@ class TNSQLComboBox;
 // Choosing a cost type copies its text, account, unit, group, decimals, print flag, attachment,
 // kind and calculation kind into the row. The total always is quantity times unit price rounded
 // to cents. "Speichern" checks the account and the cost type and posts the row; writing it is
-// the host's step (apply, locate).
+// the host's step (apply, locate). A charge that carries an invoice number keeps it and its
+// position: the dialog never gives it another number or none.
 class ChargeRowDialog : public QDialog {
     Q_OBJECT
 public:
     ~ChargeRowDialog() override;
 
     // The activation: the cost-type box filled with the active cost types of the level, the row
-    // into edit, the remembered cost type, the help text, the unit price's decimals.
+    // into edit, the remembered cost type, the help text, the unit price's decimals. Runs when
+    // the dialog is first shown, unless its host ran it before.
     void FormActivate();
 
     const QString& Modus() const { return m_modus; }
@@ -70,6 +72,7 @@ protected:
                     QWidget* parent);
 
     void reject() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildUi();
@@ -80,6 +83,7 @@ private:
     void showPriceDecimals();
     void followTotal(int field);
     bool okSteps();
+    bool keepsInvoiceMarks();
 
     AppContext& m_context;
     RecordSet& m_rows;
@@ -101,6 +105,7 @@ private:
     int m_ka = 0;
     bool m_costTypeChanged = false;  // check_ka of the preset dialog
     bool m_settingTotal = false;
+    bool m_activated = false;
 };
 
 } // namespace qel

@@ -11,6 +11,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
 #include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"

@@ -11,6 +11,7 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
+#include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/TDBJNCheckBox.h"

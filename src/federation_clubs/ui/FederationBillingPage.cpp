@@ -20,6 +20,7 @@
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/GridColors.h"
 #include "foundation/grid/GridTableModel.h"
 #include "foundation/grid/ui/GridView.h"

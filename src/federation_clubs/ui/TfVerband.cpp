@@ -10,6 +10,7 @@
 #include "federation_clubs/ui/TfVBPersonMask.h"
 
 #include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
@@ -413,15 +414,14 @@ void TfVerband::loadPersons(bool board)
 {
     TfrTabG* grid = board ? m_board : m_office;
     const bool activeOnly = board ? VAktivMode : GAktivMode;
-    try {
-        OpenIBBound(*grid, board ? FederationBoardSql(activeOnly) : FederationOfficeSql(activeOnly), {federationKey()},
-                    board ? QStringLiteral("T_VB_VORSTAND") : QStringLiteral("T_VB_GSTELLE"),
-                    board ? QStringLiteral("VB_VORST") : QStringLiteral("VB_GSTELLE"), m_context.state().CurrentUser,
-                    m_context.mainDatabase());
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
+    runGuarded(
+        [&] {
+            OpenIBBound(*grid, board ? FederationBoardSql(activeOnly) : FederationOfficeSql(activeOnly),
+                        {federationKey()}, board ? QStringLiteral("T_VB_VORSTAND") : QStringLiteral("T_VB_GSTELLE"),
+                        board ? QStringLiteral("VB_VORST") : QStringLiteral("VB_GSTELLE"), m_context.state().CurrentUser,
+                        m_context.mainDatabase());
+        },
+        m_context.prompter());
 }
 
 void TfVerband::boardActiveClick()
@@ -443,12 +443,8 @@ void TfVerband::newPerson(bool board)
     TfrTabG* grid = board ? m_board : m_office;
     if (m_dialogOpen || !grid->CD().isOpen())
         return;
-    try {
-        grid->CD().append();
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
+    if (!runGuarded([&] { grid->CD().append(); }, m_context.prompter()))
         return;
-    }
     editPerson(board);
 }
 
@@ -456,25 +452,18 @@ void TfVerband::editPerson(bool board)
 {
     TfrTabG* grid = board ? m_board : m_office;
     RecordSet& rows = grid->CD();
-    if (m_dialogOpen || !rows.isOpen() || rows.currentRow() < 0)
+    if (!rows.isOpen() || rows.currentRow() < 0)
         return;
-    m_dialogOpen = true;
-    int result = QDialog::Rejected;
-    {
-        std::unique_ptr<TfVBPersonMask> dialog;
-        if (board)
-            dialog = std::make_unique<TfVBVorstMask>(m_context, rows, m_context.dialogParent());
-        else
-            dialog = std::make_unique<TfVBGstMask>(m_context, rows, m_context.dialogParent());
-        dialog->FormActivate();
-        result = dialogRunner ? dialogRunner(*dialog) : dialog->exec();
-    }
-    m_dialogOpen = false;
-    if (result != QDialog::Accepted) {
-        if (rows.isEditing())
-            rows.cancel();
+    if (!runRowDialog(rows, m_dialogOpen, m_context.prompter(), [&] {
+            std::unique_ptr<TfVBPersonMask> dialog;
+            if (board)
+                dialog = std::make_unique<TfVBVorstMask>(m_context, rows, m_context.dialogParent());
+            else
+                dialog = std::make_unique<TfVBGstMask>(m_context, rows, m_context.dialogParent());
+            dialog->FormActivate();
+            return dialogRunner ? dialogRunner(*dialog) : dialog->exec();
+        }))
         return;
-    }
     // Written at once; a row the database refuses is shown and dropped again.
     if (!grid->ApplyPendingUpdates())
         rows.cancelUpdates();

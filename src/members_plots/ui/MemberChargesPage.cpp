@@ -160,6 +160,7 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
     tools->addAction(QStringLiteral("bei markierten Positionen RENR zurücksetzen"), this,
                      &MemberChargesPage::releaseMarkedNumbers);
     m_grid->setupUB(6, QStringLiteral("RENR"), QStringLiteral("Rechnungsnummern zurücksetzen"), {}, tools);
+    m_grid->AddPrintMenuItem(QStringLiteral("Zahlungsvorschau"), QString(), [this] { paymentPreview(); });
 }
 
 int MemberChargesPage::runDialog(QDialog& dialog)
@@ -397,6 +398,18 @@ void MemberChargesPage::copyYear()
             m_context.prompter()))
         m_context.prompter().information(
             QStringLiteral("%1 Sollpositionen von %2 nach %3 kopiert.").arg(copied).arg(from).arg(to));
+}
+
+void MemberChargesPage::paymentPreview()
+{
+    // The preview reads the database: what the grid holds unwritten goes there first.
+    if (!save())
+        return;
+    const qint64 member = m_member();
+    const int y = m_year->value();
+    if (runGuarded([&] { FillPaymentPreview(m_context.mainDatabase(), m_context.tempTables(), member, y); },
+                   m_context.prompter()))
+        m_context.showTempTable(QStringLiteral("TEMP"));
 }
 
 void MemberChargesPage::newCharge()

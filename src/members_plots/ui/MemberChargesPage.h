@@ -19,7 +19,8 @@ class TfrTabG;
 // The member form's sub-page "Soll-Vorgaben": the member's target charges of a year (with the
 // open ones of earlier years when "inkl. offen von Vorjahr" is checked), by cost-type group;
 // the club's standard presets or a cost-type group taken over, the shown open charges deleted,
-// invoices made from the marked or shown charges, invoice numbers released, the year copied.
+// invoices made from the marked or shown charges, invoice numbers released, the year copied;
+// the payment preview in the grid's print menu.
 class MemberChargesPage : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +41,9 @@ public:
     void invoiceShown();
     void releaseMarkedNumbers();
     void copyYear();
+    // "Zahlungsvorschau": the member's charges of the year shown with a positive amount, in the
+    // universal table window.
+    void paymentPreview();
     void editCharge();
     void newCharge();
 

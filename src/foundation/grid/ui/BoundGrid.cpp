@@ -36,4 +36,11 @@ void OpenBoundGrid(TfrTabG& frame, AppContext& context, std::function<BoundSelec
     frame.OpenIB(query().sql, table, layoutKey, context.state().CurrentUser, context.mainDatabase());
 }
 
+void OpenBoundGrid(TfrTabG& frame, AppContext& context, const QString& sql, const db::Params& params,
+                   const QString& table, const QString& layoutKey, const QStringList& readOnlyColumns)
+{
+    OpenBoundGrid(
+        frame, context, [sql, params] { return BoundSelect{sql, params}; }, table, layoutKey, readOnlyColumns);
+}
+
 } // namespace qel

@@ -19,5 +19,8 @@ class TfrTabG;
 // named in `readOnlyColumns`.
 void OpenBoundGrid(TfrTabG& frame, AppContext& context, std::function<BoundSelect()> query, const QString& table,
                    const QString& layoutKey, const QStringList& readOnlyColumns = {});
+// The same for a select whose values stay as given at every (re)opening.
+void OpenBoundGrid(TfrTabG& frame, AppContext& context, const QString& sql, const db::Params& params,
+                   const QString& table, const QString& layoutKey, const QStringList& readOnlyColumns = {});
 
 } // namespace qel
