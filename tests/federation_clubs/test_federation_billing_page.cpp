@@ -1,12 +1,14 @@
 // The federation form's billing page headless: the settings of the year created, saved and
 // handed to every club, the standard prices and their assignment to the clubs, the insurance
-// conditions, and the year copy.
+// conditions with their dialog, and the year copy.
 
 #include "ClubTestSupport.h"
 
+#include "billing/ui/TfLVBedMask.h"
 #include "federation_clubs/ui/BillingSettingsForm.h"
 #include "federation_clubs/ui/FederationBillingPage.h"
 #include "federation_clubs/ui/TfVerband.h"
+#include "foundation/forms/FormBinding.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/widgets/dialogs/TfJahrDlg.h"
 
@@ -108,6 +110,28 @@ TEST_F(FederationBillingTest, ConditionsNeedAnInsuranceAndTheYearCopyTakesThem)
     prompter.expectQuestion(Answer::No);
     page->copyYear();
     EXPECT_TRUE(prompter.questions().last().contains("bereits")) << "the filled year is named before it is replaced";
+}
+
+TEST_F(FederationBillingTest, NewConditionsNameTheAdditionalInsurancesWhenTheDialogOpens)
+{
+    page->pages()->setCurrentIndex(2);
+    form->PC1()->setCurrentWidget(form->page(TfVerband::VereinsAbrechnung));
+    page->newInsurance();
+    ASSERT_EQ(page->insurances()->CD().rowCount(), 1);
+    QString shown;
+    form->dialogRunner = [&](QDialog& d) {
+        auto& dialog = dynamic_cast<TfLVBedMask&>(d);
+        shown = dialog.binding().value("NAME_ZV1").toString();
+        dialog.OKClick();
+        return dialog.result();
+    };
+    page->newConditions();
+    EXPECT_EQ(shown, QStringLiteral("Zusatzversicherung 1"));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"),
+                                 QStringLiteral("select NAME_ZV%1 as N from T_LAUBENVER_POS_VB where JAHR = 2024").arg(i))
+                      .toString(),
+                  QStringLiteral("Zusatzversicherung %1").arg(i));
 }
 
 } // namespace

@@ -189,25 +189,33 @@ TEST_F(MemberChargesPageUi, TheRowDialogKeepsTheNumberOfAnInvoicedCharge)
     const qint64 id = insertMember({1, "Amsel", "Anna", 1});
     const qint64 billed = charge(id, 2024, 1010, "30", "R-1");
     ExecuteIBSQL(db(), "update T_MG_SOLL set REPOS = 1 where ID_SOLL = ?", {billed});
+    // Surplus hours carried over: marked, without a position.
+    const qint64 carried = charge(id, 2024, 6400, "0", "Umbuchung");
     struct Case {
         const char* what;
+        qint64 row;
         const char* renr; // forced into the row; nullptr: left alone
         bool saved;
     };
     const Case cases[] = {
-        {"the text edited", nullptr, true},
-        {"the number cleared", "", false},
-        {"another number", "R-9", false},
+        {"the text edited", billed, nullptr, true},
+        {"the number cleared", billed, "", false},
+        {"another number", billed, "R-9", false},
+        {"the text of a carry-over edited", carried, nullptr, true},
     };
     onChargesPage(id, 2024, [&](MemberChargesPage& page) {
         for (const Case& c : cases) {
-            ASSERT_TRUE(page.grid()->CD().locate("ID_SOLL", billed)) << c.what;
+            ASSERT_TRUE(page.grid()->CD().locate("ID_SOLL", c.row)) << c.what;
+            const QString number = stored("RENR", c.row).toString();
+            const Value position = stored("REPOS", c.row);
+            const QString text = stored("TEXT", c.row).toString();
             bool saved = false;
             page.dialogRunner = [&](QDialog& d) {
                 auto& dialog = dynamic_cast<TfSollMaske&>(d);
                 dialog.show(); // activated as the program shows it
-                auto* number = qobject_cast<QLineEdit*>(dialog.editorFor("RENR"));
-                EXPECT_TRUE(number && number->isReadOnly()) << c.what;
+                EXPECT_EQ(dialog.openingCostType(), stored("ID_KA", c.row).toInt()) << c.what;
+                auto* renr = qobject_cast<QLineEdit*>(dialog.editorFor("RENR"));
+                EXPECT_TRUE(renr && renr->isReadOnly()) << c.what;
                 dialog.binding().setValue("TEXT", QStringLiteral("Text: ") + QString::fromLatin1(c.what));
                 if (c.renr)
                     dialog.binding().setValue("RENR", *c.renr ? Value(QString::fromLatin1(c.renr)) : Value());
@@ -218,7 +226,7 @@ TEST_F(MemberChargesPageUi, TheRowDialogKeepsTheNumberOfAnInvoicedCharge)
                                              "Position werden nur über \"bei markierten Positionen RENR zurücksetzen\" "
                                              "freigegeben."))
                         << c.what;
-                    EXPECT_EQ(dialog.binding().value("RENR").toString(), QStringLiteral("R-1")) << "set back";
+                    EXPECT_EQ(dialog.binding().value("RENR").toString(), number) << "set back";
                     dialog.AbbrechenClick();
                 }
                 dialog.hide();
@@ -226,9 +234,11 @@ TEST_F(MemberChargesPageUi, TheRowDialogKeepsTheNumberOfAnInvoicedCharge)
             };
             page.editCharge();
             EXPECT_EQ(saved, c.saved) << c.what;
-            EXPECT_EQ(stored("RENR", billed).toString(), QStringLiteral("R-1")) << c.what;
-            EXPECT_EQ(stored("REPOS", billed).toInt(), 1) << c.what;
-            EXPECT_EQ(stored("TEXT", billed).toString(), QStringLiteral("Text: the text edited")) << c.what;
+            EXPECT_EQ(stored("RENR", c.row).toString(), number) << c.what;
+            EXPECT_EQ(stored("REPOS", c.row), position) << c.what;
+            EXPECT_EQ(stored("TEXT", c.row).toString(),
+                      c.saved ? QStringLiteral("Text: ") + QString::fromLatin1(c.what) : text)
+                << c.what;
             EXPECT_FALSE(page.grid()->CD().isEditing()) << c.what;
         }
     });

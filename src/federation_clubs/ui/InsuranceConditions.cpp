@@ -73,6 +73,7 @@ void InsuranceConditions::editConditions()
         return;
     if (!runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
             TfLVBedMask dialog(m_context, set, m_dialogParent);
+            dialog.FormActivate();
             return dialogRunner ? dialogRunner(dialog) : dialog.exec();
         }))
         return;
