@@ -62,6 +62,15 @@ inline void report(const char* step, double ms, double floorMs, double targetRat
     std::fflush(stdout);
 }
 
+// The machine's load average of the last 1, 5 and 15 minutes ("2.10 1.85 1.40").
+inline QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
+}
+
 // Bytes the heap hands out right now.
 inline qint64 heapInUse()
 {

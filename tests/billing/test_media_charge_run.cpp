@@ -199,6 +199,46 @@ TEST_F(NegativeLossRunTest, YesAsksOnceAndWritesZeroForEveryPlot)
     }
 }
 
+// The run's calculator, counting the connection's open transactions when the question comes.
+class CountingCalculator final : public charges::MediaChargeCalculator {
+public:
+    CountingCalculator(charges::MediaChargeCalculator& inner, db::Database& database) : m_inner(inner), m_db(database) {}
+
+    charges::RowOutcome calculate(charges::ChargeContext& context, db::Transaction& transaction) override
+    {
+        return m_inner.calculate(context, transaction);
+    }
+    bool ask(const QString& question) override
+    {
+        // The count's own transaction is the only one.
+        openTransactions = data.value(QStringLiteral("N"), QStringLiteral(
+            "select count(*) as N from MON$TRANSACTIONS where MON$ATTACHMENT_ID = current_connection")).toInt();
+        return m_inner.ask(question);
+    }
+
+    int openTransactions = -1;
+
+private:
+    charges::MediaChargeCalculator& m_inner;
+    db::Database& m_db;
+    test::BillingData data{m_db};
+};
+
+TEST_F(NegativeLossRunTest, TheQuestionWaitsWithNoTransactionOpenAndTheMemberIsComputedWithTheAnswer)
+{
+    prompter.expectQuestion(Prompter::Answer::Yes);
+    charges::MediaChargeAdapter media(prompter);
+    CountingCalculator counting(media, db());
+    charges::ChargeRunOptions options;
+    options.media = &counting;
+    result = charges::RecomputeClubCharges(db(), options, 7, 2024, {8510});
+    EXPECT_TRUE(result.ok()) << result.report().toStdString();
+    EXPECT_EQ(counting.openTransactions, 1);
+    EXPECT_EQ(result.members, 3);
+    EXPECT_EQ(charge("BMENGE", 8510, 31, "E1").toMoney(), Money());
+    EXPECT_EQ(charge("GBETRAG", 8510, 32, "E7").toMoney(), Money());
+}
+
 TEST_F(MediaChargeRunTest, VacantPlotsAndSubMetersAreTheClubsOwn)
 {
     meter(31, "E1");

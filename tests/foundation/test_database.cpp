@@ -290,6 +290,54 @@ TEST_F(DatabaseLayer, TraceHookSeesStatementsWithSecretsMasked)
     EXPECT_TRUE(events[0].sql.startsWith(QStringLiteral("select cast(? as varchar(20)) as A")));
 }
 
+// One prepared statement run with values of changing kinds and lengths (the layout of its
+// input is kept between calls): each call reads back exactly what it passed.
+TEST_F(DatabaseLayer, OneStatementTakesValuesOfChangingKindsAndLengths)
+{
+    Transaction t(db());
+    Statement s(t, QStringLiteral("select cast(? as varchar(300)) as T, cast(? as numeric(18,4)) as M, "
+                                  "cast(? as integer) as I, cast(? as date) as D, cast(? as blob sub_type text) as B "
+                                  "from RDB$DATABASE"));
+    const QString umlauts = QString(300, QChar(u'ä'));
+    const QDate date(2024, 2, 29);
+    const std::vector<VarArray> cases = {
+        {QStringLiteral("kurz"), Money::fromCents(1234), 7, date, QStringLiteral("Anhang")},
+        {Value(), Value(), Value(), Value(), Value()},
+        {umlauts, Money::fromCents(-5), 0, date.addDays(1), Value()},
+        {QStringLiteral("Jörg"), 3, QStringLiteral("42"), QStringLiteral("2024-12-31"), QStringLiteral("ä\r\nö")},
+        {QString(), Money(), -1, Value(), QString(70000, QChar(u'x'))},
+        {QStringLiteral("kurz"), Money::fromCents(1234), 7, date, QStringLiteral("Anhang")},
+    };
+    const std::vector<VarArray> expected = {
+        {QStringLiteral("kurz"), Money::fromCents(1234), 7, date, QStringLiteral("Anhang")},
+        {Value(), Value(), Value(), Value(), Value()},
+        {umlauts, Money::fromCents(-5), 0, date.addDays(1), Value()},
+        {QStringLiteral("Jörg"), Money::fromInt(3), 42, QDate(2024, 12, 31), QStringLiteral("ä\r\nö")},
+        {QString(), Money(), -1, Value(), QString(70000, QChar(u'x'))},
+        {QStringLiteral("kurz"), Money::fromCents(1234), 7, date, QStringLiteral("Anhang")},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ResultSet rows = s.open(cases[i]);
+        ASSERT_TRUE(rows.next()) << i;
+        const VarArray row = rows.row();
+        ASSERT_EQ(row.size(), 5u);
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_EQ(row[c].isEmpty(), expected[i][c].isEmpty()) << "case " << i << ", column " << c;
+            EXPECT_EQ(row[c].toString(), expected[i][c].toString()) << "case " << i << ", column " << c;
+        }
+    }
+    // A text longer than the parameter is refused by the server; the statement goes on.
+    EXPECT_THROW(
+        {
+            ResultSet longer = s.open({QString(301, QChar(u'a')), Value(), Value(), Value(), Value()});
+            longer.next();
+        },
+        DbError);
+    ResultSet rows = s.open({QStringLiteral("danach"), Value(), 1, Value(), Value()});
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toString(), QStringLiteral("danach"));
+}
+
 TEST_F(DatabaseLayer, NumericColumnsOfOtherScalesReadExactly)
 {
     Transaction t(db());

@@ -34,6 +34,10 @@ struct ChargeRow {
 struct RowOutcome {
     bool ok = true;       // false: the run stops
     QString message;      // why it stops (German, for the user)
+    // Set (with ok false): a question the computation needs answered before it can go on. The
+    // run takes the member's rows back, asks it through MediaChargeCalculator::ask while it
+    // holds no transaction open, and on "Ja" computes the member again.
+    QString question;
 };
 
 // What every kind of charge works with while one row is computed.

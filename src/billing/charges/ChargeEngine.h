@@ -40,6 +40,9 @@ public:
     // Computes the row of the context in the member's transaction and writes its charges
     // through the context's writer.
     virtual RowOutcome calculate(ChargeContext& context, db::Transaction& transaction) = 0;
+    // Asks the question of an outcome (RowOutcome::question); true: "Ja", the member is
+    // computed again. Called while the run holds no transaction open.
+    virtual bool ask(const QString& question) = 0;
 };
 
 struct ChargeRunOptions {

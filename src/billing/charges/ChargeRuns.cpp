@@ -1,5 +1,6 @@
-// The runs of the member charge computation over the main database: one transaction per
-// member, progress and cancel between members.
+// The runs of the member charge computation over the main database: members one after the
+// other, each behind a savepoint in a short slice of the run's transaction, progress and
+// cancel between members.
 
 #include "billing/charges/ChargeEngine.h"
 #include "billing/charges/FirebirdChargeDataSource.h"
@@ -10,7 +11,10 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <memory>
 
 namespace qel::charges {
 
@@ -19,53 +23,167 @@ namespace {
 // Chooses the rows to compute from all the member's rows (in key order).
 using RowChooser = std::function<std::vector<ChargeRow>(const std::vector<ChargeRow>& rows)>;
 
+// A slice of a run is committed once it is this old: a commit per member costs more than the
+// computation of a member (the database file is flushed at every commit), and a slice this
+// short keeps what a second seat waits for, and what a failure of the connection takes back,
+// small.
+constexpr qint64 SliceMs = 250;
+
+// The run's write transaction: members are computed one after the other in a slice of the
+// run, each behind a savepoint of its own, so that a member that fails is rolled back alone.
+// A member's rows are never split across slices; the slice is committed when it is old
+// enough, at a stop, at cancel and at the end.
+class RunSlices {
+public:
+    RunSlices(db::Database& database, ChargeRunCache& cache, ChargeRunResult& result)
+        : m_database(database), m_cache(cache), m_result(result)
+    {
+    }
+    ~RunSlices()
+    {
+        // Leaving by an exception: the slice's members are reported as not written.
+        if (m_transaction)
+            abandon(QStringLiteral("Die Berechnung wurde unterbrochen."));
+    }
+
+    // Starts a member: a slice is begun when none is open, and a savepoint set.
+    db::Transaction& beginMember(int idMg)
+    {
+        if (!m_transaction) {
+            m_transaction = std::make_unique<db::Transaction>(m_database);
+            m_age.start();
+        }
+        m_member = idMg;
+        m_cache.prepared(*m_transaction, QStringLiteral("savepoint CHARGE_MEMBER")).execute();
+        return *m_transaction;
+    }
+    // The member's rows are done; they are written with the slice.
+    void keepMember(int rows)
+    {
+        m_done.push_back({m_member, rows});
+        m_result.rows += rows;
+        ++m_result.members;
+    }
+    // The member's rows since beginMember are taken back; the slice goes on. When the
+    // transaction cannot go on, the whole slice is given up and its members reported.
+    void undoMember()
+    {
+        try {
+            m_cache.prepared(*m_transaction, QStringLiteral("rollback to savepoint CHARGE_MEMBER")).execute();
+        } catch (const std::exception& failure) {
+            abandon(userMessage(failure));
+        }
+    }
+    // Commits the slice when it is old enough (`always`: now).
+    void commitIfDue(bool always = false)
+    {
+        if (!m_transaction || (!always && m_age.elapsed() < SliceMs))
+            return;
+        try {
+            m_transaction->commit();
+            m_transaction.reset();
+            m_done.clear();
+        } catch (const std::exception& failure) {
+            abandon(userMessage(failure));
+        }
+    }
+
+private:
+    // Rolls the slice back: its members count as failed with the reason.
+    void abandon(const QString& reason)
+    {
+        try {
+            m_transaction->rollback();
+        } catch (...) {
+            // The connection is gone; the server rolls the transaction back.
+        }
+        m_transaction.reset();
+        // Statements prepared in the lost transaction are prepared anew.
+        m_cache.statements.clear();
+        for (const auto& [idMg, rows] : m_done) {
+            m_result.rows -= rows;
+            --m_result.members;
+            m_result.failures << QStringLiteral("Fehler bei ID_MG: %1: %2").arg(idMg).arg(reason);
+        }
+        m_done.clear();
+    }
+
+    db::Database& m_database;
+    ChargeRunCache& m_cache;
+    ChargeRunResult& m_result;
+    std::unique_ptr<db::Transaction> m_transaction;
+    QElapsedTimer m_age;
+    int m_member = 0;
+    std::vector<std::pair<int, int>> m_done; // members of the open slice and their rows
+};
+
 ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& options, int idVe,
                            const std::vector<int>& members, const RowChooser& chooseRows, int onlyYear = 0)
 {
     ChargeRunResult result;
     ChargeRunCache cache;
-    const int total = int(members.size());
-    if (options.progress)
-        options.progress(0, total);
-    for (int i = 0; i < total; ++i) {
-        if (options.cancelled && options.cancelled()) {
-            result.cancelled = true;
-            break;
-        }
-        const int idMg = members[size_t(i)];
-        try {
-            db::Transaction transaction(database);
-            // One seat at a time computes a member: another seat's run meets the lock and
-            // reports the member instead of adding the same rows a second time.
-            cache.prepared(transaction, QStringLiteral("select ID_MG from T_MITGL where ID_MG = ? with lock"))
-                .open({idMg})
-                .next();
-            FirebirdChargeDataSource data(transaction, cache);
-            FirebirdChargeStore store(transaction, cache);
-            std::vector<ChargeRow> all =
-                onlyYear ? ReadChargeRows(cache, transaction, QStringLiteral("where S.ID_MG = ? and S.JAHR = ?"), {idMg, onlyYear})
-                         : ReadChargeRows(cache, transaction, QStringLiteral("where S.ID_MG = ?"), {idMg});
-            const std::vector<ChargeRow> rows = chooseRows(all);
-            data.setMemberRows(idMg, std::move(all));
-            ChargeEngine engine(data, options);
-            const RowOutcome outcome = engine.computeRows(idVe, rows, store, &transaction);
-            if (!outcome.ok) {
-                // The member's rows stay as they were; the user mends the cause first.
-                result.message = outcome.message;
+    {
+        RunSlices slices(database, cache, result);
+        const int total = int(members.size());
+        int askedFor = 0; // the member computed again after a question
+        if (options.progress)
+            options.progress(0, total);
+        for (int i = 0; i < total; ++i) {
+            if (options.cancelled && options.cancelled()) {
+                result.cancelled = true;
                 break;
             }
-            transaction.commit();
-            result.rows += engine.rowsWritten();
-            ++result.members;
-        } catch (const std::exception& failure) {
-            result.failures << QStringLiteral("Fehler bei ID_MG: %1: %2").arg(idMg).arg(userMessage(failure));
-            if (options.protocol)
-                options.protocol(result.failures.back());
-            // Statements prepared in the failed transaction are prepared anew.
-            cache.statements.clear();
+            const int idMg = members[size_t(i)];
+            bool begun = false;
+            try {
+                db::Transaction& transaction = slices.beginMember(idMg);
+                begun = true;
+                // One seat at a time computes a member: another seat's run meets the lock and
+                // reports the member instead of adding the same rows a second time.
+                cache.prepared(transaction, QStringLiteral("select ID_MG from T_MITGL where ID_MG = ? with lock"))
+                    .open({idMg})
+                    .next();
+                FirebirdChargeDataSource data(transaction, cache);
+                FirebirdChargeStore store(transaction, cache);
+                std::vector<ChargeRow> all =
+                    onlyYear ? ReadChargeRows(cache, transaction, QStringLiteral("where S.ID_MG = ? and S.JAHR = ?"),
+                                              {idMg, onlyYear})
+                             : ReadChargeRows(cache, transaction, QStringLiteral("where S.ID_MG = ?"), {idMg});
+                const std::vector<ChargeRow> rows = chooseRows(all);
+                data.setMemberRows(idMg, std::move(all));
+                ChargeEngine engine(data, options);
+                const RowOutcome outcome = engine.computeRows(idVe, rows, store, &transaction);
+                if (!outcome.ok && !outcome.question.isEmpty() && options.media && askedFor != idMg) {
+                    // Asked with no transaction open: nothing waits on the user's answer.
+                    slices.undoMember();
+                    slices.commitIfDue(true);
+                    if (!options.media->ask(outcome.question)) {
+                        result.message = QStringLiteral("Die Berechnung wurde abgebrochen (Schwund negativ).");
+                        break;
+                    }
+                    askedFor = idMg;
+                    --i; // the same member once more, with the answer
+                    continue;
+                }
+                if (!outcome.ok) {
+                    // The member's rows stay as they were; the user mends the cause first.
+                    slices.undoMember();
+                    result.message = outcome.message;
+                    break;
+                }
+                slices.keepMember(engine.rowsWritten());
+            } catch (const std::exception& failure) {
+                if (begun)
+                    slices.undoMember();
+                result.failures << QStringLiteral("Fehler bei ID_MG: %1: %2").arg(idMg).arg(userMessage(failure));
+                if (options.protocol)
+                    options.protocol(result.failures.back());
+            }
+            slices.commitIfDue();
+            if (options.progress)
+                options.progress(i + 1, total);
         }
-        if (options.progress)
-            options.progress(i + 1, total);
+        slices.commitIfDue(true);
     }
     // The prepared statements go before the caller may detach.
     cache.statements.clear();

@@ -47,23 +47,17 @@ RowOutcome MediaChargeAdapter::calculate(ChargeContext& context, db::Transaction
 
     MediaChargeResult result;
     try {
-        for (;;) {
-            result = calc.computeMember(request);
-            for (const QString& line : result.protocol)
-                context.log(line);
-            for (const QString& warning : result.warnings) {
-                if (m_warned.insert(warning).second)
-                    m_prompter.warning(warning);
-            }
-            if (result.outcome != MediaChargeResult::Outcome::NegativeLoss)
-                break;
-            // Nothing of the member is written yet; "Nein" leaves the open charges as they are.
-            if (m_prompter.askYesNo(NegativeLossQuestion()) != Prompter::Answer::Yes)
-                return {false, QStringLiteral("Die Berechnung wurde abgebrochen (Schwund negativ).")};
-            m_negativeLossAccepted = true;
-            for (auto& [key, other] : m_computations)
-                other->acceptNegativeLoss();
+        result = calc.computeMember(request);
+        for (const QString& line : result.protocol)
+            context.log(line);
+        for (const QString& warning : result.warnings) {
+            if (m_warned.insert(warning).second)
+                m_prompter.warning(warning);
         }
+        // Nothing of the member is written yet. The question is asked by the run once it
+        // holds no transaction open; "Ja" lasts for the run, "Nein" leaves the open charges.
+        if (result.outcome == MediaChargeResult::Outcome::NegativeLoss)
+            return {false, QString(), NegativeLossQuestion()};
         if (result.outcome == MediaChargeResult::Outcome::Stopped)
             return {false, result.message};
 
@@ -92,6 +86,16 @@ RowOutcome MediaChargeAdapter::calculate(ChargeContext& context, db::Transaction
         throw;
     }
     return {};
+}
+
+bool MediaChargeAdapter::ask(const QString& question)
+{
+    if (m_prompter.askYesNo(question) != Prompter::Answer::Yes)
+        return false;
+    m_negativeLossAccepted = true;
+    for (auto& [key, other] : m_computations)
+        other->acceptNegativeLoss();
+    return true;
 }
 
 } // namespace qel::charges

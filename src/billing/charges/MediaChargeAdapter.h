@@ -27,6 +27,7 @@ public:
     ~MediaChargeAdapter() override;
 
     RowOutcome calculate(ChargeContext& context, db::Transaction& transaction) override;
+    bool ask(const QString& question) override;
 
 private:
     MediaChargeComputation& computation(const ChargeContext& context);

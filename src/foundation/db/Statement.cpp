@@ -8,6 +8,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qel::db {
@@ -58,18 +59,41 @@ QString traceText(const Value& v)
 
 } // namespace
 
-struct Statement::InputMessage {
-    Firebird::IMessageMetadata* metadata = nullptr;
-    QByteArray buffer;
+// The layout of an input message for one combination of value types and lengths: built once
+// and reused by every call whose values travel alike (a statement run per row mostly passes
+// the same kinds of values every time).
+// Per parameter: the type the value travels as (0: NULL or the server's own type), its length,
+// scale and character set.
+struct Statement::InputSlot {
+    unsigned type = 0;
+    unsigned length = 0;
+    int scale = 0;
+    unsigned charSet = 0;
+    bool operator==(const InputSlot&) const = default;
+};
 
-    InputMessage() = default;
-    InputMessage(InputMessage&& o) noexcept
-        : metadata(std::exchange(o.metadata, nullptr)), buffer(std::move(o.buffer)) {}
-    ~InputMessage()
+struct Statement::InputLayout {
+    std::vector<InputSlot> kinds;
+    Firebird::IMessageMetadata* metadata = nullptr;
+    unsigned length = 0;
+    std::vector<unsigned> offsets;
+    std::vector<unsigned> nullOffsets;
+
+    InputLayout() = default;
+    InputLayout(const InputLayout&) = delete;
+    InputLayout& operator=(const InputLayout&) = delete;
+    ~InputLayout()
     {
         if (metadata)
             metadata->release();
     }
+};
+
+struct Statement::InputMessage {
+    const InputLayout* layout = nullptr;
+    QByteArray buffer;
+
+    Firebird::IMessageMetadata* metadata() const { return layout ? layout->metadata : nullptr; }
     unsigned char* data() { return buffer.isEmpty() ? nullptr : reinterpret_cast<unsigned char*>(buffer.data()); }
 };
 
@@ -83,6 +107,12 @@ Statement::Statement(Transaction& transaction, const QString& sql)
                                        Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         m_inputMeta = m_handle->getInputMetadata(&st);
         m_parameterCount = int(m_inputMeta->getCount(&st));
+        m_serverTypes.resize(size_t(m_parameterCount));
+        m_serverLengths.resize(size_t(m_parameterCount));
+        for (unsigned i = 0; i < unsigned(m_parameterCount); ++i) {
+            m_serverTypes[i] = m_inputMeta->getType(&st, i) & ~1u;
+            m_serverLengths[i] = m_inputMeta->getLength(&st, i);
+        }
         Firebird::IMessageMetadata* output = m_handle->getOutputMetadata(&st);
         if (output->getCount(&st) > 0)
             m_output = ColumnSet::describe(output);
@@ -95,6 +125,7 @@ Statement::Statement(Transaction& transaction, const QString& sql)
 
 Statement::~Statement()
 {
+    m_layouts.clear();
     if (m_inputMeta)
         m_inputMeta->release();
     if (m_handle) {
@@ -118,6 +149,49 @@ qint64 Statement::rowsAffected() const
     return fb::call([&](fb::Status& st) { return qint64(m_handle->getAffectedRecords(&st)); });
 }
 
+const Statement::InputLayout& Statement::layoutFor(std::vector<InputSlot>&& kinds)
+{
+    for (auto it = m_layouts.begin(); it != m_layouts.end(); ++it) {
+        if ((*it)->kinds == kinds) {
+            // The last one used first: a statement mostly alternates between few layouts.
+            if (it != m_layouts.begin())
+                std::rotate(m_layouts.begin(), it, it + 1);
+            return *m_layouts.front();
+        }
+    }
+    auto layout = std::make_unique<InputLayout>();
+    fb::call([&](fb::Status& st) {
+        // Each value travels in its own type; the server converts it to the parameter's type.
+        Firebird::IMetadataBuilder* builder = m_inputMeta->getBuilder(&st);
+        struct Release { Firebird::IMetadataBuilder* b; ~Release() { b->release(); } } guard{builder};
+        for (unsigned i = 0; i < kinds.size(); ++i) {
+            const InputSlot& kind = kinds[i];
+            if (kind.type == 0)
+                continue;
+            builder->setType(&st, i, kind.type);
+            builder->setSubType(&st, i, 0);
+            builder->setLength(&st, i, kind.length);
+            builder->setScale(&st, i, kind.scale);
+            builder->setCharSet(&st, i, kind.charSet);
+        }
+        layout->metadata = builder->getMetadata(&st);
+        layout->length = layout->metadata->getMessageLength(&st);
+        layout->offsets.resize(kinds.size());
+        layout->nullOffsets.resize(kinds.size());
+        for (unsigned i = 0; i < kinds.size(); ++i) {
+            layout->offsets[i] = layout->metadata->getOffset(&st, i);
+            layout->nullOffsets[i] = layout->metadata->getNullOffset(&st, i);
+        }
+    });
+    layout->kinds = std::move(kinds);
+    // A handful is enough; a statement whose values vary more builds the rare ones anew.
+    constexpr size_t Kept = 8;
+    if (m_layouts.size() >= Kept)
+        m_layouts.pop_back();
+    m_layouts.insert(m_layouts.begin(), std::move(layout));
+    return *m_layouts.front();
+}
+
 Statement::InputMessage Statement::buildInput(const Params& params)
 {
     if (int(params.size()) != m_parameterCount)
@@ -127,94 +201,91 @@ Statement::InputMessage Statement::buildInput(const Params& params)
     if (m_parameterCount == 0)
         return message;
 
-    fb::call([&](fb::Status& st) {
-        // Each value travels in its own type; the server converts it to the parameter's type.
-        Firebird::IMetadataBuilder* builder = m_inputMeta->getBuilder(&st);
-        struct Release { Firebird::IMetadataBuilder* b; ~Release() { b->release(); } } guard{builder};
-        std::vector<unsigned> serverTypes(params.size());
-        for (unsigned i = 0; i < params.size(); ++i) {
-            const Value& v = params[i];
-            const unsigned serverType = m_inputMeta->getType(&st, i) & ~1u;
-            serverTypes[i] = serverType;
-            if (v.isEmpty() || serverType == SQL_BLOB)
-                continue;
-            auto setType = [&](unsigned type, unsigned length, int scale = 0, unsigned charSet = 0) {
-                builder->setType(&st, i, type);
-                builder->setSubType(&st, i, 0);
-                builder->setLength(&st, i, length);
-                builder->setScale(&st, i, scale);
-                builder->setCharSet(&st, i, charSet);
-            };
-            switch (v.type()) {
-            case Value::Type::Bool:
-                if (isTextType(serverType))
-                    setType(SQL_VARYING, 1, 0, CharsetUtf8); // flags are J/N in text columns
-                else
-                    setType(SQL_BOOLEAN, sizeof(FB_BOOLEAN));
-                break;
-            case Value::Type::Int: setType(SQL_INT64, sizeof(ISC_INT64)); break;
-            case Value::Type::Money: setType(SQL_INT64, sizeof(ISC_INT64), -4); break;
-            case Value::Type::Double: setType(SQL_DOUBLE, sizeof(double)); break;
-            case Value::Type::Date: setType(SQL_TYPE_DATE, sizeof(ISC_DATE)); break;
-            case Value::Type::Time: setType(SQL_TYPE_TIME, sizeof(ISC_TIME)); break;
-            case Value::Type::DateTime: setType(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP)); break;
-            case Value::Type::Text:
-            case Value::Type::Bytes: {
-                const auto size = unsigned(std::max<qsizetype>(1, payload(v).size()));
-                setType(SQL_VARYING, size, 0, v.type() == Value::Type::Bytes ? CharsetOctets : CharsetUtf8);
-                break;
-            }
-            case Value::Type::Empty: break;
-            }
+    // The bytes of the text and binary values, converted once.
+    std::vector<QByteArray> bytes(params.size());
+    std::vector<InputSlot> kinds(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Value& v = params[i];
+        const unsigned serverType = m_serverTypes[i];
+        if (v.isEmpty())
+            continue;
+        if (serverType == SQL_BLOB) {
+            bytes[i] = payload(v);
+            continue;
         }
-        message.metadata = builder->getMetadata(&st);
-        message.buffer = QByteArray(int(message.metadata->getMessageLength(&st)), '\0');
-        unsigned char* buffer = message.data();
+        InputSlot& kind = kinds[i];
+        switch (v.type()) {
+        case Value::Type::Bool:
+            if (isTextType(serverType))
+                kind = {SQL_VARYING, 1, 0, CharsetUtf8}; // flags are J/N in text columns
+            else
+                kind = {SQL_BOOLEAN, sizeof(FB_BOOLEAN), 0, 0};
+            break;
+        case Value::Type::Int: kind = {SQL_INT64, sizeof(ISC_INT64), 0, 0}; break;
+        case Value::Type::Money: kind = {SQL_INT64, sizeof(ISC_INT64), -4, 0}; break;
+        case Value::Type::Double: kind = {SQL_DOUBLE, sizeof(double), 0, 0}; break;
+        case Value::Type::Date: kind = {SQL_TYPE_DATE, sizeof(ISC_DATE), 0, 0}; break;
+        case Value::Type::Time: kind = {SQL_TYPE_TIME, sizeof(ISC_TIME), 0, 0}; break;
+        case Value::Type::DateTime: kind = {SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP), 0, 0}; break;
+        case Value::Type::Text:
+        case Value::Type::Bytes: {
+            bytes[i] = payload(v);
+            // At least the parameter's own length, so that texts of any length up to it share
+            // one layout; a longer one travels as it is (the server judges it).
+            const auto size = std::max<unsigned>({1u, unsigned(bytes[i].size()), m_serverLengths[i]});
+            kind = {SQL_VARYING, size, 0, v.type() == Value::Type::Bytes ? CharsetOctets : CharsetUtf8};
+            break;
+        }
+        case Value::Type::Empty: break;
+        }
+    }
+    const InputLayout& layout = layoutFor(std::move(kinds));
+    message.layout = &layout;
+    message.buffer = QByteArray(int(layout.length), '\0');
+    unsigned char* buffer = message.data();
 
-        for (unsigned i = 0; i < params.size(); ++i) {
-            const Value& v = params[i];
-            const unsigned offset = message.metadata->getOffset(&st, i);
-            const short nullFlag = v.isEmpty() ? -1 : 0;
-            write(buffer + message.metadata->getNullOffset(&st, i), nullFlag);
-            if (v.isEmpty())
-                continue;
-            unsigned char* p = buffer + offset;
-            if (serverTypes[i] == SQL_BLOB) {
-                write(p, writeBlob(*m_transaction, payload(v)));
-                continue;
-            }
-            switch (v.type()) {
-            case Value::Type::Bool:
-                if (isTextType(serverTypes[i])) {
-                    write(p, static_cast<unsigned short>(1));
-                    p[2] = v.toBool() ? 'J' : 'N';
-                } else {
-                    write(p, static_cast<FB_BOOLEAN>(v.toBool() ? FB_TRUE : FB_FALSE));
-                }
-                break;
-            case Value::Type::Int: write(p, ISC_INT64(v.toInt64())); break;
-            case Value::Type::Money: write(p, ISC_INT64(v.toMoney().units())); break;
-            case Value::Type::Double: write(p, v.toDouble()); break;
-            case Value::Type::Date: write(p, encodeDate(v.toDate())); break;
-            case Value::Type::Time: write(p, encodeTime(v.toTime())); break;
-            case Value::Type::DateTime: {
-                ISC_TIMESTAMP ts;
-                ts.timestamp_date = encodeDate(v.toDateTime().date());
-                ts.timestamp_time = encodeTime(v.toDateTime().time());
-                write(p, ts);
-                break;
-            }
-            case Value::Type::Text:
-            case Value::Type::Bytes: {
-                const QByteArray bytes = payload(v);
-                write(p, static_cast<unsigned short>(bytes.size()));
-                std::memcpy(p + sizeof(unsigned short), bytes.constData(), size_t(bytes.size()));
-                break;
-            }
-            case Value::Type::Empty: break;
-            }
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Value& v = params[i];
+        const short nullFlag = v.isEmpty() ? -1 : 0;
+        write(buffer + layout.nullOffsets[i], nullFlag);
+        if (v.isEmpty())
+            continue;
+        unsigned char* p = buffer + layout.offsets[i];
+        if (m_serverTypes[i] == SQL_BLOB) {
+            write(p, writeBlob(*m_transaction, bytes[i]));
+            continue;
         }
-    });
+        switch (v.type()) {
+        case Value::Type::Bool:
+            if (isTextType(m_serverTypes[i])) {
+                write(p, static_cast<unsigned short>(1));
+                p[2] = v.toBool() ? 'J' : 'N';
+            } else {
+                write(p, static_cast<FB_BOOLEAN>(v.toBool() ? FB_TRUE : FB_FALSE));
+            }
+            break;
+        case Value::Type::Int: write(p, ISC_INT64(v.toInt64())); break;
+        case Value::Type::Money: write(p, ISC_INT64(v.toMoney().units())); break;
+        case Value::Type::Double: write(p, v.toDouble()); break;
+        case Value::Type::Date: write(p, encodeDate(v.toDate())); break;
+        case Value::Type::Time: write(p, encodeTime(v.toTime())); break;
+        case Value::Type::DateTime: {
+            ISC_TIMESTAMP ts;
+            ts.timestamp_date = encodeDate(v.toDateTime().date());
+            ts.timestamp_time = encodeTime(v.toDateTime().time());
+            write(p, ts);
+            break;
+        }
+        case Value::Type::Text:
+        case Value::Type::Bytes: {
+            const QByteArray& b = bytes[i];
+            write(p, static_cast<unsigned short>(b.size()));
+            std::memcpy(p + sizeof(unsigned short), b.constData(), size_t(b.size()));
+            break;
+        }
+        case Value::Type::Empty: break;
+        }
+    }
     return message;
 }
 
@@ -240,7 +311,7 @@ VarArray Statement::execute(const Params& params)
     QByteArray output(int(outputLength), '\0');
     auto* outBuffer = outputLength ? reinterpret_cast<unsigned char*>(output.data()) : nullptr;
     fb::call([&](fb::Status& st) {
-        m_handle->execute(&st, m_transaction->handle(), input.metadata, input.data(),
+        m_handle->execute(&st, m_transaction->handle(), input.metadata(), input.data(),
                           m_output->metadata, outBuffer);
     });
     if (!outBuffer)
@@ -253,7 +324,7 @@ ResultSet Statement::open(const Params& params)
     InputMessage input = buildInput(params);
     traceCall(true, params);
     Firebird::IResultSet* cursor = fb::call([&](fb::Status& st) {
-        return m_handle->openCursor(&st, m_transaction->handle(), input.metadata, input.data(),
+        return m_handle->openCursor(&st, m_transaction->handle(), input.metadata(), input.data(),
                                     m_output->metadata, 0);
     });
     return ResultSet(cursor, m_output, *m_transaction);

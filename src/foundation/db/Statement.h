@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace Firebird { class IStatement; class IMessageMetadata; }
 
@@ -44,8 +45,11 @@ public:
     const QString& sql() const { return m_sql; }
 
 private:
+    struct InputSlot;
+    struct InputLayout;
     struct InputMessage;
     InputMessage buildInput(const Params& params);
+    const InputLayout& layoutFor(std::vector<InputSlot>&& kinds);
     void traceCall(bool open, const Params& params) const;
 
     Transaction* m_transaction;
@@ -54,6 +58,11 @@ private:
     Firebird::IMessageMetadata* m_inputMeta = nullptr;
     std::shared_ptr<const ColumnSet> m_output;
     int m_parameterCount = 0;
+    // Per parameter: the server's type (without the NULL bit) and length in bytes.
+    std::vector<unsigned> m_serverTypes;
+    std::vector<unsigned> m_serverLengths;
+    // The input layouts built so far, the last used first.
+    std::vector<std::unique_ptr<InputLayout>> m_layouts;
     std::set<int> m_secret;
 };
 
