@@ -1,8 +1,12 @@
 // Rows kept compactly by the RecordSet give every value back as it was stored.
 
+#include "TestDatabase.h"
+
 #include "foundation/core/Error.h"
+#include "foundation/dataset/ClientDataSet.h"
 #include "foundation/dataset/PackedValues.h"
 #include "foundation/dataset/RecordSet.h"
+#include "foundation/db/Transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +115,94 @@ TEST(PackedValues, RecordSetRowsKeepTheirValuesThroughEditsAndTheLog)
     set.cancelUpdates();
     EXPECT_EQ(set.value(1, 3), values[3]);
     EXPECT_EQ(set.changeCount(), 0);
+}
+
+// Texts of every width side by side, numbers at the edges of their short form, and a row whose
+// bytes need the long offsets.
+TEST(PackedValues, TextsOfEveryWidthAndLongRowsComeBackEqual)
+{
+    const VarArray values = {
+        Value(QStringLiteral("abc")),                 // odd Latin-1 length before a UTF-16 text
+        Value(QStringLiteral("Preis 5 €")),           // UTF-16
+        Value(QStringLiteral("Größe")),               // Latin-1 beyond ASCII
+        Value(QStringLiteral("x€")),
+        Value(qint64(2147483647)),
+        Value(qint64(2147483648)),
+        Value(qint64(-2147483648)),
+        Value(qint64(-2147483649)),
+        Value(Money::fromUnits(qint64(1) << 40)),
+        Value(QString(40000, QChar(u'ä'))),            // 40,000 bytes in Latin-1
+        Value(QString(20000, QChar(u'€'))),            // and 40,000 more in UTF-16: long offsets
+        Value(QStringLiteral("Ende")),
+        Value(QDate()),
+    };
+    const PackedValues packed(values);
+    EXPECT_GT(packed.byteSize(), 80000u);
+    for (size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(packed.type(i), values[i].type());
+        EXPECT_EQ(packed.at(i), values[i]);
+    }
+    EXPECT_EQ(packed.text(1).toString(), QStringLiteral("Preis 5 €"));
+    EXPECT_EQ(packed.text(2).toString(), QStringLiteral("Größe"));
+    EXPECT_EQ(packed.text(11).toString(), QStringLiteral("Ende"));
+    EXPECT_TRUE(packed.text(4).isNull());
+    // A short row takes far less than a Value per cell.
+    EXPECT_LE(PackedValues(VarArray(60)).byteSize(), 60u * 3 + 16);
+}
+
+// Texts handed over as UTF-8 (the database's form) come back as QString::fromUtf8 reads them,
+// also broken sequences.
+TEST(PackedValues, Utf8TextsAsTheDecoderReadsThem)
+{
+    const std::vector<QByteArray> texts = {
+        QByteArray(), QByteArray("J"), QByteArray("Gartenweg 12"), QByteArray("Müller"), QByteArray("5 €"),
+        QByteArray("kaputt \xff\xfe ende"), QByteArray("\xc3"),
+    };
+    PackedRowBuilder builder;
+    builder.begin(texts.size());
+    for (const QByteArray& t : texts)
+        builder.addUtf8(t.constData(), size_t(t.size()));
+    const PackedValues packed = builder.take();
+    ASSERT_EQ(packed.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(packed.type(i), Value::Type::Text);
+        EXPECT_EQ(packed.at(i).toString(), QString::fromUtf8(texts[i]));
+    }
+}
+
+// A list reads its rows straight into their blocks: every value equals what the row read
+// through the database layer gives, of every column kind.
+TEST(PackedValues, AListReadGivesTheValuesOfARowRead)
+{
+    test::TestDatabase database;
+    const QString sql = QStringLiteral(
+        "select cast('J' as char(1)) as FLAG, cast('ab' as char(10)) as PADDED, cast('Größe €' as varchar(40)) as T, "
+        "cast('' as varchar(5)) as EMPTYTEXT, cast(null as varchar(5)) as NOTHING, "
+        "cast('Bemerkung über €' as blob sub_type text) as MEMO, cast('' as blob sub_type text) as EMPTYMEMO, "
+        "cast(x'00FF10' as blob sub_type binary) as PICTURE, cast(x'0102' as char(2) character set octets) as RAW, "
+        "cast(12.35 as numeric(15,2)) as AMOUNT, cast(2147483647 as integer) as I, cast(9000000000 as bigint) as BIG, "
+        "cast(-7 as smallint) as S, cast(0.125 as double precision) as D, cast('2024-02-29' as date) as DT, "
+        "cast('13:45:10.5' as time) as TM, cast('2024-03-31 02:30:00' as timestamp) as TS, true as B "
+        "from RDB$DATABASE union all "
+        "select null, null, 'a', null, null, null, null, null, null, null, null, null, null, null, null, null, null, "
+        "false from RDB$DATABASE");
+    db::Transaction transaction(database.db(), db::Transaction::Mode::ReadOnly);
+    const RecordData rows = readQuery(transaction, sql, {});
+    const RecordData packed = readListQuery(transaction, sql, {});
+    transaction.commit();
+    ASSERT_EQ(rows.rows.size(), 2u);
+    ASSERT_EQ(packed.packedRows.size(), 2u);
+    ASSERT_EQ(packed.fields.size(), rows.fields.size());
+    for (size_t r = 0; r < 2; ++r)
+        for (size_t f = 0; f < rows.fields.size(); ++f) {
+            SCOPED_TRACE(rows.fields[f].name.toStdString() + " row " + std::to_string(r));
+            EXPECT_EQ(packed.packedRows[r].type(f), rows.rows[r][f].type());
+            EXPECT_EQ(packed.packedRows[r].at(f), rows.rows[r][f]);
+        }
+    EXPECT_EQ(packed.packedRows[0].at(1).toString(), QStringLiteral("ab"));
+    EXPECT_EQ(packed.packedRows[0].at(5).toString(), QStringLiteral("Bemerkung über €"));
 }
 
 TEST(PackedValues, ARowOfTheWrongWidthIsRefused)

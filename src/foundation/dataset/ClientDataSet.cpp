@@ -2,7 +2,9 @@
 
 #include "foundation/core/Abort.h"
 #include "foundation/dataset/Resolver.h"
+#include "foundation/dataset/PackedValues.h"
 #include "foundation/db/Database.h"
+#include "foundation/db/ResultSet.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
@@ -55,6 +57,13 @@ QString singleOrigin(const FieldDefs& fields)
     return table;
 }
 
+// Builds a block from a fetched message's values.
+class PackedRowSink : public db::ValueSink, public PackedRowBuilder {
+public:
+    void utf8Text(const char* data, int size) override { addUtf8(data, size_t(size)); }
+    void value(Value value) override { add(value); }
+};
+
 } // namespace
 
 RecordData readQuery(db::Transaction& transaction, const QString& sql, const db::Params& params,
@@ -85,8 +94,12 @@ RecordData readListQuery(db::Transaction& transaction, const QString& sql, const
         data.fields.push_back(fieldOf(c));
     if (expectedRows > 0)
         data.packedRows.reserve(size_t(expectedRows + expectedRows / 16 + 16));
-    while (rows.next())
-        data.packedRows.emplace_back(rows.row());
+    // Each row goes from the fetched message straight into its block: no Value, no string per
+    // cell on the way.
+    PackedRowSink sink;
+    sink.begin(data.fields.size());
+    while (rows.next(sink))
+        data.packedRows.push_back(sink.take());
     return data;
 }
 

@@ -1,93 +1,219 @@
 #include "foundation/dataset/PackedValues.h"
 
+#include <QLatin1StringView>
+
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace qel {
 
-// The block, in 64-bit words: [0] the number of values (low half) and of words (high half);
-// then one type byte per value, rounded up to whole words; then one payload word per value;
-// then the variable part: texts (UTF-16) and binary data, each starting on a word, whose
-// payload holds their word offset in the variable part (high half) and length (low half).
+// The block, in 64-bit words: [0] the number of values (low 31 bits), whether the offsets take
+// four bytes (bit 31) and the number of words (high half). Then, byte by byte: one type byte per
+// value; the offsets of the values' bytes, one per value and one for the end, two bytes each (four
+// when the bytes exceed 64 KiB), starting on their size; the values' bytes, starting on a word.
+// A value's bytes run from its offset to the next one's; a UTF-16 text starts on an even offset
+// (a pad byte before it is its own).
 
 namespace {
 
-constexpr size_t wordsFor(size_t bytes)
+constexpr size_t alignUp(size_t n, size_t to)
 {
-    return (bytes + 7) / 8;
+    return (n + to - 1) / to * to;
 }
 
 // Date-times within this range of days are kept as local day and time in one word.
 constexpr qint64 MaxPackedDay = qint64(1) << 31;
 
+struct Layout {
+    size_t offsetsAt = 0;
+    size_t offsetWidth = 2;
+    size_t dataAt = 0;
+};
+
+Layout layoutOf(size_t count, bool wide)
+{
+    Layout l;
+    l.offsetWidth = wide ? 4 : 2;
+    l.offsetsAt = alignUp(8 + count, l.offsetWidth);
+    l.dataAt = alignUp(l.offsetsAt + (count + 1) * l.offsetWidth, 8);
+    return l;
+}
+
+template <typename T>
+T load(const unsigned char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+qint64 loadInteger(const unsigned char* p, size_t length)
+{
+    return length == 4 ? qint64(load<qint32>(p)) : load<qint64>(p);
+}
+
+bool isAscii(const char* data, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 } // namespace
+
+// --- Building ----------------------------------------------------------------------------------
+
+void PackedRowBuilder::begin(size_t count)
+{
+    m_types.clear();
+    m_offsets.clear();
+    m_data.clear();
+    m_types.reserve(count);
+    m_offsets.reserve(count + 1);
+}
+
+void PackedRowBuilder::addSlot(PackedValues::Slot slot)
+{
+    m_types.push_back(std::uint8_t(slot));
+    m_offsets.push_back(std::uint32_t(m_data.size()));
+}
+
+void PackedRowBuilder::addFixed(PackedValues::Slot slot, const void* data, size_t size)
+{
+    addSlot(slot);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    m_data.insert(m_data.end(), bytes, bytes + size);
+}
+
+void PackedRowBuilder::addInteger(PackedValues::Slot slot, qint64 value)
+{
+    if (value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max()) {
+        const auto small = qint32(value);
+        addFixed(slot, &small, sizeof small);
+    } else {
+        addFixed(slot, &value, sizeof value);
+    }
+}
+
+void PackedRowBuilder::addEmpty()
+{
+    addSlot(PackedValues::Slot::Empty);
+}
+
+void PackedRowBuilder::addText(QStringView text)
+{
+    bool latin1 = true;
+    for (QChar c : text)
+        if (c.unicode() > 0xff) {
+            latin1 = false;
+            break;
+        }
+    if (latin1) {
+        addSlot(PackedValues::Slot::Latin1);
+        const size_t at = m_data.size();
+        m_data.resize(at + size_t(text.size()));
+        for (qsizetype i = 0; i < text.size(); ++i)
+            m_data[at + size_t(i)] = static_cast<unsigned char>(text[i].unicode());
+        return;
+    }
+    addSlot(PackedValues::Slot::Utf16);
+    if (m_data.size() % 2 != 0)
+        m_data.push_back(0);
+    const size_t at = m_data.size();
+    m_data.resize(at + size_t(text.size()) * sizeof(char16_t));
+    std::memcpy(m_data.data() + at, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+}
+
+void PackedRowBuilder::addUtf8(const char* data, size_t size)
+{
+    // Most texts of a list are plain ASCII: they are their own Latin-1.
+    if (isAscii(data, size)) {
+        addSlot(PackedValues::Slot::Latin1);
+        m_data.insert(m_data.end(), data, data + size);
+        return;
+    }
+    addText(QString::fromUtf8(data, qsizetype(size)));
+}
+
+void PackedRowBuilder::add(const Value& v)
+{
+    using Slot = PackedValues::Slot;
+    switch (v.type()) {
+    case Value::Type::Empty: addEmpty(); return;
+    case Value::Type::Bool: addSlot(v.toBool() ? Slot::True : Slot::False); return;
+    case Value::Type::Int: addInteger(Slot::Int, v.toInt64()); return;
+    case Value::Type::Money: addInteger(Slot::Money, v.toMoney().units()); return;
+    case Value::Type::Double: {
+        const double d = v.toDouble();
+        addFixed(Slot::Double, &d, sizeof d);
+        return;
+    }
+    case Value::Type::Date: addInteger(Slot::Date, v.toDate().toJulianDay()); return;
+    case Value::Type::Time: addInteger(Slot::Time, v.toTime().msecsSinceStartOfDay()); return;
+    case Value::Type::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        const qint64 day = dt.date().toJulianDay();
+        std::uint64_t p = 0;
+        Slot s = Slot::UtcDateTime;
+        if (dt.timeSpec() == Qt::LocalTime && day >= 0 && day < MaxPackedDay) {
+            s = Slot::LocalDateTime;
+            p = (std::uint64_t(day) << 32) | std::uint64_t(dt.time().msecsSinceStartOfDay());
+        } else {
+            p = std::uint64_t(dt.toMSecsSinceEpoch());
+        }
+        addFixed(s, &p, sizeof p);
+        return;
+    }
+    case Value::Type::Text: addText(v.toString()); return;
+    case Value::Type::Bytes: {
+        const QByteArray data = v.toBytes();
+        addFixed(Slot::Bytes, data.constData(), size_t(data.size()));
+        return;
+    }
+    }
+    addEmpty();
+}
+
+PackedValues PackedRowBuilder::take()
+{
+    const size_t count = m_types.size();
+    const bool wide = m_data.size() > 0xffff;
+    const Layout l = layoutOf(count, wide);
+    const size_t bytes = l.dataAt + m_data.size();
+    const size_t words = alignUp(bytes, 8) / 8;
+    PackedValues packed;
+    packed.m_block = std::make_unique_for_overwrite<std::uint64_t[]>(words);
+    auto* block = reinterpret_cast<unsigned char*>(packed.m_block.get());
+    packed.m_block[0] = std::uint64_t(count) | (wide ? PackedValues::WideOffsets : 0) | (std::uint64_t(words) << 32);
+    std::memcpy(block + 8, m_types.data(), count);
+    std::memset(block + 8 + count, 0, l.offsetsAt - 8 - count);
+    m_offsets.push_back(std::uint32_t(m_data.size()));
+    if (wide) {
+        std::memcpy(block + l.offsetsAt, m_offsets.data(), m_offsets.size() * 4);
+    } else {
+        auto* offsets = reinterpret_cast<std::uint16_t*>(block + l.offsetsAt);
+        for (size_t i = 0; i < m_offsets.size(); ++i)
+            offsets[i] = std::uint16_t(m_offsets[i]);
+    }
+    const size_t offsetsEnd = l.offsetsAt + m_offsets.size() * l.offsetWidth;
+    std::memset(block + offsetsEnd, 0, words * 8 - offsetsEnd);
+    if (!m_data.empty())
+        std::memcpy(block + l.dataAt, m_data.data(), m_data.size());
+    begin(count);
+    return packed;
+}
+
+// --- Reading -----------------------------------------------------------------------------------
 
 PackedValues::PackedValues(const VarArray& values)
 {
-    const size_t count = values.size();
-    const size_t typeWords = wordsFor(count);
-    size_t variableWords = 0;
-    for (const Value& v : values) {
-        if (v.type() == Value::Type::Text)
-            variableWords += wordsFor(size_t(v.toString().size()) * sizeof(char16_t));
-        else if (v.type() == Value::Type::Bytes)
-            variableWords += wordsFor(size_t(v.toBytes().size()));
-    }
-    const size_t total = 1 + typeWords + count + variableWords;
-    m_block = std::make_unique_for_overwrite<std::uint64_t[]>(total);
-    std::memset(m_block.get() + 1, 0, typeWords * 8);
-    m_block[0] = std::uint64_t(count) | (std::uint64_t(total) << 32);
-    auto* types = reinterpret_cast<std::uint8_t*>(m_block.get() + 1);
-    std::uint64_t* payloads = m_block.get() + 1 + typeWords;
-    std::uint64_t* var = payloads + count;
-    size_t used = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const Value& v = values[i];
-        Slot s = Slot::Empty;
-        std::uint64_t p = 0;
-        switch (v.type()) {
-        case Value::Type::Empty: break;
-        case Value::Type::Bool: s = Slot::Bool; p = v.toBool() ? 1 : 0; break;
-        case Value::Type::Int: s = Slot::Int; p = std::uint64_t(v.toInt64()); break;
-        case Value::Type::Money: s = Slot::Money; p = std::uint64_t(v.toMoney().units()); break;
-        case Value::Type::Double: s = Slot::Double; p = std::bit_cast<std::uint64_t>(v.toDouble()); break;
-        case Value::Type::Date: s = Slot::Date; p = std::uint64_t(v.toDate().toJulianDay()); break;
-        case Value::Type::Time: s = Slot::Time; p = std::uint64_t(v.toTime().msecsSinceStartOfDay()); break;
-        case Value::Type::DateTime: {
-            const QDateTime dt = v.toDateTime();
-            const qint64 day = dt.date().toJulianDay();
-            if (dt.timeSpec() == Qt::LocalTime && day >= 0 && day < MaxPackedDay) {
-                s = Slot::LocalDateTime;
-                p = (std::uint64_t(day) << 32) | std::uint64_t(dt.time().msecsSinceStartOfDay());
-            } else {
-                s = Slot::UtcDateTime;
-                p = std::uint64_t(dt.toMSecsSinceEpoch());
-            }
-            break;
-        }
-        case Value::Type::Text: {
-            const QString text = v.toString();
-            s = Slot::Text;
-            p = (std::uint64_t(used) << 32) | std::uint64_t(text.size());
-            const size_t bytes = size_t(text.size()) * sizeof(char16_t);
-            if (bytes > 0)
-                std::memcpy(var + used, text.constData(), bytes);
-            used += wordsFor(bytes);
-            break;
-        }
-        case Value::Type::Bytes: {
-            const QByteArray data = v.toBytes();
-            s = Slot::Bytes;
-            p = (std::uint64_t(used) << 32) | std::uint64_t(data.size());
-            if (!data.isEmpty())
-                std::memcpy(var + used, data.constData(), size_t(data.size()));
-            used += wordsFor(size_t(data.size()));
-            break;
-        }
-        }
-        types[i] = std::uint8_t(s);
-        payloads[i] = p;
-    }
+    PackedRowBuilder builder;
+    builder.begin(values.size());
+    for (const Value& v : values)
+        builder.add(v);
+    *this = builder.take();
 }
 
 PackedValues::PackedValues(const PackedValues& other)
@@ -117,17 +243,25 @@ size_t PackedValues::words() const
 
 PackedValues::Slot PackedValues::slot(size_t index) const
 {
-    return Slot(reinterpret_cast<const std::uint8_t*>(m_block.get() + 1)[index]);
+    return Slot(reinterpret_cast<const std::uint8_t*>(m_block.get())[8 + index]);
 }
 
-std::uint64_t PackedValues::payload(size_t index) const
+const unsigned char* PackedValues::bytes(size_t index, size_t& length) const
 {
-    return m_block[1 + wordsFor(size()) + index];
-}
-
-const std::uint64_t* PackedValues::variable() const
-{
-    return m_block.get() + 1 + wordsFor(size()) + size();
+    const size_t count = size();
+    const Layout l = layoutOf(count, (m_block[0] & WideOffsets) != 0);
+    const auto* block = reinterpret_cast<const unsigned char*>(m_block.get());
+    size_t from = 0;
+    size_t to = 0;
+    if (l.offsetWidth == 4) {
+        from = load<std::uint32_t>(block + l.offsetsAt + index * 4);
+        to = load<std::uint32_t>(block + l.offsetsAt + (index + 1) * 4);
+    } else {
+        from = load<std::uint16_t>(block + l.offsetsAt + index * 2);
+        to = load<std::uint16_t>(block + l.offsetsAt + (index + 1) * 2);
+    }
+    length = to - from;
+    return block + l.dataAt + from;
 }
 
 Value::Type PackedValues::type(size_t index) const
@@ -136,11 +270,13 @@ Value::Type PackedValues::type(size_t index) const
         return Value::Type::Empty;
     switch (slot(index)) {
     case Slot::Empty: return Value::Type::Empty;
-    case Slot::Bool: return Value::Type::Bool;
+    case Slot::False:
+    case Slot::True: return Value::Type::Bool;
     case Slot::Int: return Value::Type::Int;
     case Slot::Money: return Value::Type::Money;
     case Slot::Double: return Value::Type::Double;
-    case Slot::Text: return Value::Type::Text;
+    case Slot::Latin1:
+    case Slot::Utf16: return Value::Type::Text;
     case Slot::Date: return Value::Type::Date;
     case Slot::Time: return Value::Type::Time;
     case Slot::LocalDateTime:
@@ -154,37 +290,50 @@ Value PackedValues::at(size_t index) const
 {
     if (index >= size())
         return {};
-    const std::uint64_t p = payload(index);
-    switch (slot(index)) {
+    const Slot s = slot(index);
+    switch (s) {
     case Slot::Empty: return {};
-    case Slot::Bool: return Value(p != 0);
-    case Slot::Int: return Value(qint64(p));
-    case Slot::Money: return Value(Money::fromUnits(qint64(p)));
-    case Slot::Double: return Value(std::bit_cast<double>(p));
-    case Slot::Date: return Value(QDate::fromJulianDay(qint64(p)));
-    case Slot::Time: return Value(QTime::fromMSecsSinceStartOfDay(int(p)));
-    case Slot::LocalDateTime:
-        return Value(QDateTime(QDate::fromJulianDay(qint64(p >> 32)), QTime::fromMSecsSinceStartOfDay(int(p & 0xffffffffu))));
-    case Slot::UtcDateTime: return Value(QDateTime::fromMSecsSinceEpoch(qint64(p), Qt::UTC));
-    case Slot::Text: {
-        const auto* data = reinterpret_cast<const QChar*>(variable() + (p >> 32));
-        return Value(QString(data, qsizetype(p & 0xffffffffu)));
+    case Slot::False: return Value(false);
+    case Slot::True: return Value(true);
+    default: break;
     }
-    case Slot::Bytes: {
-        const auto* data = reinterpret_cast<const char*>(variable() + (p >> 32));
-        return Value::bytes(QByteArray(data, qsizetype(p & 0xffffffffu)));
+    size_t length = 0;
+    const unsigned char* p = bytes(index, length);
+    switch (s) {
+    case Slot::Int: return Value(loadInteger(p, length));
+    case Slot::Money: return Value(Money::fromUnits(loadInteger(p, length)));
+    case Slot::Double: return Value(load<double>(p));
+    case Slot::Date: return Value(QDate::fromJulianDay(loadInteger(p, length)));
+    case Slot::Time: return Value(QTime::fromMSecsSinceStartOfDay(int(loadInteger(p, length))));
+    case Slot::LocalDateTime: {
+        const auto w = load<std::uint64_t>(p);
+        return Value(QDateTime(QDate::fromJulianDay(qint64(w >> 32)), QTime::fromMSecsSinceStartOfDay(int(w & 0xffffffffu))));
     }
+    case Slot::UtcDateTime: return Value(QDateTime::fromMSecsSinceEpoch(load<qint64>(p), Qt::UTC));
+    case Slot::Latin1: return Value(QString::fromLatin1(reinterpret_cast<const char*>(p), qsizetype(length)));
+    case Slot::Utf16: {
+        const QAnyStringView view = text(index);
+        return Value(view.toString());
     }
-    return {};
+    case Slot::Bytes: return Value::bytes(QByteArray(reinterpret_cast<const char*>(p), qsizetype(length)));
+    default: return {};
+    }
 }
 
-QStringView PackedValues::text(size_t index) const
+QAnyStringView PackedValues::text(size_t index) const
 {
-    if (index >= size() || slot(index) != Slot::Text)
+    if (index >= size())
         return {};
-    const std::uint64_t p = payload(index);
-    const auto* data = reinterpret_cast<const QChar*>(variable() + (p >> 32));
-    return QStringView(data, qsizetype(p & 0xffffffffu));
+    const Slot s = slot(index);
+    if (s != Slot::Latin1 && s != Slot::Utf16)
+        return {};
+    size_t length = 0;
+    const unsigned char* p = bytes(index, length);
+    if (s == Slot::Latin1)
+        return QLatin1StringView(reinterpret_cast<const char*>(p), qsizetype(length));
+    // The pad byte that put the text on an even offset belongs to it.
+    const size_t pad = length % 2;
+    return QStringView(reinterpret_cast<const char16_t*>(p + pad), qsizetype((length - pad) / 2));
 }
 
 VarArray PackedValues::unpack() const

@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <type_traits>
 #include <stdexcept>
 
 namespace qel {
@@ -860,7 +861,7 @@ int RecordSet::find(const QStringList& fields, const VarArray& values, LocateOpt
         wantedTexts.push_back(asText.back() ? wanted[i].toString() : QString());
     }
     // Whether the text `have` (empty for an Empty value) matches the searched one.
-    auto textMatches = [&](QStringView have, bool haveEmpty, size_t i) {
+    auto textMatches = [&](auto have, bool haveEmpty, size_t i) {
         if (options.partialKey)
             return have.startsWith(wantedTexts[i], cs);
         if (wanted[i].isEmpty())
@@ -876,7 +877,12 @@ int RecordSet::find(const QStringList& fields, const VarArray& values, LocateOpt
             // Stored texts are compared where they lie: a search runs through every row at
             // each keystroke or jump and must not copy them.
             if (&candidate != editing && asText[i] && candidate.values.type(index) == Value::Type::Text) {
-                match = textMatches(candidate.values.text(index), false, i);
+                match = candidate.values.text(index).visit([&](auto have) {
+                    if constexpr (std::is_same_v<decltype(have), QUtf8StringView>)
+                        return textMatches(QString::fromUtf8(have.data(), have.size()), false, i);
+                    else
+                        return textMatches(have, false, i);
+                });
                 continue;
             }
             const Value have = shownValue(candidate, int(index));

@@ -164,62 +164,83 @@ VarArray ColumnSet::decode(const unsigned char* buffer, Transaction& transaction
     return row;
 }
 
+namespace {
+
+// Keeps a message's values as Values.
+class RowSink : public ValueSink {
+public:
+    explicit RowSink(VarArray& row) : m_row(row) {}
+    void utf8Text(const char* data, int size) override { m_row.emplace_back(decodeText(data, size)); }
+    void value(Value value) override { m_row.push_back(std::move(value)); }
+
+private:
+    VarArray& m_row;
+};
+
+} // namespace
+
 void ColumnSet::decodeInto(const unsigned char* buffer, Transaction& transaction, VarArray& row) const
 {
     row.clear();
     row.reserve(columns.size());
+    RowSink sink(row);
+    decodeTo(buffer, transaction, sink);
+}
+
+void ColumnSet::decodeTo(const unsigned char* buffer, Transaction& transaction, ValueSink& sink) const
+{
     for (const Column& c : columns) {
         if (read<short>(buffer + c.nullOffset) != 0) {
-            row.emplace_back();
+            sink.value(Value());
             continue;
         }
         const unsigned char* p = buffer + c.offset;
         switch (c.sqlType) {
         case SQL_TEXT: {
             if (c.charSet == CharsetOctets) {
-                row.push_back(Value::bytes(QByteArray(reinterpret_cast<const char*>(p), int(c.length))));
+                sink.value(Value::bytes(QByteArray(reinterpret_cast<const char*>(p), int(c.length))));
                 break;
             }
             // CHAR columns come padded with blanks up to their byte length.
             int size = int(c.length);
             while (size > 0 && p[size - 1] == ' ')
                 --size;
-            row.emplace_back(decodeText(reinterpret_cast<const char*>(p), size));
+            sink.utf8Text(reinterpret_cast<const char*>(p), size);
             break;
         }
         case SQL_VARYING: {
             const auto size = read<unsigned short>(p);
             const char* data = reinterpret_cast<const char*>(p + sizeof(unsigned short));
             if (c.charSet == CharsetOctets)
-                row.push_back(Value::bytes(QByteArray(data, size)));
+                sink.value(Value::bytes(QByteArray(data, size)));
             else
-                row.emplace_back(decodeText(data, size));
+                sink.utf8Text(data, size);
             break;
         }
-        case SQL_SHORT: row.push_back(scaled(read<ISC_SHORT>(p), c.scale)); break;
-        case SQL_LONG: row.push_back(scaled(read<ISC_LONG>(p), c.scale)); break;
-        case SQL_INT64: row.push_back(scaled(read<ISC_INT64>(p), c.scale)); break;
-        case SQL_FLOAT: row.emplace_back(double(read<float>(p))); break;
+        case SQL_SHORT: sink.value(scaled(read<ISC_SHORT>(p), c.scale)); break;
+        case SQL_LONG: sink.value(scaled(read<ISC_LONG>(p), c.scale)); break;
+        case SQL_INT64: sink.value(scaled(read<ISC_INT64>(p), c.scale)); break;
+        case SQL_FLOAT: sink.value(Value(double(read<float>(p)))); break;
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: row.emplace_back(read<double>(p)); break;
-        case SQL_TYPE_DATE: row.emplace_back(decodeDate(read<ISC_DATE>(p))); break;
-        case SQL_TYPE_TIME: row.emplace_back(decodeTime(read<ISC_TIME>(p))); break;
+        case SQL_D_FLOAT: sink.value(Value(read<double>(p))); break;
+        case SQL_TYPE_DATE: sink.value(Value(decodeDate(read<ISC_DATE>(p)))); break;
+        case SQL_TYPE_TIME: sink.value(Value(decodeTime(read<ISC_TIME>(p)))); break;
         case SQL_TIMESTAMP: {
             const auto ts = read<ISC_TIMESTAMP>(p);
-            row.emplace_back(QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time)));
+            sink.value(Value(QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time))));
             break;
         }
-        case SQL_BOOLEAN: row.emplace_back(read<FB_BOOLEAN>(p) != 0); break;
+        case SQL_BOOLEAN: sink.value(Value(read<FB_BOOLEAN>(p) != 0)); break;
         case SQL_BLOB: {
             const QByteArray data = readBlob(transaction, read<ISC_QUAD>(p));
             if (c.subType == 1)
-                row.emplace_back(QString::fromUtf8(data));
+                sink.utf8Text(data.constData(), int(data.size()));
             else
-                row.push_back(Value::bytes(data));
+                sink.value(Value::bytes(data));
             break;
         }
         default:
-            row.emplace_back();
+            sink.value(Value());
             break;
         }
     }
@@ -246,7 +267,7 @@ ResultSet::~ResultSet()
     }
 }
 
-bool ResultSet::next()
+bool ResultSet::fetch()
 {
     if (!m_cursor)
         return false;
@@ -254,11 +275,28 @@ bool ResultSet::next()
     const int rc = fb::call([&](fb::Status& st) { return m_cursor->fetchNext(&st, buffer); });
     if (rc != Firebird::IStatus::RESULT_OK) {
         close();
+        return false;
+    }
+    return true;
+}
+
+bool ResultSet::next()
+{
+    if (!fetch()) {
         m_row.clear();
         return false;
     }
     // The row's vector is used again: a list of many rows allocates it once.
-    m_columns->decodeInto(buffer, *m_transaction, m_row);
+    m_columns->decodeInto(reinterpret_cast<const unsigned char*>(m_buffer.constData()), *m_transaction, m_row);
+    return true;
+}
+
+bool ResultSet::next(ValueSink& sink)
+{
+    m_row.clear();
+    if (!fetch())
+        return false;
+    m_columns->decodeTo(reinterpret_cast<const unsigned char*>(m_buffer.constData()), *m_transaction, sink);
     return true;
 }
 

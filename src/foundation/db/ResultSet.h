@@ -33,6 +33,16 @@ struct Column {
     int charLength() const;
 };
 
+// Takes one message's values column by column (ColumnSet::decodeTo): texts as the UTF-8 bytes
+// the connection delivers (the blanks that pad a CHAR column removed), every other value
+// decoded. A reader that keeps texts in a form of its own builds no string per cell so.
+class ValueSink {
+public:
+    virtual ~ValueSink() = default;
+    virtual void utf8Text(const char* data, int size) = 0;
+    virtual void value(Value value) = 0;
+};
+
 // The described columns of a message, with its buffer length.
 struct ColumnSet {
     std::vector<Column> columns;
@@ -46,6 +56,8 @@ struct ColumnSet {
     VarArray decode(const unsigned char* buffer, Transaction& transaction) const;
     // The same into `row`, whose storage is used again.
     void decodeInto(const unsigned char* buffer, Transaction& transaction, VarArray& row) const;
+    // The same into a sink, column by column.
+    void decodeTo(const unsigned char* buffer, Transaction& transaction, ValueSink& sink) const;
 };
 
 // The rows of an open cursor, read one at a time with next().
@@ -59,6 +71,9 @@ public:
 
     // Moves to the next row; false (and the cursor closed) after the last one.
     bool next();
+    // Moves to the next row and hands its values to `sink` instead of keeping them (value()
+    // and row() stay empty); false (and the cursor closed) after the last one.
+    bool next(ValueSink& sink);
     void close();
 
     int columnCount() const { return int(m_columns->columns.size()); }
@@ -74,6 +89,9 @@ public:
     VarArray takeRow() { return std::move(m_row); }
 
 private:
+    // Fetches the next message into the buffer; false (and the cursor closed) after the last.
+    bool fetch();
+
     Firebird::IResultSet* m_cursor;
     std::shared_ptr<const ColumnSet> m_columns;
     Transaction* m_transaction;
