@@ -111,6 +111,9 @@ TEST_F(ColumnTitles, EachListWithAFormShowsItsFormsCaptions)
          {{"RENR", "Rechnungsnummer"}, {"OSUMME", "Offener Betrag"}, {"ZA", "Zahlungsart"}, {"MNR", "MNR"}}},
         {"T_VB_REKOPF", "select * from T_VB_REKOPF", {{"ZAHLZIEL", "Zahlungsziel"}, {"ID_RE", "ID_RE (interne ID)"}}},
         {"T_FR_REPORTS", "select * from T_FR_REPORTS", {{"REPNAME", "Reportname"}, {"PROGMODUL", "Modul"}}},
+        {"T_MG_SOLL", "select * from T_MG_SOLL",
+         {{"BMENGE", "Bezugsmenge"}, {"EBETRAG", "Einzelbetrag"}, {"GBETRAG", "Gesamtbetrag"}, {"RENR", "Rechnung"}}},
+        {"T_KA_VB", "select * from T_KA_VB", {{"KONTO", "Buchungskonto"}, {"JAHR", "JAHR"}}},
         {"T_SQL_STATEMENTS", "select * from T_SQL_STATEMENTS", {{"SQLCMD", "SQL-Command"}, {"PVERS", "P-Version"}}},
     };
     for (const Case& c : cases) {

@@ -275,6 +275,27 @@ constexpr Title kSqlStatementTitles[] = {
     {"ID", "ID"},
 };
 
+// The captions of the charge row dialog (member charges, club presets, federation prices).
+constexpr Title kChargeTitles[] = {
+    {"ID_SOLL", "ID-Soll (interne ID)"},
+    {"DATUM", "Datum"},
+    {"JAHR", "JAHR"},
+    {"ID_KA", "ID-KA"},
+    {"TEXT", "Text"},
+    {"ZUSATZ", "Zusatz"},
+    {"RENR", "Rechnung"},
+    {"REPOS", "Rechnungsposition"},
+    {"KONTO", "Buchungskonto"},
+    {"BMENGE", "Bezugsmenge"},
+    {"EBETRAG", "Einzelbetrag"},
+    {"GBETRAG", "Gesamtbetrag"},
+    {"ME", "ME"},
+    {"GRUPPE", "Gruppe"},
+    {"NKST", "NKST"},
+    {"BERECHNUNGSART", "Berechnungsart"},
+    {"DA", "Anhang drucken"},
+};
+
 struct TableTitles {
     const char* table;
     const Title* begin;
@@ -293,6 +314,9 @@ constexpr TableTitles kTables[] = {
     {"T_VE_REKOPF", std::begin(kInvoiceTitles), std::end(kInvoiceTitles)},
     {"T_VB_REKOPF", std::begin(kInvoiceTitles), std::end(kInvoiceTitles)},
     {"T_FR_REPORTS", std::begin(kReportTitles), std::end(kReportTitles)},
+    {"T_MG_SOLL", std::begin(kChargeTitles), std::end(kChargeTitles)},
+    {"T_VE_SOLL", std::begin(kChargeTitles), std::end(kChargeTitles)},
+    {"T_KA_VB", std::begin(kChargeTitles), std::end(kChargeTitles)},
     {"T_SQL_STATEMENTS", std::begin(kSqlStatementTitles), std::end(kSqlStatementTitles)},
 };
 
