@@ -114,6 +114,7 @@ TEST_F(ColumnTitles, EachListWithAFormShowsItsFormsCaptions)
         {"T_MG_SOLL", "select * from T_MG_SOLL",
          {{"BMENGE", "Bezugsmenge"}, {"EBETRAG", "Einzelbetrag"}, {"GBETRAG", "Gesamtbetrag"}, {"RENR", "Rechnung"}}},
         {"T_KA_VB", "select * from T_KA_VB", {{"KONTO", "Buchungskonto"}, {"JAHR", "JAHR"}}},
+        {"T_VE_VORSTAND", "select * from T_VE_VORSTAND", {{"VPOS", "Position"}, {"ZB", "zeichnungsberechtigt"}}},
         {"T_SQL_STATEMENTS", "select * from T_SQL_STATEMENTS", {{"SQLCMD", "SQL-Command"}, {"PVERS", "P-Version"}}},
     };
     for (const Case& c : cases) {

@@ -296,6 +296,17 @@ constexpr Title kChargeTitles[] = {
     {"DA", "Anhang drucken"},
 };
 
+// The captions of the club board member dialog.
+constexpr Title kClubBoardTitles[] = {
+    {"FUNKTION", "Funktion"},
+    {"VPOS", "Position"},
+    {"ZB", "zeichnungsberechtigt"},
+    {"VON", "von"},
+    {"BIS", "bis"},
+    {"AKTIV", "aktiv"},
+    {"R_INFO", "Vorstandsinformationen in Rechnungsfusszeile"},
+};
+
 struct TableTitles {
     const char* table;
     const Title* begin;
@@ -314,6 +325,7 @@ constexpr TableTitles kTables[] = {
     {"T_VE_REKOPF", std::begin(kInvoiceTitles), std::end(kInvoiceTitles)},
     {"T_VB_REKOPF", std::begin(kInvoiceTitles), std::end(kInvoiceTitles)},
     {"T_FR_REPORTS", std::begin(kReportTitles), std::end(kReportTitles)},
+    {"T_VE_VORSTAND", std::begin(kClubBoardTitles), std::end(kClubBoardTitles)},
     {"T_MG_SOLL", std::begin(kChargeTitles), std::end(kChargeTitles)},
     {"T_VE_SOLL", std::begin(kChargeTitles), std::end(kChargeTitles)},
     {"T_KA_VB", std::begin(kChargeTitles), std::end(kChargeTitles)},
