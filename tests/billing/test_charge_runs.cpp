@@ -5,6 +5,7 @@
 
 #include "billing/charges/ChargeEngine.h"
 #include "billing/charges/ChargeContext.h"
+#include "billing/charges/FirebirdChargeDataSource.h"
 
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
@@ -159,6 +160,58 @@ TEST_F(ChargeRuns, RerunAfterPartialInvoicingKeepsInvoicedRows)
     EXPECT_EQ(total(10, 1020, 101), money("35"));  // open: 350 m²
     EXPECT_EQ(total(10, 1000), money("30"));
     EXPECT_EQ(total(10, 5000, 100), money("112.5")); // open: 450 m² × 0.25
+}
+
+// The store updates the open row it read by its key; a row invoiced or deleted since it was
+// read goes by the procedure's rules: the invoiced row keeps its values, the key's next open
+// row takes them, a deleted key gets a new row.
+TEST_F(ChargeRuns, RowsChangedSinceTheyWereReadAreStoredByTheProceduresRules)
+{
+    const int first = data.value(QStringLiteral("I"), QStringLiteral(
+        "select min(ID_SOLL) as I from T_MG_SOLL where ID_MG = 10 and ID_KA = 1000")).toInt();
+    const qint64 second = data.memberCharge(10, Year, 1000, "1", "5");
+    const int work = data.value(QStringLiteral("I"), QStringLiteral(
+        "select ID_SOLL as I from T_MG_SOLL where ID_MG = 10 and ID_KA = 6300")).toInt();
+    const int area = data.value(QStringLiteral("I"), QStringLiteral(
+        "select ID_SOLL as I from T_MG_SOLL where ID_MG = 10 and ID_KA = 1020")).toInt();
+    {
+        db::Transaction t(db());
+        ChargeRunCache cache;
+        FirebirdChargeStore store(t, cache);
+        store.setMemberRows(ReadChargeRows(cache, t, QStringLiteral("where S.ID_MG = ? and S.JAHR = ?"), {10, Year}));
+        // Another transaction invoices the first row of 1000 and deletes the row of 6300.
+        exec("update T_MG_SOLL set RENR = 'R-1' where ID_SOLL = ?", {first});
+        exec("delete from T_MG_SOLL where ID_SOLL = ?", {work});
+
+        ChargeRecord record;
+        record.idMg = 10;
+        record.jahr = Year;
+        record.da = QStringLiteral("N");
+        for (const auto& [ka, quantity, price] : {std::tuple{1000, "1", "31"}, std::tuple{6300, "4", "15"},
+                                                  std::tuple{1020, "2.5", "0.1"}}) {
+            record.ka = ka;
+            record.bm = money(quantity);
+            record.ep = money(price);
+            record.txt = QStringLiteral("Kostenart %1").arg(ka);
+            store.store(record, QStringLiteral("SIG"));
+        }
+        t.commit();
+    }
+    const auto column = [&](const char* name, qint64 idSoll) {
+        return data.value(QString::fromLatin1(name),
+                          QStringLiteral("select %1 from T_MG_SOLL where ID_SOLL = ?").arg(QString::fromLatin1(name)), {idSoll});
+    };
+    EXPECT_EQ(column("GBETRAG", first).toMoney(), money("30"));
+    EXPECT_EQ(column("RENR", first).toString(), QStringLiteral("R-1"));
+    EXPECT_EQ(column("GBETRAG", second).toMoney(), money("31"));
+    EXPECT_EQ(column("SIGNATUR", second).toString(), QStringLiteral("SIG"));
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where ID_MG = 10 and ID_KA = 6300")), 1);
+    EXPECT_EQ(total(10, 6300), money("60"));
+    EXPECT_EQ(data.value(QStringLiteral("K"), QStringLiteral(
+                  "select KONTO as K from T_MG_SOLL where ID_MG = 10 and ID_KA = 6300")).toString(), QString());
+    // The row read and still open is updated by its key: total rounded to cents.
+    EXPECT_EQ(column("GBETRAG", area).toMoney(), money("0.25"));
+    EXPECT_EQ(column("BMENGE", area).toMoney(), money("2.5"));
 }
 
 TEST_F(ChargeRuns, MissingSettingsStopTheRunAndWriteNothing)

@@ -47,6 +47,37 @@ TEST(ProtocolFile, ResetAndAppend)
     EXPECT_FALSE(QFile::exists(dir.filePath("fehlt/protokoll.txt")));
 }
 
+// The writer that keeps the file open writes the same lines; they are in the file after the
+// first line, after flush and after close, and a reset file is written anew.
+TEST(ProtocolFile, TheWriterKeepsTheFileOpenAndWritesTheSameLines)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("protokoll.txt");
+    const QString other = dir.filePath("anders.txt");
+    const QDateTime when(QDate(2024, 7, 26), QTime(10, 15, 30));
+    const QDateTime later = when.addSecs(1);
+    {
+        ProtocolWriter writer;
+        writer.write(file, "Import gestartet", when);
+        EXPECT_EQ(read(file), ProtokollLine("Import gestartet", when) + "\n");
+        writer.write(file, "Mitglied 12: Straße fehlt", when);
+        writer.write(file, "eine Sekunde später", later);
+        writer.flush();
+        EXPECT_EQ(read(file), ProtokollLine("Import gestartet", when) + "\n" + ProtokollLine("Mitglied 12: Straße fehlt", when)
+                                  + "\n" + ProtokollLine("eine Sekunde später", later) + "\n");
+
+        writer.close();
+        ResetProtokoll(file);
+        writer.write(file, "neu", when);
+        writer.write(other, "woanders", when); // another file closes the first
+        EXPECT_EQ(read(file), ProtokollLine("neu", when) + "\n");
+        writer.write(dir.filePath("fehlt/protokoll.txt"), "nichts");
+        EXPECT_FALSE(QFile::exists(dir.filePath("fehlt/protokoll.txt")));
+        writer.write(other, "zuletzt", when);
+    }
+    EXPECT_EQ(read(other), ProtokollLine("woanders", when) + "\n" + ProtokollLine("zuletzt", when) + "\n");
+}
+
 TEST(ProtocolViewer, ClearSaveAndPrint)
 {
     QTemporaryDir dir;

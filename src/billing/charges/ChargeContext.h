@@ -26,6 +26,7 @@ struct ChargeRow {
     QString text;
     QString renr;           // invoice number; set: the row is invoiced
     QString da;             // print the attachment: "J"/"N"
+    QString znummer;        // meter of a consumption row, code of a work-hour row
 
     bool isOpen() const { return renr.trimmed().isEmpty(); }
 };

@@ -150,6 +150,7 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
                                               {idMg, onlyYear})
                              : ReadChargeRows(cache, transaction, QStringLiteral("where S.ID_MG = ?"), {idMg});
                 const std::vector<ChargeRow> rows = chooseRows(all);
+                store.setMemberRows(all);
                 data.setMemberRows(idMg, std::move(all));
                 ChargeEngine engine(data, options);
                 const RowOutcome outcome = engine.computeRows(idVe, rows, store, &transaction);

@@ -42,7 +42,7 @@ std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& tr
         "select S.ID_SOLL, S.ID_MG, S.ID_KA, S.JAHR, coalesce(S.ID_PZ, 0), S.ME, "
         "iif(S.RENR is null or S.RENR = '', S.ANHANG, null), "
         "coalesce(nullif(trim(S.TYP), ''), K.TYP), coalesce(nullif(trim(S.BERECHNUNGSART), ''), K.BERECHNUNGSART), "
-        "S.EBETRAG, S.BMENGE, S.TEXT, S.RENR, S.DA "
+        "S.EBETRAG, S.BMENGE, S.TEXT, S.RENR, S.DA, S.ZNUMMER "
         "from T_MG_SOLL S left join T_KOST_ART K on K.ID_KA = S.ID_KA and K.BEZUG = 'M' ") + where);
     db::ResultSet rs = statement.open(params);
     std::vector<ChargeRow> rows;
@@ -62,6 +62,7 @@ std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& tr
         row.text = rs.value(11).toString();
         row.renr = rs.value(12).toString();
         row.da = rs.value(13).toString();
+        row.znummer = rs.value(14).toString();
         rows.push_back(std::move(row));
     }
     // Sorted here: a sort in the select costs more than the rows it sorts.
@@ -413,21 +414,73 @@ FirebirdChargeStore::FirebirdChargeStore(db::Transaction& transaction, ChargeRun
 
 FirebirdChargeStore::~FirebirdChargeStore() = default;
 
+FirebirdChargeStore::Key FirebirdChargeStore::keyOf(int jahr, int ka, int idPz, const QString& znummer)
+{
+    QString meter;
+    if (ka >= 8000 && ka <= 9999) {
+        // Texts compare without trailing blanks in the database.
+        meter = znummer;
+        while (!meter.isEmpty() && meter.back() == u' ')
+            meter.chop(1);
+    }
+    return {jahr, ka, idPz, meter};
+}
+
+void FirebirdChargeStore::setMemberRows(const std::vector<ChargeRow>& rows)
+{
+    m_openRows.clear();
+    for (const ChargeRow& row : rows) {
+        m_idMg = row.idMg;
+        if (!row.isOpen())
+            continue;
+        const Key key = keyOf(row.jahr, row.idKa, row.idPz, row.znummer);
+        auto [it, added] = m_openRows.emplace(key, row.idSoll);
+        if (!added && row.idSoll < it->second)
+            it->second = row.idSoll;
+    }
+}
+
 void FirebirdChargeStore::store(const ChargeRecord& r, const QString& signature)
 {
-    db::Statement& set = m_cache.prepared(m_t, QStringLiteral(
-        "execute procedure P_SET_MG_SOLL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     bool numeric = false;
     const int garden = r.garten.trimmed().toInt(&numeric);
-    set.execute({r.idMg, r.jahr, QDate::currentDate(), r.ka, numeric ? garden : 0, r.att.left(10), r.bm, r.me.left(10),
-                    r.ep, r.total(), (r.txt + r.htxt).left(80), r.zusatz.left(80),
-                    // no attachment: no blob to create
-                    r.anhang.isEmpty() ? Value() : Value(r.anhang), r.idPz, r.znr.left(25),
-                    r.da.left(1), r.parzellen.left(500), signature.left(40)});
+    const QString meter = r.znr.left(25);
+    const Value attachment = r.anhang.isEmpty() ? Value() : Value(r.anhang); // no attachment: no blob to create
+    const Key key = keyOf(r.jahr, r.ka, r.idPz, meter);
+    auto known = r.idMg == m_idMg ? m_openRows.find(key) : m_openRows.end();
+    if (known != m_openRows.end()) {
+        db::Statement& update = m_cache.prepared(m_t, QStringLiteral(
+            "update T_MG_SOLL set DATUM = ?, GARTEN = ?, ATT = ?, BMENGE = ?, ME = ?, EBETRAG = ?, "
+            "GBETRAG = round(coalesce(cast(? as numeric(18,4)), 0) * coalesce(cast(? as numeric(18,4)), 0), 2), "
+            "TEXT = ?, ZUSATZ = ?, ANHANG = ?, ID_PZ = ?, ZNUMMER = ?, DA = ?, PARZELLEN = ?, SIGNATUR = ? "
+            "where ID_SOLL = ? and (RENR is null or RENR = '')"));
+        update.execute({m_cache.today, numeric ? garden : 0, r.att.left(10), r.bm, r.me.left(10), r.ep, r.bm, r.ep,
+                        (r.txt + r.htxt).left(80), r.zusatz.left(80), attachment, r.idPz, meter, r.da.left(1),
+                        r.parzellen.left(500), signature.left(40), known->second});
+        if (update.rowsAffected() == 1)
+            return;
+        // Invoiced or deleted by another seat since it was read: the procedure decides.
+    }
+    m_cache.prepared(m_t, QStringLiteral(
+        "execute procedure P_SET_MG_SOLL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+        .execute({r.idMg, r.jahr, m_cache.today, r.ka, numeric ? garden : 0, r.att.left(10), r.bm, r.me.left(10),
+                  r.ep, r.total(), (r.txt + r.htxt).left(80), r.zusatz.left(80), attachment, r.idPz, meter,
+                  r.da.left(1), r.parzellen.left(500), signature.left(40)});
+    // Which row of the key is open now is the procedure's business.
+    if (r.idMg == m_idMg)
+        m_openRows.erase(key);
 }
 
 void FirebirdChargeStore::deleteOpenPlotCharges(int idMg, int ka, int idPz)
 {
+    if (idMg == m_idMg) {
+        for (auto it = m_openRows.begin(); it != m_openRows.end();) {
+            if (std::get<1>(it->first) == ka && std::get<2>(it->first) == idPz)
+                it = m_openRows.erase(it);
+            else
+                ++it;
+        }
+    }
     m_cache.prepared(m_t, QStringLiteral(
         "delete from T_MG_SOLL where ID_KA = ? and ID_MG = ? and (RENR is null or RENR = '') and GBETRAG <> 0 and ID_PZ = ?"))
         .execute({ka, idMg, idPz});

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "foundation/db/Statement.h"
 
@@ -28,6 +29,8 @@ struct ChargeRunCache {
     QHash<QPair<int, int>, QHash<int, Money>> openAmounts;          // (club, year) → member
     // Statements prepared once per run and moved to each member's transaction.
     std::map<QString, std::unique_ptr<db::Statement>> statements;
+    // The date the run's rows carry.
+    QDate today = QDate::currentDate();
     db::Statement& prepared(db::Transaction& transaction, const QString& sql);
 };
 
@@ -69,18 +72,34 @@ private:
     std::map<std::pair<int, int>, std::vector<PlotFacts>> m_plots;
 };
 
-// Stores the charges through P_SET_MG_SOLL in the member's transaction.
+// Stores the charges in the member's transaction by the rules of P_SET_MG_SOLL: the open row
+// of the key (member, year, cost type, plot, and for consumption the meter) takes the values;
+// without one the procedure adds the row (or leaves an invoiced key alone).
+//
+// The open row of a key is known from the member's rows read after the member was locked
+// (setMemberRows): it is updated by its key, on condition that it is still open, without the
+// procedure's lookup. A key whose row is unknown, changed by the procedure or deleted in the
+// meantime, and a row another seat invoiced since, go through the procedure.
 class FirebirdChargeStore : public ChargeStore {
 public:
     FirebirdChargeStore(db::Transaction& transaction, ChargeRunCache& cache);
     ~FirebirdChargeStore() override;
 
+    // The member's stored rows (all rows of each year they hold).
+    void setMemberRows(const std::vector<ChargeRow>& rows);
+
     void store(const ChargeRecord& record, const QString& signature) override;
     void deleteOpenPlotCharges(int idMg, int ka, int idPz) override;
 
 private:
+    // Year, cost type, plot, meter (consumption only, trailing blanks off).
+    using Key = std::tuple<int, int, int, QString>;
+    static Key keyOf(int jahr, int ka, int idPz, const QString& znummer);
+
     db::Transaction& m_t;
     ChargeRunCache& m_cache;
+    int m_idMg = 0;
+    std::map<Key, int> m_openRows; // key → first open ID_SOLL
 };
 
 // The member's rows as the computation reads them (T_MG_SOLL with the cost type's kind), read

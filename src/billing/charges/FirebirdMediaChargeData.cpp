@@ -4,6 +4,8 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <algorithm>
+
 namespace qel::charges {
 
 namespace {
@@ -29,12 +31,15 @@ int base(Medium medium) { return medium == Medium::Electricity ? 8000 : 9000; }
 
 bool hasPeriod(const QDate& from, const QDate& to) { return from.isValid() && to.isValid(); }
 
+// The plots in key order. Sorted here: an "order by" on the key makes the server walk the key
+// index of every plot instead of the index of the condition.
 std::vector<MediaPlot> plots(db::Statement& statement, const db::Params& params)
 {
     std::vector<MediaPlot> result;
     db::ResultSet rows = statement.open(params);
     while (rows.next())
         result.push_back({rows.value(0).toInt(), rows.value(1).toString().trimmed(), rows.value(2).toString().trimmed()});
+    std::sort(result.begin(), result.end(), [](const MediaPlot& a, const MediaPlot& b) { return a.idPz < b.idPz; });
     return result;
 }
 
@@ -87,8 +92,7 @@ QString FirebirdMediaChargeData::consumptionUnit(Medium medium)
 
 std::vector<MediaPlot> FirebirdMediaChargeData::memberPlots(Medium medium, int idMg)
 {
-    return plots(statement(QStringLiteral("select P.ID_PZ, P.GARTEN, P.ATT from T_PARZ P where P.%1 = 'J' and P.ID_MG = ? "
-                                          "order by P.ID_PZ")
+    return plots(statement(QStringLiteral("select P.ID_PZ, P.GARTEN, P.ATT from T_PARZ P where P.%1 = 'J' and P.ID_MG = ?")
                                .arg(namesOf(medium).connection)),
                  {idMg});
 }
@@ -96,7 +100,7 @@ std::vector<MediaPlot> FirebirdMediaChargeData::memberPlots(Medium medium, int i
 std::vector<MediaPlot> FirebirdMediaChargeData::vacantPlots(Medium medium, int idVe)
 {
     return plots(statement(QStringLiteral("select P.ID_PZ, P.GARTEN, P.ATT from T_PARZ P where P.%1 = 'J' and P.ID_VE = ? "
-                                          "and (P.ID_MG is null or P.ID_MG = 0) order by P.ID_PZ")
+                                          "and (P.ID_MG is null or P.ID_MG = 0)")
                                .arg(namesOf(medium).connection)),
                  {idVe});
 }

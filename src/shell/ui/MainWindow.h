@@ -3,6 +3,7 @@
 #include "shell/backup/BackupSetup.h"
 #include "shell/mainwindow/ClubSelection.h"
 #include "shell/mainwindow/MainMenu.h"
+#include "shell/mainwindow/ProtocolFile.h"
 #include "shell/mainwindow/StartupSequence.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/WindowRegistry.h"
@@ -258,6 +259,8 @@ private:
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<StartupSequence> m_startup;
     WindowRegistry m_registry;
+    ProtocolWriter m_protocol;
+    bool m_protocolFlushQueued = false;
 
     QMdiArea* m_mdi = nullptr;
     QToolBar* m_generalBar = nullptr;

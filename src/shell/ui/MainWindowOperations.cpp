@@ -46,6 +46,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace qel {
 
@@ -225,16 +226,26 @@ void TfMain::Store_FF_Caption(QLabel& label, const QString& suffix)
 
 void TfMain::WriteProtokoll(const QString& text)
 {
-    qel::WriteProtokoll(m_state.paths.ProtoFileName, text);
+    m_protocol.write(m_state.paths.ProtoFileName, text);
+    // What a run wrote last reaches the file once the program waits for the user again.
+    if (!m_protocolFlushQueued) {
+        m_protocolFlushQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_protocolFlushQueued = false;
+            m_protocol.flush();
+        });
+    }
 }
 
 void TfMain::ResetProtokoll()
 {
+    m_protocol.close();
     qel::ResetProtokoll(m_state.paths.ProtoFileName);
 }
 
 void TfMain::ShowProtokoll()
 {
+    m_protocol.flush();
     TfProtokoll dialog(m_state.paths.ProtoFileName, this);
     dialog.FileName = m_state.paths.ProtoFileName;
     FormScale(dialog);
