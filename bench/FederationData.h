@@ -57,6 +57,8 @@ public:
     }
 
     qel::db::Database& db() { return m_db; }
+    // The database file (detach db() before copying it).
+    const QString& path() const { return m_path; }
     const qel::db::ConnectParams& params() const { return m_params; }
     // The last business year of the data.
     int year() const { return m_year; }

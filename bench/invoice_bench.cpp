@@ -1,33 +1,50 @@
-// Measures the invoice run: members with 15 open charges each are invoiced by the program's
-// invoice writer (one transaction per invoice: number, header, positions, marks, totals) and,
-// as the floor, the same rows are written by one block of PSQL inside the database in a single
-// transaction. Both run on copies of the same generated database (embedded, in a temporary
-// folder). Prints both times and their ratio; the target is a ratio of at most 3.
+// Measures the invoice run on the synthetic federation (FederationData.h): the year's charges
+// of every member are written from the club's member presets (server-side), then every club's
+// members are invoiced by the program's invoice writer, the run the club form starts. Against
+// it, each on its own copy of the same database:
+//   floor    the same headers, positions, charge marks and totals written by set-wise
+//            statements inside the database, in one transaction;
+//   commits  the same rows server-side member by member for the first members, a transaction
+//            each: the time of the commits alone is what committing every invoice on its own
+//            costs, whatever the writer does besides.
+// Prints the times, the ratios to the floor (target: the writer within 3 times), whether the
+// writer wrote the same rows as the floor, and the longest gap between two progress reports of
+// the run (target: at most 0.5 s, so the window stays responsive).
 //
-// Usage: invoice_bench [members]   (default 25000)
+// Usage: invoice_bench [clubs]   (the first `clubs` clubs only; default every club.
+//                                 QEL_BENCH_FEDERATION names a file made by qel_synth_federation
+//                                 to skip the generation)
+
+#include "BenchSupport.h"
+#include "FederationData.h"
 
 #include "billing/InvoiceWriter.h"
 
 #include "foundation/db/Database.h"
+#include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 
 using namespace qel;
 
 namespace {
 
-constexpr int ChargesPerMember = 15;
-constexpr int Year = 2024;
-constexpr int Clubs = 10;
+// The invoices written member by member (a commit each takes long on a loaded machine).
+constexpr int SampleInvoices = 1000;
 
 db::ConnectParams local(const QString& file)
 {
@@ -36,89 +53,172 @@ db::ConnectParams local(const QString& file)
     return params;
 }
 
-void run(db::Database& database, const QString& sql, const db::Params& params = {})
+void execute(db::Transaction& t, const QString& sql, const db::Params& params = {})
 {
-    db::Transaction t(database);
     db::Statement(t, sql).execute(params);
-    t.commit();
 }
 
-// Clubs, members and their charges of the year, written inside the database.
-void generate(db::Database& database, int members)
+qint64 number(db::Database& database, const QString& sql, const db::Params& params = {})
 {
-    run(database, QStringLiteral(
-        "execute block (CLUBS integer = ?) as declare i integer = 1; begin "
-        "while (i <= CLUBS) do begin "
-        "  insert into T_VEREINE (ID_VE, VEREIN, NAME, PREFIX_RE, ORT) values (:i, 'KGV ' || :i, "
-        "    'Kleingärtnerverein ' || :i || ' e.V.', 'K' || :i || '-', 'Leipzig'); "
-        "  i = i + 1; end end"), {Clubs});
-    run(database, QStringLiteral(
-        "execute block (MEMBERS integer = ?, CLUBS integer = ?, JAHR integer = ?, PER integer = ?) as "
-        "declare m integer = 1; declare k integer; declare id integer = 0; begin "
-        "while (m <= MEMBERS) do begin "
-        "  insert into T_MITGL (ID_MG, ID_VE, MNR, NAME, VORNAME, STRASSE, PLZ, ORT, ZAHLART, ZAHLUNGSMODUS, ARCHIVSATZ) "
-        "  values (:m, mod(:m, :CLUBS) + 1, :m, 'Müller', 'Jörg', 'Gartenweg ' || :m, '04109', 'Leipzig', "
-        "          iif(mod(:m, 3) = 0, 'Überweisung', 'Lastschrift'), 'J', 'N'); "
-        "  k = 1; "
-        "  while (k <= PER) do begin "
-        "    id = id + 1; "
-        "    insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, BEZUG, ID_KA, TEXT, KONTO, ME, NKST, BMENGE, EBETRAG, "
-        "                           GBETRAG, DA, STATUS) "
-        "    values (:id, :m, :JAHR, 'M', 1000 + :k * 10, 'Kostenart ' || :k, '40' || :k, 'Stk', 2, "
-        "            :k + 0.5, 1.2345 * :k, round((:k + 0.5) * (1.2345 * :k), 2), 'N', 'A'); "
-        "    k = k + 1; end "
-        "  m = m + 1; end end"),
-        {members, Clubs, Year, ChargesPerMember});
+    db::Transaction t(database, db::Transaction::Mode::ReadOnly);
+    db::Statement select(t, sql);
+    db::ResultSet rows = select.open(params);
+    return rows.next() ? rows.value(0).toInt64() : 0;
 }
 
-// The floor: the same headers, positions, charge marks and totals written by four set-wise
-// statements inside the database, in one transaction. The generated charges of a member have
-// consecutive keys, which gives the positions without sorting.
-void floorRun(db::Database& database)
+QString loadAverage()
 {
-    QElapsedTimer step;
-    step.start();
-    const auto lap = [&](const char* what) {
-        std::printf("  floor step %-10s %8.2f s\n", what, double(step.nsecsElapsed()) / 1e9);
-        step.restart();
-    };
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// The year's charges of the members of the clubs up to `lastClub`, archived members included
+// (the run must skip them): one row per member preset of the member's club, the quantity 1
+// where the preset names none, the total rounded to cents. Presets without a price give
+// charges without an amount, which get no position.
+void writeCharges(db::Database& database, int year, int lastClub)
+{
     db::Transaction t(database);
-    db::Statement(t, QStringLiteral(
-        "insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, ID_ABS, ANREDE, NAME, VORNAME, STRASSE, PLZ, ORT, DATUM, "
-        "                         STATUS, SUMME, OSUMME, ZA, ZM, SEL) "
-        "select M.ID_MG, 'K' || M.ID_VE || '-' || right(cast(? as varchar(4)), 2) || lpad(M.ID_MG, 5, '0') || '01', M.ID_MG, M.ID_VE, "
-        "       M.ANREDE, M.NAME, M.VORNAME, M.STRASSE, M.PLZ, M.ORT, current_date, 'E', 0, 0, "
-        "       upper(left(M.ZAHLART, 1)), M.ZAHLUNGSMODUS, 'N' "
-        "from T_MITGL M where M.ARCHIVSATZ <> 'J'")).execute({Year});
-    lap("headers");
-    db::Statement(t, QStringLiteral(
-        "insert into T_VE_REPOS (ID_RE, POS, ID_SOLL, TEXT, ZUSATZ, ANHANG, DA, KONTO, ME, NKST, BMENGE, EBETRAG, "
-        "                        GBETRAG, BEZAHLT) "
-        "select S.ID_MG, mod(S.ID_SOLL - 1, ?) + 1, S.ID_SOLL, S.TEXT, S.ZUSATZ, "
-        "       S.ANHANG, S.DA, S.KONTO, S.ME, S.NKST, S.BMENGE, S.EBETRAG, round(S.BMENGE * S.EBETRAG, 2), 0 "
-        "from T_MG_SOLL S where S.JAHR = ? and (S.RENR is null or S.RENR = '') and S.GBETRAG <> 0")).execute({ChargesPerMember, Year});
-    lap("positions");
-    db::Statement(t, QStringLiteral(
-        "update T_MG_SOLL S set S.RENR = (select K.RENR from T_VE_REKOPF K where K.ID_RE = S.ID_MG), "
-        "S.REPOS = mod(S.ID_SOLL - 1, ?) + 1 "
-        "where S.JAHR = ? and (S.RENR is null or S.RENR = '') and S.GBETRAG <> 0")).execute({ChargesPerMember, Year});
-    lap("marks");
-    db::Statement(t, QStringLiteral(
-        "merge into T_VE_REKOPF K using (select ID_RE, sum(GBETRAG) as TOTAL from T_VE_REPOS group by ID_RE) X "
-        "on K.ID_RE = X.ID_RE when matched then update set K.SUMME = X.TOTAL, K.OSUMME = X.TOTAL")).execute();
-    lap("totals");
+    execute(t, QStringLiteral(
+        "insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, BEZUG, ID_KA, TEXT, KONTO, ME, GRUPPE, NKST, BMENGE, EBETRAG, "
+        "                       GBETRAG, DATUM, STATUS, DA, TYP, BERECHNUNGSART) "
+        "select next value for G_ID_MG_SOLL, M.ID_MG, P.JAHR, 'M', P.ID_KA, P.TEXT, P.KONTO, P.ME, P.GRUPPE, P.NKST, "
+        "       iif(P.BMENGE = 0, 1, P.BMENGE), P.EBETRAG, "
+        "       round(iif(P.BMENGE = 0, 1, P.BMENGE) * P.EBETRAG, 2), P.DATUM, 'A', coalesce(P.DA, 'N'), P.TYP, "
+        "       P.BERECHNUNGSART "
+        "from T_MITGL M join T_VE_SOLL P on P.ID_VE = M.ID_VE and P.JAHR = ? and P.BEZUG = 'M' "
+        "where M.ID_VE <= ? order by M.ID_MG, P.ID_KA"),
+        {year, lastClub});
     t.commit();
-    lap("commit");
 }
 
-double seconds(const QElapsedTimer& timer)
+// The invoice number the run gives a member's first invoice of the date: the club's prefix,
+// the year's two digits, the member key's last five digits (zeros in front) and 01.
+QString numberExpression()
 {
-    return double(timer.nsecsElapsed()) / 1e9;
+    return QStringLiteral("trim(coalesce(V.PREFIX_RE, '')) || right(cast(extract(year from cast(? as date)) as "
+                          "varchar(4)), 2) || right(lpad(M.ID_MG, 5, '0'), 5) || '01'");
 }
 
-int count(db::Database& database, const QString& table)
+// The members the run invoices: not archived, with an open charge of the year with an amount.
+QString invoicedMembers()
 {
-    return GetIBSQLResult(database, QStringLiteral("N"), QStringLiteral("select count(*) as N from ") + table).toInt();
+    return QStringLiteral("coalesce(M.ARCHIVSATZ, 'N') <> 'J' and M.ID_VE <= ? and exists (select 1 from "
+                          "T_MG_SOLL S where S.ID_MG = M.ID_MG and S.JAHR = ? and (S.RENR is null or S.RENR = '') "
+                          "and S.GBETRAG <> 0)");
+}
+
+// Headers, positions, marks and totals, written by statements inside the database: for every
+// member the run invoices (one call), or for one member at a time. Prepared once.
+class ServerSideInvoices {
+public:
+    ServerSideInvoices(db::Database& database, bool perMember, int year, const QDate& date, int lastClub)
+        : m_prepare(database), m_perMember(perMember), m_year(year), m_date(date), m_lastClub(lastClub)
+    {
+        const QString memberCondition = perMember ? QStringLiteral("M.ID_MG = ?") : QStringLiteral("1 = 1");
+        // The invoices just written: the drafts of the date without totals yet (and the member's).
+        const QString fresh = QStringLiteral("K.DATUM = ? and K.STATUS = 'E' and K.SUMME = 0")
+                              + (perMember ? QStringLiteral(" and K.ID_MG = ?") : QString());
+        m_headers = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
+            "insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, ID_ABS, ANREDE, NAME, VORNAME, STRASSE, PLZ, ORT, DATUM, "
+            "                         STATUS, SUMME, OSUMME, ZA, ZM, SEL) "
+            "select next value for G_ID_RE_VE, ") + numberExpression() + QStringLiteral(", M.ID_MG, M.ID_VE, "
+            "       M.ANREDE, M.NAME, M.VORNAME, M.STRASSE, M.PLZ, M.ORT, ?, 'E', 0, 0, "
+            "       nullif(upper(left(trim(M.ZAHLART), 1)), ''), nullif(trim(M.ZAHLUNGSMODUS), ''), 'N' "
+            "from T_MITGL M left join T_VEREINE V on V.ID_VE = M.ID_VE where ") + memberCondition
+            + QStringLiteral(" and ") + invoicedMembers());
+        m_positions = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
+            "insert into T_VE_REPOS (ID_RE, POS, ID_SOLL, TEXT, ZUSATZ, ANHANG, DA, KONTO, ME, NKST, BMENGE, EBETRAG, "
+            "                        GBETRAG, BEZAHLT) "
+            "select X.ID_RE, X.POS, S.ID_SOLL, S.TEXT, S.ZUSATZ, S.ANHANG, coalesce(S.DA, 'N'), S.KONTO, S.ME, "
+            "       coalesce(S.NKST, 2), S.BMENGE, S.EBETRAG, round(S.BMENGE * S.EBETRAG, 2), 0 "
+            // Numbered on the keys alone: sorting whole rows would spill to disk.
+            "from (select K.ID_RE, C.ID_SOLL, row_number() over (partition by K.ID_RE order by C.JAHR, C.ID_SOLL) as POS "
+            "      from T_VE_REKOPF K join T_MG_SOLL C on C.ID_MG = K.ID_MG "
+            "      where ") + fresh + QStringLiteral(" and C.JAHR = ? and (C.RENR is null or C.RENR = '') and C.GBETRAG <> 0) X "
+            "join T_MG_SOLL S on S.ID_SOLL = X.ID_SOLL"));
+        m_marks = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
+            "merge into T_MG_SOLL S using (select R.ID_SOLL, R.POS, K.RENR from T_VE_REKOPF K "
+            "  join T_VE_REPOS R on R.ID_RE = K.ID_RE where ") + fresh + QStringLiteral(") X "
+            "on S.ID_SOLL = X.ID_SOLL when matched then update set S.RENR = X.RENR, S.REPOS = X.POS"));
+        m_totals = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
+            "merge into T_VE_REKOPF H using (select K.ID_RE, sum(R.GBETRAG) as TOTAL from T_VE_REKOPF K "
+            "  join T_VE_REPOS R on R.ID_RE = K.ID_RE where ") + fresh + QStringLiteral(" group by K.ID_RE) X "
+            "on H.ID_RE = X.ID_RE when matched then update set H.SUMME = X.TOTAL, H.OSUMME = X.TOTAL"));
+        m_prepare.commit();
+    }
+
+    // Writes the invoices (of `member` when per member) in the transaction given.
+    void write(db::Transaction& t, int member = 0)
+    {
+        db::Params fresh{m_date};
+        db::Params headers{m_date, m_date};
+        if (m_perMember) {
+            fresh.emplace_back(member);
+            headers.emplace_back(member);
+        }
+        headers.insert(headers.end(), {m_lastClub, m_year});
+        db::Params positions = fresh;
+        positions.emplace_back(m_year);
+        for (db::Statement* s : {m_headers.get(), m_positions.get(), m_marks.get(), m_totals.get()})
+            s->setTransaction(t);
+        m_headers->execute(headers);
+        m_positions->execute(positions);
+        m_marks->execute(fresh);
+        m_totals->execute(fresh);
+    }
+
+private:
+    db::Transaction m_prepare;
+    bool m_perMember;
+    int m_year;
+    QDate m_date;
+    int m_lastClub;
+    std::unique_ptr<db::Statement> m_headers, m_positions, m_marks, m_totals;
+};
+
+// What an invoice run left: invoices, positions, distinct numbers, the sum of the totals and
+// the charges marked.
+struct Outcome {
+    qint64 invoices = 0, positions = 0, numbers = 0, marked = 0;
+    Money total;
+
+    static Outcome of(db::Database& database)
+    {
+        Outcome o;
+        o.invoices = number(database, QStringLiteral("select count(*) from T_VE_REKOPF"));
+        o.positions = number(database, QStringLiteral("select count(*) from T_VE_REPOS"));
+        o.numbers = number(database, QStringLiteral("select count(distinct ID_ABS || '/' || RENR) from T_VE_REKOPF"));
+        o.marked = number(database, QStringLiteral("select count(*) from T_MG_SOLL where RENR > ''"));
+        db::Transaction t(database, db::Transaction::Mode::ReadOnly);
+        db::Statement sum(t, QStringLiteral("select coalesce(sum(SUMME), 0) from T_VE_REKOPF"));
+        db::ResultSet rows = sum.open();
+        o.total = rows.next() ? rows.value(0).toMoney() : Money();
+        return o;
+    }
+    bool operator==(const Outcome& o) const
+    {
+        return invoices == o.invoices && positions == o.positions && numbers == o.numbers && marked == o.marked
+               && total == o.total;
+    }
+    void print(const char* what) const
+    {
+        std::printf("  %-8s %lld invoices, %lld positions, %lld numbers, %lld charges marked, total %s\n", what,
+                    invoices, positions, numbers, marked, qPrintable(total.toShortString()));
+    }
+};
+
+// A copy of the database file, attached.
+std::unique_ptr<db::Database> copyOf(const QString& source, const QString& target)
+{
+    if (!QFile::copy(source, target))
+        throw std::runtime_error(qPrintable(QStringLiteral("%1 could not be copied").arg(source)));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    auto database = std::make_unique<db::Database>();
+    database->attach(local(target));
+    return database;
 }
 
 } // namespace
@@ -126,72 +226,126 @@ int count(db::Database& database, const QString& table)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int members = argc > 1 ? std::atoi(argv[1]) : 25000;
-
-    QTemporaryDir dir;
-    const QString floorFile = dir.filePath(QStringLiteral("FLOOR.FDB"));
-    const QString writerFile = dir.filePath(QStringLiteral("WRITER.FDB"));
-    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/TEMPLATE.FDB"), floorFile)) {
-        std::fprintf(stderr, "invoice_bench: TEMPLATE.FDB not found beside the program\n");
+    std::printf("load average at the start: %s\n", qPrintable(loadAverage()));
+    std::unique_ptr<bench::FederationDatabase> federation;
+    try {
+        federation = std::make_unique<bench::FederationDatabase>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "invoice_bench: %s\n", e.what());
         return 2;
     }
-    QFile::setPermissions(floorFile, QFile::ReadOwner | QFile::WriteOwner);
-
-    std::printf("generating %d members with %d charges each ...\n", members, ChargesPerMember);
+    db::Database& source = federation->db();
+    const int year = federation->year();
+    const QDate date(year, 3, 15);
+    const int clubs = int(number(source, QStringLiteral("select count(*) from T_VEREINE")));
+    const int lastClub = argc > 1 ? std::atoi(argv[1]) : int(number(source, QStringLiteral("select max(ID_VE) from T_VEREINE")));
+    if (number(source, QStringLiteral("select count(*) from T_VE_REKOPF")) != 0) {
+        std::fprintf(stderr, "invoice_bench: the federation holds invoices already\n");
+        return 2;
+    }
+    const double chargesMs = bench::timeMs([&] { writeCharges(source, year, lastClub); });
+    std::printf("year %d, %d clubs (up to ID_VE %d): %lld members (%lld archived), %lld charges written in %.1f s\n",
+                year, clubs, lastClub,
+                number(source, QStringLiteral("select count(*) from T_MITGL where ID_VE <= ?"), {lastClub}),
+                number(source, QStringLiteral("select count(*) from T_MITGL where ID_VE <= ? and ARCHIVSATZ = 'J'"),
+                       {lastClub}),
+                number(source, QStringLiteral("select count(*) from T_MG_SOLL")), chargesMs / 1000);
     std::fflush(stdout);
-    {
-        db::Database database;
-        database.attach(local(floorFile));
-        generate(database, members);
-    }
-    QFile::copy(floorFile, writerFile);
-    QFile::setPermissions(writerFile, QFile::ReadOwner | QFile::WriteOwner);
+    source.detach();
 
-    double floorSeconds = 0;
-    {
-        db::Database database;
-        database.attach(local(floorFile));
-        QElapsedTimer timer;
-        timer.start();
-        floorRun(database);
-        floorSeconds = seconds(timer);
-        std::printf("floor (PSQL, one transaction):      %8.2f s   %d invoices, %d positions\n", floorSeconds,
-                    count(database, QStringLiteral("T_VE_REKOPF")), count(database, QStringLiteral("T_VE_REPOS")));
-        std::fflush(stdout);
-    }
-
-    double writerSeconds = 0;
+    QTemporaryDir dir;
+    double floorMs = 0, perMemberMs = 0, commitsMs = 0, writerMs = 0;
+    int sampled = 0;
+    Outcome floor, writer;
+    qint64 longestGapMs = 0, longestAfterRecipientMs = 0, longestAtStartMs = 0;
     int failures = 0;
-    {
-        db::Database database;
-        database.attach(local(writerFile));
-        InvoiceWriter writer(database);
-        QElapsedTimer timer;
-        timer.start();
-        // The window follows the run through its progress reports: the longest gap between two
-        // is how long it could not repaint (target: at most 0.5 s).
-        QElapsedTimer sinceReport;
-        sinceReport.start();
-        qint64 longestGapMs = 0;
-        const InvoiceProgress progress = [&](int, int) {
-            longestGapMs = std::max(longestGapMs, sinceReport.restart());
-            return true;
-        };
-        for (int club = 1; club <= Clubs; ++club) {
-            const InvoiceRunResult result =
-                writer.invoiceMembers(club, Year, ChargeScope::Year, QDate::currentDate(), progress);
-            failures += int(result.failures().size());
+    try {
+        {
+            auto database = copyOf(federation->path(), dir.filePath(QStringLiteral("FLOOR.FDB")));
+            ServerSideInvoices invoices(*database, false, year, date, lastClub);
+            floorMs = bench::timeMs([&] {
+                db::Transaction t(*database);
+                invoices.write(t);
+                t.commit();
+            });
+            floor = Outcome::of(*database);
+            floor.print("floor");
         }
-        writerSeconds = seconds(timer);
-        std::printf("longest gap between progress reports: %6.3f s   (target <= 0.50) %s\n", double(longestGapMs) / 1000,
-                    longestGapMs <= 500 ? "ok" : "TOO LONG");
-        std::printf("invoice writer (one transaction each): %6.2f s   %d invoices, %d positions, %d failed\n",
-                    writerSeconds, count(database, QStringLiteral("T_VE_REKOPF")),
-                    count(database, QStringLiteral("T_VE_REPOS")), failures);
+        // Member by member with a commit each, on the first members only (a commit each takes
+        // long): the time of the commits alone is what committing every invoice costs.
+        {
+            auto database = copyOf(federation->path(), dir.filePath(QStringLiteral("COMMITS.FDB")));
+            QList<int> members;
+            {
+                db::Transaction t(*database, db::Transaction::Mode::ReadOnly);
+                db::Statement select(t, QStringLiteral("select first ") + QString::number(SampleInvoices)
+                                            + QStringLiteral(" M.ID_MG from T_MITGL M where ") + invoicedMembers()
+                                            + QStringLiteral(" order by M.ID_MG"));
+                db::ResultSet rows = select.open({lastClub, year});
+                while (rows.next())
+                    members << rows.value(0).toInt();
+            }
+            sampled = int(members.size());
+            ServerSideInvoices invoices(*database, true, year, date, lastClub);
+            perMemberMs = bench::timeMs([&] {
+                for (int member : members) {
+                    db::Transaction t(*database);
+                    invoices.write(t, member);
+                    commitsMs += bench::timeMs([&] { t.commit(); });
+                }
+            });
+        }
+        {
+            auto database = copyOf(federation->path(), dir.filePath(QStringLiteral("WRITER.FDB")));
+            QList<int> clubKeys;
+            {
+                db::Transaction t(*database, db::Transaction::Mode::ReadOnly);
+                db::Statement select(t, QStringLiteral("select ID_VE from T_VEREINE where ID_VE <= ? order by ID_VE"));
+                db::ResultSet rows = select.open({lastClub});
+                while (rows.next())
+                    clubKeys << rows.value(0).toInt();
+            }
+            // The window follows the run through its progress reports: the longest gap between
+            // two (and from the start to the first) is how long it could not repaint.
+            QElapsedTimer sinceReport;
+            const InvoiceProgress progress = [&](int done, int) {
+                const qint64 gap = sinceReport.restart();
+                longestGapMs = std::max(longestGapMs, gap);
+                qint64& kind = done == 0 ? longestAtStartMs : longestAfterRecipientMs;
+                kind = std::max(kind, gap);
+                return true;
+            };
+            InvoiceWriter run(*database);
+            writerMs = bench::timeMs([&] {
+                sinceReport.start();
+                for (int club : clubKeys) {
+                    const InvoiceRunResult result = run.invoiceMembers(club, year, ChargeScope::Year, date, progress);
+                    failures += int(result.failures().size());
+                }
+                longestGapMs = std::max(longestGapMs, sinceReport.elapsed());
+            });
+            writer = Outcome::of(*database);
+            writer.print("writer");
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "invoice_bench: %s\n", e.what());
+        return 2;
     }
 
-    const double ratio = floorSeconds > 0 ? writerSeconds / floorSeconds : 0;
-    const bool ok = ratio <= 3.0 && failures == 0;
-    std::printf("ratio writer / floor:                 %6.2f   (target <= 3.00) %s\n", ratio, ok ? "ok" : "TOO SLOW");
+    std::printf("writer wrote the same rows as the floor: %s; %d recipients failed\n", writer == floor ? "yes" : "NO",
+                failures);
+    bench::report("invoice run, every club's members", writerMs, floorMs, 3.0, 0);
+    // The sample's times scaled to every invoice of the floor.
+    const double scale = sampled > 0 ? double(floor.invoices) / sampled : 0;
+    std::printf("member by member, server-side, a commit each (first %d invoices, scaled to %lld):\n", sampled,
+                floor.invoices);
+    bench::report("  the whole", perMemberMs * scale, floorMs, 0, 0);
+    bench::report("  the commits alone", commitsMs * scale, floorMs, 0, 0);
+    std::printf("%-50s %9lld ms  (after a recipient: %lld ms; at a club's start: %lld ms)\n",
+                "longest gap between progress reports", longestGapMs, longestAfterRecipientMs, longestAtStartMs);
+    std::printf("%-50s %9lld ms  (target <= 500) %s\n", "longest gap between progress reports", longestGapMs,
+                longestGapMs <= 500 ? "ok" : "MISSED");
+    std::printf("load average at the end: %s\n", qPrintable(loadAverage()));
+    const bool ok = bench::g_failed == 0 && longestGapMs <= 500 && failures == 0 && writer == floor;
     return ok ? 0 : 1;
 }

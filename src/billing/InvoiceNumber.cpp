@@ -67,6 +67,18 @@ QString InvoiceNumberText(const QString& stem, int counter)
     return stem + QString::number(counter).rightJustified(2, QLatin1Char('0'));
 }
 
+InvoiceNumberStem MakeInvoiceNumberStem(const InvoiceNumbering& numbering, int recipient, const Value& sender,
+                                        const Value& officialNumber, const Value& prefix, const QDate& date)
+{
+    InvoiceNumberStem stem;
+    // The sender of a member's invoice is the member's club; the federation's is always 1.
+    if (!sender.isEmpty() && sender.toInt() > 0)
+        stem.sender = sender.toInt();
+    const QString number = numbering.officialNumber ? officialNumber.toString() : QString::number(recipient);
+    stem.text = InvoiceNumberStemText(prefix.toString(), date, number);
+    return stem;
+}
+
 InvoiceNumberReader::InvoiceNumberReader(db::Transaction& transaction, InvoiceLevel level,
                                          InvoiceNumbering numbering)
     : m_level(level), m_numbering(numbering)
@@ -95,14 +107,7 @@ InvoiceNumberStem InvoiceNumberReader::stem(db::Transaction& transaction, int re
         throw Error(m_level == InvoiceLevel::Member
                         ? QStringLiteral("Das Mitglied mit der ID_MG %1 gibt es nicht.").arg(recipient)
                         : QStringLiteral("Den Verein mit der ID_VE %1 gibt es nicht.").arg(recipient));
-    InvoiceNumberStem stem;
-    // The sender of a member's invoice is the member's club; the federation's is always 1.
-    const Value sender = rows.value(0);
-    if (!sender.isEmpty() && sender.toInt() > 0)
-        stem.sender = sender.toInt();
-    const QString number = m_numbering.officialNumber ? rows.value(1).toString() : QString::number(recipient);
-    stem.text = InvoiceNumberStemText(rows.value(2).toString(), date, number);
-    return stem;
+    return MakeInvoiceNumberStem(m_numbering, recipient, rows.value(0), rows.value(1), rows.value(2), date);
 }
 
 QStringList InvoiceNumberReader::numbers(db::Transaction& transaction, const InvoiceNumberStem& stem)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billing/InvoiceLevel.h"
+#include "foundation/core/Value.h"
 
 #include <QDate>
 #include <QString>
@@ -49,6 +50,11 @@ struct InvoiceNumbering {
 
 // The numbering the settings ask for (section QEL, RENR_MIT_MANDNR; off when not registered).
 InvoiceNumbering InvoiceNumberingFromSettings(const TStorage& settings);
+
+// The stem from what the recipient's row holds: the sender (the member's club; 1 for the
+// federation), the recipient's official number (MNR, VNR) and the sender's prefix.
+InvoiceNumberStem MakeInvoiceNumberStem(const InvoiceNumbering& numbering, int recipient, const Value& sender,
+                                        const Value& officialNumber, const Value& prefix, const QDate& date);
 
 // Reads what the numbers of a level are made of, with its statements prepared once for many
 // invoices; each call runs in the transaction given.

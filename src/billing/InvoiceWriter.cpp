@@ -9,6 +9,7 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
 
@@ -24,12 +25,18 @@ namespace qel {
 
 namespace {
 
-// How often a number or a position that another seat took at the same moment is tried again.
+// How often a number that another seat took at the same moment is followed by the next one.
 constexpr int MaxNumberAttempts = 100;
-constexpr int MaxPositionAttempts = 20;
-constexpr unsigned long PositionRetryPauseMs = 50;
-// How often one invoice is planned and written anew after another seat took one of its charges.
-constexpr int MaxInvoiceAttempts = 3;
+// How often one invoice is planned anew after another seat billed one of its charges meanwhile.
+constexpr int MaxReplans = 3;
+// How often an invoice that met a row another seat holds is tried again, and the pause between.
+constexpr int MaxConflictAttempts = 40;
+constexpr unsigned long ConflictPauseMs = 50;
+// A run commits what it has written at least this often (milliseconds), so that a window
+// following its progress sees complete invoices and another seat waits no longer than this.
+constexpr qint64 SliceMs = 200;
+// While a run reads, its progress is reported at least this often (milliseconds).
+constexpr qint64 TickMs = 200;
 
 // Another seat holds or took the same key (an invoice number, a position) at this moment.
 bool isTakenMeanwhile(const DbError& e)
@@ -38,7 +45,7 @@ bool isTakenMeanwhile(const DbError& e)
            || e.hasCode(isc_update_conflict) || e.hasCode(isc_deadlock);
 }
 
-// An invoice that cannot be finished: its transaction is rolled back and the result says why.
+// An invoice that cannot be finished: it is rolled back and the result says why.
 struct InvoiceStop {
     InvoiceFailure failure;
     QString message;
@@ -55,25 +62,31 @@ QString positionFailureMessage(qint64 idSoll)
     return QStringLiteral("Position %1 konnte nicht angelegt werden").arg(idSoll);
 }
 
-// The statements of a run, prepared once on the connection and moved to each invoice's
-// transaction in turn.
+InvoiceResult failedResult(int recipient, InvoiceFailure failure, const QString& message)
+{
+    InvoiceResult result;
+    result.outcome = InvoiceResult::Outcome::Failed;
+    result.recipient = recipient;
+    result.failure = failure;
+    result.message = message;
+    return result;
+}
+
+// The statements of a run, prepared once on the connection and moved to each transaction in
+// turn.
 class Session {
 public:
     Session(db::Database& database, InvoiceLevel level, InvoiceNumbering numbering)
         : m_level(level), m_tables(invoiceTables(level)), m_prepare(database, db::Transaction::Mode::ReadOnly)
     {
-        const bool member = level == InvoiceLevel::Member;
-        const QString chargeColumns = member
-            ? QStringLiteral("S.ID_SOLL, S.ID_KA, S.BMENGE, S.EBETRAG, S.GBETRAG, S.RENR, S.ZNUMMER")
-            : QStringLiteral("S.ID_SOLL, S.ID_KA, S.BMENGE, S.EBETRAG, S.GBETRAG, S.RENR, "
-                             "cast(null as varchar(25)) as ZNUMMER");
-        const QString chargeFrom = member ? QStringLiteral(" from T_MG_SOLL S where S.ID_MG = ?")
-                                          : QStringLiteral(" from T_VE_SOLL S where S.ID_VE = ? and S.BEZUG = 'V'");
-        const QString open = QStringLiteral(" and (S.RENR is null or S.RENR = '') order by S.JAHR, S.ID_SOLL");
-        m_chargesOfYear = prepare(QStringLiteral("select ") + chargeColumns + chargeFrom + QStringLiteral(" and S.JAHR = ?") + open);
-        m_chargesUpToYear = prepare(QStringLiteral("select ") + chargeColumns + chargeFrom + QStringLiteral(" and S.JAHR <= ?") + open);
-        m_charge = prepare(QStringLiteral("select ") + chargeColumns + QStringLiteral(" from ") + m_tables.charges
-                           + QStringLiteral(" S where S.ID_SOLL = ?"));
+        const QString select = QStringLiteral("select ") + InvoiceChargeColumns(level) + QStringLiteral(" from ")
+                               + m_tables.charges + QStringLiteral(" S where ");
+        const QString ofRecipient = level == InvoiceLevel::Member ? QStringLiteral("S.ID_MG = ? and ")
+                                                                  : QStringLiteral("S.ID_VE = ? and S.BEZUG = 'V' and ");
+        const QString order = QStringLiteral(" order by S.JAHR, S.ID_SOLL");
+        m_chargesOfYear = prepare(select + ofRecipient + OpenChargeCondition(ChargeScope::Year) + order);
+        m_chargesUpToYear = prepare(select + ofRecipient + OpenChargeCondition(ChargeScope::UpToYear) + order);
+        m_charge = prepare(select + QStringLiteral("S.ID_SOLL = ?"));
         m_invoice = prepare(QStringLiteral("select RENR, ") + m_tables.recipientColumn + QStringLiteral(" from ")
                             + m_tables.header + QStringLiteral(" where ID_RE = ?"));
         m_header = prepare(QStringLiteral("select IDR from ") + m_tables.newHeader + QStringLiteral("(?, ?, ?)"));
@@ -81,6 +94,9 @@ public:
                          + QStringLiteral(" set RENR = ? where ID_SOLL = ? and (RENR is null or RENR = '')"));
         m_position = prepare(QStringLiteral("select RPOS from ") + m_tables.newPosition + QStringLiteral("(?, ?)"));
         m_totals = prepare(QStringLiteral("execute procedure ") + m_tables.totals + QStringLiteral("(?)"));
+        // One savepoint name for every invoice: setting it again releases the one before.
+        m_savepoint = prepare(QStringLiteral("savepoint INVOICE"));
+        m_undo = prepare(QStringLiteral("rollback to savepoint INVOICE"));
         m_numbers = std::make_unique<InvoiceNumberReader>(m_prepare, level, numbering);
         m_prepare.commit();
     }
@@ -101,6 +117,18 @@ public:
         return charges;
     }
 
+    // What an invoice writes from here on can be undone alone.
+    void beginInvoice(db::Transaction& t)
+    {
+        m_savepoint->setTransaction(t);
+        m_savepoint->execute();
+    }
+    void undoInvoice(db::Transaction& t)
+    {
+        m_undo->setTransaction(t);
+        m_undo->execute();
+    }
+
     // The number and the recipient of an existing invoice.
     std::optional<std::pair<QString, int>> invoice(db::Transaction& t, int idRe)
     {
@@ -112,12 +140,13 @@ public:
     }
 
     // Draws the recipient's next number and writes the header with it; a number that another
-    // seat took meanwhile is followed by the next one.
-    std::pair<int, QString> writeHeader(db::Transaction& t, int recipient, const QDate& date)
+    // seat took meanwhile is followed by the next one. The stem is read unless given.
+    std::pair<int, QString> writeHeader(db::Transaction& t, int recipient, const QDate& date,
+                                        const std::optional<InvoiceNumberStem>& known)
     {
         InvoiceNumberStem stem;
         try {
-            stem = m_numbers->stem(t, recipient, date);
+            stem = known ? *known : m_numbers->stem(t, recipient, date);
         } catch (const DbError&) {
             throw;
         } catch (const Error& e) {
@@ -167,25 +196,21 @@ public:
     void writePosition(db::Transaction& t, int idRe, qint64 idSoll, bool reportStatement)
     {
         m_position->setTransaction(t);
-        for (int attempt = 1;; ++attempt) {
-            try {
-                db::ResultSet rows = m_position->open({idRe, idSoll});
-                const int position = rows.next() ? rows.value(0).toInt() : -1;
-                rows.close();
-                if (position <= 0)
-                    throw InvoiceStop{InvoiceFailure::Position, positionFailureMessage(idSoll)};
-                return;
-            } catch (const DbError& e) {
-                if (isTakenMeanwhile(e) && attempt < MaxPositionAttempts) {
-                    QThread::msleep(PositionRetryPauseMs);
-                    continue;
-                }
-                if (!reportStatement)
-                    throw;
-                throw InvoiceStop{InvoiceFailure::Database,
-                                  QStringLiteral("Fehler bei:\nselect RPOS from %1(%2,%3)\n\n%4")
-                                      .arg(m_tables.newPosition).arg(idRe).arg(idSoll).arg(userMessage(e))};
-            }
+        try {
+            db::ResultSet rows = m_position->open({idRe, idSoll});
+            const int position = rows.next() ? rows.value(0).toInt() : -1;
+            rows.close();
+            if (position <= 0)
+                throw InvoiceStop{InvoiceFailure::Position, positionFailureMessage(idSoll)};
+        } catch (const DbError& e) {
+            // A charge another seat holds is tried again by the caller.
+            if (isTakenMeanwhile(e) || !reportStatement)
+                throw;
+            throw InvoiceStop{InvoiceFailure::Database, QStringLiteral("Fehler bei:\nselect RPOS from %1(%2,%3)\n\n%4")
+                                                            .arg(m_tables.newPosition)
+                                                            .arg(idRe)
+                                                            .arg(idSoll)
+                                                            .arg(userMessage(e))};
         }
     }
 
@@ -207,17 +232,8 @@ private:
         QList<InvoiceCharge> charges;
         statement.setTransaction(t);
         db::ResultSet rows = statement.open(params);
-        while (rows.next()) {
-            InvoiceCharge c;
-            c.idSoll = rows.value(0).toInt64();
-            c.idKa = rows.value(1).toInt();
-            c.quantity = rows.value(2).toMoney();
-            c.price = rows.value(3).toMoney();
-            c.total = rows.value(4).toMoney();
-            c.renr = rows.value(5).toString();
-            c.znummer = rows.value(6).toString();
-            charges << c;
-        }
+        while (rows.next())
+            charges << ReadInvoiceCharge(rows, 0);
         return charges;
     }
 
@@ -225,7 +241,7 @@ private:
     const InvoiceTables& m_tables;
     db::Transaction m_prepare;
     std::unique_ptr<db::Statement> m_chargesOfYear, m_chargesUpToYear, m_charge, m_invoice, m_header, m_mark,
-        m_position, m_totals;
+        m_position, m_totals, m_savepoint, m_undo;
     std::unique_ptr<InvoiceNumberReader> m_numbers;
 };
 
@@ -234,85 +250,153 @@ struct InvoiceTarget {
     int recipient = 0;
     QDate date;              // new invoice
     std::optional<int> idRe; // existing invoice
+    std::optional<InvoiceNumberStem> stem; // known already (a run read it); else read with the header
     bool emptyOnPurpose = false;
     bool reportPositionStatement = false; // the run over all open charges names the failing call
 };
 
-// Writes one invoice in its own transaction from the charges `read` returns in it.
-InvoiceResult writeOne(db::Database& database, Session& session, const InvoiceTarget& target,
-                       const std::function<QList<InvoiceCharge>(db::Transaction&)>& read)
-{
+// How one attempt at an invoice ended. When it can be tried again, `result` holds the failure
+// to report once the attempts are used up.
+struct Attempt {
+    enum class Retry {
+        None,
+        Replan,   // a charge was billed meanwhile: read the charges again and plan anew
+        Conflict, // another seat holds a row: let go of every row held, wait, try again
+    };
     InvoiceResult result;
+    Retry retry = Retry::None;
+};
+
+// Writes one invoice from `charges` in the transaction given, behind a savepoint: on a
+// failure everything of this invoice is undone and the transaction goes on.
+Attempt writeInvoice(Session& session, db::Transaction& t, const InvoiceTarget& target,
+                     const QList<InvoiceCharge>& charges)
+{
+    Attempt attempt;
+    InvoiceResult& result = attempt.result;
     result.recipient = target.recipient;
-    // A charge another seat billed while this invoice was written refuses its position or its
-    // mark: the invoice is rolled back and planned anew from the charges as they are now.
-    for (int attempt = 1;; ++attempt) {
-        const bool lastAttempt = attempt >= MaxInvoiceAttempts;
-        try {
-            result = InvoiceResult{};
-            result.recipient = target.recipient;
-            UnitOfWork::run(database, [&](db::Transaction& t) {
-                const InvoicePlan plan = PlanInvoice(session.level(), read(t));
-                result.alreadyInvoiced = plan.alreadyInvoiced;
+    session.beginInvoice(t);
+    try {
+        const InvoicePlan plan = PlanInvoice(session.level(), charges);
+        result.alreadyInvoiced = plan.alreadyInvoiced;
 
-                QString number;
-                int idRe = 0;
-                if (target.idRe) {
-                    const auto invoice = session.invoice(t, *target.idRe);
-                    if (!invoice || invoice->first.trimmed().isEmpty())
-                        throw InvoiceStop{InvoiceFailure::Header, QStringLiteral("Die Rechnung gibt es nicht mehr.")};
-                    idRe = *target.idRe;
-                    number = invoice->first;
-                    result.recipient = invoice->second;
-                } else if (plan.needsInvoice() || target.emptyOnPurpose) {
-                    std::tie(idRe, number) = session.writeHeader(t, target.recipient, target.date);
-                }
-
-                // Carried-over work hours are marked also when nothing else is billed.
-                session.mark(t, plan.carryOvers, carryOverMark());
-                result.carriedOver = int(plan.carryOvers.size());
-                if (idRe == 0) {
-                    result.outcome = InvoiceResult::Outcome::NothingToInvoice;
-                    return;
-                }
-
-                session.mark(t, plan.workHourMarks, number);
-                for (qint64 idSoll : plan.positions)
-                    session.writePosition(t, idRe, idSoll, target.reportPositionStatement);
-                result.total = session.totals(t, idRe);
-                result.outcome = InvoiceResult::Outcome::Written;
-                result.idRe = idRe;
-                result.renr = number;
-                result.positions = int(plan.positions.size());
-            });
-        } catch (const InvoiceStop& stop) {
-            if (stop.failure == InvoiceFailure::Position && !target.idRe && !lastAttempt)
-                continue;
-            result = InvoiceResult{.outcome = InvoiceResult::Outcome::Failed, .recipient = result.recipient,
-                                   .failure = stop.failure, .message = stop.message};
-        } catch (const DbError& e) {
-            if (isTakenMeanwhile(e) && !lastAttempt)
-                continue;
-            result = InvoiceResult{.outcome = InvoiceResult::Outcome::Failed, .recipient = result.recipient,
-                                   .failure = InvoiceFailure::Database, .message = userMessage(e)};
-        } catch (const std::exception& e) {
-            result = InvoiceResult{.outcome = InvoiceResult::Outcome::Failed, .recipient = result.recipient,
-                                   .failure = InvoiceFailure::Database, .message = userMessage(e)};
+        QString number;
+        int idRe = 0;
+        if (target.idRe) {
+            const auto invoice = session.invoice(t, *target.idRe);
+            if (!invoice || invoice->first.trimmed().isEmpty())
+                throw InvoiceStop{InvoiceFailure::Header, QStringLiteral("Die Rechnung gibt es nicht mehr.")};
+            idRe = *target.idRe;
+            number = invoice->first;
+            result.recipient = invoice->second;
+        } else if (plan.needsInvoice() || target.emptyOnPurpose) {
+            std::tie(idRe, number) = session.writeHeader(t, target.recipient, target.date, target.stem);
         }
-        return result;
+
+        // Carried-over work hours are marked also when nothing else is billed.
+        session.mark(t, plan.carryOvers, carryOverMark());
+        result.carriedOver = int(plan.carryOvers.size());
+        if (idRe == 0) {
+            result.outcome = InvoiceResult::Outcome::NothingToInvoice;
+            return attempt;
+        }
+
+        session.mark(t, plan.workHourMarks, number);
+        for (qint64 idSoll : plan.positions)
+            session.writePosition(t, idRe, idSoll, target.reportPositionStatement);
+        result.total = session.totals(t, idRe);
+        result.outcome = InvoiceResult::Outcome::Written;
+        result.idRe = idRe;
+        result.renr = number;
+        result.positions = int(plan.positions.size());
+        return attempt;
+    } catch (const InvoiceStop& stop) {
+        session.undoInvoice(t);
+        attempt.result = failedResult(result.recipient, stop.failure, stop.message);
+        if (stop.failure == InvoiceFailure::Position && !target.idRe)
+            attempt.retry = Attempt::Retry::Replan;
+    } catch (const DbError& e) {
+        session.undoInvoice(t);
+        attempt.result = failedResult(result.recipient, InvoiceFailure::Database, userMessage(e));
+        if (isTakenMeanwhile(e))
+            attempt.retry = Attempt::Retry::Conflict;
+    } catch (const Error& e) {
+        session.undoInvoice(t);
+        attempt.result = failedResult(result.recipient, InvoiceFailure::Database, userMessage(e));
+    }
+    return attempt;
+}
+
+// Counts the attempts at one invoice and says whether another is allowed.
+class Attempts {
+public:
+    bool again(Attempt::Retry retry)
+    {
+        switch (retry) {
+        case Attempt::Retry::None:
+            return false;
+        case Attempt::Retry::Replan:
+            return ++m_replans < MaxReplans;
+        case Attempt::Retry::Conflict:
+            return ++m_conflicts < MaxConflictAttempts;
+        }
+        return false;
+    }
+
+private:
+    int m_replans = 0;
+    int m_conflicts = 0;
+};
+
+// A single invoice in a transaction of its own, from the charges `read` returns in it.
+InvoiceResult writeSingle(db::Database& database, Session& session, const InvoiceTarget& target,
+                          const std::function<QList<InvoiceCharge>(db::Transaction&)>& read)
+{
+    Attempts attempts;
+    for (;;) {
+        Attempt attempt;
+        try {
+            UnitOfWork::run(database, [&](db::Transaction& t) { attempt = writeInvoice(session, t, target, read(t)); });
+        } catch (const std::exception& e) {
+            // The transaction could not be begun or committed: nothing of the invoice stays.
+            attempt = Attempt{failedResult(target.recipient, InvoiceFailure::Database, userMessage(e))};
+            if (const auto* db = dynamic_cast<const DbError*>(&e); db && isTakenMeanwhile(*db))
+                attempt.retry = Attempt::Retry::Conflict;
+        }
+        if (!attempts.again(attempt.retry))
+            return attempt.result;
+        if (attempt.retry == Attempt::Retry::Conflict)
+            QThread::msleep(ConflictPauseMs);
     }
 }
 
-QList<int> readRecipients(db::Database& database, const QString& sql, const db::Params& params)
-{
-    QList<int> keys;
-    db::Transaction t(database, db::Transaction::Mode::ReadOnly);
-    db::Statement statement(t, sql);
-    db::ResultSet rows = statement.open(params);
-    while (rows.next())
-        keys << rows.value(0).toInt();
-    return keys;
-}
+// Reports a run's progress: after each recipient, and while the run reads at least every
+// TickMs. Remembers a cancel.
+class ProgressReports {
+public:
+    explicit ProgressReports(const InvoiceProgress& progress) : m_progress(progress) { m_sinceReport.start(); }
+
+    bool report(int done, int total)
+    {
+        m_sinceReport.restart();
+        if (m_progress && !m_progress(done, total))
+            m_cancelled = true;
+        return !m_cancelled;
+    }
+    // Called often while reading: reports that nothing is done yet when it is time.
+    bool tick(int total)
+    {
+        if (m_sinceReport.elapsed() < TickMs)
+            return !m_cancelled;
+        return report(0, total);
+    }
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    const InvoiceProgress& m_progress;
+    QElapsedTimer m_sinceReport;
+    bool m_cancelled = false;
+};
 
 } // namespace
 
@@ -385,48 +469,100 @@ InvoiceWriter::InvoiceWriter(db::Database& database, InvoiceNumbering numbering)
 InvoiceRunResult InvoiceWriter::invoiceMembers(int idVe, int year, ChargeScope scope, const QDate& date,
                                                const InvoiceProgress& progress)
 {
-    const QList<int> members = readRecipients(
-        m_db,
-        QStringLiteral("select ID_MG from T_MITGL where ID_VE = ? and coalesce(ARCHIVSATZ, 'N') <> 'J' order by ID_MG"),
-        {idVe});
-    return run(InvoiceLevel::Member, members, year, scope, date, progress);
+    return run(InvoiceRunScope{InvoiceLevel::Member, idVe, year, scope}, date, progress);
 }
 
 InvoiceRunResult InvoiceWriter::invoiceClubs(int year, ChargeScope scope, const QDate& date,
                                              const InvoiceProgress& progress)
 {
-    const QList<int> clubs = readRecipients(m_db, QStringLiteral("select ID_VE from T_VEREINE order by ID_VE"), {});
-    return run(InvoiceLevel::Club, clubs, year, scope, date, progress);
+    return run(InvoiceRunScope{InvoiceLevel::Club, 0, year, scope}, date, progress);
 }
 
-InvoiceRunResult InvoiceWriter::run(InvoiceLevel level, const QList<int>& recipients, int year, ChargeScope scope,
-                                    const QDate& date, const InvoiceProgress& progress)
+InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& date, const InvoiceProgress& progress)
 {
     InvoiceRunResult all;
-    all.recipients = int(recipients.size());
-    if (progress && !progress(0, all.recipients)) {
+    ProgressReports reporter(progress);
+
+    // The plan: the recipients and all their open charges, read at once.
+    QList<RecipientPlan> recipients;
+    const bool planned = UnitOfWork::read(m_db, [&](db::Transaction& t) {
+        recipients = ReadRunRecipients(t, scope, date, m_numbering);
+        all.recipients = int(recipients.size());
+        if (!reporter.report(0, all.recipients))
+            return false;
+        return ReadRunCharges(t, scope, recipients, [&] { return reporter.tick(all.recipients); });
+    });
+    if (!planned) {
         all.cancelled = true;
         return all;
     }
-    Session session(m_db, level, m_numbering);
-    for (int recipient : recipients) {
+
+    Session session(m_db, scope.level, m_numbering);
+    const auto targetOf = [&](const RecipientPlan& plan) {
         InvoiceTarget target;
-        target.recipient = recipient;
+        target.recipient = plan.recipient;
         target.date = date;
-        target.reportPositionStatement = level == InvoiceLevel::Member && scope == ChargeScope::UpToYear;
-        InvoiceResult result = writeOne(m_db, session, target, [&](db::Transaction& t) {
-            return session.openCharges(t, recipient, year, scope);
-        });
-        const bool stops = result.outcome == InvoiceResult::Outcome::Failed
-                           && FailureStopsRun(level, scope, result.failure);
-        all.results << std::move(result);
-        if (stops) {
+        target.stem = plan.stem;
+        target.reportPositionStatement = scope.level == InvoiceLevel::Member && scope.charges == ChargeScope::UpToYear;
+        return target;
+    };
+
+    int next = 0;            // the recipient to write next
+    Attempts attempts;       // of that recipient
+    bool readAgain = false;  // its planned charges are stale: read them in the transaction
+    bool conflict = false;   // the slice ended on a row another seat holds
+    while (next < all.recipients && !all.stopped && !all.cancelled) {
+        if (conflict)
+            QThread::msleep(ConflictPauseMs);
+        conflict = false;
+        const qsizetype sliceStart = all.results.size();
+        try {
+            UnitOfWork::run(m_db, [&](db::Transaction& t) {
+                QElapsedTimer slice;
+                slice.start();
+                while (next < all.recipients) {
+                    const RecipientPlan& plan = recipients[next];
+                    const InvoiceTarget target = targetOf(plan);
+                    Attempt attempt = writeInvoice(
+                        session, t, target,
+                        readAgain ? session.openCharges(t, plan.recipient, scope.year, scope.charges) : plan.charges);
+                    if (attempts.again(attempt.retry)) {
+                        readAgain = true;
+                        if (attempt.retry == Attempt::Retry::Conflict) {
+                            // Commit what is written, so that the other seat can go on.
+                            conflict = true;
+                            return;
+                        }
+                        continue;
+                    }
+                    readAgain = false;
+                    attempts = Attempts();
+                    ++next;
+                    const InvoiceResult& result = all.results.emplace_back(std::move(attempt.result));
+                    if (result.outcome == InvoiceResult::Outcome::Failed
+                        && FailureStopsRun(scope.level, scope.charges, result.failure)) {
+                        all.stopped = true;
+                        return;
+                    }
+                    if (!reporter.report(int(all.results.size()), all.recipients)) {
+                        all.cancelled = next < all.recipients;
+                        return;
+                    }
+                    if (slice.elapsed() >= SliceMs)
+                        return;
+                }
+            });
+        } catch (const std::exception& e) {
+            // The slice could not be committed: none of its invoices was written.
+            const QString message = QStringLiteral("Die Rechnungen konnten nicht gespeichert werden:\n") + userMessage(e);
+            for (qsizetype i = sliceStart; i < all.results.size(); ++i) {
+                InvoiceResult& r = all.results[i];
+                if (r.outcome != InvoiceResult::Outcome::Failed)
+                    r = failedResult(r.recipient, InvoiceFailure::Database, message);
+            }
+            if (all.results.size() == sliceStart && next < all.recipients)
+                all.results << failedResult(recipients[next].recipient, InvoiceFailure::Database, message);
             all.stopped = true;
-            break;
-        }
-        if (progress && !progress(int(all.results.size()), all.recipients)) {
-            all.cancelled = int(all.results.size()) < all.recipients;
-            break;
         }
     }
     return all;
@@ -439,7 +575,7 @@ InvoiceResult InvoiceWriter::invoiceCharges(InvoiceLevel level, int recipient, c
     InvoiceTarget target;
     target.recipient = recipient;
     target.date = date;
-    return writeOne(m_db, session, target, [&](db::Transaction& t) { return session.chargesByKey(t, charges); });
+    return writeSingle(m_db, session, target, [&](db::Transaction& t) { return session.chargesByKey(t, charges); });
 }
 
 InvoiceResult InvoiceWriter::addToInvoice(InvoiceLevel level, int idRe, const QList<qint64>& charges)
@@ -447,7 +583,7 @@ InvoiceResult InvoiceWriter::addToInvoice(InvoiceLevel level, int idRe, const QL
     Session session(m_db, level, m_numbering);
     InvoiceTarget target;
     target.idRe = idRe;
-    return writeOne(m_db, session, target, [&](db::Transaction& t) { return session.chargesByKey(t, charges); });
+    return writeSingle(m_db, session, target, [&](db::Transaction& t) { return session.chargesByKey(t, charges); });
 }
 
 InvoiceResult InvoiceWriter::writeEmptyInvoice(InvoiceLevel level, int recipient, const QDate& date)
@@ -457,7 +593,7 @@ InvoiceResult InvoiceWriter::writeEmptyInvoice(InvoiceLevel level, int recipient
     target.recipient = recipient;
     target.date = date;
     target.emptyOnPurpose = true;
-    return writeOne(m_db, session, target, [](db::Transaction&) { return QList<InvoiceCharge>(); });
+    return writeSingle(m_db, session, target, [](db::Transaction&) { return QList<InvoiceCharge>(); });
 }
 
 int ReleaseInvoiceCharges(db::Transaction& transaction, InvoiceLevel level, int idRe)

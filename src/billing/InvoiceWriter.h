@@ -2,6 +2,7 @@
 
 #include "billing/InvoiceLevel.h"
 #include "billing/InvoiceNumber.h"
+#include "billing/InvoiceRunPlan.h"
 #include "foundation/core/Money.h"
 
 #include <QDate>
@@ -13,10 +14,6 @@
 namespace qel {
 
 namespace db { class Database; }
-
-// Which open charges a run over many recipients invoices: those of the year, or every open
-// charge up to the year (earlier years included).
-enum class ChargeScope { Year, UpToYear };
 
 // Why an invoice was not written.
 enum class InvoiceFailure {
@@ -63,8 +60,9 @@ struct InvoiceRunResult {
     QString summary() const;
 };
 
-// Called after each recipient with the recipients done and the total; return false to cancel
-// (the run stops after the current recipient, every invoice written stays complete).
+// Called with the total first, after each recipient with the recipients done, and at least
+// every fifth of a second while the run reads; return false to cancel (the run stops after the
+// current recipient, every invoice written stays complete).
 using InvoiceProgress = std::function<bool(int done, int total)>;
 
 // Whether a failure of one recipient stops a run over many, as the forms' runs do: a header or
@@ -77,11 +75,19 @@ bool FailureStopsRun(InvoiceLevel level, ChargeScope scope, InvoiceFailure failu
 // of the federation form (its clubs), and the invoice commands of the member form and the club
 // form (charges into a new or an existing invoice, an empty invoice).
 //
-// Every invoice is written in one transaction of its own: the number is drawn in it (another
-// seat that drew the same number makes this one take the next), then the header, the work-hour
-// marks, the positions and the totals. A failure rolls that invoice back whole and is reported
-// in its result. A charge is billed at most once: the position procedure refuses a charge that
-// carries another number, also one another seat took meanwhile.
+// An invoice is written whole or not at all: the number is drawn in the transaction that saves
+// it (another seat that drew the same number makes this one take the next), then the header,
+// the work-hour marks, the positions and the totals. A failure rolls that invoice back whole
+// and is reported in its result. A charge is billed at most once: the position procedure
+// refuses a charge that carries another number, also one another seat took meanwhile.
+//
+// A single invoice has a transaction of its own. A run over many recipients reads every open
+// charge of its recipients at once and writes its invoices in transactions of a fraction of a
+// second each, every invoice behind a savepoint of its own: a failing invoice is rolled back
+// to its savepoint alone, an invoice never spans two transactions, and a cancel commits the
+// invoices written so far. (Committing each invoice alone costs several times what writing it
+// does.) An invoice that meets a row another seat holds commits what the run has written,
+// waits a moment and is planned anew from the charges as they are then.
 //
 // Nothing here shows a message or asks a question; the windows show the results.
 class InvoiceWriter {
@@ -109,8 +115,7 @@ public:
     InvoiceResult writeEmptyInvoice(InvoiceLevel level, int recipient, const QDate& date);
 
 private:
-    InvoiceRunResult run(InvoiceLevel level, const QList<int>& recipients, int year, ChargeScope scope,
-                         const QDate& date, const InvoiceProgress& progress);
+    InvoiceRunResult run(const InvoiceRunScope& scope, const QDate& date, const InvoiceProgress& progress);
 
     db::Database& m_db;
     InvoiceNumbering m_numbering;

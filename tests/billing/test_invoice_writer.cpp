@@ -254,6 +254,73 @@ TEST_F(InvoiceWriterTest, ACancelledRunKeepsOnlyCompleteInvoices)
     EXPECT_TRUE(run.summary().contains(QStringLiteral("abgebrochen; 3 von 6")));
 }
 
+TEST_F(InvoiceWriterTest, AFailingInvoiceInTheMiddleOfARunIsUndoneAlone)
+{
+    data.member(124, 7);
+    data.member(125, 7);
+    for (int mg : {123, 124, 125}) {
+        data.memberCharge(mg, 2023, 1010, "1", "30");
+        data.memberCharge(mg, 2024, 2000, "1", "4");
+        data.memberCharge(mg, 2024, 6300, "2", "0", QStringLiteral("Z")); // marked with the invoice number
+    }
+    // Member 124's second position is refused after its header, its work-hour mark and its
+    // first position were written, in the transaction that holds 123's invoice.
+    ExecuteIBSQL(db(), "create exception E_TEST_POS 'Position gesperrt'");
+    ExecuteIBSQL(db(), "create trigger T_TEST_POS for T_VE_REPOS before insert as begin "
+                       "if (new.POS = 2 and exists (select 1 from T_VE_REKOPF K where K.ID_RE = new.ID_RE "
+                       "and K.ID_MG = 124)) then exception E_TEST_POS; end");
+
+    // The run over all open charges goes on after a database error.
+    const InvoiceRunResult run = writer.invoiceMembers(7, 2024, ChargeScope::UpToYear, Today);
+    ASSERT_EQ(run.results.size(), 3);
+    EXPECT_TRUE(run.results[0].written());
+    EXPECT_EQ(run.results[1].outcome, Outcome::Failed);
+    EXPECT_TRUE(run.results[1].message.startsWith(QStringLiteral("Fehler bei:")));
+    EXPECT_TRUE(run.results[1].message.contains(QStringLiteral("Position gesperrt")));
+    EXPECT_TRUE(run.results[2].written());
+    EXPECT_EQ(run.results[2].renr, QStringLiteral("240012501"));
+    EXPECT_FALSE(run.stopped);
+    EXPECT_TRUE(run.summary().contains(QStringLiteral("ID 124: Fehler bei:")));
+
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_REKOPF where ID_MG = 124")), 0);
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where ID_MG = 124 and (RENR is not null or REPOS is not null)")), 0);
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_REKOPF where SUMME = 34 and OSUMME = 34")), 2);
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_REPOS")), 4);
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where RENR is not null")), 6);
+}
+
+TEST_F(InvoiceWriterTest, AChargeAnotherSeatBillsWhileTheRunIsUnderWayIsNotBilledAgain)
+{
+    data.member(124, 7);
+    data.member(125, 7);
+    for (int mg : {123, 124})
+        data.memberCharge(mg, 2024, 1010, "1", "30");
+    const QList<qint64> of125 = {data.memberCharge(125, 2024, 1010, "1", "30"),
+                                 data.memberCharge(125, 2024, 2000, "1", "4")};
+
+    // The run has read every open charge when it starts; after member 123 another seat (a
+    // second connection) invoices member 125's charges and commits.
+    db::Database seat;
+    db::ConnectParams params;
+    params.database = m_database.path();
+    seat.attach(params);
+    InvoiceResult other;
+    const InvoiceRunResult run = writer.invoiceMembers(7, 2024, ChargeScope::Year, Today, [&](int done, int) {
+        if (done == 1)
+            other = InvoiceWriter(seat).invoiceCharges(InvoiceLevel::Member, 125, of125, Today);
+        return true;
+    });
+    ASSERT_TRUE(other.written()) << other.message.toStdString();
+    EXPECT_TRUE(run.failures().isEmpty()) << run.summary().toStdString();
+    ASSERT_EQ(run.results.size(), 3);
+    EXPECT_EQ(run.invoices(), 2);
+    EXPECT_EQ(run.results[2].outcome, Outcome::NothingToInvoice);
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_REKOPF where ID_MG = 125")), 1);
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_REPOS")), 4);
+    for (qint64 charge : of125)
+        EXPECT_EQ(data.chargeRenr(charge), other.renr);
+}
+
 TEST_F(InvoiceWriterTest, ABrokenNumberStopsOnlyThatMembersInvoice)
 {
     data.member(124, 7);

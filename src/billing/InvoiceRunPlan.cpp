@@ -1,0 +1,97 @@
+#include "billing/InvoiceRunPlan.h"
+
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+
+#include <QHash>
+
+namespace qel {
+
+namespace {
+
+// The members a club's run invoices (M).
+const char* const RunMembers = "M.ID_VE = ? and coalesce(M.ARCHIVSATZ, 'N') <> 'J'";
+
+} // namespace
+
+QString OpenChargeCondition(ChargeScope scope)
+{
+    return (scope == ChargeScope::Year ? QStringLiteral("S.JAHR = ?") : QStringLiteral("S.JAHR <= ?"))
+           + QStringLiteral(" and (S.RENR is null or S.RENR = '')");
+}
+
+QString InvoiceChargeColumns(InvoiceLevel level)
+{
+    return level == InvoiceLevel::Member
+               ? QStringLiteral("S.ID_SOLL, S.ID_KA, S.BMENGE, S.EBETRAG, S.GBETRAG, S.RENR, S.ZNUMMER")
+               : QStringLiteral("S.ID_SOLL, S.ID_KA, S.BMENGE, S.EBETRAG, S.GBETRAG, S.RENR, "
+                                "cast(null as varchar(25)) as ZNUMMER");
+}
+
+InvoiceCharge ReadInvoiceCharge(const db::ResultSet& rows, int first)
+{
+    InvoiceCharge c;
+    c.idSoll = rows.value(first).toInt64();
+    c.idKa = rows.value(first + 1).toInt();
+    c.quantity = rows.value(first + 2).toMoney();
+    c.price = rows.value(first + 3).toMoney();
+    c.total = rows.value(first + 4).toMoney();
+    c.renr = rows.value(first + 5).toString();
+    c.znummer = rows.value(first + 6).toString();
+    return c;
+}
+
+QList<RecipientPlan> ReadRunRecipients(db::Transaction& transaction, const InvoiceRunScope& run, const QDate& date,
+                                       const InvoiceNumbering& numbering)
+{
+    const bool members = run.level == InvoiceLevel::Member;
+    // Key, sender, official number and prefix: what the number stem is made of.
+    db::Statement select(transaction,
+                         members ? QStringLiteral("select M.ID_MG, M.ID_VE, M.MNR, V.PREFIX_RE from T_MITGL M "
+                                                  "left join T_VEREINE V on V.ID_VE = M.ID_VE where ")
+                                       + QLatin1String(RunMembers) + QStringLiteral(" order by M.ID_MG")
+                                 : QStringLiteral("select ID_VE, 1, VNR, cast(null as varchar(4)) from T_VEREINE "
+                                                  "order by ID_VE"));
+    db::ResultSet rows = members ? select.open({run.idVe}) : select.open();
+    QList<RecipientPlan> recipients;
+    while (rows.next()) {
+        RecipientPlan plan;
+        plan.recipient = rows.value(0).toInt();
+        plan.stem = MakeInvoiceNumberStem(numbering, plan.recipient, rows.value(1), rows.value(2), rows.value(3), date);
+        recipients << plan;
+    }
+    return recipients;
+}
+
+bool ReadRunCharges(db::Transaction& transaction, const InvoiceRunScope& run, QList<RecipientPlan>& recipients,
+                    const std::function<bool()>& keepGoing)
+{
+    QHash<int, RecipientPlan*> byKey;
+    byKey.reserve(recipients.size());
+    for (RecipientPlan& plan : recipients)
+        byKey.insert(plan.recipient, &plan);
+
+    const bool members = run.level == InvoiceLevel::Member;
+    const QString columns = InvoiceChargeColumns(run.level);
+    db::Statement select(transaction,
+                         members ? QStringLiteral("select S.ID_MG, ") + columns
+                                       + QStringLiteral(" from T_MITGL M join T_MG_SOLL S on S.ID_MG = M.ID_MG where ")
+                                       + QLatin1String(RunMembers) + QStringLiteral(" and ")
+                                       + OpenChargeCondition(run.charges)
+                                       + QStringLiteral(" order by S.ID_MG, S.JAHR, S.ID_SOLL")
+                                 : QStringLiteral("select S.ID_VE, ") + columns
+                                       + QStringLiteral(" from T_VE_SOLL S where S.BEZUG = 'V' and ")
+                                       + OpenChargeCondition(run.charges)
+                                       + QStringLiteral(" order by S.ID_VE, S.JAHR, S.ID_SOLL"));
+    db::ResultSet rows = members ? select.open({run.idVe, run.year}) : select.open({run.year});
+    while (rows.next()) {
+        if (keepGoing && !keepGoing())
+            return false;
+        if (RecipientPlan* plan = byKey.value(rows.value(0).toInt()))
+            plan->charges << ReadInvoiceCharge(rows, 1);
+    }
+    return true;
+}
+
+} // namespace qel
