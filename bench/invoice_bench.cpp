@@ -258,6 +258,7 @@ int main(int argc, char** argv)
     int sampled = 0;
     Outcome floor, writer;
     qint64 longestGapMs = 0, longestAfterRecipientMs = 0, longestAtStartMs = 0;
+    int reports = 0, gapsOverTarget = 0;
     int failures = 0;
     try {
         {
@@ -313,6 +314,8 @@ int main(int argc, char** argv)
                 longestGapMs = std::max(longestGapMs, gap);
                 qint64& kind = done == 0 ? longestAtStartMs : longestAfterRecipientMs;
                 kind = std::max(kind, gap);
+                ++reports;
+                gapsOverTarget += gap > 500 ? 1 : 0;
                 return true;
             };
             InvoiceWriter run(*database);
@@ -343,6 +346,7 @@ int main(int argc, char** argv)
     bench::report("  the commits alone", commitsMs * scale, floorMs, 0, 0);
     std::printf("%-50s %9lld ms  (after a recipient: %lld ms; at a club's start: %lld ms)\n",
                 "longest gap between progress reports", longestGapMs, longestAfterRecipientMs, longestAtStartMs);
+    std::printf("%-50s %9d of %d reports\n", "gaps longer than 500 ms", gapsOverTarget, reports);
     std::printf("%-50s %9lld ms  (target <= 500) %s\n", "longest gap between progress reports", longestGapMs,
                 longestGapMs <= 500 ? "ok" : "MISSED");
     std::printf("load average at the end: %s\n", qPrintable(loadAverage()));

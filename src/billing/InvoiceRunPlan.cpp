@@ -75,16 +75,19 @@ bool ReadRunCharges(db::Transaction& transaction, const InvoiceRunScope& run, QL
     const bool members = run.level == InvoiceLevel::Member;
     const QString columns = InvoiceChargeColumns(run.level);
     db::Statement select(transaction,
+                         // The outer join reads the club's members first and their charges
+                         // through the member index; an inner join lets the optimizer scan every
+                         // charge of the federation instead.
                          members ? QStringLiteral("select S.ID_MG, ") + columns
-                                       + QStringLiteral(" from T_MITGL M join T_MG_SOLL S on S.ID_MG = M.ID_MG where ")
-                                       + QLatin1String(RunMembers) + QStringLiteral(" and ")
-                                       + OpenChargeCondition(run.charges)
-                                       + QStringLiteral(" order by S.ID_MG, S.JAHR, S.ID_SOLL")
+                                       + QStringLiteral(" from T_MITGL M left join T_MG_SOLL S on S.ID_MG = M.ID_MG and ")
+                                       + OpenChargeCondition(run.charges) + QStringLiteral(" where ")
+                                       + QLatin1String(RunMembers)
+                                       + QStringLiteral(" and S.ID_SOLL is not null order by S.ID_MG, S.JAHR, S.ID_SOLL")
                                  : QStringLiteral("select S.ID_VE, ") + columns
                                        + QStringLiteral(" from T_VE_SOLL S where S.BEZUG = 'V' and ")
                                        + OpenChargeCondition(run.charges)
                                        + QStringLiteral(" order by S.ID_VE, S.JAHR, S.ID_SOLL"));
-    db::ResultSet rows = members ? select.open({run.idVe, run.year}) : select.open({run.year});
+    db::ResultSet rows = members ? select.open({run.year, run.idVe}) : select.open({run.year});
     while (rows.next()) {
         if (keepGoing && !keepGoing())
             return false;

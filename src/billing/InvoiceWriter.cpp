@@ -32,10 +32,12 @@ constexpr int MaxReplans = 3;
 // How often an invoice that met a row another seat holds is tried again, and the pause between.
 constexpr int MaxConflictAttempts = 40;
 constexpr unsigned long ConflictPauseMs = 50;
-// A run commits what it has written at least this often (milliseconds), so that a window
-// following its progress sees complete invoices and another seat waits no longer than this.
-constexpr qint64 SliceMs = 200;
-// While a run reads, its progress is reported at least this often (milliseconds).
+// A run commits what it has written at least this often (milliseconds), so that another seat
+// waits no longer than this for a row the run holds. A commit writes every page its slice
+// changed, one at a time (forced writes), and takes about as long as a slice's work whatever
+// the slice's length: longer slices would save commits, shorter ones would not shorten them.
+constexpr qint64 SliceMs = 250;
+// While a run reads or commits, its progress is reported at least this often (milliseconds).
 constexpr qint64 TickMs = 200;
 
 // Another seat holds or took the same key (an invoice number, a position) at this moment.
@@ -383,12 +385,12 @@ public:
             m_cancelled = true;
         return !m_cancelled;
     }
-    // Called often while reading: reports that nothing is done yet when it is time.
-    bool tick(int total)
+    // Called often while reading and after each commit: reports again when it is time.
+    bool tick(int done, int total)
     {
         if (m_sinceReport.elapsed() < TickMs)
             return !m_cancelled;
-        return report(0, total);
+        return report(done, total);
     }
     bool cancelled() const { return m_cancelled; }
 
@@ -490,7 +492,7 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
         all.recipients = int(recipients.size());
         if (!reporter.report(0, all.recipients))
             return false;
-        return ReadRunCharges(t, scope, recipients, [&] { return reporter.tick(all.recipients); });
+        return ReadRunCharges(t, scope, recipients, [&] { return reporter.tick(0, all.recipients); });
     });
     if (!planned) {
         all.cancelled = true;
@@ -498,6 +500,10 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
     }
 
     Session session(m_db, scope.level, m_numbering);
+    if (!reporter.tick(0, all.recipients)) {
+        all.cancelled = true;
+        return all;
+    }
     const auto targetOf = [&](const RecipientPlan& plan) {
         InvoiceTarget target;
         target.recipient = plan.recipient;
@@ -517,7 +523,9 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
         conflict = false;
         const qsizetype sliceStart = all.results.size();
         try {
-            UnitOfWork::run(m_db, [&](db::Transaction& t) {
+            // The window is told the run is alive while the commit writes.
+            const auto whileCommitting = [&] { reporter.tick(int(all.results.size()), all.recipients); };
+            UnitOfWork::runCommittingAside(m_db, [&](db::Transaction& t) {
                 QElapsedTimer slice;
                 slice.start();
                 while (next < all.recipients) {
@@ -551,7 +559,7 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
                     if (slice.elapsed() >= SliceMs)
                         return;
                 }
-            });
+            }, whileCommitting);
         } catch (const std::exception& e) {
             // The slice could not be committed: none of its invoices was written.
             const QString message = QStringLiteral("Die Rechnungen konnten nicht gespeichert werden:\n") + userMessage(e);
@@ -564,6 +572,9 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
                 all.results << failedResult(recipients[next].recipient, InvoiceFailure::Database, message);
             all.stopped = true;
         }
+        // A cancel while the commit wrote stops the run here.
+        if (!all.stopped && !all.cancelled && !reporter.tick(int(all.results.size()), all.recipients))
+            all.cancelled = next < all.recipients;
     }
     return all;
 }

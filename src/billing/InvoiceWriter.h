@@ -86,8 +86,9 @@ bool FailureStopsRun(InvoiceLevel level, ChargeScope scope, InvoiceFailure failu
 // second each, every invoice behind a savepoint of its own: a failing invoice is rolled back
 // to its savepoint alone, an invoice never spans two transactions, and a cancel commits the
 // invoices written so far. (Committing each invoice alone costs several times what writing it
-// does.) An invoice that meets a row another seat holds commits what the run has written,
-// waits a moment and is planned anew from the charges as they are then.
+// does.) While a commit writes, the run goes on reporting its progress. An invoice that meets a
+// row another seat holds commits what the run has written, waits a moment and is planned anew
+// from the charges as they are then.
 //
 // Nothing here shows a message or asks a question; the windows show the results.
 class InvoiceWriter {

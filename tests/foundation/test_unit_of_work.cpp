@@ -47,6 +47,34 @@ TEST_F(UnitOfWorkTest, AFailureRollsBackEverythingTheWorkWrote)
     EXPECT_EQ(rows(), 0);
 }
 
+TEST_F(UnitOfWorkTest, ACommitAsideCallsTheWaiterUntilItIsWrittenAndReportsItsFailure)
+{
+    // Commits of transactions that ask for it take about 300 ms, or fail.
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("create exception E_UOW 'Commit verweigert'")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral(
+        "create trigger T_UOW_COMMIT on transaction commit as declare t0 timestamp; begin "
+        "if (rdb$get_context('USER_TRANSACTION', 'COMMIT') = 'SLOW') then begin "
+        "  t0 = cast('NOW' as timestamp); "
+        "  while (datediff(millisecond from t0 to cast('NOW' as timestamp)) < 300) do t0 = t0; end "
+        "if (rdb$get_context('USER_TRANSACTION', 'COMMIT') = 'FAIL') then exception E_UOW; end")));
+    const auto work = [&](int id, const char* commit) {
+        return [=, this](db::Transaction& t) {
+            insert(t, id);
+            db::Statement set(t, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'COMMIT', ?) from rdb$database"));
+            db::ResultSet row = set.open({QString::fromLatin1(commit)});
+            row.next();
+        };
+    };
+
+    int waited = 0;
+    UnitOfWork::runCommittingAside(db(), work(1, "SLOW"), [&] { ++waited; }, 50);
+    EXPECT_GE(waited, 3);
+    EXPECT_EQ(rows(), 1);
+
+    EXPECT_THROW(UnitOfWork::runCommittingAside(db(), work(2, "FAIL"), [] {}, 50), Error);
+    EXPECT_EQ(rows(), 1);
+}
+
 TEST_F(UnitOfWorkTest, ReadingWorkRunsReadOnlyAndHandsBackItsResult)
 {
     UnitOfWork::run(db(), [&](db::Transaction& t) { insert(t, 7); });

@@ -12,6 +12,9 @@
 #include <ibase.h>
 #include <iberror.h>
 
+#include <chrono>
+#include <future>
+
 namespace qel {
 
 namespace {
@@ -50,6 +53,18 @@ void reportFailure(const std::exception& failure, Prompter& prompter)
     if (dynamic_cast<const Abort*>(&failure))
         return;
     prompter.error(userMessage(failure));
+}
+
+void UnitOfWork::runCommittingAside(db::Database& database, const std::function<void(db::Transaction&)>& work,
+                                    const std::function<void()>& waiting, int intervalMs)
+{
+    db::Transaction transaction(database);
+    work(transaction);
+    std::future<void> committed = std::async(std::launch::async, [&transaction] { transaction.commit(); });
+    while (committed.wait_for(std::chrono::milliseconds(intervalMs)) != std::future_status::ready)
+        if (waiting)
+            waiting();
+    committed.get(); // a failed commit throws here; the transaction then rolls back on the way out
 }
 
 bool UnitOfWork::runReported(db::Database& database, const std::function<void(db::Transaction&)>& work)

@@ -68,6 +68,12 @@ public:
         }
     }
 
+    // As run(), for long runs whose window must stay responsive while a commit writes: the
+    // commit runs on a worker thread and `waiting` is called on this thread about every
+    // `intervalMs` until it is done (the connection is left alone meanwhile).
+    static void runCommittingAside(db::Database& database, const std::function<void(db::Transaction&)>& work,
+                                   const std::function<void()>& waiting, int intervalMs = 100);
+
     // As run(), with the failure shown through the program's prompter (or the one given).
     static bool runReported(db::Database& database, const std::function<void(db::Transaction&)>& work);
     static bool runReported(db::Database& database, const std::function<void(db::Transaction&)>& work,
