@@ -10,6 +10,7 @@
 #include "foundation/db/Transaction.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <tuple>
 
@@ -513,11 +515,17 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
         return target;
     };
 
-    int next = 0;            // the recipient to write next
+    // The recipients in the order they are written: in key order, and at the end those that
+    // another seat was writing when their turn came (once each; the seats then share the work
+    // instead of one waiting for the other member by member).
+    QList<int> queue(all.recipients);
+    std::iota(queue.begin(), queue.end(), 0);
+    QSet<int> deferred;
+    qsizetype next = 0;      // the place in the queue to write next
     Attempts attempts;       // of that recipient
     bool readAgain = false;  // its planned charges are stale: read them in the transaction
     bool conflict = false;   // the slice ended on a row another seat holds
-    while (next < all.recipients && !all.stopped && !all.cancelled) {
+    while (next < queue.size() && !all.stopped && !all.cancelled) {
         if (conflict)
             QThread::msleep(ConflictPauseMs);
         conflict = false;
@@ -528,12 +536,23 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
             UnitOfWork::runCommittingAside(m_db, [&](db::Transaction& t) {
                 QElapsedTimer slice;
                 slice.start();
-                while (next < all.recipients) {
-                    const RecipientPlan& plan = recipients[next];
+                while (next < queue.size()) {
+                    const int index = queue[next];
+                    const RecipientPlan& plan = recipients[index];
                     const InvoiceTarget target = targetOf(plan);
-                    Attempt attempt = writeInvoice(
-                        session, t, target,
-                        readAgain ? session.openCharges(t, plan.recipient, scope.year, scope.charges) : plan.charges);
+                    Attempt attempt = writeInvoice(session, t, target,
+                                                   readAgain || deferred.contains(index)
+                                                       ? session.openCharges(t, plan.recipient, scope.year, scope.charges)
+                                                       : plan.charges);
+                    if (attempt.retry == Attempt::Retry::Conflict && next + 1 < queue.size()
+                        && !deferred.contains(index)) {
+                        deferred.insert(index);
+                        queue.append(index);
+                        ++next;
+                        readAgain = false;
+                        attempts = Attempts();
+                        continue;
+                    }
                     if (attempts.again(attempt.retry)) {
                         readAgain = true;
                         if (attempt.retry == Attempt::Retry::Conflict) {
@@ -553,7 +572,7 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
                         return;
                     }
                     if (!reporter.report(int(all.results.size()), all.recipients)) {
-                        all.cancelled = next < all.recipients;
+                        all.cancelled = next < queue.size();
                         return;
                     }
                     if (slice.elapsed() >= SliceMs)
@@ -568,13 +587,13 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
                 if (r.outcome != InvoiceResult::Outcome::Failed)
                     r = failedResult(r.recipient, InvoiceFailure::Database, message);
             }
-            if (all.results.size() == sliceStart && next < all.recipients)
-                all.results << failedResult(recipients[next].recipient, InvoiceFailure::Database, message);
+            if (all.results.size() == sliceStart && next < queue.size())
+                all.results << failedResult(recipients[queue[next]].recipient, InvoiceFailure::Database, message);
             all.stopped = true;
         }
         // A cancel while the commit wrote stops the run here.
         if (!all.stopped && !all.cancelled && !reporter.tick(int(all.results.size()), all.recipients))
-            all.cancelled = next < all.recipients;
+            all.cancelled = next < queue.size();
     }
     return all;
 }
