@@ -3,10 +3,12 @@
 // with the open charges kept on "Nein", vacant plots and sub-meters taken from the club only.
 
 #include "BillingTestSupport.h"
+#include "TestAppContext.h"
 
 #include "billing/charges/ChargeEngine.h"
 #include "billing/charges/MediaChargeAdapter.h"
 #include "billing/charges/MediaCharges.h"
+#include "billing/ui/ChargeRuns.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 
 namespace qel {
@@ -129,6 +131,19 @@ TEST_F(MediaChargeRunTest, ConsumptionRowsAreStoredPerMeterAndARerunGivesTheSame
         EXPECT_EQ(readingRenr(idle), QString()) << pass;
     }
     EXPECT_TRUE(protocol.contains(QStringLiteral("<<<<<<<<<<<< Berechnung Kostenart 8300 >>>>>>>>>>>>")));
+}
+
+// The windows start the computation with electricity and water computed, not refused.
+TEST_F(MediaChargeRunTest, TheMemberFormsComputationComputesElectricity)
+{
+    meter(31, "E1");
+    reading(31, "E1", QDate(2024, 3, 1), "0", "120.25");
+    const qint64 priceRow = data.memberCharge(123, 2024, 8300, "0", "0.3125");
+    test::TestAppContext context{db()};
+
+    ASSERT_TRUE(RunMemberRowComputation(context, 7, 123, {priceRow}));
+    EXPECT_TRUE(context.scriptedPrompter().messages().isEmpty());
+    EXPECT_EQ(charge("GBETRAG", 8300, 31, "E1").toMoney(), money("37.58"));
 }
 
 TEST_F(MediaChargeRunTest, ARerunAfterInvoicingLeavesInvoicedRowsAndRecomputesOpenOnes)

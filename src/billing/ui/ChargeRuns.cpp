@@ -2,11 +2,14 @@
 
 #include "billing/ClubCharges.h"
 #include "billing/charges/ChargeEngine.h"
+#include "billing/charges/MediaChargeAdapter.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/settings/Storage.h"
 #include "foundation/widgets/dialogs/RunProgress.h"
 #include "reports/Crosstabs.h"
 
@@ -169,13 +172,28 @@ std::optional<ClubChargeRunResult> RunClubRowRecomputation(AppContext& context, 
 
 namespace {
 
-charges::ChargeRunOptions computationOptions(AppContext& context)
-{
+// The options of a computation started from a window, with water and electricity computed by
+// the media adapter that lives as long as the run.
+struct ComputationSetup {
+    explicit ComputationSetup(AppContext& context) : media(context.prompter())
+    {
+        options.protocol = [&context](const QString& line) { context.writeProtocol(line); };
+        options.confirm = [&context](const QString& question) { return context.prompter().confirm(question); };
+        options.media = &media;
+        try {
+            const QString currency = context.settings().ReadItem(Settings::ACTCURR).toString().trimmed();
+            if (!currency.isEmpty())
+                options.currency = currency;
+        } catch (const Error&) {
+            // no stored currency: the default of the options (EUR) holds
+        }
+    }
+    ComputationSetup(const ComputationSetup&) = delete;
+    ComputationSetup& operator=(const ComputationSetup&) = delete;
+
+    charges::MediaChargeAdapter media;
     charges::ChargeRunOptions options;
-    options.protocol = [&context](const QString& line) { context.writeProtocol(line); };
-    options.confirm = [&context](const QString& question) { return context.prompter().confirm(question); };
-    return options;
-}
+};
 
 void showComputationResult(AppContext& context, const charges::ChargeRunResult& result)
 {
@@ -199,7 +217,8 @@ std::optional<int> RunMemberChargeComputation(AppContext& context, int idVe, int
         [&] {
             Progress progress(context, parent, QStringLiteral("Sollstellungen der Mitglieder werden berechnet ..."));
             bool cancelled = false;
-            charges::ChargeRunOptions options = computationOptions(context);
+            ComputationSetup setup(context);
+            charges::ChargeRunOptions& options = setup.options;
             options.progress = [&](int done, int total) {
                 if (!progress(done, total))
                     cancelled = true;
@@ -223,8 +242,9 @@ bool RunMemberRowComputation(AppContext& context, int idVe, int idMg, const QLis
     runGuarded(
         [&] {
             WaitCursor wait;
+            ComputationSetup setup(context);
             const charges::ChargeRunResult result =
-                charges::RecomputeMemberCharges(context.mainDatabase(), computationOptions(context), idVe, idMg, rows);
+                charges::RecomputeMemberCharges(context.mainDatabase(), setup.options, idVe, idMg, rows);
             ok = result.ok();
             if (!ok)
                 context.prompter().error(result.report());
