@@ -25,12 +25,7 @@ if ! printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit
   echo "SYSDBA-Passwort konnte nicht gesetzt werden" >&2; exit 1
 fi
 
-# The server keeps its lock and monitoring files apart from the embedded engines of the tests:
-# those create and delete thousands of temporary databases, and when a deleted file's inode comes
-# back for a database the server opens, both sides shared one monitoring file and the server died
-# ("MONITOR: mutex mutexLock error").
-lock_dir=$(mktemp -d "${TMPDIR:-/tmp}/qel-test-server.XXXXXX")
-FIREBIRD_LOCK="$lock_dir" "$server" -p "$port" >/dev/null 2>&1 &
+"$server" -p "$port" >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 1 50); do
   if port_in_use "$port"; then
