@@ -313,6 +313,14 @@ void FederationBillingPage::editPrice()
     m_prices->ApplyPendingUpdates();
 }
 
+QList<int> FederationBillingPage::markedCostTypesOrWarn()
+{
+    const QList<int> types = markedCostTypes();
+    if (types.isEmpty())
+        m_context.prompter().warning(kNothing);
+    return types;
+}
+
 QList<int> FederationBillingPage::markedCostTypes()
 {
     QList<int> types;
@@ -340,11 +348,9 @@ void FederationBillingPage::assignMarkedToClubs()
 {
     if (!m_prices->ApplyPendingUpdates())
         return;
-    const QList<int> types = markedCostTypes();
-    if (types.isEmpty()) {
-        m_context.prompter().warning(kNothing);
+    const QList<int> types = markedCostTypesOrWarn();
+    if (types.isEmpty())
         return;
-    }
     const int federation = m_federation(), y = year();
     WaitCursor wait;
     UnitOfWork::runReported(
@@ -391,11 +397,9 @@ void FederationBillingPage::assignMarkedToClubGroup()
         group.chop(1);
     if (group.trimmed().isEmpty() || !m_prices->ApplyPendingUpdates())
         return;
-    const QList<int> types = markedCostTypes();
-    if (types.isEmpty()) {
-        m_context.prompter().warning(kNothing);
+    const QList<int> types = markedCostTypesOrWarn();
+    if (types.isEmpty())
         return;
-    }
     const int federation = m_federation(), y = year();
     UnitOfWork::runReported(
         m_context.mainDatabase(),
@@ -421,11 +425,9 @@ void FederationBillingPage::recomputeMarkedAtClubs()
     m_context.resetProtocol();
     if (!m_prices->ApplyPendingUpdates())
         return;
-    const QList<int> types = markedCostTypes();
-    if (types.isEmpty()) {
-        m_context.prompter().warning(kNothing);
+    const QList<int> types = markedCostTypesOrWarn();
+    if (types.isEmpty())
         return;
-    }
     RunClubRecomputation(m_context, year(), types, this);
 }
 
@@ -465,11 +467,9 @@ void FederationBillingPage::deleteMarkedAtClubGroup()
     const QString group = dialog.UGRUPPE();
     if (group.trimmed().isEmpty() || !m_prices->ApplyPendingUpdates())
         return;
-    const QList<int> types = markedCostTypes();
-    if (types.isEmpty()) {
-        m_context.prompter().warning(kNothing);
+    const QList<int> types = markedCostTypesOrWarn();
+    if (types.isEmpty())
         return;
-    }
     const int y = year();
     int deleted = 0;
     if (UnitOfWork::runReported(

@@ -79,6 +79,8 @@ private:
     void applyGroupFilter();
     int runDialog(QDialog& dialog);
     QList<int> markedCostTypes();
+    // The marked cost types; none marked says so ("nothing marked") and gives an empty list.
+    QList<int> markedCostTypesOrWarn();
 
     AppContext& m_context;
     std::function<int()> m_federation;

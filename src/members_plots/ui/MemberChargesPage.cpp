@@ -317,15 +317,21 @@ void MemberChargesPage::deleteShownOpen()
         reload();
 }
 
-void MemberChargesPage::invoiceMarked()
+QList<qint64> MemberChargesPage::savedMarkedKeys()
 {
     if (!save())
-        return;
+        return {};
     const QList<qint64> marked = keys(true);
-    if (marked.isEmpty()) {
+    if (marked.isEmpty())
         m_context.prompter().warning(kNothing);
+    return marked;
+}
+
+void MemberChargesPage::invoiceMarked()
+{
+    const QList<qint64> marked = savedMarkedKeys();
+    if (marked.isEmpty())
         return;
-    }
     WaitCursor wait;
     InvoiceChargesOf(m_context, InvoiceLevel::Member, int(m_member()), marked, QDate::currentDate());
     reload();
@@ -360,13 +366,9 @@ void MemberChargesPage::invoiceShown()
 
 void MemberChargesPage::releaseMarkedNumbers()
 {
-    if (!save())
+    const QList<qint64> marked = savedMarkedKeys();
+    if (marked.isEmpty())
         return;
-    const QList<qint64> marked = keys(true);
-    if (marked.isEmpty()) {
-        m_context.prompter().warning(kNothing);
-        return;
-    }
     ReleaseResult result;
     const bool federation = m_context.state().vVerband;
     if (!UnitOfWork::runReported(

@@ -62,6 +62,9 @@ private:
     void reload();
     void applyGroupFilter();
     QList<qint64> keys(bool markedOnly);
+    // Pending edits saved, then the marked rows' keys; empty (and said so) when nothing is marked
+    // or the save failed.
+    QList<qint64> savedMarkedKeys();
     int runDialog(QDialog& dialog);
 
     AppContext& m_context;
