@@ -34,10 +34,11 @@ END^
 -- setting CALC_GSA the tax is computed as the member charge computation does: a plot is liable
 -- for B when its arbour area is above LIM_FLAECHE_LAUBE and its parcel is GSBPFLICHTIG, and then
 -- owes no A; otherwise Int(area × 0.54) × 6 / 1000 × rate A / 100 × correction A of the
--- district's rates of the year (none: 0 and 1), in euro (divided by 1.95583, the program's
--- currency), kept to four decimals. Without CALC_GSA the plot's own GSA is given.
--- The last argument is kept for the callers' argument list and means nothing here.
-CREATE PROCEDURE P_GET_TAB_GSA (ID_VE INTEGER, JAHR INTEGER, KZ VARCHAR(1))
+-- district's rates of the year (none: 0 and 1), kept to four decimals; with the currency
+-- setting WAEHRUNG (ACTCURR, default "EUR") "EUR" the computed tax is divided by 1.95583, as
+-- the charge computation does. Without CALC_GSA the plot's own GSA is given.
+-- KZ is kept for the callers' argument list and means nothing here.
+CREATE PROCEDURE P_GET_TAB_GSA (ID_VE INTEGER, JAHR INTEGER, KZ VARCHAR(1), WAEHRUNG VARCHAR(10) = 'EUR')
 RETURNS (ID_PZ INTEGER, ID_MG INTEGER, GARTEN VARCHAR(20), ATT VARCHAR(10), FLAECHE NUMERIC(18,2),
          LFLAECHE NUMERIC(18,2), GEMARKUNG VARCHAR(40), GSA NUMERIC(18,4))
 AS
@@ -47,7 +48,9 @@ DECLARE VARIABLE PFLICHTIG_B CHAR(1);
 DECLARE VARIABLE OWN NUMERIC(18,4);
 DECLARE VARIABLE HEBESATZ NUMERIC(18,4);
 DECLARE VARIABLE FAKTOR NUMERIC(18,4);
+DECLARE VARIABLE DIVISOR DOUBLE PRECISION;
 BEGIN
+  DIVISOR = IIF(UPPER(TRIM(COALESCE(WAEHRUNG, 'EUR'))) = 'EUR', 1.95583, 1);
   CALC = 'N';
   LIM = 0;
   SELECT COALESCE(S.CALC_GSA, 'N'), COALESCE(S.LIM_FLAECHE_LAUBE, 0) FROM T_ABRVORG_VE S
@@ -73,7 +76,7 @@ BEGIN
        WHERE R.GEMARKUNG = :GEMARKUNG AND R.JAHR = :JAHR
         INTO :HEBESATZ, :FAKTOR;
       GSA = ROUND(CAST(FLOOR(FLAECHE * 0.54) * 6 * COALESCE(HEBESATZ, 0) * COALESCE(FAKTOR, 1) AS DOUBLE PRECISION)
-                  / 100000 / 1.95583, 4);
+                  / 100000 / DIVISOR, 4);
     END
     SUSPEND;
   END
@@ -81,8 +84,9 @@ END^
 
 -- Property tax B of each physical plot of a club in a year, alike: with CALC_GSB a plot liable
 -- for B owes Int(area × land value / 100) × rate B / 100 × correction B in euro, a plot not
--- liable 0; without CALC_GSB the plot's own GSB is given.
-CREATE PROCEDURE P_GET_TAB_GSB (ID_VE INTEGER, JAHR INTEGER, KZ VARCHAR(1))
+-- liable 0 (divided by 1.95583 with the currency "EUR" alike); without CALC_GSB the plot's own
+-- GSB is given.
+CREATE PROCEDURE P_GET_TAB_GSB (ID_VE INTEGER, JAHR INTEGER, KZ VARCHAR(1), WAEHRUNG VARCHAR(10) = 'EUR')
 RETURNS (ID_PZ INTEGER, ID_MG INTEGER, GARTEN VARCHAR(20), ATT VARCHAR(10), FLAECHE NUMERIC(18,2),
          LFLAECHE NUMERIC(18,2), GEMARKUNG VARCHAR(40), GSB NUMERIC(18,4))
 AS
@@ -93,7 +97,9 @@ DECLARE VARIABLE OWN NUMERIC(18,4);
 DECLARE VARIABLE BODENWERT NUMERIC(18,4);
 DECLARE VARIABLE HEBESATZ NUMERIC(18,4);
 DECLARE VARIABLE FAKTOR NUMERIC(18,4);
+DECLARE VARIABLE DIVISOR DOUBLE PRECISION;
 BEGIN
+  DIVISOR = IIF(UPPER(TRIM(COALESCE(WAEHRUNG, 'EUR'))) = 'EUR', 1.95583, 1);
   CALC = 'N';
   LIM = 0;
   SELECT COALESCE(S.CALC_GSB, 'N'), COALESCE(S.LIM_FLAECHE_LAUBE, 0) FROM T_ABRVORG_VE S
@@ -120,7 +126,7 @@ BEGIN
        WHERE R.GEMARKUNG = :GEMARKUNG AND R.JAHR = :JAHR
         INTO :BODENWERT, :HEBESATZ, :FAKTOR;
       GSB = ROUND(CAST(FLOOR(FLAECHE * COALESCE(BODENWERT, 0) / 100) * COALESCE(HEBESATZ, 0) * COALESCE(FAKTOR, 1)
-                       AS DOUBLE PRECISION) / 100 / 1.95583, 4);
+                       AS DOUBLE PRECISION) / 100 / DIVISOR, 4);
     END
     SUSPEND;
   END

@@ -302,6 +302,50 @@ TEST_F(ChargeRuns, PropertyTaxProceduresComputeAsTheChargesDo)
     EXPECT_FALSE(taxB.next());
 }
 
+// The currency setting decides the divisor alike in the procedures and in the computation that
+// reads them: "EUR" divides the computed tax by 1.95583, another currency does not.
+TEST_F(ChargeRuns, PropertyTaxFollowsTheCurrencyInProceduresAndComputation)
+{
+    exec("update T_ABRVORG_VE set GSA_GES = 100 where ID_VE = 1 and JAHR = ?", {Year});
+    DistrictRates rates;
+    rates.bodenwert = money("10");
+    rates.hebesatzA = money("300");
+    rates.hebesatzB = money("500");
+    struct Case {
+        const char* currency;
+        bool euro;
+        const char* occupiedSum; // tax A of plots 100 and 102 (101 is liable for B)
+        const char* publicShare; // (100 - sum) / 3 occupied plots, in cents
+    };
+    for (const Case& c : {Case{"EUR", true, "4.4728", "31.84"}, Case{"DM", false, "8.748", "30.42"}}) {
+        SCOPED_TRACE(c.currency);
+        const QString currency = QString::fromLatin1(c.currency);
+        EXPECT_EQ(ComputedTaxA(money("400"), rates, c.euro) + ComputedTaxA(money("500"), rates, c.euro), money(c.occupiedSum));
+        {
+            db::Transaction t(db(), db::Transaction::Mode::ReadOnly);
+            db::Statement a(t, QStringLiteral("select sum(GSA) from P_GET_TAB_GSA(1, ?, 'N', ?) where ID_MG > 0"));
+            db::ResultSet sumA = a.open({Year, currency});
+            ASSERT_TRUE(sumA.next());
+            EXPECT_EQ(sumA.value(0).toMoney(), money(c.occupiedSum));
+            db::Statement b(t, QStringLiteral("select GSB from P_GET_TAB_GSB(1, ?, 'N', ?) where ID_PZ = 101"));
+            db::ResultSet taxB = b.open({Year, currency});
+            ASSERT_TRUE(taxB.next());
+            EXPECT_EQ(taxB.value(0).toMoney(), ComputedTaxB(money("300"), rates, c.euro));
+        }
+        ChargeRunOptions o = options();
+        o.currency = currency;
+        for (int member : {10, 11})
+            data.memberCharge(member, Year, 4050, "0", "0");
+        const ChargeRunResult result = RecomputeClubCharges(db(), o, 1, Year, {4000, 4050});
+        ASSERT_TRUE(result.ok()) << result.report().toStdString();
+        EXPECT_EQ(total(10, 4000, 100), ComputedTaxA(money("400"), rates, c.euro).roundedToCents());
+        EXPECT_EQ(total(11, 4000, 102), ComputedTaxA(money("500"), rates, c.euro).roundedToCents());
+        for (const auto& [member, plot] : {std::pair{10, 100}, std::pair{10, 101}, std::pair{11, 102}})
+            EXPECT_EQ(total(member, 4050, plot), money(c.publicShare)) << plot;
+        exec("delete from T_MG_SOLL where ID_KA = 4050");
+    }
+}
+
 TEST_F(ChargeRuns, NewspaperCountOfMemberAndClub)
 {
     exec("execute procedure P_SET_MITGL_ZEITUNG(10, 3, '', ?)", {Year});

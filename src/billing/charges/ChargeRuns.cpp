@@ -122,6 +122,7 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
 {
     ChargeRunResult result;
     ChargeRunCache cache;
+    cache.currency = options.currency;
     {
         RunSlices slices(database, cache, result);
         const int total = int(members.size());

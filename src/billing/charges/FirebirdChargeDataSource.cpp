@@ -307,7 +307,7 @@ ClubFacts FirebirdChargeDataSource::clubFacts(int idVe, int year, const ClubBill
         f.membersWithPlots = row->at(3).toInt();
     }
     if (const auto row = firstRow(m_cache, m_t, QStringLiteral(
-            "select sum(GSA) from P_GET_TAB_GSA(?, ?, 'N') where ID_MG > 0"), {idVe, year}))
+            "select sum(GSA) from P_GET_TAB_GSA(?, ?, 'N', ?) where ID_MG > 0"), {idVe, year, m_cache.currency}))
         f.gsaOccupiedSum = row->at(0).toMoney();
     m_cache.facts.insert(key, f);
     return f;

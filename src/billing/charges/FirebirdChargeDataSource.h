@@ -31,6 +31,8 @@ struct ChargeRunCache {
     std::map<QString, std::unique_ptr<db::Statement>> statements;
     // The date the run's rows carry.
     QDate today = QDate::currentDate();
+    // The currency setting (ACTCURR) the computed property tax of the club's plots follows.
+    QString currency = QStringLiteral("EUR");
     db::Statement& prepared(db::Transaction& transaction, const QString& sql);
 };
 
