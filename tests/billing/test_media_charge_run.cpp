@@ -197,6 +197,7 @@ TEST_F(NegativeLossRunTest, NoStopsTheRunAndKeepsTheOpenCharges)
     EXPECT_FALSE(runClub(7, {8510}));
     EXPECT_EQ(prompter.questions(), QStringList{charges::NegativeLossQuestion()});
     EXPECT_FALSE(result.message.isEmpty());
+    EXPECT_EQ(protocol.count(QStringLiteral("<<<<<<<<<<<< Berechnung Kostenart 8510 >>>>>>>>>>>>")), 1);
     EXPECT_EQ(plotRows(8510), 1);
     EXPECT_EQ(data.value(QStringLiteral("BMENGE"), QStringLiteral("select BMENGE from T_MG_SOLL where ID_SOLL = 900")).toMoney(),
               money("5"));
@@ -207,6 +208,9 @@ TEST_F(NegativeLossRunTest, YesAsksOnceAndWritesZeroForEveryPlot)
     prompter.expectQuestion(Prompter::Answer::Yes);
     EXPECT_TRUE(runClub(7, {8510}));
     EXPECT_EQ(prompter.questions().size(), 1);
+    // The member computed again with the answer has its protocol lines once.
+    EXPECT_EQ(protocol.count(QStringLiteral("<<<<<<<<<<<< Berechnung Kostenart 8510 >>>>>>>>>>>>")), 2);
+    EXPECT_EQ(protocol.count(QStringLiteral("Schwundberechn., Gesamtverbr. lt. Zähler: 150,00 kWh")), 2);
     EXPECT_EQ(plotRows(8510), 2);
     for (const auto& [idPz, number] : {std::pair{31, "E1"}, std::pair{32, "E7"}}) {
         EXPECT_EQ(charge("BMENGE", 8510, idPz, number).toMoney(), Money()) << idPz;
@@ -252,6 +256,92 @@ TEST_F(NegativeLossRunTest, TheQuestionWaitsWithNoTransactionOpenAndTheMemberIsC
     EXPECT_EQ(result.members, 3);
     EXPECT_EQ(charge("BMENGE", 8510, 31, "E1").toMoney(), Money());
     EXPECT_EQ(charge("GBETRAG", 8510, 32, "E7").toMoney(), Money());
+}
+
+// Forwards to the scripted prompter; counts the connection's open transactions at each warning.
+class WarningWatch final : public Prompter {
+public:
+    WarningWatch(ScriptedPrompter& inner, db::Database& database) : m_inner(inner), m_data(database) {}
+
+    void warning(const QString& text, const QString& caption) override
+    {
+        // The count's own transaction is the only one when nothing else is open.
+        openTransactions << m_data.value(QStringLiteral("N"), QStringLiteral(
+            "select count(*) as N from MON$TRANSACTIONS where MON$ATTACHMENT_ID = current_connection")).toInt();
+        m_inner.warning(text, caption);
+    }
+    void information(const QString& text, const QString& caption) override { m_inner.information(text, caption); }
+    void error(const QString& text, const QString& caption) override { m_inner.error(text, caption); }
+    Answer askYesNo(const QString& text, const QString& caption, bool defaultNo) override
+    {
+        return m_inner.askYesNo(text, caption, defaultNo);
+    }
+    Answer askYesNoCancel(const QString& text, const QString& caption) override { return m_inner.askYesNoCancel(text, caption); }
+    Answer askOkCancel(const QString& text, const QString& caption) override { return m_inner.askOkCancel(text, caption); }
+    std::optional<QString> askText(const QString& prompt, const QString& initial, const QString& caption,
+                                   bool secret) override
+    {
+        return m_inner.askText(prompt, initial, caption, secret);
+    }
+    std::optional<double> askNumber(const QString& prompt, double initial, int decimals, const QString& caption) override
+    {
+        return m_inner.askNumber(prompt, initial, decimals, caption);
+    }
+    std::optional<QDate> askDate(const QString& prompt, const QDate& initial, const QString& caption) override
+    {
+        return m_inner.askDate(prompt, initial, caption);
+    }
+    std::optional<QString> chooseOpenFile(const QString& caption, const QString& folder, const QString& filter) override
+    {
+        return m_inner.chooseOpenFile(caption, folder, filter);
+    }
+    std::optional<QStringList> chooseOpenFiles(const QString& caption, const QString& folder,
+                                               const QString& filter) override
+    {
+        return m_inner.chooseOpenFiles(caption, folder, filter);
+    }
+    std::optional<QString> chooseSaveFile(const QString& caption, const QString& suggested, const QString& filter) override
+    {
+        return m_inner.chooseSaveFile(caption, suggested, filter);
+    }
+    std::optional<QString> chooseFolder(const QString& caption, const QString& folder) override
+    {
+        return m_inner.chooseFolder(caption, folder);
+    }
+
+    QList<int> openTransactions;
+
+private:
+    ScriptedPrompter& m_inner;
+    test::BillingData m_data;
+};
+
+// An ambiguous loss preset is a warning; it is shown once, while the run holds no transaction,
+// and the run goes on.
+TEST_F(MediaChargeRunTest, WarningsAreShownOnceWithNoTransactionOpen)
+{
+    meter(31, "E1");
+    meter(32, "E7");
+    reading(31, "E1", QDate(2024, 3, 1), "0", "100");
+    reading(32, "E7", QDate(2024, 3, 1), "0", "50");
+    exec("insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT, BMENGE, EBETRAG) "
+         "values (1, 7, 2024, 'M', 8510, 'Schwund', 200, 0.25)");
+    exec("insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT, BMENGE, EBETRAG) "
+         "values (2, 7, 2024, 'M', 8500, 'Schwund', 200, 0.25)");
+    price(123, 8510, "0.25");
+    price(124, 8510, "0.25");
+    prompter.expectQuestion(Prompter::Answer::Yes); // without a total the loss is negative
+
+    WarningWatch watch(prompter, db());
+    charges::MediaChargeAdapter media(watch);
+    charges::ChargeRunOptions options;
+    options.media = &media;
+    result = charges::RecomputeClubCharges(db(), options, 7, 2024, {8510});
+    EXPECT_TRUE(result.ok()) << result.report().toStdString();
+    EXPECT_EQ(watch.openTransactions, QList<int>{1});
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages().front().text, QStringLiteral("Abfrage mehrdeutig!"));
+    EXPECT_EQ(plotRows(8510), 2);
 }
 
 TEST_F(MediaChargeRunTest, VacantPlotsAndSubMetersAreTheClubsOwn)

@@ -43,6 +43,9 @@ public:
     // Asks the question of an outcome (RowOutcome::question); true: "Ja", the member is
     // computed again. Called while the run holds no transaction open.
     virtual bool ask(const QString& question) = 0;
+    // Shows the warnings the computation collected since the last call. Called while the run
+    // holds no transaction open, so that no one waits on the user's reading.
+    virtual void showWarnings() {}
 };
 
 struct ChargeRunOptions {

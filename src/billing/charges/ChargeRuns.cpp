@@ -12,9 +12,11 @@
 #include "foundation/db/Transaction.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace qel::charges {
 
@@ -74,6 +76,8 @@ public:
             abandon(userMessage(failure));
         }
     }
+    // A slice is open (members are waiting for its commit).
+    bool open() const { return m_transaction != nullptr; }
     // Commits the slice when it is old enough (`always`: now).
     void commitIfDue(bool always = false)
     {
@@ -123,8 +127,25 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
     ChargeRunResult result;
     ChargeRunCache cache;
     cache.currency = options.currency;
+    // A member's protocol lines are held until the member is done, so that a member computed
+    // again after a question has its lines written once.
+    QStringList memberLines;
+    ChargeRunOptions memberOptions = options;
+    if (options.protocol)
+        memberOptions.protocol = [&memberLines](const QString& line) { memberLines << line; };
+    const auto writeMemberLines = [&] {
+        for (const QString& line : std::as_const(memberLines))
+            options.protocol(line);
+        memberLines.clear();
+    };
     {
         RunSlices slices(database, cache, result);
+        // The computation's warnings wait until no transaction is open: nothing waits on the
+        // user reading them.
+        const auto showWarnings = [&] {
+            if (options.media && !slices.open())
+                options.media->showWarnings();
+        };
         const int total = int(members.size());
         int askedFor = 0; // the member computed again after a question
         if (options.progress)
@@ -153,16 +174,19 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
                 const std::vector<ChargeRow> rows = chooseRows(all);
                 store.setMemberRows(all);
                 data.setMemberRows(idMg, std::move(all));
-                ChargeEngine engine(data, options);
+                ChargeEngine engine(data, memberOptions);
                 const RowOutcome outcome = engine.computeRows(idVe, rows, store, &transaction);
                 if (!outcome.ok && !outcome.question.isEmpty() && options.media && askedFor != idMg) {
                     // Asked with no transaction open: nothing waits on the user's answer.
                     slices.undoMember();
                     slices.commitIfDue(true);
+                    showWarnings();
                     if (!options.media->ask(outcome.question)) {
+                        writeMemberLines();
                         result.message = QStringLiteral("Die Berechnung wurde abgebrochen (Schwund negativ).");
                         break;
                     }
+                    memberLines.clear(); // written when the member is computed with the answer
                     askedFor = idMg;
                     --i; // the same member once more, with the answer
                     continue;
@@ -170,22 +194,27 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
                 if (!outcome.ok) {
                     // The member's rows stay as they were; the user mends the cause first.
                     slices.undoMember();
+                    writeMemberLines();
                     result.message = outcome.message;
                     break;
                 }
                 slices.keepMember(engine.rowsWritten());
+                writeMemberLines();
             } catch (const std::exception& failure) {
                 if (begun)
                     slices.undoMember();
+                writeMemberLines();
                 result.failures << QStringLiteral("Fehler bei ID_MG: %1: %2").arg(idMg).arg(userMessage(failure));
                 if (options.protocol)
                     options.protocol(result.failures.back());
             }
             slices.commitIfDue();
+            showWarnings();
             if (options.progress)
                 options.progress(i + 1, total);
         }
         slices.commitIfDue(true);
+        showWarnings();
     }
     // The prepared statements go before the caller may detach.
     cache.statements.clear();

@@ -4,6 +4,8 @@
 #include "billing/charges/MediaCharges.h"
 #include "foundation/interaction/Prompter.h"
 
+#include <utility>
+
 namespace qel::charges {
 
 namespace {
@@ -50,9 +52,10 @@ RowOutcome MediaChargeAdapter::calculate(ChargeContext& context, db::Transaction
         result = calc.computeMember(request);
         for (const QString& line : result.protocol)
             context.log(line);
+        // Shown by the run once the member's transaction is gone.
         for (const QString& warning : result.warnings) {
             if (m_warned.insert(warning).second)
-                m_prompter.warning(warning);
+                m_pendingWarnings << warning;
         }
         // Nothing of the member is written yet. The question is asked by the run once it
         // holds no transaction open; "Ja" lasts for the run, "Nein" leaves the open charges.
@@ -86,6 +89,13 @@ RowOutcome MediaChargeAdapter::calculate(ChargeContext& context, db::Transaction
         throw;
     }
     return {};
+}
+
+void MediaChargeAdapter::showWarnings()
+{
+    const QStringList warnings = std::exchange(m_pendingWarnings, {});
+    for (const QString& warning : warnings)
+        m_prompter.warning(warning);
 }
 
 bool MediaChargeAdapter::ask(const QString& question)

@@ -3,6 +3,7 @@
 #include "billing/charges/ChargeEngine.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,6 +29,7 @@ public:
 
     RowOutcome calculate(ChargeContext& context, db::Transaction& transaction) override;
     bool ask(const QString& question) override;
+    void showWarnings() override;
 
 private:
     MediaChargeComputation& computation(const ChargeContext& context);
@@ -37,6 +39,7 @@ private:
     std::map<std::pair<int, int>, std::unique_ptr<MediaChargeComputation>> m_computations; // (club, year)
     bool m_negativeLossAccepted = false;
     std::set<QString> m_warned;
+    QStringList m_pendingWarnings; // shown by showWarnings(), once no transaction is open
 };
 
 } // namespace qel::charges
