@@ -214,6 +214,74 @@ TEST_F(ChargeRuns, RowsChangedSinceTheyWereReadAreStoredByTheProceduresRules)
     EXPECT_EQ(column("BMENGE", area).toMoney(), money("2.5"));
 }
 
+// A key the member has no row of gets a new row carrying what the member's first row of the
+// year and cost type carries. The store inserts it itself from the rows it read and wrote, and
+// gives the same rows as the procedure's lookups: also after a delete, and never a second row
+// beside an invoiced one.
+TEST_F(ChargeRuns, NewKeysAreStoredAsTheProcedureStoresThem)
+{
+    exec("update T_MG_SOLL set KONTO = '4711', GRUPPE = 'Fläche', NKST = 3, STATUS = 'B', TYP = 'U', "
+         "BERECHNUNGSART = 'F' where ID_MG = 10 and ID_KA = 1020");
+    exec("update T_MG_SOLL set KONTO = null, NKST = null, STATUS = null where ID_MG = 11 and ID_KA = 1020");
+    exec("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, ID_PZ, BMENGE, EBETRAG, GBETRAG, RENR) "
+         "values (9001, 10, ?, 1020, 103, 1, 1, 1, 'R-9')", {Year});
+    const auto storeRows = [&](bool known) {
+        for (int member : {10, 11}) {
+            db::Transaction t(db());
+            ChargeRunCache cache;
+            FirebirdChargeStore store(t, cache);
+            std::vector<StoredChargeColumns> stored;
+            const std::vector<ChargeRow> rows =
+                ReadChargeRows(cache, t, QStringLiteral("where S.ID_MG = ? and S.JAHR = ?"), {member, Year}, &stored);
+            store.setMemberRows(rows, known ? stored : std::vector<StoredChargeColumns>{});
+            ChargeRecord record;
+            record.idMg = member;
+            record.jahr = Year;
+            record.ka = 1020;
+            record.da = QStringLiteral("N");
+            record.txt = QStringLiteral("Fläche");
+            record.ep = money("0.5");
+            for (const auto& [plot, quantity] : {std::pair{100, "2"}, std::pair{101, "4"}, std::pair{103, "6"}}) {
+                record.idPz = plot;
+                record.bm = money(quantity);
+                store.store(record, QStringLiteral("SIG"));
+            }
+            // Plot 100 computed anew: its open row goes, the new one takes its place.
+            store.deleteOpenPlotCharges(member, 1020, 100);
+            record.idPz = 100;
+            record.bm = money("3");
+            store.store(record, QStringLiteral("SIG"));
+            record.idPz = 101; // the row written above is updated
+            record.bm = money("5");
+            store.store(record, QStringLiteral("SIG"));
+            t.commit();
+        }
+        db::Transaction t(db(), db::Transaction::Mode::ReadOnly);
+        db::Statement select(t, QStringLiteral(
+            "select ID_MG, ID_PZ, KONTO, GRUPPE, NKST, STATUS, TYP, BERECHNUNGSART, BEZUG, BMENGE, EBETRAG, GBETRAG, "
+            "TEXT, SIGNATUR, RENR from T_MG_SOLL where ID_KA = 1020 and ID_PZ > 0 order by ID_MG, ID_PZ, ID_SOLL"));
+        db::ResultSet rs = select.open();
+        QStringList result;
+        while (rs.next()) {
+            QStringList cells;
+            for (const Value& v : rs.row())
+                cells << (v.isEmpty() ? QStringLiteral("NULL") : v.toString());
+            result << cells.join(QLatin1Char('|'));
+        }
+        return result;
+    };
+    const QStringList byStore = storeRows(true);
+    exec("delete from T_MG_SOLL where ID_KA = 1020 and ID_PZ > 0 and RENR is null");
+    const QStringList byProcedure = storeRows(false);
+    EXPECT_EQ(byStore, byProcedure);
+    ASSERT_EQ(byStore.size(), 6);
+    EXPECT_EQ(byStore[0], QStringLiteral("10|100|4711|Fläche|3|B|U|F|M|3|0,5|1,5|Fläche|SIG|NULL"));
+    EXPECT_EQ(byStore[1], QStringLiteral("10|101|4711|Fläche|3|B|U|F|M|5|0,5|2,5|Fläche|SIG|NULL"));
+    EXPECT_EQ(byStore[2], QStringLiteral("10|103|NULL|NULL|2|A|NULL|NULL|M|1|1|1|NULL|NULL|R-9"));
+    EXPECT_TRUE(byStore[3].startsWith(QStringLiteral("11|100|NULL|")));
+    EXPECT_TRUE(byStore[3].contains(QStringLiteral("|2|A|"))) << byStore[3].toStdString();
+}
+
 TEST_F(ChargeRuns, MissingSettingsStopTheRunAndWriteNothing)
 {
     exec("delete from T_ABRVORG_VE");

@@ -160,19 +160,16 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
             try {
                 db::Transaction& transaction = slices.beginMember(idMg);
                 begun = true;
-                // One seat at a time computes a member: another seat's run meets the lock and
-                // reports the member instead of adding the same rows a second time.
-                cache.prepared(transaction, QStringLiteral("select ID_MG from T_MITGL where ID_MG = ? with lock"))
-                    .open({idMg})
-                    .next();
                 FirebirdChargeDataSource data(transaction, cache);
+                data.lockMember(idMg);
                 FirebirdChargeStore store(transaction, cache);
+                std::vector<StoredChargeColumns> stored;
                 std::vector<ChargeRow> all =
                     onlyYear ? ReadChargeRows(cache, transaction, QStringLiteral("where S.ID_MG = ? and S.JAHR = ?"),
-                                              {idMg, onlyYear})
-                             : ReadChargeRows(cache, transaction, QStringLiteral("where S.ID_MG = ?"), {idMg});
+                                              {idMg, onlyYear}, &stored)
+                             : ReadChargeRows(cache, transaction, QStringLiteral("where S.ID_MG = ?"), {idMg}, &stored);
                 const std::vector<ChargeRow> rows = chooseRows(all);
-                store.setMemberRows(all);
+                store.setMemberRows(all, stored);
                 data.setMemberRows(idMg, std::move(all));
                 ChargeEngine engine(data, memberOptions);
                 const RowOutcome outcome = engine.computeRows(idVe, rows, store, &transaction);

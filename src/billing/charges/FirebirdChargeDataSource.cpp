@@ -36,16 +36,17 @@ db::Statement& ChargeRunCache::prepared(db::Transaction& transaction, const QStr
 }
 
 std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& transaction, const QString& where,
-                                     const db::Params& params)
+                                     const db::Params& params, std::vector<StoredChargeColumns>* stored)
 {
     db::Statement& statement = cache.prepared(transaction, QStringLiteral(
         "select S.ID_SOLL, S.ID_MG, S.ID_KA, S.JAHR, coalesce(S.ID_PZ, 0), S.ME, "
         "iif(S.RENR is null or S.RENR = '', S.ANHANG, null), "
         "coalesce(nullif(trim(S.TYP), ''), K.TYP), coalesce(nullif(trim(S.BERECHNUNGSART), ''), K.BERECHNUNGSART), "
-        "S.EBETRAG, S.BMENGE, S.TEXT, S.RENR, S.DA, S.ZNUMMER "
+        "S.EBETRAG, S.BMENGE, S.TEXT, S.RENR, S.DA, S.ZNUMMER, "
+        "S.GBETRAG, S.KONTO, S.GRUPPE, S.NKST, S.STATUS, S.TYP, S.BERECHNUNGSART "
         "from T_MG_SOLL S left join T_KOST_ART K on K.ID_KA = S.ID_KA and K.BEZUG = 'M' ") + where);
     db::ResultSet rs = statement.open(params);
-    std::vector<ChargeRow> rows;
+    std::vector<std::pair<ChargeRow, StoredChargeColumns>> read;
     while (rs.next()) {
         ChargeRow row;
         row.idSoll = rs.value(0).toInt();
@@ -63,10 +64,29 @@ std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& tr
         row.renr = rs.value(12).toString();
         row.da = rs.value(13).toString();
         row.znummer = rs.value(14).toString();
-        rows.push_back(std::move(row));
+        StoredChargeColumns columns;
+        columns.gbetrag = rs.value(15).toMoney();
+        columns.konto = rs.value(16);
+        columns.gruppe = rs.value(17);
+        columns.nkst = rs.value(18);
+        columns.status = rs.value(19);
+        columns.typ = rs.value(20);
+        columns.berechnungsart = rs.value(21);
+        read.emplace_back(std::move(row), std::move(columns));
     }
     // Sorted here: a sort in the select costs more than the rows it sorts.
-    std::sort(rows.begin(), rows.end(), [](const ChargeRow& a, const ChargeRow& b) { return a.idSoll < b.idSoll; });
+    std::sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.first.idSoll < b.first.idSoll; });
+    std::vector<ChargeRow> rows;
+    rows.reserve(read.size());
+    if (stored) {
+        stored->clear();
+        stored->reserve(read.size());
+    }
+    for (auto& [row, columns] : read) {
+        rows.push_back(std::move(row));
+        if (stored)
+            stored->push_back(std::move(columns));
+    }
     return rows;
 }
 
@@ -128,7 +148,18 @@ std::optional<ClubBillingSettings> FirebirdChargeDataSource::clubSettings(int id
     return result;
 }
 
+void FirebirdChargeDataSource::lockMember(int idMg)
+{
+    m_member.reset();
+    member(idMg, QStringLiteral(" with lock"));
+}
+
 MemberFacts FirebirdChargeDataSource::member(int idMg)
+{
+    return member(idMg, QString());
+}
+
+MemberFacts FirebirdChargeDataSource::member(int idMg, const QString& lock)
 {
     if (m_member && m_member->idMg == idMg)
         return *m_member;
@@ -136,7 +167,7 @@ MemberFacts FirebirdChargeDataSource::member(int idMg)
     m.idMg = idMg;
     const auto row = firstRow(m_cache, m_t, QStringLiteral(
         "select STATUS, BBEFREIT, ZBEFREIT, ARBBEFREIT, UNFALLV, HAFTPFLICHTV, RECHTSSCHUTZV, ZAHLART, EMAIL "
-        "from T_MITGL where ID_MG = ?"), {idMg});
+        "from T_MITGL where ID_MG = ?") + lock, {idMg});
     if (row) {
         const VarArray& v = *row;
         m.status = v[0].toString().trimmed();
@@ -426,29 +457,53 @@ FirebirdChargeStore::Key FirebirdChargeStore::keyOf(int jahr, int ka, int idPz, 
     return {jahr, ka, idPz, meter};
 }
 
-void FirebirdChargeStore::setMemberRows(const std::vector<ChargeRow>& rows)
+void FirebirdChargeStore::setMemberRows(const std::vector<ChargeRow>& rows,
+                                        const std::vector<StoredChargeColumns>& stored)
 {
-    m_openRows.clear();
-    for (const ChargeRow& row : rows) {
+    m_rows.clear();
+    m_years.clear();
+    m_byProcedure.clear();
+    m_rows.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ChargeRow& row = rows[i];
         m_idMg = row.idMg;
-        if (!row.isOpen())
-            continue;
-        const Key key = keyOf(row.jahr, row.idKa, row.idPz, row.znummer);
-        auto [it, added] = m_openRows.emplace(key, row.idSoll);
-        if (!added && row.idSoll < it->second)
-            it->second = row.idSoll;
+        m_years.insert(row.jahr);
+        Known known;
+        known.idSoll = row.idSoll;
+        known.key = keyOf(row.jahr, row.idKa, row.idPz, row.znummer);
+        known.open = row.isOpen();
+        if (i < stored.size())
+            known.columns = stored[i];
+        m_rows.push_back(std::move(known));
     }
 }
 
 void FirebirdChargeStore::store(const ChargeRecord& r, const QString& signature)
 {
+    const QString meter = r.znr.left(25);
+    const Key key = keyOf(r.jahr, r.ka, r.idPz, meter);
+    if (r.idMg != m_idMg || !m_years.count(r.jahr) || m_byProcedure.count({r.jahr, r.ka})) {
+        storeByProcedure(r, signature);
+        return;
+    }
+    // The key's first open row, whether the key has any row, and the first row of the year and
+    // cost type (what a new row takes over), as P_SET_MG_SOLL looks them up.
+    Known* open = nullptr;
+    bool keyed = false;
+    const Known* sample = nullptr;
+    for (Known& row : m_rows) {
+        if (std::get<0>(row.key) == r.jahr && std::get<1>(row.key) == r.ka && (!sample || row.idSoll < sample->idSoll))
+            sample = &row;
+        if (row.key == key) {
+            keyed = true;
+            if (row.open && (!open || row.idSoll < open->idSoll))
+                open = &row;
+        }
+    }
     bool numeric = false;
     const int garden = r.garten.trimmed().toInt(&numeric);
-    const QString meter = r.znr.left(25);
     const Value attachment = r.anhang.isEmpty() ? Value() : Value(r.anhang); // no attachment: no blob to create
-    const Key key = keyOf(r.jahr, r.ka, r.idPz, meter);
-    auto known = r.idMg == m_idMg ? m_openRows.find(key) : m_openRows.end();
-    if (known != m_openRows.end()) {
+    if (open) {
         db::Statement& update = m_cache.prepared(m_t, QStringLiteral(
             "update T_MG_SOLL set DATUM = ?, GARTEN = ?, ATT = ?, BMENGE = ?, ME = ?, EBETRAG = ?, "
             "GBETRAG = round(coalesce(cast(? as numeric(18,4)), 0) * coalesce(cast(? as numeric(18,4)), 0), 2), "
@@ -456,29 +511,70 @@ void FirebirdChargeStore::store(const ChargeRecord& r, const QString& signature)
             "where ID_SOLL = ? and (RENR is null or RENR = '')"));
         update.execute({m_cache.today, numeric ? garden : 0, r.att.left(10), r.bm, r.me.left(10), r.ep, r.bm, r.ep,
                         (r.txt + r.htxt).left(80), r.zusatz.left(80), attachment, r.idPz, meter, r.da.left(1),
-                        r.parzellen.left(500), signature.left(40), known->second});
-        if (update.rowsAffected() == 1)
+                        r.parzellen.left(500), signature.left(40), open->idSoll});
+        if (update.rowsAffected() == 1) {
+            if (open->columns)
+                open->columns->gbetrag = r.total();
             return;
+        }
         // Invoiced or deleted by another seat since it was read: the procedure decides.
+    } else if (keyed) {
+        return; // the key is invoiced: it gets no second row
+    } else if (sample && sample->columns) {
+        const StoredChargeColumns& like = *sample->columns;
+        const VarArray added = m_cache.prepared(m_t, QStringLiteral(
+            "insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, BEZUG, ID_KA, TEXT, ZUSATZ, KONTO, ME, GRUPPE, NKST, BMENGE, "
+            "EBETRAG, GBETRAG, DATUM, STATUS, DA, ANHANG, TYP, BERECHNUNGSART, ID_PZ, GARTEN, ATT, ZNUMMER, PARZELLEN, "
+            "SIGNATUR) values (next value for G_ID_MG_SOLL, ?, ?, 'M', ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "round(coalesce(cast(? as numeric(18,4)), 0) * coalesce(cast(? as numeric(18,4)), 0), 2), "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID_SOLL"))
+            .execute({r.idMg, r.jahr, r.ka, (r.txt + r.htxt).left(80), r.zusatz.left(80), like.konto, r.me.left(10),
+                      like.gruppe, like.nkst.isEmpty() ? Value(2) : like.nkst, r.bm, r.ep, r.bm, r.ep, m_cache.today,
+                      like.status.isEmpty() ? Value(QStringLiteral("A")) : like.status, r.da.left(1), attachment,
+                      like.typ, like.berechnungsart, r.idPz, numeric ? garden : 0, r.att.left(10), meter,
+                      r.parzellen.left(500), signature.left(40)});
+        Known row;
+        row.idSoll = added.at(0).toInt();
+        row.key = key;
+        row.columns = like;
+        row.columns->gbetrag = r.total();
+        m_rows.push_back(std::move(row));
+        return;
     }
+    storeByProcedure(r, signature);
+}
+
+void FirebirdChargeStore::storeByProcedure(const ChargeRecord& r, const QString& signature)
+{
+    bool numeric = false;
+    const int garden = r.garten.trimmed().toInt(&numeric);
+    const Value attachment = r.anhang.isEmpty() ? Value() : Value(r.anhang);
     m_cache.prepared(m_t, QStringLiteral(
         "execute procedure P_SET_MG_SOLL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
         .execute({r.idMg, r.jahr, m_cache.today, r.ka, numeric ? garden : 0, r.att.left(10), r.bm, r.me.left(10),
-                  r.ep, r.total(), (r.txt + r.htxt).left(80), r.zusatz.left(80), attachment, r.idPz, meter,
+                  r.ep, r.total(), (r.txt + r.htxt).left(80), r.zusatz.left(80), attachment, r.idPz, r.znr.left(25),
                   r.da.left(1), r.parzellen.left(500), signature.left(40)});
-    // Which row of the key is open now is the procedure's business.
+    // Which rows of the year and cost type there are now is the procedure's business.
     if (r.idMg == m_idMg)
-        m_openRows.erase(key);
+        m_byProcedure.insert({r.jahr, r.ka});
 }
 
 void FirebirdChargeStore::deleteOpenPlotCharges(int idMg, int ka, int idPz)
 {
     if (idMg == m_idMg) {
-        for (auto it = m_openRows.begin(); it != m_openRows.end();) {
-            if (std::get<1>(it->first) == ka && std::get<2>(it->first) == idPz)
-                it = m_openRows.erase(it);
-            else
+        // The rows the delete below removes (a row of unknown total: its kind is the procedure's).
+        for (auto it = m_rows.begin(); it != m_rows.end();) {
+            const Known& row = *it;
+            if (std::get<1>(row.key) != ka || std::get<2>(row.key) != idPz || !row.open) {
                 ++it;
+            } else if (!row.columns) {
+                m_byProcedure.insert({std::get<0>(row.key), ka});
+                ++it;
+            } else if (!row.columns->gbetrag.isZero()) {
+                it = m_rows.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
     m_cache.prepared(m_t, QStringLiteral(

@@ -9,6 +9,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <tuple>
 
 #include "foundation/db/Statement.h"
@@ -46,6 +48,10 @@ public:
     // The member's stored charge rows the computation's price and print-flag lookups use (at
     // least those of the years computed); read by the caller once per member.
     void setMemberRows(int idMg, std::vector<ChargeRow> rows);
+    // Reads the member's data with a lock on the member's row: one seat at a time computes a
+    // member, so that another seat's run meets the lock and reports the member instead of
+    // adding the same rows a second time.
+    void lockMember(int idMg);
 
     std::optional<ClubBillingSettings> clubSettings(int idVe, int year) override;
     MemberFacts member(int idMg) override;
@@ -65,6 +71,7 @@ public:
 
 private:
     const ChargeRunCache::Preset* preset(int idVe, int ka, int year);
+    MemberFacts member(int idMg, const QString& lock);
 
     db::Transaction& m_t;
     ChargeRunCache& m_cache;
@@ -74,21 +81,36 @@ private:
     std::map<std::pair<int, int>, std::vector<PlotFacts>> m_plots;
 };
 
+// What a new row of a key takes over from the member's first row of the year and cost type
+// (P_SET_MG_SOLL's sample), and the stored total, which decides what DelOffeneSollParz removes.
+struct StoredChargeColumns {
+    Money gbetrag;
+    Value konto;
+    Value gruppe;
+    Value nkst;
+    Value status;
+    Value typ;            // as stored, not completed from the cost type
+    Value berechnungsart; // as stored
+};
+
 // Stores the charges in the member's transaction by the rules of P_SET_MG_SOLL: the open row
 // of the key (member, year, cost type, plot, and for consumption the meter) takes the values;
-// without one the procedure adds the row (or leaves an invoiced key alone).
+// without one a row is added with the account, group, decimals, status and kinds of the
+// member's first row of the year and cost type; an invoiced key is left alone.
 //
-// The open row of a key is known from the member's rows read after the member was locked
-// (setMemberRows): it is updated by its key, on condition that it is still open, without the
-// procedure's lookup. A key whose row is unknown, changed by the procedure or deleted in the
-// meantime, and a row another seat invoiced since, go through the procedure.
+// The member's rows are known from those read after the member was locked (setMemberRows),
+// kept up to date with what this store writes and deletes: the open row of a key is updated by
+// its key, on condition that it is still open, and a new key is inserted, both without the
+// procedure's lookups. A year whose rows were not read, a row another seat invoiced or deleted
+// since, and from then on the rows of that year and cost type, go through the procedure.
 class FirebirdChargeStore : public ChargeStore {
 public:
     FirebirdChargeStore(db::Transaction& transaction, ChargeRunCache& cache);
     ~FirebirdChargeStore() override;
 
-    // The member's stored rows (all rows of each year they hold).
-    void setMemberRows(const std::vector<ChargeRow>& rows);
+    // The member's stored rows (all rows of each year they hold) and, in the same order, their
+    // stored columns (without them a new key goes through the procedure).
+    void setMemberRows(const std::vector<ChargeRow>& rows, const std::vector<StoredChargeColumns>& stored = {});
 
     void store(const ChargeRecord& record, const QString& signature) override;
     void deleteOpenPlotCharges(int idMg, int ka, int idPz) override;
@@ -98,16 +120,28 @@ private:
     using Key = std::tuple<int, int, int, QString>;
     static Key keyOf(int jahr, int ka, int idPz, const QString& znummer);
 
+    // A row of the member as stored now.
+    struct Known {
+        int idSoll = 0;
+        Key key;
+        bool open = true;
+        std::optional<StoredChargeColumns> columns; // unknown: a new key of its kind goes through the procedure
+    };
+    void storeByProcedure(const ChargeRecord& record, const QString& signature);
+
     db::Transaction& m_t;
     ChargeRunCache& m_cache;
     int m_idMg = 0;
-    std::map<Key, int> m_openRows; // key → first open ID_SOLL
+    std::vector<Known> m_rows;           // in key order
+    std::set<int> m_years;               // years whose rows are all known
+    std::set<std::pair<int, int>> m_byProcedure; // (year, cost type) left to the procedure
 };
 
 // The member's rows as the computation reads them (T_MG_SOLL with the cost type's kind), read
 // by a select whose condition ("where ...") and parameters the caller gives, in key order.
-// The attachment is read for open rows only.
+// The attachment is read for open rows only. With `stored` given it receives each row's stored
+// columns, in the same order.
 std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& transaction, const QString& where,
-                                     const db::Params& params);
+                                     const db::Params& params, std::vector<StoredChargeColumns>* stored = nullptr);
 
 } // namespace qel::charges

@@ -62,10 +62,11 @@ FirebirdMediaChargeData::FirebirdMediaChargeData(db::Transaction& transaction, C
 
 FirebirdMediaChargeData::~FirebirdMediaChargeData() = default;
 
-void FirebirdMediaChargeData::use(db::Transaction& transaction, ChargeDataSource& source)
+void FirebirdMediaChargeData::use(db::Transaction& transaction, ChargeDataSource& source, int year)
 {
     m_transaction = &transaction;
     m_source = &source;
+    m_year = year;
 }
 
 void FirebirdMediaChargeData::closeZeroReadings(Medium medium, int idPz, const QString& meter)
@@ -92,9 +93,12 @@ QString FirebirdMediaChargeData::consumptionUnit(Medium medium)
 
 std::vector<MediaPlot> FirebirdMediaChargeData::memberPlots(Medium medium, int idMg)
 {
-    return plots(statement(QStringLiteral("select P.ID_PZ, P.GARTEN, P.ATT from T_PARZ P where P.%1 = 'J' and P.ID_MG = ?")
-                               .arg(namesOf(medium).connection)),
-                 {idMg});
+    // The member's plots as the charge computation read them (in key order), with a connection.
+    std::vector<MediaPlot> result;
+    for (const PlotFacts& plot : m_source->plots(idMg, m_year))
+        if (medium == Medium::Electricity ? plot.elt : plot.wasser)
+            result.push_back({plot.idPz, plot.garten, plot.att});
+    return result;
 }
 
 std::vector<MediaPlot> FirebirdMediaChargeData::vacantPlots(Medium medium, int idVe)

@@ -20,8 +20,9 @@ public:
     FirebirdMediaChargeData(db::Transaction& transaction, ChargeDataSource& source);
     ~FirebirdMediaChargeData() override;
 
-    // Runs the following reads in another transaction of the same connection (the member's).
-    void use(db::Transaction& transaction, ChargeDataSource& source);
+    // Runs the following reads in another transaction of the same connection (the member's);
+    // the member's plots are those the charge computation read for `year`.
+    void use(db::Transaction& transaction, ChargeDataSource& source, int year);
 
     // Marks the meter's open readings without consumption as settled ("ABGERECHNET").
     void closeZeroReadings(Medium medium, int idPz, const QString& meter);
@@ -46,6 +47,7 @@ private:
 
     db::Transaction* m_transaction;
     ChargeDataSource* m_source;
+    int m_year = 0;
     std::map<QString, std::unique_ptr<db::Statement>> m_statements;
 };
 

@@ -43,7 +43,7 @@ RowOutcome MediaChargeAdapter::calculate(ChargeContext& context, db::Transaction
 {
     if (!m_data)
         m_data = std::make_unique<FirebirdMediaChargeData>(transaction, context.data);
-    m_data->use(transaction, context.data);
+    m_data->use(transaction, context.data, context.row.jahr);
     MediaChargeComputation& calc = computation(context);
     const MediaChargeRequest request{context.row.idMg, context.row.idKa, context.member.status.trimmed()};
 
