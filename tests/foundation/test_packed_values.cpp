@@ -205,6 +205,47 @@ TEST(PackedValues, AListReadGivesTheValuesOfARowRead)
     EXPECT_EQ(packed.packedRows[0].at(5).toString(), QStringLiteral("Bemerkung über €"));
 }
 
+// Rows of a long list take their blocks from an arena: they give their values back like blocks
+// of their own, a copy outlives the arena, and a value left unread stays marked so among others.
+TEST(PackedValues, BlocksFromAnArenaAndValuesLeftUnread)
+{
+    const VarArray values = everyKind();
+    PackedValues copy;
+    {
+        auto arena = std::make_unique<PackedArena>();
+        PackedRowBuilder builder;
+        builder.setArena(arena.get());
+        std::vector<PackedValues> rows;
+        for (int r = 0; r < 3000; ++r) {  // more than the arena's first pieces hold
+            builder.begin(values.size() + 1);
+            for (const Value& v : values)
+                builder.add(v);
+            if (r % 2 == 0)
+                builder.addUnread();
+            else
+                builder.add(Value(r));
+            rows.push_back(builder.take());
+        }
+        for (int r = 0; r < 3000; r += 499) {
+            SCOPED_TRACE(r);
+            for (size_t i = 0; i < values.size(); ++i)
+                EXPECT_EQ(rows[size_t(r)].at(i), values[i]);
+            EXPECT_EQ(rows[size_t(r)].isUnread(values.size()), r % 2 == 0);
+            EXPECT_EQ(rows[size_t(r)].hasUnread(), r % 2 == 0);
+            EXPECT_FALSE(rows[size_t(r)].isUnread(0));
+            EXPECT_EQ(rows[size_t(r)].type(values.size()), r % 2 == 0 ? Value::Type::Empty : Value::Type::Int);
+        }
+        copy = rows[7];
+        rows.clear();  // the rows go before their arena
+    }
+    EXPECT_EQ(copy.at(values.size()), Value(7));
+    EXPECT_TRUE(copy.equals([&] {
+        VarArray all = values;
+        all.push_back(Value(7));
+        return all;
+    }()));
+}
+
 TEST(PackedValues, ARowOfTheWrongWidthIsRefused)
 {
     FieldDefs fields(2);

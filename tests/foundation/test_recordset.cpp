@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <ostream>
 
@@ -523,3 +524,144 @@ TEST(RecordSetReload, AnUnchangedRowTakesNewValuesWithoutAChange)
 }
 
 } // namespace
+
+namespace {
+
+// The count of logged rows, as the change log itself gives it.
+void expectCounts(const RecordSet& set)
+{
+    EXPECT_EQ(set.changeCount(), int(set.changes().size()));
+    EXPECT_EQ(set.hasChanges(), !set.changes().empty());
+}
+
+struct CountCase {
+    const char* name;
+    std::function<void(RecordSet&)> act;
+    int changes;
+    int held;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordSetCounts : public ::testing::TestWithParam<CountCase> {};
+
+} // namespace
+
+// The counts a list asks for at every close, form and refresh follow every kind of change.
+TEST_P(RecordSetCounts, FollowEveryChange)
+{
+    RecordSet set;
+    set.open(testData());
+    expectCounts(set);
+    GetParam().act(set);
+    EXPECT_EQ(set.changeCount(), GetParam().changes);
+    EXPECT_EQ(set.heldRowCount(), GetParam().held);
+    expectCounts(set);
+}
+
+namespace {
+
+void editName(RecordSet& set, const QString& name)
+{
+    set.edit();
+    set.setValue(QStringLiteral("NAME"), name);
+    set.post();
+}
+
+void appendRow(RecordSet& set, int id)
+{
+    set.append();
+    set.setValue(QStringLiteral("ID"), id);
+    set.post();
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordSetCounts,
+    ::testing::Values(
+        CountCase{"edited", [](RecordSet& s) { editName(s, QStringLiteral("Neu")); }, 1, 4},
+        CountCase{"edited back", [](RecordSet& s) { editName(s, QStringLiteral("Neu")); editName(s, QStringLiteral("Zander")); }, 0, 4},
+        CountCase{"edited twice", [](RecordSet& s) { editName(s, QStringLiteral("A")); editName(s, QStringLiteral("B")); }, 1, 4},
+        CountCase{"appended", [](RecordSet& s) { appendRow(s, 5); }, 1, 5},
+        CountCase{"appended, not posted", [](RecordSet& s) { s.append(); }, 0, 5},
+        CountCase{"append cancelled", [](RecordSet& s) { s.append(); s.cancel(); }, 0, 4},
+        CountCase{"deleted", [](RecordSet& s) { s.deleteRow(); }, 1, 3},
+        CountCase{"edited, then deleted", [](RecordSet& s) { editName(s, QStringLiteral("Neu")); s.deleteRow(); }, 1, 3},
+        CountCase{"appended, then deleted", [](RecordSet& s) { appendRow(s, 5); s.deleteRow(); }, 0, 4},
+        CountCase{"all kinds, cancelled",
+                  [](RecordSet& s) { editName(s, QStringLiteral("Neu")); s.next(); s.deleteRow(); appendRow(s, 5); s.cancelUpdates(); },
+                  0, 4},
+        CountCase{"all kinds, merged",
+                  [](RecordSet& s) { editName(s, QStringLiteral("Neu")); s.next(); s.deleteRow(); appendRow(s, 5); s.mergeChangeLog(); },
+                  0, 4},
+        CountCase{"a changed row forgotten",
+                  [](RecordSet& s) { editName(s, QStringLiteral("Neu")); s.forgetRow(s.currentId()); }, 0, 3},
+        CountCase{"a deleted row's key forgotten after a merge",
+                  [](RecordSet& s) { s.deleteRow(); s.mergeChangeLog(); appendRow(s, 7); }, 1, 4},
+        CountCase{"closed and opened", [](RecordSet& s) { editName(s, QStringLiteral("Neu")); s.deleteRow(); s.open(testData()); }, 0, 4}),
+    [](const ::testing::TestParamInfo<CountCase>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+namespace {
+
+// The first view row whose NAME begins with `text` (case as typed), found row by row.
+int firstBeginningWith(const RecordSet& set, const QString& text)
+{
+    const int name = set.fieldIndex(QStringLiteral("NAME"));
+    for (int row = 0; row < set.rowCount(); ++row)
+        if (!set.value(row, name).isEmpty() && set.value(row, name).toString().startsWith(text))
+            return row;
+    return -1;
+}
+
+} // namespace
+
+// The search box's beginning of a name, in a list ordered by names, finds the row a search from
+// the top finds: with look-alikes before and after it, names without value, umlauts, and after
+// edits and appends that leave rows out of the order.
+TEST(RecordSet, ABeginningIsFoundInAnOrderedViewAsFromTheTop)
+{
+    const QStringList names{"Muster", "Mustermann", "muster", "MUSTER", "Müller", "Mus", "Muster-Berg", "Muß",
+                            "Muss", "Ärger", "Aal", "Zander", "", "Muster", "Öhler", "Oehler", "müller", "Mustér"};
+    RecordData data{testFields(), {}};
+    int id = 0;
+    for (const QString& n : names)
+        data.rows.push_back({++id, n.isEmpty() ? Value() : Value(n), Value(), Value()});
+    const QStringList searched{"Muster", "Mus", "Mü", "mu", "Muß", "Muss", "Mustér", "Ä", "Oe", "Ö", "Z", "X", "Mustermann",
+                               "Muster-", "Aal", "Neu"};
+    RecordSet set;
+    set.open(data);
+    auto check = [&](const char* when) {
+        for (const QString& text : searched) {
+            RecordSet::LocateOptions beginning;
+            beginning.partialKey = true;
+            EXPECT_EQ(set.find({QStringLiteral("NAME")}, {text}, beginning), firstBeginningWith(set, text))
+                << when << ": " << text.toStdString();
+        }
+    };
+    set.setSort({RecordSortKey{QStringLiteral("NAME"), false}});
+    check("ordered");
+    set.setSort({RecordSortKey{QStringLiteral("NAME"), false}, RecordSortKey{QStringLiteral("ID"), true}});
+    check("ordered by two fields");
+    set.setSort({RecordSortKey{QStringLiteral("NAME"), true}});
+    check("descending");
+    set.setSort({RecordSortKey{QStringLiteral("NAME"), false}});
+    ASSERT_TRUE(set.locate(QStringLiteral("NAME"), QStringLiteral("Zander")));
+    set.edit();
+    set.setValue(QStringLiteral("NAME"), QStringLiteral("Aaa"));  // stays at the end of the view
+    check("while edited");
+    set.post();
+    check("edited");
+    set.append();
+    set.setValue(QStringLiteral("ID"), 99);
+    set.setValue(QStringLiteral("NAME"), QStringLiteral("Mus"));
+    set.post();
+    check("appended");
+    set.setColumnFilter(QStringLiteral("NAME"), QStringLiteral("MU"));
+    check("filtered and ordered again");
+}

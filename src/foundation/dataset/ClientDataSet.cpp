@@ -57,12 +57,28 @@ QString singleOrigin(const FieldDefs& fields)
     return table;
 }
 
-// Builds a block from a fetched message's values.
+// Builds a block from a fetched message's values; blobs stay unread when the list reads them
+// when shown.
 class PackedRowSink : public db::ValueSink, public PackedRowBuilder {
 public:
+    explicit PackedRowSink(bool blobsUnread) : m_blobsUnread(blobsUnread) {}
     void utf8Text(const char* data, int size) override { addUtf8(data, size_t(size)); }
     void value(Value value) override { add(value); }
+    bool takesBlobsUnread() const override { return m_blobsUnread; }
+    void unreadBlob() override { addUnread(); }
+
+private:
+    bool m_blobsUnread;
 };
+
+// The select as the inner part of a derived table.
+QString innerSelect(const QString& sql)
+{
+    QString inner = sql.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner.chop(1);
+    return inner;
+}
 
 } // namespace
 
@@ -84,7 +100,7 @@ RecordData readQuery(db::Transaction& transaction, const QString& sql, const db:
 }
 
 RecordData readListQuery(db::Transaction& transaction, const QString& sql, const db::Params& params,
-                         qsizetype expectedRows)
+                         qsizetype expectedRows, bool blobsUnread)
 {
     RecordData data;
     db::Statement statement(transaction, sql);
@@ -96,7 +112,9 @@ RecordData readListQuery(db::Transaction& transaction, const QString& sql, const
         data.packedRows.reserve(size_t(expectedRows + expectedRows / 16 + 16));
     // Each row goes from the fetched message straight into its block: no Value, no string per
     // cell on the way.
-    PackedRowSink sink;
+    PackedRowSink sink(blobsUnread);
+    data.arena = std::make_shared<PackedArena>();
+    sink.setArena(data.arena.get());
     sink.begin(data.fields.size());
     while (rows.next(sink))
         data.packedRows.push_back(sink.take());
@@ -123,8 +141,9 @@ RecordData SqlProvider::fetch()
 {
     WaitCursor wait;
     db::Transaction transaction(m_database, db::Transaction::Mode::ReadOnly);
-    RecordData data = readListQuery(transaction, m_sql, m_params, m_lastCount);
+    RecordData data = readListQuery(transaction, m_sql, m_params, m_lastCount, !m_unreadKey.isEmpty());
     m_lastCount = qsizetype(data.packedRows.size());
+    data.unreadKey = m_unreadKey;
     m_foundTable = singleOrigin(data.fields);
     const QString base = table();
     if (!base.isEmpty()) {
@@ -145,11 +164,44 @@ const TableInfo& SqlProvider::tableInfo(db::Transaction& transaction)
     return *m_info;
 }
 
+std::vector<Value> SqlProvider::fetchUnread(const FieldDefs& fields, const QString& keyField, int field,
+                                            const VarArray& keys)
+{
+    std::vector<Value> result(keys.size());
+    if (keys.empty())
+        return result;
+    // Like fetchRow: the select as a derived table, so a value is read for a row exactly when
+    // the list would deliver that row; the key condition reaches the table's index. Keys go in
+    // groups of a fixed size (the last group filled up with its last key), one statement text.
+    constexpr size_t Group = 64;
+    QString marks;
+    for (size_t i = 0; i < Group; ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+    const QString sql = QStringLiteral("select Q.") + quotedIdentifier(keyField) + QStringLiteral(", Q.")
+                      + quotedIdentifier(fields.at(size_t(field)).name) + QStringLiteral(" from (")
+                      + innerSelect(m_sql) + QStringLiteral(") Q where Q.") + quotedIdentifier(keyField)
+                      + QStringLiteral(" in (") + marks + QStringLiteral(")");
+    const Value::Type type = fields[size_t(field)].type;
+    db::Transaction transaction(m_database, db::Transaction::Mode::ReadOnly);
+    db::Statement statement(transaction, sql);
+    for (size_t from = 0; from < keys.size(); from += Group) {
+        const size_t to = std::min(keys.size(), from + Group);
+        db::Params params = m_params;
+        for (size_t i = from; i < from + Group; ++i)
+            params.push_back(keys[std::min(i, to - 1)]);
+        db::ResultSet rows = statement.open(params);
+        while (rows.next())
+            for (size_t i = from; i < to; ++i)
+                if (keys[i] == rows.value(0))
+                    result[i] = coerceValue(rows.value(1), type);
+    }
+    transaction.commit();
+    return result;
+}
+
 std::optional<VarArray> SqlProvider::fetchRow(const FieldDefs& fields, const QString& keyField, const Value& key)
 {
-    QString inner = m_sql.trimmed();
-    while (inner.endsWith(QLatin1Char(';')))
-        inner.chop(1);
+    const QString inner = innerSelect(m_sql);
     const QString sql = QStringLiteral("select * from (") + inner + QStringLiteral(") Q where Q.")
                       + quotedIdentifier(keyField) + QStringLiteral(" = ?");
     db::Params params = m_params;

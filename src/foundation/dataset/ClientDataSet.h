@@ -18,9 +18,10 @@ namespace db { class Database; class Transaction; }
 RecordData readQuery(db::Transaction& transaction, const QString& sql, const db::Params& params = {},
                      qsizetype expectedRows = 0);
 // The same with the rows in RecordData::packedRows: each row is stored compactly as soon as it
-// is read, so a list of many rows never holds them twice.
+// is read, so a list of many rows never holds them twice. With `blobsUnread` blobs that are not
+// NULL are left unread (PackedValues::isUnread), to be read when used.
 RecordData readListQuery(db::Transaction& transaction, const QString& sql, const db::Params& params = {},
-                         qsizetype expectedRows = 0);
+                         qsizetype expectedRows = 0, bool blobsUnread = false);
 
 // Rows of a select on a Firebird connection; changes go to one base table through the
 // Resolver. The base table is the one given, or, when none is given, the table that every
@@ -35,6 +36,9 @@ public:
     const QString& sql() const { return m_sql; }
     const db::Params& params() const { return m_params; }
     void setTable(const QString& table) { m_table = table; }
+    // The list's blobs are read when they are shown or used, by the value of `keyField`, which
+    // names one row of the select; empty (the default): they are read with the rows.
+    void setBlobsReadWhenUsed(const QString& keyField) { m_unreadKey = keyField; }
     // The table given, or the one found at the last fetch; empty when none.
     QString table() const;
     db::Database& database() const { return m_database; }
@@ -47,6 +51,8 @@ public:
     // database can look it up by an index on the key.
     bool canFetchRow() const override { return true; }
     std::optional<VarArray> fetchRow(const FieldDefs& fields, const QString& keyField, const Value& key) override;
+    std::vector<Value> fetchUnread(const FieldDefs& fields, const QString& keyField, int field,
+                                   const VarArray& keys) override;
 
 protected:
     // The base table's columns and key, read from the system tables once per provider (a
@@ -60,6 +66,7 @@ private:
     QString m_table;
     QString m_foundTable;
     qsizetype m_lastCount = 0;
+    QString m_unreadKey;
     std::optional<TableInfo> m_info;
 };
 

@@ -38,9 +38,14 @@ using FieldDefs = std::vector<FieldDef>;
 struct RecordData {
     FieldDefs fields{};
     std::vector<VarArray> rows{};  // each with fields.size() values, in field order
+    // Where packed rows keep their blocks, if they came from an arena (kept while they live).
+    std::shared_ptr<PackedArena> arena{};
     // Rows a list reader delivers already in the compact form the RecordSet keeps them in;
     // they follow `rows`.
     std::vector<PackedValues> packedRows{};
+    // Set when packed rows hold values left unread (their blobs): the field whose value names
+    // a row when the provider reads them later (RecordProvider::fetchUnread).
+    QString unreadKey{};
 };
 
 // Converts a value to a field type: Empty stays Empty, an empty text becomes Empty for every

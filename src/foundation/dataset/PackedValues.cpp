@@ -2,6 +2,7 @@
 
 #include <QLatin1StringView>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -63,6 +64,30 @@ bool isAscii(const char* data, size_t size)
 
 } // namespace
 
+// --- Arena ---------------------------------------------------------------------------------------
+
+std::uint64_t* PackedArena::allocate(size_t words)
+{
+    if (m_used + words > m_size) {
+        // Pieces grow from 16 KiB to 1 MiB: a short list takes little, a long one few pieces.
+        constexpr size_t First = 2048;
+        constexpr size_t Largest = 131072;
+        const size_t next = m_chunks.empty() ? First : std::min(Largest, m_size * 2);
+        m_size = std::max(next, words);
+        m_chunks.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(m_size));
+        m_used = 0;
+    }
+    std::uint64_t* block = m_chunks.back().get() + m_used;
+    m_used += words;
+    return block;
+}
+
+void PackedValues::BlockDeleter::operator()(std::uint64_t* block) const
+{
+    if ((block[0] & ArenaBlock) == 0)
+        delete[] block;
+}
+
 // --- Building ----------------------------------------------------------------------------------
 
 void PackedRowBuilder::begin(size_t count)
@@ -100,6 +125,11 @@ void PackedRowBuilder::addInteger(PackedValues::Slot slot, qint64 value)
 void PackedRowBuilder::addEmpty()
 {
     addSlot(PackedValues::Slot::Empty);
+}
+
+void PackedRowBuilder::addUnread()
+{
+    addSlot(PackedValues::Slot::Unread);
 }
 
 void PackedRowBuilder::addText(QStringView text)
@@ -184,9 +214,11 @@ PackedValues PackedRowBuilder::take()
     const size_t bytes = l.dataAt + m_data.size();
     const size_t words = alignUp(bytes, 8) / 8;
     PackedValues packed;
-    packed.m_block = std::make_unique_for_overwrite<std::uint64_t[]>(words);
-    auto* block = reinterpret_cast<unsigned char*>(packed.m_block.get());
-    packed.m_block[0] = std::uint64_t(count) | (wide ? PackedValues::WideOffsets : 0) | (std::uint64_t(words) << 32);
+    std::uint64_t* raw = m_arena ? m_arena->allocate(words) : new std::uint64_t[words];
+    raw[0] = std::uint64_t(count) | (wide ? PackedValues::WideOffsets : 0) | (m_arena ? PackedValues::ArenaBlock : 0)
+           | (std::uint64_t(words) << 32);
+    packed.m_block.reset(raw);
+    auto* block = reinterpret_cast<unsigned char*>(raw);
     std::memcpy(block + 8, m_types.data(), count);
     std::memset(block + 8 + count, 0, l.offsetsAt - 8 - count);
     m_offsets.push_back(std::uint32_t(m_data.size()));
@@ -230,9 +262,10 @@ PackedValues& PackedValues::operator=(const PackedValues& other)
         return *this;
     }
     const size_t total = other.words();
-    auto block = std::make_unique_for_overwrite<std::uint64_t[]>(total);
-    std::memcpy(block.get(), other.m_block.get(), total * 8);
-    m_block = std::move(block);
+    std::uint64_t* block = new std::uint64_t[total];
+    std::memcpy(block, other.m_block.get(), total * 8);
+    block[0] &= ~ArenaBlock;  // the copy is its own
+    m_block.reset(block);
     return *this;
 }
 
@@ -282,8 +315,23 @@ Value::Type PackedValues::type(size_t index) const
     case Slot::LocalDateTime:
     case Slot::UtcDateTime: return Value::Type::DateTime;
     case Slot::Bytes: return Value::Type::Bytes;
+    case Slot::Unread: return Value::Type::Empty;
     }
     return Value::Type::Empty;
+}
+
+bool PackedValues::isUnread(size_t index) const
+{
+    return index < size() && slot(index) == Slot::Unread;
+}
+
+bool PackedValues::hasUnread() const
+{
+    const auto* types = reinterpret_cast<const std::uint8_t*>(m_block.get()) + 8;
+    for (size_t i = 0; i < size(); ++i)
+        if (Slot(types[i]) == Slot::Unread)
+            return true;
+    return false;
 }
 
 Value PackedValues::at(size_t index) const

@@ -59,6 +59,11 @@ std::optional<VarArray> RecordProvider::fetchRow(const FieldDefs&, const QString
     throw Error(QStringLiteral("Diese Daten können nicht zeilenweise neu gelesen werden."));
 }
 
+std::vector<Value> RecordProvider::fetchUnread(const FieldDefs&, const QString&, int, const VarArray&)
+{
+    throw Error(QStringLiteral("Diese Daten können nicht nachgelesen werden."));
+}
+
 RecordSet::RecordSet(QObject* parent) : QObject(parent) {}
 
 RecordSet::~RecordSet() = default;
@@ -133,6 +138,13 @@ void RecordSet::openWith(RecordData data)
     emit aboutToReset();
     resetContent();
     m_fields = std::move(data.fields);
+    if (data.arena)
+        m_arenas.push_back(std::move(data.arena));
+    m_unreadKey = data.unreadKey;
+    if (!m_unreadKey.isEmpty())
+        for (size_t i = 0; i < m_fields.size(); ++i)
+            if (m_fields[i].isBlob())
+                m_unreadFields.push_back(int(i));
     const size_t count = data.rows.size() + data.packedRows.size();
     m_rows.reserve(count);
     m_byId.reserve(count);
@@ -168,8 +180,14 @@ void RecordSet::resetContent()
     m_keyCache.clear();
     m_nextOrdinal = 0;
     m_rows.clear();
+    m_changeCount = 0;
+    m_deletedCount = 0;
+    m_unreadKey.clear();
+    m_unreadFields.clear();
     m_byId.clear();
     m_view.clear();
+    m_viewInOrder = false;
+    m_arenas.clear();  // after the rows whose blocks they hold
     m_current = 0;
     m_buffer.clear();
     m_beforeInsert = 0;
@@ -283,18 +301,96 @@ RecordSet::Row* RecordSet::currentRowPtr() const
     return rowById(m_current);
 }
 
-Value RecordSet::shownValue(const Row& row, int field) const
+Value RecordSet::shownValue(const Row& row, int field, int viewRow) const
 {
     if (isEditing() && row.id == m_current)
         return m_buffer.at(size_t(field));
     if (size_t(field) >= row.values.size())
         throw std::out_of_range("field index");
+    if (!m_unreadFields.empty() && row.values.isUnread(size_t(field))) {
+        try {
+            readUnreadNear(row, field, viewRow);
+        } catch (const Error&) {
+            // Shown empty for now and read again when next asked for; whatever changes or copies
+            // the row reads it first and reports the failure.
+            return {};
+        }
+    }
     return row.values.at(size_t(field));
 }
 
 VarArray RecordSet::shownValues(const Row& row) const
 {
-    return isEditing() && row.id == m_current ? m_buffer : row.values.unpack();
+    if (isEditing() && row.id == m_current)
+        return m_buffer;
+    readUnreadOfRow(row);
+    return row.values.unpack();
+}
+
+// --- Values read when shown ------------------------------------------------------------------
+
+void RecordSet::readUnreadNear(const Row& row, int field, int viewRow) const
+{
+    // The rows below it are the ones shown with it: read together, a screenful costs one query.
+    constexpr size_t Group = 64;
+    std::vector<Row*> rows{const_cast<Row*>(&row)};
+    if (viewRow >= 0 && viewRow < rowCount() && m_view[size_t(viewRow)] == &row)
+        for (size_t i = size_t(viewRow) + 1; i < m_view.size() && rows.size() < Group; ++i)
+            if (m_view[i]->values.isUnread(size_t(field)))
+                rows.push_back(m_view[i]);
+    readUnread(field, rows);
+}
+
+void RecordSet::readUnreadOfRow(const Row& row) const
+{
+    for (int field : m_unreadFields)
+        if (row.values.isUnread(size_t(field)))
+            readUnread(field, {const_cast<Row*>(&row)});
+}
+
+void RecordSet::readAllUnread() const
+{
+    if (m_unreadFields.empty())
+        return;
+    for (int field : m_unreadFields) {
+        std::vector<Row*> rows;
+        for (const auto& r : m_rows)
+            if (r->values.isUnread(size_t(field)))
+                rows.push_back(r.get());
+        readUnread(field, rows);
+    }
+    // Nothing is left unread: rows added or read again later are read whole.
+    m_unreadFields.clear();
+}
+
+void RecordSet::readUnread(int field, const std::vector<Row*>& rows) const
+{
+    if (rows.empty())
+        return;
+    const int key = fieldIndex(m_unreadKey);
+    if (key < 0 || !m_provider)
+        throw Error(QStringLiteral("Die Werte des Feldes %1 können nicht nachgelesen werden.").arg(m_fields[size_t(field)].label()));
+    VarArray keys;
+    keys.reserve(rows.size());
+    for (const Row* r : rows)
+        keys.push_back(r->values.at(size_t(key)));
+    const std::vector<Value> values = m_provider->fetchUnread(m_fields, m_fields[size_t(key)].name, field, keys);
+    // Only the one value changes: the row's other values, unread ones included, and its
+    // collation keys stay.
+    PackedRowBuilder builder;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PackedValues& old = rows[i]->values;
+        builder.begin(old.size());
+        for (size_t f = 0; f < old.size(); ++f) {
+            if (f == size_t(field))
+                builder.add(i < values.size() ? values[i] : Value());
+            else if (old.isUnread(f))
+                builder.addUnread();
+            else
+                builder.add(old.at(f));
+        }
+        rows[i]->values = builder.take();
+    }
 }
 
 Value RecordSet::value(const QString& field) const
@@ -315,7 +411,7 @@ Value RecordSet::value(int row, int field) const
 {
     if (row < 0 || row >= rowCount())
         return {};
-    return shownValue(*m_view[size_t(row)], field);
+    return shownValue(*m_view[size_t(row)], field, row);
 }
 
 Value RecordSet::valueOf(RowId id, int field) const
@@ -328,6 +424,7 @@ Value RecordSet::valueOf(RowId id, int field) const
 
 RecordData RecordSet::data() const
 {
+    readAllUnread();
     RecordData result{m_fields, {}};
     result.rows.reserve(m_rows.size());
     for (const auto& r : m_rows)
@@ -350,7 +447,9 @@ Value RecordSet::oldValue(const QString& field) const
     this->field(field);  // throws for an unknown name
     if (m_state == State::Insert)
         return {};
-    return row->values.at(size_t(fieldIndex(field)));
+    const int index = fieldIndex(field);
+    readUnreadOfRow(*row);
+    return row->values.at(size_t(index));
 }
 
 void RecordSet::setValue(const QString& field, const Value& value)
@@ -444,6 +543,7 @@ void RecordSet::append()
     row->ordinal = m_nextOrdinal++;
     row->values = PackedValues(VarArray(m_fields.size()));
     row->pending = true;
+    m_viewInOrder = false;  // a new row stands at the end
     Row* raw = row.get();
     const int position = rowCount();
     emit rowAboutToBeInserted(position);
@@ -466,9 +566,12 @@ void RecordSet::edit()
     Row* row = currentRowPtr();
     if (!row)
         throw Error(QStringLiteral("Kein Datensatz zum Bearbeiten vorhanden."));
+    // The buffer holds every value: one left unread would be written back empty.
+    readUnreadOfRow(*row);
     runHooks(Event::BeforeEdit);
     if (isEditing() || currentRowPtr() != row)
         return;  // the hook took over
+    readUnreadOfRow(*row);
     m_buffer = row->values.unpack();
     setState(State::Edit);
 }
@@ -488,17 +591,17 @@ void RecordSet::post()
     if (m_state == State::Insert) {
         row->pending = false;
         storeValues(*row, std::move(m_buffer));
-        row->status = RowStatus::Inserted;
+        setRowStatus(*row, RowStatus::Inserted);
         row->changeSeq = ++m_changeSeq;
     } else if (!row->values.equals(m_buffer)) {
         if (row->status == RowStatus::Unchanged) {
             row->original = row->values.unpack();
-            row->status = RowStatus::Modified;
+            setRowStatus(*row, RowStatus::Modified);
             row->changeSeq = ++m_changeSeq;
         }
         storeValues(*row, std::move(m_buffer));
         if (row->status == RowStatus::Modified && row->values.equals(row->original)) {
-            row->status = RowStatus::Unchanged;
+            setRowStatus(*row, RowStatus::Unchanged);
             row->original.clear();
             row->changeSeq = 0;
         }
@@ -551,6 +654,7 @@ void RecordSet::deleteRow()
     Row* row = currentRowPtr();
     if (!row)
         throw Error(QStringLiteral("Kein Datensatz zum Löschen vorhanden."));
+    readUnreadOfRow(*row);  // the logged deletion keeps the row's values
     runHooks(Event::BeforeDelete);
     row = currentRowPtr();
     if (!row || isEditing())
@@ -560,6 +664,7 @@ void RecordSet::deleteRow()
     m_view.erase(m_view.begin() + position);
     const RowId id = row->id;
     if (row->status == RowStatus::Inserted) {
+        setRowStatus(*row, RowStatus::Unchanged);
         m_byId.erase(id);
         m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [&](const auto& r) { return r.get() == row; }));
     } else {
@@ -567,7 +672,7 @@ void RecordSet::deleteRow()
             row->original = row->values.unpack();
             row->changeSeq = ++m_changeSeq;
         }
-        row->status = RowStatus::Deleted;
+        setRowStatus(*row, RowStatus::Deleted);
     }
     emit rowRemoved(position);
     if (m_marked.erase(id) > 0) {
@@ -588,6 +693,7 @@ void RecordSet::setLoggedValue(RowId id, int field, const Value& value)
         throw Error(QStringLiteral("Der Datensatz ist nicht (mehr) in der Tabelle."));
     if (isEditing() && id == m_current)
         throw Error(QStringLiteral("Der Datensatz wird gerade bearbeitet."));
+    readUnreadOfRow(*row);
     VarArray values = row->values.unpack();
     values[size_t(field)] = value;
     storeValues(*row, std::move(values));
@@ -600,23 +706,34 @@ void RecordSet::setLoggedValue(RowId id, int field, const Value& value)
 
 int RecordSet::heldRowCount() const
 {
-    return int(std::count_if(m_rows.begin(), m_rows.end(),
-                             [](const auto& row) { return row->status != RowStatus::Deleted; }));
+    return int(m_rows.size()) - m_deletedCount;
 }
 
 int RecordSet::changeCount() const
 {
-    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const auto& r) {
-        return !r->pending && r->status != RowStatus::Unchanged;
-    }));
+    return m_changeCount;
+}
+
+void RecordSet::setRowStatus(Row& row, RowStatus status)
+{
+    // The counts follow every change of status, so that asking for them costs nothing (a list
+    // asks at every close, form and refresh).
+    auto logged = [](const Row& r) { return !r.pending && r.status != RowStatus::Unchanged; };
+    m_changeCount -= logged(row) ? 1 : 0;
+    m_deletedCount -= row.status == RowStatus::Deleted ? 1 : 0;
+    row.status = status;
+    m_changeCount += logged(row) ? 1 : 0;
+    m_deletedCount += row.status == RowStatus::Deleted ? 1 : 0;
 }
 
 std::vector<RecordSet::Change> RecordSet::changes() const
 {
     std::vector<const Row*> logged;
     for (const auto& r : m_rows)
-        if (!r->pending && r->status != RowStatus::Unchanged)
+        if (!r->pending && r->status != RowStatus::Unchanged) {
+            readUnreadOfRow(*r);
             logged.push_back(r.get());
+        }
     std::stable_sort(logged.begin(), logged.end(),
                      [](const Row* a, const Row* b) { return a->changeSeq < b->changeSeq; });
     std::vector<Change> result;
@@ -643,13 +760,14 @@ void RecordSet::cancelUpdates()
     kept.reserve(m_rows.size());
     for (auto& r : m_rows) {
         if (r->status == RowStatus::Inserted) {
+            setRowStatus(*r, RowStatus::Unchanged);
             m_byId.erase(r->id);
             continue;
         }
         if (r->status != RowStatus::Unchanged) {
             storeValues(*r, std::move(r->original));
             r->original.clear();
-            r->status = RowStatus::Unchanged;
+            setRowStatus(*r, RowStatus::Unchanged);
             r->changeSeq = 0;
         }
         kept.push_back(std::move(r));
@@ -674,11 +792,12 @@ void RecordSet::mergeChangeLog()
     kept.reserve(m_rows.size());
     for (auto& r : m_rows) {
         if (r->status == RowStatus::Deleted) {
+            setRowStatus(*r, RowStatus::Unchanged);
             m_byId.erase(r->id);
             continue;
         }
         if (!r->pending) {
-            r->status = RowStatus::Unchanged;
+            setRowStatus(*r, RowStatus::Unchanged);
             r->original.clear();
             r->changeSeq = 0;
         }
@@ -729,6 +848,20 @@ bool RecordSet::passesFilter(const Row& row) const
 
 void RecordSet::rebuildView(bool keepCurrent)
 {
+    if (!m_unreadFields.empty()) {
+        // A program filter sees whole rows; a column filter or an order on a field left unread
+        // needs its values.
+        bool needed = bool(m_filter);
+        for (int field : m_unreadFields) {
+            const QString& name = m_fields[size_t(field)].name;
+            for (const auto& f : m_columnFilters)
+                needed = needed || f.first.compare(name, Qt::CaseInsensitive) == 0;
+            for (const SortKey& k : m_sort)
+                needed = needed || k.field.compare(name, Qt::CaseInsensitive) == 0;
+        }
+        if (needed)
+            readAllUnread();
+    }
     m_view.clear();
     for (const auto& r : m_rows)
         if (r->status != RowStatus::Deleted && (r->pending || passesFilter(*r)))
@@ -775,6 +908,7 @@ void RecordSet::rebuildView(bool keepCurrent)
         for (size_t i = 0; i < entries.size(); ++i)
             m_view[i] = entries[i].row;
     }
+    m_viewInOrder = true;
     if (!keepCurrent)
         return;
     if (rowOf(m_current) < 0)
@@ -849,6 +983,8 @@ int RecordSet::find(const QStringList& fields, const VarArray& values, LocateOpt
         if (index < 0)
             throw Error(QStringLiteral("Das Feld %1 ist nicht vorhanden.").arg(fields[i]));
         indexes.push_back(index);
+        if (std::find(m_unreadFields.begin(), m_unreadFields.end(), index) != m_unreadFields.end())
+            readAllUnread();
         const Value::Type type = m_fields[size_t(index)].type;
         const bool asText = options.partialKey || type == Value::Type::Text;
         wanted.push_back(asText ? values[size_t(i)] : coerceValue(values[size_t(i)], type));
@@ -869,7 +1005,10 @@ int RecordSet::find(const QStringList& fields, const VarArray& values, LocateOpt
         return !haveEmpty && have.compare(wantedTexts[i], cs) == 0;
     };
     const Row* editing = isEditing() ? rowById(m_current) : nullptr;
-    for (int row = 0; row < rowCount(); ++row) {
+    const int from = options.partialKey && !options.caseInsensitive && !indexes.empty()
+                   ? firstRowNotBefore(indexes.front(), wantedTexts.front())
+                   : 0;
+    for (int row = from; row < rowCount(); ++row) {
         const Row& candidate = *m_view[size_t(row)];
         bool match = true;
         for (size_t i = 0; i < indexes.size() && match; ++i) {
@@ -895,6 +1034,26 @@ int RecordSet::find(const QStringList& fields, const VarArray& values, LocateOpt
             return row;
     }
     return -1;
+}
+
+int RecordSet::firstRowNotBefore(int field, const QString& text) const
+{
+    // A text that begins with `text` never sorts before it (collation compares the common
+    // beginning first), so in a view ordered by the field no row above the place `text` would
+    // take begins with it: the search box starts there, found by halving, instead of at the top.
+    // Only while the view stands in ascending order of that field and no row is being edited;
+    // otherwise, and for an empty text, from the top.
+    if (text.isEmpty() || !m_viewInOrder || isEditing() || m_sort.empty() || m_sort.front().descending
+        || fieldIndex(m_sort.front().field) != field || m_fields[size_t(field)].type != Value::Type::Text)
+        return 0;
+    const QCollatorSortKey wanted = collator().sortKey(text);
+    // Rows without a value stand first; the texts follow by their collation keys.
+    const auto at = std::partition_point(m_view.begin(), m_view.end(), [&](const Row* row) {
+        if (row->values.type(size_t(field)) != Value::Type::Text)
+            return true;
+        return cachedKey(*row, field).compare(wanted) < 0;
+    });
+    return int(at - m_view.begin());
 }
 
 bool RecordSet::locate(const QStringList& fields, const VarArray& values, LocateOptions options)
@@ -923,14 +1082,18 @@ const QCollatorSortKey& RecordSet::cachedKey(const Row& row, int field) const
     if (size_t(row.ordinal) >= keys.size())
         keys.resize(size_t(m_nextOrdinal));
     auto& key = keys[size_t(row.ordinal)];
-    if (!key)
+    if (!key) {
+        if (!m_unreadFields.empty() && row.values.isUnread(size_t(field)))
+            readUnreadOfRow(row);
         key.emplace(collator().sortKey(row.values.at(size_t(field)).toString()));
+    }
     return *key;
 }
 
 void RecordSet::storeValues(Row& row, VarArray values)
 {
     row.values = PackedValues(values);
+    m_viewInOrder = false;  // the row keeps its place, whatever its new values
     for (auto& [field, keys] : m_keyCache)
         if (size_t(row.ordinal) < keys.size())
             keys[size_t(row.ordinal)].reset();
@@ -962,6 +1125,7 @@ void RecordSet::forgetRow(RowId id)
         m_view.erase(m_view.begin() + position);
         emit rowRemoved(position);
     }
+    setRowStatus(*row, RowStatus::Unchanged);
     m_byId.erase(id);
     m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [&](const auto& r) { return r.get() == row; }));
     if (m_marked.erase(id) > 0) {

@@ -45,6 +45,11 @@ public:
     // with its values in the order of `fields` (those of the last fetch); nullopt when the
     // source no longer delivers that row. Throws qel::Error when single rows cannot be read.
     virtual std::optional<VarArray> fetchRow(const FieldDefs& fields, const QString& keyField, const Value& key);
+    // The values of `field` that fetch() left unread (RecordData::unreadKey), for the rows whose
+    // key field holds `keys`, as the source holds them now; one per key, Empty for a row the
+    // source no longer delivers. Throws qel::Error when the values cannot be read.
+    virtual std::vector<Value> fetchUnread(const FieldDefs& fields, const QString& keyField, int field,
+                                           const VarArray& keys);
 };
 
 // The in-memory table that the grids, forms and dialogs work on.
@@ -74,6 +79,11 @@ public:
 // nothing; an inserted row that is deleted again leaves the log. applyUpdates() hands the log
 // to the provider; cancelUpdates() restores the loaded state; mergeChangeLog() accepts the
 // current state as the loaded one (after a successful write).
+//
+// Values read when used: a provider may leave a long list's blobs unread (RecordData::unreadKey).
+// They are read, by the rows' keys, when shown (a row with the rows below it, a screenful in one
+// query), and before anything changes, copies, filters, sorts or searches by them; to every
+// caller they look as if read with the rows.
 //
 // Signals follow the view for a Qt model: reset (open, close, sort, filter, cancelUpdates),
 // a row inserted or removed (append, cancel of an append, delete), a row changed (post,
@@ -317,7 +327,7 @@ private:
     Row* rowById(RowId id) const;
     Row* currentRowPtr() const;
     // A row's values as shown: its edit buffer while it is being edited.
-    Value shownValue(const Row& row, int field) const;
+    Value shownValue(const Row& row, int field, int viewRow = -1) const;
     VarArray shownValues(const Row& row) const;
     void runHooks(Event event);
     void setState(State state);
@@ -331,18 +341,36 @@ private:
     const QCollatorSortKey& cachedKey(const Row& row, int field) const;
     // Stores a row's values; its collation keys go with the old ones.
     void storeValues(Row& row, VarArray values);
+    // Sets a row's status and keeps the counts of logged and deleted rows in step.
+    void setRowStatus(Row& row, RowStatus status);
+    // Values left unread by the provider: of a field for the row and the view rows after it
+    // (display), of every field of one row, of every row; and the one reading them.
+    void readUnreadNear(const Row& row, int field, int viewRow) const;
+    void readUnreadOfRow(const Row& row) const;
+    void readAllUnread() const;
+    void readUnread(int field, const std::vector<Row*>& rows) const;
+    // The first view row that may begin with `text` in `field` (find's start for a beginning).
+    int firstRowNotBefore(int field, const QString& text) const;
 
     FieldDefs m_fields;
     std::unique_ptr<RecordProvider> m_provider;
     State m_state = State::Inactive;
     bool m_readOnly = false;
 
+    std::vector<std::shared_ptr<PackedArena>> m_arenas;  // hold the loaded rows' blocks: before m_rows
     std::vector<std::unique_ptr<Row>> m_rows;       // every row, in load/append order
     std::unordered_map<RowId, Row*> m_byId;
     std::vector<Row*> m_view;
+    // The view stands in its order (set by rebuildView; an edit or an append may leave a row
+    // out of it until the next one).
+    bool m_viewInOrder = false;
     RowId m_current = 0;
     RowId m_nextId = 1;
     qint64 m_changeSeq = 0;
+    int m_changeCount = 0;   // rows with a logged change
+    int m_deletedCount = 0;  // rows logged Deleted, still held
+    QString m_unreadKey;                      // names a row when unread values are read
+    mutable std::vector<int> m_unreadFields;  // fields that may hold unread values
 
     VarArray m_buffer;            // the edit buffer in Edit/Insert
     RowId m_beforeInsert = 0;     // the current row before append()

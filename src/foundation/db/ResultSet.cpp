@@ -232,6 +232,10 @@ void ColumnSet::decodeTo(const unsigned char* buffer, Transaction& transaction, 
         }
         case SQL_BOOLEAN: sink.value(Value(read<FB_BOOLEAN>(p) != 0)); break;
         case SQL_BLOB: {
+            if (sink.takesBlobsUnread()) {
+                sink.unreadBlob();
+                break;
+            }
             const QByteArray data = readBlob(transaction, read<ISC_QUAD>(p));
             if (c.subType == 1)
                 sink.utf8Text(data.constData(), int(data.size()));

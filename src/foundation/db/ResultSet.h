@@ -41,6 +41,10 @@ public:
     virtual ~ValueSink() = default;
     virtual void utf8Text(const char* data, int size) = 0;
     virtual void value(Value value) = 0;
+    // A sink that takes blobs unread gets unreadBlob() for a blob that is not NULL instead of
+    // its content (a list reads its remarks when they are shown, not each with the list).
+    virtual bool takesBlobsUnread() const { return false; }
+    virtual void unreadBlob() {}
 };
 
 // The described columns of a message, with its buffer length.
