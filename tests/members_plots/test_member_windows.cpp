@@ -10,6 +10,7 @@
 #include "foundation/pickers/TDM_QEL_SEL.h"
 #include "foundation/pickers/ui/DialogChooser.h"
 #include "foundation/pickers/ui/ScriptedChooserRunner.h"
+#include "foundation/grid/GridTableModel.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/widgets/controls/TNSQLComboBox.h"
 #include "members_plots/MemberListData.h"
@@ -460,6 +461,54 @@ TEST_F(MemberWindows, AfterTheFormTheMembersRowIsReadAgainAloneAndTheMarksStay)
     EXPECT_EQ(rows().rowCount(), 2);
     EXPECT_FALSE(go(a));
     EXPECT_EQ(journal().size(), 2);
+}
+
+// The remarks are read for the rows shown, not with the list: a member's remark shows in its
+// row when the list is scrolled to it and in the form, and a save of another field keeps it,
+// with the marks.
+TEST_F(MemberWindows, ARemarkShowsWhenItsRowIsShownAndStaysThroughTheForm)
+{
+    {
+        db::Transaction t(db());
+        db::Statement insert(t, "insert into T_MITGL (ID_MG, ID_VE, NAME, VORNAME, MNR, STATUS, ARCHIVSATZ, BEMERKUNG) "
+                                "values (next value for G_ID_MG, 1, ?, 'Vorname', ?, 'A', 'N', ?)");
+        for (int i = 1; i <= 120; ++i)
+            insert.execute({QStringLiteral("Name%1").arg(i, 3, 10, QLatin1Char('0')), i,
+                            i % 10 == 0 ? Value(QStringLiteral("Bemerkung %1").arg(i)) : Value()});
+        t.commit();
+    }
+    const QString remark = QStringLiteral("Hat den Schlüssel zum Vereinsheim");
+    const qint64 zeisig = insertMember({1, "Zeisig", "Zora", 500, {{"BEMERKUNG", remark}}});
+    openList();
+    ASSERT_EQ(rows().rowCount(), 121);
+    GridTableModel* model = list->frTab()->model();
+    const int remarkColumn = list->frTab()->ColumnByName("BEMERKUNG");
+    ASSERT_GE(remarkColumn, 0);
+    ASSERT_TRUE(go(zeisig));
+    const int row = rows().currentRow();
+    EXPECT_EQ(row, 120) << "ordered by name";
+    EXPECT_EQ(model->data(model->index(row, remarkColumn), Qt::DisplayRole).toString(), remark);
+    EXPECT_EQ(model->data(model->index(99, remarkColumn), Qt::DisplayRole).toString(), "Bemerkung 100");
+    EXPECT_EQ(model->data(model->index(98, remarkColumn), Qt::DisplayRole).toString(), "");
+    rows().setMarked(rows().idAt(5), true);
+    rows().setMarked(rows().currentId(), true);
+
+    // Name060 has a remark that was never shown: the form shows it, and a save keeps it.
+    ASSERT_TRUE(rows().setCurrentRow(59));
+    const qint64 other = rows().value("ID_MG").toInt64();
+    EXPECT_EQ(runForm([&](TfMitgliedMask& form) {
+                  auto* memo = qobject_cast<QPlainTextEdit*>(form.editorFor("BEMERKUNG"));
+                  ASSERT_NE(memo, nullptr);
+                  EXPECT_EQ(memo->toPlainText(), "Bemerkung 60");
+                  typeText(edit(form, "STRASSE"), "Lindenweg 3");
+                  EXPECT_TRUE(form.OKClick());
+              }),
+              1);
+    EXPECT_EQ(column(other, "STRASSE").toString(), "Lindenweg 3");
+    EXPECT_EQ(column(other, "BEMERKUNG").toString(), "Bemerkung 60");
+    EXPECT_EQ(column(zeisig, "BEMERKUNG").toString(), remark);
+    EXPECT_EQ(rows().value("BEMERKUNG").toString(), "Bemerkung 60");
+    EXPECT_EQ(rows().markCount(), 2);
 }
 
 // The SEPA date given to all other members changes their rows by a statement: the list reads

@@ -14,6 +14,8 @@ void OpenMemberGrid(TfrTabG& frame, MemberListData& data, const QString& layoutK
 {
     auto provider = std::make_unique<JournaledProvider>(database, QStringLiteral("T_MITGL"), QStringLiteral("V_TAB_MITGL"),
                                                         QStringLiteral("ID_MG"));
+    // The remarks are read for the rows shown (and a row the form opens on), not with the list.
+    provider->setBlobsReadWhenUsed(QStringLiteral("ID_MG"));
     data.attachTo(*provider);
     frame.OpenIB(data.listQuery().sql, QStringLiteral("T_MITGL"), layoutKey, user, database, std::move(provider));
 }
