@@ -2,8 +2,11 @@
 
 #include <QLatin1StringView>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -69,13 +72,26 @@ bool isAscii(const char* data, size_t size)
 std::uint64_t* PackedArena::allocate(size_t words)
 {
     if (m_used + words > m_size) {
-        // Pieces grow from 16 KiB to 1 MiB: a short list takes little, a long one few pieces.
-        constexpr size_t First = 2048;
-        constexpr size_t Largest = 131072;
-        const size_t next = m_chunks.empty() ? First : std::min(Largest, m_size * 2);
-        m_size = std::max(next, words);
-        m_chunks.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(m_size));
+        // Pieces grow from 16 KiB to 256 KiB: a short list takes little. A long one goes on in
+        // pieces of 2 MiB on huge pages where the system gives them: its fresh memory is touched
+        // a huge page at a time instead of 4 KiB at a time (each a fault of its own).
+        constexpr size_t Small = 2048;
+        constexpr size_t HugeWords = (size_t(2) << 20) / 8;
+        const size_t small = Small << std::min<size_t>(m_chunks.size(), 4);
+        const bool huge = m_chunks.size() >= 5 && words <= HugeWords;
+        const size_t total = huge ? 2 * HugeWords : std::max(small, words);
+        m_chunks.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(total));
+        std::uint64_t* chunk = m_chunks.back().get();
         m_used = 0;
+        m_size = total;
+        if (huge) {
+            // The 2 MiB-aligned part of the piece is used.
+            const auto at = reinterpret_cast<std::uintptr_t>(chunk);
+            const std::uintptr_t aligned = (at + (HugeWords * 8 - 1)) & ~std::uintptr_t(HugeWords * 8 - 1);
+            m_used = (aligned - at) / 8;
+            m_size = m_used + HugeWords;
+            madvise(reinterpret_cast<void*>(aligned), HugeWords * 8, MADV_HUGEPAGE);
+        }
     }
     std::uint64_t* block = m_chunks.back().get() + m_used;
     m_used += words;
