@@ -231,6 +231,14 @@ TEST_F(ClubBillingPageTest, TheClubsInsurancesAndTheirConditions)
               "1,");
     EXPECT_EQ(value("select count(distinct ID_VER) as V from T_LAUBENVER where ID_VE = 5").toInt(), 2);
     EXPECT_TRUE(insurance->conditions()->CD().isOpen());
+    // The grids title their columns as the conditions dialog shows the fields.
+    const auto title = [](TfrTabG& grid, const char* field) {
+        const int column = grid.ColumnByName(QString::fromLatin1(field));
+        return grid.model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(title(*insurance->insurances(), "VERSICHERUNG"), "Versicherung");
+    EXPECT_EQ(title(*insurance->conditions(), "WERT_GRUND_LV"), "Grundversicherter Wert");
+    EXPECT_EQ(title(*insurance->conditions(), "BEITRAG_GLAS_LV"), "Glasversicherung Beitrag");
     page->PC_AB()->setCurrentIndex(0);
     EXPECT_FALSE(insurance->insurances()->CD().isOpen());
 }

@@ -28,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace qel {
 namespace {
 
@@ -169,6 +172,31 @@ TEST_F(FederationFormTest, ACancelledNewOfficeRowLeavesNothing)
     EXPECT_EQ(form->officeGrid()->CD().rowCount(), 1);
     ASSERT_TRUE(form->save());
     EXPECT_EQ(GetIBSQLResult(db(), "N", "select count(*) as N from T_VB_GSTELLE").toInt(), 1);
+}
+
+// The board and office grids title their columns as the person dialogs show the fields.
+TEST_F(FederationFormTest, TheBoardAndOfficeGridsShowTheirDialogsCaptions)
+{
+    exec("insert into T_VERBAND (ID_VB, NAME) values (1, 'Verband')");
+    auto form = openForm();
+    const struct {
+        TfrTabG* grid;
+        std::vector<std::pair<const char*, const char*>> titles;
+    } cases[] = {
+        {form->boardGrid(),
+         {{"FUNKTION", "Funktion"}, {"VPOS", "Position"}, {"TEL", "Telefon"}, {"ZB", "zeichnungsberechtigt"}}},
+        {form->officeGrid(), {{"NAME", "Name"}, {"MOBIL", "Mobil"}, {"VON", "von"}, {"BEM", "Bemerkung"}}},
+    };
+    for (const auto& c : cases) {
+        form->PC1()->setCurrentWidget(c.grid);
+        ASSERT_TRUE(c.grid->CD().isOpen());
+        for (const auto& [field, title] : c.titles) {
+            const int column = c.grid->ColumnByName(QString::fromLatin1(field));
+            EXPECT_EQ(c.grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+                      QString::fromUtf8(title))
+                << field;
+        }
+    }
 }
 
 TEST_F(FederationFormTest, TheBillingPageExistsInTheFederationEditionOnly)

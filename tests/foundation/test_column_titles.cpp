@@ -93,14 +93,14 @@ TEST_F(ColumnTitles, EachListWithAFormShowsItsFormsCaptions)
           {"FLURSTUECK", "Flurstück"},
           {"NAME", "Name"},
           {"ID_PZ", "ID_PZ (interne ID)"},
-          {"VEREIN", "VEREIN"}}},
+          {"VEREIN", "Verein"}}}, // the club's short name, as the plot list names it
         {"T_VERPACHT",
          "select * from T_VERPACHT",
          {{"VPNR", "VPNR"}, {"MIETERNR", "Mieternummer"}, {"STRASSE", "Straße"}, {"BGEBUEHR", "Bearbeitungsgebühr [%]"}}},
         {"T_FLURST",
          "select F.*, V.VEREIN from T_FLURST F left join T_VEREINE V on V.ID_VE = F.ID_VE",
          {{"GEMARKUNG", "Gemarkung/Flur"}, {"FLURSTUECK", "Flurstücksnr."}, {"EPACHT", "Pachtzins €/m²"},
-          {"ID_FL", "ID_FL (interne ID)"}}},
+          {"ID_FL", "ID_FL (interne ID)"}, {"VEREIN", "Verein"}}},
         {"T_KOST_ART",
          "select * from T_KOST_ART",
          {{"ME", "Mengeneinheit (ME)"}, {"GRUPPE", "Gruppe"}, {"DA", "Anhang drucken"}, {"ID_KA", "ID_KA (interne ID)"}}},
@@ -129,6 +129,94 @@ TEST_F(ColumnTitles, EachListWithAFormShowsItsFormsCaptions)
             EXPECT_FALSE(keySeen && !key) << c.table << ": " << column.fieldName.toStdString() << " after a key";
             keySeen = keySeen || key;
         }
+    }
+}
+
+// The grids inside forms: each column titled as the row's dialog shows the field, with the
+// selects and base tables the forms open them with. A joined column takes its own table's
+// caption; a grid without a base table (positions shown beside the invoice list) titles its
+// columns from the table behind them; a renamed column keeps its name.
+TEST_F(ColumnTitles, EachGridInsideAFormShowsItsDialogsCaptions)
+{
+    test::TestDatabase objects(test::Template::Objects);
+    struct Case {
+        const char* table;
+        const char* select;
+        std::vector<std::pair<const char*, const char*>> titles;
+        bool objects = false;
+    };
+    const Case cases[] = {
+        {"T_VB_VORSTAND",
+         "select VB.* from T_VB_VORSTAND VB where VB.ID_VB = 1 order by VB.FUNKTION",
+         {{"TEL", "Telefon"},
+          {"MOBIL", "Mobil"},
+          {"ZB", "zeichnungsberechtigt"},
+          {"VPOS", "Position"},
+          {"R_INFO", "Vorstandsinformationen in Rechnungsfusszeile"},
+          {"ID_MG", "ID_MG"}}},
+        {"T_VB_GSTELLE",
+         "select VB.* from T_VB_GSTELLE VB where VB.ID_VB = 1",
+         {{"FUNKTION", "Funktion"}, {"EMAIL", "Email"}, {"AKTIV", "Aktiv"}, {"BEM", "Bemerkung"}}},
+        {"T_LAUBENVER", "select K.* from T_LAUBENVER K where ID_VE = 1", {{"VERSICHERUNG", "Versicherung"}}},
+        {"T_LAUBENVER_VB", "select K.* from T_LAUBENVER_VB K where ID_VB = 1", {{"VERSICHERUNG", "Versicherung"}}},
+        {"T_LAUBENVER_POS",
+         "select * from T_LAUBENVER_POS where ID_VER = 1 and (ID_VE = 1) and JAHR = 2024",
+         {{"WERT_GRUND_LV", "Grundversicherter Wert"},
+          {"BEITRAG_HV_GEB_LV", "Beitrag für Höhervers. d. Gebäudes"},
+          {"STP_GLAS", "Glasversicherung gestaffelt"},
+          {"BEITRAG_ZV2", "ZV2 Beitrag pro Staffelung"}}},
+        {"T_LAUBENVER_POS_VB",
+         "select * from T_LAUBENVER_POS_VB where ID_VER = 1 and ID_VB = 1 and JAHR = 2024",
+         {{"WERT_GEWHAUS_LV", "Wertstaffelung für Gewächshaus"}, {"NAME_ZV4", "ZV4 Bezeichnung"}}},
+        {"T_LAUBENVER_PRSTAFFEL",
+         "select * from T_LAUBENVER_PRSTAFFEL where ID_VER = 1 and (ID_VE = 1) and JAHR = 2024 order by WERT_VON",
+         {{"WERT_VON", "Wert von"}, {"WERT_BIS", "Wert bis"}, {"BEITRAG", "Beitrag"}}},
+        {"T_PARZ_LAUBENVERS",
+         "select * from T_PARZ_LAUBENVERS where ID_PZ = 1 and JAHR = 2024",
+         {{"VERSNR", "Versicherungsnr."}, {"HVLAUBE", "Höherversicherung Gebäude"}, {"HJBEITRAG", "Halbjahresregel"}}},
+        {"T_MITGL_ARBL", "select * from T_MITGL_ARBL where ID_MG = 1", {{"STUNDEN", "geleistete Stunden"}}},
+        {"T_VB_REFORM",
+         "select VF.* from T_VB_REFORM VF where VF.ID_VB = 1",
+         {{"FORMULAR", "Formular-Name"},
+          {"ABSENDER", "Absender (Briefkopf)"},
+          {"KOPFTEXT", "Rechnungs-Kopftext"},
+          {"ZZTAGE", "Zahlungsziel in Tagen"},
+          {"FORMFILE", "FORMFILE"}}},
+        {"T_VE_REFORM",
+         "select VF.* from T_VE_REFORM VF where VF.ID_VE = 1",
+         {{"ABSENDER", "Absender"},
+          {"ABSZEILE", "Absender (Sichtfenster)"},
+          {"FUSSTEXT", "Fußtext"},
+          {"ID_VE", "ID_VE (interne ID)"}}},
+        {"T_OBJECTS",
+         "select * from T_OBJECTS where BEZUG = 'PZ' and ID_BEZ = 1",
+         {{"TITEL", "Titel"}, {"DATUM", "Datum"}, {"TEXT", "Text"}},
+         true},
+        {"T_PARZ_PACHT",
+         "select P.*,M.MNR,M.NAME,M.VORNAME,M.STRASSE,M.PLZ,M.ORT,M.TEL_D,M.TEL_FUNK,M.TEL_P,M.EMAIL "
+         "from T_PARZ_PACHT P left join T_MITGL M on M.ID_MG=P.ID_MG where P.ID_PZ=1 order by P.BEGINN, P.ID_PACHT",
+         {{"BEGINN", "Beginn"},
+          {"ENDE", "Ende"},
+          {"NAME", "Name"},
+          {"STRASSE", "Straße"},
+          {"TEL_FUNK", "Handy"},
+          {"TEL_D", "Tel. dienst."}}},
+        {"T_VE_REPOS",
+         "select P.* from T_VE_REPOS P where P.ID_RE = 1 order by P.POS",
+         {{"BMENGE", "Bezugs-Menge"},
+          {"EBETRAG", "Einzelbetrag"},
+          {"NKST", "Nachkommastellen"},
+          {"DA", "Anhang drucken"}}},
+        {"",
+         "select P.*, P.TEXT as POSTEXT from T_VB_REPOS P where P.ID_RE = 1 order by P.POS",
+         {{"GBETRAG", "Gesamtbetrag"}, {"BEZAHLT", "Bezahlt"}, {"POSTEXT", "POSTEXT"}}},
+    };
+    for (const Case& c : cases) {
+        TfrTabG frame;
+        frame.OpenIB(QString::fromUtf8(c.select), QString::fromLatin1(c.table), QString(), QStringLiteral("tester"),
+                     c.objects ? objects.db() : db());
+        for (const auto& [field, expected] : c.titles)
+            EXPECT_EQ(title(frame, field), QString::fromUtf8(expected)) << c.select << ": " << field;
     }
 }
 

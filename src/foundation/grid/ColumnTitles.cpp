@@ -61,6 +61,8 @@ constexpr Title kMemberTitles[] = {
     {"ZBEFREIT", "zahlungsbefreit (nur f.Zeitung)"},
     {"ARBBEFREIT", "Befreit von Arbeitsleistung"},
     {"ARBBEFR_TEXT", "Hinweis"},
+    // The club's short name joined into the member list, as the form's header names the club.
+    {"VEREIN", "Verein"},
 };
 
 // The captions of the club form.
@@ -143,6 +145,8 @@ constexpr Title kPlotTitles[] = {
     {"STRASSE", "Strasse"},
     {"PLZ", "PLZ"},
     {"ORT", "Ort"},
+    // The club's short name joined into the plot list.
+    {"VEREIN", "Verein"},
 };
 
 // The captions of the lessor form.
@@ -186,6 +190,8 @@ constexpr Title kLandParcelTitles[] = {
     {"ZAHLTERMIN1", "Zahltermin 1"},
     {"ZAHLTERMIN2", "Zahltermin 2"},
     {"BEMERKUNG", "Bemerkung"},
+    // The club's short name joined into the parcel list.
+    {"VEREIN", "Verein"},
 };
 
 // The captions of the cost-type form.
@@ -307,6 +313,166 @@ constexpr Title kClubBoardTitles[] = {
     {"R_INFO", "Vorstandsinformationen in Rechnungsfusszeile"},
 };
 
+// The captions of the federation's board and office dialogs (the office has no position,
+// signing or footer fields).
+constexpr Title kFederationPersonTitles[] = {
+    {"NAME", "Name"},
+    {"VORNAME", "Vorname"},
+    {"STRASSE", "Straße"},
+    {"PLZ", "PLZ"},
+    {"ORT", "ORT"},
+    {"TEL", "Telefon"},
+    {"MOBIL", "Mobil"},
+    {"EMAIL", "Email"},
+    {"FUNKTION", "Funktion"},
+    {"VPOS", "Position"},
+    {"ZB", "zeichnungsberechtigt"},
+    {"VON", "von"},
+    {"BIS", "bis"},
+    {"AKTIV", "Aktiv"},
+    {"R_INFO", "Vorstandsinformationen in Rechnungsfusszeile"},
+    {"BEM", "Bemerkung"},
+};
+
+// An insurance of a club or of the federation: its name, edited in the grid.
+constexpr Title kInsuranceTitles[] = {
+    {"VERSICHERUNG", "Versicherung"},
+};
+
+// The captions of the insurance-conditions dialog (club and federation alike). The glass row
+// and the additional insurances share one caption per row or column there; here each column
+// names its row.
+constexpr Title kInsuranceConditionTitles[] = {
+    {"JAHR", "Jahr"},
+    {"WERT_GRUND_LV", "Grundversicherter Wert"},
+    {"BEITRAG_GRUND_LV", "Betrag für Grundversicherung"},
+    {"WERT_HV_GEB_LV", "Wertstaffelung Höhervers. d. Gebäudes"},
+    {"BEITRAG_HV_GEB_LV", "Beitrag für Höhervers. d. Gebäudes"},
+    {"WERT_HV_INVENTAR_LV", "Wertstaffelung Höhervers. des Inventars"},
+    {"BEITRAG_HV_INVENTAR_LV", "Beitrag für Höhervers. des Inventars"},
+    {"WERT_GEWHAUS_LV", "Wertstaffelung für Gewächshaus"},
+    {"BEITRAG_GEWHAUS_LV", "Beitrag für Gewächshaus"},
+    {"WERT_GLAS", "Glasversicherung Wert"},
+    {"BEITRAG_GLAS_LV", "Glasversicherung Beitrag"},
+    {"STP_GLAS", "Glasversicherung gestaffelt"},
+    {"NAME_ZV1", "ZV1 Bezeichnung"},
+    {"NAME_ZV2", "ZV2 Bezeichnung"},
+    {"NAME_ZV3", "ZV3 Bezeichnung"},
+    {"NAME_ZV4", "ZV4 Bezeichnung"},
+    {"WERT_ZV1", "ZV1 versicherter Wert/Wertstaffelung"},
+    {"WERT_ZV2", "ZV2 versicherter Wert/Wertstaffelung"},
+    {"WERT_ZV3", "ZV3 versicherter Wert/Wertstaffelung"},
+    {"WERT_ZV4", "ZV4 versicherter Wert/Wertstaffelung"},
+    {"BEITRAG_ZV1", "ZV1 Beitrag pro Staffelung"},
+    {"BEITRAG_ZV2", "ZV2 Beitrag pro Staffelung"},
+    {"BEITRAG_ZV3", "ZV3 Beitrag pro Staffelung"},
+    {"BEITRAG_ZV4", "ZV4 Beitrag pro Staffelung"},
+    {"STP_ZV1", "ZV1 gestaffelt"},
+    {"STP_ZV2", "ZV2 gestaffelt"},
+    {"STP_ZV3", "ZV3 gestaffelt"},
+    {"STP_ZV4", "ZV4 gestaffelt"},
+};
+
+// The premium grading of the simple insurance mode, edited in its grid.
+constexpr Title kInsuranceGradingTitles[] = {
+    {"JAHR", "Jahr"},
+    {"WERT_VON", "Wert von"},
+    {"WERT_BIS", "Wert bis"},
+    {"BEITRAG", "Beitrag"},
+};
+
+// The captions of a plot's insurance row dialog.
+constexpr Title kPlotInsuranceTitles[] = {
+    {"ID_VER", "ID-Laubenversicherung"},
+    {"AKTIVIERT", "aktiviert"},
+    {"JAHR", "Jahr"},
+    {"VERSNR", "Versicherungsnr."},
+    {"ABSCHLUSSDATUM", "Abschlussdatum"},
+    {"VERS_SUMME_GES", "Versicherungssumme Laube gesamt"},
+    {"LV", "Grundversicherung"},
+    {"HJBEITRAG", "Halbjahresregel"},
+    {"HVLAUBE", "Höherversicherung Gebäude"},
+    {"HVINVENTAR", "Höherversicherung Inhalt"},
+    {"WERTGHAUS", "Wert Gewächshaus"},
+    {"WERT_GLAS", "Glasbruchversicherung"},
+    {"GLASBRUCH", "Glasbruchversicherung J/N"},
+    {"WERT_ZV1", "Zusatzversicherung ZV1"},
+    {"WERT_ZV2", "Zusatzversicherung ZV2"},
+    {"WERT_ZV3", "Zusatzversicherung ZV3"},
+    {"WERT_ZV4", "Zusatzversicherung ZV4"},
+};
+
+// The captions of a member's work-hours dialog.
+constexpr Title kWorkHourTitles[] = {
+    {"DATUM", "Datum"},
+    {"STUNDEN", "geleistete Stunden"},
+    {"BEMERKUNG", "Bemerkung"},
+};
+
+// The captions of the federation's form-set dialog.
+constexpr Title kFederationFormSetTitles[] = {
+    {"ID_VB", "ID_VB (interne ID)"},
+    {"FORMULAR", "Formular-Name"},
+    {"TYP", "Formulartyp"},
+    {"ABSENDER", "Absender (Briefkopf)"},
+    {"TITEL", "Titelzeile (Betreff)"},
+    {"UZEICHEN", "Unser Zeichen"},
+    {"KOPFTEXT", "Rechnungs-Kopftext"},
+    {"FUSSTEXT", "Rechnungs-Fusstext"},
+    {"ZZTEXT", "Rechnungs-Zahlzieltext"},
+    {"LSTEXT", "Lastschrifttext"},
+    {"ZZTAGE", "Zahlungsziel in Tagen"},
+    {"ZZIELDATUM", "Zahlungsziel Datum"},
+    {"LOGO", "Logo (BMP-Format)"},
+};
+
+// The captions of a club's form-set dialog.
+constexpr Title kClubFormSetTitles[] = {
+    {"ID_VE", "ID_VE (interne ID)"},
+    {"FORMULAR", "Formular-Name"},
+    {"TYP", "Formulartyp"},
+    {"ABSENDER", "Absender"},
+    {"ABSZEILE", "Absender (Sichtfenster)"},
+    {"TITEL", "Titelzeile (Betreff)"},
+    {"UZEICHEN", "Unser Zeichen"},
+    {"KOPFTEXT", "Kopftext"},
+    {"FUSSTEXT", "Fußtext"},
+    {"ZZTEXT", "Zahlungsziel"},
+    {"LSTEXT", "Lastschrifttext"},
+    {"ZZTAGE", "Zahlungsziel in Tagen"},
+    {"ZZIELDATUM", "Zahlungsziel Datum"},
+    {"LOGO", "Logo (BMP-Format)"},
+};
+
+// The captions of the attachment dialog.
+constexpr Title kAttachmentTitles[] = {
+    {"TITEL", "Titel"},
+    {"DATUM", "Datum"},
+    {"TEXT", "Text"},
+};
+
+// The captions of the tenant dialog; the tenant's own columns come titled from the member
+// form.
+constexpr Title kLeaseTitles[] = {
+    {"BEGINN", "Beginn"},
+    {"ENDE", "Ende"},
+};
+
+// The captions of the invoice position dialog (member and club invoices alike).
+constexpr Title kInvoicePositionTitles[] = {
+    {"TEXT", "Text"},
+    {"ZUSATZ", "Zusatz"},
+    {"ANHANG", "Anhang"},
+    {"DA", "Anhang drucken"},
+    {"KONTO", "Konto"},
+    {"ME", "ME"},
+    {"NKST", "Nachkommastellen"},
+    {"BMENGE", "Bezugs-Menge"},
+    {"EBETRAG", "Einzelbetrag"},
+    {"GBETRAG", "Gesamtbetrag"},
+    {"BEZAHLT", "Bezahlt"},
+};
+
 struct TableTitles {
     const char* table;
     const Title* begin;
@@ -330,6 +496,21 @@ constexpr TableTitles kTables[] = {
     {"T_VE_SOLL", std::begin(kChargeTitles), std::end(kChargeTitles)},
     {"T_KA_VB", std::begin(kChargeTitles), std::end(kChargeTitles)},
     {"T_SQL_STATEMENTS", std::begin(kSqlStatementTitles), std::end(kSqlStatementTitles)},
+    {"T_VB_VORSTAND", std::begin(kFederationPersonTitles), std::end(kFederationPersonTitles)},
+    {"T_VB_GSTELLE", std::begin(kFederationPersonTitles), std::end(kFederationPersonTitles)},
+    {"T_LAUBENVER", std::begin(kInsuranceTitles), std::end(kInsuranceTitles)},
+    {"T_LAUBENVER_VB", std::begin(kInsuranceTitles), std::end(kInsuranceTitles)},
+    {"T_LAUBENVER_POS", std::begin(kInsuranceConditionTitles), std::end(kInsuranceConditionTitles)},
+    {"T_LAUBENVER_POS_VB", std::begin(kInsuranceConditionTitles), std::end(kInsuranceConditionTitles)},
+    {"T_LAUBENVER_PRSTAFFEL", std::begin(kInsuranceGradingTitles), std::end(kInsuranceGradingTitles)},
+    {"T_PARZ_LAUBENVERS", std::begin(kPlotInsuranceTitles), std::end(kPlotInsuranceTitles)},
+    {"T_MITGL_ARBL", std::begin(kWorkHourTitles), std::end(kWorkHourTitles)},
+    {"T_VB_REFORM", std::begin(kFederationFormSetTitles), std::end(kFederationFormSetTitles)},
+    {"T_VE_REFORM", std::begin(kClubFormSetTitles), std::end(kClubFormSetTitles)},
+    {"T_OBJECTS", std::begin(kAttachmentTitles), std::end(kAttachmentTitles)},
+    {"T_PARZ_PACHT", std::begin(kLeaseTitles), std::end(kLeaseTitles)},
+    {"T_VE_REPOS", std::begin(kInvoicePositionTitles), std::end(kInvoicePositionTitles)},
+    {"T_VB_REPOS", std::begin(kInvoicePositionTitles), std::end(kInvoicePositionTitles)},
 };
 
 } // namespace
@@ -344,6 +525,17 @@ QString ColumnTitleOf(const QString& table, const QString& field)
                 return QString::fromUtf8(title->title);
     }
     return {};
+}
+
+QString ColumnTitleOf(const QString& table, const FieldDef& field)
+{
+    QString title;
+    if (!table.isEmpty())
+        title = ColumnTitleOf(table, field.name);
+    if (title.isEmpty() && !field.originTable.isEmpty()
+        && field.originColumn.compare(field.name, Qt::CaseInsensitive) == 0)
+        title = ColumnTitleOf(field.originTable, field.name);
+    return title;
 }
 
 } // namespace qel

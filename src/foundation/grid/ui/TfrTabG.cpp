@@ -454,22 +454,20 @@ void TfrTabG::CDAfterOpen()
         m_filters.clear();
     }
     // Only the base table's own columns are written; joined and computed ones never. Titles
-    // are the captions the table's form shows.
-    if (!m_tablename.isEmpty()) {
-        for (int i = 0; i < m_cd->fieldCount(); ++i) {
-            FieldDef def = m_cd->field(i);
-            bool changed = false;
-            if (!m_editFields.contains(def.name, Qt::CaseInsensitive) && !def.readOnly) {
-                def.readOnly = true;
-                changed = true;
-            }
-            if (const QString title = ColumnTitleOf(m_tablename, def.name); def.displayLabel.isEmpty() && !title.isEmpty()) {
-                def.displayLabel = title;
-                changed = true;
-            }
-            if (changed)
-                m_cd->setField(i, def);
+    // are the captions the forms show for the fields.
+    for (int i = 0; i < m_cd->fieldCount(); ++i) {
+        FieldDef def = m_cd->field(i);
+        bool changed = false;
+        if (!m_tablename.isEmpty() && !m_editFields.contains(def.name, Qt::CaseInsensitive) && !def.readOnly) {
+            def.readOnly = true;
+            changed = true;
         }
+        if (const QString title = ColumnTitleOf(m_tablename, def); def.displayLabel.isEmpty() && !title.isEmpty()) {
+            def.displayLabel = title;
+            changed = true;
+        }
+        if (changed)
+            m_cd->setField(i, def);
     }
     setDefaultFormats();
     initSortState();
