@@ -167,6 +167,35 @@ TEST_F(ClubBillingPageTest, ThePresetsOfTheYearWithTheirGroupTabs)
     EXPECT_EQ(page->presetGrid()->CD().value(QStringLiteral("ID_SOLL")).toInt(), 90003);
 }
 
+// A preset's unit price keeps four decimals and the grid shows all four; a quantity shows
+// two, more where it has them; the total shows cents.
+TEST_F(ClubBillingPageTest, ThePresetGridShowsTheUnitPriceWithFourDecimals)
+{
+    exec("insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT, GRUPPE, BMENGE, EBETRAG, GBETRAG, STATUS, DA) "
+         "values (90001, 5, 2024, 'M', 2000, 'Strom', 'Beitrag', 1234.5678, 0.2875, 354.94, 'A', 'N')");
+    exec("insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT, GRUPPE, BMENGE, EBETRAG, GBETRAG, STATUS, DA) "
+         "values (90002, 5, 2024, 'M', 1010, 'Beitrag', 'Beitrag', 1, 12, 12, 'A', 'N')");
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    TfrTabG& grid = *page->presetGrid();
+    ASSERT_EQ(grid.CD().rowCount(), 2);
+    const struct {
+        int idSoll;
+        const char* field;
+        const char* shown;
+    } cases[] = {
+        {90001, "EBETRAG", "0,2875"}, {90001, "BMENGE", "1.234,5678"}, {90001, "GBETRAG", "354,94"},
+        {90002, "EBETRAG", "12,0000"}, {90002, "BMENGE", "1,00"},       {90002, "GBETRAG", "12,00"},
+    };
+    for (const auto& c : cases) {
+        const int row = grid.CD().find({QStringLiteral("ID_SOLL")}, {c.idSoll});
+        ASSERT_GE(row, 0);
+        const QModelIndex cell = grid.model()->index(row, grid.ColumnByName(QString::fromLatin1(c.field)));
+        EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), QString::fromLatin1(c.shown)) << c.idSoll << " " << c.field;
+    }
+    const int price = grid.ColumnByName(QStringLiteral("EBETRAG"));
+    EXPECT_EQ(grid.model()->headerData(price, Qt::Horizontal, Qt::DisplayRole).toString(), "Einzelbetrag");
+}
+
 TEST_F(ClubBillingPageTest, AChangedPrintFlagReachesTheOpenChargesOfThatClubAndYear)
 {
     preset(1, 5, 2024, 1010, "Beitrag");

@@ -18,6 +18,12 @@ int RunModal(const ModalRunner& runner, QDialog& dialog)
     return runner ? runner(dialog) : dialog.exec();
 }
 
+void ShowChargeDecimals(TfrTabG& grid)
+{
+    grid.setFieldFormat(QStringLiteral("EBETRAG"), QStringLiteral(",0.0000"));
+    grid.setFieldFormat(QStringLiteral("BMENGE"), QStringLiteral(",0.00##"));
+}
+
 void DropGrid(TfrTabG& frame)
 {
     if (!frame.CD().isOpen())

@@ -21,6 +21,11 @@ class TfrTabG;
 using ModalRunner = std::function<int(QDialog& dialog)>;
 int RunModal(const ModalRunner& runner, QDialog& dialog);
 
+// Grids of charges, presets and invoice positions show a unit price with its four decimals
+// (",0.0000") and a quantity with two, or more where it has them (",0.00##"); totals keep
+// two. Set before the grid opens.
+void ShowChargeDecimals(TfrTabG& grid);
+
 // Closes a grid a dialog ends without saving: what it holds unwritten is dropped.
 void DropGrid(TfrTabG& frame);
 

@@ -4,6 +4,7 @@
 #include "billing/InvoiceFormRules.h"
 #include "billing/InvoiceListQuery.h"
 #include "billing/InvoiceStates.h"
+#include "billing/ui/BillingUiSupport.h"
 #include "billing/ui/TfREPOS_Mask.h"
 #include "bookkeeping/BookkeepingModule.h"
 
@@ -224,6 +225,7 @@ void InvoiceForm::buildUi()
 
     m_positions = new TfrTabG(this);
     m_positions->setObjectName(QStringLiteral("frTabRePos"));
+    ShowChargeDecimals(*m_positions);
     layout->addWidget(m_positions, 1);
     m_positions->setupUB(2, QStringLiteral("Auf"), QStringLiteral("Position nach oben"), [this] { movePosition(-1); });
     m_positions->setupUB(3, QStringLiteral("Ab"), QStringLiteral("Position nach unten"), [this] { movePosition(1); });

@@ -2,6 +2,7 @@
 
 #include "billing/InvoiceEdits.h"
 #include "billing/PartialPayments.h"
+#include "billing/ui/BillingUiSupport.h"
 #include "billing/ui/PositionSortMenu.h"
 #include "billing/ui/TfReCrossTabDlg.h"
 #include "billing/ui/TfRechnungMG.h"
@@ -176,6 +177,7 @@ void TfRechnungen::buildUi()
     m_frame->setObjectName(QStringLiteral("frTab"));
     m_positions = new TfrTabG(splitter);
     m_positions->setObjectName(QStringLiteral("frTabPos"));
+    ShowChargeDecimals(*m_positions);
     splitter->addWidget(m_frame);
     splitter->addWidget(m_positions);
     splitter->setStretchFactor(0, 3);

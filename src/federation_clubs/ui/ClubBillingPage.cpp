@@ -2,6 +2,7 @@
 
 #include "billing/ChargeCopies.h"
 #include "billing/CostTypeStatusPresets.h"
+#include "billing/ui/BillingUiSupport.h"
 #include "billing/ui/TfSollMaske.h"
 #include "billing/ui/TfSollMaskeKA.h"
 #include "federation_clubs/ui/BillingSettingsForm.h"
@@ -159,6 +160,7 @@ void ClubBillingPage::buildPresetPage()
 
     m_grid = new TfrTabG;
     m_grid->setObjectName(QStringLiteral("frTabSoll"));
+    ShowChargeDecimals(*m_grid);
     m_grid->setLayoutStore(&m_context.layouts());
     m_grid->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_grid, 1);

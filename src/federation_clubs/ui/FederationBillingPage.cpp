@@ -120,6 +120,7 @@ QWidget* FederationBillingPage::buildPricePage()
     layout->addWidget(m_groups);
     m_prices = new TfrTabG;
     m_prices->setObjectName(QStringLiteral("frTabKA"));
+    ShowChargeDecimals(*m_prices);
     m_prices->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_prices, 1);
     QAction* insert = m_prices->navigatorAction(QStringLiteral("insert"));

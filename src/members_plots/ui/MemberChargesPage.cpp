@@ -2,6 +2,7 @@
 
 #include "billing/ChargeCopies.h"
 #include "billing/MemberCharges.h"
+#include "billing/ui/BillingUiSupport.h"
 #include "billing/ui/ChargeRuns.h"
 #include "billing/ui/TfSollMaske.h"
 
@@ -61,6 +62,7 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
     layout->addWidget(m_groups);
     m_grid = new TfrTabG;
     m_grid->setObjectName(QStringLiteral("frTabSoll"));
+    ShowChargeDecimals(*m_grid);
     m_grid->setLayoutStore(&m_context.layouts());
     m_grid->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_grid, 1);
