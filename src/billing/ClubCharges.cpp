@@ -58,6 +58,7 @@ struct Settings {
     QString leaseMode;   // "P" flat, "F" per parcel
     bool appendYear = false;
     bool perPlot = false; // contribution 1000 counted per occupied plot
+    QString currency;     // the currency setting (ACTCURR) the computed property tax follows
 };
 
 std::optional<Settings> readSettings(db::Transaction& t, int idVb, int year)
@@ -222,9 +223,9 @@ void Computation::run()
     case 4000:
     case 4100: {
         row.quantity = Money::fromInt(1);
-        const QString sql = row.idKa == 4000 ? QStringLiteral("select coalesce(sum(GSA), 0) from P_GET_TAB_GSA(?, ?, 'N')")
-                                             : QStringLiteral("select coalesce(sum(GSB), 0) from P_GET_TAB_GSB(?, ?, 'N')");
-        if (const auto sum = readMoney(t, sql, {ve, year}))
+        const QString sql = row.idKa == 4000 ? QStringLiteral("select coalesce(sum(GSA), 0) from P_GET_TAB_GSA(?, ?, 'N', ?)")
+                                             : QStringLiteral("select coalesce(sum(GSB), 0) from P_GET_TAB_GSB(?, ?, 'N', ?)");
+        if (const auto sum = readMoney(t, sql, {ve, year, settings.currency}))
             row.price = *sum;
         break;
     }
@@ -365,7 +366,8 @@ QString LockedAttachment(const QString& anhang)
     return kept.isEmpty() ? QString() : kept + QLatin1Char(' ') + Lock;
 }
 
-ClubChargeOutcome CalcVESoll(db::Transaction& t, qint64 idSoll, int idVb, const ProtocolWriter& protocol)
+ClubChargeOutcome CalcVESoll(db::Transaction& t, qint64 idSoll, int idVb, const ProtocolWriter& protocol,
+                             const QString& currency)
 {
     ClubChargeOutcome outcome;
     std::optional<Row> found = readChargeRow(t, idSoll);
@@ -381,13 +383,14 @@ ClubChargeOutcome CalcVESoll(db::Transaction& t, qint64 idSoll, int idVb, const 
         return outcome;
     }
     const QString attachment = LockedAttachment(row.anhang);
-    const std::optional<Settings> settings = readSettings(t, idVb, row.year);
+    std::optional<Settings> settings = readSettings(t, idVb, row.year);
     if (!settings) {
         outcome.ok = false;
         outcome.errors << QStringLiteral("Keine Abrechnungseinstellungen für Verband und Jahr gefunden.\n"
                                          "Bitte eingeben bei: Verband-Abrechnung-Abrechnunsgeinstellungen ");
         return outcome;
     }
+    settings->currency = currency;
 
     if (row.text.trimmed().isEmpty())
         row.text = readRow(t, QStringLiteral("select TEXT from T_KA_VB where ID_VB = ? and ID_KA = ? and JAHR = ?"),
@@ -462,10 +465,10 @@ QList<qint64> keys(db::Transaction& t, const QString& sql, const db::Params& par
 
 // Computes the rows in order in the caller's transaction; false when a row stopped the run.
 bool computeRows(db::Transaction& t, const QList<qint64>& idSolls, const ProtocolWriter& protocol,
-                 ClubChargeRunResult& result)
+                 const QString& currency, ClubChargeRunResult& result)
 {
     for (qint64 idSoll : idSolls) {
-        const ClubChargeOutcome outcome = CalcVESoll(t, idSoll, 1, protocol);
+        const ClubChargeOutcome outcome = CalcVESoll(t, idSoll, 1, protocol, currency);
         result.rows += outcome.written ? 1 : 0;
         result.errors << outcome.errors;
         for (const QString& note : outcome.notes)
@@ -482,7 +485,8 @@ bool computeRows(db::Transaction& t, const QList<qint64>& idSolls, const Protoco
 } // namespace
 
 ClubChargeRunResult RecomputeAllClubs(db::Database& database, int year, const QList<int>& costTypes,
-                                      const ProtocolWriter& protocol, const ClubRunProgress& progress)
+                                      const ProtocolWriter& protocol, const ClubRunProgress& progress,
+                                      const QString& currency)
 {
     ClubChargeRunResult result;
     const QList<qint64> clubs = UnitOfWork::read(database, [&](db::Transaction& t) {
@@ -507,7 +511,7 @@ ClubChargeRunResult RecomputeAllClubs(db::Database& database, int year, const QL
                                                    "and BEZUG = 'V' and (RENR is null or RENR = '') order by ID_SOLL"),
                                  {year, club, idKa});
             }
-            return computeRows(t, rows, protocol, result);
+            return computeRows(t, rows, protocol, currency, result);
         });
         ++result.clubs;
         if (!goOn)
@@ -520,10 +524,11 @@ ClubChargeRunResult RecomputeAllClubs(db::Database& database, int year, const QL
     return result;
 }
 
-ClubChargeRunResult RecomputeClubRows(db::Database& database, const QList<qint64>& idSolls, const ProtocolWriter& protocol)
+ClubChargeRunResult RecomputeClubRows(db::Database& database, const QList<qint64>& idSolls, const ProtocolWriter& protocol,
+                                      const QString& currency)
 {
     ClubChargeRunResult result;
-    UnitOfWork::run(database, [&](db::Transaction& t) { computeRows(t, idSolls, protocol, result); });
+    UnitOfWork::run(database, [&](db::Transaction& t) { computeRows(t, idSolls, protocol, currency, result); });
     result.clubs = 1;
     return result;
 }

@@ -34,8 +34,10 @@ QString LockedAttachment(const QString& anhang);
 // writes it in the caller's transaction. A row that carries an invoice number is never changed
 // (ok, nothing written). Missing billing settings leave the row untouched and stop the run; a
 // cost type the computation does not know is written with the preset values and stops the run.
+// `currency` is the currency setting (ACTCURR): with "EUR" the computed property tax of the
+// plots (4000, 4100) is divided by 1.95583, as in the member charges.
 ClubChargeOutcome CalcVESoll(db::Transaction& transaction, qint64 idSoll, int idVb,
-                             const ProtocolWriter& protocol = {});
+                             const ProtocolWriter& protocol = {}, const QString& currency = QStringLiteral("EUR"));
 
 // What a run over many rows or clubs gave.
 struct ClubChargeRunResult {
@@ -56,12 +58,13 @@ using ClubRunProgress = std::function<bool(int done, int total)>;
 // rows of those cost types, cost type by cost type. Each club is written in a transaction of its
 // own; a stop keeps what was computed before it, a database error keeps the clubs before it.
 ClubChargeRunResult RecomputeAllClubs(db::Database& database, int year, const QList<int>& costTypes,
-                                      const ProtocolWriter& protocol = {}, const ClubRunProgress& progress = {});
+                                      const ProtocolWriter& protocol = {}, const ClubRunProgress& progress = {},
+                                      const QString& currency = QStringLiteral("EUR"));
 
 // The club form's recomputation of the given rows (marked or shown), in the order given, in one
 // transaction; a stop keeps the rows computed before it.
 ClubChargeRunResult RecomputeClubRows(db::Database& database, const QList<qint64>& idSolls,
-                                      const ProtocolWriter& protocol = {});
+                                      const ProtocolWriter& protocol = {}, const QString& currency = QStringLiteral("EUR"));
 
 // Deletes the uninvoiced club rows (every BEZUG) of the year and cost types at all clubs, or
 // with `levyGroup` given only at the clubs of that levy group. Returns the rows deleted.

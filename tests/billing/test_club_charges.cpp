@@ -162,6 +162,27 @@ TEST_F(ClubChargeTableTest, ContributionPerPlotOrFromTheClubsDataWhenNobodyCount
     EXPECT_TRUE(protocol.contains(QStringLiteral(" Verbandsbeitrag pro Parz. aus Zusatzdaten, Anzahl: 42")));
 }
 
+// The computed property tax of the club's plots follows the currency setting as the member
+// charges do: "EUR" divides it by 1.95583, another currency does not.
+TEST_F(ClubChargesTest, PropertyTaxOfThePlotsFollowsTheCurrency)
+{
+    member(1, "A");
+    ExecuteIBSQL(db(), "insert into T_ABRVORG_VE (ID_VE, JAHR, CALC_GSA, LIM_FLAECHE_LAUBE) values (5, ?, 'J', 24)", {Year});
+    ExecuteIBSQL(db(), "insert into T_FLURST (ID_FL, ID_VE, GEMARKUNG, FLURSTUECK, FLAECHE, EPACHT) "
+                       "values (1, 5, 'Lindenau', '1', 1000, 0)");
+    ExecuteIBSQL(db(), "insert into T_GEMARKUNG_SATZ (GEMARKUNG, JAHR, HEBESATZ_A) values ('Lindenau', ?, 300)", {Year});
+    ExecuteIBSQL(db(), "insert into T_PARZ (ID_PZ, ID_VE, ID_FL, ID_MG, GARTEN, FLAECHE, KL) values (11, 5, 1, 1, '1', 400, 'P')");
+    const qint64 id = data.clubCharge(5, Year, 4000, "0", "0");
+    // Int(400 × 0.54) × 6 / 1000 × 300 / 100 = 3.888
+    for (const auto& [currency, price] : {std::pair{"EUR", "1.9879"}, std::pair{"DM", "3.888"}, std::pair{"EUR", "1.9879"}}) {
+        db::Transaction t(db());
+        const ClubChargeOutcome outcome = CalcVESoll(t, id, 1, {}, QString::fromLatin1(currency));
+        t.commit();
+        EXPECT_TRUE(outcome.ok) << currency;
+        EXPECT_EQ(row(id, "EBETRAG").toMoney(), money(price)) << currency;
+    }
+}
+
 TEST_F(ClubChargesTest, ZeroQuantityAndPriceComeFromTheFederationsPresets)
 {
     preset(2010, "3", "12.5", QStringLiteral("Kollektive Unfallversicherung"));

@@ -21,6 +21,19 @@ namespace qel {
 
 namespace {
 
+// The currency setting (ACTCURR); none stored: "EUR".
+QString storedCurrency(AppContext& context)
+{
+    try {
+        const QString currency = context.settings().ReadItem(Settings::ACTCURR).toString().trimmed();
+        if (!currency.isEmpty())
+            return currency;
+    } catch (const Error&) {
+        // no stored currency: the default holds
+    }
+    return QStringLiteral("EUR");
+}
+
 // The progress of a run: the window appears with the first report, which carries the total.
 class Progress {
 public:
@@ -144,7 +157,7 @@ std::optional<ClubChargeRunResult> RunClubRecomputation(AppContext& context, int
             WaitCursor wait;
             result = RecomputeAllClubs(
                 context.mainDatabase(), year, costTypes, [&](const QString& line) { context.writeProtocol(line); },
-                [&](int done, int total) { return progress(done, total); });
+                [&](int done, int total) { return progress(done, total); }, storedCurrency(context));
         },
         context.prompter());
     if (result)
@@ -162,7 +175,8 @@ std::optional<ClubChargeRunResult> RunClubRowRecomputation(AppContext& context, 
         [&] {
             WaitCursor wait;
             result = RecomputeClubRows(context.mainDatabase(), idSolls,
-                                       [&](const QString& line) { context.writeProtocol(line); });
+                                       [&](const QString& line) { context.writeProtocol(line); },
+                                       storedCurrency(context));
         },
         context.prompter());
     if (result)
@@ -180,13 +194,7 @@ struct ComputationSetup {
         options.protocol = [&context](const QString& line) { context.writeProtocol(line); };
         options.confirm = [&context](const QString& question) { return context.prompter().confirm(question); };
         options.media = &media;
-        try {
-            const QString currency = context.settings().ReadItem(Settings::ACTCURR).toString().trimmed();
-            if (!currency.isEmpty())
-                options.currency = currency;
-        } catch (const Error&) {
-            // no stored currency: the default of the options (EUR) holds
-        }
+        options.currency = storedCurrency(context);
     }
     ComputationSetup(const ComputationSetup&) = delete;
     ComputationSetup& operator=(const ComputationSetup&) = delete;
