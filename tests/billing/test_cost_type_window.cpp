@@ -102,7 +102,10 @@ TEST_F(CostTypeWindow, ThePriceOfACostTypeIsTypedIntoItsHistory)
 
     // Reopened: the history shows the price; Abbrechen changes nothing.
     onEdit = [&](TfKostensaetze& dialog) {
-        EXPECT_EQ(dialog.historyGrid()->CD().rowCount(), 1);
+        TfrTabG& history = *dialog.historyGrid();
+        ASSERT_EQ(history.CD().rowCount(), 1);
+        EXPECT_EQ(history.model()->index(0, history.ColumnByName("EPREIS")).data(Qt::DisplayRole).toString(), "48,1234")
+            << "the price with its four decimals";
         typeText(lineEdit(dialog.editorFor("KONTO")), "9999");
         dialog.AbortClick();
     };

@@ -201,6 +201,13 @@ TEST_F(ColumnTitles, EachGridInsideAFormShowsItsDialogsCaptions)
           {"STRASSE", "Straße"},
           {"TEL_FUNK", "Handy"},
           {"TEL_D", "Tel. dienst."}}},
+        // The meter and reading grids open without a base table: titled from the tables behind.
+        {"",
+         "select Z.* from T_PARZ_WZ Z where Z.ID_PZ = 1 order by Z.AKTIV desc, Z.ZNUMMER",
+         {{"ZNUMMER", "Zählernummer"}, {"ASTAND", "Anfangsstand"}, {"GUELTIG_BIS", "gültig bis"}}},
+        {"",
+         "select A.* from T_HAUPT_EZ_ABL A where A.ID_VE = 1 and A.ZNUMMER = 'X' order by A.DATUM desc, A.ID_ABL desc",
+         {{"DATUM", "Ablesedatum"}, {"ENDSTAND", "Zählerstand neu"}, {"ANFSTAND", "Zählerstand alt"}}},
         {"T_VE_REPOS",
          "select P.* from T_VE_REPOS P where P.ID_RE = 1 order by P.POS",
          {{"BMENGE", "Bezugs-Menge"},

@@ -111,6 +111,8 @@ void TfKostensaetze::buildUi()
     auto* historyTitle = new QLabel(QStringLiteral("Historie (nur informativ)"), this);
     m_history = new TfrTabG(this);
     m_history->setObjectName(QStringLiteral("frTabSaetze"));
+    // A price is kept to four decimals; the history shows them all.
+    m_history->setFieldFormat(QStringLiteral("EPREIS"), QStringLiteral(",0.0000"));
     // A new price of the history belongs to this cost type and starts today at 0.
     m_history->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
         set.setValue(QStringLiteral("ID_KA"), m_idKa);

@@ -409,6 +409,30 @@ constexpr Title kWorkHourTitles[] = {
     {"BEMERKUNG", "Bemerkung"},
 };
 
+// The captions of the meter dialog (plot and main meters, water and electricity alike).
+constexpr Title kMeterTitles[] = {
+    {"ZNUMMER", "Zählernummer"},
+    {"ASTAND", "Anfangsstand"},
+    {"GUTHABEN", "Guthaben"},
+    {"AKTIV", "Zähler aktiv"},
+    {"INFO", "Info"},
+    {"MULTIPLIKATOR", "Multiplikator"},
+    {"HERSTELLER", "Hersteller"},
+    {"TYPENBEZ", "Typenbez."},
+    {"EICHJAHR", "Eichjahr"},
+    {"GUELTIG_BIS", "gültig bis"},
+    {"ANGELEGT", "Angelegt am"},
+};
+
+// The captions of the reading dialog (every meter's readings).
+constexpr Title kReadingTitles[] = {
+    {"ZNUMMER", "Zählernummer"},
+    {"DATUM", "Ablesedatum"},
+    {"ENDSTAND", "Zählerstand neu"},
+    {"ANFSTAND", "Zählerstand alt"},
+    {"BEM", "Bemerkung"},
+};
+
 // The captions of the federation's form-set dialog.
 constexpr Title kFederationFormSetTitles[] = {
     {"ID_VB", "ID_VB (interne ID)"},
@@ -505,6 +529,14 @@ constexpr TableTitles kTables[] = {
     {"T_LAUBENVER_PRSTAFFEL", std::begin(kInsuranceGradingTitles), std::end(kInsuranceGradingTitles)},
     {"T_PARZ_LAUBENVERS", std::begin(kPlotInsuranceTitles), std::end(kPlotInsuranceTitles)},
     {"T_MITGL_ARBL", std::begin(kWorkHourTitles), std::end(kWorkHourTitles)},
+    {"T_PARZ_WZ", std::begin(kMeterTitles), std::end(kMeterTitles)},
+    {"T_PARZ_EZ", std::begin(kMeterTitles), std::end(kMeterTitles)},
+    {"T_HAUPT_WZ", std::begin(kMeterTitles), std::end(kMeterTitles)},
+    {"T_HAUPT_EZ", std::begin(kMeterTitles), std::end(kMeterTitles)},
+    {"T_PARZ_WZ_ABL", std::begin(kReadingTitles), std::end(kReadingTitles)},
+    {"T_PARZ_EZ_ABL", std::begin(kReadingTitles), std::end(kReadingTitles)},
+    {"T_HAUPT_WZ_ABL", std::begin(kReadingTitles), std::end(kReadingTitles)},
+    {"T_HAUPT_EZ_ABL", std::begin(kReadingTitles), std::end(kReadingTitles)},
     {"T_VB_REFORM", std::begin(kFederationFormSetTitles), std::end(kFederationFormSetTitles)},
     {"T_VE_REFORM", std::begin(kClubFormSetTitles), std::end(kClubFormSetTitles)},
     {"T_OBJECTS", std::begin(kAttachmentTitles), std::end(kAttachmentTitles)},
