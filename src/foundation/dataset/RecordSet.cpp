@@ -5,6 +5,7 @@
 #include "foundation/dataset/PackedValues.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -878,10 +879,28 @@ void RecordSet::rebuildView(bool keepCurrent)
         // Texts compare by their collation keys, built once per row and field: all are made
         // before sorting (so none moves while the sort holds it), and the leading field's key
         // sits beside each row, where the comparisons find it without a lookup.
-        for (const Row* r : m_view)
-            for (const auto& [index, descending] : keys)
-                if (r->values.type(size_t(index)) == Value::Type::Text)
-                    cachedKey(*r, index);
+        for (const auto& [index, descending] : keys) {
+            auto cache = std::find_if(m_keyCache.begin(), m_keyCache.end(), [&](const auto& c) { return c.first == index; });
+            if (cache == m_keyCache.end()) {
+                m_keyCache.emplace_back(index, std::vector<std::optional<QCollatorSortKey>>());
+                cache = m_keyCache.end() - 1;
+            }
+            auto& stored = cache->second;
+            if (stored.size() < size_t(m_nextOrdinal))
+                stored.resize(size_t(m_nextOrdinal));
+            // Names repeat (a federation has many Müllers): rows of one text share its key, made once.
+            QHash<QString, QCollatorSortKey> made;
+            for (const Row* r : m_view) {
+                auto& cached = stored[size_t(r->ordinal)];
+                if (cached || r->values.type(size_t(index)) != Value::Type::Text)
+                    continue;
+                const QString text = r->values.at(size_t(index)).toString();
+                auto known = made.constFind(text);
+                if (known == made.constEnd())
+                    known = made.insert(text, collator.sortKey(text));
+                cached.emplace(known.value());
+            }
+        }
         struct Entry {
             const QCollatorSortKey* key;  // of the leading field; null for a value that is no text
             Row* row;
