@@ -300,6 +300,8 @@ constexpr Title kChargeTitles[] = {
     {"NKST", "NKST"},
     {"BERECHNUNGSART", "Berechnungsart"},
     {"DA", "Anhang drucken"},
+    // Not in the dialog: whom the row charges (member, club or federation).
+    {"BEZUG", "Bezug"},
 };
 
 // The captions of the club board member dialog.
@@ -431,6 +433,8 @@ constexpr Title kReadingTitles[] = {
     {"ENDSTAND", "Zählerstand neu"},
     {"ANFSTAND", "Zählerstand alt"},
     {"BEM", "Bemerkung"},
+    // Computed from the two readings; the dialog does not show it.
+    {"VERBRAUCH", "Verbrauch"},
 };
 
 // The captions of the federation's form-set dialog.
@@ -473,6 +477,9 @@ constexpr Title kAttachmentTitles[] = {
     {"TITEL", "Titel"},
     {"DATUM", "Datum"},
     {"TEXT", "Text"},
+    // Not in the dialog: the owner's kind and the document's file type.
+    {"BEZUG", "Bezug"},
+    {"EXT", "Dateityp"},
 };
 
 // The captions of the tenant dialog; the tenant's own columns come titled from the member
@@ -495,6 +502,62 @@ constexpr Title kInvoicePositionTitles[] = {
     {"EBETRAG", "Einzelbetrag"},
     {"GBETRAG", "Gesamtbetrag"},
     {"BEZAHLT", "Bezahlt"},
+};
+
+// A land parcel's lease periods, edited in their grid: the lease values as the parcel form
+// names them.
+constexpr Title kParcelLeaseTitles[] = {
+    {"BEGINN", "Beginn"},
+    {"ENDE", "Ende"},
+    {"FLAECHE", "Gesamtfläche"},
+    {"EPACHT", "Pachtzins €/m²"},
+    {"BEMERKUNG", "Bemerkung"},
+};
+
+// A cost type's price history, edited in its grid.
+constexpr Title kCostRateTitles[] = {
+    {"BEZUG", "Bezug"},
+    {"VON", "gültig ab"},
+    {"EPREIS", "Einzelpreis"},
+};
+
+// A member's children, awards and functions, edited in their grids: the running number and the
+// row's fields; a birth date as the member form names the member's.
+constexpr Title kMemberChildTitles[] = {
+    {"LFD", "Nr."},
+    {"NAME", "Name"},
+    {"GDATUM", "Geboren am"},
+};
+
+constexpr Title kMemberAwardTitles[] = {
+    {"LFD", "Nr."},
+    {"AUSZEICHNUNG", "Auszeichnung"},
+    {"DATUM", "Datum"},
+};
+
+// As the club board dialog names a function's fields.
+constexpr Title kMemberFunctionTitles[] = {
+    {"LFD", "Nr."},
+    {"FUNKTION", "Funktion"},
+    {"AKTIV", "aktiv"},
+    {"VON", "von"},
+};
+
+// A member's newspaper copies per month of a year.
+constexpr Title kMemberNewspaperTitles[] = {
+    {"JAHR", "Jahr"},
+    {"M1", "Jan"},
+    {"M2", "Feb"},
+    {"M3", "Mär"},
+    {"M4", "Apr"},
+    {"M5", "Mai"},
+    {"M6", "Jun"},
+    {"M7", "Jul"},
+    {"M8", "Aug"},
+    {"M9", "Sep"},
+    {"M10", "Okt"},
+    {"M11", "Nov"},
+    {"M12", "Dez"},
 };
 
 struct TableTitles {
@@ -543,6 +606,12 @@ constexpr TableTitles kTables[] = {
     {"T_PARZ_PACHT", std::begin(kLeaseTitles), std::end(kLeaseTitles)},
     {"T_VE_REPOS", std::begin(kInvoicePositionTitles), std::end(kInvoicePositionTitles)},
     {"T_VB_REPOS", std::begin(kInvoicePositionTitles), std::end(kInvoicePositionTitles)},
+    {"T_FLURST_PACHT", std::begin(kParcelLeaseTitles), std::end(kParcelLeaseTitles)},
+    {"T_KOST_ART_SAETZE", std::begin(kCostRateTitles), std::end(kCostRateTitles)},
+    {"T_MITGL_KINDER", std::begin(kMemberChildTitles), std::end(kMemberChildTitles)},
+    {"T_MITGL_AUSZEICHN", std::begin(kMemberAwardTitles), std::end(kMemberAwardTitles)},
+    {"T_MITGL_FUNKTION", std::begin(kMemberFunctionTitles), std::end(kMemberFunctionTitles)},
+    {"T_MITGL_ZEITUNG", std::begin(kMemberNewspaperTitles), std::end(kMemberNewspaperTitles)},
 };
 
 } // namespace
