@@ -4,6 +4,7 @@
 
 #include "TestDatabase.h"
 
+#include "foundation/core/Error.h"
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/db/Statement.h"
@@ -25,10 +26,13 @@ public:
     {
         ++reads;
         keysRead += int(keys.size());
+        if (failing)
+            throw Error(QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen."));
         return SqlProvider::fetchUnread(fields, keyField, field, keys);
     }
     int reads = 0;
     int keysRead = 0;
+    bool failing = false;
 };
 
 constexpr int Rows = 300;
@@ -157,6 +161,32 @@ TEST_F(UnreadValues, ARemarkChangedByAnotherSeatShowsAsItIsWhenFirstShown)
     const int six = set.find({QStringLiteral("ID")}, {Value(6)});
     EXPECT_EQ(set.value(three, note).toString(), QStringLiteral("neu"));
     EXPECT_TRUE(set.value(six, note).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UnreadValues, ARemarkThatCannotBeReadShowsEmptyButIsNeverWrittenEmpty)
+{
+    // The database fails while the list scrolls: the row shows no remark for now, and an edit
+    // of the row is refused with the failure instead of writing the remark back empty.
+    const int row = set.find({QStringLiteral("ID")}, {Value(42)});
+    provider->failing = true;
+    EXPECT_TRUE(set.value(row, note).isEmpty());
+    ASSERT_TRUE(set.setCurrentRow(row));
+    EXPECT_THROW(set.edit(), Error);
+    EXPECT_EQ(set.state(), RecordSet::State::Browse);
+    EXPECT_THROW(set.data(), Error);
+
+    // Once the database answers again the remark shows and the edit keeps it.
+    provider->failing = false;
+    EXPECT_EQ(set.value(row, note).toString(), remarkOf(42));
+    set.edit();
+    set.setValue(QStringLiteral("NAME"), QStringLiteral("Neu"));
+    set.post();
+    set.applyUpdates();
+    EXPECT_EQ(noteInDatabase(42), remarkOf(42));
 }
 
 } // namespace
