@@ -42,6 +42,18 @@ namespace qel {
 
 namespace {
 
+// The style reads its icons from their files whenever they are asked for, and every list frame
+// asks for the same dozen: each is read once per style.
+QIcon navigatorIcon(QStyle* style, QStyle::StandardPixmap which)
+{
+    static QHash<QString, QIcon> icons;
+    const QString key = style->name() + QLatin1Char('/') + QString::number(int(which));
+    auto it = icons.constFind(key);
+    if (it == icons.constEnd())
+        it = icons.insert(key, style->standardIcon(which));
+    return it.value();
+}
+
 QToolButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QString& hint)
 {
     auto* b = new QToolButton(parent);
@@ -225,7 +237,7 @@ void TfrTabG::buildNavigator()
     m_navigator->setIconSize(QSize(16, 16));
     QStyle* s = style();
     auto add = [&](const char* name, QStyle::StandardPixmap icon, const QString& hint, std::function<void()> run) {
-        QAction* a = m_navigator->addAction(s->standardIcon(icon), hint);
+        QAction* a = m_navigator->addAction(navigatorIcon(s, icon), hint);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
         connect(a, &QAction::triggered, this, [this, run = std::move(run)] {
