@@ -694,5 +694,34 @@ TEST_F(MemberWindows, OneMemberGoesToASpreadsheetFileWithItsPlots)
     EXPECT_TRUE(lines.at(1).contains("Özdemir;Ayşe")) << qPrintable(lines.at(1));
 }
 
+// The form fits a screen 1600 pixels wide whatever the lists and the header hold: long bank
+// names in the bank lists, and a long name, club name and list of plots in the header do not
+// widen it.
+TEST_F(MemberWindows, TheFormFitsAScreenOf1600PixelsWithLongEntries)
+{
+    ExecuteIBSQL(db(), "insert into T_BANKEN (BLZ, BANK, KURZBEZ, BIC) values ('72062152', "
+                       "'VR-Bank Bayern Mitte eG Raiffeisenbank', 'VR-Bank Bayern Mitte Ingolstad', 'GENODEF1INP')");
+    ExecuteIBSQL(db(), "update T_VEREINE set VEREIN = 'Kleingartenverein Sonnenschein am Stadtrand e.V. Abteilung 3' "
+                       "where ID_VE = 1");
+    const qint64 member =
+        insertMember({1, "Mustermann-Schulze-Oberhauser von und zu Lüdenscheid", "Erika-Josephine Charlotte Maria", 17});
+    for (int plot = 1; plot <= 12; ++plot)
+        insertPlot(900 + plot, 1, member, QString::number(1000 + plot), QStringLiteral("Nord"));
+    openList();
+    EXPECT_EQ(runForm([&](TfMitgliedMask& form) {
+                  const QComboBox* bank = form.bankFrame()->BankBox();
+                  ASSERT_GT(bank->findText("VR-Bank Bayern Mitte Ingolstad", Qt::MatchStartsWith), -1) << "the bank is listed";
+                  form.show();
+                  for (int page = 0; page < form.PageControl()->count(); ++page) {
+                      form.PageControl()->setCurrentIndex(page);
+                      QApplication::processEvents();
+                      EXPECT_LE(form.minimumSizeHint().width(), 1600) << qPrintable(form.PageControl()->tabText(page));
+                      EXPECT_LE(form.width(), 1600) << qPrintable(form.PageControl()->tabText(page));
+                  }
+                  form.CancelClick();
+              }),
+              1);
+}
+
 } // namespace
 } // namespace qel

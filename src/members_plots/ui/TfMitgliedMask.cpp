@@ -109,6 +109,7 @@ void TfMitgliedMask::setMember(qint64 aIDMG)
     setFollowing(true);
     WaitCursor wait;
     m_plots->setText(PlotsLabel(db, m_idMg));
+    m_plots->setToolTip(m_plots->text());
 }
 
 void TfMitgliedMask::setFollowing(bool following)
@@ -133,6 +134,9 @@ void TfMitgliedMask::buildUi()
     headerLayout->addWidget(m_club, 2);
     headerLayout->addWidget(new QLabel(QStringLiteral("Parzelle(n):"), header));
     headerLayout->addWidget(m_plots, 2);
+    // A long name, club or list of plots is cut in the header rather than widening the form.
+    for (QLabel* label : {m_memberName, m_memberFirstName, m_club, m_plots})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     m_detailPages = std::make_unique<MemberFormPages>(
         m_context, MemberPageOwner{[this] { return m_idMg; }, [this] { return m_idVe; }},

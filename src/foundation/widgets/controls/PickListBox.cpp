@@ -14,6 +14,9 @@ QComboBox* makePickListBox(QWidget* parent, int popupWidth)
     // A completer would put whole list entries ("12345, Ort") into the field's edit.
     box->setCompleter(nullptr);
     box->setMaxVisibleItems(20);
+    // Sized for a short entry; the layouts give it the room there is.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
     box->view()->setMinimumWidth(popupWidth);
     box->setModel(new QStringListModel(box));
     return box;
