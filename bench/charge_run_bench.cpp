@@ -6,7 +6,8 @@
 //
 // Floors, measured on the same database in the same run:
 //   * the same charge rows inserted server-side in one transaction (insert ... select of the
-//     rows the run left): the target is a ratio of at most 3;
+//     rows the run left, into a table with the charge table's key and indexes): the target is
+//     a ratio of at most 3;
 //   * the same rows inserted member by member, one transaction per member: what a commit per
 //     member costs on this machine.
 // A fingerprint of the rows written (every column but key and date) and of the protocol is
@@ -93,7 +94,7 @@ QByteArray rowsFingerprint(db::Database& database, int year)
 }
 
 const char* const FloorColumns =
-    "ID_SOLL integer, ID_MG integer, JAHR integer, BEZUG varchar(2), ID_KA integer, TEXT varchar(200), "
+    "ID_SOLL integer not null primary key, ID_MG integer, JAHR integer, BEZUG varchar(2), ID_KA integer, TEXT varchar(200), "
     "ZUSATZ varchar(200), KONTO varchar(20), ME varchar(10), GRUPPE varchar(40), NKST integer, BMENGE numeric(18,4), "
     "EBETRAG numeric(18,4), GBETRAG numeric(18,4), DATUM date, STATUS varchar(2), DA char(1), ANHANG blob sub_type text, "
     "TYP varchar(2), BERECHNUNGSART varchar(2), ID_PZ integer, GARTEN integer, ATT varchar(10), ZNUMMER varchar(25), "
@@ -214,8 +215,14 @@ int main(int argc, char** argv)
                 protocolHash.result().toHex().left(16).constData());
 
     const int stored = count(database, QStringLiteral("T_MG_SOLL where JAHR = ?"), {year});
-    run(database, QStringLiteral("create table T_FLOOR (%1)").arg(QLatin1String(FloorColumns)));
-    run(database, QStringLiteral("create table T_FLOOR_MEMBER (%1)").arg(QLatin1String(FloorColumns)));
+    // The floor tables have the charge table's key and indexes: inserting a charge row costs
+    // their upkeep too, and the run pays it on every row it writes.
+    for (const char* table : {"T_FLOOR", "T_FLOOR_MEMBER"}) {
+        const QString name = QLatin1String(table);
+        run(database, QStringLiteral("create table %1 (%2)").arg(name, QLatin1String(FloorColumns)));
+        run(database, QStringLiteral("create index IX_%1_ID_MG on %1 (ID_MG, JAHR, ID_KA)").arg(name));
+        run(database, QStringLiteral("create index IX_%1_ID_PZ on %1 (ID_PZ, ZNUMMER)").arg(name));
+    }
     const double floorMs = bench::timeMs([&] {
         run(database, QStringLiteral("insert into T_FLOOR select %1 from T_MG_SOLL where JAHR = ?")
                           .arg(QLatin1String(CopiedColumns)),
