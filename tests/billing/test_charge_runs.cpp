@@ -65,22 +65,28 @@ protected:
              {idPz, idMg ? Value(idMg) : Value(), garden, att, money(area), money(arbour), kl});
     }
 
-    // Every stored charge, as text, in key order (the date of the computation left out).
-    QStringList snapshot()
+    // The rows of a select as text, one line each, NULL spelled out.
+    QStringList rowsAsText(const QString& sql)
     {
         db::Transaction t(db(), db::Transaction::Mode::ReadOnly);
-        db::Statement s(t, QStringLiteral(
-            "select ID_SOLL, ID_MG, JAHR, ID_KA, coalesce(ID_PZ, 0), GARTEN, ATT, BMENGE, EBETRAG, GBETRAG, TEXT, ZUSATZ, "
-            "ANHANG, ZNUMMER, PARZELLEN, SIGNATUR, RENR from T_MG_SOLL order by ID_SOLL"));
+        db::Statement s(t, sql);
         db::ResultSet rs = s.open();
         QStringList rows;
         while (rs.next()) {
             QStringList cells;
             for (const Value& v : rs.row())
-                cells << v.toString();
+                cells << (v.isEmpty() ? QStringLiteral("NULL") : v.toString());
             rows << cells.join(QLatin1Char('|'));
         }
         return rows;
+    }
+
+    // Every stored charge in key order (the date of the computation left out).
+    QStringList snapshot()
+    {
+        return rowsAsText(QStringLiteral(
+            "select ID_SOLL, ID_MG, JAHR, ID_KA, coalesce(ID_PZ, 0), GARTEN, ATT, BMENGE, EBETRAG, GBETRAG, TEXT, ZUSATZ, "
+            "ANHANG, ZNUMMER, PARZELLEN, SIGNATUR, RENR from T_MG_SOLL order by ID_SOLL"));
     }
 
     Money total(int idMg, int ka, int idPz = 0)
@@ -256,19 +262,9 @@ TEST_F(ChargeRuns, NewKeysAreStoredAsTheProcedureStoresThem)
             store.store(record, QStringLiteral("SIG"));
             t.commit();
         }
-        db::Transaction t(db(), db::Transaction::Mode::ReadOnly);
-        db::Statement select(t, QStringLiteral(
+        return rowsAsText(QStringLiteral(
             "select ID_MG, ID_PZ, KONTO, GRUPPE, NKST, STATUS, TYP, BERECHNUNGSART, BEZUG, BMENGE, EBETRAG, GBETRAG, "
             "TEXT, SIGNATUR, RENR from T_MG_SOLL where ID_KA = 1020 and ID_PZ > 0 order by ID_MG, ID_PZ, ID_SOLL"));
-        db::ResultSet rs = select.open();
-        QStringList result;
-        while (rs.next()) {
-            QStringList cells;
-            for (const Value& v : rs.row())
-                cells << (v.isEmpty() ? QStringLiteral("NULL") : v.toString());
-            result << cells.join(QLatin1Char('|'));
-        }
-        return result;
     };
     const QStringList byStore = storeRows(true);
     exec("delete from T_MG_SOLL where ID_KA = 1020 and ID_PZ > 0 and RENR is null");
