@@ -229,6 +229,14 @@ int main(int argc, char** argv)
             {year});
     });
     std::printf("floor: %d charge rows inserted server-side in one transaction\n", stored);
+    // For comparison: the same insert into a table without key or indexes.
+    run(database, QStringLiteral("create table T_FLOOR_BARE (%1)")
+                      .arg(QString::fromLatin1(FloorColumns).remove(QLatin1String(" not null primary key"))));
+    const double bareFloorMs = bench::timeMs([&] {
+        run(database, QStringLiteral("insert into T_FLOOR_BARE select %1 from T_MG_SOLL where JAHR = ?")
+                          .arg(QLatin1String(CopiedColumns)),
+            {year});
+    });
     // The same rows, one transaction per member in the run's order.
     const std::vector<int> charged =
         keys(database, QStringLiteral("select distinct S.ID_MG from T_MG_SOLL S join T_MITGL M on M.ID_MG = S.ID_MG "
@@ -251,6 +259,7 @@ int main(int argc, char** argv)
     std::printf("second floor: the same rows, one transaction per member (%zu members%s)\n", charged.size(),
                 every > 1 ? qPrintable(QStringLiteral(", measured on every %1th, scaled").arg(every)) : "");
     bench::report("charge run of the year vs. inserting its rows", runMs, floorMs, 3.0, 0);
+    bench::report("charge run vs. its rows inserted without key or indexes", runMs, bareFloorMs, 0, 0);
     bench::report("rows inserted per member vs. in one transaction", perMemberMs, floorMs, 0, 0);
     bench::report("charge run vs. its rows inserted per member", runMs, perMemberMs, 0, 0);
     std::printf("load average %s\n", qPrintable(QString::fromLatin1(bench::loadAverage())));
