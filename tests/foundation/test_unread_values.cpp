@@ -92,6 +92,9 @@ TEST_F(UnreadValues, ARemarkIsReadWhenItsRowIsShownWithTheRowsBelowIt)
     for (int row = shown; row < shown + 40; ++row)
         EXPECT_EQ(set.value(row, note).toString(), remarkOf(idAt(row))) << row;
     EXPECT_EQ(provider->reads, 1) << "the screen below was read with it";
+    for (int row = shown - 1; row > shown - 16; --row)
+        EXPECT_EQ(set.value(row, note).toString(), remarkOf(idAt(row))) << row;
+    EXPECT_EQ(provider->reads, 1) << "the lines above, shown when scrolling up, were read with it";
 
     // Every row, in any order, shows its own remark; a row without one shows none.
     for (int row = Rows - 1; row >= 0; --row)

@@ -332,13 +332,22 @@ VarArray RecordSet::shownValues(const Row& row) const
 
 void RecordSet::readUnreadNear(const Row& row, int field, int viewRow) const
 {
-    // The rows below it are the ones shown with it: read together, a screenful costs one query.
-    constexpr size_t Group = 64;
+    // The rows below it are the ones shown with it, and a few above come next when the list is
+    // scrolled up: read together, a screenful costs one query, and so do the next lines up.
+    constexpr size_t Below = 48;
+    constexpr size_t Above = 16;
     std::vector<Row*> rows{const_cast<Row*>(&row)};
-    if (viewRow >= 0 && viewRow < rowCount() && m_view[size_t(viewRow)] == &row)
-        for (size_t i = size_t(viewRow) + 1; i < m_view.size() && rows.size() < Group; ++i)
+    if (viewRow >= 0 && viewRow < rowCount() && m_view[size_t(viewRow)] == &row) {
+        const auto take = [&](size_t i) {
             if (m_view[i]->values.isUnread(size_t(field)))
                 rows.push_back(m_view[i]);
+        };
+        for (size_t i = size_t(viewRow) + 1; i < m_view.size() && rows.size() < 1 + Below; ++i)
+            take(i);
+        const size_t limit = rows.size() + Above;
+        for (size_t i = size_t(viewRow); i-- > 0 && rows.size() < limit;)
+            take(i);
+    }
     readUnread(field, rows);
 }
 
