@@ -1,5 +1,11 @@
 #include "bookkeeping/BookkeepingModule.h"
 
+#include "bookkeeping/Balances.h"
+#include "bookkeeping/ChartOfAccounts.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Transaction.h"
+
 #include "foundation/app/AppContext.h"
 #include "foundation/config/AppState.h"
 #include "foundation/data/CurrentClub.h"
@@ -270,6 +276,135 @@ bool TDMBu::BuchungenExist(int year)
     const int bookings = GetIBSQLResult(m_fb, QStringLiteral("ANZ"), QStringLiteral("select count(*) as ANZ from T_BUCHUNG where JAHR = ?"), {year}).toInt();
     const int batches = GetIBSQLResult(m_fb, QStringLiteral("ANZ"), QStringLiteral("select count(*) as ANZ from T_BUCHSTAPEL where JAHR = ?"), {year}).toInt();
     return bookings + batches > 0;
+}
+
+FibuSettings TDMBu::fibuSettings() const
+{
+    return FibuSettings::read(m_context.settings());
+}
+
+std::optional<Money> TDMBu::taxRate(const QString& code, const QDate& date)
+{
+    db::Transaction t(m_dm.IB(), db::Transaction::Mode::ReadOnly);
+    db::Statement rate(t, QStringLiteral("select PROZENT from P_GET_STPROZENT(?, ?)"));
+    db::ResultSet rows = rate.open({code, date});
+    std::optional<Money> result;
+    if (rows.next())
+        result = rows.value(0).toMoney();
+    rows.close();
+    t.commit();
+    return result;
+}
+
+BookingEnvironment TDMBu::bookingEnvironment()
+{
+    const FibuSettings settings = fibuSettings();
+    BookingEnvironment env;
+    env.client = aMandant.ID;
+    env.vatLiable = vUST_on;
+    env.inputTaxAccount = settings.inputTaxAccount;
+    env.outputTaxAccount = settings.outputTaxAccount;
+    env.vornull = settings.vornull;
+    env.taxRate = [this](const QString& code, const QDate& date) { return taxRate(code, date); };
+    return env;
+}
+
+bool TDMBu::buche(db::Transaction& transaction, const BookingRequest& request)
+{
+    Buchungsnummer = 0;
+    try {
+        const BookingResult result = Buche(transaction, request, bookingEnvironment());
+        Buchungsnummer = result.id;
+        for (const QString& notice : result.notices)
+            m_context.prompter().error(notice);
+        return true;
+    } catch (const BookingRefused& e) {
+        m_context.prompter().error(e.message());
+        return false;
+    }
+}
+
+bool TDMBu::buche(db::Transaction& transaction, const QString& beleg, const QString& konto, const QString& text,
+                  const QString& geldkonto, const QString& typ, const QString& steuercode, const QDate& datum,
+                  Money betrag, int jahr, bool netto, int RelNr, int ID_RE, const QString& bem)
+{
+    BookingRequest request;
+    request.beleg = beleg;
+    request.konto = konto;
+    request.text = text;
+    request.geldkonto = geldkonto;
+    request.typ = typ;
+    request.steuercode = steuercode;
+    request.datum = datum;
+    request.betrag = betrag;
+    request.jahr = jahr;
+    request.netto = netto;
+    request.relNr = RelNr;
+    request.idRe = ID_RE;
+    request.bem = bem;
+    return buche(transaction, request);
+}
+
+QString TDMBu::BestimmeBelegnummer(db::Transaction& transaction, int j)
+{
+    const FibuSettings settings = fibuSettings();
+    if (settings.autoBnr)
+        return qel::GetNextBelegnr(transaction, AutomaticVoucherPrefix(settings), j, settings.vornull);
+    const std::optional<QString> typed =
+        m_context.prompter().askText(QStringLiteral("Bitte Belegnummer eingeben!"), {}, QStringLiteral("Buchungsdialog"));
+    return typed ? typed->trimmed().left(MaxVoucherLength) : QString();
+}
+
+QString TDMBu::GetNextBelegnr(db::Transaction& transaction, const QString& beleg, int jahr)
+{
+    return qel::GetNextBelegnr(transaction, beleg, jahr, fibuSettings().vornull);
+}
+
+void TDMBu::CheckBelegNrKreise()
+{
+    const FibuSettings settings = fibuSettings();
+    UnitOfWork::run(m_fb, [&](db::Transaction& t) { qel::CheckBelegNrKreise(t, settings, m_state.gjahr); });
+}
+
+void TDMBu::Reset_BNR_if_last(db::Transaction& transaction, const QString& bnr, int jahr)
+{
+    ResetBelegnrIfLast(transaction, bnr, jahr);
+}
+
+VoucherCircle TDMBu::CircleForBooking(const QString& accountKind, const QString& moneyAccount, const QDate& bookingDate)
+{
+    return qel::CircleForBooking(fibuSettings(), accountKind, moneyAccount, bookingDate, m_state.gjahr);
+}
+
+void TDMBu::RecalcSaldo(const QString& konto, int j)
+{
+    UnitOfWork::run(m_fb, [&](db::Transaction& t) { qel::RecalcSaldo(t, konto, j); });
+}
+
+void TDMBu::RecalcAllSaldi(int j)
+{
+    UnitOfWork::run(m_fb, [&](db::Transaction& t) { qel::RecalcAllSaldi(t, j); });
+}
+
+bool TDMBu::DelAnlageErstBuch(db::Transaction& transaction, int Nr, const QString& beleg)
+{
+    try {
+        qel::DelAnlageErstBuch(transaction, Nr, beleg);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+Money TDMBu::DelAfaByANLNR_JAHR(db::Transaction& transaction, int Nr, int JAHR)
+{
+    return qel::DelAfaByANLNR_JAHR(transaction, Nr, JAHR);
+}
+
+bool TDMBu::CloneKONTEN_Jahr(int altjahr, int neujahr)
+{
+    return UnitOfWork::runReported(m_fb, [&](db::Transaction& t) { qel::CloneKONTEN_Jahr(t, aMandant.ID, altjahr, neujahr); },
+                                   m_context.prompter());
 }
 
 } // namespace qel

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "bookkeeping/Bookings.h"
+#include "bookkeeping/FibuSettings.h"
+#include "bookkeeping/VoucherNumbers.h"
 #include "foundation/core/Money.h"
 #include "foundation/db/Database.h"
 #include "foundation/db/Statement.h"
@@ -12,6 +15,7 @@
 
 namespace qel {
 
+namespace db { class Transaction; }
 class AppContext;
 struct AppState;
 class TDM;
@@ -72,6 +76,46 @@ public:
     Money GetUmsatzBis(const QString& konto, const QDate& date);
     // True without a connection (nothing may be assumed deletable then).
     bool BuchungenExist(int year);
+
+    // --- Bookings and voucher numbers -------------------------------------------------------
+    // Each takes the caller's transaction on FB(): several bookings, the numbers drawn for
+    // them and the caller's own rows go into one transaction.
+
+    // Writes one booking and its tax booking (see Buche). True when written; `Buchungsnummer`
+    // then holds the key of the booking written last. A refusal or failed write is shown (the
+    // Part's messages) and gives false with nothing of this booking written. The notices about
+    // a booking without tax are shown too. A row another seat holds at this moment is not
+    // shown but thrown (the caller retries its whole transaction).
+    bool buche(db::Transaction& transaction, const QString& beleg, const QString& konto, const QString& text,
+               const QString& geldkonto, const QString& typ, const QString& steuercode, const QDate& datum,
+               Money betrag, int jahr, bool netto, int RelNr, int ID_RE, const QString& bem);
+    bool buche(db::Transaction& transaction, const BookingRequest& request);
+    // What Buche needs of the client and the settings now.
+    BookingEnvironment bookingEnvironment();
+    FibuSettings fibuSettings() const;
+    // The tax rate of a code on a date from the main database; nothing for an unknown code.
+    std::optional<Money> taxRate(const QString& code, const QDate& date);
+
+    // With AUTOBNR on, draws from "AR" (BELKONTO on) or the common circle; otherwise asks for
+    // the number ("Buchungsdialog"); empty when cancelled.
+    QString BestimmeBelegnummer(db::Transaction& transaction, int j);
+    QString GetNextBelegnr(db::Transaction& transaction, const QString& beleg, int jahr);
+    // The circles of the business year, in a transaction of its own.
+    void CheckBelegNrKreise();
+    void Reset_BNR_if_last(db::Transaction& transaction, const QString& bnr, int jahr);
+    // The circle a booking being entered draws from (batch mask, asset mask).
+    VoucherCircle CircleForBooking(const QString& accountKind, const QString& moneyAccount, const QDate& bookingDate);
+
+    // Balance recalculation, each in a transaction of its own (failures reach the caller).
+    void RecalcSaldo(const QString& konto, int j);
+    void RecalcAllSaldi(int j);
+    bool DelAnlageErstBuch(db::Transaction& transaction, int Nr, const QString& beleg);
+    Money DelAfaByANLNR_JAHR(db::Transaction& transaction, int Nr, int JAHR);
+
+    // Copies the chart of one year into another in one transaction; a locked target year shows
+    // the lock message, a failing row "Übernahmefehler bei …" and nothing is copied. True when
+    // copied.
+    bool CloneKONTEN_Jahr(int altjahr, int neujahr);
 
     // The connected client's last locked year; 0 when none is locked, negative when no
     // client could be determined.

@@ -43,8 +43,8 @@ protected:
     }
     void booking(int id, const char* date, const char* amount, int idRe)
     {
-        ASSERT_TRUE(ExecuteIBSQL(books.db(), QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, BETRAG, ID_RE, TEXT) "
-                                                            "values (?, ?, 2024, '1200', ?, ?, 'Zahlung')"),
+        ASSERT_TRUE(ExecuteIBSQL(books.db(), QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG, ID_RE, TEXT) "
+                                                            "values (?, ?, 2024, '1200', '2000', ?, ?, 'Zahlung')"),
                                  {id, QDate::fromString(QString::fromLatin1(date), Qt::ISODate), test::money(amount), idRe}));
     }
 

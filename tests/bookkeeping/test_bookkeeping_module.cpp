@@ -9,6 +9,8 @@
 #include "foundation/data/CurrentClub.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/settings/PasswordHash.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 
@@ -187,6 +189,73 @@ TEST_P(BookkeepingEmbedded, LookupsAndBookingsOfAYear)
     EXPECT_FALSE(m_bu->BuchungenExist(2025));
     ASSERT_TRUE(ExecuteIBSQL(fb, QStringLiteral("insert into T_BUCHSTAPEL (ID_STAPEL, JAHR) values (1, 2025)")));
     EXPECT_TRUE(m_bu->BuchungenExist(2025));
+}
+
+TEST_P(BookkeepingEmbedded, BookingsShowTheirMessagesAndTaxRatesFollowTheDate)
+{
+    addClub(42, QStringLiteral("Sonnenschein"));
+    state().pID_VE = 42;
+    ASSERT_TRUE(m_bu->ConnectToFiBu());
+    ASSERT_TRUE(m_bu->vUST_on);
+    db::Database& fb = m_bu->FB();
+    ASSERT_TRUE(ExecuteIBSQL(fb, QStringLiteral("execute procedure P_F_CREATE_KONTEN_FOR_YEAR('VE', 2024)")));
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("insert into T_STCODE (STCODE, PROZENT, BEGINN) values ('U', 16, '2020-07-01')")));
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("insert into T_STCODE (STCODE, PROZENT, BEGINN) values ('U', 19, '2021-01-01')")));
+
+    EXPECT_EQ(m_bu->taxRate(QStringLiteral("U"), QDate(2020, 12, 31)), Money::fromInt(16)) << "an older booking keeps its rate";
+    EXPECT_EQ(m_bu->taxRate(QStringLiteral("U"), QDate(2024, 6, 1)), Money::fromInt(19));
+    EXPECT_EQ(m_bu->taxRate(QStringLiteral("U"), QDate(2020, 1, 1)), std::nullopt) << "before the code's first start";
+    EXPECT_EQ(m_bu->taxRate(QStringLiteral("Z"), QDate(2024, 6, 1)), std::nullopt);
+
+    db::Transaction t(fb);
+    EXPECT_TRUE(m_bu->buche(t, QStringLiteral("AR0001"), QStringLiteral("2000"), QStringLiteral("Pacht Müller"), QStringLiteral("1200"),
+                            QStringLiteral("H"), QStringLiteral("U"), QDate(2024, 3, 1), Money::fromInt(119), 2024, false, 0, 0, {}));
+    const int taxBooking = m_bu->Buchungsnummer;
+    EXPECT_GT(taxBooking, 0);
+    EXPECT_TRUE(prompter().messages().isEmpty());
+
+    EXPECT_TRUE(m_bu->buche(t, QStringLiteral("AR0002"), QStringLiteral("2000"), QStringLiteral("Pacht"), QStringLiteral("1200"),
+                            QStringLiteral("H"), QStringLiteral("Z"), QDate(2024, 3, 1), Money::fromInt(10), 2024, false, 0, 0, {}));
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Steuercode Z unbekannt,\nKeine Steuerbuchung möglich!"));
+
+    EXPECT_FALSE(m_bu->buche(t, QStringLiteral("AR0003"), QString(), QStringLiteral("Pacht"), QStringLiteral("1200"),
+                             QStringLiteral("H"), QString(), QDate(2024, 3, 1), Money::fromInt(10), 2024, false, 0, 0, {}));
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Konto leer!\nBuchung nicht möglich"));
+    EXPECT_EQ(m_bu->Buchungsnummer, 0);
+    t.commit();
+    EXPECT_EQ(m_bu->GetSaldo(QStringLiteral("1200"), 2024), Money::fromInt(129));
+    EXPECT_EQ(m_bu->GetSaldo(QStringLiteral("1720"), 2024), Money::fromInt(19));
+}
+
+TEST_P(BookkeepingEmbedded, VoucherNumbersAreDrawnOrAskedAsTheSettingsSay)
+{
+    addClub(42, QStringLiteral("Sonnenschein"));
+    state().pID_VE = 42;
+    state().gjahr = 2024;
+    ASSERT_TRUE(m_bu->ConnectToFiBu());
+    db::Database& fb = m_bu->FB();
+    TStorage& settings = m_context->settings();
+
+    m_bu->CheckBelegNrKreise();
+    EXPECT_EQ(GetIBSQLResult(fb, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_BELEGNR where JAHR = 2024")).toInt(), 6);
+
+    const auto determine = [&] {
+        db::Transaction t(fb);
+        const QString voucher = m_bu->BestimmeBelegnummer(t, 2024);
+        t.commit();
+        return voucher;
+    };
+    EXPECT_EQ(determine(), QStringLiteral("0001"));
+    settings.WriteItem(Settings::BELKONTO, true);
+    settings.WriteItem(Settings::KAR, QStringLiteral("RA"));
+    settings.WriteItem(Settings::VORNULL, 6);
+    EXPECT_EQ(determine(), QStringLiteral("AR000001"));
+    settings.WriteItem(Settings::AUTOBNR, false);
+    prompter().expectText(QStringLiteral("Quittung Nr. 17 vom Gartenfest 2024"));
+    EXPECT_EQ(determine(), QStringLiteral("Quittung Nr. 17 vom ")) << "a typed number is at most 20 characters";
+    prompter().expectText(std::nullopt);
+    EXPECT_EQ(determine(), QString());
+    EXPECT_EQ(m_bu->CircleForBooking(QStringLiteral("E"), QStringLiteral("1200"), QDate()), (VoucherCircle{QStringLiteral("RA"), 2024}));
 }
 
 TEST_P(BookkeepingEmbedded, OldStructuresLoseListRowsWithoutAccount)

@@ -58,8 +58,8 @@ TEST_F(BookkeepingYears, LockedYearMessages)
 TEST_F(BookkeepingYears, DeletingAYearKeepsEveryEarlierRow)
 {
     for (int year : {2023, 2024, 2025}) {
-        ASSERT_TRUE(ExecuteIBSQL(fibu(), QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, BETRAG) "
-                                                        "values (?, ?, ?, '1000', 10)"),
+        ASSERT_TRUE(ExecuteIBSQL(fibu(), QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) "
+                                                        "values (?, ?, ?, '1000', '1200', 10)"),
                                  {year, QDate(year, 12, 31), year}));
         ASSERT_TRUE(ExecuteIBSQL(fibu(), QStringLiteral("insert into T_KONTEN (KONTO, JAHR) values ('1000', ?)"), {year}));
         ASSERT_TRUE(ExecuteIBSQL(fibu(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (42, ?)"), {year}));

@@ -59,7 +59,7 @@ protected:
             run(m, QStringLiteral("insert into T_MITGL_ARBL (ID_MG, POS, DATUM) values (1, ?, ?)"), {id, date});
             run(m, QStringLiteral("insert into T_MITGL_ZEITUNG (ID_MG, JAHR) values (1, ?)"), {date.year()});
             run(m, QStringLiteral("insert into T_PARZ_LAUBENVERS (ID_PZ, JAHR) values (1, ?)"), {date.year()});
-            run(f, QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, BETRAG) values (?, ?, ?, '1000', 5)"),
+            run(f, QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) values (?, ?, ?, '1000', '1200', 5)"),
                 {id, date, date.year()});
             run(f, QStringLiteral("insert into T_BUCHSTAPEL (ID_STAPEL, JAHR) values (?, ?)"), {id, date.year()});
             run(f, QStringLiteral("insert into T_KONTEN (KONTO, JAHR) values ('1000', ?)"), {date.year()});
@@ -68,6 +68,8 @@ protected:
         run(m, QStringLiteral("insert into T_MG_SOLL_VERBRAUCH (ID_SOLL, POS, VERBRAUCH) values (1, 1, 12)"));
         run(m, QStringLiteral("insert into T_MG_SOLL_VERBRAUCH (ID_SOLL, POS, VERBRAUCH) values (2, 1, 14)"));
         run(f, QStringLiteral("insert into T_ANLAGEN (ID, JAHR, RESTDAUER) values (3, 2022, 4)")); // not yet written off
+        // 2022 is closed: only the deletion of old data passes its lock.
+        run(f, QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (0, 2022)"));
     }
 
     db::Database& main() { return m_main.db(); }

@@ -4,6 +4,8 @@
 #include "shell/tools/IndexTools.h"
 #include "shell/tools/ToolTables.h"
 
+#include "bookkeeping/YearDeletion.h"
+
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/catalogs/BankFile.h"
 #include "foundation/config/AppState.h"
@@ -365,6 +367,7 @@ qint64 DeleteBookkeepingData(db::Database& bookkeeping, const QString& yearText,
     WaitCursor wait;
     qint64 deleted = 0;
     db::Transaction transaction(bookkeeping);
+    AllowDeletingBookkeepingYears(transaction);
     for (const QString& table : tables) {
         if (!tableExists(transaction, table))
             continue;

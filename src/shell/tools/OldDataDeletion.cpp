@@ -1,5 +1,6 @@
 #include "shell/tools/OldDataDeletion.h"
 
+#include "bookkeeping/YearDeletion.h"
 #include "foundation/core/Error.h"
 #include "foundation/db/Database.h"
 #include "foundation/db/Statement.h"
@@ -70,6 +71,8 @@ OldDataDeleted deleteKind(db::Database& database, OldDataKind kind, const OldDat
 {
     OldDataDeleted done{kind};
     db::Transaction transaction(database);
+    if (IsBookkeepingKind(kind))
+        AllowDeletingBookkeepingYears(transaction);
     for (const Step& step : stepsOf(kind, request.federation)) {
         if (!step.table.isEmpty() && !tableExists(transaction, step.table))
             continue;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+namespace qel {
+
+namespace db { class Database; class Transaction; }
+
+// Runs bookings (with the numbers drawn for them) in one transaction, committed at the end.
+// When another seat holds one of its rows at that moment (an account's balance, a number
+// circle) the whole transaction is rolled back and the work runs again from the start, up to
+// a limit; the conflict is thrown after the last attempt. Any other failure is thrown at once.
+void RunBookingWork(db::Database& database, const std::function<void(db::Transaction&)>& work);
+
+} // namespace qel

@@ -1,0 +1,83 @@
+#include "bookkeeping/VoucherNumbers.h"
+
+#include "bookkeeping/FibuSettings.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+
+namespace qel {
+
+QString FormatVoucher(const QString& prefix, qint64 number, int vornull)
+{
+    QString counter = QString::number(number);
+    if (vornull > 0 && counter.size() < vornull)
+        counter = QString(vornull - counter.size(), QLatin1Char('0')) + counter;
+    return prefix.trimmed() + counter;
+}
+
+QString GetNextBelegnr(db::Transaction& transaction, const QString& prefix, int year, int vornull)
+{
+    db::Statement draw(transaction, QStringLiteral("select NR from P_F_GETNEXT_BELEGNR(?, ?)"));
+    db::ResultSet rows = draw.open({prefix.trimmed(), year});
+    const qint64 number = rows.next() ? rows.value(0).toInt64() : 0;
+    rows.close();
+    return FormatVoucher(prefix, number, vornull);
+}
+
+void CheckBelegNrKreise(db::Transaction& transaction, const FibuSettings& settings, int year)
+{
+    db::Statement check(transaction, QStringLiteral("execute procedure P_F_CHECK_BELEGNR(?, ?)"));
+    for (const QString& prefix : {QString(), settings.ker, settings.kar, settings.kgt, settings.bk, settings.kk})
+        check.execute({prefix.trimmed(), year});
+}
+
+bool ResetBelegnrIfLast(db::Transaction& transaction, const QString& voucher, int year)
+{
+    const QString text = voucher.trimmed();
+    qsizetype letters = 0;
+    while (letters < text.size() && text.at(letters).unicode() < 128 && text.at(letters).isLetter())
+        ++letters;
+    bool isNumber = false;
+    const qint64 number = text.mid(letters).toLongLong(&isNumber);
+    if (!isNumber)
+        return false;
+    // A number a booking carries is not given back.
+    db::Statement reset(transaction, QStringLiteral("update T_BELEGNR set NR = NR - 1 where BELEG = ? and JAHR = ? and NR = ? "
+                                                    "and not exists (select 1 from T_BUCHUNG B where B.JAHR = ? and B.BELEG = ?)"));
+    reset.execute({text.left(letters), year, number, year, text});
+    return reset.rowsAffected() > 0;
+}
+
+namespace {
+
+QString circlePrefix(const FibuSettings& settings, const QString& accountKind, const QString& moneyAccount)
+{
+    if (settings.byAccountKind) {
+        if (accountKind == QLatin1String("E"))
+            return settings.kar;
+        if (accountKind == QLatin1String("A"))
+            return settings.ker;
+        if (accountKind == QLatin1String("G"))
+            return settings.kgt;
+        return {};
+    }
+    if (settings.byMoneyAccount)
+        return moneyAccount.trimmed() == settings.cashAccount ? settings.kk : settings.bk;
+    return {};
+}
+
+} // namespace
+
+VoucherCircle CircleForBooking(const FibuSettings& settings, const QString& accountKind, const QString& moneyAccount,
+                               const QDate& bookingDate, int businessYear)
+{
+    return {circlePrefix(settings, accountKind, moneyAccount).trimmed(),
+            bookingDate.isValid() ? bookingDate.year() : businessYear};
+}
+
+QString AutomaticVoucherPrefix(const FibuSettings& settings)
+{
+    return settings.byAccountKind ? QStringLiteral("AR") : QString();
+}
+
+} // namespace qel

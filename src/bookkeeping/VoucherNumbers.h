@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace qel {
+
+namespace db { class Transaction; }
+struct FibuSettings;
+
+// Voucher numbers ("Belegnummern"): a prefix of letters and the counter of its circle, one
+// circle per prefix and business year in T_BELEGNR. The common circle has the empty prefix.
+
+// The prefix followed by the counter, padded with zeros to `vornull` digits; a longer
+// counter is written whole (cutting it would repeat earlier numbers).
+QString FormatVoucher(const QString& prefix, qint64 number, int vornull);
+
+// Draws the next number of the circle in the caller's transaction (its row stays locked
+// until that transaction ends) and returns the voucher number.
+QString GetNextBelegnr(db::Transaction& transaction, const QString& prefix, int year, int vornull);
+
+// Creates the circles of the year that are missing: the common one, then KER, KAR, KGT, BK, KK.
+void CheckBelegNrKreise(db::Transaction& transaction, const FibuSettings& settings, int year);
+
+// Gives a voucher number back when it is the last one drawn in its circle: the circle's
+// counter goes down by one. False when nothing changed (another number is last, the rest is
+// no number, no such circle).
+bool ResetBelegnrIfLast(db::Transaction& transaction, const QString& voucher, int year);
+
+// The circle a booking being entered draws its number from (batch mask, asset mask).
+struct VoucherCircle {
+    QString prefix;
+    int year = 0;
+    bool operator==(const VoucherCircle&) const = default;
+};
+
+// With AUTOBNR on: with BELKONTO the kind of the booked account decides (income KAR, expense
+// KER, money KGT, asset the common circle); else with GELDKO the money account (the cash
+// account KK, any other BK); else the common circle. The year is the booking date's, the
+// business year when no date is set.
+VoucherCircle CircleForBooking(const FibuSettings& settings, const QString& accountKind, const QString& moneyAccount,
+                               const QDate& bookingDate, int businessYear);
+
+// The prefix `BestimmeBelegnummer` draws from with AUTOBNR on: "AR" with BELKONTO on
+// (whatever KAR holds), else the common circle.
+QString AutomaticVoucherPrefix(const FibuSettings& settings);
+
+// A voucher typed by hand is at most this long (the width of the booking's voucher column).
+inline constexpr int MaxVoucherLength = 20;
+
+} // namespace qel

@@ -1,0 +1,96 @@
+// Two seats booking onto one cash account through the server, each drawing its voucher
+// numbers from the same circle: every number once and without gaps, and the balances equal
+// their recalculation.
+
+#include "BookingTestSupport.h"
+#include "TestInstallation.h"
+
+#include "bookkeeping/Balances.h"
+#include "bookkeeping/BookingWork.h"
+#include "bookkeeping/VoucherNumbers.h"
+
+#include <QSet>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+class BookingTwoSeats : public test::BookingDatabase {
+protected:
+    void SetUp() override
+    {
+        if (test::serverAddress().isEmpty())
+            GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "
+                            "die Mehrplatz-Tests werden übersprungen.";
+        test::BookingDatabase::SetUp();
+        db().detach();
+        for (db::Database* seat : {&seatA, &seatB}) {
+            db::ConnectParams params;
+            params.database = test::serverAddress() + QLatin1Char(':') + m_database.path();
+            params.password = test::serverPassword();
+            seat->attach(params);
+        }
+    }
+
+    db::Database seatA, seatB;
+};
+
+TEST_F(BookingTwoSeats, TwoHundredBookingsEachOnOneCashAccount)
+{
+    constexpr int PerSeat = 200;
+    std::atomic<bool> go{false};
+    QStringList vouchersA, vouchersB;
+    QString failureA, failureB;
+    const auto seat = [&](db::Database& database, const char* account, const char* amount, QStringList& vouchers,
+                          QString& failure) {
+        while (!go)
+            std::this_thread::yield();
+        try {
+            for (int i = 0; i < PerSeat; ++i) {
+                BookingRequest r = request(account, "1000", amount);
+                r.beleg.clear();
+                r.drawFrom = QStringLiteral("K");
+                QString voucher;
+                RunBookingWork(database, [&](db::Transaction& t) { voucher = Buche(t, r, env).voucher; });
+                vouchers << voucher;
+            }
+        } catch (const Error& e) {
+            failure = e.message();
+        }
+    };
+    std::thread a(seat, std::ref(seatA), "2000", "1.00", std::ref(vouchersA), std::ref(failureA));
+    std::thread b(seat, std::ref(seatB), "2300", "0.50", std::ref(vouchersB), std::ref(failureB));
+    go = true;
+    a.join();
+    b.join();
+    ASSERT_TRUE(failureA.isEmpty()) << failureA.toStdString();
+    ASSERT_TRUE(failureB.isEmpty()) << failureB.toStdString();
+
+    QSet<QString> numbers;
+    for (const QString& v : vouchersA + vouchersB)
+        numbers.insert(v);
+    EXPECT_EQ(numbers.size(), 2 * PerSeat) << "every number once";
+    for (int n = 1; n <= 2 * PerSeat; ++n)
+        EXPECT_TRUE(numbers.contains(FormatVoucher(QStringLiteral("K"), n, 4))) << "gap at " << n;
+
+    const auto saldoOf = [&](const char* account) {
+        return GetIBSQLResult(seatA, QStringLiteral("SALDO"), QStringLiteral("select SALDO from T_KONTEN where KONTO = ? and JAHR = ?"),
+                              {QString::fromLatin1(account), Year}).toMoney();
+    };
+    EXPECT_EQ(saldoOf("1000"), test::money("100.00"));
+    EXPECT_EQ(saldoOf("2000"), test::money("200.00"));
+    EXPECT_EQ(saldoOf("2300"), test::money("100.00"));
+    {
+        db::Transaction t(seatA);
+        RecalcAllSaldi(t, Year);
+        t.commit();
+    }
+    EXPECT_EQ(saldoOf("1000"), test::money("100.00")) << "the recalculation agrees";
+}
+
+} // namespace
+} // namespace qel
