@@ -1,6 +1,9 @@
 #include "bookkeeping/BookkeepingWindows.h"
 
 #include "bookkeeping/BookkeepingModule.h"
+#include "bookkeeping/ui/TfFibuOptions.h"
+#include "bookkeeping/ui/TfFibuStammdaten.h"
+#include "bookkeeping/ui/TfKonten.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/WindowRegistry.h"
 #include "foundation/interaction/Prompter.h"
@@ -14,6 +17,12 @@ void registerBookkeepingWindows(WindowRegistry& registry, AppContext& context)
     registry.registerCommand(QStringLiteral("cmd:Buchhaltungsdatei"), [&context] {
         if (TDMBu* bookkeeping = context.bookkeeping())
             context.prompter().information(bookkeeping->FibuDBFile);
+    });
+    registry.registerWindow(QStringLiteral("TfKonten"), [&context]() -> QWidget* { return new TfKonten(context); });
+    registry.registerWindow(QStringLiteral("TfFibuStammdaten"), [&context]() -> QWidget* { return new TfFibuStammdaten(context); });
+    registry.registerCommand(QStringLiteral("TfFibuOptions"), [&context] {
+        TfFibuOptions dialog(context, context.dialogParent());
+        dialog.exec();
     });
 }
 

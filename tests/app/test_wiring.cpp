@@ -45,7 +45,7 @@ const NotBuilt kNotBuilt[] = {
     {"the list prints of the main menu",
      "print:.*|TfSerienBrf"},
     {"bank payment files", "TfUebWList"},
-    {"the bookkeeping windows", "fibu:.*|TfBuStapel|TfBuchungen|TfKonten|TfFibuOptions|TfEALDef|TfNewYear|TfFibuStammdaten"},
+    {"the bookkeeping windows", "fibu:.*|TfBuStapel|TfBuchungen|TfEALDef|TfNewYear"},
     {"fixed assets", "TfAnlagen"},
     {"data exchange", "TfWUPImport|TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},
 };
