@@ -77,6 +77,7 @@ TfKontoMask::TfKontoMask(AppContext& context, RecordSet& accounts, bool locked, 
 
     m_opening = m_binding->bind(new MoneyEdit, QStringLiteral("ANFSTAND"));
     m_opening->setObjectName(QStringLiteral("eAnfstand"));
+    m_opening->setDecimals(2);
     auto* negative = new QCheckBox(QStringLiteral("Negative Werte zulässig"));
     negative->setObjectName(QStringLiteral("cbNeg"));
     m_binding->bind(negative, QStringLiteral("NEG"));
