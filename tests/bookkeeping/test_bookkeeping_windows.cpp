@@ -18,6 +18,8 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
+#include "reports/PreparedReport.h"
+#include "reports/TQELR.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -204,6 +206,33 @@ TEST_F(BookkeepingWindows, CopyingIntoTheNextYearCarriesTheBalances)
     EXPECT_EQ(GetIBSQLResult(fb(), QStringLiteral("ANFSTAND"), QStringLiteral("select ANFSTAND from T_KONTEN where KONTO = '1000' and JAHR = 2025"))
                   .toMoney(), *Money::parse(QStringLiteral("250,75")));
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_KONTENGR where JAHR = 2025")), 6);
+}
+
+TEST_F(BookkeepingWindows, TheAccountListAndTheChartArePrinted)
+{
+    auto overview = overviewWithChart();
+    m_context->state().conn.embedmode = true;
+    TQELR module(m_dm->IB(), m_context->tempTables(), m_context->settings(), m_context->state());
+    std::vector<reports::PreparedReport> shown;
+    module.setShowHandler([&](const reports::PreparedReport& pages, TQELR&) { shown.push_back(pages); });
+    m_context->reportsOverride = &module;
+
+    overview->printAccountList();
+    ASSERT_EQ(shown.size(), 1u);
+    QString page = shown[0].pageText(0);
+    EXPECT_TRUE(page.startsWith(QStringLiteral("Kontenliste"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Sonnenschein e.V."))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Mitgliedsbeiträge"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("2024"))) << page.toStdString();
+
+    overview->printChart();
+    ASSERT_EQ(shown.size(), 2u);
+    page = shown[1].pageText(0);
+    EXPECT_TRUE(page.startsWith(QStringLiteral("Kontenplan"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("2 Ideeller Bereich"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Umsatzsteuer"))) << page.toStdString();
+    EXPECT_TRUE(prompter().messages().isEmpty());
+    EXPECT_FALSE(m_context->tempTables().ATAB().isOpen()) << "the print closes its table";
 }
 
 TEST_F(BookkeepingWindows, SettingsDialog)

@@ -2,6 +2,7 @@
 
 #include "bookkeeping/BookkeepingModule.h"
 #include "bookkeeping/ChartOfAccounts.h"
+#include "bookkeeping/FibuReports.h"
 #include "bookkeeping/ui/TfKontoMask.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
@@ -13,6 +14,7 @@
 #include "foundation/interaction/WaitCursor.h"
 #include "foundation/pickers/ui/BoundSelect.h"
 #include "foundation/sql/SqlHelpers.h"
+#include "foundation/tempdb/TempDatabase.h"
 #include "foundation/widgets/dialogs/TfJahrDlg.h"
 
 #include <QAction>
@@ -91,15 +93,12 @@ TfKonten::TfKonten(AppContext& context, QWidget* parent) : QWidget(parent), m_co
     m_accounts->setupUB(3, QStringLiteral("Funktionen"), QStringLiteral("Kontofunktionen"), {}, m_functions);
 
     m_accounts->PrintMenuClear();
-    m_listPrint = m_accounts->AddPrintMenuItem(QStringLiteral("Konten-&Liste"), QStringLiteral("Liste der Konten"),
-                                               [this] { printAccountList(); });
+    m_accounts->AddPrintMenuItem(QStringLiteral("Konten-&Liste"), QStringLiteral("Liste der Konten"),
+                                 [this] { printAccountList(); });
     QAction* statement = m_accounts->AddPrintMenuItem(QStringLiteral("Konto-&Auszug"), QStringLiteral("Auszug des Kontos"), {});
     statement->setEnabled(false);
-    m_chartPrint = m_accounts->AddPrintMenuItem(QStringLiteral("Konten-&Plan"), QStringLiteral("Kontenplan des Geschäftsjahres"),
-                                                [this] { printChart(); });
-    // The prints wait for their report definitions.
-    m_listPrint->setEnabled(false);
-    m_chartPrint->setEnabled(false);
+    m_accounts->AddPrintMenuItem(QStringLiteral("Konten-&Plan"), QStringLiteral("Kontenplan des Geschäftsjahres"),
+                                 [this] { printChart(); });
     m_accounts->prntMenu()->addSeparator();
     QAction* marked = m_accounts->AddPrintMenuItem(QStringLiteral("Kontoauszüge aller &markierten Konten"),
                                                    QStringLiteral("Auszüge der markierten Konten"), {});
@@ -374,10 +373,32 @@ void TfKonten::createLedgerAccounts(bool lessors)
 
 void TfKonten::printAccountList()
 {
+    TQELR* reports = m_context.reports();
+    if (!reports || !m_accounts->CD().isOpen())
+        return;
+    runGuarded([&] {
+        TDMBu& module = books(m_context);
+        if (m_context.tempTables().CopyCDSToAbs(m_accounts->CD(), QStringLiteral("TEMP")))
+            ShowFibuReport(*reports, QStringLiteral("KONTEN_KONTENLISTE"), module.aMandant, m_context.businessYear());
+    }, m_context.prompter());
 }
 
 void TfKonten::printChart()
 {
+    TQELR* reports = m_context.reports();
+    if (!reports)
+        return;
+    runGuarded([&] {
+        TDMBu& module = books(m_context);
+        // The accounts of the business year under the group of their class digit.
+        const QString sql = QStringLiteral(
+            "select G.GRUPPE, G.ART as GRUPPENTEXT, K.KONTO, K.JAHR, K.TEXT, K.ART, K.STCODE, K.KOGRUPPE, K.NEG, "
+            "K.ANFSTAND, K.SALDO from T_KONTEN K left join T_KONTENGR G "
+            "on (G.GRUPPE = substring(K.KONTO from 1 for 1) and G.JAHR = K.JAHR) "
+            "where K.JAHR = ? order by G.GRUPPE, K.KONTO");
+        if (m_context.tempTables().CreateIBSQLResult(module.FB(), QStringLiteral("TEMP"), sql, {m_context.businessYear()}))
+            ShowFibuReport(*reports, QStringLiteral("KONTEN_KONTENPLAN"), module.aMandant, m_context.businessYear());
+    }, m_context.prompter());
 }
 
 void TfKonten::closeEvent(QCloseEvent* event)

@@ -78,8 +78,6 @@ private:
     TfrTabG* m_accounts = nullptr;
     TfrTabG* m_groups = nullptr;
     QMenu* m_functions = nullptr;
-    QAction* m_listPrint = nullptr;
-    QAction* m_chartPrint = nullptr;
     DialogRunner m_dialogRunner;
     bool m_dialogOpen = false;
 };
