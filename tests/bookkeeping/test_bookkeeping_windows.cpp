@@ -235,6 +235,31 @@ TEST_F(BookkeepingWindows, TheAccountListAndTheChartArePrinted)
     EXPECT_FALSE(m_context->tempTables().ATAB().isOpen()) << "the print closes its table";
 }
 
+TEST_F(BookkeepingWindows, LedgerAccountsPerLessorFromTheFunctionMenu)
+{
+    ASSERT_TRUE(ExecuteIBSQL(m_dm->IB(), QStringLiteral("insert into T_VERPACHT (ID_VP, VPNR, NAME, ORT) values (1, '12345', 'Müller', 'Görlitz')")));
+    ASSERT_TRUE(ExecuteIBSQL(m_dm->IB(), QStringLiteral("insert into T_VERPACHT (ID_VP, VPNR, NAME, ORT) values (2, '2000', 'Stadt Zittau', 'Zittau')")));
+    auto overview = overviewWithChart();
+    prompter().expectQuestion(Answer::Yes);
+    overview->ledgerAccountsForLessors();
+    EXPECT_EQ(prompter().questions().last(),
+              QStringLiteral("Es wird für jeden Verpächterein Sachkonto angelegt,\n"
+                             "die Sachkontonummer entspricht der VPNR der Verpächter.\n"
+                             "Die VPNR dürfen sich deshalb nicht mit anderen Sachkonten überschneiden!\nAusführen?"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_KONTEN where KONTO = '1234' and JAHR = 2024 "
+                                   "and TEXT = 'Müller, Görlitz' and ART = 'A'")), 1);
+    EXPECT_TRUE(prompter().lastMessage().text.contains(QStringLiteral("Konto 2000 ist in 2024 bereits vorhanden und bleibt unverändert.")))
+        << prompter().lastMessage().text.toStdString();
+    EXPECT_TRUE(locate(*overview->frTabKonten(), QStringLiteral("1234"))) << "the list shows the new account";
+
+    // In a locked year nothing is asked or written.
+    ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (42, 2024)")));
+    const int asked = prompter().questions().size();
+    overview->ledgerAccountsForClubs();
+    EXPECT_EQ(prompter().questions().size(), asked);
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
+}
+
 TEST_F(BookkeepingWindows, SettingsDialog)
 {
     TfFibuOptions dialog(*m_context);
