@@ -279,12 +279,14 @@ TEST_F(BookkeepingWindows, SettingsDialog)
     EXPECT_FALSE(dialog.pages()->isTabVisible(dialog.pages()->count() - 1)) << "the booking scheme is hidden";
     EXPECT_TRUE(dialog.check(QStringLiteral("BRUTTOON"))->isEnabled()) << "no booking yet";
 
-    test::typeText(dialog.edit(QStringLiteral("KAR")), QStringLiteral("AÜX"));
+    test::typeText(dialog.edit(QStringLiteral("KAR")), QStringLiteral("Ä1"));
+    EXPECT_EQ(dialog.edit(QStringLiteral("KAR"))->text(), QStringLiteral("AR")) << "a prefix is letters A to Z";
+    test::typeText(dialog.edit(QStringLiteral("KAR")), QStringLiteral("RAX"));
     test::typeText(dialog.edit(QStringLiteral("FKKAS")), QStringLiteral("1001"));
     dialog.vornull()->setValue(5);
     dialog.OKBtnClick();
     const TStorage& settings = m_context->settings();
-    EXPECT_EQ(settings.readString(Settings::KAR), QStringLiteral("AÜ"));
+    EXPECT_EQ(settings.readString(Settings::KAR), QStringLiteral("RA")) << "two characters at most";
     EXPECT_TRUE(settings.readBool(Settings::BELKONTO));
     EXPECT_FALSE(settings.readBool(Settings::GELDKO));
     EXPECT_EQ(settings.readInt(Settings::VORNULL), 5);
@@ -297,7 +299,7 @@ TEST_F(BookkeepingWindows, SettingsDialog)
     TfFibuOptions again(*m_context);
     again.FormActivate();
     EXPECT_FALSE(again.check(QStringLiteral("BRUTTOON"))->isEnabled());
-    EXPECT_EQ(again.edit(QStringLiteral("KAR"))->text(), QStringLiteral("AÜ"));
+    EXPECT_EQ(again.edit(QStringLiteral("KAR"))->text(), QStringLiteral("RA"));
 }
 
 TEST_F(BookkeepingWindows, TemplatesWindowShowsTheTablesOfTheEdition)

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -80,11 +81,18 @@ TfFibuOptions::TfFibuOptions(AppContext& context, QWidget* parent) : QDialog(par
     m_vornull->setObjectName(QStringLiteral("VORNULL"));
     m_vornull->setRange(3, 6);
     vouchers->addRow(QStringLiteral("Länge des Zählerteils der Belegnr. mit Vornullen:"), m_vornull);
-    vouchers->addRow(QStringLiteral("Kürzel für Eingangsrechnungen:"), addEdit(QStringLiteral("KER"), PrefixLength));
-    vouchers->addRow(QStringLiteral("Kürzel für Ausgangsrechnungen:"), addEdit(QStringLiteral("KAR"), PrefixLength));
-    vouchers->addRow(QStringLiteral("Kürzel für Geldbuchungen:"), addEdit(QStringLiteral("KGT"), PrefixLength));
-    vouchers->addRow(QStringLiteral("Kürzel für Bankbuchungen:"), addEdit(QStringLiteral("BK"), PrefixLength));
-    vouchers->addRow(QStringLiteral("Kürzel für Kassenbuchungen:"), addEdit(QStringLiteral("KK"), PrefixLength));
+    // A voucher number's prefix is its leading letters A to Z: only those tell it from the counter
+    // when a number is given back.
+    auto* letters = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z]*")), this);
+    for (const auto& [caption, key] : {std::pair{"Kürzel für Eingangsrechnungen:", "KER"},
+                                       std::pair{"Kürzel für Ausgangsrechnungen:", "KAR"},
+                                       std::pair{"Kürzel für Geldbuchungen:", "KGT"},
+                                       std::pair{"Kürzel für Bankbuchungen:", "BK"},
+                                       std::pair{"Kürzel für Kassenbuchungen:", "KK"}}) {
+        QLineEdit* prefix = addEdit(QString::fromLatin1(key), PrefixLength);
+        prefix->setValidator(letters);
+        vouchers->addRow(QString::fromUtf8(caption), prefix);
+    }
 
     QFormLayout* accounts = formPage(m_pages, QStringLiteral("Konten"), QStringLiteral("tsKonten"));
     accounts->addRow(QStringLiteral("Vorsteuer:"), addEdit(QStringLiteral("FKVST")));
