@@ -12,10 +12,41 @@ void Report::clear()
 
 void Report::loadFromText(const QString& text, const QString& reportName)
 {
-    ReportDefinition parsed = parseReportDefinition(text, reportName);
+    ReportDefinition parsed = readDefinition(text, reportName);
     m_definition = std::move(parsed);
-    m_definition.name = reportName.isEmpty() ? m_definition.name : reportName;
     m_loaded = true;
+}
+
+RecordData Report::declaredRows(const DatasetDecl& decl, bool withSample)
+{
+    RecordData data;
+    VarArray sample;
+    for (const DatasetDecl::Field& declared : decl.fields) {
+        FieldDef field;
+        field.name = declared.name;
+        data.fields.push_back(field);
+        sample.push_back(Value(declared.name));
+    }
+    if (withSample)
+        data.rows.push_back(std::move(sample));
+    return data;
+}
+
+ReportDefinition Report::readDefinition(const QString& text, const QString& reportName)
+{
+    ReportDefinition parsed = parseReportDefinition(text, reportName);
+    if (!reportName.isEmpty())
+        parsed.name = reportName;
+    // Expressions, bands and field names are checked against what the definition declares.
+    std::vector<RecordData> rows;
+    rows.reserve(parsed.datasets.size());
+    for (const DatasetDecl& decl : parsed.datasets)
+        rows.push_back(declaredRows(decl, false));
+    std::vector<ReportDataset> datasets;
+    for (size_t i = 0; i < parsed.datasets.size(); ++i)
+        datasets.push_back(ReportDataset{parsed.datasets[i].name, &rows[i]});
+    checkReport(LayoutInput{parsed, datasets, {}, {}});
+    return parsed;
 }
 
 void Report::setDefinition(ReportDefinition definition)
@@ -51,10 +82,12 @@ bool Report::setMemoText(const QString& name, const QString& text)
     ObjectDef* object = findObject(name);
     if (!object)
         return false;
-    if (object->kind == ObjectKind::RichText)
+    if (object->kind == ObjectKind::RichText) {
         object->richText = text;
-    else
+    } else {
         object->text = text;
+        object->textIsData = true;
+    }
     return true;
 }
 

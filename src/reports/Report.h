@@ -27,7 +27,15 @@ public:
 
     // Forgets the definition (and keeps datasets and prepared pages).
     void clear();
+    // Reads a definition strictly: an unknown element, attribute or value, an expression that
+    // does not compile or a field the definition does not declare throws qel::Error with the
+    // German message naming the report and the line; the report then keeps what it had.
     void loadFromText(const QString& text, const QString& reportName);
+    // The same check without a report (the definition mask before it stores a text).
+    static ReportDefinition readDefinition(const QString& text, const QString& reportName);
+    // The fields a definition declares for a dataset; with `withSample` one row that shows
+    // each field's name (the designer's preview without live data).
+    static RecordData declaredRows(const DatasetDecl& decl, bool withSample);
     // The definition as a value (a definition loaded elsewhere).
     void setDefinition(ReportDefinition definition);
     bool isLoaded() const { return m_loaded; }
@@ -48,7 +56,8 @@ public:
     // Objects and bands by name, case-insensitive; nullptr when the definition lacks them.
     ObjectDef* findObject(const QString& name) { return m_loaded ? m_definition.findObject(name) : nullptr; }
     BandDef* findBand(const QString& name) { return m_loaded ? m_definition.findBand(name) : nullptr; }
-    // Sets the text of a text object; false when there is none of that name.
+    // Sets the text of a text object; false when there is none of that name. The text is
+    // printed as it stands: brackets in it are not expressions.
     bool setMemoText(const QString& name, const QString& text);
 
     // Lays out the pages. With `clearPrevious` false they are appended to those prepared

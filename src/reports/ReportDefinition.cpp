@@ -2,7 +2,10 @@
 
 #include "foundation/core/Error.h"
 
+#include "reports/ReportFormat.h"
+
 #include <QHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace qel::reports {
@@ -52,6 +55,62 @@ std::vector<ObjectDef*> ReportDefinition::allObjects()
 
 namespace {
 
+using Names = std::initializer_list<const char*>;
+
+const Names FontAttributes{"font-family", "font-size", "bold", "italic", "underline"};
+const Names BoxAttributes{"name", "left", "top", "width", "height", "visible"};
+const Names TextAttributes{"align", "valign", "word-wrap", "can-grow", "can-shrink", "frame", "frame-width", "color", "fill"};
+
+// The attributes each band type takes besides type, name, height, visible and visible-if.
+QStringList bandAttributes(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::ReportTitle: return {};
+    case BandKind::PageHeader:
+    case BandKind::PageFooter: return {QStringLiteral("print-on")};
+    case BandKind::ColumnHeader: return {QStringLiteral("reprint")};
+    case BandKind::GroupHeader:
+        return {QStringLiteral("condition"), QStringLiteral("new-page"), QStringLiteral("reset-page-numbers"),
+                QStringLiteral("reprint"), QStringLiteral("keep-together")};
+    case BandKind::MasterData:
+        return {QStringLiteral("dataset"), QStringLiteral("new-page"), QStringLiteral("keep-together")};
+    case BandKind::Child: return {QStringLiteral("parent"), QStringLiteral("keep-together")};
+    case BandKind::GroupFooter:
+        return {QStringLiteral("group"), QStringLiteral("keep-together"), QStringLiteral("print-at-bottom")};
+    case BandKind::Footer:
+    case BandKind::Summary: return {QStringLiteral("keep-together"), QStringLiteral("print-at-bottom")};
+    }
+    return {};
+}
+
+QStringList objectAttributes(ObjectKind kind)
+{
+    QStringList names;
+    auto add = [&names](Names list) {
+        for (const char* n : list)
+            names << QString::fromLatin1(n);
+    };
+    add(BoxAttributes);
+    switch (kind) {
+    case ObjectKind::Text:
+        add(FontAttributes);
+        add(TextAttributes);
+        add({"format", "decimals-field", "hide-zero"});
+        break;
+    case ObjectKind::RichText:
+        add(FontAttributes);
+        add(TextAttributes);
+        add({"field"});
+        break;
+    case ObjectKind::Picture: add({"file", "field", "frame", "frame-width", "color", "fill"}); break;
+    case ObjectKind::QrCode: add({"field", "zoom"}); break;
+    case ObjectKind::Line: add({"frame-width", "color"}); break;
+    case ObjectKind::Rect: add({"frame-width", "color", "fill"}); break;
+    case ObjectKind::CheckBox: add({"field", "checked-if", "frame-width", "color"}); break;
+    }
+    return names;
+}
+
 class Parser {
 public:
     Parser(const QString& text, const QString& reportName) : m_xml(text), m_report(reportName) {}
@@ -64,19 +123,37 @@ public:
             fail(QStringLiteral("Die Definition ist leer."));
         if (m_xml.name() != u"report")
             fail(QStringLiteral("Das Wurzelelement muss <report> sein, nicht <%1>.").arg(m_xml.name()));
-        if (m_xml.attributes().hasAttribute(QStringLiteral("name")))
+        allow({QStringLiteral("name"), QStringLiteral("title")});
+        if (has(QStringLiteral("name")))
             def.name = attr(QStringLiteral("name"));
         def.title = attr(QStringLiteral("title"));
+        bool pageRead = false;
         while (m_xml.readNextStartElement()) {
             const auto tag = m_xml.name();
-            if (tag == u"page")
+            if (tag == u"page") {
+                if (pageRead)
+                    fail(QStringLiteral("Die Definition hat mehr als ein <page>."));
+                pageRead = true;
                 readPage(def.page);
-            else if (tag == u"band")
+            } else if (tag == u"dataset") {
+                readDataset(def);
+            } else if (tag == u"variable") {
+                readVariable(def);
+            } else if (tag == u"band") {
                 def.bands.push_back(readBand());
-            else if (tag == u"table")
+            } else if (tag == u"table") {
                 readTable(def);
-            else
+            } else {
                 fail(QStringLiteral("Unbekanntes Element <%1>.").arg(tag));
+            }
+        }
+        if (m_xml.hasError())
+            failXml();
+        // Nothing but blanks and comments may follow the report.
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isStartElement())
+                fail(QStringLiteral("Nach </report> folgt noch <%1>.").arg(m_xml.name()));
         }
         if (m_xml.hasError())
             failXml();
@@ -109,6 +186,33 @@ private:
         return false;
     }
 
+    // Refuses every attribute of the current element that is not in `allowed`.
+    void allow(const QStringList& allowed) const
+    {
+        for (const QXmlStreamAttribute& a : m_xml.attributes()) {
+            const QString name = a.qualifiedName().toString();
+            if (!allowed.contains(name))
+                fail(QStringLiteral("Das Attribut \"%1\" ist bei <%2> unbekannt.").arg(name, m_xml.name()));
+        }
+    }
+
+    // An element that holds nothing (no text, no elements).
+    void expectEmpty()
+    {
+        const QString tag = m_xml.name().toString();
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isEndElement())
+                return;
+            if (m_xml.isStartElement())
+                fail(QStringLiteral("<%1> darf keine Elemente enthalten, nicht <%2>.").arg(tag, m_xml.name()));
+            if (m_xml.isCharacters() && !m_xml.isWhitespace())
+                fail(QStringLiteral("<%1> darf keinen Text enthalten.").arg(tag));
+        }
+        if (m_xml.hasError())
+            failXml();
+    }
+
     QString attr(const QString& key) const { return m_xml.attributes().value(key).toString(); }
     bool has(const QString& key) const { return m_xml.attributes().hasAttribute(key); }
 
@@ -127,22 +231,36 @@ private:
     {
         if (!has(key))
             return fallback;
-        const QString v = attr(key).trimmed().toLower();
-        if (v == u"true" || v == u"1" || v == u"j" || v == u"ja" || v == u"yes")
+        const QString v = attr(key).trimmed();
+        if (v == u"true")
             return true;
-        if (v == u"false" || v == u"0" || v == u"n" || v == u"nein" || v == u"no")
+        if (v == u"false")
             return false;
         fail(QStringLiteral("Der Wert \"%1\" von %2 ist weder true noch false.").arg(attr(key), key));
+    }
+
+    // One of the listed words (lower case); empty when the attribute is missing.
+    QString choice(const QString& key, const QStringList& words, const QString& what) const
+    {
+        if (!has(key))
+            return {};
+        const QString v = attr(key).trimmed();
+        if (!words.contains(v))
+            fail(QStringLiteral("%1 \"%2\" ist unbekannt (erlaubt: %3).").arg(what, v, words.join(QStringLiteral(", "))));
+        return v;
     }
 
     int tristate(const QString& key) const { return has(key) ? int(flag(key, false)) : -1; }
 
     void readFont(FontDef& font) const
     {
-        if (has(QStringLiteral("font-family")))
-            font.family = attr(QStringLiteral("font-family"));
+        if (has(QStringLiteral("font-family"))) {
+            font.family = attr(QStringLiteral("font-family")).trimmed();
+            if (font.family.isEmpty())
+                fail(QStringLiteral("font-family darf nicht leer sein."));
+        }
         font.size = number(QStringLiteral("font-size"), font.size);
-        if (font.size < 0 || font.size > 200)
+        if (font.size < 0 || font.size > 200 || (has(QStringLiteral("font-size")) && font.size == 0))
             fail(QStringLiteral("Die Schriftgröße %1 ist ungültig.").arg(font.size));
         if (has(QStringLiteral("bold")))
             font.bold = tristate(QStringLiteral("bold"));
@@ -152,9 +270,20 @@ private:
             font.underline = tristate(QStringLiteral("underline"));
     }
 
+    static QStringList names(Names list)
+    {
+        QStringList out;
+        for (const char* n : list)
+            out << QString::fromLatin1(n);
+        return out;
+    }
+
     void readPage(PageDef& page)
     {
-        const QString paper = attr(QStringLiteral("paper")).toUpper();
+        allow(names({"paper", "width", "height", "orientation", "left", "right", "top", "bottom"}) + names(FontAttributes));
+        const QString paper = choice(QStringLiteral("paper"), {QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("A3"),
+                                                              QStringLiteral("LETTER")},
+                                     QStringLiteral("Das Papierformat"));
         if (paper == u"A4" || paper.isEmpty()) {
             page.paperWidth = 210;
             page.paperHeight = 297;
@@ -167,18 +296,12 @@ private:
         } else if (paper == u"LETTER") {
             page.paperWidth = 215.9;
             page.paperHeight = 279.4;
-        } else {
-            fail(QStringLiteral("Unbekanntes Papierformat %1.").arg(paper));
         }
         page.paperWidth = number(QStringLiteral("width"), page.paperWidth);
         page.paperHeight = number(QStringLiteral("height"), page.paperHeight);
-        const QString orientation = attr(QStringLiteral("orientation")).toLower();
-        if (orientation == u"landscape")
-            page.landscape = true;
-        else if (orientation.isEmpty() || orientation == u"portrait")
-            page.landscape = false;
-        else
-            fail(QStringLiteral("Unbekannte Ausrichtung %1.").arg(orientation));
+        page.landscape = choice(QStringLiteral("orientation"), {QStringLiteral("portrait"), QStringLiteral("landscape")},
+                                QStringLiteral("Die Ausrichtung"))
+                         == u"landscape";
         page.left = number(QStringLiteral("left"), page.left);
         page.right = number(QStringLiteral("right"), page.right);
         page.top = number(QStringLiteral("top"), page.top);
@@ -187,7 +310,60 @@ private:
         if (page.paperWidth <= 0 || page.paperHeight <= 0 || page.left < 0 || page.right < 0 || page.top < 0
             || page.bottom < 0)
             fail(QStringLiteral("Papiergröße und Ränder müssen positiv sein."));
-        m_xml.skipCurrentElement();
+        const double w = page.landscape ? page.paperHeight : page.paperWidth;
+        const double h = page.landscape ? page.paperWidth : page.paperHeight;
+        if (page.left + page.right >= w || page.top + page.bottom >= h)
+            fail(QStringLiteral("Die Ränder sind größer als das Papier."));
+        expectEmpty();
+    }
+
+    static bool validName(const QString& name)
+    {
+        static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        return pattern.match(name).hasMatch();
+    }
+
+    void readDataset(ReportDefinition& def)
+    {
+        allow({QStringLiteral("name")});
+        DatasetDecl decl;
+        decl.line = int(m_xml.lineNumber());
+        decl.name = attr(QStringLiteral("name")).trimmed();
+        if (!validName(decl.name))
+            fail(QStringLiteral("Der Name der Datenquelle \"%1\" ist ungültig.").arg(decl.name));
+        for (const DatasetDecl& other : def.datasets)
+            if (other.name.compare(decl.name, Qt::CaseInsensitive) == 0)
+                fail(QStringLiteral("Die Datenquelle %1 ist doppelt deklariert.").arg(decl.name));
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() != u"field")
+                fail(QStringLiteral("In <dataset> sind nur <field>-Elemente erlaubt, nicht <%1>.").arg(m_xml.name()));
+            allow({QStringLiteral("name")});
+            DatasetDecl::Field field{attr(QStringLiteral("name")).trimmed(), int(m_xml.lineNumber())};
+            if (!validName(field.name))
+                fail(QStringLiteral("Der Feldname \"%1\" ist ungültig.").arg(field.name));
+            for (const DatasetDecl::Field& other : decl.fields)
+                if (other.name.compare(field.name, Qt::CaseInsensitive) == 0)
+                    fail(QStringLiteral("Das Feld %1.%2 ist doppelt deklariert.").arg(decl.name, field.name));
+            decl.fields.push_back(field);
+            expectEmpty();
+        }
+        if (m_xml.hasError())
+            failXml();
+        def.datasets.push_back(std::move(decl));
+    }
+
+    void readVariable(ReportDefinition& def)
+    {
+        allow({QStringLiteral("name")});
+        const QString name = attr(QStringLiteral("name")).trimmed();
+        if (!validName(name))
+            fail(QStringLiteral("Der Variablenname \"%1\" ist ungültig.").arg(name));
+        static const QStringList builtIns{QStringLiteral("PAGE"), QStringLiteral("TOTALPAGES"), QStringLiteral("DATE"),
+                                          QStringLiteral("TIME"), QStringLiteral("LINE")};
+        if (builtIns.contains(name.toUpper()) || def.variables.contains(name.toUpper()))
+            fail(QStringLiteral("Die Variable %1 ist schon bekannt.").arg(name));
+        def.variables << name.toUpper();
+        expectEmpty();
     }
 
     static bool bandKind(const QString& type, BandKind& kind)
@@ -204,7 +380,7 @@ private:
             {QStringLiteral("footer"), BandKind::Footer},
             {QStringLiteral("summary"), BandKind::Summary},
         };
-        auto it = kinds.find(type.toLower());
+        auto it = kinds.find(type);
         if (it == kinds.end())
             return false;
         kind = *it;
@@ -218,21 +394,19 @@ private:
         const QString type = attr(QStringLiteral("type"));
         if (!bandKind(type, band.kind))
             fail(QStringLiteral("Unbekannter Bandtyp \"%1\".").arg(type));
+        allow(names({"type", "name", "height", "visible", "visible-if"}) + bandAttributes(band.kind));
         band.name = attr(QStringLiteral("name"));
+        if (!band.name.isEmpty() && !validName(band.name))
+            fail(QStringLiteral("Der Bandname \"%1\" ist ungültig.").arg(band.name));
         band.height = number(QStringLiteral("height"), 0);
         if (band.height < 0)
             fail(QStringLiteral("Die Bandhöhe darf nicht negativ sein."));
         band.visible = flag(QStringLiteral("visible"), true);
         band.visibleIf = attr(QStringLiteral("visible-if"));
-        const QString printOn = attr(QStringLiteral("print-on")).toLower();
-        if (printOn.isEmpty() || printOn == u"all")
-            band.printOn = PrintOn::All;
-        else if (printOn == u"first")
-            band.printOn = PrintOn::First;
-        else if (printOn == u"notfirst")
-            band.printOn = PrintOn::NotFirst;
-        else
-            fail(QStringLiteral("print-on muss all, first oder notfirst sein, nicht \"%1\".").arg(printOn));
+        const QString printOn = choice(QStringLiteral("print-on"), {QStringLiteral("all"), QStringLiteral("first"),
+                                                                    QStringLiteral("notfirst")},
+                                       QStringLiteral("print-on"));
+        band.printOn = printOn == u"first" ? PrintOn::First : printOn == u"notfirst" ? PrintOn::NotFirst : PrintOn::All;
         band.reprintOnNewPage = flag(QStringLiteral("reprint"), band.kind == BandKind::ColumnHeader);
         band.dataset = attr(QStringLiteral("dataset"));
         band.condition = attr(QStringLiteral("condition"));
@@ -241,12 +415,15 @@ private:
         band.group = attr(QStringLiteral("group"));
         band.parent = attr(QStringLiteral("parent"));
         band.keepTogether = flag(QStringLiteral("keep-together"), false);
+        band.printAtBottom = flag(QStringLiteral("print-at-bottom"), false);
         if (band.kind == BandKind::MasterData && band.dataset.isEmpty())
             fail(QStringLiteral("Das Datenband %1 nennt keine Datenquelle (dataset).").arg(band.name));
-        if (band.kind == BandKind::GroupHeader && band.condition.isEmpty())
+        if (band.kind == BandKind::GroupHeader && band.condition.trimmed().isEmpty())
             fail(QStringLiteral("Der Gruppenkopf %1 hat keine Bedingung (condition).").arg(band.name));
         while (m_xml.readNextStartElement())
             band.objects.push_back(readObject());
+        if (m_xml.hasError())
+            failXml();
         return band;
     }
 
@@ -265,9 +442,12 @@ private:
         return true;
     }
 
+    // Reads the attributes an object may have (allow() has refused the others).
     void readCommon(ObjectDef& object)
     {
         object.name = attr(QStringLiteral("name"));
+        if (!object.name.isEmpty() && !validName(object.name))
+            fail(QStringLiteral("Der Objektname \"%1\" ist ungültig.").arg(object.name));
         object.left = number(QStringLiteral("left"), 0);
         object.top = number(QStringLiteral("top"), 0);
         object.width = number(QStringLiteral("width"), 0);
@@ -276,48 +456,62 @@ private:
             fail(QStringLiteral("Breite und Höhe von %1 dürfen nicht negativ sein.").arg(object.name));
         object.visible = flag(QStringLiteral("visible"), true);
         readFont(object.font);
-        const QString align = attr(QStringLiteral("align")).toLower();
-        if (align.isEmpty() || align == u"left")
-            object.align = Align::Left;
-        else if (align == u"center")
-            object.align = Align::Center;
-        else if (align == u"right")
-            object.align = Align::Right;
-        else if (align == u"justify")
-            object.align = Align::Justify;
-        else
-            fail(QStringLiteral("Unbekannte Ausrichtung \"%1\".").arg(align));
-        const QString valign = attr(QStringLiteral("valign")).toLower();
-        if (valign.isEmpty() || valign == u"top")
-            object.valign = VAlign::Top;
-        else if (valign == u"center")
-            object.valign = VAlign::Center;
-        else if (valign == u"bottom")
-            object.valign = VAlign::Bottom;
-        else
-            fail(QStringLiteral("Unbekannte vertikale Ausrichtung \"%1\".").arg(valign));
+        const QString align = choice(QStringLiteral("align"), {QStringLiteral("left"), QStringLiteral("center"),
+                                                               QStringLiteral("right"), QStringLiteral("justify")},
+                                     QStringLiteral("Die Ausrichtung"));
+        object.align = align == u"center" ? Align::Center
+                     : align == u"right"  ? Align::Right
+                     : align == u"justify" ? Align::Justify
+                                          : Align::Left;
+        const QString valign = choice(QStringLiteral("valign"), {QStringLiteral("top"), QStringLiteral("center"),
+                                                                 QStringLiteral("bottom")},
+                                      QStringLiteral("Die vertikale Ausrichtung"));
+        object.valign = valign == u"center" ? VAlign::Center : valign == u"bottom" ? VAlign::Bottom : VAlign::Top;
         object.wordWrap = flag(QStringLiteral("word-wrap"), true);
         object.canGrow = flag(QStringLiteral("can-grow"), false);
         object.canShrink = flag(QStringLiteral("can-shrink"), false);
         object.hideZero = flag(QStringLiteral("hide-zero"), false);
-        object.frame = attr(QStringLiteral("frame")).toLower();
+        object.frame = frame(QStringLiteral("frame"));
         object.frameWidth = number(QStringLiteral("frame-width"), object.frameWidth);
+        if (object.frameWidth < 0)
+            fail(QStringLiteral("frame-width darf nicht negativ sein."));
         if (has(QStringLiteral("color")))
             object.color = colour(QStringLiteral("color"));
         if (has(QStringLiteral("fill")))
             object.fill = colour(QStringLiteral("fill"));
         object.field = attr(QStringLiteral("field"));
         object.format = attr(QStringLiteral("format"));
+        if (!isValidReportFormat(object.format))
+            fail(QStringLiteral("Das Format \"%1\" ist unbekannt.").arg(object.format));
         object.decimalsField = attr(QStringLiteral("decimals-field"));
         object.checkedIf = attr(QStringLiteral("checked-if"));
         object.zoom = number(QStringLiteral("zoom"), 1.0);
+        if (object.zoom <= 0 || object.zoom > 10)
+            fail(QStringLiteral("zoom muss größer als 0 und höchstens 10 sein."));
+    }
+
+    QString frame(const QString& key) const
+    {
+        const QString value = attr(key).trimmed();
+        if (value.isEmpty())
+            return {};
+        if (value == u"all")
+            return value;
+        for (const QString& side : value.split(u',')) {
+            if (!QStringList{QStringLiteral("left"), QStringLiteral("top"), QStringLiteral("right"), QStringLiteral("bottom")}
+                     .contains(side.trimmed()))
+                fail(QStringLiteral("Der Rahmen \"%1\" ist unbekannt (all oder left, top, right, bottom).").arg(value));
+        }
+        return value;
     }
 
     QColor colour(const QString& key) const
     {
-        const QColor c = QColor::fromString(attr(key));
+        static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+        const QString value = attr(key).trimmed();
+        const QColor c = hex.match(value).hasMatch() ? QColor::fromString(value) : QColor();
         if (!c.isValid())
-            fail(QStringLiteral("Die Farbe \"%1\" ist ungültig.").arg(attr(key)));
+            fail(QStringLiteral("Die Farbe \"%1\" ist ungültig (erwartet #rrggbb).").arg(attr(key)));
         return c;
     }
 
@@ -328,15 +522,20 @@ private:
         const QString tag = m_xml.name().toString();
         if (!objectKind(tag, object.kind))
             fail(QStringLiteral("Unbekanntes Objekt <%1>.").arg(tag));
+        allow(objectAttributes(object.kind));
         readCommon(object);
-        const bool hasTextAttribute = has(QStringLiteral("text"));
-        const QString textAttribute = attr(QStringLiteral("text"));
         const QString fileAttribute = attr(QStringLiteral("file"));
-        QString body = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        const QString body = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        if (m_xml.error() == QXmlStreamReader::UnexpectedElementError)
+            fail(QStringLiteral("<%1> darf keine Elemente enthalten.").arg(tag));
         if (m_xml.hasError())
             failXml();
-        object.text = hasTextAttribute ? textAttribute : body;
-        if (object.kind == ObjectKind::Picture && !fileAttribute.isEmpty())
+        const bool takesText = object.kind == ObjectKind::Text || object.kind == ObjectKind::QrCode
+                            || object.kind == ObjectKind::RichText;
+        if (!takesText && !body.trimmed().isEmpty())
+            fail(QStringLiteral("<%1> darf keinen Text enthalten.").arg(tag), object.line);
+        object.text = body;
+        if (object.kind == ObjectKind::Picture)
             object.text = fileAttribute;
         return object;
     }
@@ -344,17 +543,23 @@ private:
     void readTable(ReportDefinition& def)
     {
         const int line = int(m_xml.lineNumber());
+        allow(names({"name", "dataset", "row-height", "header-height", "header", "sum-label", "frame", "left"})
+              + names(FontAttributes));
         const QString name = attr(QStringLiteral("name")).isEmpty() ? QStringLiteral("Table") : attr(QStringLiteral("name"));
+        if (!validName(name))
+            fail(QStringLiteral("Der Tabellenname \"%1\" ist ungültig.").arg(name));
         const QString dataset = attr(QStringLiteral("dataset"));
         if (dataset.isEmpty())
             fail(QStringLiteral("Die Tabelle %1 nennt keine Datenquelle (dataset).").arg(name));
         const double rowHeight = number(QStringLiteral("row-height"), 5);
         const double headerHeight = number(QStringLiteral("header-height"), 6);
+        if (rowHeight <= 0 || headerHeight < 0)
+            fail(QStringLiteral("Die Zeilenhöhen der Tabelle %1 müssen positiv sein.").arg(name));
         const bool header = flag(QStringLiteral("header"), true);
         const QString sumLabel = has(QStringLiteral("sum-label")) ? attr(QStringLiteral("sum-label")) : QStringLiteral("Summe");
         FontDef font;
         readFont(font);
-        const QString frame = attr(QStringLiteral("frame")).toLower();
+        const QString frame0 = frame(QStringLiteral("frame"));
         const double left0 = number(QStringLiteral("left"), 0);
 
         BandDef head;
@@ -369,6 +574,7 @@ private:
         data.line = line;
         data.dataset = dataset;
         data.height = rowHeight;
+        data.keepTogether = true; // a row that grows moves to the next page whole
         BandDef foot;
         foot.kind = BandKind::Footer;
         foot.name = name + QStringLiteral("Footer");
@@ -382,6 +588,9 @@ private:
             if (m_xml.name() != u"column")
                 fail(QStringLiteral("In einer Tabelle sind nur <column>-Elemente erlaubt, nicht <%1>.").arg(m_xml.name()));
             ++index;
+            allow(names({"title", "field", "text", "sum", "name", "width", "align", "valign", "word-wrap", "can-grow",
+                         "format", "decimals-field", "hide-zero", "color", "fill"})
+                  + names(FontAttributes));
             ObjectDef cell;
             cell.line = int(m_xml.lineNumber());
             readCommon(cell);
@@ -392,6 +601,8 @@ private:
                 merged.bold = cell.font.bold;
             if (cell.font.italic >= 0)
                 merged.italic = cell.font.italic;
+            if (cell.font.underline >= 0)
+                merged.underline = cell.font.underline;
             if (!cell.font.family.isEmpty())
                 merged.family = cell.font.family;
             cell.font = merged;
@@ -399,12 +610,11 @@ private:
             const QString field = attr(QStringLiteral("field"));
             const bool sum = flag(QStringLiteral("sum"), false);
             const QString text = attr(QStringLiteral("text"));
-            const QString colFrame = frame;
             if (cell.width <= 0)
                 fail(QStringLiteral("Die Spalte %1 braucht eine Breite.").arg(title));
-            m_xml.skipCurrentElement();
-            if (field.isEmpty() && text.isEmpty())
-                fail(QStringLiteral("Die Spalte %1 braucht field oder text.").arg(title));
+            if (field.isEmpty() == text.isEmpty())
+                fail(QStringLiteral("Die Spalte %1 braucht entweder field oder text.").arg(title));
+            expectEmpty();
 
             ObjectDef value = cell;
             value.name = cell.name.isEmpty() ? QStringLiteral("%1Col%2").arg(name).arg(index) : cell.name;
@@ -413,8 +623,7 @@ private:
             value.height = rowHeight;
             value.field.clear();
             value.text = text.isEmpty() ? QStringLiteral("[%1.%2]").arg(dataset, field) : text;
-            if (value.frame.isEmpty())
-                value.frame = colFrame;
+            value.frame = frame0;
             data.objects.push_back(value);
 
             ObjectDef title0 = cell;
@@ -423,6 +632,7 @@ private:
             title0.top = 0;
             title0.height = headerHeight;
             title0.text = title;
+            title0.textIsData = true;
             title0.field.clear();
             title0.format.clear();
             title0.decimalsField.clear();
@@ -462,6 +672,7 @@ private:
                 ObjectDef label = first;
                 label.name = name + QStringLiteral("SumLabel");
                 label.text = sumLabel;
+                label.textIsData = true;
                 label.top = 1;
                 label.format.clear();
                 label.font.bold = 1;
@@ -488,6 +699,16 @@ private:
                 fail(QStringLiteral("Der Bandname %1 ist doppelt.").arg(band.name), band.line);
             bands.insert(key, band.line);
         }
+        QHash<QString, int> objects;
+        for (const BandDef& band : def.bands)
+            for (const ObjectDef& object : band.objects) {
+                if (object.name.isEmpty())
+                    continue;
+                const QString key = object.name.toUpper();
+                if (objects.contains(key))
+                    fail(QStringLiteral("Der Objektname %1 ist doppelt.").arg(object.name), object.line);
+                objects.insert(key, object.line);
+            }
         for (const BandDef& band : def.bands) {
             if (band.kind == BandKind::Child && !band.parent.isEmpty() && !bands.contains(band.parent.toUpper()))
                 fail(QStringLiteral("Das Band %1 folgt einem unbekannten Band %2.").arg(band.name, band.parent), band.line);
@@ -497,7 +718,28 @@ private:
                     fail(QStringLiteral("Der Gruppenfuß %1 nennt den unbekannten Gruppenkopf %2.").arg(band.name, band.group),
                          band.line);
             }
+            for (const ObjectDef& object : band.objects)
+                if (object.left + object.width > def.printableWidth() + 0.01)
+                    fail(QStringLiteral("Das Objekt %1 ragt über den rechten Rand hinaus (%2 mm, Breite des Druckbereichs %3 mm).")
+                             .arg(object.name.isEmpty() ? QStringLiteral("<%1>").arg(kindName(object.kind)) : object.name)
+                             .arg(object.left + object.width)
+                             .arg(def.printableWidth()),
+                         object.line);
         }
+    }
+
+    static QString kindName(ObjectKind kind)
+    {
+        switch (kind) {
+        case ObjectKind::Text: return QStringLiteral("text");
+        case ObjectKind::Picture: return QStringLiteral("picture");
+        case ObjectKind::RichText: return QStringLiteral("richtext");
+        case ObjectKind::QrCode: return QStringLiteral("qrcode");
+        case ObjectKind::Line: return QStringLiteral("line");
+        case ObjectKind::Rect: return QStringLiteral("rect");
+        case ObjectKind::CheckBox: return QStringLiteral("checkbox");
+        }
+        return {};
     }
 
     QXmlStreamReader m_xml;

@@ -51,6 +51,9 @@ struct ObjectDef {
     double zoom = 1.0;   // QR code scale
     QByteArray imageData; // picture data set at run time (SetLogo)
     QString richText;    // rich text set at run time (SetRichText), RTF or plain
+    // The program set `text` (SetMemoText): it is printed as it stands, brackets and all,
+    // never read as expressions.
+    bool textIsData = false;
 };
 
 enum class BandKind {
@@ -83,7 +86,8 @@ struct BandDef {
     bool resetPageNumbers = false;  // group header
     QString group;          // group footer: the name of its header; empty: nesting order
     QString parent;         // child: the band it follows
-    bool keepTogether = false;
+    bool keepTogether = false;      // moves to the next page with its children when they fit there
+    bool printAtBottom = false;     // footers and summary: at the bottom of the page they end on
     std::vector<ObjectDef> objects;
 };
 
@@ -94,10 +98,24 @@ struct PageDef {
     FontDef font{QStringLiteral("DejaVu Sans"), 10, 0, 0, 0};
 };
 
+// A dataset the definition reads, with the fields it may name (checked when it loads, and
+// against the print's data when it is prepared).
+struct DatasetDecl {
+    QString name;
+    int line = 0;
+    struct Field {
+        QString name;
+        int line = 0;
+    };
+    std::vector<Field> fields;
+};
+
 struct ReportDefinition {
     QString name;
     QString title;
     PageDef page;
+    std::vector<DatasetDecl> datasets;
+    QStringList variables; // report variables the program sets (upper case)
     std::vector<BandDef> bands;
 
     double printableWidth() const;
@@ -110,7 +128,8 @@ struct ReportDefinition {
 };
 
 // Reads a definition. Throws qel::Error with the German message naming the report and the
-// line ("Report X, Zeile 7: ...") when the text is not a readable definition.
+// line ("Report X, Zeile 7: ...") for anything the format does not know: an element, an
+// attribute, a value. Expressions and field names are checked by Report::loadFromText.
 ReportDefinition parseReportDefinition(const QString& text, const QString& reportName);
 
 } // namespace qel::reports

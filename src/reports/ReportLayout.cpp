@@ -35,7 +35,8 @@ struct CompiledBand {
     ExprPtr condition;
     std::vector<int> children;
     int dataset = -1;
-    bool flexible = false; // has objects that grow or shrink
+    bool flexible = false;   // has objects that grow or shrink
+    bool splittable = false; // has a text that grows: the band may break across pages
 };
 
 struct Block {
@@ -222,6 +223,8 @@ private:
         scope.report = m_def.name;
         for (auto it = m_in.variables.begin(); it != m_in.variables.end(); ++it)
             scope.variables << it.key();
+        scope.variables << m_def.variables;
+        checkDeclaredFields();
 
         m_bands.resize(m_def.bands.size());
         for (size_t i = 0; i < m_def.bands.size(); ++i) {
@@ -243,8 +246,13 @@ private:
                 co.def = &o;
                 co.font = resolveFont(m_def.page.font, o.font);
                 scope.line = o.line;
-                if (o.kind == ObjectKind::Text || o.kind == ObjectKind::QrCode)
+                if (o.textIsData) {
+                    // A text the program set is data: printed as it stands.
+                    if (!o.text.isEmpty())
+                        co.text.parts.emplace_back(o.text);
+                } else if (o.kind == ObjectKind::Text || o.kind == ObjectKind::QrCode) {
                     co.text = compileTemplate(o.text, scope);
+                }
                 if (!o.field.isEmpty())
                     co.field = compileExpression(stripBrackets(o.field), scope);
                 if (!o.checkedIf.isEmpty())
@@ -255,6 +263,8 @@ private:
                     co.image = staticImage(o);
                 if (o.canGrow || o.canShrink)
                     cb.flexible = true;
+                if (o.canGrow && o.visible && (o.kind == ObjectKind::Text || o.kind == ObjectKind::RichText))
+                    cb.splittable = true;
                 cb.objects.push_back(std::move(co));
             }
         }
@@ -266,6 +276,20 @@ private:
                     if (!a->band.isEmpty() && !m_blockOfBand.contains(a->band.toUpper()))
                         failAt(m_def.name, co.def->line,
                                QStringLiteral("Das Datenband \"%1\" ist unbekannt.").arg(a->band));
+    }
+
+    // Every field the definition declares must be in the data the print hands over.
+    void checkDeclaredFields() const
+    {
+        for (const DatasetDecl& decl : m_def.datasets) {
+            const int index = datasetIndex(decl.name);
+            if (index < 0)
+                continue;
+            for (const DatasetDecl::Field& field : decl.fields)
+                if (m_in.datasets[size_t(index)].fieldIndex(field.name) < 0)
+                    failAt(m_def.name, field.line,
+                           QStringLiteral("Das Feld \"%1.%2\" fehlt in den Daten des Drucks.").arg(decl.name, field.name));
+        }
     }
 
     static QString stripBrackets(const QString& text)
@@ -498,7 +522,14 @@ private:
 
     double evaluateBand(const CompiledBand& cb, std::vector<PreparedItem>& items) const
     {
+        return evaluateBand(cb, items, nullptr);
+    }
+
+    double evaluateBand(const CompiledBand& cb, std::vector<PreparedItem>& items, std::vector<char>* splittable) const
+    {
         items.clear();
+        if (splittable)
+            splittable->clear();
         const BandDef& b = *cb.def;
         struct Placed {
             double top, origBottom, height;
@@ -520,6 +551,8 @@ private:
                 const double side = std::min(o.width, o.height) * o.zoom;
                 item.rect.setSize(QSizeF(side, side));
             }
+            if (splittable)
+                splittable->push_back(o.canGrow && (item.kind == ItemKind::Text || item.kind == ItemKind::RichText));
             items.push_back(std::move(item));
         }
         if (!cb.flexible)
@@ -640,16 +673,62 @@ private:
         return false;
     }
 
-    void printBand(int index)
+    static constexpr double Eps = 0.001;
+    // The least of a growing text that starts on a page before the rest follows on the next.
+    static constexpr double LeastSplitMm = 4.0;
+
+    // The height of a band as it would print now (0 when hidden).
+    double bandHeight(int index) const
     {
         const CompiledBand& cb = m_bands[size_t(index)];
         if (!bandVisible(cb))
-            return;
-        double height = evaluateBand(cb, m_items);
-        if (!m_inPageStart && m_y + height > m_limit + 0.001 && pageHasBody()) {
-            breakPage();
-            height = evaluateBand(cb, m_items); // page numbers of the new page
-        }
+            return 0;
+        if (!cb.flexible)
+            return cb.def->height;
+        std::vector<PreparedItem> items;
+        return evaluateBand(cb, items);
+    }
+
+    double heightWithChildren(int index) const
+    {
+        const double own = bandHeight(index);
+        if (own <= 0 && !bandVisible(m_bands[size_t(index)]))
+            return 0;
+        double total = own;
+        for (int child : m_bands[size_t(index)].children)
+            total += heightWithChildren(child);
+        return total;
+    }
+
+    // What of a band must fit below the band before it, on the same page: all of it with its
+    // children when it keeps together; the first lines of a growing text; else the band and
+    // the start of its first child (a child never starts a page alone).
+    double leastStart(int index) const
+    {
+        const CompiledBand& cb = m_bands[size_t(index)];
+        if (!bandVisible(cb))
+            return 0;
+        if (cb.def->keepTogether)
+            return heightWithChildren(index);
+        const double own = bandHeight(index);
+        if (cb.splittable)
+            return std::min(own, std::max(cb.def->height, LeastSplitMm));
+        for (int child : cb.children)
+            if (const double c = leastStart(child); c > 0)
+                return own + c;
+        return own;
+    }
+
+    // The body of a continuation page, as this page's headers leave it.
+    double pageCapacity() const { return m_limit - m_bodyStart; }
+
+    bool needsNewPage(double need) const
+    {
+        return m_y + need > m_limit + Eps && pageHasBody() && need <= pageCapacity() + Eps;
+    }
+
+    void placeItems(double height)
+    {
         PreparedPage& page = m_out.pages.back();
         const double dx = m_def.page.left;
         const double dy = m_def.page.top + m_y;
@@ -659,8 +738,150 @@ private:
         }
         m_items.clear();
         m_y += height;
+    }
+
+    void printBand(int index)
+    {
+        const CompiledBand& cb = m_bands[size_t(index)];
+        if (!bandVisible(cb))
+            return;
+        std::vector<char> splittable;
+        double height = evaluateBand(cb, m_items, &splittable);
+        if (!m_inPageStart) {
+            double need = height;
+            if (cb.def->keepTogether) {
+                for (int child : cb.children)
+                    need += heightWithChildren(child);
+            } else if (cb.splittable && !cb.def->printAtBottom) {
+                need = 0; // breaks at a line boundary below
+            } else {
+                for (int child : cb.children)
+                    if (const double c = leastStart(child); c > 0) {
+                        need += c;
+                        break;
+                    }
+            }
+            if (needsNewPage(need)) {
+                breakPage();
+                height = evaluateBand(cb, m_items, &splittable); // page numbers of the new page
+            }
+            // What still does not fit breaks at a line boundary, page after page.
+            while (m_y + height > m_limit + Eps) {
+                std::vector<PreparedItem> tail;
+                std::vector<char> tailSplittable;
+                double headHeight = 0, tailHeight = 0;
+                if (cb.splittable
+                    && splitItems(m_limit - m_y, height, splittable, tail, tailSplittable, headHeight, tailHeight)) {
+                    placeItems(headHeight);
+                    breakPage();
+                    m_items = std::move(tail);
+                    splittable = std::move(tailSplittable);
+                    height = tailHeight;
+                    continue;
+                }
+                if (!pageHasBody())
+                    break; // taller than a page and nothing to break at: printed as it is
+                breakPage();
+                height = evaluateBand(cb, m_items, &splittable);
+            }
+            if (cb.def->printAtBottom)
+                m_y = std::max(m_y, m_limit - height);
+        }
+        placeItems(height);
         for (int child : cb.children)
             printBand(child);
+    }
+
+    // Splits the band's items (m_items, relative to the band's top) where `room` ends: what
+    // lies above stays in m_items, growing texts that cross the line are divided between two
+    // lines of text, anything else crossing it moves below. False when nothing would stay.
+    bool splitItems(double room, double height, const std::vector<char>& splittable, std::vector<PreparedItem>& tail,
+                    std::vector<char>& tailSplittable, double& headHeight, double& tailHeight)
+    {
+        const size_t n = m_items.size();
+        double cut = room;
+        std::vector<PreparedItem> heads(n), tails(n);
+        std::vector<char> divided(n, 0);
+        for (bool moved = true; moved;) {
+            moved = false;
+            std::fill(divided.begin(), divided.end(), 0);
+            for (size_t i = 0; i < n && !moved; ++i) {
+                const QRectF& r = m_items[i].rect;
+                if (r.top() >= cut - Eps || r.bottom() <= cut + Eps)
+                    continue;
+                if (splittable[i] && divideItem(m_items[i], cut - r.top(), heads[i], tails[i])) {
+                    divided[i] = 1;
+                    continue;
+                }
+                cut = r.top();
+                moved = true;
+            }
+        }
+        if (cut <= Eps)
+            return false;
+        std::vector<PreparedItem> head;
+        tail.clear();
+        tailSplittable.clear();
+        // Items below a divided text move by as much as its rest differs from its old bottom.
+        std::vector<std::pair<double, double>> grown; // old bottom, shift
+        for (size_t i = 0; i < n; ++i)
+            if (divided[i])
+                grown.emplace_back(m_items[i].rect.bottom(), tails[i].rect.height() - (m_items[i].rect.bottom() - cut));
+        double shiftMax = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const QRectF& r = m_items[i].rect;
+            if (divided[i]) {
+                head.push_back(std::move(heads[i]));
+                tail.push_back(std::move(tails[i]));
+                tailSplittable.push_back(1);
+            } else if (r.bottom() <= cut + Eps && r.top() < cut - Eps) {
+                head.push_back(m_items[i]);
+            } else if (r.top() < cut - Eps && r.height() <= Eps) {
+                head.push_back(m_items[i]); // a line on the border
+            } else {
+                PreparedItem item = m_items[i];
+                double shift = 0;
+                for (const auto& [bottom, by] : grown)
+                    if (r.top() >= bottom - Eps)
+                        shift = std::max(shift, by);
+                shiftMax = std::max(shiftMax, shift);
+                item.rect.translate(0, shift - cut);
+                tail.push_back(std::move(item));
+                tailSplittable.push_back(splittable[i]);
+            }
+        }
+        tailHeight = std::max(0.0, height - cut) + shiftMax;
+        for (const PreparedItem& item : tail)
+            tailHeight = std::max(tailHeight, item.rect.bottom());
+        headHeight = cut;
+        m_items = std::move(head);
+        return true;
+    }
+
+    // Divides a growing text at the last line that ends within `room` millimetres.
+    bool divideItem(const PreparedItem& item, double room, PreparedItem& head, PreparedItem& tail) const
+    {
+        head = item;
+        tail = item;
+        if (item.kind == ItemKind::Text) {
+            constexpr double Slack = 0.4; // as the layout measures a growing text
+            if (!splitTextAtLine(item.text, item.font, item.rect.width(), item.wordWrap, room - Slack, head.text, tail.text))
+                return false;
+            head.rect.setHeight(textHeightMm(head.text, head.font, head.rect.width(), head.wordWrap) + Slack);
+            tail.rect = QRectF(item.rect.left(), 0, item.rect.width(),
+                               textHeightMm(tail.text, tail.font, tail.rect.width(), tail.wordWrap) + Slack);
+        } else {
+            RichTextParts parts;
+            if (!splitRichTextAtLine(item.html, item.font, item.rect.width(), room, parts))
+                return false;
+            head.html = parts.headHtml;
+            head.text = parts.headText;
+            tail.html = parts.tailHtml;
+            tail.text = parts.tailText;
+            head.rect.setHeight(richTextHeightMm(head.html, head.font, head.rect.width()));
+            tail.rect = QRectF(item.rect.left(), 0, item.rect.width(), richTextHeightMm(tail.html, tail.font, tail.rect.width()));
+        }
+        return head.rect.height() <= room + Eps;
     }
 
     // --- Data -------------------------------------------------------------------------------------
@@ -722,6 +943,12 @@ private:
                 while (end + 1 < n && changedLevel(end + 1) > k)
                     ++end;
                 m_groupEnd[size_t(k)] = end;
+            }
+            if (changed < int(groups)) {
+                m_activeGroups = size_t(changed);
+                keepHeadersWithData(block, changed, r);
+            }
+            for (int k = changed; k < int(groups); ++k) {
                 m_activeGroups = size_t(k);
                 printGroupHeader(block, k, r);
                 m_activeGroups = size_t(k) + 1;
@@ -745,6 +972,29 @@ private:
         m_groupStart.clear();
         m_groupEnd.clear();
         m_block = -1;
+    }
+
+    // Group headers never stand alone at the bottom of a page: when the headers that begin
+    // here and the start of the first row do not fit, they begin the next page.
+    void keepHeadersWithData(const Block& block, int from, int row)
+    {
+        const BandDef& first = m_def.bands[size_t(block.groupHeaders[size_t(from)])];
+        if ((first.startNewPage || (first.resetPageNumbers && row > 0)) && pageHasBody())
+            return; // it begins a page anyway
+        const Scope savedScope = m_scope;
+        const int savedLevel = m_scopeLevel;
+        double need = 0;
+        for (int k = from; k < int(block.groupHeaders.size()); ++k) {
+            m_scope = Scope::Group;
+            m_scopeLevel = k;
+            need += heightWithChildren(block.groupHeaders[size_t(k)]);
+        }
+        m_scope = Scope::Running;
+        need += leastStart(block.master);
+        m_scope = savedScope;
+        m_scopeLevel = savedLevel;
+        if (needsNewPage(need))
+            breakPage();
     }
 
     void printGroupHeader(const Block& block, int level, int row)

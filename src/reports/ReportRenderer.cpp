@@ -11,9 +11,13 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace qel::reports {
 
@@ -34,23 +38,15 @@ QPaintDevice& measureDevice()
     return device;
 }
 
-int textFlags(const PreparedItem& item)
+Qt::Alignment horizontalAlignment(const PreparedItem& item)
 {
-    int flags = 0;
     switch (item.align) {
-    case Align::Left: flags |= Qt::AlignLeft; break;
-    case Align::Center: flags |= Qt::AlignHCenter; break;
-    case Align::Right: flags |= Qt::AlignRight; break;
-    case Align::Justify: flags |= Qt::AlignJustify; break;
+    case Align::Left: return Qt::AlignLeft;
+    case Align::Center: return Qt::AlignHCenter;
+    case Align::Right: return Qt::AlignRight;
+    case Align::Justify: return Qt::AlignJustify;
     }
-    switch (item.valign) {
-    case VAlign::Top: flags |= Qt::AlignTop; break;
-    case VAlign::Center: flags |= Qt::AlignVCenter; break;
-    case VAlign::Bottom: flags |= Qt::AlignBottom; break;
-    }
-    if (item.wordWrap)
-        flags |= Qt::TextWordWrap;
-    return flags;
+    return Qt::AlignLeft;
 }
 
 QString fontKey(const FontDef& f)
@@ -78,27 +74,169 @@ QFont reportFont(const FontDef& f)
     return font;
 }
 
-double textHeightMm(const QString& text, const FontDef& font, double widthMm, bool wordWrap)
+namespace {
+
+// The lines of a plain text in a box `widthPx` wide, laid out as the output draws them:
+// words wrap, a word wider than the box breaks between characters. Returns the height.
+double layoutPlainText(QTextLayout& layout, const QString& text, const QFont& font, QPaintDevice* device,
+                       double widthPx, bool wordWrap, Qt::Alignment align)
 {
-    if (text.isEmpty())
-        return 0;
-    const QFontMetricsF metrics(reportFont(font), &measureDevice());
-    const double widthPx = std::max(1.0, widthMm - 2 * TextPaddingMm) / 25.4 * MeasureDpi;
-    const int flags = wordWrap ? Qt::TextWordWrap : 0;
-    const QRectF r = metrics.boundingRect(QRectF(0, 0, widthPx, 1e9), flags, text);
-    return r.height() / MeasureDpi * 25.4;
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
+    shown.replace(u'\n', QChar::LineSeparator);
+    layout.setText(shown);
+    layout.setFont(QFont(font, device));
+    QTextOption option(align);
+    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    const double leading = QFontMetricsF(font, device).leading();
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(widthPx);
+        y += std::max(0.0, leading);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
 }
 
-double richTextHeightMm(const QString& html, const FontDef& font, double widthMm)
+void setUpRichText(QTextDocument& doc, const QString& html, const FontDef& font, double widthMm)
 {
-    QTextDocument doc;
     doc.documentLayout()->setPaintDevice(&measureDevice());
     doc.setDefaultFont(reportFont(font));
     doc.setDocumentMargin(0);
     doc.setHtml(html);
     doc.setTextWidth(widthMm / 25.4 * MeasureDpi);
+}
+
+double textWidthPx(double widthMm)
+{
+    return std::max(1.0, widthMm - 2 * TextPaddingMm) / 25.4 * MeasureDpi;
+}
+
+} // namespace
+
+double textHeightMm(const QString& text, const FontDef& font, double widthMm, bool wordWrap)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextLayout layout;
+    const double height = layoutPlainText(layout, text, reportFont(font), &measureDevice(), textWidthPx(widthMm), wordWrap,
+                                          Qt::AlignLeft);
+    return height / MeasureDpi * 25.4;
+}
+
+double richTextHeightMm(const QString& html, const FontDef& font, double widthMm)
+{
+    QTextDocument doc;
+    setUpRichText(doc, html, font, widthMm);
     return doc.size().height() / MeasureDpi * 25.4;
 }
+
+bool splitTextAtLine(const QString& text, const FontDef& font, double widthMm, bool wordWrap, double heightMm,
+                     QString& head, QString& tail)
+{
+    QTextLayout layout;
+    layoutPlainText(layout, text, reportFont(font), &measureDevice(), textWidthPx(widthMm), wordWrap, Qt::AlignLeft);
+    const double limitPx = heightMm / 25.4 * MeasureDpi;
+    int cut = -1;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (line.y() + line.height() > limitPx + 0.5)
+            break;
+        cut = line.textStart() + line.textLength();
+    }
+    if (cut <= 0 || cut >= text.size())
+        return false;
+    // The line separators stand where the text had its line breaks (one character each,
+    // except a "\r\n", which became one).
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(u'\r', u'\n');
+    head = normalized.left(cut);
+    tail = normalized.mid(cut);
+    while (head.endsWith(u'\n') || head.endsWith(u' '))
+        head.chop(1);
+    if (tail.startsWith(u'\n'))
+        tail.remove(0, 1);
+    return !head.isEmpty();
+}
+
+bool splitRichTextAtLine(const QString& html, const FontDef& font, double widthMm, double heightMm, RichTextParts& parts)
+{
+    QTextDocument doc;
+    setUpRichText(doc, html, font, widthMm);
+    const double limitPx = heightMm / 25.4 * MeasureDpi;
+    QAbstractTextDocumentLayout* docLayout = doc.documentLayout();
+    int cut = -1;
+    bool stop = false;
+    for (QTextBlock block = doc.begin(); block.isValid() && !stop; block = block.next()) {
+        const QRectF box = docLayout->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0) {
+            if (box.bottom() > limitPx + 0.5)
+                stop = true;
+            else
+                cut = block.position() + std::max(0, block.length() - 1);
+            continue;
+        }
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (box.top() + line.y() + line.height() > limitPx + 0.5) {
+                stop = true;
+                break;
+            }
+            cut = block.position() + line.textStart() + line.textLength();
+        }
+    }
+    const int end = doc.characterCount() - 1;
+    if (cut <= 0 || cut >= end)
+        return false;
+    int tailStart = cut;
+    if (doc.characterAt(tailStart) == QChar::ParagraphSeparator)
+        ++tailStart;
+    std::unique_ptr<QTextDocument> head(doc.clone());
+    QTextCursor cursor(head.get());
+    cursor.setPosition(cut);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    std::unique_ptr<QTextDocument> rest(doc.clone());
+    QTextCursor front(rest.get());
+    front.setPosition(0);
+    front.setPosition(tailStart, QTextCursor::KeepAnchor);
+    front.removeSelectedText();
+    parts.headHtml = head->toHtml();
+    parts.tailHtml = rest->toHtml();
+    parts.headText = head->toPlainText();
+    parts.tailText = rest->toPlainText();
+    return true;
+}
+
+namespace {
+
+// Draws a text in its box as the layout measured it; what does not fit a fixed box is clipped.
+void drawPlainText(QPainter& painter, const QRectF& frame, double paddingPx, const PreparedItem& item)
+{
+    const QRectF box = frame.adjusted(paddingPx, 0, -paddingPx, 0);
+    QTextLayout layout;
+    const double height = layoutPlainText(layout, item.text, reportFont(item.font), painter.device(), box.width(),
+                                          item.wordWrap, horizontalAlignment(item));
+    double y = box.top();
+    if (item.valign == VAlign::Center)
+        y += (box.height() - height) / 2;
+    else if (item.valign == VAlign::Bottom)
+        y += box.height() - height;
+    painter.save();
+    painter.setClipRect(frame.adjusted(0, -paddingPx, 0, paddingPx), Qt::IntersectClip);
+    layout.draw(&painter, QPointF(box.left(), y));
+    painter.restore();
+}
+
+} // namespace
 
 void renderPage(QPainter& painter, const PreparedPage& page, double dpi, bool paper)
 {
@@ -117,10 +255,9 @@ void renderPage(QPainter& painter, const PreparedPage& page, double dpi, bool pa
         switch (item.kind) {
         case ItemKind::Text:
             if (!item.text.isEmpty()) {
-                painter.setFont(reportFont(item.font));
                 painter.setPen(ink);
                 // Half a millimetre inside the frame on either side, so columns do not touch.
-                painter.drawText(r.adjusted(TextPaddingMm * k, 0, -TextPaddingMm * k, 0), textFlags(item), item.text);
+                drawPlainText(painter, r, TextPaddingMm * k, item);
             }
             break;
         case ItemKind::RichText: {
@@ -217,13 +354,16 @@ QPageLayout layoutOf(const PreparedPage& page)
                        QPageLayout::Millimeter);
 }
 
-void paintAll(const PreparedReport& report, QPrinter& printer, int from, int to)
+void paintAll(const PreparedReport& report, QPrinter& printer, int from, int to, bool keepPrinterPage)
 {
     QPainter painter;
     bool started = false;
+    if (keepPrinterPage)
+        printer.setFullPage(true);
     for (int i = from; i <= to; ++i) {
         const PreparedPage& page = report.pages[size_t(i)];
-        printer.setPageLayout(layoutOf(page));
+        if (!keepPrinterPage)
+            printer.setPageLayout(layoutOf(page));
         if (!started) {
             if (!painter.begin(&printer))
                 throw Error(QStringLiteral("Der Druck kann nicht begonnen werden."));
@@ -231,7 +371,19 @@ void paintAll(const PreparedReport& report, QPrinter& printer, int from, int to)
         } else if (!printer.newPage()) {
             throw Error(QStringLiteral("Eine neue Seite kann nicht begonnen werden."));
         }
-        renderPage(painter, page, printer.resolution(), false);
+        if (keepPrinterPage) {
+            // The page as the user set it up: the prepared page from its top left corner,
+            // made smaller where the paper is smaller.
+            const double k = printer.resolution() / 25.4;
+            const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+            const double scale = std::min({1.0, paper.width() / (page.width * k), paper.height() / (page.height * k)});
+            painter.save();
+            painter.scale(scale, scale);
+            renderPage(painter, page, printer.resolution(), false);
+            painter.restore();
+        } else {
+            renderPage(painter, page, printer.resolution(), false);
+        }
     }
     if (started)
         painter.end();
@@ -259,7 +411,7 @@ void writePdf(const PreparedReport& report, const QString& fileName, const QStri
         printer.setCreator(QStringLiteral("QEL"));
         printer.setDocName(title.isEmpty() ? report.title : title);
         printer.setResolution(MeasureDpi);
-        paintAll(report, printer, 0, report.pageCount() - 1);
+        paintAll(report, printer, 0, report.pageCount() - 1, false);
     }
     QFile::remove(fileName);
     if (!QFile::rename(tempName, fileName))
@@ -267,7 +419,7 @@ void writePdf(const PreparedReport& report, const QString& fileName, const QStri
     temp.setAutoRemove(false);
 }
 
-void printReport(const PreparedReport& report, QPrinter& printer, int fromPage, int toPage)
+void printReport(const PreparedReport& report, QPrinter& printer, int fromPage, int toPage, bool keepPrinterPage)
 {
     if (report.pages.empty())
         return;
@@ -276,7 +428,7 @@ void printReport(const PreparedReport& report, QPrinter& printer, int fromPage, 
     if (from > to)
         return;
     printer.setDocName(report.title);
-    paintAll(report, printer, from, to);
+    paintAll(report, printer, from, to, keepPrinterPage);
 }
 
 } // namespace qel::reports

@@ -9,9 +9,11 @@
 #include "foundation/maintenance/TemplateCopy.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/tempdb/TempDatabase.h"
+#include "reports/Placeholders.h"
 #include "reports/ReportFileNames.h"
 #include "reports/ReportRenderer.h"
 #include "reports/ReportStore.h"
+#include "reports/ReportTemplate.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,7 +195,14 @@ void TQELR::SetRichText(const QString& memoname, const QStringList& lines)
     if (object->kind == reports::ObjectKind::RichText)
         object->richText = lines.join(u'\n');
     else
-        object->text = lines.join(u'\n');
+        m_report.setMemoText(memoname, lines.join(u'\n'));
+}
+
+QString TQELR::Fill_Platzhalter(const QString& text, const QString& bic, const QString& iban, const QString& glaeubigerId,
+                                const QString& mandatsRef, const QString& gaerten, const QDate& datum) const
+{
+    return reports::Fill_Platzhalter(text, {bic, iban, glaeubigerId, mandatsRef, gaerten, datum},
+                                     readSetting(QStringLiteral("RE_BANK_X"), true));
 }
 
 void TQELR::bindTempTables(reports::Report& fr)
@@ -313,6 +322,24 @@ void TQELR::Designfile(const QString& fn)
         return;
     if (m_design)
         m_design(fn, *this);
+}
+
+QString TQELR::designerTemplate()
+{
+    const QString name = QStringLiteral("template.fr3");
+    QFile file(QDir(reportFolder()).filePath(name));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString text = QString::fromUtf8(file.readAll());
+        if (!text.trimmed().isEmpty())
+            return text;
+    }
+    const QString text = reports::builtInTemplate();
+    try {
+        Write_Reportfile(reportFolder(), name, text);
+    } catch (const Error&) {
+        // The designer still starts from the program's template.
+    }
+    return text;
 }
 
 QString TQELR::suggestedPdfPath() const

@@ -60,6 +60,10 @@ public:
     void SetMemoText(const QString& memoname, const QString& text);
     void SetLogo(const QString& picturename, const QString& filename);
     void SetRichText(const QString& memoname, const QStringList& lines);
+    // The placeholders of an invoice or reminder text replaced (first occurrence each), the
+    // bank data masked as the setting RE_BANK_X says. The result is then set as it stands.
+    QString Fill_Platzhalter(const QString& text, const QString& bic, const QString& iban, const QString& glaeubigerId,
+                             const QString& mandatsRef, const QString& gaerten, const QDate& datum) const;
 
     // --- Data and output ---------------------------------------------------------------------
     // Binds frxTab and frxTab1 to the rows of ATAB and ATAB2 as they are now.
@@ -83,6 +87,9 @@ public:
     void Prepare_Duplex();
     // Opens the designer on a definition file; a missing file does nothing.
     void Designfile(const QString& fn);
+    // The text a new report starts from: "template.fr3" of the report folder, written there
+    // from the program's own template when it is missing.
+    QString designerTemplate();
 
     // The folder and name a PDF export from the preview proposes (PDF_Path, else the export
     // folder; PDF_Name, else reportname), as a safe path inside that folder.

@@ -22,12 +22,31 @@ inline RecordData makeRows(const QStringList& names, const std::vector<VarArray>
     return data;
 }
 
+// The definition with the fields of `rows` declared as "frxTab" (on the line of <report>, so
+// that line numbers stay), unless it declares its datasets itself.
+inline QString declaring(const QString& xml, const RecordData* rows)
+{
+    if (!rows || xml.contains(QStringLiteral("<dataset")))
+        return xml;
+    const qsizetype open = xml.indexOf(QStringLiteral("<report"));
+    if (open < 0)
+        return xml;
+    const qsizetype close = xml.indexOf(u'>', open);
+    if (close < 0 || xml[close - 1] == u'/')
+        return xml;
+    QString fields;
+    for (const FieldDef& f : rows->fields)
+        fields += QStringLiteral("<field name=\"%1\"/>").arg(f.name);
+    return xml.left(close + 1) + QStringLiteral("<dataset name=\"frxTab\">") + fields + QStringLiteral("</dataset>")
+         + xml.mid(close + 1);
+}
+
 // The pages of a definition over one dataset "frxTab".
 inline reports::PreparedReport layout(const QString& xml, const RecordData* rows = nullptr,
                                       const QString& name = QStringLiteral("TEST"))
 {
     reports::Report report;
-    report.loadFromText(xml, name);
+    report.loadFromText(declaring(xml, rows), name);
     if (rows)
         report.setDataset(QStringLiteral("frxTab"), rows);
     return report.prepare();

@@ -207,7 +207,7 @@ TEST(ReportEngine, AppendedDocumentAndDuplexPadding)
     const QString xml = R"(<report><band type="masterdata" name="M" dataset="frxTab" height="10">
         <text width="40" height="5">[frxTab.TEXT] S.[Page]/[TotalPages]</text></band></report>)";
     Report report;
-    report.loadFromText(xml, QStringLiteral("DOC"));
+    report.loadFromText(qel::test::declaring(xml, &three), QStringLiteral("DOC"));
     report.setDataset(QStringLiteral("frxTab"), &three);
     report.prepareReport();
     ASSERT_EQ(report.preparedPages().pageCount(), 3);
@@ -230,7 +230,7 @@ TEST(ReportEngine, TitleSummaryAndVisibilityOfBands)
 {
     const RecordData rows = makeRows({"NR", "TEXT"}, numbered(2));
     Report report;
-    report.loadFromText(R"(<report>
+    report.loadFromText(R"(<report><dataset name="frxTab"><field name="TEXT"/></dataset>
         <band type="reporttitle" name="Titel" height="10"><text name="mTitel" width="80" height="8">Alt</text></band>
         <band type="masterdata" name="M" dataset="frxTab" height="5"><text width="40" height="5">[frxTab.TEXT]</text></band>
         <band type="summary" name="Schluss" height="5"><text width="40" height="5">[COUNT(M)] Zeilen</text></band>

@@ -26,7 +26,8 @@ using namespace qel::test;
 namespace {
 
 const QString ListDefinition = QStringLiteral(
-    "<report><band type=\"reporttitle\" name=\"T\" height=\"8\"><text name=\"mTitel\" width=\"80\" height=\"6\">Titel</text>"
+    "<report><dataset name=\"frxTab\"><field name=\"NAME\"/></dataset>"
+    "<band type=\"reporttitle\" name=\"T\" height=\"8\"><text name=\"mTitel\" width=\"80\" height=\"6\">Titel</text>"
     "<text name=\"mReportname\" top=\"6\" width=\"80\" height=\"2\"></text></band>"
     "<table name=\"L\" dataset=\"frxTab\"><column title=\"Name\" field=\"NAME\" width=\"50\"/></table></report>");
 
@@ -147,11 +148,12 @@ TEST_F(ReportModule, UnreadableDefinitionIsRefusedWithReportAndLine)
     EXPECT_FALSE(m_module->frxReport().isLoaded());
     // A field the data lack is named when the report is prepared.
     addRow(1, QStringLiteral("FELD"), QString(), QStringLiteral(
-        "<report><band type=\"masterdata\" name=\"M\" dataset=\"frxTab\" height=\"5\">\n<text>[frxTab.PLZ]</text></band></report>"));
+        "<report><dataset name=\"frxTab\">\n<field name=\"PLZ\"/></dataset>"
+        "<band type=\"masterdata\" name=\"M\" dataset=\"frxTab\" height=\"5\"><text>[frxTab.PLZ]</text></band></report>"));
     fillTemp({QStringLiteral("Meier")});
     ASSERT_TRUE(m_module->Load_Report(QStringLiteral("FELD")));
     EXPECT_FALSE(m_module->ShowReport());
-    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Report FELD, Zeile 2: Das Feld \"frxTab.PLZ\" existiert nicht."));
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Report FELD, Zeile 2: Das Feld \"frxTab.PLZ\" fehlt in den Daten des Drucks."));
     EXPECT_TRUE(m_shown.empty());
 }
 
@@ -174,7 +176,8 @@ TEST_F(ReportModule, NewPageSettingReachesTheClubGroup)
 {
     setEmbedded(false);
     addRow(1, QStringLiteral("VEREINE"), QString(), QStringLiteral(
-        "<report><band type=\"groupheader\" name=\"VGroup\" condition=\"frxTab.ID\" height=\"5\"><text width=\"40\" height=\"5\">[frxTab.NAME]</text></band>"
+        "<report><dataset name=\"frxTab\"><field name=\"ID\"/><field name=\"NAME\"/></dataset>"
+        "<band type=\"groupheader\" name=\"VGroup\" condition=\"frxTab.ID\" height=\"5\"><text width=\"40\" height=\"5\">[frxTab.NAME]</text></band>"
         "<band type=\"masterdata\" name=\"M\" dataset=\"frxTab\" height=\"5\"/></report>"));
     fillTemp({QStringLiteral("Verein 1"), QStringLiteral("Verein 2")});
     m_context.setSetting(QStringLiteral("NEWPAGEV"), false);
