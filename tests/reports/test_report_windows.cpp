@@ -10,6 +10,7 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/sql/SqlHelpers.h"
+#include "reports/ReportStore.h"
 #include "reports/TQELR.h"
 #include "reports/ui/TfFR_ReportMask.h"
 #include "reports/ui/TfFR_Reports.h"
@@ -18,6 +19,9 @@
 #include "reports/ui/TfReportDesigner.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -170,6 +174,115 @@ TEST_F(TemplateWindow, DesignerChecksTheDefinition)
     designer.setDefinition(QStringLiteral("<report>\n<band type=\"kopf\"/></report>"));
     EXPECT_FALSE(designer.check());
     EXPECT_EQ(designer.checkMessage(), QStringLiteral("Report X, Zeile 2: Unbekannter Bandtyp \"kopf\"."));
+}
+
+TEST_F(TemplateWindow, EveryShippedDefinitionReadsStrictlyAndPreviewsOnAFreshHome)
+{
+    // A fresh home: an empty report folder, no temporary tables.
+    TQELR module(db(), m_context.tempTables(), m_context.settings(), m_context.state());
+    QList<ListEntry> rows;
+    FillListFromSQL(db(), QStringLiteral("select REPNAME, ID_REP from T_FR_REPORTS where LFD = 0 order by REPNAME"),
+                    QStringLiteral("REPNAME"), rows, QStringLiteral("ID_REP"));
+    int shipped = 0;
+    for (const ListEntry& row : rows) {
+        const QString name = row.text.trimmed();
+        const auto stored = reports::readStoredReport(db(), int(row.key));
+        ASSERT_TRUE(stored.has_value()) << name.toStdString();
+        const QString definition = stored->definition;
+        SCOPED_TRACE(name.toStdString());
+        ++shipped;
+        EXPECT_NO_THROW(reports::Report::readDefinition(definition, name));
+        reports::TfReportDesigner designer(definition, name, &module);
+        EXPECT_TRUE(designer.check()) << designer.checkMessage().toStdString();
+        EXPECT_GE(designer.previewPages(), 1);
+    }
+    EXPECT_GE(shipped, 4);
+    EXPECT_TRUE(m_context.scriptedPrompter().messages().isEmpty());
+}
+
+TEST_F(TemplateWindow, MaskStoresOnlyADefinitionThatReads)
+{
+    TfFR_Reports window(m_context);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    RecordSet& set = window.frame()->CD();
+    ASSERT_TRUE(set.locate(QStringLiteral("REPNAME"), QStringLiteral("PAECHTER_BODENEIGENT")));
+    const QString stored = set.value(QStringLiteral("DEF")).toString();
+    onModal<TfFR_ReportMask>([](TfFR_ReportMask& dialog) {
+        // The name of a stored row stays as the program needs it.
+        EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("REPNAME"))->isReadOnly());
+        QString text = dialog.definitionEdit()->toPlainText();
+        text.replace(QStringLiteral("can-grow"), QStringLiteral("can_grow"));
+        dialog.definitionEdit()->setPlainText(text);
+        EXPECT_FALSE(dialog.ok());
+        dialog.reject();
+    });
+    EXPECT_FALSE(window.editCurrent());
+    const auto messages = m_context.scriptedPrompter().messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Report PAECHTER_BODENEIGENT, Zeile ")));
+    EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral(": Das Attribut \"can_grow\" ist bei <text> unbekannt.")))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("REPNAME = 'PAECHTER_BODENEIGENT' and LFD = 0")), 1);
+    ASSERT_TRUE(set.locate(QStringLiteral("REPNAME"), QStringLiteral("PAECHTER_BODENEIGENT")));
+    EXPECT_EQ(set.value(QStringLiteral("DEF")).toString(), stored);
+    window.close();
+}
+
+TEST_F(TemplateWindow, NewReportStartsFromTheTemplateAndCancelDiscards)
+{
+    TQELR module(db(), m_context.tempTables(), m_context.settings(), m_context.state());
+    m_context.reportsOverride = &module;
+    TfFR_Reports window(m_context);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    onModal<TfFR_ReportMask>([this](TfFR_ReportMask& dialog) {
+        QLineEdit* name = dialog.findChild<QLineEdit*>(QStringLiteral("REPNAME"));
+        EXPECT_FALSE(name->isReadOnly());
+        name->setText(QStringLiteral("MEINE_LISTE"));
+        emit name->textEdited(name->text());
+        EXPECT_TRUE(dialog.definitionEdit()->toPlainText().isEmpty());
+        // "Abbrechen" in the designer: nothing taken over, nothing asked.
+        onModal<reports::TfReportDesigner>([](reports::TfReportDesigner& designer) {
+            EXPECT_TRUE(designer.definition().contains(QStringLiteral("<band type=\"columnheader\"")));
+            EXPECT_TRUE(designer.checkMessage().isEmpty()) << designer.checkMessage().toStdString();
+            EXPECT_GE(designer.previewPages(), 1);
+            designer.setDefinition(designer.definition().replace(QStringLiteral("Neuer Report"), QStringLiteral("Verworfen")));
+            designer.reject();
+        });
+        dialog.openDesigner();
+        EXPECT_TRUE(dialog.definitionEdit()->toPlainText().isEmpty());
+        EXPECT_TRUE(m_context.scriptedPrompter().allAnswersUsed());
+        // OK in the designer, "Ja" to the question: the template becomes the definition.
+        onModal<reports::TfReportDesigner>([](reports::TfReportDesigner& designer) {
+            designer.setDefinition(designer.definition().replace(QStringLiteral(">Neuer Report<"), QStringLiteral(">Meine Liste<")));
+            designer.accept();
+        });
+        m_context.scriptedPrompter().expectQuestion(Prompter::Answer::Yes);
+        dialog.openDesigner();
+        EXPECT_TRUE(dialog.definitionEdit()->toPlainText().contains(QStringLiteral(">Meine Liste<")));
+        dialog.ok() ? dialog.accept() : dialog.reject();
+    });
+    ASSERT_TRUE(window.insertReport());
+    EXPECT_EQ(count(QStringLiteral("REPNAME = 'MEINE_LISTE' and DEF containing '>Meine Liste<'")), 1);
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_reports.path()).filePath(QStringLiteral("template.fr3"))));
+    EXPECT_TRUE(m_context.scriptedPrompter().messages().isEmpty());
+    window.close();
+}
+
+TEST(ReportWindows, PageSetupChangesThePaperOfThePrint)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "poppler-utils fehlen";
+    ScriptedPrompter prompter;
+    reports::TfPreview preview(threePages(), prompter);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("druck.pdf"));
+    preview.printer().setOutputFormat(QPrinter::PdfFormat);
+    preview.printer().setOutputFileName(pdf);
+    preview.setPrinterPage(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF()));
+    preview.quickPrint();
+    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdf}));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 4(19|20)(\\.\\d+)? pts")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
 }
 
 TEST(FormChooser, CaptionsFollowTheKindAndATypedNameIsKept)

@@ -6,7 +6,9 @@
 #include "foundation/interaction/Prompter.h"
 #include "foundation/maintenance/TemplateCopy.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
+#include "reports/Report.h"
 #include "reports/ReportStore.h"
+#include "reports/ReportTemplate.h"
 #include "reports/TQELR.h"
 #include "reports/ui/TfReportDesigner.h"
 
@@ -43,6 +45,7 @@ TfFR_ReportMask::TfFR_ReportMask(RecordSet& row, TQELR* module, Prompter& prompt
     m_binding->bind(m_id, QStringLiteral("ID_REP"));
     m_name = m_binding->bind(new QLineEdit(this), QStringLiteral("REPNAME"));
     m_name->setToolTip(QStringLiteral("Darf nicht geändert werden - wird vom Programm benötigt"));
+
     m_module_ = m_binding->bind(new QLineEdit(this), QStringLiteral("PROGMODUL"));
     m_module_->setToolTip(QStringLiteral("Hinweis auf Programmmodul, wo der Report benutz wird"));
     m_info = m_binding->bind(new QLineEdit(this), QStringLiteral("INFO"));
@@ -121,8 +124,11 @@ TfFR_ReportMask::TfFR_ReportMask(RecordSet& row, TQELR* module, Prompter& prompt
     });
     layout->addWidget(m_buttons);
     resize(900, 700);
+    const bool newRow = row.state() == RecordSet::State::Insert;
     if (!row.isEditing())
         m_binding->edit();
+    // The program loads a stored row by its name: only a new row takes one.
+    m_binding->setFieldReadOnly(QStringLiteral("REPNAME"), !newRow);
 }
 
 TfFR_ReportMask::~TfFR_ReportMask() = default;
@@ -164,8 +170,14 @@ void TfFR_ReportMask::writeDefinitionToFile()
 
 void TfFR_ReportMask::openDesigner()
 {
-    reports::TfReportDesigner designer(m_definition->toPlainText(), m_name->text().trimmed().toUpper(), m_module, this);
-    designer.exec();
+    // An empty definition starts from the designer's template (template.fr3 of the report folder).
+    QString text = m_definition->toPlainText();
+    if (text.trimmed().isEmpty())
+        text = m_module ? m_module->designerTemplate() : reports::builtInTemplate();
+    reports::TfReportDesigner designer(text, m_name->text().trimmed().toUpper(), m_module, this);
+    // "Abbrechen" discards the designer's edits: there is nothing to take over.
+    if (designer.exec() != QDialog::Accepted)
+        return;
     if (m_prompter.askYesNo(QStringLiteral("Änderungen in Datenbank übernehmen?")) != Prompter::Answer::Yes)
         return;
     m_definition->setPlainText(designer.definition());
@@ -175,6 +187,16 @@ void TfFR_ReportMask::openDesigner()
 
 bool TfFR_ReportMask::ok()
 {
+    // A definition that cannot be read is not stored: the stored one stays as it was.
+    const QString text = m_definition->toPlainText();
+    if (!text.trimmed().isEmpty()) {
+        try {
+            reports::Report::readDefinition(text, m_name->text().trimmed().toUpper());
+        } catch (const Error& e) {
+            m_prompter.error(e.message());
+            return false;
+        }
+    }
     fileNameLeft();
     m_binding->setValue(QStringLiteral("FILENAME"), m_fileName->text());
     m_binding->setValue(QStringLiteral("AKTIV"), m_active->isChecked() ? 1 : 0);

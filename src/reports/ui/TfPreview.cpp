@@ -203,7 +203,14 @@ void TfPreview::findNext()
 void TfPreview::pageSetup()
 {
     QPageSetupDialog dialog(&printer(), this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        setPrinterPage(printer().pageLayout());
+}
+
+void TfPreview::setPrinterPage(const QPageLayout& layout)
+{
+    printer().setPageLayout(layout);
+    m_printerPageChosen = true;
 }
 
 void TfPreview::print()
@@ -214,7 +221,7 @@ void TfPreview::print()
         return;
     try {
         const bool range = printer().printRange() == QPrinter::PageRange;
-        printReport(m_pages, printer(), range ? printer().fromPage() : 0, range ? printer().toPage() : 0);
+        printReport(m_pages, printer(), range ? printer().fromPage() : 0, range ? printer().toPage() : 0, m_printerPageChosen);
     } catch (const Error& e) {
         m_prompter.error(e.message());
     }
@@ -223,7 +230,7 @@ void TfPreview::print()
 void TfPreview::quickPrint()
 {
     try {
-        printReport(m_pages, printer());
+        printReport(m_pages, printer(), 0, 0, m_printerPageChosen);
     } catch (const Error& e) {
         m_prompter.error(e.message());
     }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QComboBox;
+class QPageLayout;
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -52,7 +53,9 @@ public slots:
     // there); shows "Nichts gefunden" when no page holds it. True when found.
     bool find(const QString& text);
     void findNext();
+    // "Seite einrichten": the paper chosen there is the paper the preview's prints use.
     void pageSetup();
+    void setPrinterPage(const QPageLayout& layout);
     // Prints through the print dialog, or at once on the chosen printer.
     void print();
     void quickPrint();
@@ -68,6 +71,7 @@ private:
     Prompter& m_prompter;
     QString m_suggested;
     bool m_embedFonts = true;
+    bool m_printerPageChosen = false;
     int m_page = 0;
     int m_zoom = 100;
     std::unique_ptr<QPrinter> m_printer;

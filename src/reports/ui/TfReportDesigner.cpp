@@ -78,15 +78,18 @@ bool TfReportDesigner::check()
     Report report;
     try {
         report.loadFromText(definition(), m_name);
-        if (m_module) {
+        if (m_module)
             report.setBaseFolder(m_module->reportFolder());
-            m_module->bindTempTables(report);
-        }
-        // Datasets the run has no rows for are shown empty, so the layout can still be seen.
-        static const RecordData none;
-        for (const BandDef& band : report.definition().bands)
-            if (band.kind == BandKind::MasterData && !report.hasDataset(band.dataset))
-                report.setDataset(band.dataset, &none);
+        // No live data: one row per dataset that shows each declared field's name, so the
+        // layout can be seen on any installation.
+        m_sampleRows.clear();
+        m_sampleRows.reserve(report.definition().datasets.size());
+        for (const DatasetDecl& decl : report.definition().datasets)
+            m_sampleRows.push_back(Report::declaredRows(decl, true));
+        for (size_t i = 0; i < m_sampleRows.size(); ++i)
+            report.setDataset(report.definition().datasets[i].name, &m_sampleRows[i]);
+        if (report.findObject(QStringLiteral("mReportname")))
+            report.setMemoText(QStringLiteral("mReportname"), QStringLiteral("Reportname: ") + m_name.toUpper());
         PreparedReport pages = report.prepare();
         m_message.clear();
         m_status->setText(QStringLiteral("Definition in Ordnung, %1 Seite(n).").arg(pages.pageCount()));
@@ -105,6 +108,16 @@ bool TfReportDesigner::check()
         m_status->setStyleSheet(QStringLiteral("color: #b00000"));
         return false;
     }
+}
+
+void TfReportDesigner::accept()
+{
+    // Only a definition that reads is taken over; the message says what to mend.
+    if (!check()) {
+        prompter().error(m_message);
+        return;
+    }
+    QDialog::accept();
 }
 
 } // namespace qel::reports

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "foundation/dataset/FieldDef.h"
+
 #include <QDialog>
+
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -14,8 +18,8 @@ namespace reports {
 
 class TfPreview;
 
-// The designer: the definition text with a syntax check and a live preview over the
-// temporary tables of the report module (frxTab, frxTab1). OK keeps the edited text.
+// The designer: the definition text with a strict check and a live preview over sample rows
+// of the fields the definition declares (no live data needed). OK keeps the edited text.
 class TfReportDesigner : public QDialog {
     Q_OBJECT
 public:
@@ -29,8 +33,11 @@ public:
     int previewPages() const;
 
 public slots:
-    // Reads the text and lays it out; shows the message (with its line) or the page count.
+    // Reads the text and lays it out over sample rows of the declared fields; shows the
+    // message (with its line) or the page count.
     bool check();
+    // OK: only with a definition that reads.
+    void accept() override;
 
 private:
     QString m_name;
@@ -41,6 +48,7 @@ private:
     QWidget* m_previewHost;
     TfPreview* m_preview = nullptr;
     QString m_message;
+    std::vector<RecordData> m_sampleRows;
 };
 
 } // namespace reports
