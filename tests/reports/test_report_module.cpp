@@ -367,3 +367,48 @@ TEST_F(ReportModule, ShippedDefinitionsPrintOnFixtures)
     m_module->ExportPDF(QDir(pdfFolder).filePath(QStringLiteral("PAECHTER_BODENEIGENT.pdf")));
     EXPECT_TRUE(prompter().messages().isEmpty());
 }
+
+TEST_F(ReportModule, ShippedListsRepeatTheirHeadingsAndGrowForLongNames)
+{
+    setEmbedded(false);
+    TADBs& temp = m_context.tempTables();
+    // Sixty lessees of one club: the continuation page repeats the club heading and the titles.
+    std::vector<VarArray> lessees;
+    for (int i = 1; i <= 60; ++i)
+        lessees.push_back({QStringLiteral("KGV Am Wald"), QStringLiteral("00011"), QStringLiteral("Schulz %1").arg(i), QStringLiteral("Jörg"),
+                           QStringLiteral("Waldweg 2"), QStringLiteral("01109"), QStringLiteral("Dresden"), QStringLiteral("55"), QStringLiteral("1"),
+                           QString::number(i), QString(), QStringLiteral("Müller"), QStringLiteral("Ernst")});
+    createTemp(temp, {"VEREIN", "VNR", "NAME", "VORNAME", "STRASSE", "PLZ", "ORT", "FLURSTUECK", "TEILSTUECK", "GARTEN", "ATT", "NAMEV",
+                      "VORNAMEV"}, lessees);
+    m_module->Print_Report_from_ATAB(QStringLiteral("PAECHTER_BODENEIGENT"));
+    ASSERT_EQ(m_shown.size(), 1u);
+    ASSERT_EQ(m_shown[0].pageCount(), 2);
+    const QString second = m_shown[0].pageText(1);
+    EXPECT_TRUE(second.startsWith(QStringLiteral("Pächterliste des Bodeneigentümers Ernst Müller\nReportname: PAECHTER_BODENEIGENT\n"
+                                                 "Seite 2 von 2\nVerein 00011 KGV Am Wald\nGarten\nPächter\nAnschrift\nFlurstück\n")))
+        << second.left(200).toStdString();
+
+    // A lessor whose name is longer than its column: the row grows, the name is whole.
+    const QString longName = QStringLiteral("Erbengemeinschaft nach dem verstorbenen Landwirt Friedrich-Wilhelm Großkopf-Oberländer");
+    createTemp(temp, {"VPNR", "NAME", "VORNAME", "STRASSE", "PLZ", "ORT", "IBAN"},
+               {{qint64(1), longName, QString(), QStringLiteral("Hauptstraße 1"), QStringLiteral("01067"), QStringLiteral("Dresden"),
+                 QStringLiteral("DE02120300000000202051")},
+                {qint64(2), QStringLiteral("Kurz"), QStringLiteral("Anna"), QStringLiteral("Weg 2"), QStringLiteral("01067"),
+                 QStringLiteral("Dresden"), QString()}});
+    m_module->Print_Report_from_ATAB(QStringLiteral("VERPAECHTER_SCHMAL"));
+    ASSERT_EQ(m_shown.size(), 2u);
+    const reports::PreparedPage& page = m_shown[1].pages[0];
+    const reports::PreparedItem* name = nullptr;
+    const reports::PreparedItem* next = nullptr;
+    for (const reports::PreparedItem& item : page.items) {
+        if (item.text == longName)
+            name = &item;
+        if (item.text == u"Kurz, Anna")
+            next = &item;
+    }
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_GT(name->rect.height(), 9.0);
+    EXPECT_GE(next->rect.top(), name->rect.bottom() - 0.01);
+    EXPECT_TRUE(prompter().messages().isEmpty());
+}
