@@ -33,6 +33,8 @@ TfReportDesigner::TfReportDesigner(const QString& definition, const QString& rep
     m_previewHost->layout()->setContentsMargins(0, 0, 0, 0);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    // Room for the definition's long lines beside a page of the preview.
+    splitter->setSizes({650, 750});
     layout->addWidget(splitter, 1);
     auto* bottom = new QHBoxLayout;
     m_status = new QLabel(this);
