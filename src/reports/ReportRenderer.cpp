@@ -230,6 +230,14 @@ void drawPlainText(QPainter& painter, const QRectF& frame, double paddingPx, con
         y += (box.height() - height) / 2;
     else if (item.valign == VAlign::Bottom)
         y += box.height() - height;
+    // Clipped only where the text does not fit its box, as QPainter::drawText does.
+    bool fits = height <= frame.height() + 2 * paddingPx;
+    for (int i = 0; fits && i < layout.lineCount(); ++i)
+        fits = layout.lineAt(i).naturalTextWidth() <= frame.width();
+    if (fits) {
+        layout.draw(&painter, QPointF(box.left(), y));
+        return;
+    }
     painter.save();
     painter.setClipRect(frame.adjusted(0, -paddingPx, 0, paddingPx), Qt::IntersectClip);
     layout.draw(&painter, QPointF(box.left(), y));
