@@ -330,9 +330,11 @@ BEGIN
   END
 END^
 
--- The detailed premiums of a club's plots in a year: one row per insurance row of the year of
--- a plot of the club, computed from the conditions of the row's insurance and year. A row not
--- activated, or without the base insurance, costs nothing. The base premium is halved under the
+-- The detailed premiums of a club's plots in a year: one row per active insurance row of the
+-- year of a plot of the club (in key order), computed from the conditions of the row's
+-- insurance and year. A switched-off row (a freed plot's, the former tenant's) is not listed:
+-- a plot let again is insured by its new tenant's row alone. A row without the base insurance
+-- costs nothing. The base premium is halved under the
 -- half-year rule (kept to four decimals); glass and the additional insurances are graded by
 -- steps where their conditions say so, else a flat premium when taken (glass: GLASBRUCH J;
 -- additional insurance: its value above 0). The total is the sum of the parts rounded to cents.
@@ -391,7 +393,7 @@ BEGIN
         JOIN T_PARZ P ON L.ID_PZ = P.ID_PZ + 0
         LEFT JOIN T_VEREINE V ON V.ID_VE = P.ID_VE
         LEFT JOIN T_LAUBENVER_POS C ON C.ID_VE = P.ID_VE AND C.ID_VER = L.ID_VER AND C.JAHR = L.JAHR
-       WHERE P.ID_VE = :ID_VE AND L.JAHR = :JAHR
+       WHERE P.ID_VE = :ID_VE AND L.JAHR = :JAHR AND COALESCE(L.AKTIVIERT, 'N') = 'J'
        ORDER BY L.ID_PZ, L.ID_LV
         INTO :ID_LV, :ID_PZ, :ID_MG, :VNR, :ID_VER, :HJBEITRAG, :AKTIVIERT, :LV, :GLASBRUCH,
              :HVLAUBE, :HVINVENTAR, :WERTGHAUS, :WERT_GLAS, :WERT_ZV1, :WERT_ZV2, :WERT_ZV3, :WERT_ZV4,
@@ -441,10 +443,10 @@ BEGIN
   END
 END^
 
--- The simple premiums of a club's plots in a year: one row per insurance row of the year; the
--- premium is that of the grading row of the row's insurance and year into which the insured
--- sum falls (see T_LAUBENVER_PRSTAFFEL). Not activated, a sum of 0 or no matching grading row:
--- no premium.
+-- The simple premiums of a club's plots in a year: one row per active insurance row of the
+-- year (switched-off rows are not listed, as above); the premium is that of the grading row of
+-- the row's insurance and year into which the insured sum falls (see T_LAUBENVER_PRSTAFFEL).
+-- A sum of 0 or no matching grading row: no premium.
 CREATE PROCEDURE P_GET_TAB_LV_VE_E (ID_VE INTEGER, JAHR INTEGER)
 RETURNS (ID_LV INTEGER, ID_PZ INTEGER, ID_MG INTEGER, VNR VARCHAR(20), ID_VER INTEGER,
          VSSUMME NUMERIC(18,4), VSUMME NUMERIC(18,4), BEITRAG NUMERIC(18,4))
@@ -457,7 +459,7 @@ BEGIN
         -- read one by one).
         JOIN T_PARZ P ON L.ID_PZ = P.ID_PZ + 0
         LEFT JOIN T_VEREINE V ON V.ID_VE = P.ID_VE
-       WHERE P.ID_VE = :ID_VE AND L.JAHR = :JAHR
+       WHERE P.ID_VE = :ID_VE AND L.JAHR = :JAHR AND COALESCE(L.AKTIVIERT, 'N') = 'J'
        ORDER BY L.ID_PZ, L.ID_LV
         INTO :ID_LV, :ID_PZ, :ID_MG, :VNR, :ID_VER, :VSSUMME, :AKTIVIERT DO
   BEGIN

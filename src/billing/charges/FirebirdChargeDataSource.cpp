@@ -193,8 +193,12 @@ std::vector<PlotFacts> FirebirdChargeDataSource::plots(int idMg, int year)
     db::Statement& statement = m_cache.prepared(m_t, QStringLiteral(
         "select P.ID_PZ, P.ID_FL, P.ID_VP, P.ID_VE, P.GARTEN, P.ATT, P.KL, P.FLAECHE, P.LFLAECHE, P.GSA, P.GSB, "
         "P.ELT, P.WASSER, F.FLURSTUECK, F.TEILSTUECK, F.EPACHT, F.GSBPFLICHTIG, F.GEMARKUNG, "
-        "(select first 1 L.VERSNR from T_PARZ_LAUBENVERS L where L.ID_PZ = P.ID_PZ and L.JAHR = ?), "
-        "(select first 1 L.ABSCHLUSSDATUM from T_PARZ_LAUBENVERS L where L.ID_PZ = P.ID_PZ and L.JAHR = ?) "
+        // The policy of the insurance row whose premium the plot is charged: its first active
+        // row of the year (a re-let plot's switched-off rows are the former tenant's).
+        "(select first 1 L.VERSNR from T_PARZ_LAUBENVERS L where L.ID_PZ = P.ID_PZ and L.JAHR = ? "
+        "and L.AKTIVIERT = 'J' order by L.ID_LV), "
+        "(select first 1 L.ABSCHLUSSDATUM from T_PARZ_LAUBENVERS L where L.ID_PZ = P.ID_PZ and L.JAHR = ? "
+        "and L.AKTIVIERT = 'J' order by L.ID_LV) "
         "from T_PARZ P left join T_FLURST F on F.ID_FL = P.ID_FL where P.ID_MG = ?"));
     db::ResultSet rs = statement.open({year, year, idMg});
     std::vector<PlotFacts> result;
@@ -379,7 +383,7 @@ InsurancePremiums FirebirdChargeDataSource::insurancePremiums(int idVe, int year
         while (rs.next()) {
             const int plot = rs.value(0).toInt();
             if (premiums.contains(plot))
-                continue; // the plot's first insurance row, as a lookup by plot finds it
+                continue; // the plot's first active insurance row, as a lookup by plot finds it
             InsurancePremiums p;
             p.hjBeitrag = rs.value(1).toString();
             p.anzHv = rs.value(2).toInt();
