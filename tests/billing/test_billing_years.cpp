@@ -302,6 +302,44 @@ TEST_F(BillingYearTest, TheClubsYearCopyTouchesThatClubOnlyAndTwiceGivesNoDuplic
     EXPECT_EQ(count("T_VE_SOLL where ID_VE = 7 and JAHR = 2025"), 1);
 }
 
+// A plot let again has the former tenant's switched-off row and the new tenant's active row of
+// the same insurance; each way of copying the plot insurances into the next year, run twice.
+TEST_F(BillingYearTest, APlotsInsuranceIsCopiedFromItsActiveRowOnceToOne)
+{
+    const std::vector<std::pair<const char*, std::function<void(db::Transaction&)>>> copies = {
+        {"plot", [](db::Transaction& t) { ClonePlotInsurance(t, 701, 2024, 2025); }},
+        {"club", [](db::Transaction& t) { CopyClubYear(t, 7, 2024, 2025); }},
+        {"all", [](db::Transaction& t) { RunYearStep(t, YearStep::PlotInsurance, 2024, 2025); }},
+    };
+    for (const auto& [name, copy] : copies) {
+        exec("delete from T_PARZ_LAUBENVERS");
+        exec("delete from T_LAUBENVER_POS");
+        for (int year : {2024, 2025})
+            exec("insert into T_LAUBENVER_POS (ID_VE, ID_VER, JAHR, BEITRAG_GRUND_LV) values (7, 1, ?, 20)", {year});
+        // The former tenant's row first: its key is the lower one.
+        exec("insert into T_PARZ_LAUBENVERS (ID_PZ, JAHR, ID_VER, AKTIVIERT, VERSNR) values (701, 2024, 1, 'N', 'ALT-1')");
+        exec("insert into T_PARZ_LAUBENVERS (ID_PZ, JAHR, ID_VER, AKTIVIERT, VERSNR) values (701, 2024, 1, 'J', 'NEU-2')");
+        const auto clubSum = [&] {
+            return data.value("S", "select sum(GRUNDBEITRAG) as S from P_GET_TAB_LV_VE(7, 2025)").toMoney();
+        };
+
+        run(copy);
+        EXPECT_EQ(count("T_PARZ_LAUBENVERS where ID_PZ = 701 and JAHR = 2025"), 1) << name;
+        EXPECT_EQ(data.value("V", "select VERSNR as V from T_PARZ_LAUBENVERS where ID_PZ = 701 and JAHR = 2025 "
+                                  "and AKTIVIERT = 'J'")
+                      .toString(),
+                  QStringLiteral("NEU-2"))
+            << name;
+        EXPECT_EQ(clubSum(), money("20")) << name;
+
+        run(copy);
+        EXPECT_EQ(count("T_PARZ_LAUBENVERS where ID_PZ = 701 and JAHR = 2025"), 1) << name << ": second copy";
+        EXPECT_EQ(clubSum(), money("20")) << name << ": second copy";
+        EXPECT_EQ(count("T_PARZ_LAUBENVERS where ID_PZ = 701 and JAHR = 2024 and AKTIVIERT = 'N'"), 1)
+            << name << ": the switched-off row stays behind in the old year";
+    }
+}
+
 TEST_F(BillingYearTest, AYearCopyKeepsInvoicedChargesAndReplacesOpenOnes)
 {
     clubYear(7, 701, 71, 2024, "30");
