@@ -19,6 +19,8 @@ namespace {
 
 constexpr int KaLease = 5000;
 const QString Lock = QStringLiteral("***");
+// A plot is physical unless its class is V; a plot without class counts as physical.
+const QString Physical = QStringLiteral("coalesce(KL, '') <> 'V'");
 
 // One row of a count or sum query; std::nullopt when the query failed or gave no row (the
 // computation then keeps quantity and unit price as they were).
@@ -154,7 +156,7 @@ private:
     }
     Money occupiedPlots()
     {
-        return countOf(QStringLiteral("select count(*) from T_PARZ where KL <> 'V' and ID_MG > 0 and ID_VE = ?"),
+        return countOf(QStringLiteral("select count(*) from T_PARZ where ") + Physical + QStringLiteral(" and ID_MG > 0 and ID_VE = ?"),
                        {row.idVe})
             .value_or(Money());
     }
@@ -264,14 +266,17 @@ void Computation::byKind()
         return;
     if (row.kind == QLatin1String("P") || row.kind == QLatin1String("B")) {
         const Money n = row.kind == QLatin1String("P")
-            ? countOf(QStringLiteral("select count(*) from T_PARZ where KL <> 'V' and ID_VE = ?"), {ve}).value_or(Money())
+            ? countOf(QStringLiteral("select count(*) from T_PARZ where ") + Physical + QStringLiteral(" and ID_VE = ?"), {ve})
+                  .value_or(Money())
             : occupiedPlots();
         row.quantity = atLeastOne(n);
         log(QStringLiteral("Parzellenbez. Umlage: Anzahl Parz:") + count(n) + from);
         return;
     }
     if (row.kind == QLatin1String("G")) {
-        const Money n = countOf(QStringLiteral("select count(distinct ID_MG) from T_PARZ where KL <> 'V' and ID_VE = ?"), {ve})
+        const Money n = countOf(QStringLiteral("select count(distinct ID_MG) from T_PARZ where ") + Physical
+                                    + QStringLiteral(" and ID_VE = ?"),
+                                {ve})
                             .value_or(Money());
         row.quantity = atLeastOne(n);
         log(QStringLiteral("Parzellenbez. Umlage: Anzahl Pächter von Parzellen:") + count(n) + from);

@@ -56,7 +56,7 @@ protected:
     void plot(int idPz, int idMg, const char* kl = "P")
     {
         ExecuteIBSQL(db(), "insert into T_PARZ (ID_PZ, ID_VE, ID_MG, GARTEN, KL) values (?, 5, ?, ?, ?)",
-                     {idPz, idMg ? Value(idMg) : Value(), QString::number(idPz), kl});
+                     {idPz, idMg ? Value(idMg) : Value(), QString::number(idPz), kl ? Value(kl) : Value()});
     }
 
     void parcel(int idFl, const char* name, const char* area, const char* lease)
@@ -142,6 +142,29 @@ TEST_F(ClubChargeTableTest, EachCostTypeCountsWhatItCharges)
         EXPECT_TRUE(outcome.written) << c.idKa;
         EXPECT_EQ(row(id, "BMENGE").toMoney(), money(c.expectedQuantity)) << c.idKa;
         EXPECT_EQ(row(id, "GBETRAG").toMoney(), money(c.expectedTotal)) << c.idKa;
+    }
+}
+
+TEST_F(ClubChargeTableTest, APlotWithoutClassCountsAsPhysical)
+{
+    member(7, "A");
+    plot(16, 7, nullptr);
+    costType(6001, "U", "P");
+    costType(6002, "U", "B");
+    costType(6003, "U", "G");
+    const struct {
+        int idKa;
+        const char* expectedQuantity;
+    } cases[] = {
+        {2200, "4"}, // occupied physical plots
+        {6001, "5"}, // physical plots
+        {6002, "4"}, // occupied physical plots
+        {6003, "3"}, // leaseholders of physical plots
+    };
+    for (const auto& c : cases) {
+        const qint64 id = data.clubCharge(5, Year, c.idKa, "0", "2");
+        EXPECT_TRUE(calc(id).ok) << c.idKa;
+        EXPECT_EQ(row(id, "BMENGE").toMoney(), money(c.expectedQuantity)) << c.idKa;
     }
 }
 
@@ -398,7 +421,7 @@ TEST_F(ClubChargesTest, ClubOfThirtyMembersGetsThirtyInvoicesOnceAndArchivedNone
         data.memberCharge(mg, Year, 1010, "1", "30");
         data.memberCharge(mg, Year, 2000, "1", "4.5");
     }
-    InvoiceWriter writer(db());
+    InvoiceWriter writer(db(), test::keyNumbering());
     const InvoiceRunResult run = writer.invoiceMembers(5, Year, ChargeScope::Year, QDate(2024, 3, 1));
     EXPECT_EQ(run.invoices(), 30);
     EXPECT_EQ(run.positions(), 60);
