@@ -40,26 +40,30 @@ int CopyMemberChargesToYear(db::Transaction& t, qint64 idMg, int fromYear, int t
     return copied;
 }
 
-ReleaseResult ReleaseChargeNumbers(db::Transaction& t, const QList<qint64>& idSolls, bool federation)
+ReleaseResult ReleaseChargeNumbers(db::Transaction& t, const QList<qint64>& idSolls)
 {
     ReleaseResult result;
-    db::Statement number(t, QStringLiteral("select RENR from T_MG_SOLL where ID_SOLL = ?"));
-    db::Statement status(t, federation ? QStringLiteral("select first 1 STATUS from T_VB_REKOPF where RENR = ?")
-                                       : QStringLiteral("select first 1 STATUS from T_VE_REKOPF where RENR = ?"));
+    // A member's charge is billed on an invoice of the member's club; numbers repeat from one
+    // sender to the next, so the invoice is looked up by number and sender.
+    db::Statement number(t, QStringLiteral("select S.RENR, M.ID_VE from T_MG_SOLL S left join T_MITGL M "
+                                           "on M.ID_MG = S.ID_MG where S.ID_SOLL = ?"));
+    db::Statement status(t, QStringLiteral("select STATUS from T_VE_REKOPF where RENR = ? and ID_ABS = ?"));
     db::Statement release(t, QStringLiteral("update T_MG_SOLL set RENR = null, REPOS = null where ID_SOLL = ?"));
     for (qint64 key : idSolls) {
         QString renr;
+        Value sender;
         {
             db::ResultSet rows = number.open({key});
             if (!rows.next())
                 continue;
             renr = rows.value(0).toString().trimmed();
+            sender = rows.value(1);
         }
         if (renr.isEmpty())
             continue;
         QString state;
         {
-            db::ResultSet rows = status.open({renr});
+            db::ResultSet rows = status.open({renr, sender});
             if (rows.next())
                 state = rows.value(0).toString().trimmed();
         }

@@ -21,14 +21,14 @@ int DeleteOpenMemberCharges(db::Transaction& transaction, const QList<qint64>& i
 // charges copied.
 int CopyMemberChargesToYear(db::Transaction& transaction, qint64 idMg, int fromYear, int toYear);
 
-// Releasing the invoice numbers of charges ("RENR zurücksetzen"): a charge whose invoice is no
-// longer a draft (open "O" or paid "B") keeps its number.
+// Releasing the invoice numbers of charges ("RENR zurücksetzen"): a charge whose invoice (the
+// member invoice of that number sent by the member's club) is no longer a draft (open "O" or
+// paid "B") keeps its number.
 struct ReleaseResult {
     int released = 0;
     QList<qint64> refused;
 };
-// `federation`: the invoices are read from the federation's headers (T_VB_REKOPF).
-ReleaseResult ReleaseChargeNumbers(db::Transaction& transaction, const QList<qint64>& idSolls, bool federation);
+ReleaseResult ReleaseChargeNumbers(db::Transaction& transaction, const QList<qint64>& idSolls);
 
 // "Zahlungsvorschau": the member's charges of the year with a positive amount, copied into the
 // temporary table `table` (replacing it) with the columns ID_KA, TEXT, JAHR, DATUM, GRUPPE,

@@ -372,9 +372,8 @@ void MemberChargesPage::releaseMarkedNumbers()
     if (marked.isEmpty())
         return;
     ReleaseResult result;
-    const bool federation = m_context.state().vVerband;
     if (!UnitOfWork::runReported(
-            m_context.mainDatabase(), [&](db::Transaction& t) { result = ReleaseChargeNumbers(t, marked, federation); },
+            m_context.mainDatabase(), [&](db::Transaction& t) { result = ReleaseChargeNumbers(t, marked); },
             m_context.prompter()))
         return;
     for (int i = 0; i < result.refused.size(); ++i)
