@@ -24,6 +24,7 @@
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
 
 #include <QCoreApplication>
@@ -318,7 +319,8 @@ int main(int argc, char** argv)
                 gapsOverTarget += gap > 500 ? 1 : 0;
                 return true;
             };
-            InvoiceWriter run(*database);
+            const TStorage settings; // numbers from the keys
+            InvoiceWriter run(*database, settings);
             writerMs = bench::timeMs([&] {
                 sinceReport.start();
                 for (int club : clubKeys) {

@@ -53,6 +53,12 @@ std::optional<QString> invoiceStateRefusal(InvoiceStateChange change, const Invo
     return QStringLiteral("Unbekannte Statusänderung");
 }
 
+bool InvoiceTakesCharges(const QString& status)
+{
+    const QString s = status.trimmed();
+    return s == QLatin1String("E") || s == QLatin1String("O") || s == QLatin1String("B");
+}
+
 InvoiceHeaderState readInvoiceHeaderState(db::Transaction& transaction, InvoiceLevel level, qint64 idRe, bool lock)
 {
     db::Statement select(transaction, QStringLiteral("select STATUS, SUMME, OSUMME, DRUCKDATUM from ")

@@ -39,6 +39,10 @@ struct InvoiceHeaderState {
 //   PaidWithoutBooking only from O
 std::optional<QString> invoiceStateRefusal(InvoiceStateChange change, const InvoiceHeaderState& header);
 
+// Whether charges may still be added to an invoice in this state: a draft, an open or a paid
+// one (E, O, B). A cancelled (S) or reset (Z) invoice is dead and takes none.
+bool InvoiceTakesCharges(const QString& status);
+
 // Runs one change of one invoice in the caller's transaction: reads the header locked against
 // other seats, checks the table (throws qel::Error with the refusal), writes the state and what
 // belongs to it (ToDraft: print date cleared; ToReset: every charge still carrying this

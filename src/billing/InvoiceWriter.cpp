@@ -1,6 +1,7 @@
 #include "billing/InvoiceWriter.h"
 
 #include "billing/ChargeRules.h"
+#include "billing/InvoiceStates.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
 #include "foundation/db/Database.h"
@@ -61,6 +62,13 @@ QString headerFailureMessage(const QString& number)
                             : QStringLiteral("Rechnung %1 konnte nicht angelegt werden").arg(number);
 }
 
+QString deadInvoiceMessage(const QString& number, const QString& state)
+{
+    return QStringLiteral("Die Rechnung %1 ist %2: ihr können keine Sollpositionen hinzugefügt werden.")
+        .arg(number.trimmed(), state == QLatin1String("S") ? QStringLiteral("storniert (S)")
+                                                            : QStringLiteral("zurückgesetzt (Z)"));
+}
+
 QString positionFailureMessage(qint64 idSoll)
 {
     return QStringLiteral("Position %1 konnte nicht angelegt werden").arg(idSoll);
@@ -91,7 +99,7 @@ public:
         m_chargesOfYear = prepare(select + ofRecipient + OpenChargeCondition(ChargeScope::Year) + order);
         m_chargesUpToYear = prepare(select + ofRecipient + OpenChargeCondition(ChargeScope::UpToYear) + order);
         m_charge = prepare(select + QStringLiteral("S.ID_SOLL = ?"));
-        m_invoice = prepare(QStringLiteral("select RENR, ") + m_tables.recipientColumn + QStringLiteral(" from ")
+        m_invoice = prepare(QStringLiteral("select RENR, ") + m_tables.recipientColumn + QStringLiteral(", STATUS from ")
                             + m_tables.header + QStringLiteral(" where ID_RE = ?"));
         m_header = prepare(QStringLiteral("select IDR from ") + m_tables.newHeader + QStringLiteral("(?, ?, ?)"));
         m_mark = prepare(QStringLiteral("update ") + m_tables.charges
@@ -133,14 +141,19 @@ public:
         m_undo->execute();
     }
 
-    // The number and the recipient of an existing invoice.
-    std::optional<std::pair<QString, int>> invoice(db::Transaction& t, int idRe)
+    // The number, the recipient and the state of an existing invoice.
+    struct ExistingInvoice {
+        QString number;
+        int recipient = 0;
+        QString state;
+    };
+    std::optional<ExistingInvoice> invoice(db::Transaction& t, int idRe)
     {
         m_invoice->setTransaction(t);
         db::ResultSet rows = m_invoice->open({idRe});
         if (!rows.next())
             return std::nullopt;
-        return std::make_pair(rows.value(0).toString(), rows.value(1).toInt());
+        return ExistingInvoice{rows.value(0).toString(), rows.value(1).toInt(), rows.value(2).toString().trimmed()};
     }
 
     // Draws the recipient's next number and writes the header with it; a number that another
@@ -288,11 +301,15 @@ Attempt writeInvoice(Session& session, db::Transaction& t, const InvoiceTarget& 
         int idRe = 0;
         if (target.idRe) {
             const auto invoice = session.invoice(t, *target.idRe);
-            if (!invoice || invoice->first.trimmed().isEmpty())
+            if (!invoice || invoice->number.trimmed().isEmpty())
                 throw InvoiceStop{InvoiceFailure::Header, QStringLiteral("Die Rechnung gibt es nicht mehr.")};
+            // A cancelled or reset invoice is dead: charges marked with its number would be
+            // billed nowhere.
+            if (!InvoiceTakesCharges(invoice->state))
+                throw InvoiceStop{InvoiceFailure::Header, deadInvoiceMessage(invoice->number, invoice->state)};
             idRe = *target.idRe;
-            number = invoice->first;
-            result.recipient = invoice->second;
+            number = invoice->number;
+            result.recipient = invoice->recipient;
         } else if (plan.needsInvoice() || target.emptyOnPurpose) {
             std::tie(idRe, number) = session.writeHeader(t, target.recipient, target.date, target.stem);
         }
@@ -465,8 +482,8 @@ bool FailureStopsRun(InvoiceLevel level, ChargeScope scope, InvoiceFailure failu
     return true;
 }
 
-InvoiceWriter::InvoiceWriter(db::Database& database, InvoiceNumbering numbering)
-    : m_db(database), m_numbering(numbering)
+InvoiceWriter::InvoiceWriter(db::Database& database, const TStorage& settings)
+    : m_db(database), m_numbering(InvoiceNumberingFromSettings(settings))
 {
 }
 

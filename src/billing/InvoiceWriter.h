@@ -14,6 +14,7 @@
 namespace qel {
 
 namespace db { class Database; }
+class TStorage;
 
 // Why an invoice was not written.
 enum class InvoiceFailure {
@@ -90,10 +91,13 @@ bool FailureStopsRun(InvoiceLevel level, ChargeScope scope, InvoiceFailure failu
 // row another seat holds commits what the run has written, waits a moment and is planned anew
 // from the charges as they are then.
 //
+// The numbers follow the settings (RENR_MIT_MANDNR: the member or club number instead of the
+// key), read here so that every run and command numbers alike.
+//
 // Nothing here shows a message or asks a question; the windows show the results.
 class InvoiceWriter {
 public:
-    explicit InvoiceWriter(db::Database& database, InvoiceNumbering numbering = {});
+    InvoiceWriter(db::Database& database, const TStorage& settings);
 
     // Club form: one invoice per member of the club that is not archived, for the member's open
     // charges of the year (or up to the year). Members in key order.

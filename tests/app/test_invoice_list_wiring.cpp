@@ -41,7 +41,7 @@ TEST(InvoiceListWiring, TheEvaluationsOfTheInvoiceListOpenFromTheMenu)
                                                 "120.5, 'N', 2)"),
                              {QDate::currentDate().year()}));
     const InvoiceResult invoice =
-        InvoiceWriter(db).invoiceCharges(InvoiceLevel::Member, 10, {1}, QDate::currentDate());
+        InvoiceWriter(db, context.settings()).invoiceCharges(InvoiceLevel::Member, 10, {1}, QDate::currentDate());
     ASSERT_EQ(invoice.outcome, InvoiceResult::Outcome::Written);
 
     ASSERT_TRUE(main.runEntry(QStringLiteral("TfRechnungen")));

@@ -6,6 +6,7 @@
 #include "foundation/core/Money.h"
 #include "foundation/core/Value.h"
 #include "foundation/db/Database.h"
+#include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
 
 #include <QString>
@@ -15,6 +16,13 @@ namespace qel::test {
 inline Money money(const char* text)
 {
     return *Money::parse(QString::fromLatin1(text));
+}
+
+// Settings in which nothing is registered: invoice numbers are made from the keys.
+inline const TStorage& keyNumbering()
+{
+    static const TStorage settings;
+    return settings;
 }
 
 class BillingData {

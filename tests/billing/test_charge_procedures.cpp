@@ -77,7 +77,7 @@ TEST_F(ChargeProcedureTest, MemberChargeIsStoredPerCostTypePlotAndMeter)
 TEST_F(ChargeProcedureTest, InvoicedMemberChargesStayAsTheyAre)
 {
     const qint64 billed = data.memberCharge(123, 2024, 1010, "1", "30");
-    InvoiceWriter(db()).invoiceCharges(InvoiceLevel::Member, 123, {billed}, QDate(2024, 3, 1));
+    InvoiceWriter(db(), test::keyNumbering()).invoiceCharges(InvoiceLevel::Member, 123, {billed}, QDate(2024, 3, 1));
     const QString renr = data.chargeRenr(billed);
     ASSERT_FALSE(renr.isEmpty());
 
@@ -195,7 +195,7 @@ TEST_F(ChargeProcedureTest, InvoiceListRowsCarryClubAndMemberNumber)
 {
     ExecuteIBSQL(db(), "update T_MITGL set MNR = 4711 where ID_MG = 123");
     const qint64 c = data.memberCharge(123, 2024, 1010, "1", "30");
-    const InvoiceResult r = InvoiceWriter(db()).invoiceCharges(InvoiceLevel::Member, 123, {c}, QDate(2024, 3, 1));
+    const InvoiceResult r = InvoiceWriter(db(), test::keyNumbering()).invoiceCharges(InvoiceLevel::Member, 123, {c}, QDate(2024, 3, 1));
     VarArray row;
     ASSERT_TRUE(GetIBSQLResults(db(), "RENR,ID_VE,MNR,SUMME,STATUS",
                                 "select K.* from P_GET_TAB_VE_RECHNUNG K where ID_VE = 7", row));

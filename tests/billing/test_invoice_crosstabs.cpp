@@ -30,7 +30,7 @@ protected:
         data.member(123, 7, 17);
         data.member(124, 7, 18);
         data.member(200, 8, 1);
-        InvoiceWriter writer(db());
+        InvoiceWriter writer(db(), test::keyNumbering());
         // A: printed and open, two accounts.
         add("A", writer.invoiceCharges(InvoiceLevel::Member, 123,
                                        {data.memberCharge(123, 2024, 1010, "1", "45.50"), data.memberCharge(123, 2024, 2000, "1", "3.25")},
@@ -157,7 +157,7 @@ TEST_F(SmallYear, TheCrosstabOfAClubsInvoicesByPeriodDateAndStatus)
 
 TEST_F(SmallYear, TheFederationsInvoicesToItsClubs)
 {
-    InvoiceWriter writer(db());
+    InvoiceWriter writer(db(), test::keyNumbering());
     add("V7", writer.invoiceCharges(InvoiceLevel::Club, 7, {data.clubCharge(7, 2024, 1, "1", "120.00"), data.clubCharge(7, 2024, 2, "2", "5.00")},
                                     Today));
     ExecuteIBSQL(db(), QStringLiteral("update T_VB_REPOS set KONTO = '4100' where ID_RE = ? and POS = 2"), {ids["V7"]});

@@ -235,7 +235,7 @@ TEST(InvoiceStateTable, AllowsOnlyWhatTheRulesSay)
 
 TEST_F(InvoiceListTest, ResetReleasesOnlyTheChargesOfThisInvoiceAndOnlyOnce)
 {
-    InvoiceWriter writer(db());
+    InvoiceWriter writer(db(), test::keyNumbering());
     const qint64 a = data.memberCharge(123, 2024, 1010, "1", "45.50");
     const qint64 b = data.memberCharge(123, 2024, 2000, "2", "3.25");
     const InvoiceResult first = writer.invoiceCharges(InvoiceLevel::Member, 123, {a, b}, Today);
@@ -280,7 +280,7 @@ TEST_F(InvoiceListTest, UncancelGivesDraftOrOpenAndThenThePaidState)
 
 TEST_F(InvoiceListTest, PaidWithoutBookingPaysEveryPositionAndSetsThePaidState)
 {
-    InvoiceWriter writer(db());
+    InvoiceWriter writer(db(), test::keyNumbering());
     const InvoiceResult r = writer.invoiceCharges(
         InvoiceLevel::Member, 123, {data.memberCharge(123, 2024, 1010, "1", "45.50"), data.memberCharge(123, 2024, 2000, "3", "1.3333")},
         Today);
@@ -294,7 +294,7 @@ TEST_F(InvoiceListTest, PaidWithoutBookingPaysEveryPositionAndSetsThePaidState)
 
 TEST_F(InvoiceListTest, PositionsMoveByOneAtomicSwapAndTheirChargesFollow)
 {
-    InvoiceWriter writer(db());
+    InvoiceWriter writer(db(), test::keyNumbering());
     const qint64 a = data.memberCharge(123, 2024, 1010, "1", "1");
     const qint64 b = data.memberCharge(123, 2024, 2000, "1", "2");
     const qint64 c = data.memberCharge(123, 2024, 3000, "1", "3");
@@ -332,7 +332,7 @@ TEST_F(InvoiceListTest, PositionsMoveByOneAtomicSwapAndTheirChargesFollow)
 
 TEST_F(InvoiceListTest, FederationPositionsMoveThroughTheirOwnProcedure)
 {
-    InvoiceWriter writer(db());
+    InvoiceWriter writer(db(), test::keyNumbering());
     const qint64 a = data.clubCharge(7, 2024, 1, "1", "10");
     const qint64 b = data.clubCharge(7, 2024, 2, "1", "20");
     const InvoiceResult r = writer.invoiceCharges(InvoiceLevel::Club, 7, {a, b}, Today);

@@ -32,7 +32,7 @@ protected:
         context.state().CurrentUser = QStringLiteral("ANNA");
         context.state().gjahr = 2024;
         context.connectBookkeepingFn = [] { return true; };
-        InvoiceWriter writer(db());
+        InvoiceWriter writer(db(), test::keyNumbering());
         draft = writer.invoiceCharges(InvoiceLevel::Member, 123,
                                       {data.memberCharge(123, 2024, 1010, "1", "45.50"), data.memberCharge(123, 2024, 2000, "2", "3.25")},
                                       Today);

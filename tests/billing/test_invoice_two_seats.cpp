@@ -45,7 +45,7 @@ TEST_F(TwoSeatsTest, TwoHundredNumbersEachAreAllUnique)
     std::atomic<bool> go{false};
     QList<InvoiceResult> resultsA, resultsB;
     const auto seat = [&](db::Database& database, QList<InvoiceResult>& results) {
-        InvoiceWriter writer(database);
+        InvoiceWriter writer(database, test::keyNumbering());
         while (!go)
             std::this_thread::yield();
         for (int i = 0; i < PerSeat; ++i)
@@ -88,7 +88,7 @@ TEST_F(TwoSeatsTest, AChargeBothSeatsBillAtOnceIsBilledOnce)
     EXPECT_EQ(written.value(0).toInt(), 1);
     written.close();
 
-    const InvoiceResult other = InvoiceWriter(seatB).invoiceCharges(InvoiceLevel::Member, 123, {charge}, QDate(2024, 6, 1));
+    const InvoiceResult other = InvoiceWriter(seatB, test::keyNumbering()).invoiceCharges(InvoiceLevel::Member, 123, {charge}, QDate(2024, 6, 1));
     EXPECT_EQ(other.outcome, InvoiceResult::Outcome::Failed);
     holding.commit();
 
@@ -108,7 +108,7 @@ TEST_F(TwoSeatsTest, TwoSeatsRunningTheClubsYearAtOnceBillEachMemberOnce)
     std::atomic<bool> go{false};
     InvoiceRunResult runA, runB;
     const auto seat = [&](db::Database& database, InvoiceRunResult& run) {
-        InvoiceWriter writer(database);
+        InvoiceWriter writer(database, test::keyNumbering());
         while (!go)
             std::this_thread::yield();
         run = writer.invoiceMembers(7, 2024, ChargeScope::Year, QDate(2024, 6, 1));

@@ -33,7 +33,7 @@ protected:
     }
 
     test::BillingData data{db()};
-    InvoiceWriter writer{db()};
+    InvoiceWriter writer{db(), test::keyNumbering()};
 };
 
 TEST_F(InvoiceWriterTest, FiveChargesBecomeOneInvoiceWithExactTotals)
@@ -307,7 +307,7 @@ TEST_F(InvoiceWriterTest, AChargeAnotherSeatBillsWhileTheRunIsUnderWayIsNotBille
     InvoiceResult other;
     const InvoiceRunResult run = writer.invoiceMembers(7, 2024, ChargeScope::Year, Today, [&](int done, int) {
         if (done == 1)
-            other = InvoiceWriter(seat).invoiceCharges(InvoiceLevel::Member, 125, of125, Today);
+            other = InvoiceWriter(seat, test::keyNumbering()).invoiceCharges(InvoiceLevel::Member, 125, of125, Today);
         return true;
     });
     ASSERT_TRUE(other.written()) << other.message.toStdString();
@@ -386,6 +386,43 @@ TEST_F(InvoiceWriterTest, ChargesIntoAnExistingInvoiceFollowItsPositions)
     EXPECT_EQ(added.total, money("34.50"));
     EXPECT_EQ(data.value("REPOS", "select REPOS from T_MG_SOLL where ID_SOLL = ?", {b}).toInt(), 2);
     EXPECT_EQ(data.chargeRenr(hours), first.renr);
+}
+
+TEST_F(InvoiceWriterTest, OnlyALivingInvoiceTakesFurtherCharges)
+{
+    const struct {
+        InvoiceLevel level;
+        const char* state;
+        bool takes;
+    } cases[] = {
+        {InvoiceLevel::Member, "E", true},  {InvoiceLevel::Member, "O", true},  {InvoiceLevel::Member, "B", true},
+        {InvoiceLevel::Member, "S", false}, {InvoiceLevel::Member, "Z", false}, {InvoiceLevel::Club, "O", true},
+        {InvoiceLevel::Club, "S", false},   {InvoiceLevel::Club, "Z", false},
+    };
+    for (const auto& c : cases) {
+        const bool member = c.level == InvoiceLevel::Member;
+        const InvoiceResult invoice = writer.writeEmptyInvoice(c.level, member ? 123 : 7, Today);
+        ASSERT_TRUE(invoice.written());
+        ExecuteIBSQL(db(), QStringLiteral("update %1 set STATUS = ? where ID_RE = ?").arg(QString::fromLatin1(member ? "T_VE_REKOPF" : "T_VB_REKOPF")),
+                     {c.state, invoice.idRe});
+        const qint64 charge = member ? data.memberCharge(123, 2024, 1010, "1", "30")
+                                     : data.clubCharge(7, 2024, 1000, "1", "30");
+        const InvoiceResult added = writer.addToInvoice(c.level, invoice.idRe, {charge});
+        const QString renr = data.chargeRenr(charge, member ? QStringLiteral("T_MG_SOLL") : QStringLiteral("T_VE_SOLL"));
+        if (c.takes) {
+            EXPECT_TRUE(added.written()) << c.state << " " << added.message.toStdString();
+            EXPECT_EQ(renr, invoice.renr) << c.state;
+        } else {
+            EXPECT_EQ(added.outcome, Outcome::Failed) << c.state;
+            EXPECT_TRUE(added.message.contains(c.state == QLatin1String("S") ? QStringLiteral("storniert")
+                                                                              : QStringLiteral("zurückgesetzt")))
+                << added.message.toStdString();
+            EXPECT_TRUE(renr.isEmpty()) << c.state << ": the charge stays open";
+            EXPECT_EQ(data.count(QStringLiteral("%1 where ID_RE = ?").arg(QString::fromLatin1(member ? "T_VE_REPOS" : "T_VB_REPOS")),
+                                 {invoice.idRe}),
+                      0);
+        }
+    }
 }
 
 TEST_F(InvoiceWriterTest, AnEmptyInvoiceOnlyWhenAskedFor)

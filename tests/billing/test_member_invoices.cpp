@@ -25,7 +25,7 @@ protected:
         data.club(7);
         data.member(123, 7, 17);
         data.member(124, 7, 18);
-        InvoiceWriter writer(db());
+        InvoiceWriter writer(db(), test::keyNumbering());
         for (const char* price : {"10", "20", "30", "40"})
             ids << writer.invoiceCharges(InvoiceLevel::Member, 123, {data.memberCharge(123, 2024, 1010, "1", price)}, Today).idRe;
     }

@@ -28,7 +28,7 @@ protected:
     {
         data.club(7);
         data.member(123, 7, 17);
-        InvoiceWriter writer(db());
+        InvoiceWriter writer(db(), test::keyNumbering());
         dues = data.memberCharge(123, 2024, 2000, "1", "30");
         water = data.memberCharge(123, 2024, 1010, "2", "1.50");
         invoice = writer.invoiceCharges(InvoiceLevel::Member, 123, {dues, water}, Today).idRe;
@@ -85,7 +85,7 @@ TEST_F(PositionOrder, TemplateFromPositionsCostTypesAndNewlyUsedOnes)
     EXPECT_EQ(templateRows(), (QStringList{"1:2000", "2:1010", "3:Porto"}));
 
     // A kind used since is appended once; reading anew starts over.
-    InvoiceWriter writer(db());
+    InvoiceWriter writer(db(), test::keyNumbering());
     writer.invoiceCharges(InvoiceLevel::Member, 123, {data.memberCharge(123, 2024, 3000, "1", "5")}, Today);
     run([](db::Transaction& t) { PositionTemplates::appendUsed(t, InvoiceLevel::Member); });
     run([](db::Transaction& t) { PositionTemplates::appendUsed(t, InvoiceLevel::Member); });
@@ -124,7 +124,7 @@ TEST_F(PositionOrder, InvoicesAreSortedByTheTemplateUnlessPrinted)
                                  {3, Value(qint64(2000)), Value()}})
         ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_REPOS_TEMPLATE (POS, ID_KA, TEXT) values (?, ?, ?)"), {pos, ka, text});
     // A printed copy keeps its order.
-    InvoiceWriter writer(db());
+    InvoiceWriter writer(db(), test::keyNumbering());
     const qint64 printed = writer.invoiceCharges(InvoiceLevel::Member, 123,
                                                  {data.memberCharge(123, 2023, 2000, "1", "30"),
                                                   data.memberCharge(123, 2023, 1010, "1", "3")}, Today).idRe;

@@ -78,6 +78,24 @@ TEST_F(Pickers, SingleRowPickerTakesTheFirstMarkedRow)
     EXPECT_FALSE(m_layouts.read("TESTER", "QEL").isEmpty());
 }
 
+TEST_F(Pickers, InvoicePickersOfferOnlyInvoicesThatTakeCharges)
+{
+    int id = 20;
+    for (const char* state : {"E", "O", "B", "S", "Z"}) {
+        ++id;
+        exec("insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, DATUM, STATUS) values (?, ?, 7, current_date, ?)",
+             {id, QStringLiteral("24000070%1").arg(id - 20), state});
+        exec("insert into T_VB_REKOPF (ID_RE, RENR, ID_VE, DATUM, STATUS) values (?, ?, 3, current_date, ?)",
+             {id, QStringLiteral("24000030%1").arg(id - 20), state});
+    }
+    m_user->cancel();
+    EXPECT_EQ(m_sel->Get_RE_ID_MG(7), 0);
+    EXPECT_EQ(m_user->lastRows().size(), 3u) << "draft, open and paid; not cancelled or reset";
+    m_user->cancel();
+    EXPECT_EQ(m_sel->Get_RE_ID_VE(3), 0);
+    EXPECT_EQ(m_user->lastRows().size(), 3u);
+}
+
 TEST_F(Pickers, ChooseWithNothingMarkedKeepsTheDialogOpen)
 {
     exec("insert into T_AUSZEICHNUNG (AUSZEICHNUNG) values ('Ehrennadel in Gold')");

@@ -110,7 +110,7 @@ std::optional<InvoiceRunResult> RunMemberInvoices(AppContext& context, int idVe,
     runGuarded(
         [&] {
             Progress progress(context, parent, QStringLiteral("Rechnungen für die Mitglieder werden erstellt ..."));
-            InvoiceWriter writer(context.mainDatabase());
+            InvoiceWriter writer(context.mainDatabase(), context.settings());
             result = writer.invoiceMembers(idVe, year, scope, QDate::currentDate(),
                                            [&](int done, int total) { return progress(done, total); });
         },
@@ -133,7 +133,7 @@ std::optional<InvoiceRunResult> RunClubInvoices(AppContext& context, int year, C
     runGuarded(
         [&] {
             Progress progress(context, parent, QStringLiteral("Rechnungen für die Vereine werden erstellt ..."));
-            InvoiceWriter writer(context.mainDatabase());
+            InvoiceWriter writer(context.mainDatabase(), context.settings());
             result = writer.invoiceClubs(year, scope, QDate::currentDate(),
                                          [&](int done, int total) { return progress(done, total); });
         },
@@ -270,7 +270,7 @@ bool InvoiceChargesOf(AppContext& context, InvoiceLevel level, int recipient, co
     const bool ran = runGuarded(
         [&] {
             WaitCursor wait;
-            InvoiceWriter writer(context.mainDatabase());
+            InvoiceWriter writer(context.mainDatabase(), context.settings());
             result = idRe ? writer.addToInvoice(level, *idRe, charges) : writer.invoiceCharges(level, recipient, charges, date);
         },
         prompter);

@@ -260,7 +260,7 @@ void InvoicePage::NewInvoice()
     InvoiceResult result;
     try {
         WaitCursor wait;
-        InvoiceWriter writer(m_context.mainDatabase(), InvoiceNumberingFromSettings(m_context.settings()));
+        InvoiceWriter writer(m_context.mainDatabase(), m_context.settings());
         result = writer.writeEmptyInvoice(m_level, int(recipient), QDate::currentDate());
     } catch (const Error& e) {
         result.outcome = InvoiceResult::Outcome::Failed;

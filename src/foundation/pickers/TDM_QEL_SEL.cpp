@@ -87,14 +87,16 @@ qint64 TDM_QEL_SEL::pickKey(const QString& formKey, const QString& sql, const QS
 qint64 TDM_QEL_SEL::Get_RE_ID_MG(int idMg)
 {
     return pickKey(QStringLiteral("SFRM_RECHNUNG_MG"),
-                   QStringLiteral("select ID_RE,RENR,DATUM from T_VE_REKOPF where ID_MG=?"),
+                   QStringLiteral("select ID_RE,RENR,DATUM from T_VE_REKOPF where ID_MG=? "
+                                  "and STATUS in ('E', 'O', 'B')"),
                    QStringLiteral("ID_RE;RENR;DATUM"), {idMg});
 }
 
 qint64 TDM_QEL_SEL::Get_RE_ID_VE(int idVe)
 {
     return pickKey(QStringLiteral("SFRM_RECHNUNG_VE"),
-                   QStringLiteral("select ID_RE,RENR,DATUM from T_VB_REKOPF where ID_VE=?"),
+                   QStringLiteral("select ID_RE,RENR,DATUM from T_VB_REKOPF where ID_VE=? "
+                                  "and STATUS in ('E', 'O', 'B')"),
                    QStringLiteral("ID_RE;RENR;DATUM"), {idVe});
 }
 

@@ -53,7 +53,8 @@ public:
     const PickedRows& selection() const { return m_selection; }
 
     // --- Pickers ------------------------------------------------------------------------------
-    // An invoice of the member / of the club: its ID_RE, 0 when cancelled.
+    // An invoice of the member / of the club that still takes charges (draft, open or paid;
+    // not cancelled or reset): its ID_RE, 0 when the choice is cancelled.
     qint64 Get_RE_ID_MG(int idMg);
     qint64 Get_RE_ID_VE(int idVe);
     // A free plot of the club (no member): its ID_PZ, 0 when cancelled.
