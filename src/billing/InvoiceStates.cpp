@@ -1,5 +1,7 @@
 #include "billing/InvoiceStates.h"
 
+#include "billing/InvoiceRelease.h"
+
 #include "foundation/core/Error.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
@@ -16,11 +18,6 @@ const QString ResetRefused = QStringLiteral("Rechnung kann nicht zurückgesetzt 
 void execute(db::Transaction& t, const QString& sql, const db::Params& params)
 {
     db::Statement(t, sql).execute(params);
-}
-
-void recomputeTotals(db::Transaction& t, InvoiceLevel level, qint64 idRe)
-{
-    execute(t, QStringLiteral("execute procedure ") + invoiceTables(level).totals + QStringLiteral("(?)"), {idRe});
 }
 
 } // namespace
@@ -89,32 +86,22 @@ QString changeInvoiceState(db::Transaction& transaction, InvoiceLevel level, qin
         return QStringLiteral("S");
     case InvoiceStateChange::Uncancel:
         execute(transaction, setStatus, {header.printed ? QStringLiteral("O") : QStringLiteral("E"), idRe});
-        recomputeTotals(transaction, level, idRe);
+        RecomputeInvoiceTotals(transaction, level, idRe);
         return currentStatus();
     case InvoiceStateChange::ToDraft:
         execute(transaction,
                 QStringLiteral("update ") + tables.header + QStringLiteral(" set STATUS = 'E', DRUCKDATUM = null where ID_RE = ?"),
                 {idRe});
         return QStringLiteral("E");
-    case InvoiceStateChange::ToReset: {
+    case InvoiceStateChange::ToReset:
         execute(transaction, setStatus, {QStringLiteral("Z"), idRe});
         // Only the charges that still carry this invoice's number become billable again.
-        db::Statement positions(transaction, QStringLiteral("select ID_SOLL from ") + tables.positions
-                                                 + QStringLiteral(" where ID_RE = ? and ID_SOLL > 0 order by POS"));
-        db::Statement release(transaction, QStringLiteral("execute procedure ") + tables.release + QStringLiteral("(?, ?)"));
-        QList<qint64> charges;
-        db::ResultSet rows = positions.open({idRe});
-        while (rows.next())
-            charges << rows.value(0).toInt64();
-        rows.close();
-        for (qint64 idSoll : charges)
-            release.execute({idSoll, idRe});
+        ReleaseInvoiceCharges(transaction, level, idRe);
         return QStringLiteral("Z");
-    }
     case InvoiceStateChange::PaidWithoutBooking:
         execute(transaction, QStringLiteral("update ") + tables.positions + QStringLiteral(" set BEZAHLT = GBETRAG where ID_RE = ?"),
                 {idRe});
-        recomputeTotals(transaction, level, idRe);
+        RecomputeInvoiceTotals(transaction, level, idRe);
         return currentStatus();
     }
     return header.status;

@@ -643,34 +643,4 @@ InvoiceResult InvoiceWriter::writeEmptyInvoice(InvoiceLevel level, int recipient
     return writeSingle(m_db, session, target, [](db::Transaction&) { return QList<InvoiceCharge>(); });
 }
 
-int ReleaseInvoiceCharges(db::Transaction& transaction, InvoiceLevel level, int idRe)
-{
-    const InvoiceTables& tables = invoiceTables(level);
-    QList<qint64> charges;
-    int billedHere = 0;
-    {
-        db::Statement read(transaction,
-                           QStringLiteral("select R.ID_SOLL, iif(S.RENR = K.RENR, 1, 0) from %1 R "
-                                          "join %2 K on K.ID_RE = R.ID_RE left join %3 S on S.ID_SOLL = R.ID_SOLL "
-                                          "where R.ID_RE = ? and R.ID_SOLL > 0 order by R.POS")
-                               .arg(tables.positions, tables.header, tables.charges));
-        db::ResultSet rows = read.open({idRe});
-        while (rows.next()) {
-            charges << rows.value(0).toInt64();
-            billedHere += rows.value(1).toInt();
-        }
-    }
-    db::Statement release(transaction, QStringLiteral("execute procedure ") + tables.release + QStringLiteral("(?, ?)"));
-    for (qint64 key : charges)
-        release.execute({key, idRe});
-    return billedHere;
-}
-
-void RecomputeInvoiceTotals(db::Transaction& transaction, InvoiceLevel level, int idRe)
-{
-    db::Statement totals(transaction, QStringLiteral("execute procedure ") + invoiceTables(level).totals
-                                          + QStringLiteral("(?)"));
-    totals.execute({idRe});
-}
-
 } // namespace qel

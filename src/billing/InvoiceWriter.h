@@ -126,11 +126,4 @@ private:
     InvoiceNumbering m_numbering;
 };
 
-// Releases the charges of an invoice that is reset: every position's charge whose number is
-// still this invoice's becomes open again. In the caller's transaction; returns how many.
-int ReleaseInvoiceCharges(db::Transaction& transaction, InvoiceLevel level, int idRe);
-
-// Recomputes the header totals of an invoice in the caller's transaction.
-void RecomputeInvoiceTotals(db::Transaction& transaction, InvoiceLevel level, int idRe);
-
 } // namespace qel

@@ -4,6 +4,7 @@
 #include "BillingTestSupport.h"
 
 #include "billing/InvoiceTotals.h"
+#include "billing/InvoiceRelease.h"
 #include "billing/InvoiceWriter.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"

@@ -4,7 +4,9 @@
 #include "BillingTestSupport.h"
 
 #include "billing/ChargeRules.h"
+#include "billing/InvoiceStates.h"
 #include "billing/InvoiceTotals.h"
+#include "billing/InvoiceRelease.h"
 #include "billing/InvoiceWriter.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
@@ -463,6 +465,39 @@ TEST_F(InvoiceWriterTest, AResetReleasesOnlyChargesStillCarryingItsNumber)
     const InvoiceResult again = writer.invoiceCharges(InvoiceLevel::Member, 123, {a}, Today);
     ASSERT_TRUE(again.written());
     EXPECT_EQ(again.renr, QStringLiteral("240012302"));
+}
+
+TEST_F(InvoiceWriterTest, AResetReleasesWorkHoursMarkedWithoutAmount)
+{
+    const qint64 fee = data.memberCharge(123, 2024, 1010, "1", "30");
+    const qint64 missing = data.memberCharge(123, 2024, 6300, "3", "0", QStringLiteral("Z"));
+    const qint64 paidOut = data.memberCharge(123, 2024, 6400, "-2", "0", QStringLiteral("B"));
+    const qint64 carried = data.memberCharge(123, 2024, 6400, "-1", "0", QStringLiteral("G"));
+    const InvoiceResult r = writer.invoiceCharges(InvoiceLevel::Member, 123, {fee, missing, paidOut, carried}, Today);
+    ASSERT_TRUE(r.written());
+    ASSERT_EQ(data.chargeRenr(missing), r.renr);
+    ASSERT_EQ(data.chargeRenr(paidOut), r.renr);
+    ASSERT_EQ(data.chargeRenr(carried), QStringLiteral("Umbuchung"));
+
+    db::Transaction t(db());
+    changeInvoiceState(t, InvoiceLevel::Member, r.idRe, InvoiceStateChange::ToReset);
+    t.commit();
+    EXPECT_TRUE(data.chargeRenr(fee).isEmpty());
+    EXPECT_TRUE(data.chargeRenr(missing).isEmpty());
+    EXPECT_TRUE(data.chargeRenr(paidOut).isEmpty());
+    EXPECT_EQ(data.chargeRenr(carried), QStringLiteral("Umbuchung")) << "carried over, not billed on the invoice";
+
+    // The federation's invoice to a club alike.
+    const qint64 clubFee = data.clubCharge(7, 2024, 1000, "1", "30");
+    const qint64 clubHours = data.clubCharge(7, 2024, 6300, "4", "0");
+    const InvoiceResult c = writer.invoiceCharges(InvoiceLevel::Club, 7, {clubFee, clubHours}, Today);
+    ASSERT_TRUE(c.written());
+    ASSERT_EQ(data.chargeRenr(clubHours, QStringLiteral("T_VE_SOLL")), c.renr);
+    db::Transaction club(db());
+    changeInvoiceState(club, InvoiceLevel::Club, c.idRe, InvoiceStateChange::ToReset);
+    club.commit();
+    EXPECT_TRUE(data.chargeRenr(clubFee, QStringLiteral("T_VE_SOLL")).isEmpty());
+    EXPECT_TRUE(data.chargeRenr(clubHours, QStringLiteral("T_VE_SOLL")).isEmpty());
 }
 
 TEST_F(InvoiceWriterTest, TheOneArgumentResetNeedsAResetInvoice)
