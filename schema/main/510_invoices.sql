@@ -123,3 +123,17 @@ CREATE TABLE T_VB_REPOS (
 );
 
 CREATE INDEX IX_VB_REPOS_ID_SOLL ON T_VB_REPOS (ID_SOLL);
+
+-- The highest counter ever drawn per sender and number stem (the sender's prefix, the two-digit
+-- year and the recipient part): 'VE' for a club's invoices to its members (sender the club),
+-- 'VB' for the federation's to its clubs (sender 1). The next number is drawn above it and above
+-- every number present, so the number of a deleted invoice is never given again. Deleting or
+-- replacing invoices leaves these rows as they are.
+CREATE TABLE T_RENR_STAND (
+  EBENE    CHAR(2) NOT NULL,
+  ID_ABS   INTEGER NOT NULL,
+  STAMM    VARCHAR(30) NOT NULL,
+  ZAEHLER  INTEGER NOT NULL,
+  CONSTRAINT PK_RENR_STAND PRIMARY KEY (EBENE, ID_ABS, STAMM),
+  CONSTRAINT CK_RENR_STAND_EBENE CHECK (EBENE IN ('VE', 'VB'))
+);

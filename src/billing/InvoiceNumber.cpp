@@ -23,6 +23,12 @@ bool isCounter(const QString& tail)
     return std::all_of(tail.begin(), tail.end(), [](QChar c) { return IsDigitChar(c); });
 }
 
+// The level as the table of drawn counters names it.
+QString levelCode(InvoiceLevel level)
+{
+    return level == InvoiceLevel::Member ? QStringLiteral("VE") : QStringLiteral("VB");
+}
+
 } // namespace
 
 QString brokenInvoiceNumberMessage()
@@ -95,6 +101,12 @@ InvoiceNumberReader::InvoiceNumberReader(db::Transaction& transaction, InvoiceLe
         m_numbers = std::make_unique<db::Statement>(transaction, QStringLiteral(
             "select RENR from T_VB_REKOPF where RENR starting with ?"));
     }
+    m_drawn = std::make_unique<db::Statement>(transaction, QStringLiteral(
+        "select ZAEHLER from T_RENR_STAND where EBENE = ? and ID_ABS = ? and STAMM = ?"));
+    m_record = std::make_unique<db::Statement>(transaction, QStringLiteral(
+        "merge into T_RENR_STAND T using rdb$database on T.EBENE = ? and T.ID_ABS = ? and T.STAMM = ? "
+        "when matched and T.ZAEHLER < ? then update set T.ZAEHLER = ? "
+        "when not matched then insert (EBENE, ID_ABS, STAMM, ZAEHLER) values (?, ?, ?, ?)"));
 }
 
 InvoiceNumberReader::~InvoiceNumberReader() = default;
@@ -123,9 +135,68 @@ QStringList InvoiceNumberReader::numbers(db::Transaction& transaction, const Inv
     return numbers;
 }
 
+int InvoiceNumberReader::highestDrawn(db::Transaction& transaction, const InvoiceNumberStem& stem)
+{
+    if (!stem.sender)
+        return 0;
+    m_drawn->setTransaction(transaction);
+    db::ResultSet rows = m_drawn->open({levelCode(m_level), *stem.sender, stem.text});
+    return rows.next() ? rows.value(0).toInt() : 0;
+}
+
+int InvoiceNumberReader::nextCounter(db::Transaction& transaction, const InvoiceNumberStem& stem)
+{
+    return std::max(NextInvoiceCounter(stem.text, numbers(transaction, stem)), highestDrawn(transaction, stem) + 1);
+}
+
+void InvoiceNumberReader::recordDrawn(db::Transaction& transaction, const InvoiceNumberStem& stem, int counter)
+{
+    if (!stem.sender)
+        return;
+    const QString level = levelCode(m_level);
+    m_record->setTransaction(transaction);
+    m_record->execute({level, *stem.sender, stem.text, counter, counter, level, *stem.sender, stem.text, counter});
+}
+
 QString InvoiceNumberReader::next(db::Transaction& transaction, const InvoiceNumberStem& stem)
 {
-    return InvoiceNumberText(stem.text, NextInvoiceCounter(stem.text, numbers(transaction, stem)));
+    return InvoiceNumberText(stem.text, nextCounter(transaction, stem));
+}
+
+void KeepInvoiceNumberDrawn(db::Transaction& transaction, InvoiceLevel level, qint64 idRe)
+{
+    db::Statement read(transaction,
+                       level == InvoiceLevel::Member
+                           ? QStringLiteral("select K.RENR, K.ID_ABS, K.ID_MG, M.MNR, V.PREFIX_RE from T_VE_REKOPF K "
+                                            "left join T_MITGL M on M.ID_MG = K.ID_MG "
+                                            "left join T_VEREINE V on V.ID_VE = K.ID_ABS where K.ID_RE = ?")
+                           : QStringLiteral("select K.RENR, 1, K.ID_VE, V.VNR, cast(null as varchar(4)) from T_VB_REKOPF K "
+                                            "left join T_VEREINE V on V.ID_VE = K.ID_VE where K.ID_RE = ?"));
+    db::ResultSet rows = read.open({idRe});
+    if (!rows.next())
+        return;
+    const QString number = rows.value(0).toString().trimmed();
+    const int sender = rows.value(1).toInt();
+    const QString prefix = rows.value(4).toString().trimmed();
+    QStringList parts{InvoiceRecipientPart(QString::number(rows.value(2).toInt64()))};
+    if (!rows.value(3).toString().trimmed().isEmpty())
+        parts << InvoiceRecipientPart(rows.value(3).toString());
+    rows.close();
+    if (sender <= 0 || !number.startsWith(prefix))
+        return;
+    const QString year = number.mid(prefix.size(), 2);
+    if (year.size() != 2 || !isCounter(year))
+        return;
+    for (const QString& part : parts) {
+        const QString stemText = prefix + year + part;
+        const QString tail = number.mid(stemText.size());
+        if (!number.startsWith(stemText) || !isCounter(tail))
+            continue;
+        InvoiceNumberStem stem{stemText, sender};
+        InvoiceNumberReader reader(transaction, level, {});
+        reader.recordDrawn(transaction, stem, tail.toInt());
+        return;
+    }
 }
 
 QString GetRENR(db::Transaction& transaction, InvoiceLevel level, int recipient, const QDate& date,

@@ -70,7 +70,16 @@ public:
     InvoiceNumberStem stem(db::Transaction& transaction, int recipient, const QDate& date);
     // The sender's numbers that begin with the stem.
     QStringList numbers(db::Transaction& transaction, const InvoiceNumberStem& stem);
-    // The next number: the stem and one above the highest counter.
+    // The highest counter ever drawn for the stem (T_RENR_STAND), 0 when none was.
+    int highestDrawn(db::Transaction& transaction, const InvoiceNumberStem& stem);
+    // The next counter: one above the highest of the numbers present and of every counter ever
+    // drawn, so that a deleted invoice's number is not given again. Throws qel::Error with
+    // brokenInvoiceNumberMessage() for a broken last number.
+    int nextCounter(db::Transaction& transaction, const InvoiceNumberStem& stem);
+    // Keeps `counter` as drawn for the stem, in the transaction that writes its invoice (the
+    // record never goes down).
+    void recordDrawn(db::Transaction& transaction, const InvoiceNumberStem& stem, int counter);
+    // The next number: the stem and the next counter.
     QString next(db::Transaction& transaction, const InvoiceNumberStem& stem);
 
 private:
@@ -78,7 +87,15 @@ private:
     InvoiceNumbering m_numbering;
     std::unique_ptr<db::Statement> m_stem;
     std::unique_ptr<db::Statement> m_numbers;
+    std::unique_ptr<db::Statement> m_drawn;
+    std::unique_ptr<db::Statement> m_record;
 };
+
+// Keeps the number of an existing invoice as drawn (T_RENR_STAND), before the invoice is
+// deleted, so that it is not given again. The number is split into its stem and counter by the
+// stems the recipient's numbers can have (by key or by official number, any year); a number
+// made otherwise is left as it is.
+void KeepInvoiceNumberDrawn(db::Transaction& transaction, InvoiceLevel level, qint64 idRe);
 
 // TDM.GetRENR: the next invoice number of the recipient for the date, read in the caller's
 // transaction (which writes the invoice, so that the unique constraint of the header table

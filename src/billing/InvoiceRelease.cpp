@@ -1,5 +1,8 @@
 #include "billing/InvoiceRelease.h"
 
+#include "billing/InvoiceNumber.h"
+#include "billing/InvoiceStates.h"
+#include "foundation/core/Error.h"
 #include "foundation/core/Value.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
@@ -58,6 +61,40 @@ void RecomputeInvoiceTotals(db::Transaction& transaction, InvoiceLevel level, qi
     db::Statement totals(transaction, QStringLiteral("execute procedure ") + invoiceTables(level).totals
                                           + QStringLiteral("(?)"));
     totals.execute({idRe});
+}
+
+std::optional<QString> InvoiceDeletionRefusal(const QString& status, const QString& number)
+{
+    const QString s = status.trimmed();
+    // A header without a state was never printed: the column's default is a draft.
+    if (s.isEmpty() || s == QLatin1String("E") || s == QLatin1String("Z"))
+        return std::nullopt;
+    return QStringLiteral("Die Rechnung %1 (Status %2) kann nicht gelöscht werden.\n"
+                          "Gelöscht werden nur Entwürfe (E) und zurückgesetzte Rechnungen (Z); eine gedruckte, "
+                          "bezahlte oder stornierte Rechnung bleibt als Beleg erhalten.\n"
+                          "Soll eine versandte Rechnung nicht gelten, setzen Sie sie auf \"Storniert\".")
+        .arg(number.trimmed(), s);
+}
+
+void DeleteInvoice(db::Transaction& transaction, InvoiceLevel level, qint64 idRe)
+{
+    const InvoiceTables& tables = invoiceTables(level);
+    const InvoiceHeaderState header = readInvoiceHeaderState(transaction, level, idRe, true);
+    QString number;
+    {
+        db::Statement read(transaction, QStringLiteral("select RENR from ") + tables.header + QStringLiteral(" where ID_RE = ?"));
+        db::ResultSet rows = read.open({idRe});
+        if (rows.next())
+            number = rows.value(0).toString();
+    }
+    if (const auto refusal = InvoiceDeletionRefusal(header.status, number))
+        throw Error(*refusal);
+    KeepInvoiceNumberDrawn(transaction, level, idRe);
+    ReleaseInvoiceCharges(transaction, level, idRe);
+    db::Statement(transaction, QStringLiteral("delete from ") + tables.positions + QStringLiteral(" where ID_RE = ?"))
+        .execute({idRe});
+    db::Statement(transaction, QStringLiteral("delete from ") + tables.header + QStringLiteral(" where ID_RE = ?"))
+        .execute({idRe});
 }
 
 } // namespace qel

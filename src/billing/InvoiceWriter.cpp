@@ -177,25 +177,29 @@ public:
         QString number;
         for (int attempt = 0; attempt < MaxNumberAttempts; ++attempt) {
             try {
-                counter = std::max(counter + 1, NextInvoiceCounter(stem.text, m_numbers->numbers(t, stem)));
+                counter = std::max(counter + 1, m_numbers->nextCounter(t, stem));
             } catch (const DbError&) {
                 throw;
             } catch (const Error& e) {
                 throw InvoiceStop{InvoiceFailure::Number, e.message()};
             }
             number = InvoiceNumberText(stem.text, counter);
+            int idRe = -1;
             try {
                 m_header->setTransaction(t);
                 db::ResultSet rows = m_header->open({recipient, date, number});
-                const int idRe = rows.next() ? rows.value(0).toInt() : -1;
+                idRe = rows.next() ? rows.value(0).toInt() : -1;
                 rows.close();
-                if (idRe <= 0)
-                    throw InvoiceStop{InvoiceFailure::Header, headerFailureMessage(number)};
-                return {idRe, number};
             } catch (const DbError& e) {
                 if (!isTakenMeanwhile(e))
                     throw;
+                continue;
             }
+            if (idRe <= 0)
+                throw InvoiceStop{InvoiceFailure::Header, headerFailureMessage(number)};
+            // Kept with the invoice: its number stays drawn even when the invoice is deleted.
+            m_numbers->recordDrawn(t, stem, counter);
+            return {idRe, number};
         }
         throw InvoiceStop{InvoiceFailure::Header, headerFailureMessage(number)
                                                       + QStringLiteral(":\nDie Rechnungsnummer ist an einem anderen "

@@ -6,6 +6,8 @@
 #include "TestAppContext.h"
 
 #include "billing/InvoiceEdits.h"
+#include "billing/InvoiceNumber.h"
+#include "billing/InvoiceStates.h"
 #include "billing/InvoiceWriter.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/dataset/ClientDataSet.h"
@@ -86,6 +88,83 @@ protected:
     test::TestAppContext context{db()};
     InvoiceResult first, second, other;
 };
+
+// The navigator's delete: a draft (E) or reset invoice (Z) goes with its positions and gives
+// its charges free; a printed, paid or cancelled one (O, B, S) is refused and pointed to
+// "Storniert". A deleted invoice's number is not drawn again for the member.
+TEST_F(InvoiceListWindow, OnlyDraftsAndResetInvoicesAreDeleted)
+{
+    const struct {
+        const char* state;
+        bool deleted;
+    } cases[] = {{"E", true}, {"O", false}, {"B", false}, {"S", false}, {"Z", true}};
+    InvoiceWriter writer(db(), test::keyNumbering());
+    for (const auto& c : cases) {
+        const qint64 charge = data.memberCharge(124, 2024, 2000, "1", "12");
+        const InvoiceResult invoice = writer.invoiceCharges(InvoiceLevel::Member, 124, {charge}, Today);
+        ASSERT_TRUE(invoice.written());
+        const QLatin1String state(c.state);
+        if (state == QLatin1String("Z"))
+            UnitOfWork::run(db(), [&](db::Transaction& t) {
+                changeInvoiceState(t, InvoiceLevel::Member, invoice.idRe, InvoiceStateChange::ToReset);
+            });
+        else if (state != QLatin1String("E"))
+            ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set STATUS = ?, DRUCKDATUM = ? where ID_RE = ?"),
+                         {c.state, Today, invoice.idRe});
+
+        TfRechnungen list(context);
+        go(list, invoice.idRe);
+        context.scriptedPrompter().expectQuestion(Answer::Yes); // "Datensatz löschen?"
+        list.frTab()->navigatorAction(QStringLiteral("delete"))->trigger();
+
+        const int headers = data.count(QStringLiteral("T_VE_REKOPF where ID_RE = ?"), {invoice.idRe});
+        const int positions = data.count(QStringLiteral("T_VE_REPOS where ID_RE = ?"), {invoice.idRe});
+        if (c.deleted) {
+            EXPECT_EQ(headers, 0) << c.state;
+            EXPECT_EQ(positions, 0) << c.state;
+            EXPECT_TRUE(data.chargeRenr(charge).isEmpty()) << c.state << ": the charge is open again";
+            EXPECT_FALSE(shown(list).contains(invoice.idRe)) << c.state;
+        } else {
+            EXPECT_EQ(headers, 1) << c.state;
+            EXPECT_EQ(positions, 1) << c.state;
+            EXPECT_EQ(data.chargeRenr(charge), invoice.renr) << c.state;
+            EXPECT_EQ(context.scriptedPrompter().lastMessage().kind, ScriptedPrompter::MessageKind::Error) << c.state;
+            EXPECT_TRUE(context.scriptedPrompter().lastMessage().text.contains(QStringLiteral("\"Storniert\"")))
+                << c.state;
+        }
+        // The member's next number lies above every number drawn, deleted ones included.
+        const QString next = UnitOfWork::read(db(), [](db::Transaction& t) {
+            return GetRENR(t, InvoiceLevel::Member, 124, Today, {});
+        });
+        EXPECT_GT(next, invoice.renr) << c.state;
+        EXPECT_EQ(next.size(), invoice.renr.size()) << c.state;
+    }
+    // Of the member's six invoices (the fixture's and five here) the two deleted ones are gone,
+    // and a new invoice draws the seventh number.
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_REKOPF where ID_MG = 124")), 4);
+    const InvoiceResult seventh = writer.writeEmptyInvoice(InvoiceLevel::Member, 124, Today);
+    EXPECT_EQ(seventh.renr, QStringLiteral("240012407"));
+}
+
+TEST_F(InvoiceListWindow, MarkedInvoicesAreDeletedOrRefusedOneByOne)
+{
+    ScriptedPrompter& prompter = context.scriptedPrompter();
+    TfRechnungen list(context);
+    RecordSet& set = list.frTab()->CD();
+    std::vector<RecordSet::RowId> rows;
+    for (int row = 0; row < set.rowCount(); ++row)
+        rows.push_back(set.idAt(row));
+    set.markRows(rows); // the draft of 123 and the printed invoice of 124
+    prompter.expectQuestion(Answer::No);
+    list.frTab()->navigatorAction(QStringLiteral("delete"))->trigger();
+    EXPECT_EQ(shown(list), (QList<qint64>{first.idRe, second.idRe})) << "No deletes nothing";
+
+    prompter.expectQuestion(Answer::Yes); // "Alle markierten Zeilen löschen ?"
+    list.frTab()->navigatorAction(QStringLiteral("delete"))->trigger();
+    EXPECT_EQ(shown(list), (QList<qint64>{second.idRe}));
+    EXPECT_EQ(status(second.idRe), QStringLiteral("O"));
+    EXPECT_TRUE(prompter.lastMessage().text.contains(second.renr));
+}
 
 TEST_F(InvoiceListWindow, OpensOnTheCurrentClubAndFilters)
 {

@@ -97,6 +97,27 @@ TEST_F(InvoicePageUi, ShowsTheMembersInvoicesByTheFilterButtons)
     EXPECT_FALSE(page.grid()->CD().isOpen());
 }
 
+TEST_F(InvoicePageUi, TheNavigatorDeletesADraftButNotAPrintedInvoice)
+{
+    page.enter();
+    const qint64 charge = data.value(QStringLiteral("ID_SOLL"),
+                                     QStringLiteral("select first 1 ID_SOLL from T_VE_REPOS where ID_RE = ?"), {open.idRe})
+                              .toInt64();
+    go(open.idRe);
+    context.scriptedPrompter().expectQuestion(Answer::Yes);
+    page.grid()->navigatorAction(QStringLiteral("delete"))->trigger();
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("\"Storniert\""))) << lastMessage().toStdString();
+    EXPECT_EQ(status(open.idRe), QStringLiteral("O"));
+    EXPECT_EQ(data.chargeRenr(charge), open.renr);
+
+    go(draft.idRe);
+    context.scriptedPrompter().expectQuestion(Answer::Yes);
+    page.grid()->navigatorAction(QStringLiteral("delete"))->trigger();
+    EXPECT_EQ(shown(), (QList<qint64>{open.idRe}));
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_REPOS where ID_RE = ?"), {draft.idRe}), 0);
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where RENR = ?"), {draft.renr}), 0) << "its charges are open again";
+}
+
 TEST_F(InvoicePageUi, CancelsUncancelsAndResetsInvoices)
 {
     page.enter();

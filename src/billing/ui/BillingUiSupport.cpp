@@ -2,9 +2,12 @@
 
 #include "billing/ChargeRowChecks.h"
 #include "billing/CostTypeHelp.h"
+#include "billing/InvoiceRelease.h"
 #include "bookkeeping/BookkeepingModule.h"
 #include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
+#include "foundation/interaction/Prompter.h"
 #include "foundation/grid/ui/TfrTabG.h"
 
 #include <QComboBox>
@@ -52,6 +55,32 @@ void ShowNullCalculationKind(QComboBox& box, const Value& stored)
 void SetKAHelp(const QString& level, int idKa, QPlainTextEdit& memo)
 {
     memo.setPlainText(CostTypeHelpLines(level, idKa).join(QLatin1Char('\n')));
+}
+
+int DeleteInvoicesOf(AppContext& context, InvoiceLevel level, TfrTabG& grid)
+{
+    RecordSet& set = grid.CD();
+    if (!set.isOpen() || set.rowCount() == 0)
+        return 0;
+    Prompter& prompter = context.prompter();
+    const QString key = QStringLiteral("ID_RE");
+    QList<qint64> invoices = grid.markedKeys(key);
+    if (invoices.isEmpty()) {
+        if (set.currentId() == 0 || !prompter.confirm(QStringLiteral("Datensatz löschen?"), {}, true))
+            return 0;
+        invoices << set.value(key).toInt64();
+    } else if (!prompter.confirm(QStringLiteral("Alle markierten Zeilen löschen ?"), {}, true)) {
+        return 0;
+    }
+    if (!grid.ApplyPendingUpdates())
+        return 0;
+    int deleted = 0;
+    for (qint64 idRe : invoices)
+        if (idRe > 0
+            && UnitOfWork::runReported(context.mainDatabase(),
+                                       [&](db::Transaction& t) { DeleteInvoice(t, level, idRe); }, prompter))
+            ++deleted;
+    return deleted;
 }
 
 } // namespace qel

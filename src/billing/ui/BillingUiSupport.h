@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/InvoiceLevel.h"
 #include "foundation/core/Value.h"
 #include "foundation/db/Statement.h"
 
@@ -37,6 +38,13 @@ bool IsAccountRefused(AppContext& context, const QString& account);
 // A calculation-kind box bound to a row without a calculation kind shows the list's "NULL = ..."
 // item, where the list has one (nothing is written).
 void ShowNullCalculationKind(QComboBox& box, const Value& stored);
+
+// The navigator's delete of an invoice grid (the invoice list, the invoices of a member or a
+// club): after the navigator's question, the marked invoices (or the current one) are deleted
+// each in a transaction of its own, with their positions and the release of their charges. An
+// invoice that may not be deleted is refused with its message and the others go on. Returns
+// how many were deleted; the caller reloads its grid.
+int DeleteInvoicesOf(AppContext& context, InvoiceLevel level, TfrTabG& grid);
 
 // SetKAHelp: the memo shows the help text of the cost type of the level.
 void SetKAHelp(const QString& level, int idKa, QPlainTextEdit& memo);

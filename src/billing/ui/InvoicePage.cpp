@@ -3,6 +3,7 @@
 #include "billing/InvoiceEdits.h"
 #include "billing/InvoiceNumber.h"
 #include "billing/InvoiceWriter.h"
+#include "billing/ui/BillingUiSupport.h"
 #include "billing/ui/PositionSortMenu.h"
 #include "billing/ui/TfRechnungMG.h"
 #include "bookkeeping/BookkeepingModule.h"
@@ -136,6 +137,10 @@ void InvoicePage::buildUi()
         QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
         connect(insert, &QAction::triggered, this, &InvoicePage::NewInvoice);
     }
+    if (QAction* remove = m_grid->navigatorAction(QStringLiteral("delete"))) {
+        QObject::disconnect(remove, &QAction::triggered, m_grid, nullptr);
+        connect(remove, &QAction::triggered, this, &InvoicePage::DeleteInvoices);
+    }
     connect(m_grid->Grid(), &QAbstractItemView::doubleClicked, this, [this] { OpenInvoice(); });
 }
 
@@ -250,6 +255,13 @@ void InvoicePage::OpenInvoice()
     m_openForm(id);
     // Only the invoice's row is read again (the form may have changed its totals and state).
     m_grid->RefreshRow(F_ID_RE, Value(id));
+}
+
+void InvoicePage::DeleteInvoices()
+{
+    const qint64 current = currentId();
+    if (DeleteInvoicesOf(m_context, m_level, *m_grid) > 0)
+        reloadOn(current);
 }
 
 void InvoicePage::NewInvoice()

@@ -51,6 +51,8 @@ public slots:
     void Reload();
     void OpenInvoice();
     void NewInvoice();
+    // The navigator's delete: drafts and reset invoices only (DeleteInvoicesOf).
+    void DeleteInvoices();
     void selectForReminder(ReminderStage stage);
     void cancelCurrent();
     void uncancelCurrent();

@@ -219,6 +219,9 @@ void TfRechnungen::buildUi()
     QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
     connect(insert, &QAction::triggered, this, &TfRechnungen::newManualInvoice);
+    QAction* remove = m_frame->navigatorAction(QStringLiteral("delete"));
+    QObject::disconnect(remove, &QAction::triggered, m_frame, nullptr);
+    connect(remove, &QAction::triggered, this, &TfRechnungen::deleteInvoices);
     m_frame->setEditedByForm([this] { OeffneRechnungskopf(); });
 
     connect(m_year, &QSpinBox::valueChanged, this, [this] { EGJahrChange(); });
@@ -691,6 +694,15 @@ void TfRechnungen::newManualInvoice()
     if (m_year->value() != QDate::currentDate().year())
         m_context.prompter().information(QStringLiteral("Rechnung im akt. Geschäftsjahr erzeugt"));
     OeffneRechnungskopf();
+}
+
+void TfRechnungen::deleteInvoices()
+{
+    const qint64 current = currentId();
+    if (DeleteInvoicesOf(m_context, m_level, *m_frame) > 0) {
+        m_positionsOf = -1;
+        reloadOn(current);
+    }
 }
 
 void TfRechnungen::showCrosstab()

@@ -75,6 +75,8 @@ public slots:
     void marked2Reset();
     void syncPaymentKind();
     void newManualInvoice();
+    // The navigator's delete: drafts and reset invoices only (DeleteInvoicesOf).
+    void deleteInvoices();
     void goToLastInvoice();
     void OeffneRechnungskopf();
     void movePosition(int direction);

@@ -16,7 +16,8 @@ struct KeptTable {
 };
 
 // The billing tables in the order they are saved and written back: invoices, their
-// positions, target charges, meters and readings, payments received, by edition.
+// positions, target charges, meters and readings, payments received, by edition, and the
+// invoice numbers ever drawn.
 QList<KeptTable> BillingTables(bool federation);
 
 // Moves each table's sequence past the highest key in the table, so that new rows cannot
