@@ -307,9 +307,13 @@ TEST_F(InvoiceWriterTest, AChargeAnotherSeatBillsWhileTheRunIsUnderWayIsNotBille
     params.database = m_database.path();
     seat.attach(params);
     InvoiceResult other;
+    bool invoiced = false;
     const InvoiceRunResult run = writer.invoiceMembers(7, 2024, ChargeScope::Year, Today, [&](int done, int) {
-        if (done == 1)
+        // Once: while a slow commit writes, the run reports the same count again.
+        if (done == 1 && !invoiced) {
+            invoiced = true;
             other = InvoiceWriter(seat, test::keyNumbering()).invoiceCharges(InvoiceLevel::Member, 125, of125, Today);
+        }
         return true;
     });
     ASSERT_TRUE(other.written()) << other.message.toStdString();
