@@ -227,13 +227,4 @@ std::pair<QDate, QDate> WorkHourPeriod(db::Database& database, int idVe, int yea
     return period;
 }
 
-bool AssignPlot(db::Transaction& transaction, qint64 idPz, qint64 idMg)
-{
-    // Only while the plot is still free: another seat may have given it away meanwhile.
-    db::Statement update(transaction, QStringLiteral("update T_PARZ set ID_MG = ? where ID_PZ = ? "
-                                                     "and (ID_MG is null or ID_MG = 0)"));
-    update.execute({idMg, idPz});
-    return update.rowsAffected() > 0;
-}
-
 } // namespace qel

@@ -72,7 +72,4 @@ Money WorkHourSum(db::Database& database, qint64 idMg, const QDate& from, const 
 // (1 January to 31 December) when the club has no settings row or no period there.
 std::pair<QDate, QDate> WorkHourPeriod(db::Database& database, int idVe, int year);
 
-// Gives the member the plot (a free plot of the picker). False when the plot is taken meanwhile.
-bool AssignPlot(db::Transaction& transaction, qint64 idPz, qint64 idMg);
-
 } // namespace qel

@@ -52,24 +52,35 @@ void LeaseBook::record(const TenantChange& change, const QDate& day)
     statement(m_date, "update T_PARZ set LPACHTWECHSEL = ? where ID_PZ = ?").execute({day, change.idPz});
 }
 
-bool LeaseBook::changeTenant(qint64 idPz, qint64 idMg, const QDate& day)
+TenantChange LeaseBook::lockedChange(qint64 idPz, qint64 idMg)
 {
     TenantChange change;
     change.idPz = idPz;
     change.newMg = idMg > 0 ? idMg : 0;
-    {
-        // The read locks the row: a second seat changing the same plot waits or fails.
-        db::ResultSet row = statement(m_read, "select ID_VE, ID_MG from T_PARZ where ID_PZ = ? with lock").open({idPz});
-        if (!row.next())
-            throw Error(QStringLiteral("Die Parzelle mit der ID_PZ=%1 gibt es nicht (mehr).").arg(idPz));
-        change.idVe = row.value(0).toInt();
-        change.oldMg = TenantKey(row.value(1));
-    }
+    // The read locks the row: a second seat changing the same plot waits or fails.
+    db::ResultSet row = statement(m_read, "select ID_VE, ID_MG from T_PARZ where ID_PZ = ? with lock").open({idPz});
+    if (!row.next())
+        throw Error(QStringLiteral("Die Parzelle mit der ID_PZ=%1 gibt es nicht (mehr).").arg(idPz));
+    change.idVe = row.value(0).toInt();
+    change.oldMg = TenantKey(row.value(1));
+    return change;
+}
+
+bool LeaseBook::changeTenant(qint64 idPz, qint64 idMg, const QDate& day)
+{
+    const TenantChange change = lockedChange(idPz, idMg);
     if (change.oldMg == change.newMg)
         return false;
     statement(m_writeTenant, "update T_PARZ set ID_MG = ? where ID_PZ = ?").execute({keyOrNull(change.newMg), idPz});
     record(change, day);
     return true;
+}
+
+bool LeaseBook::assignFreePlot(qint64 idPz, qint64 idMg, const QDate& day)
+{
+    if (lockedChange(idPz, idMg).oldMg > 0)
+        return false;
+    return changeTenant(idPz, idMg, day);
 }
 
 void LeaseBook::freePlot(qint64 idPz, const QDate& day)
@@ -86,6 +97,11 @@ void RecordTenantChange(db::Transaction& transaction, const TenantChange& change
 bool ChangePlotTenant(db::Transaction& transaction, qint64 idPz, qint64 idMg, const QDate& day)
 {
     return LeaseBook(transaction).changeTenant(idPz, idMg, day);
+}
+
+bool AssignFreePlot(db::Transaction& transaction, qint64 idPz, qint64 idMg, const QDate& day)
+{
+    return LeaseBook(transaction).assignFreePlot(idPz, idMg, day);
 }
 
 void FreePlot(db::Transaction& transaction, qint64 idPz, const QDate& day)

@@ -41,12 +41,18 @@ public:
     // False when the plot has that tenant already. Throws qel::Error when there is no such plot.
     bool changeTenant(qint64 idPz, qint64 idMg, const QDate& day);
 
+    // Gives a free plot (ID_MG NULL or 0) the tenant with its lease history. False when another
+    // seat gave the plot away meanwhile (nothing is written then).
+    bool assignFreePlot(qint64 idPz, qint64 idMg, const QDate& day);
+
     // "frei": the plot loses its tenant (lease ended) and its garden-house insurance rows of
     // all years are switched off.
     void freePlot(qint64 idPz, const QDate& day);
 
 private:
     db::Statement& statement(std::unique_ptr<db::Statement>& slot, const char* sql);
+    // The plot's change to `idMg`, read with the row locked; throws when there is no such plot.
+    TenantChange lockedChange(qint64 idPz, qint64 idMg);
 
     db::Transaction& m_transaction;
     std::unique_ptr<db::Statement> m_read, m_writeTenant, m_end, m_begin, m_date, m_insurance;
@@ -55,6 +61,7 @@ private:
 // One change in a transaction of the caller (see LeaseBook).
 void RecordTenantChange(db::Transaction& transaction, const TenantChange& change, const QDate& day);
 bool ChangePlotTenant(db::Transaction& transaction, qint64 idPz, qint64 idMg, const QDate& day);
+bool AssignFreePlot(db::Transaction& transaction, qint64 idPz, qint64 idMg, const QDate& day);
 void FreePlot(db::Transaction& transaction, qint64 idPz, const QDate& day);
 
 // The bulk "frei" over the plots of a club (idVe above 0) or of all clubs (0): each plot with a

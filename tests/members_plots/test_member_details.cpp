@@ -248,17 +248,6 @@ TEST_F(MemberDetailsTest, BalancesCountThePeriodAndTheSecondLeavesChargedHoursOu
     EXPECT_EQ(WorkHourPeriod(db(), 2, 2024), std::make_pair(from, to));
 }
 
-TEST_F(MemberDetailsTest, AFreePlotIsAssignedATakenOneIsNot)
-{
-    exec("insert into T_PARZ (ID_PZ, ID_VE, ID_MG, GARTEN) values (1, 1, null, '1')");
-    exec("insert into T_PARZ (ID_PZ, ID_VE, ID_MG, GARTEN) values (2, 1, 0, '2')");
-    exec("insert into T_PARZ (ID_PZ, ID_VE, ID_MG, GARTEN) values (3, 1, 11, '3')");
-    for (const auto& [plot, assigned] : {std::pair{1, true}, std::pair{2, true}, std::pair{3, false}}) {
-        EXPECT_EQ(UnitOfWork::run(db(), [&](db::Transaction& t) { return AssignPlot(t, plot, 10); }), assigned) << plot;
-    }
-    EXPECT_EQ(column("select ID_MG from T_PARZ order by ID_PZ"), (QStringList{"10", "10", "11"}));
-}
-
 // --- Two seats through the server -----------------------------------------------------------------
 
 class MemberDetailsTwoSeats : public MemberDetailsTest {

@@ -156,6 +156,14 @@ TEST_F(MemberPagesUi, AFreePlotIsAssignedFromThePicker)
     pages.plots()->pickFreePlot = [](int idVe) { return idVe == 1 ? qint64(5) : qint64(0); };
     pages.plots()->FreieParzelleZuordnen();
     EXPECT_EQ(value("select ID_MG from T_PARZ where ID_PZ = 5").toInt(), 10);
+    // A change of tenant like any other: the lease begins today and the plot knows the date.
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(value("select count(*) from T_PARZ_PACHT where ID_PZ = 5 and ID_MG = 10 and ID_VE = 1 and BEGINN = ? "
+                    "and ENDE is null",
+                    {today})
+                  .toInt(),
+              1);
+    EXPECT_EQ(value("select LPACHTWECHSEL from T_PARZ where ID_PZ = 5").toDate(), today);
     ASSERT_EQ(pages.plots()->grid()->CD().rowCount(), 1);
     EXPECT_EQ(pages.plots()->grid()->CD().value(QStringLiteral("NAME")).toString(), QStringLiteral("Gärtner"));
     EXPECT_TRUE(pages.leave(3));

@@ -83,6 +83,25 @@ TEST_F(PlotTenancy, AFailureWhileFreeingLeavesEverythingAsBefore)
     EXPECT_EQ(count("select count(*) as ANZ from T_PARZ_LAUBENVERS where AKTIVIERT='J'"), 1);
 }
 
+TEST_F(PlotTenancy, AFreePlotIsAssignedWithItsLeaseATakenOneIsNot)
+{
+    plot(1, 1, "1");
+    ExecuteIBSQL(db(), "insert into T_PARZ (ID_PZ, ID_VE, GARTEN, ID_MG) values (2, 1, '2', 0)");
+    plot(3, 1, "3");
+    run([&](db::Transaction& t) { ChangePlotTenant(t, 3, jens, d1); });
+    for (const auto& [idPz, assigned] : {std::pair{1, true}, std::pair{2, true}, std::pair{3, false}})
+        run([&](db::Transaction& t) { EXPECT_EQ(AssignFreePlot(t, idPz, erika, d2), assigned) << idPz; });
+    for (qint64 idPz : {1, 2}) {
+        EXPECT_EQ(column(idPz, "ID_MG").toInt64(), erika) << idPz;
+        EXPECT_EQ(column(idPz, "LPACHTWECHSEL").toDate(), d2) << idPz;
+        EXPECT_EQ(leases(idPz), QStringList{lease(erika, d2)}) << idPz;
+    }
+    // The taken plot keeps its tenant and its history.
+    EXPECT_EQ(column(3, "ID_MG").toInt64(), jens);
+    EXPECT_EQ(column(3, "LPACHTWECHSEL").toDate(), d1);
+    EXPECT_EQ(leases(3), QStringList{lease(jens, d1)});
+}
+
 TEST_F(PlotTenancy, AnUnknownPlotIsAnError)
 {
     EXPECT_THROW(run([&](db::Transaction& t) { ChangePlotTenant(t, 4711, erika, d1); }), Error);

@@ -3,6 +3,7 @@
 #include "members_plots/PlotGridData.h"
 #include "members_plots/PlotProvider.h"
 #include "members_plots/PlotQueries.h"
+#include "members_plots/PlotTenancy.h"
 #include "members_plots/ui/AttachmentPage.h"
 #include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/PlotGridSupport.h"
@@ -228,9 +229,11 @@ void MemberPlotsPage::FreieParzelleZuordnen()
     if (idPz <= 0)
         return;
     bool assigned = false;
-    if (!UnitOfWork::runReported(m_context.mainDatabase(),
-                                 [&](db::Transaction& t) { assigned = AssignPlot(t, idPz, m_owner.idMg()); },
-                                 m_context.prompter()))
+    // A change of tenant like any other: the lease begins today.
+    if (!UnitOfWork::runReported(
+            m_context.mainDatabase(),
+            [&](db::Transaction& t) { assigned = AssignFreePlot(t, idPz, m_owner.idMg(), QDate::currentDate()); },
+            m_context.prompter()))
         return;
     if (!assigned) {
         m_context.prompter().warning(QStringLiteral("Die Parzelle ist inzwischen nicht mehr frei."));
