@@ -78,3 +78,21 @@ CREATE TABLE T_FLURST_PACHT (
   BEMERKUNG  VARCHAR(200),
   CONSTRAINT PK_FLURST_PACHT PRIMARY KEY (ID_FL, BEGINN)
 );
+
+-- A lessor's parcels are the plots' lease basis: no path (a grid, a tool, an import) may
+-- delete a lessor while a parcel still names him. An import that replaces both deletes the
+-- parcels first.
+CREATE EXCEPTION E_VERPAECHTER_FLURST 'Dem Verpächter sind noch Flurstücke zugeordnet; er kann nicht gelöscht werden.
+Weisen Sie die Flurstücke erst einem anderen Verpächter zu.';
+
+SET TERM ^ ;
+
+CREATE TRIGGER T_VERPACHT_BD FOR T_VERPACHT
+ACTIVE BEFORE DELETE POSITION 0
+AS
+BEGIN
+  IF (EXISTS(SELECT 1 FROM T_FLURST F WHERE F.ID_VP = OLD.ID_VP)) THEN
+    EXCEPTION E_VERPAECHTER_FLURST;
+END^
+
+SET TERM ; ^

@@ -10,6 +10,7 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
 #include "foundation/dataset/ClientDataSet.h"
+#include "foundation/db/Statement.h"
 #include "foundation/tempdb/TempDatabase.h"
 
 namespace qel {
@@ -41,6 +42,34 @@ TEST_F(LandParcels, ALessorWithParcelsIsNotDeleted)
     EXPECT_EQ(count("select count(*) as N from T_VERPACHT where ID_VP = ?", {without}), 0);
     EXPECT_EQ(LessorParcelCount(db(), with), 2);
     EXPECT_TRUE(LessorHasParcelsMessage(1).startsWith(QStringLiteral("Dem Verpächter ist noch 1 Flurstück zugeordnet;")));
+}
+
+TEST_F(LandParcels, TheDatabaseRefusesToOrphanParcelsOnEveryPath)
+{
+    const qint64 with = insertLessor({"Ähre", "Eva"});
+    const qint64 parcel = insertParcel({1, with, "12/1"});
+    // A delete that bypasses the program's rule (a table tool, a grid's own delete).
+    try {
+        UnitOfWork::run(db(), [&](db::Transaction& t) {
+            db::Statement(t, "delete from T_VERPACHT where ID_VP = ?").execute({with});
+        });
+        FAIL() << "refused";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Dem Verpächter sind noch Flurstücke zugeordnet; er kann "
+                                                          "nicht gelöscht werden.")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(count("select count(*) as N from T_VERPACHT where ID_VP = ?", {with}), 1);
+
+    // Replacing lessors and parcels together in one transaction (as an import does) passes.
+    UnitOfWork::run(db(), [&](db::Transaction& t) {
+        db::Statement(t, "delete from T_FLURST where ID_VP = ?").execute({with});
+        db::Statement(t, "delete from T_VERPACHT where ID_VP = ?").execute({with});
+        db::Statement(t, "insert into T_VERPACHT (ID_VP, NAME) values (?, 'Ähre')").execute({with});
+        db::Statement(t, "insert into T_FLURST (ID_FL, ID_VE, ID_VP, FLURSTUECK) values (?, 1, ?, '12/1')")
+            .execute({parcel, with});
+    });
+    EXPECT_EQ(count("select count(*) as N from T_FLURST where ID_VP = ?", {with}), 1);
 }
 
 TEST_F(LandParcels, PaymentDatesReachOnlyTheParcelsOfOneClub)

@@ -318,6 +318,37 @@ TEST_F(ParcelWindows, OnlyALessorWithoutParcelsIsDeleted)
     EXPECT_TRUE(prompter.allAnswersUsed());
 }
 
+TEST_F(ParcelWindows, TheParcelFormsLessorPageDeletesOnlyALessorWithoutParcels)
+{
+    const qint64 lonely = insertLessor({"Canna", "Cora"});
+    TfFlurstuecke list(context);
+    list.setDialogRunner(runner());
+    onParcelForm = [&](TfFlurstckMask& form) {
+        form.setActivePage(TfFlurstckMask::Verpaechter);
+        RecordSet& rows = form.lessorsGrid()->CD();
+        QAction* remove = form.lessorsGrid()->navigatorAction("delete");
+        ASSERT_TRUE(rows.locate("ID_VP", lessorA));
+        remove->trigger();
+        EXPECT_EQ(prompter.lastMessage(), (ScriptedPrompter::Message{Kind::Error, LessorHasParcelsMessage(1)}));
+        form.setActivePage(TfFlurstckMask::Flurstueck);
+        EXPECT_EQ(count("select count(*) as N from T_VERPACHT where ID_VP = ?", {lessorA}), 1)
+            << "leaving the page wrote nothing";
+
+        form.setActivePage(TfFlurstckMask::Verpaechter);
+        ASSERT_TRUE(rows.locate("ID_VP", lonely));
+        prompter.expectQuestion(Answer::Yes);
+        remove->trigger();
+        EXPECT_EQ(prompter.questions().last(), "Verpächter Canna, Cora löschen?");
+        EXPECT_EQ(count("select count(*) as N from T_VERPACHT where ID_VP = ?", {lonely}), 0);
+        EXPECT_FALSE(rows.locate("ID_VP", lonely));
+        EXPECT_TRUE(form.SpeichernClick());
+    };
+    list.frTabGridDblClick();
+    EXPECT_EQ(formsShown, 1);
+    EXPECT_EQ(count("select count(*) as N from T_FLURST where ID_VP = ?", {lessorA}), 1) << "no parcel orphaned";
+    EXPECT_TRUE(prompter.allAnswersUsed());
+}
+
 TEST_F(ParcelWindows, TheLessorFormKeepsPaymentDataAndItsParcels)
 {
     const qint64 foreign = insertParcel({2, lessorA, "99", "50", "1", "01.01."});

@@ -1,6 +1,9 @@
 #include "members_plots/ui/ParcelUiSupport.h"
 
+#include "members_plots/LandParcels.h"
+
 #include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
@@ -67,6 +70,44 @@ void FinishFormRow(TfrTabG& host, AppContext& context, bool accepted, const QStr
     if (!host.ApplyPendingUpdates())
         return;
     ReloadGridRow(host, context, keyField, key, row);
+}
+
+void DeleteLessorRow(TfrTabG& frame, AppContext& context)
+{
+    const QString keyField = QStringLiteral("ID_VP");
+    RecordSet& set = frame.CD();
+    if (!set.isOpen() || set.currentId() == 0)
+        return;
+    if (set.isEditing() && set.state() == RecordSet::State::Insert) {
+        set.cancel();
+        return;
+    }
+    if (!frame.ApplyPendingUpdates())
+        return;
+    const qint64 id = set.value(keyField).toInt64();
+    try {
+        const int parcels = LessorParcelCount(context.mainDatabase(), id);
+        if (parcels > 0) {
+            context.prompter().error(LessorHasParcelsMessage(parcels));
+            return;
+        }
+    } catch (const Error& e) {
+        context.prompter().error(e.message());
+        return;
+    }
+    const QString name = (set.value(QStringLiteral("NAME")).toString() + QStringLiteral(", ")
+                          + set.value(QStringLiteral("VORNAME")).toString());
+    if (context.prompter().askYesNo(QStringLiteral("Verpächter %1 löschen?").arg(name), {}, true)
+        != Prompter::Answer::Yes)
+        return;
+    if (!UnitOfWork::runReported(context.mainDatabase(), [&](db::Transaction& t) { DeleteLessor(t, id); },
+                                 context.prompter()))
+        return;
+    // The row is gone in the database; the grid forgets it without writing anything.
+    if (set.locate(keyField, id)) {
+        set.deleteRow();
+        set.mergeChangeLog();
+    }
 }
 
 } // namespace qel

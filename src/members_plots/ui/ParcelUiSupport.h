@@ -33,4 +33,9 @@ bool SaveFormRow(FormBinding& binding, TfrTabG& host, const QString& keyField, q
 void FinishFormRow(TfrTabG& host, AppContext& context, bool accepted, const QString& keyField, qint64 key,
                    const ListQuery& row);
 
+// Deletes the lessor of the frame's current row (a lessor grid, key ID_VP) after asking, in the
+// database through DeleteLessor: a lessor who still has parcels is refused with the message.
+// The grid then forgets the row without writing anything.
+void DeleteLessorRow(TfrTabG& frame, AppContext& context);
+
 } // namespace qel

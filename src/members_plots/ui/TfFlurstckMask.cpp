@@ -104,6 +104,13 @@ void TfFlurstckMask::buildUi()
     QAction* insert = m_lessors->navigatorAction(QStringLiteral("insert"));
     QObject::disconnect(insert, &QAction::triggered, m_lessors, nullptr);
     connect(insert, &QAction::triggered, this, &TfFlurstckMask::NewLessor);
+    // A lessor is deleted as in the lessor list: never while parcels are still his.
+    QAction* remove = m_lessors->navigatorAction(QStringLiteral("delete"));
+    QObject::disconnect(remove, &QAction::triggered, m_lessors, nullptr);
+    connect(remove, &QAction::triggered, this, [this] {
+        if (!m_lessorForm)
+            DeleteLessorRow(*m_lessors, m_context);
+    });
     // The plots are kept in the plot form.
     for (const char* name : {"insert", "delete", "edit", "post"})
         m_plots->navigatorAction(QString::fromLatin1(name))->setVisible(false);

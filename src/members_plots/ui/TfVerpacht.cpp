@@ -169,39 +169,8 @@ void TfVerpacht::NewLessor()
 
 void TfVerpacht::DeleteLessor()
 {
-    RecordSet& set = m_frame->CD();
-    if (m_mask || !set.isOpen() || set.currentId() == 0)
-        return;
-    if (set.isEditing() && set.state() == RecordSet::State::Insert) {
-        set.cancel();
-        return;
-    }
-    if (!m_frame->ApplyPendingUpdates())
-        return;
-    const qint64 id = set.value(F_ID_VP).toInt64();
-    try {
-        const int parcels = LessorParcelCount(m_context.mainDatabase(), id);
-        if (parcels > 0) {
-            m_context.prompter().error(LessorHasParcelsMessage(parcels));
-            return;
-        }
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-        return;
-    }
-    const QString name = (set.value(QStringLiteral("NAME")).toString() + QStringLiteral(", ")
-                          + set.value(QStringLiteral("VORNAME")).toString());
-    if (m_context.prompter().askYesNo(QStringLiteral("Verpächter %1 löschen?").arg(name), {}, true)
-        != Prompter::Answer::Yes)
-        return;
-    if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { qel::DeleteLessor(t, id); },
-                                 m_context.prompter()))
-        return;
-    // The row is gone in the database; the list forgets it without writing anything.
-    if (set.locate(F_ID_VP, id)) {
-        set.deleteRow();
-        set.mergeChangeLog();
-    }
+    if (!m_mask)
+        DeleteLessorRow(*m_frame, m_context);
 }
 
 void TfVerpacht::frTabGridDblClick()
