@@ -91,6 +91,62 @@ Neighbour neighbour(db::Transaction& transaction, const MeterRef& meter, const Q
     return result;
 }
 
+// A reading as stored, read with its row locked for the change that follows.
+struct StoredReading {
+    QDate date;
+    Money previous;
+    std::optional<Money> current;
+    QString invoiceNumber;
+};
+
+StoredReading storedReading(db::Transaction& transaction, const MeterTables& t, qint64 id)
+{
+    db::Statement statement(transaction,
+                            QStringLiteral("select DATUM, ANFSTAND, ENDSTAND, RENR from %1 where ID_ABL=? with lock").arg(t.readings));
+    db::ResultSet rows = statement.open({id});
+    if (!rows.next())
+        throw Error(QStringLiteral("Die Ablesung ist nicht mehr vorhanden."));
+    StoredReading stored;
+    stored.date = rows.value(0).toDate();
+    stored.previous = rows.value(1).toMoney();
+    if (!rows.value(2).isEmpty())
+        stored.current = rows.value(2).toMoney();
+    stored.invoiceNumber = text(rows.value(3));
+    return stored;
+}
+
+// The reading after `edited` started from its old value: its start becomes the new value and
+// its consumption follows, so that the consumptions still add up to what the meter moved. A
+// following reading that started elsewhere (after a correction or a new meter) keeps its start.
+void carryIntoNextReading(db::Transaction& transaction, const MeterRef& meter, const Reading& edited,
+                          const std::optional<Money>& oldValue)
+{
+    if (!oldValue)
+        return;
+    const MeterTables& t = TablesOf(meter.kind);
+    db::Statement next(transaction,
+                       QStringLiteral("select first 1 A.ID_ABL, A.DATUM, A.ANFSTAND, A.ENDSTAND, A.RENR from %1 A "
+                                      "where A.%2=? and A.ZNUMMER=? and A.ID_ABL<>? and A.DATUM>? order by A.DATUM, A.ID_ABL")
+                           .arg(t.readings, t.owner));
+    db::ResultSet rows = next.open({meter.owner, meter.number, edited.id, edited.date});
+    if (!rows.next() || rows.value(2).isEmpty() || rows.value(2).toMoney() != *oldValue)
+        return;
+    const qint64 id = rows.value(0).toInt64();
+    const QDate date = rows.value(1).toDate();
+    const std::optional<Money> end = rows.value(3).isEmpty() ? std::nullopt : std::optional<Money>(rows.value(3).toMoney());
+    const QString invoice = text(rows.value(4));
+    rows.close();
+    if (!invoice.isEmpty())
+        throw Error(QStringLiteral("Die folgende Ablesung vom %1 ist bereits berechnet (Rechnung %2); ihr Anfangsstand "
+                                   "und damit dieser Zählerstand können nicht mehr geändert werden.")
+                        .arg(germanDate(date), invoice));
+    Reading following;
+    following.previous = *edited.current;
+    following.current = end;
+    db::Statement update(transaction, QStringLiteral("update %1 set ANFSTAND=?, VERBRAUCH=? where ID_ABL=?").arg(t.readings));
+    update.execute({following.previous, Consumption(following), id});
+}
+
 } // namespace
 
 // --- Kinds ---------------------------------------------------------------------------------------
@@ -349,6 +405,17 @@ QString ReadingCheck::message() const
     case Problem::SameDate:
         return QStringLiteral("Am %1 ist bereits eine Ablesung dieses Zählers vorhanden.\nSpeichern nicht möglich!")
             .arg(germanDate(neighbourDate));
+    case Problem::OutOfPlace: {
+        QString between;
+        if (neighbourDate.isValid() && nextDate.isValid())
+            between = QStringLiteral("nach der vorigen Ablesung vom %1 und vor der folgenden vom %2")
+                          .arg(germanDate(neighbourDate), germanDate(nextDate));
+        else if (neighbourDate.isValid())
+            between = QStringLiteral("nach der vorigen Ablesung vom %1").arg(germanDate(neighbourDate));
+        else
+            between = QStringLiteral("vor der folgenden Ablesung vom %1").arg(germanDate(nextDate));
+        return QStringLiteral("Das Ablesedatum muss %1 liegen.\nSpeichern nicht möglich!").arg(between);
+    }
     }
     return {};
 }
@@ -398,6 +465,25 @@ ReadingCheck CheckReading(db::Transaction& transaction, const MeterRef& meter, c
         }
         return check;
     }
+    // An edited reading keeps its place among the meter's readings: its date stays between
+    // those of the readings before and after it as stored.
+    const QDate stored = first(transaction, QStringLiteral("select DATUM from %1 where ID_ABL=?").arg(TablesOf(meter.kind).readings),
+                               {r.id})
+                             .toDate();
+    if (stored.isValid() && stored != r.date) {
+        const Neighbour before = neighbour(transaction, meter, QStringLiteral("and A.ID_ABL<>? and A.DATUM<?"),
+                                           QStringLiteral("A.DATUM desc, A.ID_ABL desc"), {r.id, stored});
+        const Neighbour after = neighbour(transaction, meter, QStringLiteral("and A.ID_ABL<>? and A.DATUM>?"),
+                                          QStringLiteral("A.DATUM, A.ID_ABL"), {r.id, stored});
+        // The same date as a neighbour is the check below's (SameDate).
+        if ((before.found && before.date.isValid() && r.date < before.date)
+            || (after.found && after.date.isValid() && r.date > after.date)) {
+            check.problem = P::OutOfPlace;
+            check.neighbourDate = before.found ? before.date : QDate();
+            check.nextDate = after.found ? after.date : QDate();
+            return check;
+        }
+    }
     // An edited reading lies between the readings before and after it.
     const Neighbour same = neighbour(transaction, meter, QStringLiteral("and A.ID_ABL<>? and A.DATUM=?"),
                                      QStringLiteral("A.ID_ABL"), {r.id, r.date});
@@ -442,12 +528,18 @@ qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Re
         insert.execute({id, meter.owner, meter.number, r.date, r.previous, *r.current, consumption, optionalText(r.remark)});
         return id;
     }
+    const StoredReading before = storedReading(transaction, t, r.id);
+    const bool valueChanged = before.current != r.current;
+    if (!before.invoiceNumber.isEmpty() && (valueChanged || before.previous != r.previous || before.date != r.date))
+        throw Error(QStringLiteral("Die Ablesung ist bereits berechnet (Rechnung %1); Zählerstand und Datum können "
+                                   "nicht mehr geändert werden.")
+                        .arg(before.invoiceNumber));
     db::Statement update(transaction, QStringLiteral("update %1 set DATUM=?, ANFSTAND=?, ENDSTAND=?, VERBRAUCH=?, BEM=? "
                                                      "where ID_ABL=?")
                                           .arg(t.readings));
     update.execute({r.date, r.previous, *r.current, consumption, optionalText(r.remark), r.id});
-    if (update.rowsAffected() == 0)
-        throw Error(QStringLiteral("Die Ablesung ist nicht mehr vorhanden."));
+    if (valueChanged)
+        carryIntoNextReading(transaction, meter, r, before.current);
     return r.id;
 }
 

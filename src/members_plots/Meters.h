@@ -99,13 +99,20 @@ Reading ReadReading(db::Database& database, MeterKind kind, qint64 id);
 // must come after the newest one (by date) and not stand below it; an edited one must lie
 // between its neighbours.
 struct ReadingCheck {
-    enum class Problem { None, NoDate, NoValue, BelowPrevious, NotLater, AboveNext, SameDate };
+    enum class Problem { None, NoDate, NoValue, BelowPrevious, NotLater, AboveNext, SameDate, OutOfPlace };
     Problem problem = Problem::None;
     Money neighbourValue;   // the previous reading's value (BelowPrevious), the next one's (AboveNext)
     QDate neighbourDate;
+    QDate nextDate;         // OutOfPlace: the previous reading's date is neighbourDate, the next one's this
     bool ok() const { return problem == Problem::None; }
     // The check box "Werteprüfung temporär deaktivieren" can let these through.
-    bool confirmable() const { return problem != Problem::None && problem != Problem::NoDate && problem != Problem::NoValue; }
+    // A reading moved past another one (OutOfPlace) is never let through: the readings' chain
+    // of start values would no longer follow their dates.
+    bool confirmable() const
+    {
+        return problem != Problem::None && problem != Problem::NoDate && problem != Problem::NoValue
+            && problem != Problem::OutOfPlace;
+    }
     QString message() const;
 };
 ReadingCheck CheckReading(db::Database& database, const MeterRef& meter, const Reading& reading);
@@ -116,6 +123,10 @@ ReadingCheck CheckReading(db::Transaction& transaction, const MeterRef& meter, c
 // value check off for this reading; plot meters only) a value or date the check refuses is
 // written all the same, also past the reading table's trigger, for this transaction only.
 // qel::Error with the check's message otherwise.
+// An edited reading: one already charged (with an invoice number) keeps its values and date
+// (only its remark may change); a changed value is carried into the following reading when
+// that one started from the old value (its start and consumption follow), and refused when
+// that following reading is charged already.
 qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Reading& reading,
                    bool confirmedException = false);
 // Deletes a reading; one already charged (with an invoice number) is refused.

@@ -213,6 +213,107 @@ TEST_F(Meters, AnEditedReadingLiesBetweenItsNeighbours)
     EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number).at(1), "2023-10-01|100.0000|125.5000|25.5000");
 }
 
+TEST_F(Meters, AnEditedValueIsCarriedIntoTheNextReading)
+{
+    meter(MeterKind::PlotWater, 1, water.number);
+    read(water, QDate(2022, 10, 1), "100");
+    const qint64 middle = read(water, QDate(2023, 10, 1), "120");
+    read(water, QDate(2024, 10, 1), "130");
+    Reading r = ReadReading(db(), MeterKind::PlotWater, middle);
+    r.current = m("125");
+    save(water, r);
+    // The consumptions add up to what the meter moved: 100 to 130 is 30, not 25 + 10.
+    EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number),
+              (QStringList{"2022-10-01|0.0000|100.0000|100.0000", "2023-10-01|100.0000|125.0000|25.0000",
+                           "2024-10-01|125.0000|130.0000|5.0000"}));
+
+    // A later reading that started elsewhere (a correction, a new start) keeps its start.
+    ExecuteIBSQL(db(), "update T_PARZ_WZ_ABL set ANFSTAND = 0, VERBRAUCH = 130 where DATUM = '2024-10-01'");
+    r = ReadReading(db(), MeterKind::PlotWater, middle);
+    r.current = m("121");
+    save(water, r);
+    EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number).at(2), "2024-10-01|0.0000|130.0000|130.0000");
+}
+
+TEST_F(Meters, ChargedReadingsKeepTheirValuesAndDates)
+{
+    meter(MeterKind::PlotWater, 1, water.number);
+    read(water, QDate(2022, 10, 1), "100");
+    const qint64 middle = read(water, QDate(2023, 10, 1), "120");
+    const qint64 last = read(water, QDate(2024, 10, 1), "130");
+    const QStringList before = readings("T_PARZ_WZ_ABL", water.number);
+    UnitOfWork::run(db(), [&](db::Transaction& t) { SetReadingInvoiceNumber(t, MeterKind::PlotWater, middle, "R-2300017"); });
+
+    // Value, start or date of the charged reading: refused like its deletion; the remark may change.
+    const QString charged = QStringLiteral("Die Ablesung ist bereits berechnet (Rechnung R-2300017); Zählerstand und "
+                                           "Datum können nicht mehr geändert werden.");
+    const std::vector<std::function<void(Reading&)>> edits{
+        [](Reading& x) { x.current = m("125"); },
+        [](Reading& x) { x.previous = m("90"); },
+        [](Reading& x) { x.date = QDate(2023, 11, 1); },
+    };
+    for (const auto& edit : edits) {
+        for (bool exception : {false, true}) {
+            Reading r = ReadReading(db(), MeterKind::PlotWater, middle);
+            edit(r);
+            EXPECT_EQ(error([&](db::Transaction& t) { SaveReading(t, water, r, exception); }), charged);
+        }
+    }
+    EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number), before);
+    Reading r = ReadReading(db(), MeterKind::PlotWater, middle);
+    r.remark = QStringLiteral("Zähler schwer zugänglich");
+    save(water, r);
+    EXPECT_EQ(ReadReading(db(), MeterKind::PlotWater, middle).remark, r.remark);
+
+    // A value whose change would reach a charged following reading is refused as well.
+    UnitOfWork::run(db(), [&](db::Transaction& t) {
+        SetReadingInvoiceNumber(t, MeterKind::PlotWater, middle, {});
+        SetReadingInvoiceNumber(t, MeterKind::PlotWater, last, "R-2400021");
+    });
+    r = ReadReading(db(), MeterKind::PlotWater, middle);
+    r.current = m("125");
+    EXPECT_EQ(error([&](db::Transaction& t) { SaveReading(t, water, r); }),
+              QStringLiteral("Die folgende Ablesung vom 01.10.2024 ist bereits berechnet (Rechnung R-2400021); ihr "
+                             "Anfangsstand und damit dieser Zählerstand können nicht mehr geändert werden."));
+    EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number), before);
+}
+
+TEST_F(Meters, AnEditedDateStaysBetweenTheNeighbours)
+{
+    meter(MeterKind::PlotWater, 1, water.number);
+    read(water, QDate(2022, 10, 1), "100");
+    const qint64 middle = read(water, QDate(2023, 10, 1), "120");
+    read(water, QDate(2024, 10, 1), "130");
+    const QStringList before = readings("T_PARZ_WZ_ABL", water.number);
+    const QString message = QStringLiteral("Das Ablesedatum muss nach der vorigen Ablesung vom 01.10.2022 und vor der "
+                                           "folgenden vom 01.10.2024 liegen.\nSpeichern nicht möglich!");
+    for (const QDate& date : {QDate(2024, 11, 1), QDate(2022, 9, 1)}) {
+        Reading r = ReadReading(db(), MeterKind::PlotWater, middle);
+        r.date = date;
+        const ReadingCheck check = CheckReading(db(), water, r);
+        EXPECT_EQ(check.problem, Problem::OutOfPlace);
+        EXPECT_FALSE(check.confirmable());
+        // Not even with the value check switched off: the chain of start values would break.
+        EXPECT_EQ(error([&](db::Transaction& t) { SaveReading(t, water, r, true); }), message);
+    }
+    EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number), before);
+
+    // Within its neighbours the date moves, and a changed value with it still reaches the next.
+    Reading r = ReadReading(db(), MeterKind::PlotWater, middle);
+    r.date = QDate(2024, 2, 29);
+    r.current = m("128");
+    save(water, r);
+    EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number),
+              (QStringList{"2022-10-01|0.0000|100.0000|100.0000", "2024-02-29|100.0000|128.0000|28.0000",
+                           "2024-10-01|128.0000|130.0000|2.0000"}));
+    // The newest reading has no following one: only the one before bounds it.
+    const qint64 newest = read(water, QDate(2025, 10, 1), "140");
+    r = ReadReading(db(), MeterKind::PlotWater, newest);
+    r.date = QDate(2024, 9, 1);
+    EXPECT_EQ(CheckReading(db(), water, r).message(),
+              QStringLiteral("Das Ablesedatum muss nach der vorigen Ablesung vom 01.10.2024 liegen.\nSpeichern nicht möglich!"));
+}
+
 TEST_F(Meters, ANewPlotMeterPutsTheOldOneOutOfUseAMainMeterDoesNot)
 {
     meter(MeterKind::PlotWater, 1, "ALT");

@@ -299,7 +299,8 @@ void MeterPage::openReadingDialog(const Reading& reading)
         return;
     if (m_dateUsed)
         m_dateUsed(dialog.reading().date);
-    if (reading.id != 0)
+    // A changed value was carried into the following reading: the meter's few readings are read again.
+    if (reading.id != 0 && reading.current == dialog.reading().current)
         m_readings->RefreshRow(F_ID_ABL, dialog.savedId());
     else
         openReadings(dialog.savedId());
