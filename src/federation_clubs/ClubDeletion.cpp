@@ -79,8 +79,10 @@ const std::vector<ClubDeletionStep>& ClubDeletionPlan()
             below("T_PARZ_PACHT", "ID_PZ", kPlots, plots),
             below("T_PARZ_ATTACHMENTS", "ID_PZ", kPlots, plots),
             below("T_PARZ_JOUR", "ID_PZ", kPlots, plots),
-            // Below the land parcels: their lease periods.
+            // Below the land parcels: their lease periods and the charges per parcel (the
+            // database refuses to delete a parcel that anything still points at).
             below("T_FLURST_PACHT", "ID_FL", kParcels, parcels),
+            below("T_VE_SOLL", "ID_FL", kParcels, parcels),
             // The federation's invoices to the club: payments and positions.
             below("T_VB_ZAHLEING", "ID_RE", clubInvoices, {QStringLiteral("T_VB_REKOPF.ID_RE"), QStringLiteral("T_VB_REKOPF.ID_VE")}),
             below("T_VB_REPOS", "ID_RE", clubInvoices, {QStringLiteral("T_VB_REKOPF.ID_RE"), QStringLiteral("T_VB_REKOPF.ID_VE")}),

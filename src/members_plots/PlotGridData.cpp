@@ -1,5 +1,6 @@
 #include "members_plots/PlotGridData.h"
 
+#include "members_plots/DeletionGuards.h"
 #include "members_plots/JournaledProvider.h"
 #include "members_plots/PlotMessages.h"
 #include "members_plots/PlotProvider.h"
@@ -33,11 +34,13 @@ PlotGridData::PlotGridData(db::Database& database, RecordSet& set, std::function
     m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet&) { afterInsert(); }));
     // The rules run before the journal builds its line, so the line shows the final row.
     m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforePost, [this](RecordSet&) { beforePost(); }));
+    // A plot that anything still depends on is not deleted: the row stays, the message says why.
+    m_hooks.push_back(GuardDeletions(m_set, m_db, F_ID_PZ, PlotDeletionBlocker));
     m_journal = std::make_unique<ChangeJournal>(m_set, JournalKind::Plots, m_options.journal);
     // Every deletion of a plot row is journaled; rows are written after the journal kept their line.
     m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforeDelete, [this](RecordSet&) { m_journal->noteDeletion(); }));
     m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterPost, [this](RecordSet&) { writeOrStop(); }));
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterDelete, [this](RecordSet&) { writeOrStop(); }));
+    m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterDelete, [this](RecordSet&) { writeDeletionOrRestore(); }));
 }
 
 PlotGridData::~PlotGridData()
@@ -98,15 +101,30 @@ void PlotGridData::beforePost()
         m_set.setValue(lpw, m_today());
 }
 
-void PlotGridData::writeOrStop()
+bool PlotGridData::writeNow()
 {
     if (m_applying || !m_apply)
-        return;
+        return true;
     m_applying = true;
     const bool written = m_apply();
     m_applying = false;
-    if (!written)
+    return written;
+}
+
+void PlotGridData::writeOrStop()
+{
+    if (!writeNow())
         throw Abort();  // the error has been shown; the change stays in the log
+}
+
+void PlotGridData::writeDeletionOrRestore()
+{
+    if (!writeNow()) {
+        // Refused (the error has been shown): the row comes back instead of waiting, unseen,
+        // for the next write. Rows are written at once here, so nothing else is pending.
+        m_set.cancelUpdates();
+        throw Abort();
+    }
 }
 
 bool PlotGridData::newPlot()

@@ -64,7 +64,10 @@ private:
     void beforeInsert();
     void afterInsert();
     void beforePost();
+    // Writes the set's changes at once; false when that failed (the error was shown).
+    bool writeNow();
     void writeOrStop();
+    void writeDeletionOrRestore();
     void dropRow();
 
     db::Database& m_db;

@@ -25,6 +25,13 @@ protected:
         ExecuteIBSQL(db(), "insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER) values (1, 700, 'W1')");
         data.parcel(80, 5, "2000");
         data.clubBilling(5, 900, 910);
+        // What the database guards against orphaning: a plot on the parcel with its lease and
+        // insurance, the parcel's lease period and a club charge of the parcel.
+        ExecuteIBSQL(db(), "update T_PARZ set ID_FL = 80 where ID_PZ = 700");
+        ExecuteIBSQL(db(), "insert into T_PARZ_PACHT (ID_PZ, ID_MG, ID_VE, BEGINN) values (700, 50, 5, '2020-01-01')");
+        ExecuteIBSQL(db(), "insert into T_PARZ_LAUBENVERS (ID_LV, ID_PZ, JAHR, AKTIVIERT) values (1, 700, 2024, 'J')");
+        ExecuteIBSQL(db(), "insert into T_FLURST_PACHT (ID_FL, BEGINN, EPACHT) values (80, '2020-01-01', 0.3)");
+        ExecuteIBSQL(db(), "insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_FL) values (902, 5, 2024, 'V', 80)");
         ExecuteIBSQL(db(), "insert into T_VE_REFORM (ID_VE, FORMULAR) values (5, 'Standard')");
 
         data.club(6, "Bleibt");
@@ -48,6 +55,9 @@ protected:
             {"T_PARZ", data.count("T_PARZ", "ID_VE", 5)},
             {"T_PARZ_WZ", data.count("T_PARZ_WZ", "ID_PZ", 700)},
             {"T_PARZ_WZ_ABL", data.count("T_PARZ_WZ_ABL", "ID_PZ", 700)},
+            {"T_PARZ_PACHT", data.count("T_PARZ_PACHT", "ID_PZ", 700)},
+            {"T_PARZ_LAUBENVERS", data.count("T_PARZ_LAUBENVERS", "ID_PZ", 700)},
+            {"T_FLURST_PACHT", data.count("T_FLURST_PACHT", "ID_FL", 80)},
             {"T_FLURST", data.count("T_FLURST", "ID_VE", 5)},
             {"T_VE_SOLL", data.count("T_VE_SOLL", "ID_VE", 5)},
             {"T_VB_REKOPF", data.count("T_VB_REKOPF", "ID_VE", 5)},

@@ -156,16 +156,25 @@ TEST_F(PlotGrid, ANewPlotWithATenantStartsItsLease)
     EXPECT_EQ(leases(900), QStringList{lease(jens, today)});
 }
 
-TEST_F(PlotGrid, DeletingAPlotWritesItsJournalLineAndEndsItsLease)
+TEST_F(PlotGrid, APlotWithALeaseStaysAPlotWithoutOneIsDeletedWithItsJournalLine)
 {
     plot(1, 1, "12", "a", "Nord");
+    plot(2, 1, "13", {}, "Nord");
     open(true);
     edit(1, {{"ID_MG", anna}});
+    // The lease would point at a plot that is gone: refused, the row and its lease stay.
     ASSERT_TRUE(set.locate("ID_PZ", 1));
+    EXPECT_THROW(set.deleteRow(), Error);
+    EXPECT_EQ(count("select count(*) as ANZ from T_PARZ where ID_PZ = 1"), 1);
+    EXPECT_TRUE(set.locate("ID_PZ", 1));
+    EXPECT_FALSE(set.hasChanges());
+    EXPECT_EQ(leases(1), QStringList{lease(anna, today)});
+    EXPECT_NE(journal().last().left(2), "D|");
+
+    ASSERT_TRUE(set.locate("ID_PZ", 2));
     set.deleteRow();
-    EXPECT_EQ(count("select count(*) as ANZ from T_PARZ"), 0);
-    EXPECT_EQ(journal().last(), "D|1|G=12, A=a, B=Nord");
-    EXPECT_EQ(leases(1), QStringList{lease(anna, today, today)});
+    EXPECT_EQ(count("select count(*) as ANZ from T_PARZ"), 1);
+    EXPECT_EQ(journal().last(), "D|2|G=13, A=, B=Nord");
 }
 
 } // namespace

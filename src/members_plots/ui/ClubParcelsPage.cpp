@@ -1,5 +1,6 @@
 #include "members_plots/ui/ClubParcelsPage.h"
 
+#include "members_plots/DeletionGuards.h"
 #include "members_plots/LandParcels.h"
 #include "members_plots/ui/TfFlurstckMask.h"
 
@@ -34,6 +35,8 @@ ClubParcelsPage::ClubParcelsPage(AppContext& context, QWidget* parent) : QWidget
     QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
     connect(insert, &QAction::triggered, this, &ClubParcelsPage::NewParcel);
     m_frame->setEditedByForm([this] { frTabFlurstGridDblClick(); });
+    // A parcel that plots, lease periods or charges still point at is not deleted.
+    GuardDeletions(m_frame->CD(), m_context.mainDatabase(), F_ID_FL, ParcelDeletionBlocker);
 }
 
 ClubParcelsPage::~ClubParcelsPage()

@@ -1,5 +1,6 @@
 #include "members_plots/ui/TfFlurstuecke.h"
 
+#include "members_plots/DeletionGuards.h"
 #include "members_plots/LandParcels.h"
 #include "members_plots/ui/TfFlurstckMask.h"
 
@@ -42,6 +43,8 @@ TfFlurstuecke::TfFlurstuecke(AppContext& context, QWidget* parent) : QWidget(par
         m_context.state().pID_FL = int(set.value(F_ID_FL).toInt64());
     });
     m_context.state().pID_FL = int(m_frame->CD().value(F_ID_FL).toInt64());
+    // A parcel that plots, lease periods or charges still point at is not deleted.
+    GuardDeletions(m_frame->CD(), m_context.mainDatabase(), F_ID_FL, ParcelDeletionBlocker);
     try {
         ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
     } catch (const Error&) {

@@ -1,5 +1,6 @@
 #include "members_plots/ui/TfVerpachtMask.h"
 
+#include "members_plots/DeletionGuards.h"
 #include "members_plots/LandParcels.h"
 #include "members_plots/ui/TfFlurstckMask.h"
 
@@ -214,6 +215,8 @@ QWidget* TfVerpachtMask::buildParcelsPage()
     QObject::disconnect(insert, &QAction::triggered, m_parcels, nullptr);
     connect(insert, &QAction::triggered, this, &TfVerpachtMask::NewParcel);
     m_parcels->setEditedByForm([this] { ParcelDblClick(); });
+    // A parcel that plots, lease periods or charges still point at is not deleted.
+    GuardDeletions(m_parcels->CD(), m_context.mainDatabase(), QStringLiteral("ID_FL"), ParcelDeletionBlocker);
     return page;
 }
 
