@@ -15,6 +15,33 @@ INSERT INTO T_ZAEHLER_KLASSE (ID, EICHFRIST, TYP, KLASSE) VALUES (2, 5, 'W', 'Wa
 INSERT INTO T_ZAEHLER_KLASSE (ID, EICHFRIST, TYP, KLASSE) VALUES (3, 8, 'E', 'Stromzähler (Ferraris)');
 INSERT INTO T_ZAEHLER_KLASSE (ID, EICHFRIST, TYP, KLASSE) VALUES (4, 8, 'E', 'Stromzähler (elektronisch)');
 
+-- Keys of new classes are drawn, never typed. The classes shipped (or copied from the
+-- template) carry keys of their own, so a drawn key skips those in use.
+CREATE SEQUENCE G_ID_ZAEHLER_KLASSE;
+
+SET TERM ^ ;
+
+CREATE PROCEDURE P_GETNEXT_ID_ZAEHLER_KLASSE
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  ID = NEXT VALUE FOR G_ID_ZAEHLER_KLASSE;
+  WHILE (EXISTS(SELECT 1 FROM T_ZAEHLER_KLASSE K WHERE K.ID = :ID)) DO
+    ID = NEXT VALUE FOR G_ID_ZAEHLER_KLASSE;
+  SUSPEND;
+END^
+
+-- A class written without a key (a table tool, an import) gets the next one.
+CREATE TRIGGER T_ZAEHLER_KLASSE_BI FOR T_ZAEHLER_KLASSE
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN
+    SELECT ID FROM P_GETNEXT_ID_ZAEHLER_KLASSE INTO NEW.ID;
+END^
+
+SET TERM ; ^
+
 -- The club's main water (WZ) and electricity (EZ) meters, which measure what the whole site
 -- takes from the supplier, and their readings. A main meter is (ID_VE, ZNUMMER); MULTIPLIKATOR
 -- is its factor (transformer meters).

@@ -26,7 +26,7 @@ const std::vector<CatalogPage>& catalogPages()
         {QStringLiteral("Mitglieder-Gruppen"), QStringLiteral("T_UMLAGE_GRUPPE"), QStringLiteral("UMLAGEGRUPPE"),
          QStringLiteral("STAMM_UMLAGEGRUPPEN")},
         {QStringLiteral("Zähler-Eichklassen"), QStringLiteral("T_ZAEHLER_KLASSE"), QStringLiteral("Z_EICHKLASSE"),
-         QStringLiteral("STAMM_ZKLASSEN")},
+         QStringLiteral("STAMM_ZKLASSEN"), QStringLiteral("ID"), QStringLiteral("P_GETNEXT_ID_ZAEHLER_KLASSE")},
         {QStringLiteral("Mitglieder-Status"), QStringLiteral("T_STATUS"), QStringLiteral("MGSTATUS"),
          QStringLiteral("STAMM_MGSTATUS")},
     };

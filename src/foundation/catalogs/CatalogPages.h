@@ -17,6 +17,10 @@ struct CatalogPage {
     QString table;
     QString module;
     QString listReport;
+    // A catalog whose rows have a drawn key: the key column and the procedure that draws it
+    // (selectable, column ID). Empty for catalogs keyed by their values.
+    QString keyField{};
+    QString keyProcedure{};
 };
 
 // The catalogs in tab order: "Orte", "Anreden", "Banken", ..., "Mitglieder-Status".

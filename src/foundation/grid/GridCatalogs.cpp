@@ -14,6 +14,7 @@ struct Binding {
     const char* catalogTable;
     const char* catalogField;
     const char* keyField = "";
+    const char* fixedValues = "";  // "W|E": these values only, no catalog table
 };
 
 // Every table and column name here is a constant of the program: the catalog select is built
@@ -31,6 +32,8 @@ constexpr Binding kBindings[] = {
     {"T_GEMARKUNG_SATZ", "GEMARKUNG", "T_GEMARKUNG", "GEMARKUNG"},
     // The groups a cost type of one level may take are the groups of that level.
     {"T_KOST_ART", "GRUPPE", "T_KOST_ART", "GRUPPE", "BEZUG"},
+    // A meter class is one of water or electricity.
+    {"T_ZAEHLER_KLASSE", "TYP", "", "", "", "W|E"},
 };
 
 } // namespace
@@ -42,7 +45,8 @@ std::optional<CatalogColumn> CatalogOfColumn(const QString& table, const QString
             && field.compare(QLatin1String(b.field), Qt::CaseInsensitive) == 0)
             return CatalogColumn{QString::fromLatin1(b.table), QString::fromLatin1(b.field),
                                  QString::fromLatin1(b.catalogTable), QString::fromLatin1(b.catalogField),
-                                 QString::fromLatin1(b.keyField)};
+                                 QString::fromLatin1(b.keyField),
+                                 QString::fromLatin1(b.fixedValues).split(u'|', Qt::SkipEmptyParts)};
     return std::nullopt;
 }
 
@@ -52,6 +56,8 @@ QStringList ReadCatalogValues(db::Transaction& transaction, const CatalogColumn&
     const std::optional<CatalogColumn> bound = CatalogOfColumn(column.table, column.field);
     if (!bound || !bound->keyField.isEmpty())
         return {};
+    if (!bound->fixedValues.isEmpty())
+        return bound->fixedValues;
     db::Statement select(transaction, QStringLiteral("select %1 from %2 where %1 is not null order by %1")
                                           .arg(bound->catalogField, bound->catalogTable));
     db::ResultSet rows = select.open();

@@ -22,6 +22,8 @@ struct CatalogColumn {
     // whose catalog row has the same value in this column as the edited row (a cost type's
     // group comes from the groups of its level, BEZUG).
     QString keyField;
+    // A column that takes only a few fixed values (no catalog table): those values.
+    QStringList fixedValues;
 };
 
 // The catalog a column of a base table is bound to (names case-insensitive); none for the

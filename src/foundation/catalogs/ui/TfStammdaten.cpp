@@ -8,12 +8,14 @@
 #include "foundation/core/Error.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/data/UserValues.h"
+#include "foundation/dataset/RecordSet.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/maintenance/TemplateCopy.h"
 #include "foundation/pickers/ui/BoundSelect.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
+#include "foundation/sql/SqlHelpers.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -93,6 +95,12 @@ TfStammdaten::TfStammdaten(TDM& dm, const TStorage* settings, GridLayoutStore* l
     connect(m_resetAction, &QAction::triggered, this, &TfStammdaten::BankResetClick);
 
     connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { GridDblClick(); });
+    // A catalog with a drawn key gets it with the new row; nobody types it.
+    m_frame->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
+        const CatalogPage& p = page();
+        if (!p.keyProcedure.isEmpty())
+            set.setValue(p.keyField, GetIBSQLResult(m_dm.IB(), QStringLiteral("ID"), QStringLiteral("select ID from ") + p.keyProcedure));
+    });
 
     tabButton(0)->setChecked(true);
     try {
