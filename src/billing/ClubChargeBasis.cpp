@@ -61,6 +61,46 @@ QList<BasisCostType> BasisCostTypes(db::Database& database)
     });
 }
 
+BoundSelect ClubBasisQuery(int idVe, int year)
+{
+    return {QStringLiteral("select B.* from T_VE_ABR_BASIS B where B.ID_VE = ? and B.JAHR = ?"), {idVe, year}};
+}
+
+BoundSelect AllClubsBasisQuery(int year)
+{
+    return {QStringLiteral("select V.VNR, V.VEREIN, B.* from T_VE_ABR_BASIS B left join T_VEREINE V on V.ID_VE = B.ID_VE "
+                           "where B.JAHR = ? order by V.VNR, B.ID_VE"),
+            {year}};
+}
+
+BoundSelect ClubsWithoutBasisQuery(int year)
+{
+    return {QStringLiteral("select V.ID_VE, V.VNR, V.VEREIN from T_VEREINE V where not exists (select 1 from "
+                           "T_VE_ABR_BASIS B where B.ID_VE = V.ID_VE and B.JAHR = ?) order by V.VNR, V.ID_VE"),
+            {year}};
+}
+
+bool HasClubBasis(db::Transaction& transaction, int idVe, int year)
+{
+    db::Statement statement(transaction, QStringLiteral("select 1 from T_VE_ABR_BASIS where ID_VE = ? and JAHR = ?"));
+    db::ResultSet rows = statement.open({idVe, year});
+    return rows.next();
+}
+
+void AddClubBasis(db::Transaction& transaction, int idVe, int year)
+{
+    if (idVe <= 0)
+        throw Error(QStringLiteral("Kein Verein gewählt."));
+    if (HasClubBasis(transaction, idVe, year))
+        throw Error(QStringLiteral("Für diesen Verein gibt es im Jahr %1 bereits eine Abrechnungsgrundlage.").arg(year));
+    db::Statement(transaction, QStringLiteral("insert into T_VE_ABR_BASIS (ID_VE, JAHR) values (?, ?)")).execute({idVe, year});
+}
+
+QString NoBasisMessage(const QString& club, int year)
+{
+    return QStringLiteral("Keine Abrechnungsgrundlage für ") + club + QStringLiteral(" im Jahr ") + QString::number(year);
+}
+
 QList<int> AllClubKeys(db::Database& database)
 {
     return UnitOfWork::read(database, [](db::Transaction& t) {
@@ -80,12 +120,19 @@ BasisStepResult ApplyClubBasis(db::Transaction& t, int idVe, int year, const QLi
     BasisStepResult result;
     db::Statement(t, QStringLiteral("execute procedure P_SET_VE_STANDARDSOLL(?, ?)")).execute({idVe, year});
 
-    // The club's basis of the year: a missing row counts as 0 everywhere.
+    // The club's basis of the year. Without one the club is passed over: setting its rows
+    // from nothing would overwrite what was entered with zeros.
     db::Statement basisRead(t, QStringLiteral("select * from T_VE_ABR_BASIS where ID_VE = ? and JAHR = ?"));
     db::ResultSet basisRows = basisRead.open({idVe, year});
-    const bool hasBasis = basisRows.next();
+    if (!basisRows.next()) {
+        db::Statement club(t, QStringLiteral("select VEREIN from T_VEREINE where ID_VE = ?"));
+        db::ResultSet name = club.open({idVe});
+        const QString text = name.next() ? name.value(0).toString().trimmed() : QString();
+        result.skipped = NoBasisMessage(text.isEmpty() ? QStringLiteral("ID_VE %1").arg(idVe) : text, year);
+        return result;
+    }
     auto basisValue = [&](const char* column) -> Money {
-        if (!hasBasis || !*column)
+        if (!*column)
             return Money();
         const int index = basisRows.columnIndex(QString::fromLatin1(column));
         return index < 0 ? Money() : basisRows.value(index).toMoney();

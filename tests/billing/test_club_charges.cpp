@@ -7,6 +7,8 @@
 #include "billing/ClubChargeBasis.h"
 #include "billing/ClubCharges.h"
 #include "billing/InvoiceWriter.h"
+#include "foundation/core/Error.h"
+#include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
@@ -308,10 +310,11 @@ TEST_F(ClubChargesTest, LeaseIsOneRowPerParcelAndInvoicedParcelsKeepTheirRow)
     EXPECT_EQ(data.value("D", "select DETAIL as D from T_VE_SOLL where ID_FL = 72").toString(), QStringLiteral("72"));
     EXPECT_EQ(row(9001, "GBETRAG").toMoney(), money("90"));
 
-    // The flat lease: one at the federation's price, told once when there is none.
+    // The flat lease: one at the federation's price, told for each of the three parcels when
+    // there is none.
     settings("P");
     const ClubChargeOutcome flat = calc(lease);
-    EXPECT_EQ(flat.notes, QStringList{QStringLiteral("Pauschalpacht gewählt, aber Pachtpreis nicht angegeben")});
+    EXPECT_EQ(flat.notes, QStringList(3, QStringLiteral("Pauschalpacht gewählt, aber Pachtpreis nicht angegeben")));
     EXPECT_EQ(data.count(QStringLiteral("T_VE_SOLL where ID_FL in (71, 72) and BMENGE = 1 and GBETRAG = 0")), 2);
 }
 
@@ -353,6 +356,63 @@ TEST_F(ClubChargesTest, BasisSetsQuantitiesAndPricesOfTheChosenCostTypes)
     t.commit();
     EXPECT_EQ(data.count(QStringLiteral("T_VE_SOLL")), rows);
     EXPECT_EQ(data.value("E", "select EBETRAG as E from T_VE_SOLL where ID_VE = 5 and ID_KA = 2300").toMoney(), money("65"));
+}
+
+TEST_F(ClubChargesTest, AClubWithoutBasisIsSkippedAndKeepsWhatWasEntered)
+{
+    preset(1000, "0", "7");
+    preset(2300, "0", "0");
+    // Entered by hand: 24 active members at 8.40.
+    const qint64 entered = data.clubCharge(5, Year, 1000, "24", "8.4");
+
+    BasisStepResult result;
+    {
+        db::Transaction t(db());
+        result = ApplyClubBasis(t, 5, Year, {1000, 2300}, {QDate(2024, 5, 1), true, true});
+        t.commit();
+    }
+    EXPECT_EQ(result.skipped, QStringLiteral("Keine Abrechnungsgrundlage für KGV 5 im Jahr 2024"));
+    EXPECT_EQ(result.rowsSet, 0);
+    EXPECT_EQ(row(entered, "BMENGE").toMoney(), money("24"));
+    EXPECT_EQ(row(entered, "EBETRAG").toMoney(), money("8.4"));
+    EXPECT_EQ(row(entered, "GBETRAG").toMoney(), money("201.60"));
+    // The missing standard row was still made, with the federation's values.
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_SOLL where ID_VE = 5 and ID_KA = 2300")), 1);
+
+    // A basis that is there counts its empty values as 0.
+    ExecuteIBSQL(db(), "insert into T_VE_ABR_BASIS (ID_VE, JAHR, ANZAKTIV, VB_BEITRAG_AKTIV) values (5, ?, 30, null)", {Year});
+    {
+        db::Transaction t(db());
+        result = ApplyClubBasis(t, 5, Year, {1000}, {QDate(2024, 5, 1), true, true});
+        t.commit();
+    }
+    EXPECT_TRUE(result.skipped.isEmpty());
+    EXPECT_EQ(row(entered, "BMENGE").toMoney(), money("30"));
+    EXPECT_EQ(row(entered, "EBETRAG").toMoney(), money("0"));
+}
+
+TEST_F(ClubChargesTest, TheBasisOfAClubIsAddedOncePerYear)
+{
+    data.club(6);
+    {
+        db::Transaction t(db());
+        AddClubBasis(t, 5, Year);
+        EXPECT_THROW(AddClubBasis(t, 5, Year), Error);
+        EXPECT_TRUE(HasClubBasis(t, 5, Year));
+        EXPECT_FALSE(HasClubBasis(t, 5, Year + 1));
+        t.commit();
+    }
+    EXPECT_EQ(data.value("A", "select ANZAKTIV as A from T_VE_ABR_BASIS where ID_VE = 5 and JAHR = ?", {Year}).toMoney(),
+              money("0"));
+    const BoundSelect without = ClubsWithoutBasisQuery(Year);
+    db::Transaction t(db(), db::Transaction::Mode::ReadOnly);
+    db::Statement statement(t, without.sql);
+    db::ResultSet rows = statement.open(without.params);
+    QList<int> clubs;
+    while (rows.next())
+        clubs << rows.value(0).toInt();
+    t.commit();
+    EXPECT_EQ(clubs, QList<int>{6});
 }
 
 // --- Runs over the clubs ---------------------------------------------------------------------------

@@ -79,7 +79,7 @@ TEST_F(ClubBillingPageTest, TheSubPagesStandInTheirPlaces)
         captions << page->PC_AB()->tabText(i);
     EXPECT_EQ(captions, (QStringList{"Vorgaben f. Mitglieder", "Abrechnungs- Einstellungen", "Laubenversicherung",
                                      "Rechnungsform", "Rechnungen", "Post- / Rechnungsempfänger", "Wasser-Hauptzähler",
-                                     "Elekto-Hauptzähler"}));
+                                     "Elekto-Hauptzähler", "Abrechnungsgrundlage"}));
     EXPECT_EQ(page->EGJahr()->value(), 2024);
     EXPECT_EQ(page->presetMode(), "M");
     EXPECT_FALSE(page->clubChargesLabel()->isVisibleTo(form.get()));

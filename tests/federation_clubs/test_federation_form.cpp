@@ -208,7 +208,7 @@ TEST_F(FederationFormTest, TheBillingPageExistsInTheFederationEditionOnly)
     for (int i = 0; i < federation->billingPages()->count(); ++i)
         captions << federation->billingPages()->tabText(i);
     EXPECT_EQ(captions, (QStringList{"Vorgaben f. Vereine", "Abrechnungs- Einstellungen", "Versicherungsbed. für Lauben",
-                                     "Rechnungsform"}));
+                                     "Rechnungsform", "Abrechnungsgrundlagen der Vereine"}));
     federation->abort();
     context.state().vVerband = false;
     auto club = openForm();

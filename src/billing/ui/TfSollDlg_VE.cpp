@@ -114,13 +114,15 @@ bool TfSollDlg_VE::execute()
                                                  int(clubs.size()));
     WaitCursor wait;
     int done = 0, rows = 0;
-    QStringList failed, notes;
+    QStringList failed, notes, skipped;
     bool stopped = false;
     for (int club : clubs) {
         try {
             const BasisStepResult result = UnitOfWork::run(m_context.mainDatabase(), [&](db::Transaction& t) {
                 return ApplyClubBasis(t, club, m_year, types, step);
             });
+            if (!result.skipped.isEmpty())
+                skipped << result.skipped;
             rows += result.rowsSet;
             for (const QString& e : result.errors)
                 if (!notes.contains(e))
@@ -145,9 +147,11 @@ bool TfSollDlg_VE::execute()
     for (const QString& note : notes)
         prompter.error(note);
     QStringList lines{QStringLiteral("Solldaten bei %1 von %2 Vereinen ermittelt, %3 Sollpositionen gesetzt.")
-                          .arg(done - failed.size())
+                          .arg(done - failed.size() - skipped.size())
                           .arg(clubs.size())
                           .arg(rows)};
+    // Their rows were left as they were; the standard rows of the year were still made.
+    lines << skipped;
     if (!failed.isEmpty())
         lines << QStringLiteral("Fehler:") << failed;
     if (stopped)

@@ -5,6 +5,7 @@
 #include "federation_clubs/FormSets.h"
 #include "federation_clubs/SpreadsheetExport.h"
 #include "reports/TableExports.h"
+#include "federation_clubs/ui/ClubBasisPage.h"
 #include "federation_clubs/ui/FederationBillingPage.h"
 #include "federation_clubs/ui/FormSetPage.h"
 #include "federation_clubs/ui/TfVBPersonMask.h"
@@ -115,6 +116,10 @@ void TfVerband::buildUi()
     m_formSets->dialogRunner = [this](QDialog& d) { return dialogRunner ? dialogRunner(d) : d.exec(); };
     m_billing->addSubPage(m_formSets, QStringLiteral("Rechnungsform"), [this] { m_formSets->enter(); },
                           [this] { return m_formSets->leave(); });
+    // What every club reported for the page's year: the basis of "Solldaten für Verein ermitteln".
+    m_basis = new ClubBasisPage(m_context, {}, [this] { return m_billing->year(); });
+    m_billing->addSubPage(m_basis, QStringLiteral("Abrechnungsgrundlagen der Vereine"), [this] { m_basis->enter(); },
+                          [this] { return m_basis->leave(); });
     if (m_context.state().vVerband)
         m_pages->addTab(m_billing, QStringLiteral("Vereins-Abrechnung"));
     else

@@ -15,6 +15,7 @@ namespace qel {
 class AppContext;
 class FederationBillingPage;
 class FormBinding;
+class ClubBasisPage;
 class FormSetPage;
 class RecordSet;
 class TfrBLZBankG;
@@ -57,6 +58,7 @@ public:
     TfrTabG* boardGrid() const { return m_board; }
     TfrTabG* officeGrid() const { return m_office; }
     FormSetPage* formSetPage() const { return m_formSets; }
+    ClubBasisPage* basisPage() const { return m_basis; }
     QTabWidget* billingPages() const { return m_billingPages; }
     FederationBillingPage* billingPage() const { return m_billing; }
     TfrBLZBankG* bankFrame(int n) const;
@@ -108,6 +110,7 @@ private:
     TfrTabG* m_board = nullptr;
     TfrTabG* m_office = nullptr;
     FormSetPage* m_formSets = nullptr;
+    ClubBasisPage* m_basis = nullptr;
     QList<TfrBLZBankG*> m_banks;
     QPushButton* m_save = nullptr;
     QPushButton* m_abort = nullptr;

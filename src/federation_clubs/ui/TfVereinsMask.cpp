@@ -6,6 +6,7 @@
 #include "federation_clubs/ClubHandOver.h"
 #include "federation_clubs/ClubMaintenance.h"
 #include "federation_clubs/ui/ClubAttachmentPage.h"
+#include "federation_clubs/ui/ClubBasisPage.h"
 #include "federation_clubs/ui/ClubBillingPage.h"
 #include "federation_clubs/ui/ClubBoardPage.h"
 #include "federation_clubs/ui/ClubDataMenu.h"
@@ -499,6 +500,11 @@ QWidget* TfVereinsMask::buildBillingPage()
                 page->enter();
             },
             [page] { return page->leave(); });
+    // What the club reports to the federation for the year: the basis the federation's
+    // "Solldaten für Verein ermitteln" takes the club's quantities and prices from.
+    m_basisPage = new ClubBasisPage(m_context, [this] { return m_idVe; }, [this] { return m_billing->year(); });
+    m_billing->addSubPage(m_basisPage, QStringLiteral("Abrechnungsgrundlage"), [this] { m_basisPage->enter(); },
+                          [this] { return m_basisPage->leave(); }, ClubBillingPage::Shown::ClubCharges);
     m_billing->setPageCaption = [this](const QString& caption) {
         m_pages->setTabText(int(Abrechnung), caption);
     };

@@ -24,6 +24,7 @@ namespace qel {
 
 class AppContext;
 class ClubAttachmentPage;
+class ClubBasisPage;
 class ClubBillingPage;
 class ClubBoardPage;
 class ClubParcelsPage;
@@ -81,6 +82,7 @@ public:
     ClubRecipientPage* recipientPage() const { return m_recipientPage; }
     // Sub-page "Rechnungen" of the billing page: the club's invoices from the federation.
     InvoicePage* invoicePage() const { return m_invoicePage; }
+    ClubBasisPage* basisPage() const { return m_basisPage; }
     ClubMembersPage* membersPage() const { return m_membersPage; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -171,6 +173,7 @@ private:
     FormSetPage* m_formSetPage = nullptr;
     ClubRecipientPage* m_recipientPage = nullptr;
     InvoicePage* m_invoicePage = nullptr;
+    ClubBasisPage* m_basisPage = nullptr;
     ClubMembersPage* m_membersPage = nullptr;
     int m_currentPage = 0;
     bool m_switching = false;
