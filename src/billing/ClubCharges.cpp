@@ -296,12 +296,6 @@ void Computation::byKind()
                           .arg(ve);
 }
 
-void addNote(ClubChargeOutcome& outcome, const QString& note)
-{
-    if (!outcome.notes.contains(note))
-        outcome.notes << note;
-}
-
 // The lease: the open parcel rows of the year are written anew, one per land parcel.
 void computeLease(db::Transaction& t, const Row& row, const Settings& settings, int idVb, const QString& attachment,
                   const ProtocolWriter& protocol, ClubChargeOutcome& outcome)
@@ -342,8 +336,9 @@ void computeLease(db::Transaction& t, const Row& row, const Settings& settings, 
             + QStringLiteral(" Pachtpreis: ") + amount(parcel.lease, 3));
         if (flatPrice) {
             price = *flatPrice;
+            // Told for every parcel written without a price.
             if (price.isZero())
-                addNote(outcome, QStringLiteral("Pauschalpacht gewählt, aber Pachtpreis nicht angegeben"));
+                outcome.notes << QStringLiteral("Pauschalpacht gewählt, aber Pachtpreis nicht angegeben");
             quantity = Money::fromInt(1);
             log(QStringLiteral(" pauschaler Pachtpreis: ") + amount(price, 3));
         } else if (settings.leaseMode == QLatin1String("F")) {
@@ -476,9 +471,7 @@ bool computeRows(db::Transaction& t, const QList<qint64>& idSolls, const Protoco
         const ClubChargeOutcome outcome = CalcVESoll(t, idSoll, 1, protocol, currency);
         result.rows += outcome.written ? 1 : 0;
         result.errors << outcome.errors;
-        for (const QString& note : outcome.notes)
-            if (!result.notes.contains(note))
-                result.notes << note;
+        result.notes << outcome.notes;
         if (!outcome.ok) {
             result.stopped = true;
             return false;

@@ -23,7 +23,7 @@ struct ClubChargeOutcome {
     bool ok = true;       // false: the run must stop (missing settings, a refused cost type)
     bool written = false; // the row (or its lease rows) was written
     QStringList errors;   // German messages for the user
-    QStringList notes;    // information for the user (each text once)
+    QStringList notes;    // information for the user (the flat-lease note once per parcel)
 };
 
 // The attachment lock: text the user ended with "***" stays, everything after it goes; an

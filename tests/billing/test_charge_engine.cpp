@@ -329,8 +329,9 @@ TEST(ChargeEngine, WorkHours)
         {6300, "6", "15", false, "4", "Z", QStringLiteral("Arbeitsstunden")},
         {6300, "6.5", "0", false, "3.5", "Z", QStringLiteral("Arbeitsstunden")},
         {6300, "6", "15", true, "0", "Z", QStringLiteral("Arbeitsstunden")},
-        {6300, "12", "15", false, "0", "Z", QStringLiteral("Arbeitsstunden")},
-        {6300, "10", "15", false, "0", "Z", QStringLiteral("Arbeitsstunden")},
+        // Enough hours: no missing hours, so no code.
+        {6300, "12", "15", false, "0", "", QStringLiteral("Arbeitsstunden")},
+        {6300, "10", "15", false, "0", "", QStringLiteral("Arbeitsstunden")},
         {6400, "12", "0", false, "-2", "G", QStringLiteral("Arbeitsstunden: (Gutschrift)")},
         {6400, "12.25", "8", false, "-2.25", "B", QStringLiteral("Arbeitsstunden: (Vergütet)")},
         {6400, "6", "8", false, "0", "", QStringLiteral("Arbeitsstunden")},

@@ -109,6 +109,19 @@ protected:
 
 } // namespace
 
+TEST_F(ChargeRuns, OnlyMissingHoursCarryTheCodeZ)
+{
+    // Member 11 did all 10 hours (and more); member 10 did 6 and misses 4.
+    exec("insert into T_MITGL_ARBL (ID_MG, DATUM, POS, STUNDEN) values (11, '2024-05-04', 1, 12)");
+    // A code left from an earlier run when hours were missing goes with the rerun.
+    exec("update T_MG_SOLL set ZNUMMER = 'Z' where ID_MG = 11 and ID_KA = 6300");
+    const ChargeRunResult result = RecomputeClubCharges(db(), options(), 1, Year);
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+    EXPECT_EQ(rowsAsText(QStringLiteral("select ID_MG, BMENGE, coalesce(ZNUMMER, '') from T_MG_SOLL where ID_KA = 6300 "
+                                        "order by ID_MG")),
+              (QStringList{"10|4|Z", "11|0|"}));
+}
+
 TEST_F(ChargeRuns, ClubRunWritesTheMembersCharges)
 {
     const ChargeRunResult result = RecomputeClubCharges(db(), options(), 1, Year);

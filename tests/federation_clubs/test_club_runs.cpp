@@ -45,8 +45,9 @@ QAction* actionOf(QMenu* menu, const QString& text)
 
 class ClubRunsTest : public test::DatabaseTest {
 protected:
-    ClubRunsTest()
+    explicit ClubRunsTest(bool federationEdition = false)
     {
+        context.state().vVerband = federationEdition;
         data.club(5, "Eins");
         for (int mg = 51; mg <= 56; ++mg) {
             data.member(mg, 5);
@@ -166,7 +167,20 @@ TEST_F(ClubRunsTest, CancellingTheProgressLeavesOnlyCompleteInvoices)
     EXPECT_TRUE(prompter.lastMessage().text.contains(QStringLiteral("abgebrochen")));
 }
 
-TEST_F(ClubRunsTest, TheClubsOwnChargesAreComputedAndInvoicedFromTheForm)
+// The club's own charges towards the federation are the federation edition's.
+class FederationClubRunsTest : public ClubRunsTest {
+protected:
+    FederationClubRunsTest() : ClubRunsTest(true) {}
+};
+
+TEST_F(ClubRunsTest, AllShownClubChargesAreComputedOnlyInTheFederationEdition)
+{
+    page->SetPresetMode(QStringLiteral("V"));
+    EXPECT_EQ(calcAction(QStringLiteral("Berechne beim Verein Sollst. aller angezeigten Kostenarten ")), nullptr);
+    EXPECT_NE(calcAction(QStringLiteral("Berechne beim Verein Sollst. aller ausgewählten Kostenarten ")), nullptr);
+}
+
+TEST_F(FederationClubRunsTest, TheClubsOwnChargesAreComputedAndInvoicedFromTheForm)
 {
     exec("insert into T_ABRVORG_VB (ID_VB, JAHR) values (1, 2024)");
     exec("insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT, BMENGE, EBETRAG, GBETRAG) "

@@ -148,8 +148,9 @@ RowOutcome computeWorkHours(ChargeContext& c)
         c.log(QStringLiteral("geleistete Stunden=Sollstunden "));
 
     if (c.record.ka == 6300) {
-        c.record.znr = QStringLiteral("Z");
+        // The code marks missing hours; a member who did enough gets no code.
         if (difference < Money()) {
+            c.record.znr = QStringLiteral("Z");
             c.record.bm = c.member.arbbefreit ? Money() : -difference;
             c.log(QStringLiteral("fehlende Pflichtstunden: ") + fmt(c.record.bm, 2));
         }

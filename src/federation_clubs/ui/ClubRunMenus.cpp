@@ -4,6 +4,7 @@
 #include "billing/ui/ChargeRuns.h"
 #include "billing/ui/TfSollDlg_VE.h"
 #include "foundation/app/AppContext.h"
+#include "foundation/config/AppState.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/pickers/TDM_QEL_SEL.h"
 
@@ -60,8 +61,10 @@ void FillClubChargeCalcMenu(QMenu& menu, AppContext& context, const ClubRunHost&
     const Host host = std::make_shared<const ClubRunHost>(hostIn);
     menu.addAction(QStringLiteral("Berechne beim Verein Sollst. aller ausgewählten Kostenarten "), &menu,
                    [&context, host] { recompute(context, *host, true); });
-    menu.addAction(QStringLiteral("Berechne beim Verein Sollst. aller angezeigten Kostenarten "), &menu,
-                   [&context, host] { recompute(context, *host, false); });
+    // Over every shown row only where the federation bills its clubs.
+    if (context.state().vVerband)
+        menu.addAction(QStringLiteral("Berechne beim Verein Sollst. aller angezeigten Kostenarten "), &menu,
+                       [&context, host] { recompute(context, *host, false); });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Für vorhandene Soll-Positionen Werte aus Mitgliederdaten ermitteln"), &menu, [&context, host] {
         if (!host->save())
