@@ -293,20 +293,22 @@ void TfKonten::BitBtn4Click()
 
 void TfKonten::recalcOne()
 {
-    RecordSet& set = m_accounts->CD();
-    if (!set.isOpen() || set.currentRow() < 0)
-        return;
-    const QString account = set.value(QStringLiteral("KONTO")).toString();
-    const int accountYear = set.value(QStringLiteral("JAHR")).toInt();
-    runGuarded([&] {
-        if (!m_accounts->ApplyPendingUpdates())
-            throw Abort();
+    recalcFromCurrentRow([this](const QString& account, int accountYear) {
         books(m_context).RecalcSaldo(account, accountYear);
-        relocate(account);
-    }, m_context.prompter());
+    });
 }
 
 void TfKonten::recalcAll()
+{
+    recalcFromCurrentRow([this](const QString&, int accountYear) {
+        WaitCursor wait;
+        books(m_context).RecalcAllSaldi(accountYear);
+    });
+}
+
+// Both recalculations start from the current account row: pending edits are written first and
+// the row is found again afterwards.
+void TfKonten::recalcFromCurrentRow(const std::function<void(const QString&, int)>& recalc)
 {
     RecordSet& set = m_accounts->CD();
     if (!set.isOpen() || set.currentRow() < 0)
@@ -316,8 +318,7 @@ void TfKonten::recalcAll()
     runGuarded([&] {
         if (!m_accounts->ApplyPendingUpdates())
             throw Abort();
-        WaitCursor wait;
-        books(m_context).RecalcAllSaldi(accountYear);
+        recalc(account, accountYear);
         relocate(account);
     }, m_context.prompter());
 }

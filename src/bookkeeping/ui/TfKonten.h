@@ -68,6 +68,7 @@ private:
     void applyLock();
     void createLedgerAccounts(bool lessors);
     void relocate(const QString& account);
+    void recalcFromCurrentRow(const std::function<void(const QString&, int)>& recalc);
     int runDialog(QDialog& dialog);
 
     AppContext& m_context;
