@@ -60,9 +60,10 @@ function(qel_subsystem_library name folder)
   endif()
 endfunction()
 
-# One GoogleTest executable per test folder, registered with CTest.
+# One GoogleTest executable per test folder, registered with CTest one process per test suite
+# (qel_add_test_groups). OWN_PROCESS names the suites whose tests need a process each.
 function(qel_test_executable name folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;OWN_PROCESS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h")
   if(NOT sources)
     return()
@@ -72,5 +73,30 @@ function(qel_test_executable name folder)
   # Where the tests find their fixture files (never through __FILE__, which a compiler cache
   # may shorten to a relative path); run from the build folder all the same.
   target_compile_definitions(${name} PRIVATE QEL_TESTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  qel_add_test_groups(${name} OWN_PROCESS ${ARG_OWN_PROCESS})
+endfunction()
+
+# Most of a short test's time is the start and end of its process (Qt, the Firebird engine), so
+# CTest runs one process per test suite: "test_shell:MainStartup", selected by
+# `ctest -R MainStartup`; a failing test is named in the suite's output. The suites in
+# OWN_PROCESS run one process per test ("test_shell:SingleInstance.<test>"): their tests change
+# what belongs to the whole process, such as signal handlers. The list of tests is read from the
+# executable after each link (cmake/TestGroups.cmake).
+function(qel_add_test_groups name)
+  cmake_parse_arguments(ARG "" "" "OWN_PROCESS" ${ARGN})
+  set(groups_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake")
+  string(REPLACE ";" "," own_process "${ARG_OWN_PROCESS}")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DEXECUTABLE=$<TARGET_FILE:${name}>" "-DNAME=${name}"
+            "-DOUTPUT=${groups_file}" "-DWORKING_DIRECTORY=${CMAKE_BINARY_DIR}"
+            "-DOWN_PROCESS=${own_process}" -P "${PROJECT_SOURCE_DIR}/cmake/TestGroups.cmake"
+    VERBATIM)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(WRITE "${include_file}"
+    "if(EXISTS \"${groups_file}\")\n"
+    "  include(\"${groups_file}\")\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
