@@ -4,8 +4,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
 build_dir="${QEL_BUILD_DIR:-build}"
+# A build folder made here serves full test runs: no debug information (build type CI) and
+# sources compiled in unity batches, half the compile work of a developer's build; an existing
+# folder keeps its own settings.
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  CMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-CI}" scripts/build.sh -DCMAKE_UNITY_BUILD=ON
+else
+  scripts/build.sh
+fi
 
 if server_env=$(scripts/start-test-server.sh); then
   eval "export ${server_env//$'\n'/; export }"

@@ -56,21 +56,21 @@ QString amount(const Money& m, int decimals = 2)
 }
 
 // The federation's billing settings of the year that the computation uses.
-struct Settings {
+struct ChargeSettings {
     QString leaseMode;   // "P" flat, "F" per parcel
     bool appendYear = false;
     bool perPlot = false; // contribution 1000 counted per occupied plot
     QString currency;     // the currency setting (ACTCURR) the computed property tax follows
 };
 
-std::optional<Settings> readSettings(db::Transaction& t, int idVb, int year)
+std::optional<ChargeSettings> readSettings(db::Transaction& t, int idVb, int year)
 {
     db::Statement statement(t, QStringLiteral("select MODUS_PACHTZINS, APPEND_JAHR, PARZELLENBEITRAG from T_ABRVORG_VB "
                                               "where ID_VB = ? and JAHR = ?"));
     db::ResultSet rows = statement.open({idVb, year});
     if (!rows.next())
         return std::nullopt;
-    Settings s;
+    ChargeSettings s;
     s.leaseMode = rows.value(0).toString().trimmed().toUpper();
     if (s.leaseMode.isEmpty())
         s.leaseMode = QStringLiteral("F");
@@ -118,7 +118,7 @@ std::optional<Row> readChargeRow(db::Transaction& t, qint64 idSoll)
 // The computation of one row's quantity and unit price by its cost type.
 class Computation {
 public:
-    Computation(db::Transaction& t, Row& row, const Settings& settings, int idVb, const ProtocolWriter& protocol,
+    Computation(db::Transaction& t, Row& row, const ChargeSettings& settings, int idVb, const ProtocolWriter& protocol,
                 ClubChargeOutcome& outcome)
         : t(t), row(row), settings(settings), idVb(idVb), protocol(protocol), outcome(outcome)
     {
@@ -164,7 +164,7 @@ private:
 
     db::Transaction& t;
     Row& row;
-    const Settings& settings;
+    const ChargeSettings& settings;
     int idVb;
     const ProtocolWriter& protocol;
     ClubChargeOutcome& outcome;
@@ -297,7 +297,7 @@ void Computation::byKind()
 }
 
 // The lease: the open parcel rows of the year are written anew, one per land parcel.
-void computeLease(db::Transaction& t, const Row& row, const Settings& settings, int idVb, const QString& attachment,
+void computeLease(db::Transaction& t, const Row& row, const ChargeSettings& settings, int idVb, const QString& attachment,
                   const ProtocolWriter& protocol, ClubChargeOutcome& outcome)
 {
     auto log = [&](const QString& line) {
@@ -383,7 +383,7 @@ ClubChargeOutcome CalcVESoll(db::Transaction& t, qint64 idSoll, int idVb, const 
         return outcome;
     }
     const QString attachment = LockedAttachment(row.anhang);
-    std::optional<Settings> settings = readSettings(t, idVb, row.year);
+    std::optional<ChargeSettings> settings = readSettings(t, idVb, row.year);
     if (!settings) {
         outcome.ok = false;
         outcome.errors << QStringLiteral("Keine Abrechnungseinstellungen für Verband und Jahr gefunden.\n"

@@ -6,16 +6,16 @@ namespace qel {
 
 namespace {
 
-const QStringList AllStatuses{QStringLiteral("E"), QStringLiteral("O"), QStringLiteral("B"), QStringLiteral("S")};
+const QStringList InvoiceStatuses{QStringLiteral("E"), QStringLiteral("O"), QStringLiteral("B"), QStringLiteral("S")};
 
 // The chosen statuses in the fixed order E, O, B, S; unknown letters are refused.
 QStringList orderedStatuses(const QStringList& chosen)
 {
     for (const QString& s : chosen)
-        if (!AllStatuses.contains(s.trimmed().toUpper()))
+        if (!InvoiceStatuses.contains(s.trimmed().toUpper()))
             throw Error(QStringLiteral("Unbekannter Rechnungsstatus: %1").arg(s));
     QStringList ordered;
-    for (const QString& s : AllStatuses)
+    for (const QString& s : InvoiceStatuses)
         for (const QString& c : chosen)
             if (c.trimmed().toUpper() == s && !ordered.contains(s))
                 ordered << s;
@@ -28,7 +28,7 @@ QString InvoiceStatusList(const QStringList& statuses)
 {
     QStringList ordered = orderedStatuses(statuses);
     if (ordered.isEmpty())
-        ordered = AllStatuses;
+        ordered = InvoiceStatuses;
     QStringList quoted;
     for (const QString& s : ordered)
         quoted << QLatin1Char('\'') + s + QLatin1Char('\'');

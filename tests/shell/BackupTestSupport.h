@@ -4,6 +4,7 @@
 // with the service target and the paths the server sees.
 
 #include "TestDatabase.h"
+#include "TestInstallation.h"
 
 #include "foundation/db/Database.h"
 #include "foundation/db/Services.h"
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace qel::test {
-
-enum class Access { Embedded, Server };
 
 inline std::string accessName(const ::testing::TestParamInfo<Access>& info)
 {
