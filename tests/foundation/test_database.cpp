@@ -2,6 +2,7 @@
 // always, and through a server on 127.0.0.1 when the test script could start one.
 
 #include "TestDatabase.h"
+#include "TestInstallation.h"
 
 #include "foundation/db/DbError.h"
 #include "foundation/db/Statement.h"
@@ -15,12 +16,11 @@
 
 using namespace qel;
 using namespace qel::db;
+using qel::test::Access;
 using qel::test::Template;
 using qel::test::TestDatabase;
 
 namespace {
-
-enum class Access { Embedded, Server };
 
 // The server the test script started, as "host/port"; empty when none runs.
 QString serverAddress()

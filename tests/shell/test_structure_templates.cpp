@@ -6,6 +6,7 @@
 #include "StructureTestSupport.h"
 
 #include "TestDatabase.h"
+#include "TestInstallation.h"
 #include "shell/structure/DdlWriter.h"
 #include "shell/structure/SchemaComparer.h"
 #include "shell/structure/StructureAdapter.h"
@@ -17,6 +18,7 @@
 using namespace qel;
 using namespace qel::structure;
 using namespace qel::structtest;
+using qel::test::Access;
 using qel::test::Template;
 
 namespace {
@@ -204,8 +206,6 @@ void fillRows(db::Database& database)
         }
     }
 }
-
-enum class Access { Embedded, Server };
 
 struct TemplateCase {
     Template kind;
