@@ -197,4 +197,42 @@ TEST(BindingForm, EscapeOnAFormWithChangesAsksBeforeDroppingThem)
     EXPECT_TRUE(prompter.allAnswersUsed());
 }
 
+// Escape on an open list (a choice's drop-down, the place frame's list) closes the list only: no
+// question, the form and the input stay; the next Escape reaches the form and asks.
+TEST(BindingForm, EscapeOnAnOpenListClosesOnlyTheList)
+{
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    RecordSet set;
+    set.open(clubs());
+    set.append();
+    ClubDialog dialog(set);
+    dialog.show();
+    typeText(dialog.verein, "KGV Neuland");
+
+    for (QComboBox* box : {dialog.zahlart, dialog.places->OrtBox(), dialog.places->PLZBox()}) {
+        SCOPED_TRACE(qPrintable(box->objectName() + box->currentText()));
+        box->showPopup();
+        QCoreApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr) << "the list did not open";
+        QWidget* focus = popup->focusWidget() ? popup->focusWidget() : popup;
+        pressKey(focus, Qt::Key_Escape);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list stays open";
+        EXPECT_TRUE(dialog.isVisible()) << "the form closed";
+        EXPECT_TRUE(prompter.questions().isEmpty());
+        EXPECT_EQ(set.state(), RecordSet::State::Insert);
+        EXPECT_EQ(set.value("VEREIN").toString(), "KGV Neuland");
+    }
+
+    prompter.expectQuestion(Prompter::Answer::No);
+    ASSERT_TRUE(pressEscape(dialog, dialog.zahlart));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(prompter.questions(), QStringList{"Änderungen verwerfen?"});
+}
+
 } // namespace

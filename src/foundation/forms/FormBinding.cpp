@@ -4,6 +4,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/forms/FieldLinks.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/controls/PopupEscape.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -442,6 +443,7 @@ void FormBinding::askBeforeEscape(QDialog& form)
         m_escapeForm->removeEventFilter(this);
     m_escapeForm = &form;
     form.installEventFilter(this);
+    KeepEscapeInPopups();
 }
 
 bool FormBinding::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include "foundation/forms/FormBinding.h"
+#include "foundation/widgets/controls/PopupEscape.h"
 
 #include <QDialog>
 #include <QMdiSubWindow>
@@ -26,6 +27,7 @@ TfrmOkCancel::TfrmOkCancel(QWidget* parent)
     m_ok->setAutoDefault(true);
     m_additional->hide();
     m_cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    KeepEscapeInPopups();
     connect(m_ok, &QPushButton::clicked, this, &TfrmOkCancel::ok);
     connect(m_cancel, &QPushButton::clicked, this, &TfrmOkCancel::cancel);
     connect(m_additional, &QPushButton::clicked, this, &TfrmOkCancel::additional);
