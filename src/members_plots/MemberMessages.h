@@ -26,6 +26,7 @@ inline const QString OpenInvoices = QStringLiteral(
 inline const QString PlotLeaseholder1 = QStringLiteral("Das Mitglied mit der ID_MG=");
 inline const QString PlotLeaseholder2 =
     QStringLiteral(" ist noch als Parzellenpächter eingetragen.\nLöschen ist erst nach Freigabe der Parzelle(n) möglich");
+inline const QString NameMissing = QStringLiteral("Bitte geben Sie den Namen des Mitglieds ein.");
 inline const QString DirectDebitNeedsIban = QStringLiteral("Lastschrift erfordert IBAN ");
 inline const QString MnrExists = QStringLiteral(
     "MNR existiert schon (evtl. im Archiv)!\nDie MNR sollte eindeutig sein, bitte korrigieren Sie die MNR");

@@ -425,6 +425,40 @@ TEST_F(MemberWindows, ANewMemberIsSavedByTheFormOrDroppedByCancel)
                                       "C|" + QString::number(id) + "|Zeisig, Zora, MNR=5 BERUF:n>Floristin"}));
 }
 
+// A detail page saves the member first, with OK's checks: a member without a name is refused
+// there, the form stays on its first page with the message, and the input stays for Escape
+// to ask about.
+TEST_F(MemberWindows, ADetailPageRefusesANamelessNewMemberAndKeepsTheInput)
+{
+    openList();
+    list->setMaskRunner([&](TfMitgliedMask& form) {
+        EXPECT_EQ(form.focusWidget(), form.editorFor("ANREDE")) << "a new member is typed from the first field";
+        typeText(edit(form, "VORNAME"), "Zora");
+        form.setActivePage(TfMitgliedMask::Familie);
+        EXPECT_EQ(form.activePage(), TfMitgliedMask::Allgemein);
+        EXPECT_EQ(prompter.lastMessage().text, MemberMessages::NameMissing);
+        EXPECT_EQ(count("select count(*) as ANZ from T_MITGL"), 0) << "nothing saved";
+        EXPECT_TRUE(form.binding().hasChanges()) << "Escape would ask";
+        EXPECT_EQ(edit(form, "VORNAME")->text(), "Zora");
+
+        // A direct debit without IBAN is refused the same way, and the kind becomes a transfer.
+        typeText(edit(form, "NAME"), "Zeisig");
+        form.zahlartBox()->setCurrentIndex(form.zahlartBox()->findText("Lastschrift"));
+        form.setActivePage(TfMitgliedMask::Parzellen);
+        EXPECT_EQ(form.activePage(), TfMitgliedMask::Allgemein);
+        EXPECT_EQ(prompter.lastMessage().text, MemberMessages::DirectDebitNeedsIban);
+        EXPECT_EQ(count("select count(*) as ANZ from T_MITGL"), 0);
+
+        form.setActivePage(TfMitgliedMask::Familie);
+        EXPECT_EQ(form.activePage(), TfMitgliedMask::Familie);
+        EXPECT_EQ(count("select count(*) as ANZ from T_MITGL where NAME='Zeisig' and ZAHLART starting 'Ü'"), 1);
+        form.CancelClick();
+        return form.result();
+    });
+    list->NewMember();
+    EXPECT_TRUE(prompter.questions().isEmpty());
+}
+
 // The form's OK writes the member and reads its row alone: the joined club name is right at
 // once, the member stays current, the marks stay, and the other rows are not read again.
 TEST_F(MemberWindows, AfterTheFormTheMembersRowIsReadAgainAloneAndTheMarksStay)

@@ -541,6 +541,9 @@ void TfMitgliedMask::FormActivate()
     updateZahlmodus();
     m_lastPage = activePage();
     pageChanged(activePage());
+    // A new member is typed from the top.
+    if (m_binding->dataset().state() == RecordSet::State::Insert && activePage() == Allgemein)
+        m_anrede->setFocus(Qt::OtherFocusReason);
 }
 
 void TfMitgliedMask::fillStatusBox()
@@ -571,6 +574,17 @@ void TfMitgliedMask::pageChanged(int index)
 {
     if (m_changingPage)
         return;
+    if (index >= Familie && !saveChecks()) {
+        // A detail page saves the member first: what OK would refuse keeps the user on the
+        // first page, at the field the message names.
+        m_changingPage = true;
+        m_pages->setCurrentIndex(Allgemein);
+        m_changingPage = false;
+        m_lastPage = Allgemein;
+        if (QWidget* name = m_binding->widgetFor(QStringLiteral("NAME")); name && valueText(QStringLiteral("NAME")).trimmed().isEmpty())
+            name->setFocus();
+        return;
+    }
     if (index >= Familie && !SyncListRow()) {
         // Saving failed: stay where the input is.
         m_changingPage = true;
@@ -641,13 +655,23 @@ bool TfMitgliedMask::ibanAccepted()
     return true;
 }
 
-bool TfMitgliedMask::okSteps()
+// What every save of the member checks first, OK's and a detail page's alike.
+bool TfMitgliedMask::saveChecks()
 {
+    if (valueText(QStringLiteral("NAME")).trimmed().isEmpty()) {
+        prompter().error(MemberMessages::NameMissing);
+        return false;
+    }
     if (const std::optional<QString> missing = CheckDirectDebitIban(RowView(m_binding->dataset()))) {
         prompter().error(*missing);
         return false;
     }
-    if (!ibanAccepted())
+    return ibanAccepted();
+}
+
+bool TfMitgliedMask::okSteps()
+{
+    if (!saveChecks())
         return false;
     ClearPartnerWhenSingle(RowView(m_binding->dataset()));
     if (!m_detailPages->leave(activePage()) || !m_chargesPage->leave() || !m_invoicePage->leave())

@@ -140,6 +140,7 @@ private:
     void openPartnerBox();
     void fillStatusBox();
     bool okSteps();
+    bool saveChecks();
     bool ibanAccepted();
     QString valueText(const QString& field) const;
 
