@@ -10,6 +10,8 @@
 #include "foundation/widgets/controls/TfrPLZ_Ort1.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -222,6 +224,39 @@ TEST_F(PlaceFrame, TypedTextIsKeptAndOtherFieldsMayBeBound)
     EXPECT_EQ(set.value("PLZ"), Value("99999")) << "the other fields stay";
     binding.cancel();
     EXPECT_EQ(frame.PLZBox()->currentText(), "");
+}
+
+// A postal code typed in full is a choice: the place follows, also when typed over another
+// code; a code that is not in the list leaves the place alone. Where several places share the
+// code, the place list opens on the first of them by place.
+TEST_F(PlaceFrame, ATypedPostalCodeIsChosen)
+{
+    QList<OrtRow> withShared = places();
+    withShared << OrtRow{"01454", "Wachau", "01454, Wachau", "Wachau, 01454"}
+               << OrtRow{"01454", "Radeberg", "01454, Radeberg", "Radeberg, 01454"};
+    frame.setPlaces(withShared);
+    frame.bind(binding);
+    frame.show();
+
+    typeText(frame.PLZBox(), "01067");
+    EXPECT_EQ(set.value("ORT"), Value("Dresden"));
+    typeText(frame.PLZBox(), "04103");
+    EXPECT_EQ(set.value("PLZ"), Value("04103"));
+    EXPECT_EQ(set.value("ORT"), Value("Leipzig"));
+    EXPECT_EQ(frame.OrtBox()->currentText(), "Leipzig");
+    typeText(frame.PLZBox(), "0410");
+    EXPECT_EQ(set.value("PLZ"), Value("0410"));
+    EXPECT_EQ(set.value("ORT"), Value("Leipzig")) << "a code in no list changes nothing else";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    typeText(frame.PLZBox(), "01454");
+    EXPECT_EQ(set.value("ORT"), Value("Radeberg"));
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the place list is open";
+    EXPECT_EQ(frame.OrtBox()->view()->currentIndex().data().toString(), "Radeberg, 01454");
+    frame.OrtBox()->hidePopup();
+    pickEntry(frame.OrtBox(), frame.OrtBox()->findText("Wachau, 01454"));
+    EXPECT_EQ(set.value("PLZ"), Value("01454"));
+    EXPECT_EQ(set.value("ORT"), Value("Wachau"));
 }
 
 } // namespace

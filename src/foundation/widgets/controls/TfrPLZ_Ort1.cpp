@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStringListModel>
 
 #include <algorithm>
@@ -71,6 +72,34 @@ void TfrPLZ_Ort1::bind(FormBinding& binding, const QString& plzField, const QStr
     m_ortField = ortField;
     binding.bind(std::make_unique<LookupBoxLink>(m_plzBox, plzField));
     binding.bind(std::make_unique<LookupBoxLink>(m_ortBox, ortField));
+    // After the link has written the typed text.
+    if (m_plzBox->lineEdit())
+        connect(m_plzBox->lineEdit(), &QLineEdit::textEdited, this, &TfrPLZ_Ort1::plzTyped, Qt::UniqueConnection);
+}
+
+void TfrPLZ_Ort1::plzTyped(const QString& text)
+{
+    const QString plz = text.trimmed();
+    if (!m_binding || plz.isEmpty())
+        return;
+    // The places of the code in the place list's order (by place).
+    QList<int> places;
+    for (int i = 0; i < m_byOrt.size(); ++i)
+        if (m_byOrt.at(i).PLZ == plz)
+            places << i;
+    if (places.isEmpty())
+        return;
+    if (!m_binding->setValue(m_ortField, m_byOrt.at(places.first()).ORT))
+        return;
+    m_binding->refresh();
+    if (places.size() < 2)
+        return;
+    // Several places share the code: the list offers them, on the first.
+    m_ortBox->showPopup();
+    QAbstractItemView* view = m_ortBox->view();
+    const QModelIndex first = view->model()->index(places.first(), m_ortBox->modelColumn());
+    view->setCurrentIndex(first);
+    view->scrollTo(first, QAbstractItemView::PositionAtTop);
 }
 
 void TfrPLZ_Ort1::choosePlz(int index)

@@ -17,8 +17,9 @@ class TStorage;
 // bound to the host's PLZ and ORT fields (or others: RPLZ/RORT, FPLZ/FORT). The list of PLZBox
 // shows "PLZ, ORT" ordered by postal code, that of OrtBox "ORT, PLZ" ordered by place (20
 // entries visible, 300 pixels wide). Choosing a postal code writes it and its place into the
-// two fields; choosing a place writes it and its postal code. A text typed that is in no
-// list is kept as typed.
+// two fields; choosing a place writes it and its postal code. A postal code typed that is in
+// the list is chosen: its place follows, and where several places share the code the place
+// list opens on the first of them. A text typed that is in no list is kept as typed.
 class TfrPLZ_Ort1 : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ public slots:
 
 private:
     void choose(const OrtRow& row);
+    void plzTyped(const QString& text);
 
     QComboBox* m_plzBox;
     QComboBox* m_ortBox;
