@@ -6,6 +6,7 @@
 #include "TestInstallation.h"
 
 #include "bookkeeping/Balances.h"
+#include "bookkeeping/BookingBatch.h"
 #include "bookkeeping/BookingWork.h"
 #include "bookkeeping/VoucherNumbers.h"
 
@@ -90,6 +91,74 @@ TEST_F(BookingTwoSeats, TwoHundredBookingsEachOnOneCashAccount)
         t.commit();
     }
     EXPECT_EQ(saldoOf("1000"), test::money("100.00")) << "the recalculation agrees";
+}
+
+TEST_F(BookingTwoSeats, BatchRowsNumberedWithoutGapsAndPostedOnce)
+{
+    constexpr int PerSeat = 100;
+    std::atomic<bool> go{false};
+    QStringList vouchersA, vouchersB;
+    QString failureA, failureB;
+    const auto typing = [&](db::Database& database, const char* account, QStringList& vouchers, QString& failure) {
+        while (!go)
+            std::this_thread::yield();
+        try {
+            for (int i = 0; i < PerSeat; ++i) {
+                BatchRow row;
+                row.client = Client;
+                row.konto = QString::fromLatin1(account);
+                row.geldkonto = QStringLiteral("1000");
+                row.betrag = test::money("1.00");
+                row.text = QStringLiteral("Beleg Nr. %1").arg(i);
+                row.datum = QDate(Year, 4, 1);
+                row.jahr = Year;
+                QString voucher;
+                RunBookingWork(database, [&](db::Transaction& t) {
+                    BatchRow attempt = row;
+                    attempt.lfd = NextBatchLfd(t);
+                    voucher = SaveBatchRow(t, attempt, {BatchVoucher::Kind::Draw, {QStringLiteral("K"), Year}, 0}, 4);
+                });
+                vouchers << voucher;
+            }
+        } catch (const Error& e) {
+            failure = e.message();
+        }
+    };
+    std::thread a(typing, std::ref(seatA), "2000", std::ref(vouchersA), std::ref(failureA));
+    std::thread b(typing, std::ref(seatB), "2100", std::ref(vouchersB), std::ref(failureB));
+    go = true;
+    a.join();
+    b.join();
+    ASSERT_TRUE(failureA.isEmpty()) << failureA.toStdString();
+    ASSERT_TRUE(failureB.isEmpty()) << failureB.toStdString();
+    QSet<QString> numbers;
+    for (const QString& v : vouchersA + vouchersB)
+        numbers.insert(v);
+    EXPECT_EQ(numbers.size(), 2 * PerSeat) << "every number once";
+    for (int n = 1; n <= 2 * PerSeat; ++n)
+        EXPECT_TRUE(numbers.contains(FormatVoucher(QStringLiteral("K"), n, 4))) << "gap at " << n;
+
+    std::atomic<bool> post{false};
+    BatchPostingResult postedA, postedB;
+    const auto posting = [&](db::Database& database, BatchPostingResult& result) {
+        while (!post)
+            std::this_thread::yield();
+        result = PostBatch(database, env);
+    };
+    std::thread pa(posting, std::ref(seatA), std::ref(postedA));
+    std::thread pb(posting, std::ref(seatB), std::ref(postedB));
+    post = true;
+    pa.join();
+    pb.join();
+    EXPECT_TRUE(postedA.failures.isEmpty()) << postedA.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(postedB.failures.isEmpty()) << postedB.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(postedA.bookedRows + postedB.bookedRows, 2 * PerSeat);
+    const auto countOf = [&](const char* sql) { return GetIBSQLResult(seatA, QStringLiteral("N"), QString::fromLatin1(sql)).toInt(); };
+    EXPECT_EQ(countOf("select count(*) as N from T_BUCHUNG"), 2 * PerSeat) << "each row booked once";
+    EXPECT_EQ(countOf("select count(distinct BELEG) as N from T_BUCHUNG"), 2 * PerSeat);
+    EXPECT_EQ(countOf("select count(*) as N from T_BUCHSTAPEL"), 0);
+    EXPECT_EQ(GetIBSQLResult(seatA, QStringLiteral("SALDO"), QStringLiteral("select SALDO from T_KONTEN where KONTO = '1000' and JAHR = ?"),
+                             {Year}).toMoney(), test::money("200.00"));
 }
 
 } // namespace

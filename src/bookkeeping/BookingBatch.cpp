@@ -1,0 +1,294 @@
+#include "bookkeeping/BookingBatch.h"
+
+#include "bookkeeping/BookingWork.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+
+#include <QLocale>
+#include <QMap>
+#include <QPair>
+
+namespace qel {
+
+namespace {
+
+// Drawing skips numbers that rows typed by hand took already; more than this many in a row
+// means something else is wrong.
+constexpr int MaxSkippedNumbers = 1000;
+
+Value textOrNull(const QString& text)
+{
+    return text.trimmed().isEmpty() ? Value() : Value(text);
+}
+
+bool voucherTaken(db::Transaction& t, const QString& voucher, int year, int ownId)
+{
+    db::Statement check(t, QStringLiteral(
+        "select 1 from RDB$DATABASE where exists (select 1 from T_BUCHUNG B where B.JAHR = ? and B.BELEG = ?) "
+        "or exists (select 1 from T_BUCHSTAPEL S where S.JAHR = ? and S.BELEG = ? and S.ID_STAPEL <> ?)"));
+    db::ResultSet rows = check.open({year, voucher, year, voucher, ownId});
+    const bool taken = rows.next();
+    rows.close();
+    return taken;
+}
+
+QString storedVoucher(db::Transaction& t, int id)
+{
+    if (id == 0)
+        return {};
+    db::Statement read(t, QStringLiteral("select BELEG from T_BUCHSTAPEL where ID_STAPEL = ?"));
+    db::ResultSet rows = read.open({id});
+    const QString voucher = rows.next() ? rows.value(0).toString().trimmed() : QString();
+    rows.close();
+    return voucher;
+}
+
+// A counter typed by hand moves its circle forward, never back.
+void advanceCircle(db::Transaction& t, const VoucherCircle& circle, qint64 counter)
+{
+    db::Statement exists(t, QStringLiteral("select NR from T_BELEGNR where BELEG = ? and JAHR = ? with lock"));
+    db::ResultSet rows = exists.open({circle.prefix, circle.year});
+    const bool found = rows.next();
+    rows.close();
+    if (found) {
+        db::Statement update(t, QStringLiteral("update T_BELEGNR set NR = ? where BELEG = ? and JAHR = ? and NR < ?"));
+        update.execute({counter, circle.prefix, circle.year, counter});
+    } else {
+        db::Statement insert(t, QStringLiteral("insert into T_BELEGNR (BELEG, NR, JAHR) values (?, ?, ?)"));
+        insert.execute({circle.prefix, counter, circle.year});
+    }
+}
+
+QString taken(const QString& voucher)
+{
+    return QStringLiteral("Beleg %1 ist bereits vergeben").arg(voucher);
+}
+
+BatchRow readRow(const db::ResultSet& rows)
+{
+    BatchRow row;
+    row.id = rows.value(QStringLiteral("ID_STAPEL")).toInt();
+    row.client = rows.value(QStringLiteral("ID_MD")).toInt();
+    row.lfd = rows.value(QStringLiteral("LFD")).toInt();
+    row.beleg = rows.value(QStringLiteral("BELEG")).toString().trimmed();
+    row.datum = rows.value(QStringLiteral("DATUM")).toDate();
+    row.jahr = rows.value(QStringLiteral("JAHR")).toInt();
+    row.konto = rows.value(QStringLiteral("KONTO")).toString().trimmed();
+    row.geldkonto = rows.value(QStringLiteral("GELDKONTO")).toString().trimmed();
+    row.text = rows.value(QStringLiteral("TEXT")).toString();
+    row.betrag = rows.value(QStringLiteral("BETRAG")).toMoney();
+    if (!rows.value(QStringLiteral("BRUTTO")).isEmpty())
+        row.brutto = rows.value(QStringLiteral("BRUTTO")).toMoney();
+    row.stcode = rows.value(QStringLiteral("STCODE")).toString().trimmed();
+    row.typ = rows.value(QStringLiteral("TYP")).toString().trimmed();
+    row.bem = rows.value(QStringLiteral("BEM")).toString();
+    return row;
+}
+
+class VoucherPostedElsewhere : public Error {
+public:
+    VoucherPostedElsewhere() : Error(QString()) {}
+};
+
+BookingRequest requestFor(const BatchRow& row)
+{
+    BookingRequest r;
+    r.beleg = row.beleg;
+    r.konto = row.konto;
+    r.text = row.text;
+    r.geldkonto = row.geldkonto;
+    r.typ = row.typ.isEmpty() ? QStringLiteral("H") : row.typ;
+    r.steuercode = row.stcode;
+    r.datum = row.datum;
+    r.jahr = row.jahr;
+    // Typed gross: the booking splits the gross itself, so net and tax add up to it.
+    r.netto = !row.brutto.has_value();
+    r.betrag = row.moneyAmount();
+    r.bem = row.bem;
+    return r;
+}
+
+} // namespace
+
+int NextBatchLfd(db::Transaction& t)
+{
+    db::Statement read(t, QStringLiteral("select coalesce(max(LFD), 0) + 1 from T_BUCHSTAPEL"));
+    db::ResultSet rows = read.open();
+    const int next = rows.next() ? rows.value(0).toInt() : 1;
+    rows.close();
+    return next;
+}
+
+QString SaveBatchRow(db::Transaction& t, BatchRow& row, const BatchVoucher& choice, int vornull)
+{
+    const QString oldVoucher = storedVoucher(t, row.id);
+    QString voucher = row.beleg.trimmed();
+    switch (choice.kind) {
+    case BatchVoucher::Kind::AsIs:
+        if (!voucher.isEmpty() && voucher != oldVoucher && row.typ != QLatin1String("U")
+            && voucherTaken(t, voucher, row.jahr, row.id))
+            throw Error(taken(voucher));
+        break;
+    case BatchVoucher::Kind::Draw:
+        for (int skipped = 0;; ++skipped) {
+            voucher = GetNextBelegnr(t, choice.circle.prefix, choice.circle.year, vornull);
+            if (!voucherTaken(t, voucher, row.jahr, row.id))
+                break;
+            if (skipped >= MaxSkippedNumbers)
+                throw Error(taken(voucher));
+        }
+        break;
+    case BatchVoucher::Kind::Typed:
+        voucher = FormatVoucher(choice.circle.prefix, choice.counter, vornull);
+        if (voucher != oldVoucher && voucherTaken(t, voucher, row.jahr, row.id))
+            throw Error(taken(voucher));
+        advanceCircle(t, choice.circle, choice.counter);
+        break;
+    }
+    if (voucher.size() > MaxVoucherLength)
+        throw Error(QStringLiteral("Die Belegnummer %1 ist länger als %2 Zeichen.").arg(voucher).arg(MaxVoucherLength));
+    row.beleg = voucher;
+
+    const db::Params values{row.client, row.lfd, textOrNull(voucher), row.datum, row.jahr, textOrNull(row.konto),
+                            textOrNull(row.geldkonto), row.text.left(100), row.betrag,
+                            row.brutto ? Value(*row.brutto) : Value(), textOrNull(row.stcode),
+                            row.typ.isEmpty() ? QStringLiteral("H") : row.typ, textOrNull(row.bem)};
+    if (row.id == 0) {
+        db::Statement insert(t, QStringLiteral(
+            "insert into T_BUCHSTAPEL (ID_MD, LFD, BELEG, DATUM, JAHR, KONTO, GELDKONTO, TEXT, BETRAG, BRUTTO, STCODE, TYP, BEM) "
+            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning ID_STAPEL"));
+        const VarArray out = insert.execute(values);
+        row.id = out.empty() ? 0 : out.front().toInt();
+    } else {
+        db::Params params = values;
+        params.push_back(row.id);
+        db::Statement update(t, QStringLiteral(
+            "update T_BUCHSTAPEL set ID_MD = ?, LFD = ?, BELEG = ?, DATUM = ?, JAHR = ?, KONTO = ?, GELDKONTO = ?, TEXT = ?, "
+            "BETRAG = ?, BRUTTO = ?, STCODE = ?, TYP = ?, BEM = ? where ID_STAPEL = ?"));
+        update.execute(params);
+        if (update.rowsAffected() == 0)
+            throw Error(QStringLiteral("Die Buchung wurde inzwischen an einem anderen Arbeitsplatz gebucht oder gelöscht."));
+    }
+    return voucher;
+}
+
+void DeleteBatchRow(db::Transaction& t, int id)
+{
+    db::Statement read(t, QStringLiteral("select BELEG, JAHR from T_BUCHSTAPEL where ID_STAPEL = ?"));
+    db::ResultSet rows = read.open({id});
+    if (!rows.next())
+        return;
+    const QString voucher = rows.value(0).toString().trimmed();
+    const int year = rows.value(1).toInt();
+    rows.close();
+    db::Statement remove(t, QStringLiteral("delete from T_BUCHSTAPEL where ID_STAPEL = ?"));
+    remove.execute({id});
+    // Split rows share their voucher: the number goes back with the last of them only.
+    if (!voucher.isEmpty() && !voucherTaken(t, voucher, year, id))
+        ResetBelegnrIfLast(t, voucher, year);
+}
+
+std::vector<BatchRow> ReadBatch(db::Transaction& t)
+{
+    db::Statement read(t, QStringLiteral("select * from T_BUCHSTAPEL order by LFD, ID_STAPEL"));
+    db::ResultSet rows = read.open();
+    std::vector<BatchRow> batch;
+    while (rows.next())
+        batch.push_back(readRow(rows));
+    return batch;
+}
+
+Money BatchVoucherTotal(db::Transaction& t, const QString& voucher, int year)
+{
+    db::Statement read(t, QStringLiteral(
+        "select sum(coalesce(BRUTTO, BETRAG)) from T_BUCHSTAPEL where BELEG = ? and JAHR = ?"));
+    db::ResultSet rows = read.open({voucher.trimmed(), year});
+    const Money total = rows.next() ? rows.value(0).toMoney() : Money();
+    rows.close();
+    return total;
+}
+
+Money BatchMoneyMovements(db::Transaction& t, const QString& moneyAccount, int year)
+{
+    db::Statement read(t, QStringLiteral(
+        "select K.ART, sum(coalesce(S.BRUTTO, S.BETRAG)) from T_BUCHSTAPEL S "
+        "join T_KONTEN K on K.KONTO = S.KONTO and K.JAHR = S.JAHR "
+        "where S.GELDKONTO = ? and S.JAHR = ? group by K.ART"));
+    db::ResultSet rows = read.open({moneyAccount.trimmed(), year});
+    Money movements;
+    while (rows.next()) {
+        const QString kind = rows.value(0).toString().trimmed();
+        const Money sum = rows.value(1).toMoney();
+        if (kind == QLatin1String("E"))
+            movements += sum;
+        else if (kind == QLatin1String("A") || kind == QLatin1String("V") || kind == QLatin1String("G"))
+            movements -= sum;
+    }
+    return movements;
+}
+
+QString MoneyAccountOverviewText(int year, const QString& moneyAccount, Money balance, Money movements)
+{
+    const auto format = [](Money m) { return m.toDisplayString(2); };
+    const QString line = QStringLiteral("------------------------------------");
+    return QStringLiteral("akt. Geschäftsjahr:\n\t%1\n%2\nGeldkonto:   \t%3\n\nSaldo:       \t%4\nUmsätze     :\t%5\n%2\n"
+                          "Neuer Saldo    :\t%6")
+        .arg(year)
+        .arg(line, moneyAccount, format(balance), format(movements), format(balance + movements));
+}
+
+BatchPostingResult PostBatch(db::Database& database, const BookingEnvironment& environment,
+                             const std::function<void(int, int)>& progress)
+{
+    std::vector<BatchRow> batch;
+    {
+        db::Transaction t(database);
+        batch = ReadBatch(t);
+        t.commit();
+    }
+    // A voucher: its rows in batch order; rows without voucher stand alone.
+    std::vector<std::vector<BatchRow>> vouchers;
+    QMap<QPair<int, QString>, size_t> byVoucher;
+    for (BatchRow& row : batch) {
+        if (!row.beleg.isEmpty()) {
+            const QPair<int, QString> key{row.jahr, row.beleg};
+            if (const auto found = byVoucher.constFind(key); found != byVoucher.constEnd()) {
+                vouchers[*found].push_back(std::move(row));
+                continue;
+            }
+            byVoucher.insert(key, vouchers.size());
+        }
+        vouchers.push_back({std::move(row)});
+    }
+
+    BatchPostingResult result;
+    int done = 0;
+    for (const std::vector<BatchRow>& rows : vouchers) {
+        try {
+            RunBookingWork(database, [&](db::Transaction& t) {
+                // Removing first takes the rows: another seat posting them waits or finds them gone.
+                db::Statement remove(t, QStringLiteral("delete from T_BUCHSTAPEL where ID_STAPEL = ?"));
+                for (const BatchRow& row : rows) {
+                    remove.execute({row.id});
+                    if (remove.rowsAffected() != 1)
+                        throw VoucherPostedElsewhere();
+                }
+                for (const BatchRow& row : rows)
+                    Buche(t, requestFor(row), environment);
+            });
+            result.bookedRows += int(rows.size());
+            ++result.bookedVouchers;
+        } catch (const VoucherPostedElsewhere&) {
+        } catch (const Error& e) {
+            const QString voucher = rows.front().beleg;
+            result.failures << (voucher.isEmpty() ? e.message() : QStringLiteral("Beleg %1: %2").arg(voucher, e.message()));
+        }
+        if (progress)
+            progress(++done, int(vouchers.size()));
+    }
+    return result;
+}
+
+} // namespace qel
