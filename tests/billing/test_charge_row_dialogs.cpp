@@ -146,6 +146,28 @@ TEST_F(ChargeRowDialogTest, TheTotalIsQuantityTimesUnitPriceInCents)
     EXPECT_EQ(stored("ZUSATZ", open1010).toString(), "Nachzahlung für Gärten 12 ä/ö/ü");
 }
 
+TEST_F(ChargeRowDialogTest, ATotalOutsideTheRangeIsShownAndNothingIsSaved)
+{
+    const struct {
+        const char* quantity;
+        const char* price;
+    } cases[] = {{"99.999.999.999", "1.000.000"}, {"-99.999.999.999", "1.000.000"}, {"10.000.000", "10.000.000"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(charges.CD().locate("ID_SOLL", open1010));
+        TfSollMaske dialog(context, charges.CD(), "M", "Alles");
+        dialog.FormActivate();
+        typeText(lineEdit(dialog.editorFor("BMENGE")), c.quantity);
+        typeText(dialog.unitPriceEdit(), c.price);
+        EXPECT_EQ(context.scriptedPrompter().lastMessage().text, "Betrag außerhalb des zulässigen Bereichs") << c.quantity;
+        EXPECT_FALSE(dialog.SpeichernClick()) << c.quantity;
+        EXPECT_EQ(context.scriptedPrompter().lastMessage().text, "Betrag außerhalb des zulässigen Bereichs") << c.quantity;
+        dialog.AbbrechenClick();
+        EXPECT_TRUE(charges.ApplyPendingUpdates());
+        EXPECT_EQ(stored("BMENGE", open1010).toMoney(), money("1")) << c.quantity;
+        EXPECT_EQ(stored("EBETRAG", open1010).toMoney(), money("30")) << c.quantity;
+    }
+}
+
 TEST_F(ChargeRowDialogTest, DecimalsAndCalculationKindFollowTheCostType)
 {
     ExecuteIBSQL(db(), "insert into T_KOST_ART (ID_KA, BEZUG, TEXT, TYP, GRUPPE, NKST, STATUS, BERECHNUNGSART) "

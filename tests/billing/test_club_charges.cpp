@@ -453,6 +453,32 @@ TEST_F(ClubChargesTest, FederationRecomputesAllClubsAndStopsWhereACostTypeIsRefu
     EXPECT_EQ(row(b, "BMENGE").toMoney(), money("0"));
 }
 
+TEST_F(ClubChargesTest, AProductOutsideTheRangeStopsTheRunAndWritesNothing)
+{
+    data.club(6);
+    data.member(106, 6);
+    const qint64 first = data.clubCharge(5, Year, 6000, "1", "2");
+    const qint64 huge = data.clubCharge(6, Year, 6000, "100000000000", "100000");
+    ExecuteIBSQL(db(), "update T_VE_SOLL set GBETRAG = 7, TEXT = 'vorher' where ID_SOLL in (?, ?)", {first, huge});
+    for (const bool all : {false, true}) {
+        try {
+            if (all)
+                RecomputeAllClubs(db(), Year, {});
+            else
+                RecomputeClubRows(db(), {first, huge});
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), "Betrag außerhalb des zulässigen Bereichs");
+        }
+        EXPECT_EQ(row(huge, "GBETRAG").toMoney(), money("7")) << all;
+        EXPECT_EQ(row(huge, "TEXT").toString(), "vorher") << all;
+        if (!all)
+            EXPECT_EQ(row(first, "GBETRAG").toMoney(), money("7")) << "one transaction for the marked rows";
+        else
+            EXPECT_EQ(row(first, "GBETRAG").toMoney(), money("2.00")) << "the club before is done";
+    }
+}
+
 TEST_F(ClubChargesTest, DeletingOpenChargesKeepsInvoicedOnesAndFollowsTheLevyGroup)
 {
     data.club(6);

@@ -57,8 +57,8 @@ RecordData everyType()
                    field(QStringLiteral("BILD"), Value::Type::Bytes),
                    field(QStringLiteral("CODE"), Value::Type::Bytes, 4),
                    shown};
-    const Money maxMoney = Money::fromUnits(std::numeric_limits<qint64>::max());
-    const Money minMoney = Money::fromUnits(std::numeric_limits<qint64>::min() + 1);
+    const Money maxMoney = Money::fromUnits(Money::MaxUnits);  // the largest amounts there are
+    const Money minMoney = Money::fromUnits(-Money::MaxUnits);
     data.rows = {
         {qint64(1), 12, 123456, QStringLiteral("Müller-Lüdenscheidt, \"Zur Laube\" <&> 'ß' ÄÖÜ €"),
          *Money::parse(QStringLiteral("-1234.5678")), Money::fromCents(-1), 0.1, true, QDate(2024, 2, 29),

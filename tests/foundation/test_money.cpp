@@ -4,6 +4,9 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/core/Value.h"
 
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace qel;
@@ -59,6 +62,72 @@ TEST(Money, ArithmeticIsExact)
     EXPECT_THROW(m("1").dividedBy(0), Error);
     // Products of large amounts do not overflow on the way.
     EXPECT_EQ(m("90000000000").times(m("10")), m("900000000000"));
+}
+
+TEST(Money, EveryOperationOutsideTheRangeThrowsInsteadOfWrapping)
+{
+    const Money max = m("99999999999999.9999");
+    EXPECT_EQ(max, Money::fromUnits(Money::MaxUnits));
+    const QString outOfRange = QStringLiteral("Betrag außerhalb des zulässigen Bereichs");
+    const struct {
+        const char* what;
+        std::function<Money()> operation;
+    } outside[] = {
+        {"max × 1000", [&] { return max.times(1000); }},
+        {"max × 1000 as amount", [&] { return max.times(m("1000")); }},
+        {"square of 10^8", [&] { return m("100000000").times(m("100000000")); }},
+        {"square rounded to cents", [&] { return m("100000000").timesRounded(m("100000000"), 2); }},
+        {"max + 0.0001", [&] { return max + m("0.0001"); }},
+        {"-max - 0.0001", [&] { return -max - m("0.0001"); }},
+        {"max += max", [&] { Money a = max; a += max; return a; }},
+        {"max -= -1", [&] { Money a = max; a -= m("-1"); return a; }},
+        {"max rounded to cents", [&] { return max.roundedToCents(); }},
+        {"1e15 from double", [] { return Money::fromDouble(1e15); }},
+        {"1e14 from double", [] { return Money::fromDouble(1e14); }},
+        {"-1e300 from double", [] { return Money::fromDouble(-1e300); }},
+        {"infinity from double", [] { return Money::fromDouble(std::numeric_limits<double>::infinity()); }},
+        {"NaN from double", [] { return Money::fromDouble(std::numeric_limits<double>::quiet_NaN()); }},
+        {"whole from 64 bits", [] { return Money::fromInt(std::numeric_limits<qint64>::max()); }},
+        {"cents", [] { return Money::fromCents(10'000'000'000'000'000LL); }},
+        {"units", [] { return Money::fromUnits(std::numeric_limits<qint64>::min()); }},
+        {"negated max doubled", [&] { return max.dividedBy(-1).times(2); }},
+    };
+    for (const auto& c : outside) {
+        try {
+            const Money wrapped = c.operation();
+            ADD_FAILURE() << c.what << " gave " << wrapped.toString(4).toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), outOfRange) << c.what;
+        }
+    }
+
+    // The edges themselves are amounts.
+    const struct {
+        const char* what;
+        std::function<Money()> operation;
+        const char* expected;
+    } inside[] = {
+        {"max parsed", [&] { return max; }, "99999999999999.9999"},
+        {"leading zeros", [] { return *Money::parse(u"00000000000000012,5"); }, "12.5"},
+        {"-max", [&] { return -max; }, "-99999999999999.9999"},
+        {"max - max", [&] { return max - max; }, "0"},
+        {"just below 10^14", [] { return m("9999999").times(m("10000000")); }, "99999990000000"},
+        {"max × 1", [&] { return max.times(m("1")); }, "99999999999999.9999"},
+        {"max / 3", [&] { return max.dividedBy(3); }, "33333333333333.3333"},
+        {"9.9e13 from double", [] { return Money::fromDouble(9.9e13); }, "99000000000000"},
+    };
+    for (const auto& c : inside) {
+        try {
+            const Money value = c.operation();
+            EXPECT_EQ(value.toShortString(), QString::fromLatin1(c.expected)) << c.what;
+        } catch (const Error& e) {
+            ADD_FAILURE() << c.what << " threw " << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(max.toString(2), QStringLiteral("100000000000000.00")) << "a text is always shown";
+    // A text beyond the range is no amount (texts of digits are probed with parse).
+    for (const char* text : {"100000000000000", "99999999999999,99995", "-100000000000000", "12030000000202051"})
+        EXPECT_FALSE(Money::parse(QString::fromLatin1(text)).has_value()) << text;
 }
 
 TEST(Money, Texts)

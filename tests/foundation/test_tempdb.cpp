@@ -196,8 +196,7 @@ TEST_F(TempDb, MoneySurvivesExactlyAndSumsInSql)
                                                   fieldOf(QStringLiteral("BETRAG"), Value::Type::Money)});
     const Money amounts[] = {Money::fromUnits(1), *Money::parse(QStringLiteral("-12,345")), Money::fromCents(10),
                              *Money::parse(QStringLiteral("99999999999,9999")),
-                             Money::fromUnits(std::numeric_limits<qint64>::max()),
-                             Money::fromUnits(std::numeric_limits<qint64>::min() + 1)};
+                             Money::fromUnits(Money::MaxUnits), Money::fromUnits(-Money::MaxUnits)};  // the extremes
     std::vector<VarArray> rows;
     for (size_t i = 0; i < std::size(amounts); ++i)
         rows.push_back({qint64(i), amounts[i]});

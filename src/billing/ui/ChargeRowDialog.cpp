@@ -284,12 +284,16 @@ void ChargeRowDialog::costTypeChosen()
         m_context.prompter().information(ChargeMessages::MovedToGroup);
 }
 
-void ChargeRowDialog::TotalClick()
+bool ChargeRowDialog::TotalClick()
 {
     if (!m_rows.isEditing())
-        return;
-    m_binding->setValue(F_GBETRAG, PositionTotal(m_binding->value(F_BMENGE).toMoney(),
-                                                 m_binding->value(F_EBETRAG).toMoney()));
+        return true;
+    return runGuarded(
+        [this] {
+            m_binding->setValue(F_GBETRAG, PositionTotal(m_binding->value(F_BMENGE).toMoney(),
+                                                         m_binding->value(F_EBETRAG).toMoney()));
+        },
+        m_context.prompter());
 }
 
 void ChargeRowDialog::followTotal(int field)
@@ -364,8 +368,9 @@ bool ChargeRowDialog::okSteps()
             return false;
         }
     }
-    // The stored total is always quantity times unit price.
-    TotalClick();
+    // The stored total is always quantity times unit price; without one nothing is saved.
+    if (!TotalClick())
+        return false;
     return m_binding->post();
 }
 

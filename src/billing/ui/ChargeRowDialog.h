@@ -63,8 +63,9 @@ public slots:
     // ends the dialog with Abort and the row unchanged.
     bool SpeichernClick();
     void AbbrechenClick();
-    // "Berechnet Gesamtbetrag aus Menge mal Einzelbetrag".
-    void TotalClick();
+    // "Berechnet Gesamtbetrag aus Menge mal Einzelbetrag". False, with the message shown, when
+    // the product lies outside the range of amounts.
+    bool TotalClick();
 
 protected:
     enum class Kind { Charge, Preset };

@@ -2,6 +2,7 @@
 
 #include "billing/InvoiceTotals.h"
 
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
@@ -57,8 +58,7 @@ TfREPOS_Mask::TfREPOS_Mask(RecordSet& positions, const QStringList& accounts, QW
     m_okCancel = new TfrmOkCancel(this);
     layout->addWidget(m_okCancel);
     m_okCancel->setOkHandler([this] {
-        computeTotal();
-        if (!m_binding->post())
+        if (!computeTotal() || !m_binding->post())
             return false;
         accept();
         return true;
@@ -86,13 +86,13 @@ void TfREPOS_Mask::applyDecimals()
     m_price->setDecimals(m_decimals->value() < 3 ? 2 : m_decimals->value());
 }
 
-void TfREPOS_Mask::computeTotal()
+bool TfREPOS_Mask::computeTotal()
 {
     const std::optional<Money> quantity = m_quantity->money();
     const std::optional<Money> price = m_price->money();
     if (!quantity || !price)
-        return;
-    m_binding->setValue(QStringLiteral("GBETRAG"), PositionTotal(*quantity, *price));
+        return true;
+    return runGuarded([&] { m_binding->setValue(QStringLiteral("GBETRAG"), PositionTotal(*quantity, *price)); });
 }
 
 } // namespace qel

@@ -32,7 +32,8 @@ public:
 
 private:
     void applyDecimals();
-    void computeTotal();
+    // False, with the message shown, when quantity times price lies outside the range.
+    bool computeTotal();
 
     RecordSet& m_set;
     std::unique_ptr<FormBinding> m_binding;

@@ -5,10 +5,20 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace qel {
 
-qint64 divideRounded(__int128 n, __int128 d)
+void throwMoneyOutOfRange()
+{
+    throw Error(QStringLiteral("Betrag außerhalb des zulässigen Bereichs"));
+}
+
+namespace {
+
+// n / d rounded half away from zero, without narrowing.
+__int128 quotientRounded(__int128 n, __int128 d)
 {
     const bool negative = (n < 0) != (d < 0);
     const __int128 an = n < 0 ? -n : n;
@@ -16,7 +26,17 @@ qint64 divideRounded(__int128 n, __int128 d)
     __int128 q = an / ad;
     if ((an % ad) * 2 >= ad)
         ++q;
-    return qint64(negative ? -q : q);
+    return negative ? -q : q;
+}
+
+} // namespace
+
+qint64 divideRounded(__int128 n, __int128 d)
+{
+    const __int128 q = quotientRounded(n, d);
+    if (q > std::numeric_limits<qint64>::max() || q < -std::numeric_limits<qint64>::max())
+        throwMoneyOutOfRange();
+    return qint64(q);
 }
 
 namespace {
@@ -61,8 +81,10 @@ std::optional<Money> Money::parse(QStringView text)
     for (QChar c : whole + fraction)
         if (!c.isDigit() || c.unicode() > '9')
             return std::nullopt;
-    if (whole.size() > 14)
-        return std::nullopt;
+    while (whole.size() > 1 && whole.front() == QLatin1Char('0'))
+        whole.remove(0, 1);
+    if (whole.size() > 15)
+        return std::nullopt;  // no amount (callers probe texts with it)
 
     const qint64 wholeValue = whole.isEmpty() ? 0 : whole.toLongLong();
     qint64 fractionUnits = 0;
@@ -73,34 +95,42 @@ std::optional<Money> Money::parse(QStringView text)
         if (fraction.size() > 4 && fraction.at(4) >= QLatin1Char('5'))
             ++fractionUnits;
     }
-    const qint64 units = wholeValue * UnitsPerOne + fractionUnits;
-    return Money(negative ? -units : units);
+    const __int128 units = __int128(wholeValue) * UnitsPerOne + fractionUnits;
+    if (units > MaxUnits)
+        return std::nullopt;
+    return Money(qint64(negative ? -units : units));
 }
 
 Money Money::fromDouble(double value)
 {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+        throwMoneyOutOfRange();
     const QString text = QString::number(value, 'f', 10);
     // 'f' with ten places keeps the shortest decimal of every amount a user can type.
     const QString shortest = QString::number(value, 'g', QLocale::FloatingPointShortest);
     auto parsed = parse(shortest.contains(QLatin1Char('e'), Qt::CaseInsensitive) ? text : shortest);
-    return parsed.value_or(Money());
+    if (!parsed)
+        throwMoneyOutOfRange();
+    return *parsed;
 }
 
 Money Money::rounded(int decimals) const
 {
     decimals = std::clamp(decimals, 0, 4);
     const qint64 step = pow10(4 - decimals);
-    return Money(divideRounded(m_units, step) * step);
+    return checked(quotientRounded(m_units, step) * step);
 }
 
 QString Money::toString(int decimals, QChar decimalPoint) const
 {
     decimals = std::clamp(decimals, 0, 4);
-    const qint64 units = rounded(decimals).m_units;
-    const qint64 abs = units < 0 ? -units : units;
-    QString result = QString::number(abs / UnitsPerOne);
+    // Rounded without the range check: the largest amount still has a text.
+    const qint64 step = pow10(4 - decimals);
+    const __int128 units = quotientRounded(m_units, step) * step;
+    const __int128 abs = units < 0 ? -units : units;
+    QString result = QString::number(qint64(abs / UnitsPerOne));
     if (decimals > 0) {
-        const qint64 fraction = (abs % UnitsPerOne) / pow10(4 - decimals);
+        const qint64 fraction = qint64(abs % UnitsPerOne) / pow10(4 - decimals);
         result += decimalPoint + QString::number(fraction).rightJustified(decimals, QLatin1Char('0'));
     }
     return units < 0 ? QLatin1Char('-') + result : result;
@@ -132,7 +162,7 @@ QString Money::toShortString(QChar decimalPoint) const
 
 Money Money::times(Money factor) const
 {
-    return Money(divideRounded(__int128(m_units) * factor.m_units, UnitsPerOne));
+    return checked(quotientRounded(__int128(m_units) * factor.m_units, UnitsPerOne));
 }
 
 Money Money::timesRounded(Money factor, int decimals) const
@@ -140,14 +170,14 @@ Money Money::timesRounded(Money factor, int decimals) const
     decimals = std::clamp(decimals, 0, 4);
     const qint64 step = pow10(4 - decimals);
     // The product has eight decimals; one division takes it to the wanted ones.
-    return Money(divideRounded(__int128(m_units) * factor.m_units, __int128(UnitsPerOne) * step) * step);
+    return checked(quotientRounded(__int128(m_units) * factor.m_units, __int128(UnitsPerOne) * step) * step);
 }
 
 Money Money::dividedBy(qint64 divisor) const
 {
     if (divisor == 0)
         throw Error(QStringLiteral("Division durch Null bei einem Geldbetrag."));
-    return Money(divideRounded(m_units, divisor));
+    return checked(quotientRounded(m_units, divisor));
 }
 
 } // namespace qel

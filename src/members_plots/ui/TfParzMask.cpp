@@ -687,7 +687,11 @@ void TfParzMask::updateTotalLease()
         m_totalLease->setText(QString());
         return;
     }
-    m_totalLease->setText(perSqm.toMoney().times(area.toMoney()).roundedToCents().toDisplayString(2));
+    try {
+        m_totalLease->setText(perSqm.toMoney().times(area.toMoney()).roundedToCents().toDisplayString(2));
+    } catch (const Error& e) {
+        m_totalLease->setText(e.message());  // only shown; nothing of it is stored
+    }
 }
 
 void TfParzMask::updateTaxEditors()
