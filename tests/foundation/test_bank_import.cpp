@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 
 #include "foundation/catalogs/BankFile.h"
+#include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
@@ -47,12 +48,29 @@ protected:
         return rows;
     }
 
+    // A main entry of a bank as the Bundesbank writes it.
+    static QString goodLine()
+    {
+        return QStringLiteral("12030000") + "1" + QString("Deutsche Kreditbank Berlin").leftJustified(58) + "10117" +
+               QString("Berlin").leftJustified(35) + QString("DKB Berlin").leftJustified(27) + "12345" + "BYLADEM1001" +
+               "09000006U000000000";
+    }
+
+    QString writeFile(const char* name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    }
+
     // The fixture with one more line at the end, written as Latin-1.
-    QString fixtureWith(const QString& extraLine)
+    QString fixtureWith(const QString& extraLine, const char* name = "blz.txt")
     {
         QFile source(fixture());
         EXPECT_TRUE(source.open(QIODevice::ReadOnly));
-        const QString path = m_dir.filePath("blz.txt");
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
         QFile target(path);
         EXPECT_TRUE(target.open(QIODevice::WriteOnly));
         target.write(source.readAll() + extraLine.toLatin1() + "\r\n");
@@ -82,9 +100,7 @@ TEST_F(BankImport, ReplacesTheTableByTheMainEntriesOfTheFile)
 
 TEST_F(BankImport, ABrokenLineLeavesTheOldBanksAndNamesTheLine)
 {
-    const QString good = QStringLiteral("12030000") + "1" + QString("Deutsche Kreditbank Berlin").leftJustified(58) +
-                         "10117" + QString("Berlin").leftJustified(35) + QString("DKB Berlin").leftJustified(27) +
-                         "12345" + "BYLADEM1001" + "09000006U000000000";
+    const QString good = goodLine();
     struct Case {
         const char* name;
         QString line;
@@ -140,27 +156,18 @@ TEST_F(BankImport, AFileThatCannotBeReadChangesNothing)
 
 TEST_F(BankImport, AFileWithoutASingleBankOrAWrongBicChangesNothing)
 {
-    const QString good = QStringLiteral("12030000") + "1" + QString("Deutsche Kreditbank Berlin").leftJustified(58) +
-                         "10117" + QString("Berlin").leftJustified(35) + QString("DKB Berlin").leftJustified(27) +
-                         "12345" + "BYLADEM1001" + "09000006U000000000";
-    const auto file = [&](const char* name, const QByteArray& bytes) {
-        const QString path = m_dir.filePath(QString::fromLatin1(name));
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return path;
-    };
+    const QString good = goodLine();
     const struct {
         const char* name;
         QString path;
         const char* reason;
     } cases[] = {
-        {"empty", file("leer.txt", QByteArray()), "keine"},
-        {"blank lines only", file("leerzeilen.txt", "\r\n  \r\n"), "keine"},
-        {"branch lines only", file("filialen.txt", QString(good).replace(8, 1, "2").toLatin1() + "\r\n"), "keine"},
-        {"not a bank code file", file("fremd.txt", "Name;Vorname\r\nMuster;Erika\r\n"), "keine"},
-        {"BIC with a blank inside", fixtureWith(QString(good).replace(143, 1, " ")), "BIC"},
-        {"BIC of wrong letters", fixtureWith(QString(good).replace(139, 11, "BYLA-EM1001")), "BIC"},
+        {"empty", writeFile("leer.txt", QByteArray()), "keine"},
+        {"blank lines only", writeFile("leerzeilen.txt", "\r\n  \r\n"), "keine"},
+        {"branch lines only", writeFile("filialen.txt", QString(good).replace(8, 1, "2").toLatin1() + "\r\n"), "keine"},
+        {"not a bank code file", writeFile("fremd.txt", "Name;Vorname\r\nMuster;Erika\r\n"), "kein Satz"},
+        {"BIC with a blank inside", fixtureWith(QString(good).replace(143, 1, " "), "bic_blank.txt"), "BIC"},
+        {"BIC of wrong letters", fixtureWith(QString(good).replace(139, 11, "BYLA-EM1001"), "bic_zeichen.txt"), "BIC"},
         {"BIC cut to seven characters", fixtureWith(QString(good).left(146) + "    " + good.mid(150)), "BIC"},
     };
     const QStringList before = banks();
@@ -180,6 +187,97 @@ TEST_F(BankImport, AFileWithoutASingleBankOrAWrongBicChangesNothing)
     EXPECT_EQ(banks().size(), 5);
     ImportBankFile(db(), fixtureWith(QString(good).replace(139, 11, "BYLADEM1   ")));
     EXPECT_EQ(banks().size(), 5);
+}
+
+TEST_F(BankImport, ALineThatIsNoRecordRefusesTheWholeFile)
+{
+    const QString good = goodLine();
+    // Random bytes, the same in every run.
+    QByteArray noise;
+    quint32 state = 4711;
+    for (int i = 0; i < 4000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        noise += char(state >> 24);
+    }
+    const struct {
+        const char* name;
+        QString path;
+        const char* line;  // the line named, empty where the file as a whole is refused
+        const char* reason;
+    } cases[] = {
+        {"one bank and junk lines", writeFile("muell.txt", good.toLatin1() + "\r\nHallo Welt\r\n" + QByteArray(200, '#') + "\r\n"),
+         "Zeile 2: ", "achtstellige"},
+        {"junk after the real file", fixtureWith(QStringLiteral("Ende der Datei"), "ende.txt"), "Zeile 6: ", "achtstellige"},
+        {"flag neither 1 nor 2", fixtureWith(QString(good).replace(8, 1, "3"), "drei.txt"), "Zeile 6: ", "Spalte 9"},
+        {"flag blank", fixtureWith(QString(good).replace(8, 1, " "), "blank.txt"), "Zeile 6: ", "Spalte 9"},
+        {"bank code alone", fixtureWith(QStringLiteral("12030000"), "blz_allein.txt"), "Zeile 6: ", "Spalte 9"},
+        {"seven digits", fixtureWith(QString(good).replace(7, 1, " "), "sieben.txt"), "Zeile 6: ", "achtstellige"},
+        {"a branch line cut short is still a record", fixtureWith(QString(good).replace(8, 1, "2").left(40), "filiale.txt"), nullptr, nullptr},
+        {"empty", writeFile("leer.txt", QByteArray()), "", "keine"},
+        {"random bytes", writeFile("zufall.txt", noise), "Zeile ", "kein Satz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ExecuteIBSQL(db(), "delete from T_BANKEN"));
+        ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_BANKEN (BLZ, BANK, KURZBEZ, BIC) values (?, ?, ?, ?)",
+                                 {"99999999", "Alte Bank", "Alte Bank", "ALTEDEFFXXX"}));
+        const QStringList before = banks();
+        if (!c.line) {
+            const BankImportResult result = ImportBankFile(db(), c.path);
+            EXPECT_EQ(result.banks, 4);
+            EXPECT_EQ(banks(), Imported);
+            continue;
+        }
+        try {
+            const BankImportResult result = ImportBankFile(db(), c.path);
+            ADD_FAILURE() << "imported " << result.banks << " banks";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler bei: ") + QString::fromLatin1(c.line)))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.reason))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("nicht geändert")) << e.message().toStdString();
+        }
+        EXPECT_EQ(banks(), before);
+    }
+}
+
+TEST_F(BankImport, AFileWithFewerThanAThousandBanksIsAskedAbout)
+{
+    const QStringList before = banks();
+    QList<int> asked;
+    for (const bool yes : {false, true}) {
+        try {
+            ImportBankFile(db(), fixture(), {}, [&](int n) {
+                asked << n;
+                return yes;
+            });
+            EXPECT_TRUE(yes);
+        } catch (const Abort&) {
+            EXPECT_FALSE(yes);
+        }
+        EXPECT_EQ(banks(), yes ? Imported : before);
+    }
+    EXPECT_EQ(asked, (QList<int>{4, 4}));
+    EXPECT_TRUE(FewBanksQuestion(4).contains("nur 4 Banken"));
+
+    // A thousand banks are the real file: nothing to ask.
+    QByteArray full;
+    for (int i = 0; i < FullBankFileBanks; ++i) {
+        const QString line = QString::number(10000000 + i) + "1" + QString("Bank %1").arg(i).leftJustified(58) + "10117" +
+                             QString("Berlin").leftJustified(35) + QString("Bank %1").arg(i).leftJustified(27) + "12345" +
+                             "BYLADEM1001" + "09000006U000000000";
+        full += line.toLatin1() + "\r\n";
+        full += QString(line).replace(8, 1, "2").toLatin1() + "\r\n";  // a branch of it
+    }
+    const QString path = writeFile("voll.txt", full);
+    asked.clear();
+    const BankImportResult result = ImportBankFile(db(), path, {}, [&](int n) {
+        asked << n;
+        return false;
+    });
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(result.banks, FullBankFileBanks);
+    EXPECT_EQ(banks().size(), FullBankFileBanks);
 }
 
 TEST_F(BankImport, AFileInUtf8KeepsItsUmlautsInEveryColumn)
@@ -205,8 +303,11 @@ TEST_F(BankImport, StatementTextQuotesItsValues)
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(bankWriteStatementText(*record),
               "execute procedure P_WRITE_BANK('GENODEF1WU1','79090000','Vor''m Deich','VB','97070','Würzburg',NULL)");
-    for (const char* skipped : {"", "   ", "100208902UniCredit", "10020890 UniCredit", "10020890"})
+    for (const char* skipped : {"", "   ", "100208902UniCredit"})
         EXPECT_FALSE(parseBankFileLine(QString::fromUtf8(skipped), 1).has_value()) << skipped;
+    // No record of the file: neither a main entry nor a branch.
+    for (const char* refused : {"10020890 UniCredit", "10020890", "1002089 1UniCredit", "Hallo"})
+        EXPECT_THROW(parseBankFileLine(QString::fromUtf8(refused), 1), Error) << refused;
 }
 
 TEST_F(BankImport, ResetLoadsTheTemplatesBanksInOneStep)

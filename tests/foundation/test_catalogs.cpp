@@ -2,6 +2,8 @@
 
 #include "TestDatabase.h"
 
+#include "foundation/catalogs/BankFile.h"
+
 #include "foundation/catalogs/CatalogPages.h"
 #include "foundation/catalogs/ui/TfGemarkungsaetze.h"
 #include "foundation/catalogs/ui/TfStammdaten.h"
@@ -285,14 +287,25 @@ TEST_F(Catalogs, BankImportAsksChoosesAFileAndReplacesTheBanks)
     w.bankImportAction()->trigger();
     EXPECT_EQ(count("T_BANKEN"), 1);
 
+    // The test file holds four banks, not the thousands of the real one: "Nein" keeps the banks.
     m_prompter.expectQuestion(Prompter::Answer::Yes);
     m_prompter.expectFile(fixture());
+    m_prompter.expectQuestion(Prompter::Answer::No);
+    w.bankImportAction()->trigger();
+    EXPECT_EQ(column("BLZ"), QStringList{"99999999"});
+    EXPECT_EQ(m_prompter.questions().last(), FewBanksQuestion(4));
+
+    m_prompter.expectQuestion(Prompter::Answer::Yes);
+    m_prompter.expectFile(fixture());
+    m_prompter.expectQuestion(Prompter::Answer::Yes);
     w.bankImportAction()->trigger();
     EXPECT_TRUE(m_prompter.allAnswersUsed());
     EXPECT_TRUE(m_prompter.messages().isEmpty());
     EXPECT_EQ(m_prompter.questions().front(),
               "Nur für Service-Zwecke!\nEs werden alle Bankdaten überschrieben!\nSetzt spezielle Importdatei voraus!\n"
               "Ausführen?");
+    EXPECT_EQ(m_prompter.questions().last(), "Die Datei enthält nur 4 Banken; die Bankleitzahlendatei der Bundesbank "
+                                             "führt mehrere tausend.\nTrotzdem alle Bankdaten durch diese 4 ersetzen?");
     EXPECT_EQ(column("BLZ"), (QStringList{"10020890", "37040044", "79090000", "86050200"}));
     EXPECT_EQ(m_dm.QBank().size(), 4);
     EXPECT_FALSE(w.logMemo()->isVisibleTo(&w));

@@ -1,5 +1,6 @@
 #include "foundation/catalogs/BankFile.h"
 
+#include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/db/Database.h"
 #include "foundation/db/DbError.h"
@@ -52,11 +53,25 @@ std::optional<BankFileRecord> parseBankFileLine(const QString& text, int lineNum
     QString line = text;
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
-    if (line.trimmed().isEmpty() || line.size() < 9 || line.at(8) != QLatin1Char('1'))
+    if (line.trimmed().isEmpty())
         return std::nullopt;
 
+    // Every other line is a record of the file: its bank code, then "1" for the bank's main
+    // entry or "2" for a further branch. Anything else is not this file, or a damaged one.
     static const QRegularExpression bankCode(QStringLiteral("^[0-9]{8}$"));
     static const QRegularExpression postalCode(QStringLiteral("^[0-9]{5}$"));
+    if (!bankCode.match(line.left(8)).hasMatch())
+        throw lineError(lineNumber, QStringLiteral("Die Zeile ist kein Satz der Bankleitzahlendatei: sie beginnt nicht "
+                                                   "mit einer achtstelligen Bankleitzahl (\"%1\").")
+                                        .arg(line.left(8)));
+    const QChar flag = line.size() > 8 ? line.at(8) : QChar();
+    if (flag != QLatin1Char('1') && flag != QLatin1Char('2'))
+        throw lineError(lineNumber, QStringLiteral("Die Zeile ist kein Satz der Bankleitzahlendatei: in Spalte 9 steht "
+                                                   "\"%1\" statt 1 (Bank) oder 2 (Filiale).")
+                                        .arg(flag.isNull() ? QString() : QString(flag)));
+    if (flag == QLatin1Char('2'))
+        return std::nullopt;
+
     if (line.size() < MainEntryLength)
         throw lineError(lineNumber, QStringLiteral("Die Zeile ist zu kurz (%1 statt mindestens %2 Zeichen).")
                                         .arg(line.size())
@@ -89,7 +104,14 @@ QString bankWriteStatementText(const BankFileRecord& r)
              r.PAN.isEmpty() ? QStringLiteral("NULL") : r.PAN.toString());
 }
 
-BankImportResult ImportBankFile(db::Database& database, const QString& path, const BankImportProgress& progress)
+QString FewBanksQuestion(int banks)
+{
+    return QStringLiteral("Die Datei enthält nur %1 Banken; die Bankleitzahlendatei der Bundesbank führt mehrere "
+                          "tausend.\nTrotzdem alle Bankdaten durch diese %1 ersetzen?").arg(banks);
+}
+
+BankImportResult ImportBankFile(db::Database& database, const QString& path, const BankImportProgress& progress,
+                                const std::function<bool(int banks)>& confirmFewBanks)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
@@ -116,6 +138,8 @@ BankImportResult ImportBankFile(db::Database& database, const QString& path, con
     if (banks == 0)
         throw Error(QStringLiteral("Fehler bei: Die Datei %1 enthält keine einzige Bank der Bankleitzahlendatei "
                                    "(Kennzeichen 1 in Spalte 9).\nDie Bankdaten wurden nicht geändert.").arg(path));
+    if (banks < FullBankFileBanks && confirmFewBanks && !confirmFewBanks(banks))
+        throw Abort();
 
     BankImportResult result;
     db::Transaction transaction(database);

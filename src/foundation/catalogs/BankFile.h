@@ -25,8 +25,9 @@ struct BankFileRecord {
     QString BIC;
 };
 
-// The bank of one line. Blank lines and lines without "1" in column 9 (not the main entry of
-// their bank code) give nothing. Name, place, short name and PAN lose their blanks; bank
+// The bank of one line. Blank lines and lines with "2" in column 9 (a branch, not the main
+// entry of their bank code) give nothing. A line that is no record of the file (no eight-digit
+// bank code, or neither "1" nor "2" in column 9) throws qel::Error naming the line. Name, place, short name and PAN lose their blanks; bank
 // code, postal code and BIC are taken as they stand. A main entry shorter than 150 characters,
 // without an eight-digit bank code or a five-digit postal code, or with a BIC that is neither
 // blank nor of the form of a BIC (8 or 11 letters and digits) throws qel::Error naming the line.
@@ -44,12 +45,20 @@ struct BankImportResult {
 // Told every line before it is processed (the window's log).
 using BankImportProgress = std::function<void(int lineNumber, const QString& line)>;
 
+// The Bundesbank's file lists some 3,500 banks; one with fewer is asked about.
+inline constexpr int FullBankFileBanks = 1000;
+// "Die Datei enthält nur <n> Banken; ... Trotzdem alle Bankdaten durch diese <n> ersetzen?"
+QString FewBanksQuestion(int banks);
+
 // Replaces the bank table by the main entries of the file (Latin-1, or UTF-8 when it is valid
 // UTF-8) in one transaction: the table is emptied and each bank written through P_WRITE_BANK.
 // The whole file is checked first: a file that cannot be read, holds no main entry at all, a
-// broken line (bank code, postal code, the BIC's form) or a refused write throws qel::Error and
-// leaves the table as it was; the message begins "Fehler bei: " and names the line.
-BankImportResult ImportBankFile(db::Database& database, const QString& path, const BankImportProgress& progress = {});
+// line that is no record of the file or a broken one (bank code, flag, postal code, the BIC's
+// form) or a refused write throws qel::Error and leaves the table as it was; the message
+// begins "Fehler bei: " and names the line. A file with fewer than FullBankFileBanks banks is
+// put to `confirmFewBanks` (when given) before anything changes; false throws qel::Abort.
+BankImportResult ImportBankFile(db::Database& database, const QString& path, const BankImportProgress& progress = {},
+                                const std::function<bool(int banks)>& confirmFewBanks = {});
 
 // Replaces the bank table by the rows of the template database's bank table, in one
 // transaction (a failure leaves the table as it was). Returns the number of rows copied.

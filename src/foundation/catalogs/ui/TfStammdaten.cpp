@@ -253,8 +253,10 @@ void TfStammdaten::BankImportClick()
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             }
             m_memo->appendPlainText(line);
-        });
+        }, [](int banks) { return prompter().confirm(FewBanksQuestion(banks)); });
         imported = true;
+    } catch (const Abort&) {
+        // "Nein": the banks stay as they were.
     } catch (const Error& e) {
         prompter().error(e.message());
     }
