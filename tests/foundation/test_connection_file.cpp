@@ -110,6 +110,45 @@ protected:
     QString iniPath() const { return m_home + QStringLiteral("QEL_DB.INI"); }
     bool create() { return m_state.create(m_install, m_home, m_user); }
 
+    // A damaged file: the user is asked (the question naming `reason`); "Nein" leaves it as it
+    // is and connects nothing, "Ja" keeps it as a copy beside a fresh file with the defaults.
+    void expectAskedAbout(const char* what, const QByteArray& bytes, const char* reason)
+    {
+        for (const bool replace : {false, true}) {
+            QDir(m_home).removeRecursively();
+            QDir().mkpath(m_home);
+            writeAll(iniPath(), bytes);
+            m_prompter.clear();
+            m_prompter.expectQuestion(replace ? Prompter::Answer::Yes : Prompter::Answer::No);
+            AppState state;
+            const bool read = state.create(m_install, m_home, m_user);
+            ASSERT_EQ(m_prompter.questions().size(), 1) << what;
+            EXPECT_TRUE(m_prompter.questions().front().contains(QStringLiteral("beschädigt"))) << what;
+            EXPECT_TRUE(m_prompter.questions().front().contains(QString::fromUtf8(reason))) << what;
+            EXPECT_TRUE(m_prompter.allAnswersUsed()) << what;
+            const QStringList copies = QDir(m_home).entryList({QStringLiteral("QEL_DB.INI.*")}, QDir::Files);
+            if (!replace) {
+                // Nothing changes and nothing connects.
+                EXPECT_FALSE(read) << what;
+                EXPECT_EQ(readAll(iniPath()), bytes) << what << ": changed without asking";
+                EXPECT_TRUE(copies.isEmpty()) << what;
+                EXPECT_TRUE(state.conn.DBConnectPrefix.isEmpty()) << what;
+                EXPECT_TRUE(state.conn.DBDataDir.isEmpty()) << what;
+                EXPECT_FALSE(state.conn.embedmode) << what;
+                continue;
+            }
+            // A fresh file with the defaults; the old one kept beside it as it was.
+            EXPECT_TRUE(read) << what;
+            EXPECT_TRUE(state.conn.embedmode) << what;
+            EXPECT_EQ(state.conn.DBDataDir, m_home + QStringLiteral("DB/")) << what;
+            EXPECT_TRUE(readAll(iniPath()).startsWith("[DB]\n")) << what;
+            ASSERT_EQ(copies.size(), 1) << what;
+            EXPECT_TRUE(copies.front().startsWith(QStringLiteral("QEL_DB.INI.defekt"))) << what;
+            EXPECT_TRUE(m_prompter.questions().front().contains(copies.front())) << what;
+            EXPECT_EQ(readAll(m_home + copies.front()), bytes) << what;
+        }
+    }
+
     QTemporaryDir m_root;
     QString m_install, m_home, m_user;
     AppState m_state;
@@ -343,39 +382,56 @@ TEST_F(ConnectionFileTest, AnEmptyOrDamagedFileIsReportedAndOnlyReplacedWhenTheU
         {"no section [DB]", "[QEL]\nLAND=SN\n"},
         {"cut off before its keys", "[DB]\n;Connectionstring\n"},
     };
-    for (const auto& c : cases) {
-        for (const bool replace : {false, true}) {
-            QDir(m_home).removeRecursively();
-            QDir().mkpath(m_home);
-            writeAll(iniPath(), c.bytes);
-            m_prompter.clear();
-            m_prompter.expectQuestion(replace ? Prompter::Answer::Yes : Prompter::Answer::No);
-            AppState state;
-            const bool read = state.create(m_install, m_home, m_user);
-            ASSERT_EQ(m_prompter.questions().size(), 1) << c.what;
-            EXPECT_TRUE(m_prompter.questions().front().contains(QStringLiteral("beschädigt"))) << c.what;
-            EXPECT_TRUE(m_prompter.allAnswersUsed()) << c.what;
-            const QStringList copies = QDir(m_home).entryList({QStringLiteral("QEL_DB.INI.*")}, QDir::Files);
-            if (!replace) {
-                // Nothing changes and nothing connects.
-                EXPECT_FALSE(read) << c.what;
-                EXPECT_EQ(readAll(iniPath()), c.bytes) << c.what;
-                EXPECT_TRUE(copies.isEmpty()) << c.what;
-                EXPECT_TRUE(state.conn.DBConnectPrefix.isEmpty()) << c.what;
-                EXPECT_TRUE(state.conn.DBDataDir.isEmpty()) << c.what;
-                EXPECT_FALSE(state.conn.embedmode) << c.what;
-                continue;
-            }
-            // A fresh file with the defaults; the old one kept beside it as it was.
-            EXPECT_TRUE(read) << c.what;
-            EXPECT_TRUE(state.conn.embedmode) << c.what;
-            EXPECT_EQ(state.conn.DBDataDir, m_home + QStringLiteral("DB/")) << c.what;
-            EXPECT_TRUE(readAll(iniPath()).startsWith("[DB]\n")) << c.what;
-            ASSERT_EQ(copies.size(), 1) << c.what;
-            EXPECT_TRUE(m_prompter.questions().front().contains(copies.front())) << c.what;
-            EXPECT_EQ(readAll(m_home + copies.front()), c.bytes) << c.what;
-        }
-    }
+    for (const auto& c : cases)
+        expectAskedAbout(c.what, c.bytes, "beschädigt");
+}
+
+TEST_F(ConnectionFileTest, AFileCutOffIsNeverRewrittenUnasked)
+{
+    // The program's own file of a server installation, cut off where writing it stopped.
+    DBIniContent content;
+    content.connectionString = QStringLiteral("dbserver:/srv/qel/DB/QEL.FDB");
+    content.user = QStringLiteral("SYSDBA");
+    content.password = QStringLiteral("geheim");
+    content.login = QStringLiteral("0");
+    content.mode = QStringLiteral("0");
+    content.userdb = QStringLiteral("1");
+    content.exampleDataPath = m_home;
+    content.sqlHost = QStringLiteral("dbserver");
+    content.dbName = QStringLiteral("QEL.FDB");
+    const QByteArray whole = DBIniText(content).toUtf8();
+    const auto cutAfter = [&](const char* text, int more) {
+        const qsizetype at = whole.indexOf(text);
+        EXPECT_GE(at, 0) << text;
+        return whole.left(at + qsizetype(qstrlen(text)) + more);
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"inside CONNECTIONSTRING", cutAfter("CONNECTIONSTRING=dbserver:/srv/q", 0)},
+        {"inside the key CONNECTIONSTRING", cutAfter("CONNECTIONST", 0)},
+        {"after the line CONNECTIONSTRING", cutAfter("QEL.FDB\n", 0)},
+        {"before USERNAME", cutAfter("irrelevant\n", 0)},
+        {"inside PASSWORD", cutAfter("PASSWORD=geh", 0)},
+        {"inside a comment after EMBEDDEDMODE", cutAfter("; Datenpfad, d.h. Pfad", 0)},
+        {"inside USERDB", cutAfter("USERDB=", 0)},
+    };
+    for (const auto& c : cases)
+        expectAskedAbout(c.what, c.bytes, "abgeschnitten");
+
+    // The whole file is read as it stands and not rewritten; without its last line break too
+    // it would be cut, but with all lines complete it is whole.
+    m_prompter.clear();
+    QDir(m_home).removeRecursively();
+    QDir().mkpath(m_home);
+    writeAll(iniPath(), whole);
+    AppState state;
+    ASSERT_TRUE(state.create(m_install, m_home, m_user));
+    EXPECT_TRUE(m_prompter.questions().isEmpty());
+    EXPECT_EQ(state.conn.SQLHost, QStringLiteral("dbserver"));
+    EXPECT_FALSE(state.conn.embedmode);
+    EXPECT_EQ(readAll(iniPath()), whole);
 }
 
 TEST_F(ConnectionFileTest, OlderFileInWindowsCodePageKeepsItsUmlauts)

@@ -90,6 +90,26 @@ bool HoldsConnectionSettings(const IniFile& ini)
     return false;
 }
 
+// Why the file cannot be taken as a connection file; empty when it can. The program writes
+// the keys after CONNECTIONSTRING in one go, so a file with the one and none of the others was
+// cut off, and so was a file that ends inside a line.
+QString DamageOf(const IniFile& ini)
+{
+    if (ini.endsInsideLine())
+        return QStringLiteral("sie endet mitten in einer Zeile, ist also abgeschnitten");
+    if (!HoldsConnectionSettings(ini))
+        return QStringLiteral("sie enthält keinen Abschnitt [DB] mit Angaben zur Datenbank");
+    if (ini.valueExists(kSection, QStringLiteral("CONNECTIONSTRING"))) {
+        bool following = false;
+        for (const char* key : {"USERNAME", "PASSWORD", "SQLROLE", "LOGIN", "EMBEDDEDMODE", "USERDB"})
+            following = following || ini.valueExists(kSection, QString::fromLatin1(key));
+        if (!following)
+            return QStringLiteral("nach CONNECTIONSTRING fehlen alle Einträge, die dahinter stehen (USERNAME, PASSWORD, "
+                                  "SQLROLE, LOGIN, EMBEDDEDMODE, USERDB); sie ist also abgeschnitten");
+    }
+    return {};
+}
+
 // `wanted`, or with a number appended when that is taken already, so no copy is overwritten.
 QString FreeCopyName(const QString& wanted)
 {
@@ -237,16 +257,17 @@ bool ReadDBIni(AppPaths& paths, ConnectionSettings& c)
         if (!QFileInfo::exists(file))
             CreateDefaultDBIni(paths);
         ini = IniFile::load(file);
-        if (!HoldsConnectionSettings(ini)) {
+        if (const QString damage = DamageOf(ini); !damage.isEmpty()) {
             // Empty or damaged (cut off, overwritten, not a connection file at all): the user
             // decides; the defaults never replace it unasked, and the old file stays as a copy.
+            // Not even the rewrite of an older form touches it.
             const QString copy = FreeCopyName(file + QStringLiteral(".defekt"));
             const bool replace = prompter().confirm(
-                QStringLiteral("Die Verbindungsdatei %1 ist leer oder beschädigt: sie enthält keinen Abschnitt [DB] mit "
-                               "Angaben zur Datenbank.\n\nSoll sie durch eine neue Datei mit den Standardwerten (lokale "
-                               "Datenbank im Ordner DB) ersetzt werden? Die bisherige Datei wird als %2 aufbewahrt.\n\n"
+                QStringLiteral("Die Verbindungsdatei %1 ist leer oder beschädigt: %3.\n\nSoll sie durch eine neue Datei "
+                               "mit den Standardwerten (lokale Datenbank im Ordner DB) ersetzt werden? Die bisherige "
+                               "Datei wird als %2 aufbewahrt.\n\n"
                                "Bei „Nein“ bleibt die Datei unverändert, und es wird keine Datenbank verbunden.")
-                    .arg(file, QFileInfo(copy).fileName()),
+                    .arg(file, QFileInfo(copy).fileName(), damage),
                 {}, true);
             if (!replace) {
                 connectNone();

@@ -75,6 +75,8 @@ IniFile IniFile::fromText(const QString& text)
     QStringList lines = unified.split(QLatin1Char('\n'));
     if (unified.endsWith(QLatin1Char('\n')))
         lines.removeLast(); // the last line's terminator, not an empty line
+    else
+        ini.m_endsInsideLine = !unified.isEmpty();
     for (const QString& line : lines)
         ini.m_lines.append(parseLine(line));
     return ini;

@@ -34,6 +34,9 @@ public:
     static IniFile fromText(const QString& text);
 
     QString fileName() const { return m_fileName; }
+    // The text read ended inside a line (no line break after its last characters): a file the
+    // program writes never does, one cut off while being written does.
+    bool endsInsideLine() const { return m_endsInsideLine; }
     // Writes to the file it was loaded from; throws qel::Error on failure.
     void save() const;
     void saveTo(const QString& path) const;
@@ -77,6 +80,7 @@ public:
     void deleteKey(const QString& section, const QString& key);
 
 private:
+    bool m_endsInsideLine = false;
     struct Line {
         enum class Kind { Blank, Comment, Section, Entry, Other };
         Kind kind = Kind::Other;
