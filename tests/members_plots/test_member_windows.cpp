@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace qel {
@@ -716,7 +718,12 @@ TEST_F(MemberWindows, OneMemberGoesToASpreadsheetFileWithItsPlots)
 
     functions->actions().at(at)->trigger();
     const QString file = QDir(context.exportDir()).filePath(QStringLiteral("MITGLIED_%1.csv").arg(id));
-    ASSERT_EQ(prompter.messages().size(), 1);
+    // Every column, IBAN and BIC among them: the file is the user's alone, and the user is told.
+    ASSERT_EQ(prompter.messages().size(), 2);
+    EXPECT_TRUE(prompter.messages().first().text.startsWith("Die Datei enthält Bankdaten"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(prompter.lastMessage().text,
               "Daten in " + context.exportDir() + " " + QStringLiteral("MITGLIED_%1.csv").arg(id) + " gespeichert.");
     EXPECT_EQ(context.shownDocuments, QStringList{file});

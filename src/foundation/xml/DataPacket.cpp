@@ -1,6 +1,7 @@
 #include "foundation/xml/DataPacket.h"
 
 #include "foundation/core/Error.h"
+#include "foundation/util/PrivateFile.h"
 
 #include <QFile>
 #include <QLocale>
@@ -414,7 +415,9 @@ void saveDataPacket(const RecordData& data, const QString& path)
 {
     const QByteArray xml = writeDataPacket(data);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit())
+    // Table rows are members, invoices and bank details: private from the first byte.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(OwnerOnly) || file.write(xml) != xml.size()
+        || !file.commit())
         throw Error(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
 }
 

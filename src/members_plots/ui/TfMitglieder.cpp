@@ -178,7 +178,7 @@ void TfMitglieder::ExportCurrentMember()
         rows.open(UnitOfWork::read(m_context.mainDatabase(),
                                    [&](db::Transaction& t) { return readQuery(t, query.sql, query.params); }));
         const QString file = SingleMemberExportFile(id);
-        ExcelExport(m_context, rows, file);
+        ExcelExport(m_context, rows, file, true);  // every column, IBAN and BIC among them
         prompter().information(QStringLiteral("Daten in ") + m_context.exportDir() + QLatin1Char(' ') + file
                                + QStringLiteral(" gespeichert."));
         },

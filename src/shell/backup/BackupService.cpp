@@ -1,6 +1,7 @@
 #include "shell/backup/BackupService.h"
 
 #include "foundation/core/Error.h"
+#include "foundation/util/PrivateFile.h"
 
 #include <QFile>
 
@@ -89,8 +90,10 @@ void RunBackup(const db::ServiceTarget& target, const QString& database, const Q
     // Through a server the server writes the file, on its own machine; it finishes its work
     // also when this program ends.
     const QString written = target.embedded ? PartialBackupName(backupFile) : backupFile;
+    // A backup holds the whole database: the engine writes into a file that is private from
+    // its first byte (one left by a run that was killed is replaced).
     if (target.embedded)
-        QFile::remove(written);  // left by a run that was killed
+        createPrivateFile(written);
     db::ServiceRequest request(isc_action_svc_backup);
     request.text(isc_spb_dbname, database).text(isc_spb_bkp_file, written);
     if (options.verbose)
@@ -105,8 +108,10 @@ void RunBackup(const db::ServiceTarget& target, const QString& database, const Q
             QFile::remove(written);
         throw;
     }
-    if (target.embedded)
+    if (target.embedded) {
+        makePrivate(written);
         CompleteBackupFile(written, backupFile);
+    }
 }
 
 void RunRestore(const db::ServiceTarget& target, const QString& backupFile, const QString& database,
@@ -141,6 +146,9 @@ void RunRestore(const db::ServiceTarget& target, const QString& backupFile, cons
     if (!finished)
         throw Error(QStringLiteral("Die Rücksicherung ist nicht vollständig durchgelaufen: "
                                    "die Sicherungsdatei %1 ist unvollständig oder beschädigt.").arg(backupFile));
+    // The engine creates the database readable for its group; it holds personal and bank data.
+    if (target.embedded)
+        makePrivate(database);
 }
 
 } // namespace qel

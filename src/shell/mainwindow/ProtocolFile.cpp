@@ -1,5 +1,7 @@
 #include "shell/mainwindow/ProtocolFile.h"
 
+#include "foundation/util/PrivateFile.h"
+
 #include <QFile>
 #include <QLocale>
 
@@ -27,7 +29,7 @@ void ResetProtokoll(const QString& fileName)
         return;
     QFile::remove(fileName);
     QFile file(fileName);
-    if (file.open(QIODevice::WriteOnly))
+    if (openPrivate(file, QIODevice::WriteOnly))
         file.close();
 }
 
@@ -36,7 +38,7 @@ void WriteProtokoll(const QString& fileName, const QString& text, const QDateTim
     if (fileName.isEmpty())
         return;
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    if (!openPrivate(file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
     file.write((ProtokollLine(text, when) + u'\n').toUtf8());
     file.flush();
@@ -57,7 +59,8 @@ void ProtocolWriter::write(const QString& fileName, const QString& text, const Q
         close();
     if (!m_file) {
         auto file = std::make_unique<QFile>(fileName);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        // The runs write names, amounts and bank details into it.
+        if (!openPrivate(*file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
             return;
         m_file = std::move(file);
         m_fileName = fileName;
