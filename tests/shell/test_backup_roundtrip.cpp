@@ -8,6 +8,7 @@
 #include "shell/backup/BackupService.h"
 #include "shell/backup/KeptTables.h"
 #include "shell/backup/RestoreFlow.h"
+#include "shell/backup/RestoreJournal.h"
 #include "shell/backup/XmlKeptTables.h"
 
 #include "foundation/core/Abort.h"
@@ -176,6 +177,52 @@ TEST_P(BackupRoundTrip, KeptBillingTablesSurviveAndNewKeysDoNotCollide)
     EXPECT_NO_THROW(addInvoice(db(), next, QStringLiteral("2404")));
     const qint64 maxReading = GetIBSQLResult(db(), QStringLiteral("M"), QStringLiteral("select max(ID_ABL) as M from T_PARZ_WZ_ABL")).toInt64();
     EXPECT_GT(nextKey(db(), QStringLiteral("P_GETNEXT_ID_WZAB")), maxReading);
+}
+
+TEST_P(BackupRoundTrip, CopiesAnInterruptedRestoreNeverWroteBackAreKeptOnlyWhenTheUserSaysSo)
+{
+    addInvoice(db(), 1, QStringLiteral("2401"));
+    const QString file = backupFile(QStringLiteral("SDB_QEL_240726_101530.GBK"));
+    RunBackup(m_data.target(), m_data.serverPath(), file, BackupOptions{});
+    const QString xmlDir = m_data.folder() + QStringLiteral("XML");
+    QDir().mkpath(xmlDir);
+    XmlKeptTableStore store(db(), xmlDir);
+
+    for (const bool keepPending : {true, false}) {
+        SCOPED_TRACE(keepPending);
+        // An earlier restore saved the invoices 2401 and 2402 and was killed after the server
+        // replaced the database; meanwhile the user typed invoice 2403 into the backup's state.
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("delete from T_VE_REKOPF")));
+        addInvoice(db(), 1, QStringLiteral("2401"));
+        addInvoice(db(), 2, QStringLiteral("2402"));
+        for (const KeptTable& t : BillingTables(false))
+            store.save(t.table);
+        RestoreJournal pending;
+        pending.database = m_data.serverPath();
+        pending.embedded = false;
+        pending.phase = RestoreJournal::Phase::Replaced;
+        pending.started = QDateTime(QDate(2024, 7, 25), QTime(9, 0));
+        WriteRestoreJournal(RestoreJournalFile(xmlDir), pending);
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("delete from T_VE_REKOPF where ID_RE = 2")));
+        addInvoice(db(), 3, QStringLiteral("2403"));
+
+        m_prompter.clear();
+        m_prompter.expectQuestion(keepPending ? Prompter::Answer::Yes : Prompter::Answer::No);
+        RestoreRequest r = request(file);
+        r.now = r.now.addSecs(keepPending ? 1 : 2);
+        r.keptTables = BillingTables(false);
+        r.store = &store;
+        r.journalFile = RestoreJournalFile(xmlDir);
+        const RestoreResult result = RestoreDatabase(db(), r, {});
+        ASSERT_TRUE(result.restored) << result.failure.toStdString();
+        ASSERT_EQ(m_prompter.questions().size(), 1);
+        EXPECT_TRUE(m_prompter.questions().front().contains(QStringLiteral("25.07.2024 09:00")));
+        EXPECT_TRUE(m_prompter.allAnswersUsed());
+        EXPECT_EQ(column(db(), QStringLiteral("select RENR from T_VE_REKOPF order by ID_RE")),
+                  keepPending ? QStringList({QStringLiteral("2401"), QStringLiteral("2402")})
+                              : QStringList({QStringLiteral("2401"), QStringLiteral("2403")}));
+        EXPECT_FALSE(QFile::exists(RestoreJournalFile(xmlDir)));
+    }
 }
 
 TEST_P(BackupRoundTrip, DamagedBackupLeavesTheDatabaseUsable)

@@ -5,6 +5,7 @@
 #include "TestDatabase.h"
 
 #include "shell/mainwindow/ClubSelection.h"
+#include "shell/mainwindow/DatabaseOpenFailure.h"
 #include "shell/mainwindow/ProgramInfo.h"
 #include "shell/mainwindow/StartupSequence.h"
 #include "shell/mainwindow/TerminationSignals.h"
@@ -253,6 +254,8 @@ TEST_F(MainStartup, ADatabaseThatCannotBeOpenedSaysWhyAndPointsToTheRestore)
     for (const auto& c : cases) {
         c.damage();
         m_prompter.clear();
+        if (QString::fromLatin1(c.reason) == u"shutdown")
+            m_prompter.expectQuestion(Prompter::Answer::No);  // not brought online
         m_prompter.expectQuestion(Prompter::Answer::No);
         auto run = start();
         ASSERT_TRUE(run->sequence->activate()) << c.what;
@@ -265,6 +268,25 @@ TEST_F(MainStartup, ADatabaseThatCannotBeOpenedSaysWhyAndPointsToTheRestore)
         EXPECT_TRUE(text.contains("VOR_RUECKSICHERUNG")) << c.what;
         EXPECT_FALSE(text.contains("SQL-Server")) << c.what;
     }
+}
+
+TEST_F(MainStartup, ADatabaseLeftShutDownIsOfferedToBeBroughtOnline)
+{
+    prepare([](TStorage&) {});
+    const QString file = m_home + "/DB/QEL.FDB";
+    // What a restore or a maintenance killed between shutdown and bringing online leaves.
+    db::ServiceManager(SetCommonProperties(true, {}, {})).shutdown(file, 0);
+    m_prompter.clear();
+    m_prompter.expectQuestion(Prompter::Answer::Yes);
+    auto run = start();
+    ASSERT_TRUE(run->sequence->activate());
+    ASSERT_FALSE(m_prompter.questions().isEmpty());
+    EXPECT_EQ(m_prompter.questions().first(), ShutDownDatabaseQuestion(run->state.names.SDB_DATABASE_NAME));
+    EXPECT_TRUE(m_prompter.questions().first().contains("heruntergefahren"));
+    EXPECT_TRUE(run->state.db_ok);
+    ASSERT_TRUE(run->dm->IB().isConnected());
+    EXPECT_EQ(DatabaseShutdownMode(run->dm->IB()), 0);
+    EXPECT_TRUE(ExecuteIBSQL(run->dm->IB(), "update T_VEREINE set VNR = VNR"));
 }
 
 // The end of the session (SIGTERM) ends the program also while the start-up shows its error

@@ -31,6 +31,13 @@ int DatabaseShutdownMode(db::Database& database)
     return rows.next() ? rows.value(0).toInt() : 0;
 }
 
+QString ShutDownDatabaseQuestion(const QString& database)
+{
+    return QStringLiteral("Die Datenbank %1 ist heruntergefahren (Wartungszustand). Das bleibt sie, wenn eine "
+                          "Rücksicherung oder eine Wartung nicht zu Ende lief.\n\n"
+                          "Jetzt wieder hochfahren und mit ihr arbeiten?").arg(database);
+}
+
 QString UnopenableDatabaseMessage(const QString& database, const QString& reason, bool shutDown)
 {
     QString text = QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden.\n%2\n\n").arg(database, reason);

@@ -20,6 +20,9 @@ int DatabaseShutdownMode(db::Database& database);
 // What the start-up says then: the database, Firebird's reason, and the way back through the
 // restore page and the safety copy that every restore leaves behind (and, for a database that
 // is only shut down, bringing it online).
+// The question the start asks of a database it finds shut down.
+QString ShutDownDatabaseQuestion(const QString& database);
+
 QString UnopenableDatabaseMessage(const QString& database, const QString& reason, bool shutDown = false);
 
 } // namespace qel

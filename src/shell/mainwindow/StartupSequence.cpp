@@ -4,6 +4,8 @@
 
 #include "shell/backup/Autobackup.h"
 #include "shell/backup/BackupSetup.h"
+#include "shell/backup/RestoreFlow.h"
+#include "shell/backup/RestoreJournal.h"
 #include "shell/mainwindow/ClubSelection.h"
 #include "shell/mainwindow/DatabaseOpenFailure.h"
 #include "shell/mainwindow/ProgramInfo.h"
@@ -21,6 +23,7 @@
 #include "foundation/data/MainDataModule.h"
 #include "foundation/data/UserValues.h"
 #include "foundation/grid/GridColors.h"
+#include "foundation/maintenance/ShutdownOnline.h"
 #include "foundation/settings/PasswordHash.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
@@ -150,7 +153,13 @@ void StartupSequence::connectDatabases()
     bool shutDown = false;
     if (m_state.db_ok && m_dm.IB().isConnected()) {
         try {
-            const int mode = DatabaseShutdownMode(m_dm.IB());
+            int mode = DatabaseShutdownMode(m_dm.IB());
+            // A restore or maintenance killed between shutdown and bringing online leaves it so.
+            if (mode > 0 && prompter().confirm(ShutDownDatabaseQuestion(m_state.names.SDB_DATABASE_NAME))) {
+                const ConnectionSettings& c = m_state.conn;
+                BringOnline(m_dm.IB(), SetCommonProperties(c.embedmode, c.SQLHost, c.DBPassword));
+                mode = DatabaseShutdownMode(m_dm.IB());
+            }
             if (mode > 0) {
                 // Shut down by a restore that did not finish, or for maintenance.
                 shutDown = unopenable = true;
@@ -187,6 +196,7 @@ void StartupSequence::connectDatabases()
     }
     if (!m_state.db_ok)
         return;
+    finishUnfinishedRestore();
     try {
         m_dm.ConnectODB();
     } catch (const Error&) {
@@ -196,6 +206,18 @@ void StartupSequence::connectDatabases()
         m_dm.ConnectUDB();
     } catch (const Error&) {
         prompter().error(QStringLiteral("Keine Verbindung zur Nutzerdatenbank möglich"));
+    }
+}
+
+void StartupSequence::finishUnfinishedRestore()
+{
+    const QString xmlDir = m_state.paths.XMLDir;
+    if (xmlDir.isEmpty())
+        return;
+    try {
+        FinishUnfinishedRestore(m_dm.IB(), RestoreJournalFile(xmlDir), xmlDir);
+    } catch (const Error& e) {
+        prompter().error(e.message());
     }
 }
 

@@ -102,6 +102,8 @@ signals:
 private:
     void copyMissingDatabases();
     void connectDatabases();
+    // A restore that keeps billing tables and did not finish: said, cleaned up, finished.
+    void finishUnfinishedRestore();
     bool registerSettings();
     bool checkPassword();
     void firstActivationRest();

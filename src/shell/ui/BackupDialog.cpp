@@ -5,6 +5,7 @@
 #include "shell/backup/GbakRunner.h"
 #include "shell/backup/KeptTables.h"
 #include "shell/backup/RestoreFlow.h"
+#include "shell/backup/RestoreJournal.h"
 #include "shell/backup/XmlKeptTables.h"
 
 #include "foundation/config/Paths.h"
@@ -453,6 +454,8 @@ void TfBackup::restore()
         store = std::make_unique<XmlKeptTableStore>(*m_setup.mainConnection, m_setup.xmlDir);
         request.keptTables = BillingTables(m_setup.federation);
         request.store = store.get();
+        request.federation = m_setup.federation;
+        request.journalFile = RestoreJournalFile(m_setup.xmlDir);
     }
 
     RestoreResult result;
