@@ -27,6 +27,20 @@ QString ClubInsuranceMode(db::Database& database, int idVe, int year)
     return ClubInsuranceMode(transaction, idVe, year);
 }
 
+bool HasClubSettings(db::Database& database, int idVe, int year)
+{
+    db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
+    db::Statement statement(transaction, QStringLiteral("select 1 from T_ABRVORG_VE where ID_VE = ? and JAHR = ?"));
+    db::ResultSet rows = statement.open({idVe, year});
+    return rows.next();
+}
+
+QString NoClubSettingsMessage()
+{
+    return QStringLiteral("Keine Abrechnungseinstellungen für Verein und Jahr gefunden.\n"
+                          "Bitte eingeben bei: Verein-Abrechnung-Abrechnunsgeinstellungen ");
+}
+
 namespace {
 
 bool ensureRow(db::Transaction& transaction, const QString& table, const QString& owner, int id, int year)

@@ -15,6 +15,11 @@ QString NormalInsuranceMode(const QString& stored);
 QString ClubInsuranceMode(db::Database& database, int idVe, int year);
 QString ClubInsuranceMode(db::Transaction& transaction, int idVe, int year);
 
+// Whether the club has a settings row for the year: the member charge computation needs one,
+// and says NoClubSettingsMessage() without it.
+bool HasClubSettings(db::Database& database, int idVe, int year);
+QString NoClubSettingsMessage();
+
 // The club's settings row of the year, created with the club and the year (insurance mode D)
 // when it is missing; an existing row stays as it is. True when a row was created.
 bool EnsureClubSettings(db::Transaction& transaction, int idVe, int year);

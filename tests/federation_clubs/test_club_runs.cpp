@@ -154,6 +154,36 @@ TEST_F(ClubRunsTest, TheYearIsComputedAndThenInvoicedForAllMembers)
     EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("5 Rechnungen mit 5 Positionen erstellt."));
 }
 
+// Without the club's billing settings of the year the computation says so before its question:
+// nothing is computed, and the marks of the preset grid stay.
+TEST_F(ClubRunsTest, WithoutTheYearsSettingsTheComputationStopsBeforeItsQuestionAndTheMarksStay)
+{
+    exec("insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, ID_KA, BEZUG, BMENGE, EBETRAG, GBETRAG) values "
+         "(9001, 5, 2024, 1010, 'M', 1, 30, 30)");
+    page->SetPresetMode(QStringLiteral("M"));
+    page->EGJahr()->setValue(2023);
+    page->EGJahr()->setValue(2024);
+    TfrTabG& grid = *page->presetGrid();
+    ASSERT_EQ(grid.CD().rowCount(), 1);
+    grid.btSAllClick();
+    const QString missing = QStringLiteral("Keine Abrechnungseinstellungen für Verein und Jahr gefunden.\n"
+                                           "Bitte eingeben bei: Verein-Abrechnung-Abrechnunsgeinstellungen ");
+    const int before = count("T_MG_SOLL");
+
+    for (const char* entry : {"Berechne Sollst. für alle Kostenarten bei allen Mitgliedern",
+                              "Berechne Sollst. für ausgewählte Kostenarten bei allen Mitgliedern"}) {
+        SCOPED_TRACE(entry);
+        prompter.clear();
+        calcAction(QString::fromUtf8(entry))->trigger();
+        EXPECT_TRUE(prompter.questions().isEmpty()) << "asked before the settings were checked";
+        ASSERT_FALSE(prompter.messages().isEmpty());
+        EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+        EXPECT_EQ(prompter.lastMessage().text, missing);
+        EXPECT_EQ(grid.markedRows().size(), 1u) << "the marks stay";
+        EXPECT_EQ(count("T_MG_SOLL"), before);
+    }
+}
+
 TEST_F(ClubRunsTest, CancellingTheProgressLeavesOnlyCompleteInvoices)
 {
     prompter.expectQuestion(Answer::No);

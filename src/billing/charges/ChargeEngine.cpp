@@ -1,5 +1,7 @@
 #include "billing/charges/ChargeEngine.h"
 
+#include "billing/BillingSettings.h"
+
 #include <QHash>
 
 #include <set>
@@ -132,8 +134,7 @@ RowOutcome ChargeEngine::computeRow(int idVe, const ChargeRow& row, ChargeStore&
 
     std::optional<ClubBillingSettings> found = m_data.clubSettings(idVe, row.jahr);
     if (!found)
-        return {false, QStringLiteral("Keine Abrechnungseinstellungen für Verein und Jahr gefunden.\n"
-                                      "Bitte eingeben bei: Verein-Abrechnung-Abrechnunsgeinstellungen ")};
+        return {false, NoClubSettingsMessage()};
     ClubBillingSettings settings = *found;
     if (settings.vorschModeWasser.trimmed().isEmpty())
         settings.vorschModeWasser = QStringLiteral("O");

@@ -1,10 +1,12 @@
 #include "federation_clubs/ui/ClubRunMenus.h"
 
+#include "billing/BillingSettings.h"
 #include "billing/ClubCharges.h"
 #include "billing/ui/ChargeRuns.h"
 #include "billing/ui/TfSollDlg_VE.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/config/AppState.h"
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/pickers/TDM_QEL_SEL.h"
 
@@ -29,6 +31,19 @@ QList<qint64> markedOrWarn(AppContext& context, const ClubRunHost& host, const Q
     if (keys.isEmpty())
         context.prompter().warning(warning);
     return keys;
+}
+
+// The member charge computation needs the club's settings of the year: without them it says
+// so before its question, and the marks stay.
+bool hasClubSettings(AppContext& context, const ClubRunHost& host)
+{
+    bool found = false;
+    if (!runGuarded([&] { found = HasClubSettings(context.mainDatabase(), host.clubKey(), host.year()); },
+                    context.prompter()))
+        return false;
+    if (!found)
+        context.prompter().error(NoClubSettingsMessage());
+    return found;
 }
 
 void recompute(AppContext& context, const ClubRunHost& host, bool markedOnly)
@@ -106,7 +121,7 @@ void FillMemberCalcMenu(QMenu& menu, AppContext& context, const ClubRunHost& hos
     const Host host = std::make_shared<const ClubRunHost>(hostIn);
     menu.addAction(QStringLiteral("Berechne Sollst. für alle Kostenarten bei allen Mitgliedern"), &menu, [&context, host] {
         context.resetProtocol();
-        if (!host->save()
+        if (!host->save() || !hasClubSettings(context, *host)
             || !context.prompter().confirm(
                 QStringLiteral("Es werden für alle Mitglieder alle Kostenarten neu berechnet.\nSie überschreiben hiermit "
                                "evtl. vorhandene Mengen, Preise und Texte \nmit den Daten, die aus der Datenbank "
@@ -125,6 +140,8 @@ void FillMemberCalcMenu(QMenu& menu, AppContext& context, const ClubRunHost& hos
                            context.prompter().warning(kNothing);
                            return;
                        }
+                       if (!hasClubSettings(context, *host))
+                           return;
                        if (!context.prompter().confirm(QStringLiteral(
                                "Es werden für alle Mitglieder die ausgewählen Kostenarten neu berechnet.\nAusführen?")))
                            return;
