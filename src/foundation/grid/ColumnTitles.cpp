@@ -255,6 +255,21 @@ constexpr Title kInvoiceTitles[] = {
     {"ORT", "Ort"},
     {"ZM", "Zahlungsmodus"},
     {"ZA", "Zahlungsart"},
+    {"ZAHLTAG", "Bezahlt am"},
+    {"STATUS", "Status"},
+    {"MAHN1GEB", "Mahngebühr 1"},
+    {"MAHN2GEB", "Mahngebühr 2"},
+    {"MAHN1BEZ", "Mahngebühr 1 bezahlt"},
+    {"MAHN2BEZ", "Mahngebühr 2 bezahlt"},
+    {"MDAT1", "1. Mahnung am"},
+    {"MDAT2", "2. Mahnung am"},
+    {"KONTO_M1", "Konto Mahngebühr 1"},
+    {"KONTO_M2", "Konto Mahngebühr 2"},
+    {"LS_STATUS", "Lastschriftstatus"},
+    {"SEL", "Markiert"},
+    {"MNR", "MNR"},
+    {"VNR", "VNR"},
+    {"VEREIN", "Verein"},
 };
 
 // The captions of the report definition form.
@@ -442,6 +457,7 @@ constexpr Title kFederationFormSetTitles[] = {
     {"ID_VB", "ID_VB (interne ID)"},
     {"FORMULAR", "Formular-Name"},
     {"TYP", "Formulartyp"},
+    {"FORMFILE", "Druckvorlage"},
     {"ABSENDER", "Absender (Briefkopf)"},
     {"TITEL", "Titelzeile (Betreff)"},
     {"UZEICHEN", "Unser Zeichen"},
@@ -459,6 +475,7 @@ constexpr Title kClubFormSetTitles[] = {
     {"ID_VE", "ID_VE (interne ID)"},
     {"FORMULAR", "Formular-Name"},
     {"TYP", "Formulartyp"},
+    {"FORMFILE", "Druckvorlage"},
     {"ABSENDER", "Absender"},
     {"ABSZEILE", "Absender (Sichtfenster)"},
     {"TITEL", "Titelzeile (Betreff)"},
@@ -491,6 +508,7 @@ constexpr Title kLeaseTitles[] = {
 
 // The captions of the invoice position dialog (member and club invoices alike).
 constexpr Title kInvoicePositionTitles[] = {
+    {"POS", "Pos."},
     {"TEXT", "Text"},
     {"ZUSATZ", "Zusatz"},
     {"ANHANG", "Anhang"},

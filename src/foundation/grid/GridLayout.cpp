@@ -118,15 +118,40 @@ bool isInternalKeyField(const FieldDef& field)
            && field.name.size() > 3;
 }
 
-std::vector<GridColumnDef> defaultColumns(const FieldDefs& fields)
+namespace {
+
+// A default column; a key without a title of its own (a bare ID_VE) is hidden: the grid
+// properties show it to whoever wants it.
+GridColumnDef defaultListColumn(const FieldDef& field)
+{
+    GridColumnDef c = defaultColumn(field);
+    if (isInternalKeyField(field) && field.displayLabel.isEmpty())
+        c.visible = false;
+    return c;
+}
+
+// One column per field made by `make`, in field order with the internal keys last.
+std::vector<GridColumnDef> keysLast(const FieldDefs& fields, GridColumnDef (*make)(const FieldDef&))
 {
     std::vector<GridColumnDef> columns;
     columns.reserve(fields.size());
     for (const bool keys : {false, true})
         for (const FieldDef& f : fields)
             if (isInternalKeyField(f) == keys)
-                columns.push_back(defaultColumn(f));
+                columns.push_back(make(f));
     return columns;
+}
+
+} // namespace
+
+std::vector<GridColumnDef> defaultColumns(const FieldDefs& fields)
+{
+    return keysLast(fields, &defaultColumn);
+}
+
+std::vector<GridColumnDef> listColumns(const FieldDefs& fields)
+{
+    return keysLast(fields, &defaultListColumn);
 }
 
 std::vector<GridColumnDef> resolveColumns(const GridLayout& layout, const FieldDefs& fields)
@@ -156,7 +181,7 @@ std::vector<GridColumnDef> resolveColumns(const GridLayout& layout, const FieldD
     for (const bool keys : {false, true})
         for (const FieldDef& f : fields)
             if (isInternalKeyField(f) == keys && std::find(used.begin(), used.end(), &f) == used.end())
-                columns.push_back(defaultColumn(f));
+                columns.push_back(defaultListColumn(f));
     return columns;
 }
 

@@ -54,13 +54,16 @@ GridColumnDef defaultColumn(const FieldDef& field);
 // Internal keys (integers named "ID_" + name: ID_MG, ID_VE, ...) mean nothing to a user; a
 // default layout shows them after the other fields.
 bool isInternalKeyField(const FieldDef& field);
-// One default column per field, in field order with the internal keys last (the default layout).
+// One default column per field, in field order with the internal keys last.
 std::vector<GridColumnDef> defaultColumns(const FieldDefs& fields);
+// The same as a list shows it by default: an internal key without a title of its own (a bare
+// ID_VE) is hidden; the grid properties show it to whoever wants it.
+std::vector<GridColumnDef> listColumns(const FieldDefs& fields);
 
 // The columns a stored layout gives for these fields: a column whose field the data no longer
 // have is skipped (the others keep order, width, title and format), a non-numeric field loses
 // its display format, a hidden field stays hidden, and every field without a column gets a
-// default one appended in field order, the internal keys last.
+// default one appended in field order, the internal keys last (hidden as in listColumns).
 std::vector<GridColumnDef> resolveColumns(const GridLayout& layout, const FieldDefs& fields);
 
 } // namespace qel

@@ -721,7 +721,7 @@ void TfrTabG::DefaultColumns()
 {
     if (!m_cd->isOpen())
         return;
-    applyColumns(defaultColumns(m_cd->fields()));
+    applyColumns(listColumns(m_cd->fields()));
     m_colDefs = GetGridColumnDefs();
 }
 
