@@ -1,4 +1,6 @@
 #include "federation_clubs/ui/TfVereinsMask.h"
+
+#include "foundation/data/UserValues.h"
 #include "billing/ui/InvoicePage.h"
 
 #include "foundation/widgets/controls/DateEdit.h"
@@ -83,6 +85,9 @@ struct PageInfo {
     const char* caption;
     const char* name;
 };
+// The form's place, per user.
+const QString kPlaceKey = QStringLiteral("VEREINSMASKE");
+
 const PageInfo kPages[] = {
     {TfVereinsMask::Allgemein, "Allgemein", "TabAllgemein"},
     {TfVereinsMask::Finanzdaten, "Finanzdaten", "TabFinanzdaten"},
@@ -116,9 +121,24 @@ TfVereinsMask::TfVereinsMask(AppContext& context, RecordSet& club, TfrTabG* pare
     SrcDataChange();
     FormShow();
     m_context.formScale(*this);
+    try {
+        ReadFormKoord(m_context.mainDatabase(), kPlaceKey, m_context.state().CurrentUser, *this);
+    } catch (const Error&) {
+        // The form keeps its designed place.
+    }
 }
 
 TfVereinsMask::~TfVereinsMask() = default;
+
+void TfVereinsMask::done(int result)
+{
+    // The place the user left the form in, maximised or not, is where it opens next time.
+    try {
+        WriteFormKoord(m_context.mainDatabase(), kPlaceKey, m_context.state().CurrentUser, *this);
+    } catch (const Error&) {
+    }
+    QDialog::done(result);
+}
 
 bool TfVereinsMask::readFlag(const QString& key) const
 {
@@ -701,7 +721,7 @@ void TfVereinsMask::finish(int result)
     const bool left = leavePage(m_currentPage);
     m_finishing = false;
     if (left)
-        QDialog::done(result);
+        done(result);
 }
 
 void TfVereinsMask::BitBtn1Click()
@@ -714,7 +734,7 @@ void TfVereinsMask::BitBtn1Click()
         prompter().error(e.message());
         return;
     }
-    QDialog::done(QDialog::Accepted);
+    done(QDialog::Accepted);
 }
 
 void TfVereinsMask::BitBtn2Click()

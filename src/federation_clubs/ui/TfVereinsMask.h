@@ -122,6 +122,7 @@ public slots:
     void cbZahlartClick();
     // Enter and Escape act as "Speichern" and the cancel button.
     void accept() override;
+    void done(int result) override;
     void reject() override;
 
 protected:
