@@ -14,10 +14,14 @@
 #include "reports/ui/TfPreview.h"
 #include "reports/ui/TfReportDesigner.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QVBoxLayout>
 
 namespace qel {
 
@@ -50,6 +54,20 @@ void installReportModuleWindows(TQELR& module, AppContext& context)
         auto* preview = new reports::TfPreview(pages, context.prompter());
         preview->setSuggestedFile(qelr.suggestedPdfPath());
         preview->setEmbedFonts(qelr.embedFonts());
+        // A form waiting for the user holds the input: the preview opens above it, modal too,
+        // instead of behind it in the work area.
+        if (QWidget* form = QApplication::activeModalWidget()) {
+            QDialog dialog(form);
+            dialog.setObjectName(QStringLiteral("PreviewDialog"));
+            dialog.setWindowTitle(preview->windowTitle());
+            auto* layout = new QVBoxLayout(&dialog);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(preview);
+            const QRect screen = form->screen() ? form->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+            dialog.resize(screen.size() * 0.85);
+            dialog.exec();
+            return;
+        }
         static int counter = 0;
         context.adoptWindow(QStringLiteral("TfPreview:%1").arg(++counter), preview);
     });
