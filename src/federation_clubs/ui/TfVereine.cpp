@@ -107,7 +107,7 @@ TfVereine::TfVereine(AppContext& context, QWidget* parent) : QWidget(parent), m_
     m_frame->setLayoutStore(&context.layouts());
     layout->addWidget(m_frame);
 
-    QToolButton* sync = m_frame->setupUB(2, QStringLiteral("Sync"), QStringLiteral("Synchronisiert andere Fenster"));
+    QToolButton* sync = m_frame->setupUB(2, QStringLiteral("Abgleichen"), QStringLiteral("Synchronisiert andere Fenster"));
     sync->setCheckable(true);
     m_functions = new QMenu(this);
     m_functions->addAction(QStringLiteral("Update (Konsolidierung) aller Datensätze"), this, &TfVereine::UpdateAllClubs);

@@ -295,8 +295,25 @@ void TfBackup::fileNameChanged()
 
 void TfBackup::log(const QString& line)
 {
-    m_memo->appendPlainText(line);
+    // The tool's own lines (English) show as German step lines; the raw log follows at the end.
+    if (line.startsWith(QLatin1String("gbak:"))) {
+        if (const QString summary = m_toolLog.take(line); !summary.isEmpty())
+            m_memo->appendPlainText(summary);
+    } else {
+        m_memo->appendPlainText(line);
+    }
     QCoreApplication::processEvents();
+}
+
+void TfBackup::showToolLog()
+{
+    if (m_toolLog.rawLines().isEmpty())
+        return;
+    m_memo->appendPlainText(QString());
+    m_memo->appendPlainText(QStringLiteral("Ausführliches Protokoll des Sicherungswerkzeugs:"));
+    for (const QString& raw : m_toolLog.rawLines())
+        m_memo->appendPlainText(raw);
+    m_toolLog.clear();
 }
 
 QString TfBackup::chosenFolder() const
@@ -360,6 +377,7 @@ void TfBackup::backup()
             failure = e.message();
         }
         log(QStringLiteral("Datensicherung beendet....."));
+        showToolLog();
     }
     if (!failure.isEmpty())
         prompter().error(failure);
@@ -385,6 +403,7 @@ void TfBackup::backupWithGbak()
             QFile::remove(PartialBackupName(file));
             failure = e.message();
         }
+        showToolLog();
     }
     if (!failure.isEmpty())
         prompter().error(failure);
@@ -473,6 +492,7 @@ void TfBackup::restore()
         } catch (const Error& e) {
             failure = e.message();
         }
+        showToolLog();
     }
     if (!failure.isEmpty())
         prompter().error(failure);

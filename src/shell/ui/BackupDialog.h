@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/backup/ToolLog.h"
+
 #include "shell/backup/BackupNames.h"
 #include "shell/backup/BackupSetup.h"
 
@@ -65,6 +67,7 @@ private:
     void pageChanged(int page);
     void chooseFile();
     void log(const QString& line);
+    void showToolLog();
     // The check before a backup; the backup folder with its delimiter, or empty when it failed.
     QString checkBeforeBackup();
     db::Database* connection() const;
@@ -87,6 +90,7 @@ private:
     QTabBar* m_kinds = nullptr;
     QTabWidget* m_pages = nullptr;
     QPlainTextEdit* m_memo = nullptr;
+    ToolLog m_toolLog;
     QCheckBox* m_metadataOnly = nullptr;
     QCheckBox* m_deactivateIndexes = nullptr;
     QCheckBox* m_noValidity = nullptr;

@@ -1,5 +1,7 @@
 #include "shell/ui/MainWindow.h"
 
+#include "shell/ui/ProgramIcon.h"
+
 #include "shell/backup/BackupSetup.h"
 #include "shell/ui/MainWindowContext.h"
 #include "shell/ui/PasswordDialogs.h"
@@ -50,8 +52,7 @@ TfMain::TfMain(const Roots& roots, QWidget* parent)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
     const QString icon = m_state.paths.InstallDir + QStringLiteral("Programm.ico");
-    if (QFile::exists(icon))
-        QApplication::setWindowIcon(QIcon(icon));
+    QApplication::setWindowIcon(QFile::exists(icon) ? QIcon(icon) : ProgramIcon());
 
     m_mdi = new QMdiArea(this);
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
