@@ -48,7 +48,7 @@ protected:
     }
     void choose(QComboBox* box, const QString& text)
     {
-        box->setCurrentIndex(box->findText(text));
+        box->setCurrentIndex(box->findData(text));
         if (box == dialog.firstBox())
             dialog.firstChanged();
         else
@@ -66,6 +66,8 @@ TEST_F(Landeswahl, TheNextBoxAppearsOnlyAfterAStateAndAlleEmptiesThem)
     EXPECT_EQ(dialog.firstBox()->count(), 17);
     EXPECT_EQ(dialog.firstBox()->itemText(0), QStringLiteral("Alle"));
     EXPECT_EQ(dialog.secondBox()->itemText(0), QString());
+    EXPECT_EQ(dialog.firstBox()->itemText(dialog.firstBox()->findData("SN")), QStringLiteral("SN  Sachsen"));
+    EXPECT_EQ(dialog.firstBox()->itemText(dialog.firstBox()->findData("TH")), QStringLiteral("TH  Thüringen"));
     EXPECT_TRUE(dialog.firstBox()->currentText().isEmpty());
     EXPECT_TRUE(dialog.secondBox()->isHidden());
     EXPECT_TRUE(dialog.thirdBox()->isHidden());

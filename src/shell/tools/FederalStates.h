@@ -13,6 +13,20 @@ inline QStringList FederalStates()
             QStringLiteral("SL"), QStringLiteral("SN"), QStringLiteral("ST"), QStringLiteral("TH")};
 }
 
+// The name of a state by its code ("SN": "Sachsen"); empty for any other text.
+inline QString FederalStateName(const QString& code)
+{
+    static const QStringList names{
+        QStringLiteral("Brandenburg"),         QStringLiteral("Berlin"),         QStringLiteral("Baden-Württemberg"),
+        QStringLiteral("Bayern"),              QStringLiteral("Bremen"),         QStringLiteral("Hessen"),
+        QStringLiteral("Hamburg"),             QStringLiteral("Mecklenburg-Vorpommern"), QStringLiteral("Niedersachsen"),
+        QStringLiteral("Nordrhein-Westfalen"), QStringLiteral("Rheinland-Pfalz"), QStringLiteral("Schleswig-Holstein"),
+        QStringLiteral("Saarland"),            QStringLiteral("Sachsen"),        QStringLiteral("Sachsen-Anhalt"),
+        QStringLiteral("Thüringen")};
+    const qsizetype at = FederalStates().indexOf(code);
+    return at < 0 ? QString() : names.at(at);
+}
+
 // The entry of the first box that means every state.
 inline const QString AllStates = QStringLiteral("Alle");
 

@@ -46,16 +46,16 @@ TfLandeswahl::TfLandeswahl(TStorage& vars, QWidget* parent) : QDialog(parent), m
 
 void TfLandeswahl::fillBoxes()
 {
-    QStringList first = FederalStates();
-    first.prepend(AllStates);
-    QStringList more = FederalStates();
-    more.prepend(QString());
-    m_boxes[0]->clear();
-    m_boxes[0]->addItems(first);
-    for (int i = 1; i < 3; ++i) {
-        m_boxes[i]->clear();
-        m_boxes[i]->addItems(more);
-    }
+    // Each state shows its name beside its code; the settings keep the code (the item's data).
+    auto fill = [](QComboBox* box, const QString& firstEntry) {
+        box->clear();
+        box->addItem(firstEntry, firstEntry);
+        for (const QString& code : FederalStates())
+            box->addItem(code + QStringLiteral("  ") + FederalStateName(code), code);
+    };
+    fill(m_boxes[0], AllStates);
+    for (int i = 1; i < 3; ++i)
+        fill(m_boxes[i], QString());
     for (QComboBox* box : m_boxes)
         box->setCurrentIndex(-1);
     m_boxes[1]->setVisible(false);
@@ -70,7 +70,7 @@ void TfLandeswahl::showEvent(QShowEvent* event)
 
 void TfLandeswahl::firstChanged()
 {
-    const QString state = m_boxes[0]->currentText();
+    const QString state = code(0);
     if (state == AllStates) {
         m_boxes[1]->setCurrentIndex(-1);
         m_boxes[2]->setCurrentIndex(-1);
@@ -81,7 +81,7 @@ void TfLandeswahl::firstChanged()
 
 void TfLandeswahl::secondChanged()
 {
-    const bool show = !m_boxes[1]->isHidden() && !m_boxes[1]->currentText().isEmpty();
+    const bool show = !m_boxes[1]->isHidden() && !code(1).isEmpty();
     m_boxes[2]->setVisible(show);
 }
 
@@ -89,11 +89,16 @@ bool TfLandeswahl::store()
 {
     // Confirmed without a state is an answer too: all states, so the start does not ask again
     // (an empty setting means the question was never answered).
-    const QString first = m_boxes[0]->currentText().trimmed();
+    const QString first = code(0);
     m_vars.WriteItem(Settings::LAND, first.isEmpty() ? AllStates : first);
-    m_vars.WriteItem(Settings::LAND1, m_boxes[1]->currentText());
-    m_vars.WriteItem(Settings::LAND2, m_boxes[2]->currentText());
+    m_vars.WriteItem(Settings::LAND1, code(1));
+    m_vars.WriteItem(Settings::LAND2, code(2));
     return true;
+}
+
+QString TfLandeswahl::code(int box) const
+{
+    return m_boxes[box]->currentIndex() < 0 ? QString() : m_boxes[box]->currentData().toString();
 }
 
 bool ShowLandeswahl(TStorage& vars, QWidget* parent)

@@ -9,7 +9,7 @@ namespace qel {
 class TfrmOkCancel;
 class TStorage;
 
-// "Auswahl Bundesland": up to three federal states that limit the place selection, kept in
+// "Auswahl Bundesland": up to three federal states (shown by code and name) that limit the place selection, kept in
 // the settings LAND, LAND1 and LAND2 of section QEL ("Alle" or an empty LAND: all states).
 // Offered at start while LAND is empty; OK writes the three boxes, Cancel nothing.
 class TfLandeswahl : public QDialog {
@@ -32,6 +32,9 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+    // The state code a box shows ("SN"; "Alle", or empty).
+    QString code(int box) const;
 
 private:
     bool store();
