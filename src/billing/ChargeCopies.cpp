@@ -1,6 +1,7 @@
 #include "billing/ChargeCopies.h"
 
 #include "billing/CostTypeGroups.h"
+#include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
@@ -88,6 +89,14 @@ void AssignPresetToMembers(db::Transaction& transaction, int idVe, int year, int
 void AssignPresetToMemberGroup(db::Transaction& transaction, int idVe, int year, int idKa, const QString& group)
 {
     call(transaction, QStringLiteral("P_SET_1VEKA_TO_MG_UG"), 4, {idVe, year, idKa, group});
+}
+
+int CountMemberCharges(db::Transaction& transaction, int idVe, int year, int idKa)
+{
+    db::Statement count(transaction, QStringLiteral("select count(*) from T_MG_SOLL S join T_MITGL M on M.ID_MG = S.ID_MG "
+                                                    "where M.ID_VE = ? and S.JAHR = ? and S.ID_KA = ?"));
+    db::ResultSet rows = count.open({idVe, year, idKa});
+    return rows.next() ? rows.value(0).toInt() : 0;
 }
 
 void DeletePresetFromMembers(db::Transaction& transaction, int idVe, int year, int idKa, const QString& status)

@@ -52,6 +52,9 @@ inline const QString AllStatuses = QStringLiteral("%");
 void AssignPresetToMembers(db::Transaction& transaction, int idVe, int year, int idKa, const QString& status);
 // P_SET_1VEKA_TO_MG_UG: the same for the members of a member group.
 void AssignPresetToMemberGroup(db::Transaction& transaction, int idVe, int year, int idKa, const QString& group);
+// The charges of the cost type and year that the club's members hold (what an assignment adds
+// to).
+int CountMemberCharges(db::Transaction& transaction, int idVe, int year, int idKa);
 // P_DEL_1VEKA_FROM_MG: deletes the open charges of the cost type and year of the club's members
 // whose status matches; invoiced charges stay.
 void DeletePresetFromMembers(db::Transaction& transaction, int idVe, int year, int idKa, const QString& status);

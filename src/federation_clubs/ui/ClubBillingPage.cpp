@@ -606,11 +606,24 @@ void ClubBillingPage::AssignPresetsToMembers(const QString& status)
     const QList<PresetCopy> rows = markedPresets();
     if (rows.isEmpty())
         return;
+    assignCounting(rows, [&](db::Transaction& t, int club, int y, int idKa) { AssignPresetToMembers(t, club, y, idKa, status); });
+}
+
+void ClubBillingPage::assignCounting(const QList<PresetCopy>& rows,
+                                     const std::function<void(db::Transaction&, int, int, int)>& assign)
+{
     const int club = m_clubKey(), y = year();
-    runWork([&](db::Transaction& t) {
-        for (const PresetCopy& row : rows)
-            AssignPresetToMembers(t, club, y, row.idKa, status);
-    });
+    int added = 0;
+    if (!runWork([&](db::Transaction& t) {
+            for (const PresetCopy& row : rows) {
+                const int before = CountMemberCharges(t, club, y, row.idKa);
+                assign(t, club, y, row.idKa);
+                added += CountMemberCharges(t, club, y, row.idKa) - before;
+            }
+        }))
+        return;
+    m_context.prompter().information(added == 1 ? QStringLiteral("1 Sollposition bei Mitgliedern zugeordnet.")
+                                                : QStringLiteral("%1 Sollpositionen bei Mitgliedern zugeordnet.").arg(added));
 }
 
 bool ClubBillingPage::DeletePresetsFromMembers(const QString& status)
@@ -672,11 +685,7 @@ void ClubBillingPage::assignToMemberGroup()
     const QList<PresetCopy> rows = markedPresets();
     if (rows.isEmpty())
         return;
-    const int club = m_clubKey(), y = year();
-    runWork([&](db::Transaction& t) {
-        for (const PresetCopy& row : rows)
-            AssignPresetToMemberGroup(t, club, y, row.idKa, group);
-    });
+    assignCounting(rows, [&](db::Transaction& t, int club, int y, int idKa) { AssignPresetToMemberGroup(t, club, y, idKa, group); });
 }
 
 void ClubBillingPage::deleteFromMemberGroup()

@@ -109,6 +109,9 @@ private:
     // The marked preset rows; "Nichts ausgewählt!" and empty when none is marked.
     QList<PresetCopy> markedPresets(bool report = true);
     bool runWork(const std::function<void(db::Transaction&)>& work);
+    // Assigns the rows' cost types in one unit of work and says how many member charges it
+    // added ("N Sollpositionen bei Mitgliedern zugeordnet.").
+    void assignCounting(const QList<PresetCopy>& rows, const std::function<void(db::Transaction&, int, int, int)>& assign);
     QString groupOfTab() const;
     // What the run menus need of this page.
     ClubRunHost runHost();
