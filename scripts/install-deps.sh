@@ -10,6 +10,7 @@ packages=(
   libssl-dev libsqlite3-dev libzip-dev libxml2-dev
   libcurl4-openssl-dev libgmime-3.0-dev
   libxlsxwriter-dev libfreexl-dev pxlib-dev mdbtools
+  libgsf-1-dev
   libqrencode-dev
   xdg-utils poppler-utils zbar-tools
   python3-aiosmtpd dovecot-pop3d openssl

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <freexl.h>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -154,6 +155,56 @@ TEST_F(GridExport, XlsxHoldsTextsNumbersAndDates)
     EXPECT_EQ(cells.at("D2"), "1234");
     EXPECT_EQ(cells.count("E1"), 0u);
     EXPECT_EQ(cells.count("C4"), 0u);
+}
+
+// The old Excel format, read back by a reader of its own: titles and values of the visible
+// columns in display order, numbers and dates as numbers.
+TEST_F(GridExport, XlsIsABiff8WorkbookWithTitlesAndValues)
+{
+    exportToFile(m_source, ExportFormat::Xls, path("a.xls"));
+    const void* handle = nullptr;
+    ASSERT_EQ(freexl_open(QFile::encodeName(path("a.xls")).constData(), &handle), FREEXL_OK);
+    unsigned int sheets = 0;
+    ASSERT_EQ(freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets), FREEXL_OK);
+    EXPECT_EQ(sheets, 1u);
+    unsigned int version = 0;
+    ASSERT_EQ(freexl_get_info(handle, FREEXL_BIFF_VERSION, &version), FREEXL_OK);
+    EXPECT_EQ(version, unsigned(FREEXL_BIFF_VER_8));
+    ASSERT_EQ(freexl_select_active_worksheet(handle, 0), FREEXL_OK);
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    ASSERT_EQ(freexl_worksheet_dimensions(handle, &rows, &columns), FREEXL_OK);
+    EXPECT_EQ(rows, 4u);
+    EXPECT_EQ(columns, 4u);
+    auto cell = [&](unsigned row, unsigned short column) {
+        FreeXL_CellValue value;
+        EXPECT_EQ(freexl_get_cell_value(handle, row, column, &value), FREEXL_OK);
+        return value;
+    };
+    auto text = [&](unsigned row, unsigned short column) {
+        const FreeXL_CellValue value = cell(row, column);
+        EXPECT_TRUE(value.type == FREEXL_CELL_SST_TEXT || value.type == FREEXL_CELL_TEXT) << row << "/" << column;
+        return QString::fromUtf8(value.value.text_value);
+    };
+    EXPECT_EQ(text(0, 0), "BETRAG");
+    EXPECT_EQ(text(0, 1), "NAME");
+    EXPECT_EQ(text(0, 2), "DATUM");
+    EXPECT_EQ(text(0, 3), "ANZ");
+    EXPECT_EQ(text(1, 1), "Müller; Co");
+    EXPECT_EQ(text(2, 1), "Öztürk \"Ößä\"");
+    EXPECT_EQ(text(3, 1), "Weiß");
+    EXPECT_DOUBLE_EQ(cell(1, 0).value.double_value, 1234.56);
+    EXPECT_DOUBLE_EQ(cell(2, 0).value.double_value, -0.05);
+    const FreeXL_CellValue date = cell(1, 2);
+    ASSERT_EQ(date.type, FREEXL_CELL_DATE);
+    EXPECT_STREQ(date.value.text_value, "2024-12-31");
+    const FreeXL_CellValue count = cell(2, 3);
+    if (count.type == FREEXL_CELL_INT)
+        EXPECT_EQ(count.value.int_value, -7);
+    else
+        EXPECT_DOUBLE_EQ(count.value.double_value, -7);
+    EXPECT_EQ(cell(3, 2).type, FREEXL_CELL_NULL);
+    freexl_close(handle);
 }
 
 TEST_F(GridExport, PdfShowsTheDisplayedTexts)

@@ -3,13 +3,17 @@
 #include "foundation/core/Error.h"
 #include "foundation/grid/GridLayoutStore.h"
 #include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/TfExportAssistent.h"
 #include "foundation/grid/ui/TfGridProperties.h"
 #include "foundation/grid/ui/TfmyExport2.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -19,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -28,6 +33,12 @@ using namespace qel;
 namespace {
 
 const QString Select = QStringLiteral("select ID, NAME, ORT, BETRAG from T_GRIDTEST");
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class GridFrame : public qel::test::DatabaseTest {
 protected:
@@ -635,9 +646,11 @@ TEST_F(GridFrame, ExportDialogProposesNameAndAsksBeforeOverwriting)
     EXPECT_FALSE(dialog.exportEnabled());
     dialog.chooseFormat(0);
     EXPECT_TRUE(dialog.exportEnabled());
+    EXPECT_EQ(dialog.exportFile(), dir.path() + "/MITGL.XLS");
+    dialog.chooseFormat(1);
     EXPECT_EQ(dialog.exportFile(), dir.path() + "/MITGL.XLSX");
     EXPECT_EQ(dialog.sqlTableName(), "T_MITGL");
-    dialog.chooseFormat(4);
+    dialog.chooseFormat(5);
     EXPECT_EQ(dialog.exportFile(), dir.path() + "/MITGL.CSV");
     ASSERT_TRUE(dialog.exportClick());
     QFile file(dialog.exportFile());
@@ -648,6 +661,57 @@ TEST_F(GridFrame, ExportDialogProposesNameAndAsksBeforeOverwriting)
     m_prompter.expectQuestion(Prompter::Answer::No);
     EXPECT_FALSE(dialog.exportClick());
     EXPECT_EQ(m_prompter.questions(), QStringList{"Datei existiert schon!\nÜberschreiben?"});
+}
+
+// "nach Export öffnen" hands the file to the desktop; when no program takes it, the user is
+// told so and where the file is.
+TEST_F(GridFrame, AnExportNoProgramOpensIsReported)
+{
+    auto frame = open();
+    QTemporaryDir dir;
+    TfmyExport2 dialog(*frame);
+    dialog.setExportpath(dir.path());
+    dialog.setFilename("T_MITGL");
+    dialog.chooseFormat(int(std::find_if(TfmyExport2::formats().begin(), TfmyExport2::formats().end(),
+                                         [](const auto& f) { return f.extension == "CSV"; })
+                            - TfmyExport2::formats().begin()));
+    m_prompter.setDocumentsOpen(true);
+    ASSERT_TRUE(dialog.exportClick());
+    EXPECT_EQ(m_prompter.openedDocuments(), QStringList{dir.path() + "/MITGL.CSV"});
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
+
+    m_prompter.setDocumentsOpen(false);
+    m_prompter.expectQuestion(Prompter::Answer::Yes);  // overwrite
+    ASSERT_TRUE(dialog.exportClick());
+    ASSERT_FALSE(m_prompter.messages().isEmpty());
+    EXPECT_EQ(m_prompter.lastMessage().text,
+              "Keine Anwendung für MITGL.CSV gefunden.\nDie Datei ist gespeichert: " + dir.path() + "/MITGL.CSV");
+}
+
+// "Assistent": the columns, separator, encoding and title row the user chooses.
+TEST_F(GridFrame, TheExportAssistantWritesTheChosenColumnsAsChosen)
+{
+    auto frame = open("select ID, NAME, ORT, BETRAG from T_GRIDTEST order by ID");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("MITGL.CSV");
+    TfExportAssistent assistent(*frame, file);
+    QListWidget* columns = assistent.columnList();
+    ASSERT_EQ(columns->count(), 4);
+    EXPECT_EQ(columns->item(1)->checkState(), Qt::Checked);
+    columns->item(0)->setCheckState(Qt::Unchecked);  // ID
+    columns->item(3)->setCheckState(Qt::Unchecked);  // BETRAG
+    assistent.separatorBox()->setCurrentIndex(assistent.separatorBox()->findData("|"));
+    assistent.encodingBox()->setCurrentIndex(1);
+    ASSERT_TRUE(assistent.exportClick());
+    EXPECT_EQ(readFile(file), QByteArray("NAME|ORT\r\nM\xFCller|Berlin\r\nAdler|K\xF6ln\r\nZander|Berlin\r\n"
+                                         "Becker|Aachen\r\n\xD6zdemir|K\xF6ln\r\n"));
+
+    m_prompter.expectQuestion(Prompter::Answer::Yes);  // overwrite
+    assistent.titleRowBox()->setChecked(false);
+    assistent.encodingBox()->setCurrentIndex(0);
+    assistent.separatorBox()->setCurrentIndex(assistent.separatorBox()->findData(";"));
+    ASSERT_TRUE(assistent.exportClick());
+    EXPECT_TRUE(readFile(file).startsWith("\xEF\xBB\xBFM\xC3\xBCller;Berlin\r\n"));
 }
 
 // After a form edited a row the list writes it and reads that row alone: its joined values
@@ -701,7 +765,7 @@ TEST_F(GridFrame, ExportDialogProposesTheExportFolderAndMakesItWhenMissing)
         TfmyExport2 dialog(*frame);
         dialog.setOpenAfterExport(false);
         dialog.setFilename("T_MITGL");
-        dialog.chooseFormat(2);
+        dialog.chooseFormat(3);
         EXPECT_EQ(dialog.exportFile(), folder + "/MITGL.ODS");
         ASSERT_TRUE(dialog.exportClick()) << m_prompter.lastMessage();
         EXPECT_TRUE(QFileInfo(folder + "/MITGL.ODS").size() > 0);

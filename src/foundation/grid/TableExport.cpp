@@ -139,14 +139,15 @@ QString neutralizedCell(const QString& text)
     return QLatin1Char('\'') + text;
 }
 
-QString delimitedText(const ExportSource& source, QChar separator)
+QString delimitedText(const ExportSource& source, QChar separator, bool titleRow)
 {
     const QString eol = QStringLiteral("\r\n");
     QString out;
     QStringList titles;
     for (const ExportColumn& c : source.columns)
         titles << delimitedField(c.title, separator);
-    out += titles.join(separator) + eol;
+    if (titleRow)
+        out += titles.join(separator) + eol;
     const RecordSet& set = *source.set;
     for (int row = 0; row < set.rowCount(); ++row) {
         QStringList cells;
@@ -236,12 +237,32 @@ void writeText(const QString& path, const QString& text, const QString& target, 
 
 } // namespace
 
+void exportDelimited(const ExportSource& source, const DelimitedOptions& options, const QString& fileName)
+{
+    if (!source.set || !source.set->isOpen())
+        throw Error(QStringLiteral("Keine Daten zum Exportieren."));
+    const QString text = delimitedText(source, options.separator, options.titleRow);
+    writeFileAtomically(fileName, [&](const QString& temp) {
+        if (options.latin1) {
+            // A character the encoding lacks becomes "?".
+            QString plain = text;
+            for (QChar& c : plain)
+                if (c.unicode() > 0xFF)
+                    c = QLatin1Char('?');
+            writeBytes(temp, plain.toLatin1(), fileName);
+        } else {
+            writeText(temp, text, fileName);
+        }
+    });
+}
+
 void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName, FileAccess access)
 {
     if (!source.set || !source.set->isOpen())
         throw Error(QStringLiteral("Keine Daten zum Exportieren."));
     writeFileAtomically(fileName, [&](const QString& temp) {
         switch (format) {
+        case ExportFormat::Xls: writeXls(source, temp); break;
         case ExportFormat::Xlsx: writeXlsx(source, temp); break;
         case ExportFormat::Pdf: writePdf(source, temp, source.tableName); break;
         case ExportFormat::Ods: writeOds(source, temp, source.tableName); break;

@@ -34,7 +34,7 @@ struct ExportSource {
 ExportSource makeExportSource(const RecordSet& set, const std::vector<GridColumnDef>& columns,
                               const QString& tableName = {});
 
-enum class ExportFormat { Xlsx, Pdf, Ods, TextTab, TextSemicolon, Sql, SpreadsheetXml, Clipboard };
+enum class ExportFormat { Xls, Xlsx, Pdf, Ods, TextTab, TextSemicolon, Sql, SpreadsheetXml, Clipboard };
 
 // A value as the text exports write it: numbers without thousands separators and with a
 // decimal comma, money with every decimal it has (at least two), dates dd.MM.yyyy.
@@ -46,7 +46,7 @@ QString exportText(const Value& value);
 // number gets a leading "'", so that a spreadsheet opening the file does not run it as a
 // formula ("-12,50" stays a number).
 QString neutralizedCell(const QString& text);
-QString delimitedText(const ExportSource& source, QChar separator);
+QString delimitedText(const ExportSource& source, QChar separator, bool titleRow = true);
 // Insert statements for the rows (texts quoted with ', numbers with a point), ended by
 // "COMMIT;". Only names the data carries are written as identifiers, checked as such.
 QString sqlInsertText(const ExportSource& source);
@@ -70,6 +70,15 @@ void writeFileAtomically(const QString& target, const std::function<void(const Q
 void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName,
                   FileAccess access = FileAccess::Shared);
 
+// The export assistant's text file: any separator, with or without the title row, as UTF-8
+// (with a byte-order mark) or as ISO-8859-1 for old programs.
+struct DelimitedOptions {
+    QChar separator = QLatin1Char(';');
+    bool titleRow = true;
+    bool latin1 = false;
+};
+void exportDelimited(const ExportSource& source, const DelimitedOptions& options, const QString& fileName);
+
 // The export folder of the settings (QEL/EXPORTDIR), which the main window sets at the start
 // and when the setting changes; until it does (or when the setting is empty) the folder
 // defaultExportFolder().
@@ -80,6 +89,8 @@ QString defaultExportFolder();
 
 // Pieces used by exportToFile, for callers that write the formats themselves.
 void writeXlsx(const ExportSource& source, const QString& path);
+// The format of Office 97 to 2003 (BIFF8 in an OLE2 file): at most 65,536 rows and 256 columns.
+void writeXls(const ExportSource& source, const QString& path);
 void writePdf(const ExportSource& source, const QString& path, const QString& title = {});
 void writeOds(const ExportSource& source, const QString& path, const QString& sheetName = {});
 QByteArray spreadsheetXml(const ExportSource& source, const QString& sheetName = {});

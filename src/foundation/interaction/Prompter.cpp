@@ -1,13 +1,36 @@
 #include "foundation/interaction/Prompter.h"
 
 #include <QDesktopServices>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QUrl>
 #include <QtGlobal>
 
 namespace qel {
 
+namespace {
+
+// Whether the desktop names a program for the file's type. The desktop's opener is started
+// detached and reports nothing back, so a file no program takes would open silently nowhere.
+// Where the desktop cannot be asked (no xdg-mime), the opener is left to try.
+bool desktopOpens(const QString& path)
+{
+    const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mime});
+    if (!query.waitForStarted(3000))
+        return true;
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit)
+        return true;
+    return !QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed().isEmpty();
+}
+
+} // namespace
+
 bool Prompter::openDocument(const QString& path)
 {
+    if (!desktopOpens(path))
+        return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/grid/ui/TfmyExport2.h"
 
 #include "foundation/core/Error.h"
+#include "foundation/grid/ui/TfExportAssistent.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
@@ -22,6 +23,7 @@ namespace qel {
 const std::vector<TfmyExport2::Format>& TfmyExport2::formats()
 {
     static const std::vector<Format> list = {
+        {QStringLiteral("Excel-Datei  alt    (*.XLS, bis Office 2003)"), QStringLiteral("XLS"), ExportFormat::Xls},
         {QStringLiteral("Excel-Datei neu  (*.XLSX, ab Office 2007 )"), QStringLiteral("XLSX"), ExportFormat::Xlsx},
         {QStringLiteral("PDF-Datei"), QStringLiteral("PDF"), ExportFormat::Pdf},
         {QStringLiteral("OpenOffice"), QStringLiteral("ODS"), ExportFormat::Ods},
@@ -51,12 +53,15 @@ TfmyExport2::TfmyExport2(TfrTabG& frame, QWidget* parent) : QDialog(parent), m_f
     m_export = new QPushButton(QStringLiteral("Export"), this);
     m_export->setEnabled(false);
     auto* cancel = new QPushButton(QStringLiteral("Abbruch"), this);
+    auto* assistent = new QPushButton(QStringLiteral("Assistent"), this);
+    assistent->setToolTip(QStringLiteral("Spalten, Trennzeichen, Zeichensatz und Titelzeile selbst wählen"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_open);
     buttons->addStretch(1);
     buttons->addWidget(m_export);
     buttons->addWidget(cancel);
+    buttons->addWidget(assistent);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(listLabel);
     layout->addWidget(m_list, 1);
@@ -70,6 +75,7 @@ TfmyExport2::TfmyExport2(TfrTabG& frame, QWidget* parent) : QDialog(parent), m_f
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(assistent, &QPushButton::clicked, this, &TfmyExport2::assistentClick);
 
     setExportpath(sharedExportFolder());
     setFilename(QString());
@@ -126,6 +132,24 @@ bool TfmyExport2::exportEnabled() const
     return m_export->isEnabled();
 }
 
+void TfmyExport2::openExported(const QString& file)
+{
+    if (!prompter().openDocument(file))
+        prompter().warning(QStringLiteral("Keine Anwendung für %1 gefunden.\nDie Datei ist gespeichert: %2")
+                               .arg(QFileInfo(file).fileName(), QDir::toNativeSeparators(file)));
+}
+
+bool TfmyExport2::assistentClick()
+{
+    TfExportAssistent assistent(m_frame, m_exportpath + m_filename + QStringLiteral(".CSV"), this);
+    if (assistent.exec() != QDialog::Accepted)
+        return false;
+    if (m_open->isChecked())
+        openExported(assistent.exportFile());
+    accept();
+    return true;
+}
+
 bool TfmyExport2::exportClick()
 {
     if (m_format < 0)
@@ -149,7 +173,7 @@ bool TfmyExport2::exportClick()
             exportToFile(source, format.format, file);
         }
         if (m_open->isChecked())
-            prompter().openDocument(file);
+            openExported(file);
         return true;
     } catch (const Error& e) {
         prompter().error(e.message());

@@ -46,8 +46,13 @@ public:
 public slots:
     // Runs the export; true when written. Errors are shown.
     bool exportClick();
+    // "Assistent": the export assistant with the proposed file; true when it wrote the file.
+    bool assistentClick();
 
 private:
+    // "nach Export öffnen": the desktop opens the file, or the user is told that none can.
+    void openExported(const QString& file);
+
     TfrTabG& m_frame;
     QString m_filename;
     QString m_sqlTable;
