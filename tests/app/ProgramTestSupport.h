@@ -43,14 +43,23 @@ public:
     FreshProgram()
     {
         prompter.setDecliningUnplanned(true);
-        TfMain::Roots roots;
-        roots.installDir = m_root.filePath(QStringLiteral("install"));
-        roots.homeDir = m_root.filePath(QStringLiteral("home"));
-        roots.userDir = m_root.filePath(QStringLiteral("user"));
-        roots.currentUser = QStringLiteral("tester");
-        makeInstallation(roots.installDir);
-        m_program = std::make_unique<Program>(roots);
+        m_roots.installDir = m_root.filePath(QStringLiteral("install"));
+        m_roots.homeDir = m_root.filePath(QStringLiteral("home"));
+        m_roots.userDir = m_root.filePath(QStringLiteral("user"));
+        m_roots.currentUser = QStringLiteral("tester");
+        makeInstallation(m_roots.installDir);
+        m_program = std::make_unique<Program>(m_roots);
         registerSubsystems(m_program->mainWindow());
+    }
+
+    // Ends the program as "Beenden" does and starts it again on the same folders.
+    void restart()
+    {
+        main().close();
+        m_program.reset();
+        m_program = std::make_unique<Program>(m_roots);
+        registerSubsystems(m_program->mainWindow());
+        start();
     }
 
     TfMain& main() { return m_program->mainWindow(); }
@@ -90,7 +99,10 @@ private:
             ASSERT_TRUE(QFile::copy(installDir() + file, folder + u'/' + file)) << name;
             QFile::setPermissions(folder + u'/' + file, QFile::ReadOwner | QFile::WriteOwner);
         }
-        for (const char* name : {"qel_handbuch.pdf", "Updates_QEL.pdf", "Ansprechpartner.pdf", "DB_Info/index.html",
+        // The manual as the build makes it; the other documents are stand-ins.
+        ASSERT_TRUE(QFile::copy(installDir() + QStringLiteral("qel_handbuch.pdf"), folder + QStringLiteral("/qel_handbuch.pdf")))
+            << "the build made no manual";
+        for (const char* name : {"Updates_QEL.pdf", "Ansprechpartner.pdf", "DB_Info/index.html",
                                  "FIBUDB_Info/index.html", "ODB_Info/index.html"}) {
             const QString file = folder + u'/' + QString::fromLatin1(name);
             QDir().mkpath(QFileInfo(file).absolutePath());
@@ -101,6 +113,7 @@ private:
     }
 
     QTemporaryDir m_root;
+    TfMain::Roots m_roots;
     ScopedPrompter m_scope{prompter};
     std::unique_ptr<Program> m_program;
 };
