@@ -8,6 +8,8 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/app/WindowRegistry.h"
 #include "foundation/data/MainDataModule.h"
+#include "foundation/grid/ColumnTitles.h"
+#include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "shell/mainwindow/MainMenu.h"
@@ -89,6 +91,27 @@ QStringList unnamedButtons(QWidget& window)
     return unnamed;
 }
 
+// The visible grid columns of a window that a user sees headed by their database name: the
+// field name as the title, unless the table of titles gives the field that very title (MNR).
+QStringList bareColumnTitles(QWidget& window)
+{
+    QStringList bare;
+    for (TfrTabG* grid : window.findChildren<TfrTabG*>()) {
+        const RecordSet& set = grid->CD();
+        if (!set.isOpen())
+            continue;
+        for (const GridColumnDef& column : grid->currentColumns()) {
+            const int field = set.fieldIndex(column.fieldName);
+            if (!column.visible || field < 0 || column.title != column.fieldName)
+                continue;
+            if (ColumnTitleOf(grid->Tablename_i(), set.field(field)) == column.title)
+                continue;
+            bare << grid->Modulname() + QStringLiteral(".") + column.fieldName;
+        }
+    }
+    return bare;
+}
+
 void closeChildWindows(TfMain& main)
 {
     main.mdiArea()->closeAllSubWindows();
@@ -131,6 +154,7 @@ TEST(Wiring, EveryMenuEntryOpensItsWindowOrRunsItsCommandAndOnlyUnbuiltPartsStay
 
     QStringList ran;
     QStringList unclaimed;
+    QStringList built;
     for (const QString& key : AllMenuKeys()) {
         // "Beenden" comes last; remote support is offered only where its module is installed.
         if (key == MainKeys::Exit || key == MainKeys::RemoteSupport)
@@ -143,6 +167,9 @@ TEST(Wiring, EveryMenuEntryOpensItsWindowOrRunsItsCommandAndOnlyUnbuiltPartsStay
                 unclaimed << key;
             continue;
         }
+        // The list of parts not built (and the README with it) may not fall behind what landed.
+        if (!notBuiltPart(key).isEmpty())
+            built << key + QStringLiteral(" (") + notBuiltPart(key) + QStringLiteral(")");
         // An entry hidden by a setting (journals, table access) is disabled while hidden.
         EXPECT_TRUE(action->isEnabled() || !action->isVisible()) << qPrintable(key) << " is registered but disabled";
         prompter.clear();
@@ -156,12 +183,16 @@ TEST(Wiring, EveryMenuEntryOpensItsWindowOrRunsItsCommandAndOnlyUnbuiltPartsStay
             if (window) {
                 EXPECT_TRUE(unnamedButtons(*window).isEmpty())
                     << "buttons without caption or tooltip: " << qPrintable(unnamedButtons(*window).join(", "));
+                EXPECT_TRUE(bareColumnTitles(*window).isEmpty())
+                    << "columns headed by their database name: " << qPrintable(bareColumnTitles(*window).join(", "));
             }
         }
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         ran << key;
         closeChildWindows(main);
     }
+    EXPECT_TRUE(built.isEmpty()) << "registered, but listed as not built (mend the list and the README): "
+                                 << qPrintable(built.join(QStringLiteral(", ")));
     EXPECT_TRUE(unclaimed.isEmpty()) << "disabled, and not among the parts the README lists as not built: "
                                      << qPrintable(unclaimed.join(QStringLiteral(", ")));
     for (const char* key : {"TfVereine", "TfMitglieder", "TfParzellen", "TfStammdaten", "TfOptions", "main:AktuellerVerein",
