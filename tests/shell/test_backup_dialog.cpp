@@ -155,7 +155,10 @@ TEST_F(BackupDialogTest, BackupsWriteTimedNamesWithTheButtonsOffMeanwhile)
     const QStringList memo = dialog.memo()->toPlainText().split(QLatin1Char('\n'));
     EXPECT_EQ(memo.first(), QStringLiteral("Beginne Datensicherung......"));
     EXPECT_EQ(memo.last(), QStringLiteral("Datensicherung beendet....."));
-    EXPECT_GT(memo.size(), 2); // the server's progress lines
+    EXPECT_GT(memo.size(), 2); // the server's progress lines, as German step lines
+    EXPECT_FALSE(dialog.memo()->toPlainText().contains(QStringLiteral("gbak:"))) << "no raw tool line among the German ones";
+    EXPECT_TRUE(dialog.memo()->toPlainText().contains(QStringLiteral("Datensätze gesichert")));
+    EXPECT_TRUE(dialog.toolMemo()->toPlainText().contains(QStringLiteral("gbak:"))) << "the raw lines below";
     EXPECT_FALSE(enabledWhileRunning);
     EXPECT_TRUE(dialog.backupButton()->isEnabled());
     EXPECT_EQ(QDir(m_setup.backupFolder).entryList(QDir::Files).size(), 3);

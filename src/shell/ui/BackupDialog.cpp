@@ -197,6 +197,12 @@ void TfBackup::buildForm()
     m_memo->setReadOnly(true);
     m_memo->setMinimumHeight(160);
     top->addWidget(m_memo, 1);
+    // Below the German lines: what the backup tool itself wrote, as it wrote it.
+    top->addWidget(new QLabel(QStringLiteral("Ausführliches Protokoll des Sicherungswerkzeugs:"), this));
+    m_toolMemo = new QPlainTextEdit(this);
+    m_toolMemo->setReadOnly(true);
+    m_toolMemo->setMinimumHeight(80);
+    top->addWidget(m_toolMemo);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -245,6 +251,8 @@ void TfBackup::chooseDatabase(int tab)
     }
     }
     m_memo->clear();
+    m_toolMemo->clear();
+    m_toolLog.clear();
 }
 
 QString TfBackup::serverHostLabel() const
@@ -295,26 +303,17 @@ void TfBackup::fileNameChanged()
 
 void TfBackup::log(const QString& line)
 {
-    // The tool's own lines (English) show as German step lines; the raw log follows at the end.
+    // The tool's own lines (English) show as German step lines, the raw line below.
     if (line.startsWith(QLatin1String("gbak:"))) {
         if (const QString summary = m_toolLog.take(line); !summary.isEmpty())
             m_memo->appendPlainText(summary);
+        m_toolMemo->appendPlainText(line);
     } else {
         m_memo->appendPlainText(line);
     }
     QCoreApplication::processEvents();
 }
 
-void TfBackup::showToolLog()
-{
-    if (m_toolLog.rawLines().isEmpty())
-        return;
-    m_memo->appendPlainText(QString());
-    m_memo->appendPlainText(QStringLiteral("Ausführliches Protokoll des Sicherungswerkzeugs:"));
-    for (const QString& raw : m_toolLog.rawLines())
-        m_memo->appendPlainText(raw);
-    m_toolLog.clear();
-}
 
 QString TfBackup::chosenFolder() const
 {
@@ -365,6 +364,7 @@ void TfBackup::backup()
     {
         Busy busy(*this);
         m_memo->clear();
+        m_toolMemo->clear();
         log(QStringLiteral("Beginne Datensicherung......"));
         const bool metadataOnly = m_metadataOnly->isChecked();
         m_fileName->setText(BackupRunName(m_fileName->text(), m_setup.clock().time(), metadataOnly));
@@ -377,7 +377,6 @@ void TfBackup::backup()
             failure = e.message();
         }
         log(QStringLiteral("Datensicherung beendet....."));
-        showToolLog();
     }
     if (!failure.isEmpty())
         prompter().error(failure);
@@ -403,7 +402,6 @@ void TfBackup::backupWithGbak()
             QFile::remove(PartialBackupName(file));
             failure = e.message();
         }
-        showToolLog();
     }
     if (!failure.isEmpty())
         prompter().error(failure);
@@ -436,6 +434,7 @@ void TfBackup::restore()
             != Prompter::Answer::Yes;
     }
     m_memo->clear();
+    m_toolMemo->clear();
     if (check.outcome == RestoreFileCheck::Outcome::Ask && !prompter().confirm(check.message))
         return;
 
@@ -492,7 +491,6 @@ void TfBackup::restore()
         } catch (const Error& e) {
             failure = e.message();
         }
-        showToolLog();
     }
     if (!failure.isEmpty())
         prompter().error(failure);

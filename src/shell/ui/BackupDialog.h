@@ -40,6 +40,8 @@ public:
     QTabBar* kindTabs() const { return m_kinds; }
     QTabWidget* pages() const { return m_pages; }
     QPlainTextEdit* memo() const { return m_memo; }
+    // The backup tool's own lines as it wrote them.
+    QPlainTextEdit* toolMemo() const { return m_toolMemo; }
     QCheckBox* metadataOnlyBox() const { return m_metadataOnly; }
     QCheckBox* deactivateIndexesBox() const { return m_deactivateIndexes; }
     QCheckBox* noValidityBox() const { return m_noValidity; }
@@ -67,7 +69,6 @@ private:
     void pageChanged(int page);
     void chooseFile();
     void log(const QString& line);
-    void showToolLog();
     // The check before a backup; the backup folder with its delimiter, or empty when it failed.
     QString checkBeforeBackup();
     db::Database* connection() const;
@@ -90,6 +91,7 @@ private:
     QTabBar* m_kinds = nullptr;
     QTabWidget* m_pages = nullptr;
     QPlainTextEdit* m_memo = nullptr;
+    QPlainTextEdit* m_toolMemo = nullptr;
     ToolLog m_toolLog;
     QCheckBox* m_metadataOnly = nullptr;
     QCheckBox* m_deactivateIndexes = nullptr;
