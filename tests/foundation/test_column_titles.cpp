@@ -181,7 +181,7 @@ TEST_F(ColumnTitles, EachGridInsideAFormShowsItsDialogsCaptions)
           {"ABSENDER", "Absender (Briefkopf)"},
           {"KOPFTEXT", "Rechnungs-Kopftext"},
           {"ZZTAGE", "Zahlungsziel in Tagen"},
-          {"FORMFILE", "FORMFILE"}}},
+          {"FORMFILE", "Druckvorlage"}}},
         {"T_VE_REFORM",
          "select VF.* from T_VE_REFORM VF where VF.ID_VE = 1",
          {{"ABSENDER", "Absender"},

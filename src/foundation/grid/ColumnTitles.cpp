@@ -63,6 +63,23 @@ constexpr Title kMemberTitles[] = {
     {"ARBBEFR_TEXT", "Hinweis"},
     // The club's short name joined into the member list, as the form's header names the club.
     {"VEREIN", "Verein"},
+    {"ZAHLUNGSMODUS", "Zahlungsmodus"},
+    {"BANK", "Bank"},
+    {"BLZ", "BLZ"},
+    {"KTO", "Konto"},
+    {"BIC", "BIC"},
+    {"IBAN", "IBAN"},
+    {"F1", "Freies Feld 1"},
+    {"F2", "Freies Feld 2"},
+    {"F3", "Freies Feld 3"},
+    {"F4", "Freies Feld 4"},
+    {"P_ANREDE", "Partner Anrede"},
+    {"P_NAME", "Partner Name"},
+    {"P_VORNAME", "Partner Vorname"},
+    {"P_GEBDATUM", "Partner Geburtsdatum"},
+    {"P_HANDY", "Partner Handy"},
+    {"P_EMAIL", "Partner E-Mail"},
+    {"PID_MG", "Partner (Mitglied)"},
 };
 
 // The captions of the club form.
@@ -105,6 +122,53 @@ constexpr Title kClubTitles[] = {
     {"PREFIX_RE", "Präfix für Rechnungsnummern"},
     {"WAHLPERIODE", "Wahlperiode (Jahre)"},
     {"N_WAHLTERMIN", "nächster Wahltermin laut Satzung"},
+    {"KL", "Klassifizierung"},
+    {"UGRUPPE", "Umlagegruppe"},
+    {"F1", "Freies Feld 1"},
+    {"F2", "Freies Feld 2"},
+    {"F3", "Freies Feld 3"},
+    {"F4", "Freies Feld 4"},
+    {"F5", "Freies Feld 5"},
+    {"F6", "Freies Feld 6"},
+    {"BANK", "Bank"},
+    {"BLZ", "BLZ"},
+    {"KTO", "Konto"},
+    {"BIC", "BIC"},
+    {"IBAN", "IBAN"},
+    {"SEPA_DATUM", "SEPA-Datum"},
+    {"ZAHLART", "Zahlungsart"},
+    {"ZAHLUNGSMODUS", "Zahlungsmodus"},
+    {"RVN_ZEILE1", "Zeile mit Vereinsnamen vor Empfänger"},
+    {"RANREDE", "Empfänger Anrede"},
+    {"RNAME", "Empfänger Name"},
+    {"RZUSATZ", "Empfänger Zusatz"},
+    {"RVORNAME", "Empfänger Vorname"},
+    {"RSTRASSE", "Empfänger Straße"},
+    {"RPLZ", "Empfänger PLZ"},
+    {"RORT", "Empfänger Ort"},
+    {"REMAIL", "Empfänger E-Mail"},
+    {"RID_MG", "Empfänger (Mitglied)"},
+    {"FSTRASSE", "Anlage Straße"},
+    {"FPLZ", "Anlage PLZ"},
+    {"FORT", "Anlage Ort"},
+    {"LA_STEUER_GEM", "letzte Abgabe steuerliche Gemeinnützigkeit"},
+    {"LA_KG_GEM", "letzte Abgabe kleingärtner. Gemeinnützigkeit"},
+    {"TX_STEUER_GEM", "Zeitraum/Hinweis (steuerl. Gem.)"},
+    {"TX_KG_GEM", "Zeitraum/Hinweis (kg. Gem.)"},
+    {"FLAECHE_GES", "Gesamtfläche"},
+    {"FLAECHE_KG", "Kleingartenfläche"},
+    {"FLAECHE_OEFF", "Fläche Öffentlicher Bereich"},
+    {"FLAECHE_BELEGT", "Fläche belegter Parzellen"},
+    {"FLAECHE_LEER", "Fläche leerstehender Parzellen"},
+    {"PARZELLEN", "Anzahl Parzellen"},
+    {"LEERSTEHEND", "Anzahl leerstehender Parzellen"},
+    {"VIRTUELL", "Anzahl virtueller Parzellen"},
+    {"RECHTSSCHUTZVERS", "Rechtsschutzversicherung"},
+    {"VHAFTPFLICHTVERS", "Vereinshaftpflichtversicherung"},
+    {"KOLLUNFALLVERS", "Kollektivunfallversicherung"},
+    {"REFORMULAR", "Rechnungsformular"},
+    {"MAHNFORMULAR", "Mahnformular"},
+    {"LOGO", "Logo"},
 };
 
 // The captions of the plot form; the tenant's fields as its tenant frame shows them.
@@ -147,6 +211,28 @@ constexpr Title kPlotTitles[] = {
     {"ORT", "Ort"},
     // The club's short name joined into the plot list.
     {"VEREIN", "Verein"},
+    {"F1", "Freies Feld 1"},
+    {"F2", "Freies Feld 2"},
+    {"F3", "Freies Feld 3"},
+    {"F4", "Freies Feld 4"},
+    {"DUSCHE", "Dusche"},
+    {"ESSE", "Esse"},
+    {"KOMPOSTBER", "Kompostbereich"},
+    {"SPUELE", "Spüle"},
+    {"WASSINLAUBE", "Wasser in der Laube"},
+    {"WASCHBECKEN", "Waschbecken"},
+    {"WASAMMEL", "Sammelwasseranschluss"},
+    {"WAFLIESSEND", "fließendes Wasser"},
+    {"WABRUNNEN", "Brunnen"},
+    {"WAAUSSEN", "Wasserhahn außen"},
+    {"TIERHALTER", "Tierhaltung erlaubt"},
+    {"ELTINLAUBE", "Strom in der Laube"},
+    {"NEBENGEB", "Nebengebäude"},
+    {"BAUABNAHME", "Bauabnahme erfolgt"},
+    {"TEICH", "Teich"},
+    {"TOILETTE", "Toilette"},
+    {"PARKPLATZ", "Parkplatz"},
+    {"PROPAN", "Propangasanschluss"},
 };
 
 // The captions of the lessor form.
@@ -171,6 +257,15 @@ constexpr Title kLessorTitles[] = {
     {"ZAHLTERMIN2", "Zahlungstermin 2"},
     {"VERWENDUNG", "Verwendungszweck"},
     {"BGEBUEHR", "Bearbeitungsgebühr [%]"},
+    {"BANK", "Bank"},
+    {"BLZ", "BLZ"},
+    {"KTO", "Konto"},
+    {"BIC", "BIC"},
+    {"IBAN", "IBAN"},
+    {"F1", "Freies Feld 1"},
+    {"F2", "Freies Feld 2"},
+    {"F3", "Freies Feld 3"},
+    {"F4", "Freies Feld 4"},
 };
 
 // The captions of the land-parcel form.
@@ -192,6 +287,16 @@ constexpr Title kLandParcelTitles[] = {
     {"BEMERKUNG", "Bemerkung"},
     // The club's short name joined into the parcel list.
     {"VEREIN", "Verein"},
+    {"VZWECK", "Verwendungszweck"},
+    {"BANK", "Bank"},
+    {"BLZ", "BLZ"},
+    {"KTO", "Konto"},
+    {"BIC", "BIC"},
+    {"IBAN", "IBAN"},
+    {"F1", "Freies Feld 1"},
+    {"F2", "Freies Feld 2"},
+    {"F3", "Freies Feld 3"},
+    {"F4", "Freies Feld 4"},
 };
 
 // The captions of the cost-type form.
@@ -234,6 +339,25 @@ constexpr Title kFederationTitles[] = {
     {"ANLNR", "Zähler f. autom. Anlagennummer"},
     {"ID_VB", "ID_VB"},
     {"GLAEUBIGER_ID", "Gläubiger-ID"},
+    {"BANK1", "Bank 1"},
+    {"BLZ1", "BLZ 1"},
+    {"KTO1", "Konto 1"},
+    {"BIC1", "BIC 1"},
+    {"IBAN1", "IBAN 1"},
+    {"BANK2", "Bank 2"},
+    {"BLZ2", "BLZ 2"},
+    {"KTO2", "Konto 2"},
+    {"BIC2", "BIC 2"},
+    {"IBAN2", "IBAN 2"},
+    {"BANK3", "Bank 3"},
+    {"BLZ3", "BLZ 3"},
+    {"KTO3", "Konto 3"},
+    {"BIC3", "BIC 3"},
+    {"IBAN3", "IBAN 3"},
+    {"REFORMULAR", "Rechnungsformular"},
+    {"MAHNFORMULAR", "Mahnformular"},
+    {"VBNR", "Verbandsnummer"},
+    {"ANSPRECHPARTNER", "Ansprechpartner"},
 };
 
 // The captions of the invoice form (member and club invoices alike).
@@ -282,6 +406,7 @@ constexpr Title kReportTitles[] = {
     {"AKTIV", "aktiv"},
     {"FILENAME", "Dateiname"},
     {"DEF", "Definition"},
+    {"STAND", "Stand"},
 };
 
 // The captions of the SQL statement form.
@@ -294,6 +419,8 @@ constexpr Title kSqlStatementTitles[] = {
     {"REPNAMES", "Liste möglicher Reports"},
     {"SQLCMD", "SQL-Command"},
     {"ID", "ID"},
+    {"ART", "Art"},
+    {"SQLTYP", "SQL-Typ"},
 };
 
 // The captions of the charge row dialog (member charges, club presets, federation prices).
@@ -629,6 +756,20 @@ constexpr Title kClubBasisTitles[] = {
     {"OP_VORJAHR", "Offene Posten Vorjahr"},
 };
 
+// The place catalog.
+constexpr Title kPlaceTitles[] = {
+    {"PLZ", "PLZ"},
+    {"ORT", "Ort"},
+    {"LAND", "Bundesland"},
+};
+
+// The change journals of members and plots.
+constexpr Title kJournalTitles[] = {
+    {"ART", "Art"},
+    {"TEXT", "Änderung"},
+    {"DATUM", "Datum"},
+};
+
 struct TableTitles {
     const char* table;
     const Title* begin;
@@ -682,6 +823,9 @@ constexpr TableTitles kTables[] = {
     {"T_MITGL_AUSZEICHN", std::begin(kMemberAwardTitles), std::end(kMemberAwardTitles)},
     {"T_MITGL_FUNKTION", std::begin(kMemberFunctionTitles), std::end(kMemberFunctionTitles)},
     {"T_MITGL_ZEITUNG", std::begin(kMemberNewspaperTitles), std::end(kMemberNewspaperTitles)},
+    {"T_ORTE", std::begin(kPlaceTitles), std::end(kPlaceTitles)},
+    {"T_MITGL_JOUR", std::begin(kJournalTitles), std::end(kJournalTitles)},
+    {"T_PARZ_JOUR", std::begin(kJournalTitles), std::end(kJournalTitles)},
 };
 
 } // namespace
