@@ -446,6 +446,7 @@ TEST_F(MemberWindows, ADetailPageRefusesANamelessNewMemberAndKeepsTheInput)
         // A direct debit without IBAN is refused the same way, and the kind becomes a transfer.
         typeText(edit(form, "NAME"), "Zeisig");
         form.zahlartBox()->setCurrentIndex(form.zahlartBox()->findText("Lastschrift"));
+        emit form.zahlartBox()->activated(form.zahlartBox()->currentIndex());
         form.setActivePage(TfMitgliedMask::Parzellen);
         EXPECT_EQ(form.activePage(), TfMitgliedMask::Allgemein);
         EXPECT_EQ(prompter.lastMessage().text, MemberMessages::DirectDebitNeedsIban);
