@@ -7,6 +7,7 @@
 #include "federation_clubs/ui/TfVereinsMask.h"
 #include "shell/ui/MainWindow.h"
 
+#include <QCoreApplication>
 #include <QMdiSubWindow>
 
 #include <gtest/gtest.h>
@@ -30,7 +31,6 @@ TEST(WindowPlaces, WindowsClosedMaximisedComeBackAtTheTopLeftALittleSmaller)
     QMdiSubWindow* frame = frameOf(fresh.main(), invoices);
     ASSERT_NE(frame, nullptr);
     frame->showMaximized();
-    const QSize fullList = frame->size();
 
     QSize fullForm, designForm;
     {
@@ -48,6 +48,10 @@ TEST(WindowPlaces, WindowsClosedMaximisedComeBackAtTheTopLeftALittleSmaller)
     }
     ASSERT_TRUE(fullForm.isValid());
 
+    // The list as the user leaves it: still maximised when the program ends.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->isMaximized());
+    const QSize fullList = frame->size();
     fresh.restart();
     fresh.context().setCurrentClub(1);
     ASSERT_TRUE(fresh.main().runEntry(invoices));
