@@ -48,7 +48,7 @@ TEST_F(ColumnTitles, TheMemberListShowsTheMemberFormsCaptions)
         {"AUSTRITT", "Ende Mitgliedschaft"},
         {"GORDNUNGERHALTEN", "Gartenordn. erh."},
         {"ID_MG", "ID_MG (interne ID)"},
-        {"P_NAME", "P_NAME"}, // the partner's fields share their captions with the member's
+        {"P_NAME", "Partner Name"}, // the partner group's captions, told apart from the member's
         {"EXTRA", "EXTRA"},   // not a column of the table
     };
     for (const auto& c : cases)
