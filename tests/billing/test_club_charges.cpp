@@ -458,8 +458,9 @@ TEST_F(ClubChargesTest, AProductOutsideTheRangeStopsTheRunAndWritesNothing)
     data.club(6);
     data.member(106, 6);
     const qint64 first = data.clubCharge(5, Year, 6000, "1", "2");
-    const qint64 huge = data.clubCharge(6, Year, 6000, "100000000000", "100000");
+    const qint64 huge = data.clubCharge(6, Year, 6000, "1", "2");
     ExecuteIBSQL(db(), "update T_VE_SOLL set GBETRAG = 7, TEXT = 'vorher' where ID_SOLL in (?, ?)", {first, huge});
+    ExecuteIBSQL(db(), "update T_VE_SOLL set BMENGE = 100000000000, EBETRAG = 100000 where ID_SOLL = ?", {huge});
     for (const bool all : {false, true}) {
         try {
             if (all)
