@@ -770,6 +770,28 @@ constexpr Title kJournalTitles[] = {
     {"DATUM", "Datum"},
 };
 
+// The chart of accounts of a business year and its templates.
+constexpr Title kAccountTitles[] = {
+    {"KONTO", "Konto"},
+    {"JAHR", "Jahr"},
+    {"TEXT", "Bezeichnung"},
+    {"ART", "Art"},
+    {"SALDO", "Saldo"},
+    {"ANFSTAND", "Anfangsstand"},
+    {"STCODE", "Steuercode"},
+    {"KOGRUPPE", "Bereich"},
+    {"NEG", "Negative Werte"},
+    {"AUTOMATISCH", "Automatisch"},
+    {"ABGESCHLOSSEN", "Abgeschlossen"},
+};
+
+// The account groups (classes) and their templates.
+constexpr Title kAccountGroupTitles[] = {
+    {"GRUPPE", "Gruppe"},
+    {"JAHR", "Jahr"},
+    {"ART", "Bereich"},
+};
+
 struct TableTitles {
     const char* table;
     const Title* begin;
@@ -793,6 +815,12 @@ constexpr TableTitles kTables[] = {
     {"T_VE_SOLL", std::begin(kChargeTitles), std::end(kChargeTitles)},
     {"T_KA_VB", std::begin(kChargeTitles), std::end(kChargeTitles)},
     {"T_VE_ABR_BASIS", std::begin(kClubBasisTitles), std::end(kClubBasisTitles)},
+    {"T_KONTEN", std::begin(kAccountTitles), std::end(kAccountTitles)},
+    {"T_VB_KONTEN", std::begin(kAccountTitles), std::end(kAccountTitles)},
+    {"T_VE_KONTEN", std::begin(kAccountTitles), std::end(kAccountTitles)},
+    {"T_KONTENGR", std::begin(kAccountGroupTitles), std::end(kAccountGroupTitles)},
+    {"T_VB_KONTENGR", std::begin(kAccountGroupTitles), std::end(kAccountGroupTitles)},
+    {"T_VE_KONTENGR", std::begin(kAccountGroupTitles), std::end(kAccountGroupTitles)},
     {"T_SQL_STATEMENTS", std::begin(kSqlStatementTitles), std::end(kSqlStatementTitles)},
     {"T_VB_VORSTAND", std::begin(kFederationPersonTitles), std::end(kFederationPersonTitles)},
     {"T_VB_GSTELLE", std::begin(kFederationPersonTitles), std::end(kFederationPersonTitles)},
