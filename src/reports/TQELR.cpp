@@ -24,10 +24,7 @@ namespace qel {
 
 QString tGiroCode::TEXT() const
 {
-    QString text;
-    for (const QString* field : {&BCD, &Version, &Zeichencode, &SCT, &BIC, &NAMEZE, &IBANZE, &EUR, &ZWECK, &REF, &HINWEIS})
-        text += *field + QChar(10);
-    return text;
+    return QStringList{BCD, Version, Zeichencode, SCT, BIC, NAMEZE, IBANZE, EUR, ZWECK, REF, HINWEIS}.join(QChar(10));
 }
 
 namespace {

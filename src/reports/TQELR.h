@@ -22,7 +22,8 @@ struct tGiroCode {
     QString Zeichencode = QStringLiteral("1");
     QString SCT = QStringLiteral("SCT");
     QString BIC, NAMEZE, IBANZE, EUR, ZWECK, REF, HINWEIS;
-    // The code's content: the eleven fields in order, each followed by a line feed.
+    // The code's content: the eleven fields in order, separated by line feeds (none after
+    // the last).
     QString TEXT() const;
 };
 

@@ -89,7 +89,7 @@ TEST_F(InvoicePageUi, ShowsTheMembersInvoicesByTheFilterButtons)
     EXPECT_EQ(shown(), (QList<qint64>{open.idRe}));
     page.grid()->UB(5)->click(); // All
     EXPECT_EQ(shown().size(), 2);
-    // Printing is there, but comes with the invoice prints; sorting by template is there.
+    // Without the report module there is nothing to print with; sorting by template is there.
     for (const char* caption : {"Drucke &einzelne Rechnung", "Drucke &markierte Rechnungen"})
         EXPECT_FALSE(page.action(QString::fromUtf8(caption))->isEnabled()) << caption;
     EXPECT_TRUE(page.action(QStringLiteral("Sortiervorlage &verwalten"))->isEnabled());

@@ -261,7 +261,7 @@ TEST_F(ReportModule, PdfNamesStayInTheirFolder)
     EXPECT_EQ(m_module->suggestedPdfPath(), QDir(m_home.path()).filePath(QStringLiteral("_.._böse_Datei.pdf")));
 }
 
-TEST_F(ReportModule, GiroCodeTextEndsEachFieldWithALineFeed)
+TEST_F(ReportModule, GiroCodeTextSeparatesTheFieldsByLineFeeds)
 {
     tGiroCode code;
     code.BIC = QStringLiteral("GENODEF1XXX");
@@ -269,12 +269,13 @@ TEST_F(ReportModule, GiroCodeTextEndsEachFieldWithALineFeed)
     code.IBANZE = QStringLiteral("DE02120300000000202051");
     code.EUR = QStringLiteral("EUR12.5");
     code.HINWEIS = QStringLiteral("Re. 1, Grt. 12, APP");
-    EXPECT_EQ(code.TEXT(), QStringLiteral("BCD\n002\n1\nSCT\nGENODEF1XXX\nKGV Süd\nDE02120300000000202051\nEUR12.5\n\n\nRe. 1, Grt. 12, APP\n"));
+    EXPECT_EQ(code.TEXT(), QStringLiteral("BCD\n002\n1\nSCT\nGENODEF1XXX\nKGV Süd\nDE02120300000000202051\nEUR12.5\n\n\nRe. 1, Grt. 12, APP"));
 }
 
 TEST_F(ReportModule, TemplateRowsCarryTheShippedDefinitions)
 {
-    for (const char* name : {"STAMMBLATT_PARZELLE", "VERPAECHTER_SCHMAL", "PAECHTER_BODENEIGENT", "STAMM_KOSTENARTEN"}) {
+    for (const char* name : {"STAMMBLATT_PARZELLE", "VERPAECHTER_SCHMAL", "PAECHTER_BODENEIGENT", "STAMM_KOSTENARTEN",
+                             "VE_RECHNUNG", "VB_RECHNUNG", "VE_MAHNUNG", "VB_MAHNUNG"}) {
         const int key = reports::reportKey(db(), QString::fromLatin1(name));
         ASSERT_GT(key, 0) << name;
         const auto row = reports::readStoredReport(db(), key);

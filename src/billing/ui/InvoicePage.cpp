@@ -4,6 +4,7 @@
 #include "billing/InvoiceNumber.h"
 #include "billing/InvoiceWriter.h"
 #include "billing/ui/BillingUiSupport.h"
+#include "billing/ui/InvoicePrints.h"
 #include "billing/ui/PositionSortMenu.h"
 #include "billing/ui/TfRechnungMG.h"
 #include "bookkeeping/BookkeepingModule.h"
@@ -112,11 +113,8 @@ void InvoicePage::buildUi()
         auto* sort = new QMenu(this);
         addPositionSortEntries(*sort, m_context, m_level, *m_grid, this, {}, m_actions);
         m_grid->setupUB(MUbSort, QStringLiteral("Sort."), QStringLiteral("Rechnungspositionen sortieren"), {}, sort);
-        // Printing invoices comes with the report module's invoice prints.
-        if (print) {
-            addDisabled(print, QStringLiteral("Drucke &einzelne Rechnung"));
-            addDisabled(print, QStringLiteral("Drucke &markierte Rechnungen"));
-        }
+        if (print)
+            addPrintEntries(print, QStringLiteral("Drucke &einzelne Rechnung"), QStringLiteral("Drucke &markierte Rechnungen"));
     } else {
         toggle(CUbAll, QStringLiteral("Alle"), QStringLiteral("Alle Rechnungen"), true);
         toggle(CUbDD, QStringLiteral("DD"), QStringLiteral("Filter auf Rechnungsdatum im gewählten Jahr"), true);
@@ -124,10 +122,8 @@ void InvoicePage::buildUi()
         toggle(CUbOP, QStringLiteral("OP"), QStringLiteral("Filter auf alle offenen Rechnungen"), true);
         addEntry(functions, QStringLiteral("Rechnung zurücksetzen"), [this] { resetMarked(); });
         m_grid->setupUB(CUbFunctions, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, functions);
-        if (print) {
-            addDisabled(print, QStringLiteral("Druckt einzelne Rechnung"));
-            addDisabled(print, QStringLiteral("Alle markierten Rechnungen drucken"));
-        }
+        if (print)
+            addPrintEntries(print, QStringLiteral("Druckt einzelne Rechnung"), QStringLiteral("Alle markierten Rechnungen drucken"));
     }
     if (m_grid->btPrint())
         m_grid->btPrint()->setVisible(true);
@@ -158,6 +154,18 @@ QAction* InvoicePage::addDisabled(QMenu* menu, const QString& caption)
     action->setEnabled(false);
     m_actions << action;
     return action;
+}
+
+void InvoicePage::addPrintEntries(QMenu* menu, const QString& single, const QString& marked)
+{
+    // Without the report module (a test without it) there is nothing to print with.
+    if (!m_context.reports()) {
+        addDisabled(menu, single);
+        addDisabled(menu, marked);
+        return;
+    }
+    addEntry(menu, single, [this] { PrintCurrent(); });
+    addEntry(menu, marked, [this] { PrintMarked(); });
 }
 
 QAction* InvoicePage::action(const QString& caption) const
@@ -394,6 +402,31 @@ void InvoicePage::resetMarked()
         }
     }
     m_context.setPercent(0, 0);
+    reloadOn(current);
+}
+
+// --- Printing -------------------------------------------------------------------------------------
+
+void InvoicePage::PrintCurrent()
+{
+    const qint64 id = currentId();
+    if (id <= 0 || !m_grid->ApplyPendingUpdates())
+        return;
+    printInvoices(m_context, m_level, m_level == InvoiceLevel::Member ? m_owner.idVe() : 0, {id}, this);
+    reloadOn(id);
+}
+
+void InvoicePage::PrintMarked()
+{
+    const QList<qint64> ids = m_grid->markedKeys(F_ID_RE);
+    if (ids.isEmpty()) {
+        m_context.prompter().warning(NothingMarked);
+        return;
+    }
+    if (!m_grid->ApplyPendingUpdates())
+        return;
+    const qint64 current = currentId();
+    printInvoices(m_context, m_level, m_level == InvoiceLevel::Member ? m_owner.idVe() : 0, ids, this);
     reloadOn(current);
 }
 

@@ -59,6 +59,9 @@ public slots:
     void createDebitRows();
     void setDueDate();
     void resetMarked();
+    // The current invoice, or the marked ones, into the preview (print date, state "O").
+    void PrintCurrent();
+    void PrintMarked();
 
 private:
     void buildUi();
@@ -68,6 +71,7 @@ private:
     bool bookkeepingAllows();
     QAction* addEntry(QMenu* menu, const QString& caption, std::function<void()> handler);
     QAction* addDisabled(QMenu* menu, const QString& caption);
+    void addPrintEntries(QMenu* menu, const QString& single, const QString& marked);
 
     AppContext& m_context;
     InvoiceLevel m_level;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace qel {
+
+// The rules the invoice and reminder letters share: salutation, payment target, payment
+// texts, the remittance texts of the payment code and the names of the PDF files.
+
+// The salutation line and the name line of a member and the co-leasing partner, joined by
+// "|" ("Frau und Herrn|Erika und Hans Meier"). `smp` is P_MITPACHT, `sverh` VERHEIRATET.
+QString Get_AnredeName(const QString& anrede, const QString& name, const QString& vorname, const QString& panrede,
+                       const QString& pname, const QString& pvorname, const QString& smp, const QString& sverh);
+
+struct SalutationLines {
+    QString salutation; // "Frau und Herrn"
+    QString name;       // "Erika und Hans Meier"
+};
+// Get_AnredeName split at its first "|", the name line right-trimmed.
+SalutationLines salutationLines(const QString& anredeName);
+
+// The payment target of an invoice: `headerTarget` when it is set (a reprint keeps it); else,
+// with `days` below 1, the later of the print date and the form's fixed date; else the print
+// date plus `days`.
+QDate invoicePaymentTarget(const QDate& printDate, int days, const QDate& fixedDate, const QDate& headerTarget);
+// The payment target of a reminder: with `days` below 1 the later of the form's fixed date and
+// the reminder date, else the reminder date plus `days`.
+QDate reminderPaymentTarget(const QDate& reminderDate, int days, const QDate& fixedDate);
+
+// The payment text of an invoice: for a direct debit (payment kind "L") the form's direct-debit
+// text or "Die Rechnung wird per Lastschrift eingezogen."; otherwise the form's payment-target
+// text, or with a fixed target date "Zahlen Sie bitte ohne Abzüge bis zum [DATUM]", else none.
+QString invoicePaymentText(const QString& paymentKind, const QString& debitText, const QString& targetText,
+                           const QDate& fixedDate);
+// The payment text of a reminder: the form's text or "Zahlen Sie bitte ohne Abzüge bis zum [DATUM]".
+QString reminderPaymentText(const QString& targetText);
+
+// Remittance texts of the payment code; `suffix` is the setting GIROPFIX.
+QString clubInvoiceRemittance(const QString& renr, const QString& plots, const QString& suffix);
+QString federationInvoiceRemittance(const QString& renr, const QString& suffix);
+QString clubReminderRemittance(const QString& level, const QString& firstRenr, const QString& name,
+                               const QString& vorname, const QString& suffix);
+QString federationReminderRemittance(const QString& level, const QString& name, const QString& suffix);
+
+// "M1" for the first reminder, "M2" for any other level.
+QString reminderLevelText(int level);
+
+// File names of the letters' PDF files, the same in every output mode (and for the mail run
+// that looks for them): "2400012301_Müller_Jörg.pdf", "Mahnung_M1_Müller_Jörg.pdf"; blanks and
+// any character that does not belong in a file name become "_".
+QString invoicePdfName(const QString& renr, const QString& name, const QString& vorname);
+QString reminderPdfName(const QString& level, const QString& name, const QString& vorname);
+
+// Lines without the empty ones.
+QStringList withoutEmptyLines(const QString& text);
+
+} // namespace qel

@@ -1,0 +1,420 @@
+#include "billing/InvoicePrint.h"
+
+#include "billing/GiroCodePayload.h"
+#include "billing/InvoiceDefaults.h"
+#include "billing/InvoiceLetterRules.h"
+#include "billing/LeasePositionMerge.h"
+#include "billing/LetterParts.h"
+#include "foundation/core/Error.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "payments/bank/Iban.h"
+#include "reports/TQELR.h"
+
+#include <QFile>
+
+namespace qel {
+
+namespace {
+
+const QString StandardClubInvoice = QStringLiteral("VE_RECHNUNG");
+const QString StandardFederationInvoice = QStringLiteral("VB_RECHNUNG");
+
+// The columns of one row of a select (empty when there is none), read in its own transaction.
+struct Row {
+    bool found = false;
+    std::vector<db::Column> columns;
+    VarArray values;
+    Value operator[](const char* name) const
+    {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].name == QLatin1String(name))
+                return values[i];
+        return {};
+    }
+    QString text(const char* name) const { return (*this)[name].toString().trimmed(); }
+};
+
+Row readRow(db::Database& database, const QString& sql, const db::Params& params)
+{
+    Row row;
+    db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
+    db::Statement statement(transaction, sql);
+    db::ResultSet rows = statement.open(params);
+    if (rows.next()) {
+        row.found = true;
+        row.columns = rows.columns();
+        row.values = rows.row();
+    }
+    return row;
+}
+
+// Closes the report's data tables on every path.
+struct DataTablesClosed {
+    TADBs& temp;
+    ~DataTablesClosed()
+    {
+        temp.ATAB().close();
+        temp.ATAB2().close();
+    }
+};
+
+QString dateText(const QDate& date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+} // namespace
+
+// One invoice on its way out: what the output and the write-back need.
+struct InvoicePrinter::Letter {
+    InvoiceLevel level = InvoiceLevel::Member;
+    qint64 idRe = 0;
+    QString renr;
+    QString name, vorname; // for the file name
+    QDate printDate, target;
+};
+
+InvoicePrinter::InvoicePrinter(TQELR& reports, db::Database& database, TStorage& settings, LetterQuestions questions)
+    : m_reports(reports), m_db(database), m_letterSettings(readLetterSettings(settings)), m_questions(std::move(questions))
+{
+}
+
+void InvoicePrinter::startBatch(LetterOutput output, int count, const QString& pdfFolder)
+{
+    m_output = output;
+    m_reports.RechDruckDatum = QDate();
+    m_reports.PrepareNew = true;
+    m_reports.Sammeldruck = count >= 3;
+    m_reports.PDF_Path = pdfFolder;
+    m_reports.ShowPrintdialog = true;
+    m_reports.frxReport().preparedPages().clear();
+    m_firstPrint = true;
+}
+
+void InvoicePrinter::note(const QString& renr, const QString& text)
+{
+    m_notes << (renr.isEmpty() ? text : QStringLiteral("Rechnung %1: %2").arg(renr, text));
+}
+
+QDate InvoicePrinter::printDateFor(const QDate& stored, bool& cancelled)
+{
+    cancelled = false;
+    if (stored.isValid())
+        return stored; // a reprint keeps its date
+    if (m_reports.RechDruckDatum.isValid())
+        return m_reports.RechDruckDatum;
+    QDate date = QDate::currentDate();
+    if (!m_questions.askPrintDate || !m_questions.askPrintDate(date) || !date.isValid()) {
+        cancelled = true;
+        return {};
+    }
+    m_reports.RechDruckDatum = date;
+    return date;
+}
+
+InvoicePrintResult InvoicePrinter::Print_VE_Rechnung(qint64 idRe, int idVe, QString& formName)
+{
+    return guarded(idRe, [&] { return printClubInvoice(idRe, idVe, formName); });
+}
+
+InvoicePrintResult InvoicePrinter::Print_VB_Rechnung(qint64 idRe, QString& formName)
+{
+    return guarded(idRe, [&] { return printFederationInvoice(idRe, formName); });
+}
+
+InvoicePrintResult InvoicePrinter::guarded(qint64 idRe, const std::function<InvoicePrintResult()>& print)
+{
+    try {
+        return print();
+    } catch (const Error& e) {
+        // A database or engine failure leaves this invoice unchanged; the batch goes on.
+        note({}, QStringLiteral("Rechnung (ID %1) nicht gedruckt: %2").arg(idRe).arg(e.message()));
+        return InvoicePrintResult::Skipped;
+    }
+}
+
+InvoicePrintResult InvoicePrinter::printClubInvoice(qint64 idRe, int idVe, QString& formName)
+{
+    if (idRe <= 0)
+        return InvoicePrintResult::Skipped;
+    if (formName.trimmed().isEmpty()) {
+        formName = m_questions.chooseForm ? m_questions.chooseForm(idVe, QStringLiteral("R")) : QString();
+        if (formName.trimmed().isEmpty())
+            return InvoicePrintResult::Stop;
+    }
+    formName = formName.trimmed().toUpper();
+
+    const Row header = readRow(m_db, QStringLiteral("select * from T_VE_REKOPF where ID_RE = ?"), {idRe});
+    if (!header.found) {
+        note({}, QStringLiteral("Die Rechnung %1 gibt es nicht mehr.").arg(idRe));
+        return InvoicePrintResult::Skipped;
+    }
+    Letter letter;
+    letter.level = InvoiceLevel::Member;
+    letter.idRe = idRe;
+    letter.renr = header.text("RENR");
+
+    const LetterForm form = readLetterForm(m_db, InvoiceLevel::Member, idVe, formName, {});
+    if (!form.found)
+        note(letter.renr, QStringLiteral("Formulardaten %1 fehlen im akt. Verein").arg(formName));
+    const QString formfile = form.formFile.isEmpty() ? StandardClubInvoice : form.formFile;
+    const LetterSender sender = readLetterSender(m_db, InvoiceLevel::Member, idVe);
+    if (!sender.found && idVe != 0)
+        note(letter.renr, QStringLiteral("Vereinsdaten fehlen"));
+    const SenderBlock block = senderBlock(form, sender, true, letterhead, false, m_letterSettings.zusatzAbs);
+    const BoardLines board = Get_VorstandZeilen(m_db, InvoiceLevel::Member, idVe);
+
+    bool cancelled = false;
+    letter.printDate = printDateFor(header["DRUCKDATUM"].toDate(), cancelled);
+    if (cancelled)
+        return InvoicePrintResult::Stop;
+    letter.target = invoicePaymentTarget(letter.printDate, form.days, form.fixedDate, header["ZAHLZIEL"].toDate());
+
+    const int idMg = header["ID_MG"].toInt();
+    const Row member = readRow(m_db, QStringLiteral("select BIC, IBAN, MANDATS_REF, P_MITPACHT, VERHEIRATET, ANREDE, NAME, "
+                                                    "VORNAME, P_ANREDE, P_NAME, P_VORNAME from T_MITGL where ID_MG = ?"),
+                               {idMg});
+    SalutationLines lines;
+    if (member.found)
+        lines = salutationLines(Get_AnredeName(member.text("ANREDE"), member.text("NAME"), member.text("VORNAME"),
+                                               member.text("P_ANREDE"), member.text("P_NAME"), member.text("P_VORNAME"),
+                                               member.text("P_MITPACHT"), member.text("VERHEIRATET")));
+    letter.name = member.found ? member.text("NAME") : header.text("NAME");
+    letter.vorname = member.found ? member.text("VORNAME") : header.text("VORNAME");
+    const QString mnr = GetMNR_Mitgl(m_db, idMg);
+    const QString plots = GetGaertenText(m_db, idMg, m_letterSettings.areaInPlots,
+                                         [&](const QString& message) { note(letter.renr, message); });
+
+    const auto placeholders = [&](const QString& text) {
+        return m_reports.Fill_Platzhalter(text, member.text("BIC"), member.text("IBAN"), sender.creditorId,
+                                          member.text("MANDATS_REF"), plots, letter.target);
+    };
+    const QString paymentText = placeholders(invoicePaymentText(header.text("ZA"), form.lstext, form.zztext, form.fixedDate));
+    const QString footText = placeholders(form.fusstext);
+    const QString year = header.text("ABR_JAHR").isEmpty() ? QString::number(letter.printDate.year()) : header.text("ABR_JAHR");
+
+    // The positions with header and member, the recipient's lines in place of the stored ones.
+    TADBs& temp = m_reports.tempTables();
+    DataTablesClosed closed{temp};
+    temp.ATAB2().setTableName({});
+    temp.CreateIBSQLResult(m_db, QStringLiteral("TEMP"),
+        QStringLiteral("select K.*, P.*, M.*, cast(coalesce(S.GARTEN, '') as varchar(20)) || ' ' || coalesce(S.ATT, '') as PARZ, "
+                       "cast(' ' as varchar(40)) as GARTEN from T_VE_REKOPF K left join T_MITGL M on M.ID_MG = K.ID_MG "
+                       "left join T_VE_REPOS P on P.ID_RE = K.ID_RE left join T_MG_SOLL S on S.ID_SOLL = P.ID_SOLL "
+                       "where K.ID_RE = ? order by P.POS"),
+        {idRe});
+    if (!lines.name.isEmpty())
+        temp.ExecuteAbsSQL(QStringLiteral("update TEMP set NAME = ?, ANREDE = ?, VORNAME = ''"), {lines.name, lines.salutation});
+    else
+        temp.ExecuteAbsSQL(QStringLiteral("update TEMP set NAME = trim(coalesce(VORNAME, '') || ' ' || coalesce(NAME, ''))"));
+    temp.ExecuteAbsSQL(QStringLiteral("update TEMP set GARTEN = ?"), {plots.trimmed()});
+    temp.ATAB().setTableName(QStringLiteral("TEMP"));
+
+    const bool loaded = formfile == StandardClubInvoice ? m_reports.Load_Report(m_reports.frxReport(), formfile)
+                                                        : m_reports.Load_F_Report(m_reports.frxReport(), formfile);
+    if (!loaded) {
+        note(letter.renr, QStringLiteral("Report %1 unbekannt").arg(formfile));
+        return InvoicePrintResult::Skipped;
+    }
+    m_reports.formfile = formfile;
+
+    setSenderObjects(m_reports, form, sender, block, board, letterhead);
+    const QString total = header["SUMME"].toMoney().toDisplayString(2);
+    const QString memberName = member.text("NAME") + QStringLiteral(", ") + member.text("VORNAME");
+    const std::pair<const char*, QString> memos[] = {
+        {"sDruckdatum", dateText(letter.printDate)},
+        {"frxTabDRUCKDATUM", dateText(letter.printDate)},
+        {"sZahlziel", dateText(letter.target)},
+        {"frxTabZAHLZIEL", dateText(letter.target)},
+        {"sJAHR", year},
+        {"sMNR", mnr},
+        {"sParzelle", plots},
+        {"sFussText", footText},
+        {"sZZText", paymentText},
+        {"sVENR", sender.regNr},
+        // The transfer form.
+        {"sBeguenstigter", sender.name},
+        {"sZahlungsempf_B", sender.name},
+        {"sIBAN_B", NormalizeIBAN(sender.iban)},
+        {"sKontoinhaber", memberName},
+        {"sKontoinhaber_B", memberName},
+        {"sIBAN2", member.text("IBAN")},
+        {"sDatum_B", QString()},
+        {"sVZweck_B", letter.renr},
+        {"sREFNR", QStringLiteral("RENR: ") + letter.renr},
+        {"sVZWECK", QStringLiteral("RENR: ") + letter.renr},
+        {"sBetrag", total},
+        {"sBetrag_B", total},
+    };
+    for (const auto& [name, value] : memos)
+        m_reports.SetMemoText(QString::fromLatin1(name), value);
+
+    const GiroCode code = GiroCodePayload({sender.name, sender.iban, sender.bic, header["SUMME"].toMoney(),
+                                           clubInvoiceRemittance(letter.renr, plots, m_letterSettings.giroSuffix)});
+    const QString noCode = placeGiroCode(m_reports, m_letterSettings.giroCode, m_letterSettings.giroScale, code);
+    if (!noCode.isEmpty())
+        note(letter.renr, noCode);
+    return finish(letter);
+}
+
+InvoicePrintResult InvoicePrinter::printFederationInvoice(qint64 idRe, QString& formName)
+{
+    if (idRe <= 0)
+        return InvoicePrintResult::Skipped;
+    if (formName.trimmed().isEmpty()) {
+        formName = m_questions.chooseForm ? m_questions.chooseForm(0, QStringLiteral("R")) : QString();
+        if (formName.trimmed().isEmpty())
+            return InvoicePrintResult::Stop;
+    }
+    formName = formName.trimmed().toUpper();
+
+    const Row header = readRow(m_db, QStringLiteral("select K.*, V.VNR, V.RVN_ZEILE1, V.NAME as V_NAME from T_VB_REKOPF K "
+                                                    "left join T_VEREINE V on V.ID_VE = K.ID_VE where K.ID_RE = ?"),
+                               {idRe});
+    if (!header.found) {
+        note({}, QStringLiteral("Die Rechnung %1 gibt es nicht mehr.").arg(idRe));
+        return InvoicePrintResult::Skipped;
+    }
+    Letter letter;
+    letter.level = InvoiceLevel::Club;
+    letter.idRe = idRe;
+    letter.renr = header.text("RENR");
+    const int idVe = header["ID_VE"].toInt();
+
+    const LetterForm form = readLetterForm(m_db, InvoiceLevel::Club, 0, formName, {});
+    if (!form.found)
+        note(letter.renr, QStringLiteral("Formulardaten fehlen"));
+    const QString formfile = form.formFile.isEmpty() ? StandardFederationInvoice : form.formFile;
+    const LetterSender sender = readLetterSender(m_db, InvoiceLevel::Club, 0);
+    if (!sender.found)
+        note(letter.renr, QStringLiteral("Verbandsdaten fehlen"));
+    const SenderBlock block = senderBlock(form, sender, false, letterhead, false, m_letterSettings.zusatzAbs);
+    const BoardLines board = Get_VorstandZeilen(m_db, InvoiceLevel::Club, idVe);
+
+    bool cancelled = false;
+    letter.printDate = printDateFor(header["DRUCKDATUM"].toDate(), cancelled);
+    if (cancelled)
+        return InvoicePrintResult::Stop;
+    letter.target = invoicePaymentTarget(letter.printDate, form.days, form.fixedDate, header["ZAHLZIEL"].toDate());
+
+    const Row payer = readRow(m_db, QStringLiteral("select BIC, IBAN, MANDATS_REF, VEREIN, NAME, STRASSE, PLZ, ORT "
+                                                   "from T_VEREINE where ID_VE = ?"),
+                              {idVe});
+    const auto placeholders = [&](const QString& text) {
+        return m_reports.Fill_Platzhalter(text, payer.text("BIC"), payer.text("IBAN"), sender.creditorId,
+                                          payer.text("MANDATS_REF"), {}, letter.target);
+    };
+    const QString paymentText = placeholders(invoicePaymentText(header.text("ZA"), form.lstext, form.zztext, form.fixedDate));
+    const QString footText = placeholders(form.fusstext);
+    const QString year = header.text("ABR_JAHR").isEmpty() ? QString::number(letter.printDate.year()) : header.text("ABR_JAHR");
+
+    TADBs& temp = m_reports.tempTables();
+    DataTablesClosed closed{temp};
+    // The club's land parcels, for the parcel list of a merged lease row.
+    temp.CreateIBSQLResult(m_db, QStringLiteral("TEMPFL"),
+        QStringLiteral("select F.FLURSTUECK, F.TEILSTUECK, F.KLASSE, F.FLAECHE, F.EPACHT, VP.VPNR, VP.NAME "
+                       "from T_FLURST F left join T_VERPACHT VP on VP.ID_VP = F.ID_VP where F.ID_VE = ? order by VP.NAME"),
+        {idVe});
+    temp.ATAB2().setTableName(QStringLiteral("TEMPFL"));
+    temp.CreateIBSQLResult(m_db, QStringLiteral("TEMP"),
+        QStringLiteral("select K.*, P.* from T_VB_REKOPF K left join T_VB_REPOS P on P.ID_RE = K.ID_RE where K.ID_RE = ? "
+                       "order by P.POS"),
+        {idRe});
+    letter.name = header.text("NAME");
+    letter.vorname = header.text("VORNAME");
+    if (letter.name.isEmpty() && letter.vorname.isEmpty() && payer.found) {
+        temp.ExecuteAbsSQL(QStringLiteral("update TEMP set NAME = ?, STRASSE = ?, ORT = ?, PLZ = ?"),
+                           {payer.text("NAME"), payer.text("STRASSE"), payer.text("ORT"), payer.text("PLZ")});
+        letter.name = payer.text("NAME");
+    }
+    temp.ATAB().setTableName(QStringLiteral("TEMP"));
+
+    if (!m_reports.Load_Report(m_reports.frxReport(), formfile)) {
+        note(letter.renr, QStringLiteral("Report %1 unbekannt").arg(formfile));
+        return InvoicePrintResult::Skipped;
+    }
+    m_reports.formfile = formfile;
+
+    const LeaseMerge lease = m_letterSettings.leaseList ? mergeLeasePositions(temp) : LeaseMerge();
+    showLeaseBands(m_reports, lease);
+
+    setSenderObjects(m_reports, form, sender, block, board, letterhead);
+    const std::pair<const char*, QString> memos[] = {
+        {"sDruckdatum", dateText(letter.printDate)},
+        {"sZahlziel", dateText(letter.target)},
+        {"sJAHR", year},
+        {"sFussText", footText},
+        {"sZZText", paymentText},
+        {"sVNR", header.text("VNR")},
+    };
+    for (const auto& [name, value] : memos)
+        m_reports.SetMemoText(QString::fromLatin1(name), value);
+    if (header.text("RVN_ZEILE1") == QLatin1String("J") && !header.text("V_NAME").isEmpty())
+        m_reports.SetMemoText(QStringLiteral("V_NAME"), header.text("V_NAME"));
+
+    const GiroCode code = GiroCodePayload({sender.name, sender.iban, sender.bic, header["SUMME"].toMoney(),
+                                           federationInvoiceRemittance(letter.renr, m_letterSettings.giroSuffix)});
+    const QString noCode = placeGiroCode(m_reports, m_letterSettings.giroCode, m_letterSettings.giroScale, code);
+    if (!noCode.isEmpty())
+        note(letter.renr, noCode);
+    return finish(letter);
+}
+
+InvoicePrintResult InvoicePrinter::finish(Letter& letter)
+{
+    reports::Report& report = m_reports.frxReport();
+    const bool collect = m_output == LetterOutput::Preview;
+    const bool fresh = !collect || m_reports.PrepareNew;
+    const int pagesBefore = fresh ? 0 : report.preparedPages().pageCount();
+    m_reports.PDF_Name = collect && m_reports.Sammeldruck ? QStringLiteral("Sammelreport")
+                                                          : invoicePdfName(letter.renr, letter.name, letter.vorname);
+    report.setVariable(QStringLiteral("Page"), 1);
+    if (!m_reports.PrepareReport(fresh))
+        return InvoicePrintResult::Skipped; // the engine's message was shown; nothing was added
+    if (duplex)
+        m_reports.Prepare_Duplex();
+    const auto takeBack = [&] {
+        if (collect)
+            report.preparedPages().pages.resize(size_t(pagesBefore));
+    };
+
+    QString file, error;
+    if (!deliverLetter(m_reports, m_output, m_firstPrint, invoicePdfName(letter.renr, letter.name, letter.vorname), file,
+                       error)) {
+        if (m_output == LetterOutput::Print)
+            return InvoicePrintResult::Stop; // the printer dialog was cancelled: nothing was printed
+        note(letter.renr, error);
+        return InvoicePrintResult::Skipped;
+    }
+
+    // The invoice carries what was printed: its date, its target and the state open. A draft
+    // becomes open; a paid, cancelled or reset invoice keeps its state on a reprint.
+    try {
+        const InvoiceTables& tables = invoiceTables(letter.level);
+        db::Transaction transaction(m_db);
+        db::Statement update(transaction,
+            QStringLiteral("update %1 set DRUCKDATUM = ?, ZAHLZIEL = ?, "
+                           "STATUS = case when STATUS is null or STATUS in ('E', '') then 'O' else STATUS end "
+                           "where ID_RE = ?").arg(tables.header));
+        update.execute({letter.printDate, letter.target, letter.idRe});
+        transaction.commit();
+    } catch (const Error& e) {
+        note(letter.renr, QStringLiteral("Druckdatum kann nicht gesetzt werden: ") + e.message());
+        takeBack();
+        if (!file.isEmpty())
+            QFile::remove(file);
+        return InvoicePrintResult::Skipped;
+    }
+    if (collect)
+        m_reports.PrepareNew = false;
+    if (!file.isEmpty())
+        m_files << file;
+    ++m_printed;
+    return InvoicePrintResult::Printed;
+}
+
+} // namespace qel

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "billing/LetterParts.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qel {
+
+namespace db { class Database; }
+class TQELR;
+class TStorage;
+
+// What became of one invoice of a batch.
+enum class InvoicePrintResult {
+    Printed, // prepared (and printed or filed), print date, target and state written
+    Skipped, // nothing printed and the invoice unchanged; the batch goes on
+    Stop,    // the user cancelled the form choice or the print date: the batch ends here
+};
+
+// The invoice print (club to member, federation to club) over the report module: form set,
+// sender, recipient with salutation, positions, payment text and payment code, then the
+// output of the batch's mode. The invoice header gets its print date (a reprint keeps it),
+// payment target and state in one transaction after its pages were made; a draft becomes
+// open, a paid, cancelled or reset invoice keeps its state. Whatever went wrong or was left
+// out (a missing form set, no payment code, a definition that does not load) is collected
+// in notes(), one line per invoice, for the message at the end of the run.
+//
+// A batch: construct, startBatch(), then one call per invoice in the user's order; stop at
+// Stop; afterwards the collected preview is TQELR::ShowPreparedReport() (mode Preview).
+class InvoicePrinter {
+public:
+    InvoicePrinter(TQELR& reports, db::Database& database, TStorage& settings, LetterQuestions questions);
+
+    // Before the first invoice: no print date yet, a new collection (collected as one
+    // "Sammelreport" from three invoices on), and the folder of the PDF files (mode File;
+    // empty: the export folder).
+    void startBatch(LetterOutput output, int count, const QString& pdfFolder = {});
+
+    bool letterhead = false; // OHNEREKOPF: pre-printed paper, no sender, logo or page footer
+    bool duplex = false;     // each invoice padded to an even page count
+
+    // `formName` is the batch's invoice form (ReFormular); empty: the form chooser asks,
+    // and the choice is kept for the rest of the batch.
+    InvoicePrintResult Print_VE_Rechnung(qint64 idRe, int idVe, QString& formName);
+    InvoicePrintResult Print_VB_Rechnung(qint64 idRe, QString& formName);
+
+    const QStringList& notes() const { return m_notes; }
+    int printedCount() const { return m_printed; }
+    // The PDF files written (mode File).
+    const QStringList& files() const { return m_files; }
+
+private:
+    struct Letter;
+    InvoicePrintResult guarded(qint64 idRe, const std::function<InvoicePrintResult()>& print);
+    InvoicePrintResult printClubInvoice(qint64 idRe, int idVe, QString& formName);
+    InvoicePrintResult printFederationInvoice(qint64 idRe, QString& formName);
+    InvoicePrintResult finish(Letter& letter);
+    QDate printDateFor(const QDate& stored, bool& cancelled);
+    void note(const QString& renr, const QString& text);
+
+    TQELR& m_reports;
+    db::Database& m_db;
+    LetterSettings m_letterSettings;
+    LetterQuestions m_questions;
+    LetterOutput m_output = LetterOutput::Preview;
+    bool m_firstPrint = true;
+    QStringList m_notes;
+    QStringList m_files;
+    int m_printed = 0;
+};
+
+} // namespace qel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "billing/LetterParts.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace qel {
+
+namespace db { class Database; }
+class TQELR;
+class TStorage;
+
+// The reminder letter of one recipient over the invoices the caller put into TEMP (one row
+// per reminded invoice, with OSUMME, MAHN1GEB and MAHN2GEB): sender, salutation, the sums,
+// the payment code and the output of the run's mode. It changes no invoice; the fees and
+// reminder dates are the reminder run's.
+class ReminderPrinter {
+public:
+    ReminderPrinter(TQELR& reports, db::Database& database, TStorage& settings, LetterQuestions questions);
+
+    // Before the first letter: the output and the folder of the PDF files (mode File).
+    void startRun(LetterOutput output, const QString& pdfFolder = {});
+
+    bool letterhead = false; // OHNEREKOPF
+
+    // `level` 1 gives "M1", any other "M2". `formName` empty: the form chooser asks (not kept).
+    // True when the letter was made; false when the form choice was cancelled, the definition
+    // did not load or nothing went out (notes() says why).
+    bool Print_VE_MahnListe(int level, const QDate& date, const QString& formName, int idVe);
+    bool Print_VB_MahnListe(int level, const QDate& date, const QString& formName);
+
+    const QStringList& notes() const { return m_notes; }
+    const QStringList& files() const { return m_files; }
+
+private:
+    struct Sums;
+    bool guarded(const std::function<bool()>& print);
+    bool printClubReminder(int level, const QDate& date, QString formName, int idVe);
+    bool printFederationReminder(int level, const QDate& date, QString formName);
+    bool output(const QString& pdfName, const QString& what);
+
+    TQELR& m_reports;
+    db::Database& m_db;
+    LetterSettings m_letterSettings;
+    LetterQuestions m_questions;
+    LetterOutput m_output = LetterOutput::Preview;
+    bool m_firstPrint = true;
+    QStringList m_notes;
+    QStringList m_files;
+};
+
+} // namespace qel

@@ -1,0 +1,487 @@
+// The invoice and reminder prints on a real database: what the PDF says, what the invoice
+// header carries afterwards, the payment QR code read back from the rendered pages, and the
+// batch rules (reprints, a definition that does not load, cancelled questions, the collected
+// preview with duplex padding).
+
+#include "BillingTestSupport.h"
+#include "TestAppContext.h"
+#include "../reports/ReportTestSupport.h"
+
+#include "billing/GiroCodePayload.h"
+#include "billing/InvoiceLetterRules.h"
+#include "billing/InvoicePrint.h"
+#include "billing/InvoiceWriter.h"
+#include "billing/ReminderPrint.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "reports/TQELR.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using test::money;
+using test::runTool;
+
+const QDate Printed(2024, 3, 1);
+const QString ClubIban = QStringLiteral("DE02120300000000202051");
+const QString ClubName = QStringLiteral("KGV Sonnenblume Süd e.V.");
+
+bool havePdfTools()
+{
+    for (const char* tool : {"pdftotext", "pdftoppm", "pdfinfo", "zbarimg"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return false;
+    return true;
+}
+
+QString pdfText(const QString& file)
+{
+    return QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}));
+}
+
+int pdfPages(const QString& file)
+{
+    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {file}));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The raw bytes of every QR code on the pages of a PDF (rendered at 200 dpi).
+QList<QByteArray> qrCodesIn(const QString& file, const QString& folder)
+{
+    const QString prefix = QDir(folder).filePath(QStringLiteral("seite"));
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), file, prefix});
+    QList<QByteArray> codes;
+    for (const QString& png : QDir(folder).entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name)) {
+        int exitCode = 0;
+        const QByteArray out = runTool(QStringLiteral("zbarimg"),
+                                       {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"),
+                                        QDir(folder).filePath(png)},
+                                       &exitCode);
+        if (exitCode == 0 && !out.isEmpty())
+            codes << (out.endsWith('\n') && !out.endsWith("\n\n") ? out.chopped(1) : out);
+        QFile::remove(QDir(folder).filePath(png));
+    }
+    return codes;
+}
+
+class InvoicePrint : public test::DatabaseTest {
+protected:
+    InvoicePrint() : m_prompterScope(context.scriptedPrompter())
+    {
+        context.state().paths.F_ReportPath = m_reports.path() + u'/';
+        context.state().paths.InstallDir = m_install.path() + u'/';
+        context.state().paths.HomeDir = m_home.path() + u'/';
+        context.state().conn.embedmode = false; // definitions from the template's rows
+        module = std::make_unique<TQELR>(db(), context.tempTables(), context.settings(), context.state());
+        module->setShowHandler([this](const reports::PreparedReport& pages, TQELR&) { shown.push_back(pages); });
+        module->setPrintHandler([this](const reports::PreparedReport& pages, bool dialog) {
+            printed.push_back(pages);
+            dialogs.push_back(dialog);
+            return true;
+        });
+        context.settings().WriteItem(QStringLiteral("QEL"), QStringLiteral("GIROCODE"), true);
+
+        data.club(7);
+        ExecuteIBSQL(db(), QStringLiteral("update T_VEREINE set VEREIN = ?, IBAN = ?, BIC = 'BYLADEM1001', BANK = 'Stadtbank', "
+                                          "GLAEUBIGER_ID = 'DE98ZZZ09999999999', STRASSE = 'Gartenweg 1', PLZ = '01067', "
+                                          "ORT = 'Dresden' where ID_VE = 7"),
+                     {ClubName, QStringLiteral("DE02 1203 0000 0000 2020 51")});
+        data.member(123, 7, 17);
+        ExecuteIBSQL(db(), QStringLiteral("update T_MITGL set P_MITPACHT = 'J', VERHEIRATET = 'J', P_ANREDE = 'Herr', "
+                                          "P_NAME = 'Müller', P_VORNAME = 'Hans', IBAN = 'DE89370400440532013000' where ID_MG = 123"));
+        ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ (ID_PZ, ID_VE, GARTEN, ATT, ID_MG) values (1, 7, '12', 'a', 123)"));
+        ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, ZZTAGE, ZZTEXT, FUSSTEXT, TITEL) values "
+                                          "(7, 'Standard', 'R', 14, 'Bitte zahlen Sie bis zum [DATUM].', "
+                                          "'Gläubiger-ID [GLÄUBIGER_ID], Garten [GNR]', 'Jahresrechnung')"));
+    }
+
+    // An invoice of the member: membership 45.50 and water 100 m³ at 0.1235 with four decimals.
+    InvoiceResult invoice(int member = 123, const char* price = "45.50", int attachmentLines = 0)
+    {
+        InvoiceWriter writer(db(), test::keyNumbering());
+        const InvoiceResult result = writer.invoiceCharges(
+            InvoiceLevel::Member, member,
+            {data.memberCharge(member, 2024, 1010, "1", price), data.memberCharge(member, 2024, 9000, "100", "0.1235")},
+            QDate(2024, 2, 1));
+        ExecuteIBSQL(db(), QStringLiteral("update T_VE_REPOS set NKST = 4 where ID_RE = ? and POS = 2"), {result.idRe});
+        if (attachmentLines > 0) {
+            QStringList lines;
+            for (int i = 1; i <= attachmentLines; ++i)
+                lines << QStringLiteral("Ablesung %1: Zählerstand notiert").arg(i);
+            ExecuteIBSQL(db(), QStringLiteral("update T_VE_REPOS set DA = 'J', ANHANG = ? where ID_RE = ? and POS = 2"),
+                         {lines.join(u'\n'), result.idRe});
+        }
+        return result;
+    }
+
+    InvoicePrinter printer(QDate answer = Printed)
+    {
+        LetterQuestions questions;
+        questions.chooseForm = [this](int, const QString& kind) {
+            formQuestions << kind;
+            return formAnswer;
+        };
+        questions.askPrintDate = [this, answer](QDate& date) {
+            ++dateQuestions;
+            date = answer;
+            return answer.isValid();
+        };
+        return InvoicePrinter(*module, db(), context.settings(), questions);
+    }
+
+    Value header(const char* column, qint64 idRe)
+    {
+        return data.value(QString::fromLatin1(column),
+                          QStringLiteral("select %1 from T_VE_REKOPF where ID_RE = ?").arg(QString::fromLatin1(column)), {idRe});
+    }
+
+    test::BillingData data{db()};
+    test::TestAppContext context{db()};
+    ScopedPrompter m_prompterScope;
+    QTemporaryDir m_reports, m_install, m_home, m_out;
+    // The PDF files stay where QEL_REPORT_SAMPLES says, to be looked at.
+    const QString samples = qEnvironmentVariable("QEL_REPORT_SAMPLES", m_out.path());
+    std::unique_ptr<TQELR> module;
+    std::vector<reports::PreparedReport> shown, printed;
+    std::vector<bool> dialogs;
+    QStringList formQuestions;
+    QString formAnswer;
+    int dateQuestions = 0;
+};
+
+} // namespace
+
+TEST_F(InvoicePrint, FiledInvoiceShowsLetterPositionsTotalAndCarriesDateTargetAndState)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "poppler-utils and zbar-tools are needed";
+    const InvoiceResult result = invoice(123, "45.50", 160);
+    InvoicePrinter run = printer();
+    run.startBatch(LetterOutput::File, 1, samples);
+    QString form = QStringLiteral("standard");
+    ASSERT_EQ(run.Print_VE_Rechnung(result.idRe, 7, form), InvoicePrintResult::Printed) << run.notes().join(u'\n').toStdString();
+    EXPECT_TRUE(run.notes().isEmpty()) << run.notes().join(u'\n').toStdString();
+    EXPECT_EQ(dateQuestions, 1);
+
+    ASSERT_EQ(run.files().size(), 1);
+    const QString file = run.files().front();
+    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("%1_Müller_Jörg.pdf").arg(result.renr));
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    const QString text = pdfText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("Frau und Herrn"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Jörg und Hans Müller")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Jahresrechnung")));
+    EXPECT_TRUE(text.contains(QStringLiteral("0,1235"))) << "unit price with the position's four decimals";
+    EXPECT_TRUE(text.contains(QStringLiteral("57,85"))) << "the total";
+    EXPECT_TRUE(text.contains(QStringLiteral("Bitte zahlen Sie bis zum 15.03.2024.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Gläubiger-ID DE98ZZZ09999999999, Garten 12 a")));
+    EXPECT_TRUE(text.contains(QStringLiteral("DE02 1203 0000 0000 2020 51")));
+    const QStringList pages = text.split(u'\f');
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("Seite 1")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("RENR: ") + result.renr)) << pages[1].left(300).toStdString();
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Seite 2")));
+
+    EXPECT_EQ(header("DRUCKDATUM", result.idRe).toDate(), Printed);
+    EXPECT_EQ(header("ZAHLZIEL", result.idRe).toDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(header("STATUS", result.idRe).toString(), QStringLiteral("O"));
+
+    // The payment code as a banking app reads it.
+    const GiroCode expected = GiroCodePayload({ClubName, ClubIban, QStringLiteral("BYLADEM1001"), money("57.85"),
+                                               clubInvoiceRemittance(result.renr, QStringLiteral("12 a"), QStringLiteral("APP"))});
+    ASSERT_TRUE(expected.ok());
+    const QList<QByteArray> codes = qrCodesIn(file, m_out.path());
+    ASSERT_EQ(codes.size(), 1);
+    EXPECT_EQ(codes.front(), expected.bytes());
+    EXPECT_TRUE(codes.front().contains("\nEUR57.85\n"));
+    EXPECT_TRUE(codes.front().contains(ClubName.toUtf8()));
+}
+
+TEST_F(InvoicePrint, AReprintKeepsItsDateAndTargetAndAPaidInvoiceStaysPaid)
+{
+    const InvoiceResult result = invoice();
+    {
+        InvoicePrinter run = printer();
+        run.startBatch(LetterOutput::Preview, 1);
+        QString form = QStringLiteral("Standard");
+        ASSERT_EQ(run.Print_VE_Rechnung(result.idRe, 7, form), InvoicePrintResult::Printed);
+    }
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set STATUS = 'B' where ID_RE = ?"), {result.idRe});
+    InvoicePrinter again = printer(QDate(2024, 6, 30));
+    again.startBatch(LetterOutput::Preview, 1);
+    QString form = QStringLiteral("Standard");
+    ASSERT_EQ(again.Print_VE_Rechnung(result.idRe, 7, form), InvoicePrintResult::Printed);
+    EXPECT_EQ(dateQuestions, 1) << "a printed invoice asks for no date";
+    EXPECT_EQ(header("DRUCKDATUM", result.idRe).toDate(), Printed);
+    EXPECT_EQ(header("ZAHLZIEL", result.idRe).toDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(header("STATUS", result.idRe).toString(), QStringLiteral("B"));
+    EXPECT_TRUE(module->frxReport().preparedPages().pageText(0).contains(QStringLiteral("01.03.2024")));
+}
+
+TEST_F(InvoicePrint, ADefinitionThatDoesNotLoadPrintsNothingAndLeavesTheInvoice)
+{
+    const InvoiceResult result = invoice();
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REFORM set FORMFILE = 'KAPUTT'"));
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_FR_REPORTS (ID_REP, LFD, REPNAME, FILENAME, DEF, AKTIV) "
+                                      "values (0, 0, 'KAPUTT', 'KAPUTT', '<report><band type=\"kopf\"/></report>', 1)"));
+    InvoicePrinter run = printer();
+    run.startBatch(LetterOutput::Preview, 1);
+    QString form = QStringLiteral("Standard");
+    EXPECT_EQ(run.Print_VE_Rechnung(result.idRe, 7, form), InvoicePrintResult::Skipped);
+    EXPECT_TRUE(run.notes().contains(QStringLiteral("Rechnung %1: Report KAPUTT unbekannt").arg(result.renr)))
+        << run.notes().join(u'\n').toStdString();
+    EXPECT_TRUE(header("DRUCKDATUM", result.idRe).isEmpty());
+    EXPECT_EQ(header("STATUS", result.idRe).toString(), QStringLiteral("E"));
+    EXPECT_TRUE(module->frxReport().preparedPages().isEmpty());
+}
+
+TEST_F(InvoicePrint, CancelledQuestionsEndTheBatchAndLeaveTheInvoices)
+{
+    const InvoiceResult first = invoice();
+    InvoicePrinter run = printer(QDate());
+    run.startBatch(LetterOutput::Preview, 2);
+    QString form = QStringLiteral("Standard");
+    EXPECT_EQ(run.Print_VE_Rechnung(first.idRe, 7, form), InvoicePrintResult::Stop);
+    EXPECT_TRUE(header("DRUCKDATUM", first.idRe).isEmpty());
+    EXPECT_EQ(header("STATUS", first.idRe).toString(), QStringLiteral("E"));
+
+    formAnswer.clear();
+    QString none;
+    InvoicePrinter chooser = printer();
+    chooser.startBatch(LetterOutput::Preview, 1);
+    EXPECT_EQ(chooser.Print_VE_Rechnung(first.idRe, 7, none), InvoicePrintResult::Stop);
+    EXPECT_EQ(formQuestions, QStringList{QStringLiteral("R")});
+    EXPECT_EQ(header("STATUS", first.idRe).toString(), QStringLiteral("E"));
+
+    // A chosen form is kept for the rest of the batch.
+    formAnswer = QStringLiteral("standard");
+    EXPECT_EQ(chooser.Print_VE_Rechnung(first.idRe, 7, none), InvoicePrintResult::Printed);
+    EXPECT_EQ(none, QStringLiteral("STANDARD"));
+}
+
+TEST_F(InvoicePrint, ThreeInvoicesCollectIntoOnePreviewPaddedForDuplex)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "poppler-utils are needed";
+    data.member(124, 7, 18);
+    data.member(125, 7, 19);
+    const QList<InvoiceResult> invoices{invoice(123, "45.50", 160), invoice(124), invoice(125)};
+    InvoicePrinter run = printer();
+    run.duplex = true;
+    run.startBatch(LetterOutput::Preview, 3);
+    QString form = QStringLiteral("Standard");
+    for (const InvoiceResult& r : invoices)
+        ASSERT_EQ(run.Print_VE_Rechnung(r.idRe, 7, form), InvoicePrintResult::Printed);
+    EXPECT_EQ(dateQuestions, 1) << "the date asked once holds for the batch";
+    const reports::PreparedReport& pages = module->frxReport().preparedPages();
+    EXPECT_EQ(module->PDF_Name, QStringLiteral("Sammelreport"));
+    ASSERT_EQ(pages.pageCount() % 2, 0);
+    // Each invoice begins on a front side: the one of several pages, then one page plus a blank each.
+    int starts = 0;
+    for (int p = 0; p < pages.pageCount(); ++p)
+        if (pages.pageText(p).contains(QStringLiteral("Jahresrechnung"))) {
+            EXPECT_EQ(p % 2, 0) << "page " << p + 1;
+            ++starts;
+        }
+    EXPECT_EQ(starts, 3);
+    const QString file = QDir(m_out.path()).filePath(QStringLiteral("sammel.pdf"));
+    module->ExportPDF(file);
+    EXPECT_EQ(pdfPages(file), pages.pageCount());
+    for (const InvoiceResult& r : invoices)
+        EXPECT_EQ(header("STATUS", r.idRe).toString(), QStringLiteral("O"));
+}
+
+TEST_F(InvoicePrint, NoCodeForATotalOfZeroOrASenderWithoutIban)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "poppler-utils and zbar-tools are needed";
+    InvoiceWriter writer(db(), test::keyNumbering());
+    const InvoiceResult zero = invoice(123, "-12.35");
+    ASSERT_TRUE(header("SUMME", zero.idRe).toMoney().isZero());
+    InvoicePrinter run = printer();
+    run.startBatch(LetterOutput::File, 1, m_out.path());
+    QString form = QStringLiteral("Standard");
+    ASSERT_EQ(run.Print_VE_Rechnung(zero.idRe, 7, form), InvoicePrintResult::Printed);
+    EXPECT_EQ(run.notes(), QStringList{QStringLiteral("Rechnung %1: Kein Girocode: Betrag 0 oder kleiner").arg(zero.renr)});
+    EXPECT_TRUE(qrCodesIn(run.files().front(), m_out.path()).isEmpty());
+    EXPECT_FALSE(pdfText(run.files().front()).contains(QStringLiteral("GiroCode")));
+
+    ExecuteIBSQL(db(), QStringLiteral("update T_VEREINE set IBAN = null where ID_VE = 7"));
+    const InvoiceResult other = invoice();
+    ASSERT_EQ(run.Print_VE_Rechnung(other.idRe, 7, form), InvoicePrintResult::Printed);
+    EXPECT_EQ(run.notes().last(), QStringLiteral("Rechnung %1: Kein Girocode: IBAN des Absenders fehlt").arg(other.renr));
+    EXPECT_EQ(header("STATUS", other.idRe).toString(), QStringLiteral("O"));
+}
+
+TEST_F(InvoicePrint, ReminderSumsTheInvoicesAndItsCodeReadsTheTotal)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "poppler-utils and zbar-tools are needed";
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, ZZTAGE) values (7, 'Mahnung', 'M1', 10)"));
+    TADBs& temp = context.tempTables();
+    FieldDefs fields;
+    for (const char* name : {"ID_RE", "RENR", "ID_MG", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME", "MAHN1GEB", "MAHN2GEB",
+                             "NAME", "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT"}) {
+        FieldDef f;
+        f.name = QString::fromLatin1(name);
+        fields.push_back(f);
+    }
+    const auto fill = [&](const char* open1, const char* open2, const char* fee) {
+        temp.createTable(QStringLiteral("TEMP"), fields);
+        temp.insertRows(QStringLiteral("TEMP"),
+            {{qint64(2), QStringLiteral("2400012302"), qint64(123), QStringLiteral("2024"), QDate(2024, 2, 1), QDate(2024, 2, 15),
+              money(open2), money(fee), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"), QStringLiteral("Frau"),
+              QString(), QString(), QString()},
+             {qint64(1), QStringLiteral("2400012301"), qint64(123), QStringLiteral("2024"), QDate(2024, 1, 5), QDate(2024, 1, 19),
+              money(open1), money(fee), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"), QStringLiteral("Frau"),
+              QString(), QString(), QString()}});
+    };
+    fill("20.00", "15.50", "2.50");
+    LetterQuestions none;
+    ReminderPrinter reminders(*module, db(), context.settings(), none);
+    reminders.startRun(LetterOutput::File, samples);
+    ASSERT_TRUE(reminders.Print_VE_MahnListe(1, QDate(2024, 4, 1), QStringLiteral("Mahnung"), 7))
+        << reminders.notes().join(u'\n').toStdString();
+    ASSERT_EQ(reminders.files().size(), 1);
+    const QString file = reminders.files().front();
+    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("Mahnung_M1_Müller_Jörg.pdf"));
+    const QString text = pdfText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("Frau und Herrn"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Gartenstraße 5"))) << "the member's address";
+    EXPECT_TRUE(text.contains(QStringLiteral("40,50")));
+    EXPECT_TRUE(text.contains(QStringLiteral("5,00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("11.04.2024"))) << "target: ten days after the reminder";
+    const GiroCode expected = GiroCodePayload({ClubName, ClubIban, QStringLiteral("BYLADEM1001"), money("40.50"),
+                                               clubReminderRemittance(QStringLiteral("M1"), QStringLiteral("2400012301"),
+                                                                      QStringLiteral("Müller"), QStringLiteral("Jörg"),
+                                                                      QStringLiteral("APP"))});
+    const QList<QByteArray> codes = qrCodesIn(file, m_out.path());
+    ASSERT_EQ(codes.size(), 1);
+    EXPECT_EQ(codes.front(), expected.bytes());
+    EXPECT_TRUE(codes.front().contains("\nEUR40.5\n"));
+    EXPECT_TRUE(codes.front().endsWith("Mahn. M1 Re. 2400012301, M\xc3\xbcller J\xc3\xb6rg, APP"));
+
+    // Nothing to pay: no code.
+    fill("0", "0", "0");
+    ASSERT_TRUE(reminders.Print_VE_MahnListe(1, QDate(2024, 4, 1), QStringLiteral("Mahnung"), 7));
+    EXPECT_TRUE(qrCodesIn(reminders.files().last(), m_out.path()).isEmpty());
+    EXPECT_TRUE(reminders.notes().last().endsWith(QStringLiteral("Kein Girocode: Betrag 0 oder kleiner")));
+}
+
+namespace {
+
+// The federation as sender, a form set of its own, and two land parcels of club 7.
+void federationData(db::Database& database)
+{
+    ExecuteIBSQL(database, QStringLiteral("insert into T_VERBAND (ID_VB, VERBAND, STRASSE, PLZ, ORT, IBAN1, BIC1, BANK1) values "
+                                          "(1, 'Stadtverband Dresden', 'Am Markt 2', '01067', 'Dresden', "
+                                          "'DE89370400440532013000', 'COBADEFFXXX', 'Commerzbank')"));
+    ExecuteIBSQL(database, QStringLiteral("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, TITEL) values "
+                                          "(1, 'Verband', 'R', 30, 'Verbandsrechnung')"));
+    ExecuteIBSQL(database, QStringLiteral("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, TITEL) values "
+                                          "(1, 'VMahnung', 'M2', 7, 'Zweite Mahnung')"));
+    ExecuteIBSQL(database, QStringLiteral("insert into T_VERPACHT (ID_VP, VPNR, NAME) values (1, '7', 'Stadt Dresden')"));
+    ExecuteIBSQL(database, QStringLiteral("insert into T_FLURST (ID_FL, ID_VE, ID_VP, FLURSTUECK, TEILSTUECK, FLAECHE, EPACHT) "
+                                          "values (1, 7, 1, '117', 'a', 300, 0.25)"));
+    ExecuteIBSQL(database, QStringLiteral("insert into T_FLURST (ID_FL, ID_VE, ID_VP, FLURSTUECK, TEILSTUECK, FLAECHE, EPACHT) "
+                                          "values (2, 7, 1, '118', '', 200, 0.3)"));
+}
+
+} // namespace
+
+TEST_F(InvoicePrint, FederationInvoiceMergesItsLeaseRowsAndListsTheParcels)
+{
+    federationData(db());
+    const auto leaseCharge = [&](const char* quantity, const char* price, const char* parcel) {
+        const qint64 id = data.clubCharge(7, 2024, 5000, quantity, price);
+        ExecuteIBSQL(db(), QStringLiteral("update T_VE_SOLL set TEXT = ? where ID_SOLL = ?"),
+                     {QStringLiteral("Pachtzins für Flurstück %1").arg(QString::fromLatin1(parcel)), id});
+        return id;
+    };
+    InvoiceWriter writer(db(), test::keyNumbering());
+    const QList<qint64> charges{leaseCharge("300", "0.25", "117 a"), data.clubCharge(7, 2024, 1000, "10", "5"),
+                                leaseCharge("200", "0.3", "118")};
+    const InvoiceResult merged = writer.invoiceCharges(InvoiceLevel::Club, 7, charges, QDate(2024, 2, 1));
+    context.settings().WriteItem(QStringLiteral("QEL"), QStringLiteral("VBRE_FLLIST"), true);
+
+    InvoicePrinter run = printer();
+    run.startBatch(LetterOutput::Preview, 1);
+    QString form = QStringLiteral("Verband");
+    ASSERT_EQ(run.Print_VB_Rechnung(merged.idRe, form), InvoicePrintResult::Printed) << run.notes().join(u'\n').toStdString();
+    EXPECT_TRUE(run.notes().isEmpty()) << run.notes().join(u'\n').toStdString();
+    const reports::PreparedReport& pages = module->frxReport().preparedPages();
+    QString text;
+    for (int p = 0; p < pages.pageCount(); ++p)
+        text += pages.pageText(p) + u'\n';
+    EXPECT_TRUE(text.contains(QStringLiteral("Verbandsrechnung"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Pachtzins für Flurstücke gesamt\n500,00")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Pachtzins für Flurstück 118")));
+    EXPECT_TRUE(text.contains(QStringLiteral("0,27\n135,00"))) << "135.00 / 500 at the position's decimals";
+    EXPECT_TRUE(text.contains(QStringLiteral("185,00"))) << "the total stays";
+    EXPECT_TRUE(text.contains(QStringLiteral("Aufstellung der Flurstücke")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Verpächter 7 Stadt Dresden")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Pachtfläche gesamt m²:\n500,00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Stadtverband Dresden, Am Markt 2, 01067 Dresden")));
+    EXPECT_EQ(data.value(QStringLiteral("STATUS"), QStringLiteral("select STATUS from T_VB_REKOPF where ID_RE = ?"), {merged.idRe})
+                  .toString(),
+              QStringLiteral("O"));
+    EXPECT_EQ(data.value(QStringLiteral("ZAHLZIEL"), QStringLiteral("select ZAHLZIEL from T_VB_REKOPF where ID_RE = ?"),
+                         {merged.idRe})
+                  .toDate(),
+              QDate(2024, 3, 31));
+
+    // Without the setting the rows stay apart and the parcel list is hidden.
+    context.settings().WriteItem(QStringLiteral("QEL"), QStringLiteral("VBRE_FLLIST"), false);
+    InvoicePrinter plain = printer();
+    plain.startBatch(LetterOutput::Preview, 1);
+    ASSERT_EQ(plain.Print_VB_Rechnung(merged.idRe, form), InvoicePrintResult::Printed);
+    const QString apart = module->frxReport().preparedPages().pageText(0);
+    EXPECT_TRUE(apart.contains(QStringLiteral("Pachtzins für Flurstück 118")));
+    EXPECT_FALSE(apart.contains(QStringLiteral("Aufstellung der Flurstücke")));
+}
+
+TEST_F(InvoicePrint, FederationReminderInModeFileWritesItsFile)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "poppler-utils and zbar-tools are needed";
+    federationData(db());
+    TADBs& temp = context.tempTables();
+    FieldDefs fields;
+    for (const char* name : {"ID_RE", "RENR", "ID_VE", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME", "MAHN1GEB", "MAHN2GEB",
+                             "NAME", "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT"}) {
+        FieldDef f;
+        f.name = QString::fromLatin1(name);
+        fields.push_back(f);
+    }
+    temp.createTable(QStringLiteral("TEMP"), fields);
+    temp.insertRows(QStringLiteral("TEMP"),
+        {{qint64(9), QStringLiteral("2400007 01"), qint64(7), QStringLiteral("2024"), QDate(2024, 2, 1), QDate(2024, 3, 2),
+          money("120.00"), money("2.50"), money("5.00"), QStringLiteral("KGV 7"), QString(), QString(),
+          QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig")}});
+    LetterQuestions none;
+    ReminderPrinter reminders(*module, db(), context.settings(), none);
+    reminders.startRun(LetterOutput::File, samples);
+    ASSERT_TRUE(reminders.Print_VB_MahnListe(2, QDate(2024, 5, 2), QStringLiteral("VMahnung")))
+        << reminders.notes().join(u'\n').toStdString();
+    ASSERT_EQ(reminders.files().size(), 1);
+    EXPECT_EQ(QFileInfo(reminders.files().front()).fileName(), QStringLiteral("Mahnung_M2_KGV_7_.pdf"));
+    const QString text = pdfText(reminders.files().front());
+    EXPECT_TRUE(text.contains(QStringLiteral("Zweite Mahnung"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("127,50")));
+    EXPECT_TRUE(text.contains(QStringLiteral("09.05.2024")));
+    const QList<QByteArray> codes = qrCodesIn(reminders.files().front(), m_out.path());
+    ASSERT_EQ(codes.size(), 1);
+    EXPECT_EQ(codes.front(), QByteArray("BCD\n002\n1\nSCT\nCOBADEFFXXX\nStadtverband Dresden\nDE89370400440532013000\nEUR127.5"
+                                        "\n\n\nMahnung M2 KGV 7 APP"));
+}
+
+} // namespace qel
