@@ -12,6 +12,7 @@
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/dataset/ClientDataSet.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -257,29 +258,11 @@ void ClubMembersPage::frTabMgGridDblClick()
         othersChanged = form.otherMembersChanged();
         m_mask = nullptr;
     }
-    CancelGridRow(*m_frame);
-    try {
-        if (result == QDialog::Accepted) {
-            // The form edited the page's own row: it is written and read again alone; the other
-            // rows, the marks and the order stay.
-            if (m_frame->ApplyPendingUpdates()) {
-                if (othersChanged)
-                    m_frame->RefreshKeeping(F_ID_MG, id);
-                else
-                    m_frame->RefreshRow(F_ID_MG, id);
-            }
-        } else if (set.hasChanges() || othersChanged) {
-            // Cancelled after a save that could not be written: that change goes too.
-            m_data->dropUnwritten();
-            if (othersChanged)
-                m_frame->RefreshKeeping(F_ID_MG, id);
-            else
-                m_frame->RefreshRow(F_ID_MG, id);
-        }
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
+    // The form edited the page's own row: it is written and read again alone (the club's name
+    // may have changed); the other rows, the marks and the order stay.
+    FormReturnSteps steps;
+    steps.dropUnwritten = [this] { m_data->dropUnwritten(); };
+    FinishFormReturn(*m_frame, m_context.prompter(), F_ID_MG, id, result == QDialog::Accepted, othersChanged, steps);
     if (m_autoNext != 0)
         m_timer->start();
 }

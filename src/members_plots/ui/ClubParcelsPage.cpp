@@ -101,11 +101,7 @@ void ClubParcelsPage::openForm(qint64 idFl)
     int result = QDialog::Rejected;
     {
         TfFlurstckMask form(m_context, *m_frame, idFl, this);
-        form.setDialogRunner(m_runner);
-        m_mask = &form;
-        form.FormActivate();
-        result = RunDialog(m_runner, form);
-        m_mask = nullptr;
+        result = ShowRowForm(form, m_mask, m_runner);
     }
     FinishFormRow(*m_frame, m_context, result == QDialog::Accepted, F_ID_FL, idFl, ParcelWithLessorRowQuery(idFl));
 }

@@ -14,6 +14,7 @@
 #include "foundation/config/AppState.h"
 #include "foundation/core/Error.h"
 #include "foundation/grid/GridLayoutStore.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -177,15 +178,14 @@ void ClubPlotsPage::frTabParzGridDblClick()
         otherPlots = form.otherPlotsChanged();
         m_mask = nullptr;
     }
-    CancelGridRow(*m_frame);
-    if (result == QDialog::Accepted || otherPlots) {
-        if (otherPlots)
-            RefreshPlotsKeeping(*m_frame, idPz);
-        else
-            RefreshPlotRow(*m_frame, idPz);
-    } else if (set.hasChanges()) {
-        m_data->dropUnwritten();
-    }
+    // The form saved what it kept; the list reads the plot again (its tenant's name, the
+    // parcel), or all plots when the form changed others too.
+    FormReturnSteps steps;
+    steps.reread = [this, idPz](bool others) {
+        others ? RefreshPlotsKeeping(*m_frame, idPz) : RefreshPlotRow(*m_frame, idPz);
+    };
+    steps.dropUnwritten = [this] { m_data->dropUnwritten(); };
+    FinishFormReturn(*m_frame, m_context.prompter(), F_ID_PZ, idPz, result == QDialog::Accepted, otherPlots, steps);
 }
 
 void ClubPlotsPage::CreateManyClick()

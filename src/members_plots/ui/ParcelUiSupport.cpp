@@ -13,14 +13,8 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 
-#include <QDialog>
 
 namespace qel {
-
-int RunDialog(const DialogRunner& runner, QDialog& dialog)
-{
-    return runner ? runner(dialog) : dialog.exec();
-}
 
 bool ReloadGridRow(TfrTabG& frame, AppContext& context, const QString& keyField, qint64 key, const ListQuery& row)
 {
@@ -58,18 +52,9 @@ bool SaveFormRow(FormBinding& binding, TfrTabG& host, const QString& keyField, q
 void FinishFormRow(TfrTabG& host, AppContext& context, bool accepted, const QString& keyField, qint64 key,
                    const ListQuery& row)
 {
-    RecordSet& set = host.CD();
-    if (!set.isOpen())
-        return;
-    if (!accepted) {
-        if (set.isEditing())
-            set.cancel();
-        set.locate(keyField, key);
-        return;
-    }
-    if (!host.ApplyPendingUpdates())
-        return;
-    ReloadGridRow(host, context, keyField, key, row);
+    FormReturnSteps steps;
+    steps.reread = [&](bool) { ReloadGridRow(host, context, keyField, key, row); };
+    FinishFormReturn(host, context.prompter(), keyField, key, accepted, false, steps);
 }
 
 void DeleteLessorRow(TfrTabG& frame, AppContext& context)

@@ -2,22 +2,15 @@
 
 #include "members_plots/MemberQueries.h"
 
+#include "foundation/grid/ui/FormRoundTrip.h"
+
 #include <QString>
-
-#include <functional>
-
-class QDialog;
 
 namespace qel {
 
 class AppContext;
 class FormBinding;
 class TfrTabG;
-
-// How the land-parcel and lessor windows show their modal forms: exec() in the program; a
-// test drives the form instead and returns its result. Forms hand it on to the forms they open.
-using DialogRunner = std::function<int(QDialog& dialog)>;
-int RunDialog(const DialogRunner& runner, QDialog& dialog);
 
 // Reads the row `key` of the frame again through the select (the joined values a form may have
 // changed), instead of the whole list. Errors are shown; false then.
@@ -28,8 +21,8 @@ bool ReloadGridRow(TfrTabG& frame, AppContext& context, const QString& keyField,
 // with `key`. False, with the message shown and the input kept, when that failed.
 bool SaveFormRow(FormBinding& binding, TfrTabG& host, const QString& keyField, qint64 key);
 
-// After a form closed: with OK the row is written (ApplyPendingUpdates) and read again with
-// `row`; otherwise a pending edit (a new row: the row) is dropped. The list stays on `key`.
+// After a form closed: the list's way back from a form (FinishFormReturn), the row read again
+// with `row`.
 void FinishFormRow(TfrTabG& host, AppContext& context, bool accepted, const QString& keyField, qint64 key,
                    const ListQuery& row);
 

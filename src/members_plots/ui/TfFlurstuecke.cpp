@@ -8,20 +8,15 @@
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
-#include "foundation/data/UserValues.h"
 #include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
-#include "foundation/interaction/WaitCursor.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/tempdb/TempDatabase.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace qel {
 
@@ -32,41 +27,20 @@ const QString F_ID_FL = QStringLiteral("ID_FL");
 
 } // namespace
 
-TfFlurstuecke::TfFlurstuecke(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+TfFlurstuecke::TfFlurstuecke(AppContext& context, QWidget* parent)
+    : ListWindow(context, QStringLiteral("Flurstücke"), QStringLiteral("fFlurstuecke"), FormKey, parent)
 {
-    setWindowTitle(QStringLiteral("Flurstücke"));
-    setObjectName(QStringLiteral("fFlurstuecke"));
     buildUi();
     OpenBoundGrid(*m_frame, m_context, [this] { return ParcelListQuery(m_context.state().pID_VE, m_all); },
                   QStringLiteral("T_FLURST"), QStringLiteral("FLURSTUECKE"));
-    m_frame->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet& set) {
-        m_context.state().pID_FL = int(set.value(F_ID_FL).toInt64());
-    });
-    m_context.state().pID_FL = int(m_frame->CD().value(F_ID_FL).toInt64());
+    keepCurrentKey(F_ID_FL, &AppState::pID_FL);
     // A parcel that plots, lease periods or charges still point at is not deleted.
     GuardDeletions(m_frame->CD(), m_context.mainDatabase(), F_ID_FL, ParcelDeletionBlocker);
-    try {
-        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The window keeps its designed place.
-    }
-    m_context.formScale(*this);
-}
-
-TfFlurstuecke::~TfFlurstuecke()
-{
-    m_frame->CloseDataset();
-    m_context.state().pID_FL = 0;
+    placeAndScale();
 }
 
 void TfFlurstuecke::buildUi()
 {
-    m_frame = new TfrTabG(this);
-    m_frame->setObjectName(QStringLiteral("frTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_frame, 1);
-
     QToolButton* all = m_frame->setupUB(1, QStringLiteral("Alle"), QStringLiteral("Flurstücke aller Vereine anzeigen"),
                                         [this] { UB1Click(); });
     all->setCheckable(true);
@@ -99,23 +73,9 @@ int TfFlurstuecke::ParcelListToTemp()
     }
 }
 
-void TfFlurstuecke::ReloadList()
-{
-    if (!m_frame->CD().isOpen())
-        return;
-    WaitCursor wait;
-    try {
-        m_frame->Refresh();
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
-}
-
 void TfFlurstuecke::clubSynchro(int)
 {
-    ReloadList();
-    QApplication::processEvents();
+    followClub();
 }
 
 void TfFlurstuecke::UB1Click()
@@ -162,28 +122,9 @@ void TfFlurstuecke::openForm(qint64 idFl)
     int result = QDialog::Rejected;
     {
         TfFlurstckMask form(m_context, *m_frame, idFl, this);
-        form.setDialogRunner(m_runner);
-        m_mask = &form;
-        form.FormActivate();
-        result = RunDialog(m_runner, form);
-        m_mask = nullptr;
+        result = ShowRowForm(form, m_mask, m_runner);
     }
     FinishFormRow(*m_frame, m_context, result == QDialog::Accepted, F_ID_FL, idFl, ParcelListRowQuery(idFl));
-}
-
-void TfFlurstuecke::closeEvent(QCloseEvent* event)
-{
-    if (!m_frame->CloseDataset()) {
-        // Changes the database refuses (the error has been shown) cannot be kept beyond the window.
-        m_frame->CD().cancelUpdates();
-        m_frame->CloseDataset();
-    }
-    try {
-        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-    }
-    m_context.state().pID_FL = 0;
-    QWidget::closeEvent(event);
 }
 
 TfFlurstckMask* TfFlurstuecke::mask() const

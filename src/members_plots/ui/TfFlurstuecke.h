@@ -5,30 +5,27 @@
 // The main window tells the list about the current club through this interface.
 #include "foundation/app/ClubSyncReceiver.h"
 
+#include "foundation/grid/ui/ListWindow.h"
+
 #include <QPointer>
-#include <QWidget>
 
 class QAction;
 
 namespace qel {
 
-class AppContext;
 class TfFlurstckMask;
-class TfrTabG;
 
 // The parcel list "Flurstücke": the land parcels of the current club with lessor and club, or
 // of all clubs ("Alle", or no club chosen), in the grid frame; new parcels and the parcel form
 // on the current row. It follows the current club (clubSynchro).
-class TfFlurstuecke : public QWidget, public ClubSyncReceiver {
+class TfFlurstuecke : public ListWindow, public ClubSyncReceiver {
     Q_OBJECT
 public:
     explicit TfFlurstuecke(AppContext& context, QWidget* parent = nullptr);
-    ~TfFlurstuecke() override;
 
     // Message 35677: the current club changed; the list reads its rows again.
     void clubSynchro(int idVe) override;
 
-    TfrTabG* frTab() const { return m_frame; }
     void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
     // The parcel form while it is shown (null otherwise).
     TfFlurstckMask* mask() const;
@@ -36,7 +33,6 @@ public:
     QList<QAction*> printActions() const { return m_printActions; }
 
 public slots:
-    void ReloadList();
     // "Alle".
     void UB1Click();
     // The navigator's insert: a new parcel of the current club, then the form on it.
@@ -47,15 +43,10 @@ public slots:
     // of rows.
     int ParcelListToTemp();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void buildUi();
     void openForm(qint64 idFl);
 
-    AppContext& m_context;
-    TfrTabG* m_frame = nullptr;
     DialogRunner m_runner;
     QPointer<TfFlurstckMask> m_mask;
     QList<QAction*> m_printActions;

@@ -14,9 +14,9 @@
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
-#include "foundation/data/UserValues.h"
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/grid/SearchList.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -24,8 +24,6 @@
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -33,7 +31,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace qel {
 
@@ -44,10 +41,9 @@ const QString F_ID_MG = QStringLiteral("ID_MG");
 
 } // namespace
 
-TfMitglieder::TfMitglieder(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+TfMitglieder::TfMitglieder(AppContext& context, QWidget* parent)
+    : ListWindow(context, QStringLiteral("Mitglieder"), QStringLiteral("fMitglieder"), FormKey, parent)
 {
-    setWindowTitle(QStringLiteral("Mitglieder"));
-    setObjectName(QStringLiteral("fMitglieder"));
     buildUi();
     m_frame->setLayoutStore(&m_context.layouts());
     m_data = std::make_unique<MemberListData>(m_context, m_frame->CD(), [this] { return m_frame->ApplyPendingUpdates(); });
@@ -59,15 +55,10 @@ TfMitglieder::TfMitglieder(AppContext& context, QWidget* parent) : QWidget(paren
     // Members are looked up by name: the list is ordered by it and the search box offers it.
     m_frame->setOpenOrder(QStringLiteral("NAME"));
     OpenMemberGrid(*m_frame, *m_data, FormKey, m_context.state().CurrentUser, db);
+    keepCurrentKey(F_ID_MG, &AppState::pID_MG);
     m_ready = true;
     buildMenus();
-
-    try {
-        ReadFormKoord(db, FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The window keeps its designed place.
-    }
-    m_context.formScale(*this);
+    placeAndScale();
 }
 
 TfMitglieder::~TfMitglieder()
@@ -78,15 +69,12 @@ TfMitglieder::~TfMitglieder()
     m_frame->setBeforeOpenHandler({});
     m_frame->setAfterOpenHandler({});
     m_data.reset();
-            m_context.state().pID_MG = 0;
 }
 
 void TfMitglieder::buildUi()
 {
     m_okCancel = new TfrmOkCancel(this);
     m_okCancel->CancelBtn()->hide();
-    m_frame = new TfrTabG(this);
-    m_frame->setObjectName(QStringLiteral("frTab"));
 
     auto* legend = new QWidget(this);
     auto* legendLayout = new QHBoxLayout(legend);
@@ -98,10 +86,7 @@ void TfMitglieder::buildUi()
     legendLayout->addStretch(1);
     legendLayout->addWidget(m_okCancel);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_frame, 1);
-    layout->addWidget(legend);
+    windowLayout()->addWidget(legend);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(200);
@@ -208,23 +193,9 @@ void TfMitglieder::afterOpen()
         m_frame->FillSearchBox(splitFieldList(m_frame->SBFeldliste()));
 }
 
-void TfMitglieder::ReloadList()
-{
-    if (!m_frame->CD().isOpen())
-        return;
-    WaitCursor wait;
-    try {
-        m_frame->Refresh();
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        prompter().error(e.message());
-    }
-}
-
 void TfMitglieder::clubSynchro(int)
 {
-    ReloadList();
-    QApplication::processEvents();
+    followClub();
 }
 
 void TfMitglieder::UB1Click()
@@ -314,29 +285,11 @@ void TfMitglieder::frTabGridDblClick()
         form.setFollowing(false);
         m_mask = nullptr;
     }
-    CancelGridRow(*m_frame);
-    try {
-        if (result == QDialog::Accepted) {
-            // The form edited the list's own row: it is written and read again alone (the
-            // club's name may have changed); the other rows, the marks and the order stay.
-            if (m_frame->ApplyPendingUpdates()) {
-                if (othersChanged)
-                    m_frame->RefreshKeeping(F_ID_MG, id);
-                else
-                    m_frame->RefreshRow(F_ID_MG, id);
-            }
-        } else if (set.hasChanges() || othersChanged) {
-            // Cancelled after a save that could not be written: that change goes too.
-            m_data->dropUnwritten();
-            if (othersChanged)
-                m_frame->RefreshKeeping(F_ID_MG, id);
-            else
-                m_frame->RefreshRow(F_ID_MG, id);
-        }
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        prompter().error(e.message());
-    }
+    // The form edited the list's own row: it is written and read again alone (the club's name
+    // may have changed); the other rows, the marks and the order stay.
+    FormReturnSteps steps;
+    steps.dropUnwritten = [this] { m_data->dropUnwritten(); };
+    FinishFormReturn(*m_frame, m_context.prompter(), F_ID_MG, id, result == QDialog::Accepted, othersChanged, steps);
     if (m_autoNext != 0 || m_gotoNext > 0)
         m_timer->start();
 }
@@ -402,16 +355,9 @@ void TfMitglieder::Consolidate()
     }
 }
 
-void TfMitglieder::closeEvent(QCloseEvent* event)
+void TfMitglieder::dropUnwritten()
 {
-    // Changes the database refuses (the error has been shown) cannot be kept beyond the window.
-    if (!m_frame->CloseDataset()) {
-        m_data->dropUnwritten();
-        m_frame->CloseDataset();
-    }
-    WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-            m_context.state().pID_MG = 0;
-    QWidget::closeEvent(event);
+    m_data->dropUnwritten();
 }
 
 } // namespace qel

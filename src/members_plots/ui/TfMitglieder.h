@@ -2,8 +2,9 @@
 
 #include "foundation/app/ClubSyncReceiver.h"
 
+#include "foundation/grid/ui/ListWindow.h"
+
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -12,11 +13,9 @@ class QTimer;
 
 namespace qel {
 
-class AppContext;
 class MemberBulkOperations;
 class MemberListData;
 class TfMitgliedMask;
-class TfrTabG;
 class TfrmOkCancel;
 
 // The member list "Mitglieder": the members of the current club (all clubs with "Alle" or
@@ -24,7 +23,7 @@ class TfrmOkCancel;
 // deletion, the member form on the current row, and a few operations on marked members.
 // It follows the current club (clubSynchro) and writes the change journal when that setting
 // is on.
-class TfMitglieder : public QWidget, public ClubSyncReceiver {
+class TfMitglieder : public ListWindow, public ClubSyncReceiver {
     Q_OBJECT
 public:
     // How the member form is shown: modally in the program; tests drive it instead.
@@ -37,7 +36,6 @@ public:
     // Message 35677: the current club changed; the list rereads its rows.
     void clubSynchro(int idVe) override;
 
-    TfrTabG* frTab() const { return m_frame; }
     MemberListData& data() const { return *m_data; }
     // The operations of the function menu on the marked members.
     MemberBulkOperations& bulk() const { return *m_bulk; }
@@ -49,8 +47,6 @@ public:
     int maskPage() const { return m_maskPage; }
 
 public slots:
-    // TfMitglieder.ReloadList: closes and opens the list with a fresh select.
-    void ReloadList();
     // The host buttons "Alle" (UB1), "Archivdaten" (UB2) and the last edited member (UB4).
     void UB1Click();
     void UB2Click();
@@ -71,7 +67,7 @@ public slots:
     void ExportCurrentMember();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void dropUnwritten() override;
 
 private:
     void buildUi();
@@ -79,8 +75,6 @@ private:
     void beforeOpen();
     void afterOpen();
 
-    AppContext& m_context;
-    TfrTabG* m_frame = nullptr;
     TfrmOkCancel* m_okCancel = nullptr;
     QTimer* m_timer = nullptr;
     std::unique_ptr<MemberListData> m_data;

@@ -16,22 +16,19 @@
 #include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
 #include "foundation/grid/GridLayoutStore.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
-#include "foundation/interaction/WaitCursor.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace qel {
 
@@ -59,10 +56,9 @@ QString yesNo(bool on)
 } // namespace
 
 TfParzellen::TfParzellen(AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_commands(std::make_unique<PlotCommands>(context))
+    : ListWindow(context, QStringLiteral("Parzellen"), QStringLiteral("fParzellen"), FormKey, parent),
+      m_commands(std::make_unique<PlotCommands>(context))
 {
-    setWindowTitle(QStringLiteral("Parzellen"));
-    setObjectName(QStringLiteral("fParzellen"));
     buildUi();
     m_frame->setLayoutStore(&context.layouts());
 
@@ -87,13 +83,7 @@ TfParzellen::TfParzellen(AppContext& context, QWidget* parent)
                                    QStringLiteral("NAME"), QStringLiteral("VORNAME"), QStringLiteral("VEREIN"),
                                    QStringLiteral("FLAECHE"), QStringLiteral("FLURSTUECK"), QStringLiteral("VPNAME")});
     buildMenus();
-
-    try {
-        ReadFormKoord(db, FormKey, context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The window keeps its designed place.
-    }
-    context.formScale(*this);
+    placeAndScale();
 }
 
 TfParzellen::~TfParzellen()
@@ -106,8 +96,6 @@ TfParzellen::~TfParzellen()
 
 void TfParzellen::buildUi()
 {
-    m_frame = new TfrTabG(this);
-    m_frame->setObjectName(QStringLiteral("frTab"));
     m_okCancel = new TfrmOkCancel(this);
     m_okCancel->CancelBtn()->hide();
 
@@ -117,10 +105,7 @@ void TfParzellen::buildUi()
     legendLayout->addStretch(1);
     legendLayout->addWidget(m_okCancel);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_frame, 1);
-    layout->addWidget(legend);
+    windowLayout()->addWidget(legend);
 
     QToolButton* all = m_frame->setupUB(1, QStringLiteral("Alle"), QStringLiteral("Parzellen aller Vereine anzeigen"),
                                         [this] { UB1Click(); });
@@ -185,20 +170,11 @@ qint64 TfParzellen::currentPlot() const
 
 // --- Reading ---------------------------------------------------------------------------------------
 
-void TfParzellen::ReloadList()
-{
-    if (!m_frame->CD().isOpen())
-        return;
-    WaitCursor wait;
-    runGuarded([&] { m_frame->Refresh(); }, m_context.prompter());
-}
-
 void TfParzellen::clubSynchro(int)
 {
     if (m_mask)
         return;  // the form's row stays; the list follows when the form is closed
-    ReloadList();
-    QApplication::processEvents();
+    followClub();
 }
 
 void TfParzellen::UB1Click()
@@ -244,18 +220,14 @@ void TfParzellen::frTabGridDblClick()
         otherPlots = form.otherPlotsChanged();
         m_mask = nullptr;
     }
-    CancelGridRow(*m_frame);
-    if (result == QDialog::Accepted || otherPlots) {
-        // The form saved what it kept; the list reads the plot again (its tenant's name, the
-        // parcel), or all plots when the form changed others too.
-        if (otherPlots)
-            RefreshPlotsKeeping(*m_frame, idPz);
-        else
-            RefreshPlotRow(*m_frame, idPz);
-    } else if (set.hasChanges()) {
-        // Cancelled after a save that could not be written: that change goes too.
-        m_data->dropUnwritten();
-    }
+    // The form saved what it kept; the list reads the plot again (its tenant's name, the
+    // parcel), or all plots when the form changed others too.
+    FormReturnSteps steps;
+    steps.reread = [this, idPz](bool others) {
+        others ? RefreshPlotsKeeping(*m_frame, idPz) : RefreshPlotRow(*m_frame, idPz);
+    };
+    steps.dropUnwritten = [this] { m_data->dropUnwritten(); };
+    FinishFormReturn(*m_frame, m_context.prompter(), F_ID_PZ, idPz, result == QDialog::Accepted, otherPlots, steps);
 }
 
 // --- Function menu -----------------------------------------------------------------------------------
@@ -303,24 +275,25 @@ void TfParzellen::ReadingOrderClick()
 
 void TfParzellen::closeEvent(QCloseEvent* event)
 {
-    if (!m_closed) {
-        db::Database& db = m_context.mainDatabase();
-        const qint64 last = currentPlot();
-        // Changes the database refuses (the error has been shown) cannot be kept beyond the window.
-        if (!m_frame->CloseDataset()) {
-            m_data->dropUnwritten();
-            m_frame->CloseDataset();
-        }
+    if (m_closed) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    const qint64 last = currentPlot();
+    ListWindow::closeEvent(event);
+    if (last > 0)
         runGuarded(
             [&] {
-                WriteFormKoord(db, FormKey, m_context.state().CurrentUser, *this);
-                if (last > 0)
-                    WriteUsrParam(db, m_context.state().CurrentUser, QStringLiteral("LASTID_PZ"), QString::number(last));
+                WriteUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTID_PZ"),
+                              QString::number(last));
             },
             m_context.prompter());
-        m_closed = true;
-    }
-    QWidget::closeEvent(event);
+    m_closed = true;
+}
+
+void TfParzellen::dropUnwritten()
+{
+    m_data->dropUnwritten();
 }
 
 } // namespace qel

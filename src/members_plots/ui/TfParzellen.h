@@ -2,19 +2,18 @@
 
 #include "foundation/app/ClubSyncReceiver.h"
 
+#include "foundation/grid/ui/ListWindow.h"
+
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
 
 namespace qel {
 
-class AppContext;
 class PlotCommands;
 class PlotGridData;
 class TfParzMask;
-class TfrTabG;
 class TfrmOkCancel;
 
 // The plot list "Parzellen": the plots of the current club (of all clubs with "Alle" or when
@@ -22,7 +21,7 @@ class TfrmOkCancel;
 // light blue; new plots (one or many), the plot form on a row, the jump to the last plot, the
 // change journal while that setting is on, and the bulk commands of the function menu. It
 // follows the current club.
-class TfParzellen : public QWidget, public ClubSyncReceiver {
+class TfParzellen : public ListWindow, public ClubSyncReceiver {
     Q_OBJECT
 public:
     // How the plot form is shown: modally in the program; tests drive it instead.
@@ -31,7 +30,6 @@ public:
     explicit TfParzellen(AppContext& context, QWidget* parent = nullptr);
     ~TfParzellen() override;
 
-    TfrTabG* frTab() const { return m_frame; }
     PlotGridData& data() const { return *m_data; }
     void setMaskRunner(MaskRunner runner) { m_runner = std::move(runner); }
     // The plot form while it is shown (null otherwise).
@@ -42,7 +40,6 @@ public:
 public slots:
     // The current club changed (the main window tells its followers): the list reads its rows again.
     void clubSynchro(int idVe) override;
-    void ReloadList();
     // "Alle" (UB1) and the jump to the last plot (UB4).
     void UB1Click();
     void UB4Click();
@@ -59,14 +56,13 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dropUnwritten() override;
 
 private:
     void buildUi();
     void buildMenus();
     qint64 currentPlot() const;
 
-    AppContext& m_context;
-    TfrTabG* m_frame = nullptr;
     TfrmOkCancel* m_okCancel = nullptr;
     std::unique_ptr<PlotGridData> m_data;
     std::unique_ptr<PlotCommands> m_commands;

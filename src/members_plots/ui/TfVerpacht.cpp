@@ -11,7 +11,6 @@
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
-#include "foundation/data/UserValues.h"
 #include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
@@ -20,11 +19,8 @@
 #include "foundation/tempdb/TempDatabase.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
 #include <QMenu>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace qel {
 
@@ -35,41 +31,20 @@ const QString F_ID_VP = QStringLiteral("ID_VP");
 
 } // namespace
 
-TfVerpacht::TfVerpacht(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+TfVerpacht::TfVerpacht(AppContext& context, QWidget* parent)
+    : ListWindow(context, QStringLiteral("Verpächter"), QStringLiteral("fVerpacht"), FormKey, parent)
 {
-    setWindowTitle(QStringLiteral("Verpächter"));
-    setObjectName(QStringLiteral("fVerpacht"));
     m_chooseMonth = [this] { return ChooseMonth(this); };
     buildUi();
     OpenBoundGrid(*m_frame, m_context,
                   [this] { return LessorListQuery(m_context.mainDatabase(), m_context.state().pID_VE, m_all); },
                   QStringLiteral("T_VERPACHT"), QStringLiteral("VERPACHT"));
-    m_frame->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet& set) {
-        m_context.state().pID_VP = int(set.value(F_ID_VP).toInt64());
-    });
-    m_context.state().pID_VP = int(m_frame->CD().value(F_ID_VP).toInt64());
-    try {
-        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The window keeps its designed place.
-    }
-    m_context.formScale(*this);
-}
-
-TfVerpacht::~TfVerpacht()
-{
-    m_frame->CloseDataset();
-    m_context.state().pID_VP = 0;
+    keepCurrentKey(F_ID_VP, &AppState::pID_VP);
+    placeAndScale();
 }
 
 void TfVerpacht::buildUi()
 {
-    m_frame = new TfrTabG(this);
-    m_frame->setObjectName(QStringLiteral("frTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_frame, 1);
-
     QToolButton* all = m_frame->setupUB(1, QStringLiteral("Alle"),
                                         QStringLiteral("Alle Verpächter oder nur VP mit Flurst. im Verein"),
                                         [this] { UB1Click(); });
@@ -108,23 +83,9 @@ void TfVerpacht::buildUi()
     m_printActions << asList;
 }
 
-void TfVerpacht::ReloadList()
-{
-    if (!m_frame->CD().isOpen())
-        return;
-    WaitCursor wait;
-    try {
-        m_frame->Refresh();
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
-}
-
 void TfVerpacht::clubSynchro(int)
 {
-    ReloadList();
-    QApplication::processEvents();
+    followClub();
 }
 
 void TfVerpacht::UB1Click()
@@ -186,11 +147,7 @@ void TfVerpacht::openForm(qint64 idVp)
     int result = QDialog::Rejected;
     {
         TfVerpachtMask form(m_context, *m_frame, idVp, this);
-        form.setDialogRunner(m_runner);
-        m_mask = &form;
-        form.FormActivate();
-        result = RunDialog(m_runner, form);
-        m_mask = nullptr;
+        result = ShowRowForm(form, m_mask, m_runner);
     }
     FinishFormRow(*m_frame, m_context, result == QDialog::Accepted, F_ID_VP, idVp, LessorRowQuery(idVp));
 }
@@ -254,20 +211,6 @@ void TfVerpacht::G_Paecht_f_BE(const QString& mode)
         }
     }
     m_frame->setEnabled(true);
-}
-
-void TfVerpacht::closeEvent(QCloseEvent* event)
-{
-    if (!m_frame->CloseDataset()) {
-        m_frame->CD().cancelUpdates();
-        m_frame->CloseDataset();
-    }
-    try {
-        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-    }
-    m_context.state().pID_VP = 0;
-    QWidget::closeEvent(event);
 }
 
 TfVerpachtMask* TfVerpacht::mask() const

@@ -6,37 +6,33 @@
 // The main window tells the list about the current club through this interface.
 #include "foundation/app/ClubSyncReceiver.h"
 
+#include "foundation/grid/ui/ListWindow.h"
+
 #include <QPointer>
-#include <QWidget>
 
 class QAction;
 
 namespace qel {
 
-class AppContext;
 class TfVerpachtMask;
-class TfrTabG;
 
 // The lessor list "Verpächter": the lessors of the current club's parcels, or all lessors
 // ("Alle", no club chosen, or a club without parcels); new lessors, deleting a lessor without
 // parcels, the lessor form, the lessee lists of marked lessors and the month's lease transfers.
 // It follows the current club (clubSynchro).
-class TfVerpacht : public QWidget, public ClubSyncReceiver {
+class TfVerpacht : public ListWindow, public ClubSyncReceiver {
     Q_OBJECT
 public:
     explicit TfVerpacht(AppContext& context, QWidget* parent = nullptr);
-    ~TfVerpacht() override;
 
     void clubSynchro(int idVe) override;
 
-    TfrTabG* frTab() const { return m_frame; }
     void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
     void setMonthChooser(MonthChooser chooser) { m_chooseMonth = std::move(chooser); }
     TfVerpachtMask* mask() const;
     QList<QAction*> printActions() const { return m_printActions; }
 
 public slots:
-    void ReloadList();
     // "Alle".
     void UB1Click();
     // Host button 2: the month's lease transfers.
@@ -55,15 +51,10 @@ public slots:
     // "Verpächterliste (schmal)": the grid's rows printed with "VERPAECHTER_SCHMAL".
     void PrintLessorList();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void buildUi();
     void openForm(qint64 idVp);
 
-    AppContext& m_context;
-    TfrTabG* m_frame = nullptr;
     DialogRunner m_runner;
     MonthChooser m_chooseMonth;
     QPointer<TfVerpachtMask> m_mask;

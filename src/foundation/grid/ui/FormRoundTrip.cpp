@@ -1,0 +1,57 @@
+#include "foundation/grid/ui/FormRoundTrip.h"
+
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/grid/ui/TfrTabG.h"
+
+#include <QDialog>
+
+namespace qel {
+
+int RunDialog(const DialogRunner& runner, QDialog& dialog)
+{
+    return runner ? runner(dialog) : dialog.exec();
+}
+
+void FinishFormReturn(TfrTabG& frame, Prompter& prompter, const QString& keyField, qint64 key, bool accepted,
+                      bool othersChanged, const FormReturnSteps& steps)
+{
+    RecordSet& set = frame.CD();
+    if (!set.isOpen())
+        return;
+    if (set.isEditing())
+        set.cancel();
+    const auto reread = [&] {
+        if (steps.reread)
+            steps.reread(othersChanged);
+        else if (othersChanged)
+            frame.RefreshKeeping(keyField, key);
+        else
+            frame.RefreshRow(keyField, key);
+    };
+    runGuarded(
+        [&] {
+            if (accepted) {
+                if (steps.write ? steps.write() : frame.ApplyPendingUpdates())
+                    reread();
+            } else if (set.hasChanges() || othersChanged) {
+                if (steps.dropUnwritten)
+                    steps.dropUnwritten();
+                else
+                    set.cancelUpdates();
+                reread();
+            } else {
+                set.locate(keyField, key);
+            }
+        },
+        prompter);
+}
+
+void AppendAndEdit(RecordSet& set, bool dialogOpen, Prompter& prompter, const std::function<void()>& edit)
+{
+    if (dialogOpen || !set.isOpen())
+        return;
+    if (runGuarded([&] { set.append(); }, prompter))
+        edit();
+}
+
+} // namespace qel

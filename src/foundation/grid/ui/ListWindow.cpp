@@ -1,0 +1,98 @@
+#include "foundation/grid/ui/ListWindow.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/config/AppState.h"
+#include "foundation/core/Error.h"
+#include "foundation/data/UserValues.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/WaitCursor.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+namespace qel {
+
+ListWindow::ListWindow(AppContext& context, const QString& title, const QString& objectName, QString placeKey,
+                       QWidget* parent)
+    : QWidget(parent), m_context(context), m_placeKey(std::move(placeKey))
+{
+    setWindowTitle(title);
+    setObjectName(objectName);
+    m_frame = new TfrTabG(this);
+    m_frame->setObjectName(QStringLiteral("frTab"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_frame, 1);
+}
+
+ListWindow::~ListWindow()
+{
+    m_frame->CloseDataset();
+    if (m_keyHook != 0)
+        m_frame->CD().removeHook(m_keyHook);
+    clearCurrentKey();
+}
+
+void ListWindow::keepCurrentKey(const QString& keyField, StateKey slot)
+{
+    m_stateKey = slot;
+    RecordSet& set = m_frame->CD();
+    m_keyHook = set.addHook(RecordSet::Event::AfterScroll, [this, keyField](RecordSet& rows) {
+        m_context.state().*m_stateKey = rows.currentId() ? int(rows.value(keyField).toInt64()) : 0;
+    });
+    m_context.state().*m_stateKey = set.currentId() ? int(set.value(keyField).toInt64()) : 0;
+}
+
+void ListWindow::placeAndScale()
+{
+    try {
+        ReadFormKoord(m_context.mainDatabase(), m_placeKey, m_context.state().CurrentUser, *this);
+    } catch (const Error&) {
+        // The window keeps its designed place.
+    }
+    m_context.formScale(*this);
+}
+
+void ListWindow::ReloadList()
+{
+    if (!m_frame->CD().isOpen())
+        return;
+    WaitCursor wait;
+    runGuarded([&] { m_frame->Refresh(); }, m_context.prompter());
+}
+
+void ListWindow::followClub()
+{
+    ReloadList();
+    QApplication::processEvents();
+}
+
+void ListWindow::dropUnwritten()
+{
+    m_frame->CD().cancelUpdates();
+}
+
+void ListWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_frame->CloseDataset()) {
+        dropUnwritten();
+        m_frame->CloseDataset();
+    }
+    try {
+        WriteFormKoord(m_context.mainDatabase(), m_placeKey, m_context.state().CurrentUser, *this);
+    } catch (const Error&) {
+        // The place is a convenience; the next opening uses the designed one.
+    }
+    clearCurrentKey();
+    QWidget::closeEvent(event);
+}
+
+void ListWindow::clearCurrentKey()
+{
+    if (m_stateKey)
+        m_context.state().*m_stateKey = 0;
+}
+
+} // namespace qel

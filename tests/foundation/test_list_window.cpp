@@ -1,0 +1,228 @@
+#include "TestAppContext.h"
+#include "TestDatabase.h"
+
+#include "foundation/config/AppState.h"
+#include "foundation/core/Error.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
+#include "foundation/grid/ui/ListWindow.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+
+#include <gtest/gtest.h>
+
+using namespace qel;
+using Kind = ScriptedPrompter::MessageKind;
+
+namespace {
+
+const QString F_ID = QStringLiteral("ID");
+const QString F_NAME = QStringLiteral("NAME");
+const QString Refused = QStringLiteral("Der Datensatz wird von einem anderen Arbeitsplatz bearbeitet.");
+
+// The rows of a small table "in the database": what the list reads and where its changes go.
+// Writing fails while `refuse` is set, as a database that refuses the change does.
+class Garden : public RecordProvider {
+public:
+    Garden()
+    {
+        FieldDef id;
+        id.name = F_ID;
+        id.type = Value::Type::Int;
+        id.isKey = true;
+        FieldDef name;
+        name.name = F_NAME;
+        name.size = 40;
+        m_data.fields = {id, name};
+        m_data.rows = {{11, QStringLiteral("Ährenweg")}, {12, QStringLiteral("Birkenhain")},
+                       {13, QStringLiteral("Quellgrund")}};
+    }
+
+    RecordData fetch() override
+    {
+        ++fetches;
+        return m_data;
+    }
+    void applyUpdates(RecordSet& set) override
+    {
+        if (refuse)
+            throw Error(Refused);
+        ++writes;
+        for (int row = 0; row < set.rowCount(); ++row)
+            storedName(set.value(row, 0).toInt64()) = set.value(row, 1);
+        set.mergeChangeLog();
+    }
+    bool canFetchRow() const override { return true; }
+    std::optional<VarArray> fetchRow(const FieldDefs&, const QString&, const Value& key) override
+    {
+        ++rowFetches;
+        return VarArray{key, storedName(key.toInt64())};
+    }
+
+    Value& storedName(qint64 id)
+    {
+        for (VarArray& row : m_data.rows)
+            if (row[0].toInt64() == id)
+                return row[1];
+        throw Error(QStringLiteral("kein Satz %1").arg(id));
+    }
+
+    bool refuse = false;
+    int fetches = 0;
+    int rowFetches = 0;
+    int writes = 0;
+
+private:
+    RecordData m_data;
+};
+
+// A list window as small as one can be: the rows, the key it keeps, its place.
+class GardenList : public ListWindow {
+public:
+    explicit GardenList(AppContext& context)
+        : ListWindow(context, QStringLiteral("Gärten"), QStringLiteral("fGaerten"), QStringLiteral("GAERTEN_Z"))
+    {
+        auto rows = std::make_unique<Garden>();
+        garden = rows.get();
+        frTab()->CD().setProvider(std::move(rows));
+        frTab()->CD().open();
+        keepCurrentKey(F_ID, &AppState::pID_FL);
+        placeAndScale();
+    }
+    RecordSet& rows() { return frTab()->CD(); }
+    Garden* garden = nullptr;
+};
+
+class ListWindowTest : public test::DatabaseTest {
+protected:
+    // The form on the current row: changes the name and posts, as a form's save does.
+    void editInForm(GardenList& list, const QString& name)
+    {
+        list.rows().edit();
+        list.rows().setValue(F_NAME, name);
+        list.rows().post();
+    }
+    int errorsShown()
+    {
+        int n = 0;
+        for (const auto& message : context.scriptedPrompter().messages())
+            n += message.kind == Kind::Error ? 1 : 0;
+        return n;
+    }
+
+    test::TestAppContext context{db()};
+};
+
+TEST_F(ListWindowTest, TheCurrentKeyFollowsTheRowsAndGoesWithTheWindow)
+{
+    {
+        GardenList list(context);
+        EXPECT_EQ(list.objectName(), "fGaerten");
+        EXPECT_EQ(list.windowTitle(), "Gärten");
+        EXPECT_EQ(context.state().pID_FL, 11) << "the first row is current when the list opens";
+        list.rows().next();
+        EXPECT_EQ(context.state().pID_FL, 12);
+        list.rows().locate(F_ID, 13);
+        EXPECT_EQ(context.state().pID_FL, 13);
+        list.close();
+        EXPECT_EQ(context.state().pID_FL, 0);
+        EXPECT_FALSE(list.rows().isOpen());
+    }
+    {
+        // A window destroyed without a close leaves no key behind either.
+        GardenList list(context);
+        list.rows().last();
+        EXPECT_EQ(context.state().pID_FL, 13);
+    }
+    EXPECT_EQ(context.state().pID_FL, 0);
+    EXPECT_EQ(errorsShown(), 0);
+}
+
+TEST_F(ListWindowTest, AClosingListWritesItsChangesAndDropsWhatTheDatabaseRefuses)
+{
+    GardenList written(context);
+    editInForm(written, QStringLiteral("Zur Linde"));
+    written.close();
+    EXPECT_EQ(written.garden->storedName(11).toString(), "Zur Linde");
+
+    GardenList refused(context);
+    refused.garden->refuse = true;
+    editInForm(refused, QStringLiteral("Verworfen"));
+    refused.close();
+    EXPECT_EQ(errorsShown(), 1);
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, Refused);
+    EXPECT_FALSE(refused.rows().isOpen()) << "the window closes all the same";
+    EXPECT_EQ(context.state().pID_FL, 0);
+}
+
+TEST_F(ListWindowTest, AfterOkTheRowIsWrittenAndReadAgainAlone)
+{
+    GardenList list(context);
+    list.rows().locate(F_ID, 12);
+    const int fetches = list.garden->fetches;
+    editInForm(list, QStringLiteral("Birkenhain-Süd"));
+    list.rows().edit();  // a form may leave its row in edit
+    FinishFormReturn(*list.frTab(), context.prompter(), F_ID, 12, true);
+    EXPECT_EQ(list.garden->storedName(12).toString(), "Birkenhain-Süd");
+    EXPECT_EQ(list.garden->rowFetches, 1);
+    EXPECT_EQ(list.garden->fetches, fetches) << "the other rows are not read again";
+    EXPECT_EQ(list.rows().value(F_ID).toInt(), 12);
+    EXPECT_FALSE(list.rows().hasChanges());
+
+    // A form that changed other rows too: the list's way of reading them is told so.
+    QList<bool> rereads;
+    FormReturnSteps steps;
+    steps.reread = [&](bool othersChanged) { rereads << othersChanged; };
+    editInForm(list, QStringLiteral("Birkenhain-Nord"));
+    FinishFormReturn(*list.frTab(), context.prompter(), F_ID, 12, true, true, steps);
+    EXPECT_EQ(rereads, QList<bool>{true});
+    EXPECT_EQ(list.garden->storedName(12).toString(), "Birkenhain-Nord");
+    EXPECT_EQ(errorsShown(), 0);
+}
+
+TEST_F(ListWindowTest, ACancelDropsWhatASaveCouldNotWrite)
+{
+    GardenList list(context);
+    list.rows().locate(F_ID, 13);
+    list.garden->refuse = true;
+    editInForm(list, QStringLiteral("Nie gespeichert"));
+    list.rows().locate(F_ID, 11);  // the form moved the list
+    FinishFormReturn(*list.frTab(), context.prompter(), F_ID, 13, false);
+    EXPECT_FALSE(list.rows().hasChanges());
+    EXPECT_EQ(list.rows().value(F_ID).toInt(), 13);
+    EXPECT_EQ(list.rows().value(F_NAME).toString(), "Quellgrund");
+    EXPECT_EQ(list.garden->writes, 0);
+
+    // Nothing left behind: the list goes back to the row; nothing is read or written.
+    const int fetches = list.garden->fetches;
+    const int rowFetches = list.garden->rowFetches;
+    list.rows().first();
+    FinishFormReturn(*list.frTab(), context.prompter(), F_ID, 12, false);
+    EXPECT_EQ(list.rows().value(F_ID).toInt(), 12);
+    EXPECT_EQ(list.garden->fetches, fetches);
+    EXPECT_EQ(list.garden->rowFetches, rowFetches);
+    EXPECT_EQ(errorsShown(), 0);
+}
+
+TEST_F(ListWindowTest, AWriteTheDatabaseRefusesIsShownOnceAndKept)
+{
+    GardenList list(context);
+    list.garden->refuse = true;
+    editInForm(list, QStringLiteral("Abgelehnt"));
+    int reread = 0;
+    FormReturnSteps steps;
+    steps.reread = [&](bool) { ++reread; };
+    FinishFormReturn(*list.frTab(), context.prompter(), F_ID, 11, true, false, steps);
+    EXPECT_EQ(errorsShown(), 1);
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, Refused);
+    EXPECT_EQ(reread, 0) << "nothing is read after a failed write";
+    EXPECT_TRUE(list.rows().hasChanges()) << "the change waits to be written";
+
+    // A step of the list's own that fails is shown once too.
+    FormReturnSteps failingDrop;
+    failingDrop.dropUnwritten = [] { throw Error(QStringLiteral("Verwerfen misslungen.")); };
+    FinishFormReturn(*list.frTab(), context.prompter(), F_ID, 11, false, false, failingDrop);
+    EXPECT_EQ(errorsShown(), 2);
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, "Verwerfen misslungen.");
+}
+
+} // namespace
