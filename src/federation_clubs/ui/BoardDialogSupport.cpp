@@ -6,13 +6,24 @@
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/forms/FormBinding.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/SqlComboBoxBase.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 namespace qel {
+
+QWidget* RemarkPage(FormBinding& binding)
+{
+    auto* remark = new QWidget;
+    auto* remarkLayout = new QVBoxLayout(remark);
+    remarkLayout->addWidget(binding.bind(new QPlainTextEdit, QStringLiteral("BEM")));
+    return remark;
+}
 
 void FillPositionBox(QComboBox& box, const QStringList& entries)
 {

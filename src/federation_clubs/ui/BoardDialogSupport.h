@@ -7,13 +7,18 @@
 class QComboBox;
 class QEvent;
 class QObject;
+class QWidget;
 
 namespace qel {
 
 namespace db { class Database; }
+class FormBinding;
 class SqlComboBoxBase;
 
 // What the board and office dialogs of the federation and the clubs share.
+
+// The page "Bemerkung" of the dialogs: the row's remark (BEM).
+QWidget* RemarkPage(FormBinding& binding);
 
 // The position entries; each entry's item data is its first character (blank: empty), the
 // value the row keeps.

@@ -16,22 +16,17 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace qel {
 
 TfVBPersonMask::TfVBPersonMask(Kind kind, AppContext& context, RecordSet& rows, QWidget* parent)
-    : QDialog(parent), m_kind(kind), m_context(context), m_rows(rows),
-      m_binding(std::make_unique<FormBinding>(rows))
+    : RecordForm(context, rows,
+                 kind == Kind::Board ? QStringLiteral("Vorstandsmitglied") : QStringLiteral("Geschäftsstellenmitglied"),
+                 kind == Kind::Board ? QStringLiteral("TfVBVorstMask") : QStringLiteral("TfVBGstMask"), parent),
+      m_kind(kind), m_rows(rows)
 {
-    m_binding->askBeforeEscape(*this);
     const bool board = kind == Kind::Board;
-    setObjectName(board ? QStringLiteral("TfVBVorstMask") : QStringLiteral("TfVBGstMask"));
-    setWindowTitle(board ? QStringLiteral("Vorstandsmitglied") : QStringLiteral("Geschäftsstellenmitglied"));
-
-    m_pages = new QTabWidget(this);
     auto* general = new QWidget;
     auto* form = new QFormLayout(general);
     FormFields f(*m_binding, form);
@@ -79,27 +74,12 @@ TfVBPersonMask::TfVBPersonMask(Kind kind, AppContext& context, RecordSet& rows, 
         f.text(QStringLiteral("Vorstandsinformationen in Rechnungsfusszeile:"), QStringLiteral("R_INFO"))
             ->setToolTip(QStringLiteral("f. Rechnungsfußdaten, falls abweichend von Mitgliedsdaten"));
     }
-    m_pages->addTab(general, QStringLiteral("Allgemein"));
-
-    auto* remark = new QWidget;
-    auto* remarkLayout = new QVBoxLayout(remark);
-    remarkLayout->addWidget(m_binding->bind(new QPlainTextEdit, QStringLiteral("BEM")));
-    m_pages->addTab(remark, QStringLiteral("Bemerkung"));
-    m_pages->addTab(new QWidget, QStringLiteral("Anwender-Felder"));
-
-    m_okCancel = new TfrmOkCancel(this);
-    m_okCancel->setOkHandler([this] { return okClicked(); });
-    m_okCancel->setCancelHandler([this] {
-        m_binding->cancel();
-        return true;
-    });
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(m_okCancel);
-    context.formScale(*this);
+    addPage(general, QStringLiteral("Allgemein"));
+    addPage(RemarkPage(*m_binding), QStringLiteral("Bemerkung"));
+    addPage(new QWidget, QStringLiteral("Anwender-Felder"));
+    okCancel()->setOkHandler([this] { return okClicked(); });
+    layOut();
 }
-
-TfVBPersonMask::~TfVBPersonMask() = default;
 
 void TfVBPersonMask::FormActivate()
 {

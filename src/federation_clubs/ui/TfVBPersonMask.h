@@ -1,19 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "foundation/forms/RecordForm.h"
 
 #include <memory>
 
 class QComboBox;
 class QLineEdit;
-class QTabWidget;
 
 namespace qel {
 
-class AppContext;
-class FormBinding;
-class RecordSet;
-class TfrmOkCancel;
 class TNSQLComboBox;
 
 // The federation's person dialogs over a row of the board grid (T_VB_VORSTAND, "Vorstands-
@@ -21,13 +16,12 @@ class TNSQLComboBox;
 // TfVBGstMask). The person may be taken from a member of any club (picker): the member's
 // name, address, phones and mail are copied into the row; or typed in. OK requires a function
 // and a name and posts the row; the grid's host writes it. "Abbrechen" drops the edit.
-class TfVBPersonMask : public QDialog {
+class TfVBPersonMask : public RecordForm {
     Q_OBJECT
 public:
     enum class Kind { Board, Office };
 
     TfVBPersonMask(Kind kind, AppContext& context, RecordSet& rows, QWidget* parent = nullptr);
-    ~TfVBPersonMask() override;
 
     // Activation: row into edit, boxes filled, the row's member shown and its data copied.
     void FormActivate();
@@ -35,13 +29,11 @@ public:
     void chooseMember(qint64 idMg);
 
     Kind kind() const { return m_kind; }
-    FormBinding& binding() const { return *m_binding; }
     TNSQLComboBox* memberBox() const { return m_member; }
     QComboBox* functionBox() const { return m_functionBox; }
     QLineEdit* functionEdit() const { return m_functionEdit; }
     QComboBox* positionBox() const { return m_position; }
     QLineEdit* nameEdit() const { return m_name; }
-    TfrmOkCancel* okCancel() const { return m_okCancel; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,16 +44,12 @@ private:
     void copyMember();
 
     Kind m_kind;
-    AppContext& m_context;
     RecordSet& m_rows;
-    std::unique_ptr<FormBinding> m_binding;
-    QTabWidget* m_pages = nullptr;
     TNSQLComboBox* m_member = nullptr;
     QComboBox* m_functionBox = nullptr;
     QLineEdit* m_functionEdit = nullptr;
     QComboBox* m_position = nullptr;
     QLineEdit* m_name = nullptr;
-    TfrmOkCancel* m_okCancel = nullptr;
 };
 
 // "Vorstandsmitglied" of the federation's board.

@@ -18,21 +18,14 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace qel {
 
 TfVorstMask::TfVorstMask(AppContext& context, RecordSet& board, Saver saver, QWidget* parent)
-    : QDialog(parent), m_context(context), m_board(board), m_saver(std::move(saver)),
-      m_binding(std::make_unique<FormBinding>(board))
+    : RecordForm(context, board, QStringLiteral("Vorstandsmitglied"), QStringLiteral("TfVorstMask"), parent),
+      m_board(board), m_saver(std::move(saver))
 {
-    m_binding->askBeforeEscape(*this);
-    setObjectName(QStringLiteral("TfVorstMask"));
-    setWindowTitle(QStringLiteral("Vorstandsmitglied"));
-
-    m_pages = new QTabWidget(this);
     auto* general = new QWidget;
     auto* form = new QFormLayout(general);
     FormFields f(*m_binding, form);
@@ -69,33 +62,17 @@ TfVorstMask::TfVorstMask(AppContext& context, RecordSet& board, Saver saver, QWi
     f.check(QStringLiteral("aktiv"), QStringLiteral("AKTIV"));
     m_info = f.text(QStringLiteral("Vorstandsinformationen in Rechnungsfusszeile:"), QStringLiteral("R_INFO"));
     m_info->setToolTip(QStringLiteral("f. Rechnungsfußdaten, falls abweichend von Mitgliedsdaten"));
-    m_pages->addTab(general, QStringLiteral("Allgemein"));
-
-    auto* remark = new QWidget;
-    auto* remarkLayout = new QVBoxLayout(remark);
-    remarkLayout->addWidget(m_binding->bind(new QPlainTextEdit, QStringLiteral("BEM")));
-    m_pages->addTab(remark, QStringLiteral("Bemerkung"));
-    m_pages->addTab(new QWidget, QStringLiteral("Anwender-Felder"));
-
-    m_okCancel = new TfrmOkCancel(this);
-    m_okCancel->setOkHandler([this] { return okClicked(); });
-    m_okCancel->setCancelHandler([this] {
-        m_binding->cancel();
-        return true;
-    });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(m_okCancel);
+    addPage(general, QStringLiteral("Allgemein"));
+    addPage(RemarkPage(*m_binding), QStringLiteral("Bemerkung"));
+    addPage(new QWidget, QStringLiteral("Anwender-Felder"));
+    okCancel()->setOkHandler([this] { return okClicked(); });
+    layOut();
 
     connect(&m_board, &RecordSet::valueChanged, this, [this](int field) {
         if (m_board.field(field).name.compare(QLatin1String("ID_MG"), Qt::CaseInsensitive) == 0)
             showMemberData();
     });
-    context.formScale(*this);
 }
-
-TfVorstMask::~TfVorstMask() = default;
 
 int TfVorstMask::clubKey() const
 {

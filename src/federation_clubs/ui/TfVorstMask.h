@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "foundation/forms/RecordForm.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,14 +10,9 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QTabWidget;
 
 namespace qel {
 
-class AppContext;
-class FormBinding;
-class RecordSet;
-class TfrmOkCancel;
 class TNSQLComboBox;
 
 // "Vorstandsmitglied": one post of a club's board (a row of T_VE_VORSTAND in the board grid's
@@ -29,14 +25,13 @@ class TNSQLComboBox;
 // with the clearing of its position from the club's former holder (ClearFormerChairHolder)
 // in one transaction. A row the database refuses shows the save error and is discarded.
 // "Abbrechen" drops the edit; nothing has been written then.
-class TfVorstMask : public QDialog {
+class TfVorstMask : public RecordForm {
     Q_OBJECT
 public:
     // Writes the posted row; throws on failure (the dialog shows its save message).
     using Saver = std::function<void()>;
 
     TfVorstMask(AppContext& context, RecordSet& board, Saver saver, QWidget* parent = nullptr);
-    ~TfVorstMask() override;
 
     // The club form sets "VE": the member picker offers the members of the row's club.
     QString modus = QStringLiteral("VE");
@@ -44,12 +39,10 @@ public:
     // Activation: row into edit, the boxes filled, the row's member shown.
     void FormActivate();
 
-    FormBinding& binding() const { return *m_binding; }
     TNSQLComboBox* memberBox() const { return m_member; }
     QComboBox* functionBox() const { return m_function; }
     QComboBox* positionBox() const { return m_position; }
     QLineEdit* infoEdit() const { return m_info; }
-    TfrmOkCancel* okCancel() const { return m_okCancel; }
     QTabWidget* pages() const { return m_pages; }
     // The member's name as shown beside the board columns.
     QString shownMemberName() const;
@@ -68,17 +61,13 @@ private:
     void showMemberData();
     int clubKey() const;
 
-    AppContext& m_context;
     RecordSet& m_board;
     Saver m_saver;
-    std::unique_ptr<FormBinding> m_binding;
-    QTabWidget* m_pages = nullptr;
     TNSQLComboBox* m_member = nullptr;
     QComboBox* m_function = nullptr;
     QComboBox* m_position = nullptr;
     QLineEdit* m_info = nullptr;
     QLabel* m_memberData = nullptr;
-    TfrmOkCancel* m_okCancel = nullptr;
 };
 
 } // namespace qel

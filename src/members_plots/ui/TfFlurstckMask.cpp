@@ -47,23 +47,12 @@ QFormLayout* formLayout(QWidget* parent)
 } // namespace
 
 TfFlurstckMask::TfFlurstckMask(AppContext& context, TfrTabG& PFrame, qint64 aIDFL, QWidget* parent)
-    : QDialog(parent), m_context(context), m_frame(PFrame), m_idFl(aIDFL),
-      m_binding(std::make_unique<FormBinding>(PFrame.CD()))
+    : RecordForm(context, PFrame.CD(), QStringLiteral("Flurstück"), QStringLiteral("fFlurstckMask"), parent),
+      m_frame(PFrame), m_idFl(aIDFL)
 {
-    m_binding->askBeforeEscape(*this);
-    setWindowTitle(QStringLiteral("Flurstück"));
-    setObjectName(QStringLiteral("fFlurstckMask"));
     // Nothing of a parcel is saved without its number.
     m_binding->addCheck(QStringLiteral("FLURSTUECK"), notEmpty(ParcelMessages::NumberMissing));
     buildUi();
-    m_context.setPagePainter(m_pages);
-    m_context.formScale(*this);
-}
-
-TfFlurstckMask::~TfFlurstckMask()
-{
-    // The form's editors go before the binding that feeds them.
-    m_binding.reset();
 }
 
 // --- Layout ---------------------------------------------------------------------------------------
@@ -79,9 +68,7 @@ void TfFlurstckMask::buildUi()
     headerLayout->addWidget(new QLabel(QStringLiteral("Verein:"), header));
     headerLayout->addWidget(m_headerClub, 1);
 
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl"));
-    m_pages->addTab(buildParcelPage(), QStringLiteral("Flurstück"));
+    addPage(buildParcelPage(), QStringLiteral("Flurstück"));
     auto gridPage = [this](TfrTabG*& grid, const char* name) {
         auto* page = new QWidget;
         auto* layout = new QVBoxLayout(page);
@@ -90,9 +77,9 @@ void TfFlurstckMask::buildUi()
         layout->addWidget(grid);
         return page;
     };
-    m_pages->addTab(gridPage(m_leases, "frTabPacht"), QStringLiteral("Pachtzinsverlauf"));
-    m_pages->addTab(gridPage(m_plots, "frTabParz"), QStringLiteral("Parzellen"));
-    m_pages->addTab(gridPage(m_lessors, "frTabVerpacht"), QStringLiteral("Verpächter"));
+    addPage(gridPage(m_leases, "frTabPacht"), QStringLiteral("Pachtzinsverlauf"));
+    addPage(gridPage(m_plots, "frTabParz"), QStringLiteral("Parzellen"));
+    addPage(gridPage(m_lessors, "frTabVerpacht"), QStringLiteral("Verpächter"));
     connect(m_pages, &QTabWidget::currentChanged, this, &TfFlurstckMask::pageChanged);
 
     // A new lease period belongs to this parcel and starts with the year.
@@ -115,8 +102,7 @@ void TfFlurstckMask::buildUi()
     for (const char* name : {"insert", "delete", "edit", "post"})
         m_plots->navigatorAction(QString::fromLatin1(name))->setVisible(false);
 
-    m_okCancel = new TfrmOkCancel(this);
-    m_okCancel->OKBtn()->setText(QStringLiteral("Speichern"));
+    okCancel()->OKBtn()->setText(QStringLiteral("Speichern"));
     m_okCancel->setOkHandler([this] { return okSteps(); });
     m_okCancel->setCancelHandler([this] {
         m_binding->cancel();
@@ -126,11 +112,8 @@ void TfFlurstckMask::buildUi()
         return true;
     });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(m_okCancel);
     resize(900, 620);
+    layOut(header);
 }
 
 QWidget* TfFlurstckMask::buildParcelPage()
@@ -219,22 +202,6 @@ QWidget* TfFlurstckMask::buildParcelPage()
 }
 
 // --- Accessors ------------------------------------------------------------------------------------
-
-int TfFlurstckMask::activePage() const
-{
-    return m_pages->currentIndex();
-}
-
-void TfFlurstckMask::setActivePage(int page)
-{
-    if (page >= 0 && page < m_pages->count())
-        m_pages->setCurrentIndex(page);
-}
-
-QWidget* TfFlurstckMask::editorFor(const QString& field) const
-{
-    return m_binding->widgetFor(field);
-}
 
 QLineEdit* TfFlurstckMask::lessorDetail(const QString& field) const
 {
@@ -389,11 +356,7 @@ void TfFlurstckMask::NewLessor()
     int result = QDialog::Rejected;
     {
         TfVerpachtMask form(m_context, *m_lessors, id, this);
-        form.setDialogRunner(m_runner);
-        m_lessorForm = &form;
-        form.FormActivate();
-        result = RunDialog(m_runner, form);
-        m_lessorForm = nullptr;
+        result = ShowRowForm(form, m_lessorForm, m_runner);
     }
     FinishFormRow(*m_lessors, m_context, result == QDialog::Accepted, F_ID_VP, id, LessorRowQuery(id));
 }

@@ -2,7 +2,8 @@
 
 #include "members_plots/ui/ParcelUiSupport.h"
 
-#include <QDialog>
+#include "foundation/forms/RecordForm.h"
+
 #include <QPointer>
 
 #include <memory>
@@ -10,14 +11,10 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
 
 namespace qel {
 
-class AppContext;
-class FormBinding;
 class TfrTabG;
-class TfrmOkCancel;
 class TNSQLComboBox;
 class TSQLComboBox;
 class TfVerpachtMask;
@@ -28,14 +25,13 @@ class TfVerpachtMask;
 // parcels page). The parcel number is required: no save happens without it. Leaving the first
 // page and "Speichern" save the parcel; "Speichern" then warns about a missing district and
 // closes with OK. The abort button drops what was typed since the last save.
-class TfFlurstckMask : public QDialog {
+class TfFlurstckMask : public RecordForm {
     Q_OBJECT
 public:
     enum Page { Flurstueck, Pachtzinsverlauf, Parzellen, Verpaechter };
 
     // `PFrame` is the host's grid frame, positioned on the parcel `aIDFL` (not owned).
     TfFlurstckMask(AppContext& context, TfrTabG& PFrame, qint64 aIDFL, QWidget* parent = nullptr);
-    ~TfFlurstckMask() override;
 
     // The activation: the choice boxes filled, the row into edit, the lessor details shown.
     void FormActivate();
@@ -43,11 +39,6 @@ public:
     void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
     qint64 aIDFL() const { return m_idFl; }
 
-    QTabWidget* PageControl() const { return m_pages; }
-    int activePage() const;
-    void setActivePage(int page);
-    FormBinding& binding() const { return *m_binding; }
-    QWidget* editorFor(const QString& field) const;
     TSQLComboBox* districtBox() const { return m_district; }
     TNSQLComboBox* lessorBox() const { return m_lessor; }
     TNSQLComboBox* clubBox() const { return m_club; }
@@ -89,16 +80,12 @@ private:
     void closeGrid(TfrTabG* grid);
     bool okSteps();
 
-    AppContext& m_context;
     TfrTabG& m_frame;
     qint64 m_idFl;
     DialogRunner m_runner;
-    std::unique_ptr<FormBinding> m_binding;
     int m_lastPage = 0;
     bool m_changingPage = false;
 
-    QTabWidget* m_pages = nullptr;
-    TfrmOkCancel* m_okCancel = nullptr;
     QLabel* m_headerClub = nullptr;
     TNSQLComboBox* m_club = nullptr;
     TNSQLComboBox* m_lessor = nullptr;

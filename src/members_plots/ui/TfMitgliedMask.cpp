@@ -68,29 +68,19 @@ QFormLayout* formLayout(QWidget* parent)
 } // namespace
 
 TfMitgliedMask::TfMitgliedMask(AppContext& context, TfrTabG& PFrame, qint64 aIDMG, QWidget* parent)
-    : QDialog(parent),
-      m_context(context),
+    : RecordForm(context, PFrame.CD(), QStringLiteral("Mitglied"), QStringLiteral("fMitgliedMask"), parent),
       m_frame(PFrame),
       m_idMg(aIDMG),
-      m_settings(MemberSettings::read(&context.settings())),
-      m_binding(std::make_unique<FormBinding>(PFrame.CD()))
+      m_settings(MemberSettings::read(&context.settings()))
 {
-    m_binding->askBeforeEscape(*this);
-    setWindowTitle(QStringLiteral("Mitglied"));
-    setObjectName(QStringLiteral("fMitgliedMask"));
     buildUi();
     setMember(aIDMG);
     // The work hours are kept by the clubs only.
     if (m_context.state().vVerband)
         m_pages->setTabVisible(Arbeitsstunden, false);
-    m_context.formScale(*this);
 }
 
-TfMitgliedMask::~TfMitgliedMask()
-{
-    // The form's editors go before the binding that feeds them.
-    m_binding.reset();
-}
+TfMitgliedMask::~TfMitgliedMask() = default;
 
 void TfMitgliedMask::setMember(qint64 aIDMG)
 {
@@ -142,8 +132,6 @@ void TfMitgliedMask::buildUi()
         m_context, MemberPageOwner{[this] { return m_idMg; }, [this] { return m_idVe; }},
         MemberFormPages::Pages{Familie, Parzellen, Auszeichnungen, Zeitungen, Arbeitsstunden, Anhaenge});
     m_detailPages->plots()->saveMember = [this] { return SyncListRow(); };
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl"));
     m_pages->addTab(buildGeneralPage(), QStringLiteral("Allgemein"));
     m_pages->addTab(buildExtraPage(), QStringLiteral("Zusatz-Infos"));
     m_pages->addTab(buildFamilyPage(), QStringLiteral("Familie"));
@@ -163,8 +151,7 @@ void TfMitgliedMask::buildUi()
     prior->setAutoDefault(false);
     connect(next, &QPushButton::clicked, this, &TfMitgliedMask::NextClick);
     connect(prior, &QPushButton::clicked, this, &TfMitgliedMask::PriorClick);
-    m_okCancel = new TfrmOkCancel(buttons);
-    m_okCancel->setOkHandler([this] { return okSteps(); });
+    okCancel()->setOkHandler([this] { return okSteps(); });
     m_okCancel->setCancelHandler([this] {
         CancelGridRow(m_frame, m_binding.get());
         return true;
@@ -173,10 +160,7 @@ void TfMitgliedMask::buildUi()
     buttonLayout->addWidget(next);
     buttonLayout->addWidget(m_okCancel, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(buttons);
+    layOut(header, buttons);
 
     // The header follows the row.
     m_binding->bind(m_memberName, QStringLiteral("NAME"));
@@ -469,22 +453,6 @@ QWidget* TfMitgliedMask::buildPaymentsPage()
 }
 
 // --- Accessors -----------------------------------------------------------------------------------
-
-int TfMitgliedMask::activePage() const
-{
-    return m_pages->currentIndex();
-}
-
-void TfMitgliedMask::setActivePage(int page)
-{
-    if (page >= 0 && page < m_pages->count())
-        m_pages->setCurrentIndex(page);
-}
-
-QWidget* TfMitgliedMask::editorFor(const QString& field) const
-{
-    return m_binding->widgetFor(field);
-}
 
 QCheckBox* TfMitgliedMask::verheiratetBox() const
 {

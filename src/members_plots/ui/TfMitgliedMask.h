@@ -2,7 +2,7 @@
 
 #include "members_plots/MemberSettings.h"
 
-#include <QDialog>
+#include "foundation/forms/RecordForm.h"
 #include <QPointer>
 
 #include <memory>
@@ -15,14 +15,11 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
 class QWidget;
 
 namespace qel {
 
-class AppContext;
 class DateEdit;
-class FormBinding;
 class InvoicePage;
 class MemberChargesPage;
 class MemberFormPages;
@@ -30,7 +27,6 @@ class TDBJNCheckBox;
 class TfrBLZBankG;
 class TfrPLZ_Ort1;
 class TfrTabG;
-class TfrmOkCancel;
 class TNSQLComboBox;
 class TSQLComboBox;
 
@@ -43,7 +39,7 @@ class TSQLComboBox;
 // The row is in edit for the whole visit. Entering the pages "Familie" to "Zahlungen" saves it
 // (SyncListRow), OK saves it and closes, Cancel drops the changes since the last save. A save
 // that fails (a rule of the host, the database) keeps the form open with everything typed.
-class TfMitgliedMask : public QDialog {
+class TfMitgliedMask : public RecordForm {
     Q_OBJECT
 public:
     enum Page { Allgemein, ZusatzInfos, Familie, Parzellen, Auszeichnungen, Zeitungen, Arbeitsstunden, Anhaenge,
@@ -72,12 +68,6 @@ public:
     qint64 aIDMG() const { return m_idMg; }
     int aIDVE() const { return m_idVe; }
 
-    QTabWidget* PageControl() const { return m_pages; }
-    int activePage() const;
-    void setActivePage(int page);
-    FormBinding& binding() const { return *m_binding; }
-    // The first editor bound to the field.
-    QWidget* editorFor(const QString& field) const;
     TfrBLZBankG* bankFrame() const { return m_bank; }
     TNSQLComboBox* cbPID() const { return m_cbPid; }
     QComboBox* statusBox() const { return m_status; }
@@ -144,7 +134,6 @@ private:
     bool ibanAccepted();
     QString valueText(const QString& field) const;
 
-    AppContext& m_context;
     TfrTabG& m_frame;
     qint64 m_idMg;
     int m_idVe = 0;
@@ -155,12 +144,9 @@ private:
     bool m_partnerBoxOpen = false;
     QString m_confirmedIban;  // a faulty IBAN the user chose to keep
 
-    std::unique_ptr<FormBinding> m_binding;
     std::unique_ptr<MemberFormPages> m_detailPages;
     InvoicePage* m_invoicePage = nullptr;
     MemberChargesPage* m_chargesPage = nullptr;
-    QTabWidget* m_pages = nullptr;
-    TfrmOkCancel* m_okCancel = nullptr;
     QLabel* m_memberName = nullptr;
     QLabel* m_memberFirstName = nullptr;
     QLabel* m_club = nullptr;

@@ -94,19 +94,12 @@ QDate readDateSetting(TStorage& settings, const QString& key)
 } // namespace
 
 TfParzMask::TfParzMask(AppContext& context, TfrTabG& PFrame, qint64 aIDPZ, int aIDVE, QWidget* parent)
-    : QDialog(parent),
-      m_context(context),
+    : RecordForm(context, PFrame.CD(), QStringLiteral("Parzelle"), QStringLiteral("fParzMask"), parent),
       m_frame(PFrame),
       m_idPz(aIDPZ),
-      m_idVe(aIDVE),
-      m_binding(std::make_unique<FormBinding>(PFrame.CD()))
+      m_idVe(aIDVE)
 {
-    m_binding->askBeforeEscape(*this);
-    setObjectName(QStringLiteral("fParzMask"));
-    setWindowTitle(QStringLiteral("Parzelle"));
     buildUi();
-    context.setPagePainter(m_pages);
-    context.formScale(*this);
 }
 
 TfParzMask::~TfParzMask()
@@ -136,8 +129,6 @@ void TfParzMask::buildUi()
     headerLayout->addWidget(new QLabel(QStringLiteral("ID_PZ:"), header));
     headerLayout->addWidget(id);
 
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl"));
     m_pages->addTab(buildGeneralPage(), QStringLiteral("Allgemein"));
     m_pages->addTab(buildHousePage(), QStringLiteral("Laube"));
     // The insurance, meter and attachment pages are filled by their own windows.
@@ -185,10 +176,7 @@ void TfParzMask::buildUi()
     connect(save, &QPushButton::clicked, this, &TfParzMask::SaveClick);
     connect(cancel, &QPushButton::clicked, this, &TfParzMask::CancelClick);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(buttons);
+    layOut(header, buttons);
     // The header follows the row; bound last, so the editors come first for each field.
     m_binding->bind(garten, F_GARTEN);
     m_binding->bind(att, F_ATT);
@@ -444,22 +432,6 @@ void TfParzMask::buildMeterPages()
 QWidget* TfParzMask::pageWidget(Page page) const
 {
     return m_pages->widget(int(page));
-}
-
-int TfParzMask::activePage() const
-{
-    return m_pages->currentIndex();
-}
-
-void TfParzMask::setActivePage(int page)
-{
-    if (page >= 0 && page < m_pages->count())
-        m_pages->setCurrentIndex(page);
-}
-
-QWidget* TfParzMask::editorFor(const QString& field) const
-{
-    return m_binding->widgetFor(field);
 }
 
 QLabel* TfParzMask::freeFieldLabel(int n) const

@@ -3,7 +3,7 @@
 #include "members_plots/PlotQueries.h"
 
 #include <QDate>
-#include <QDialog>
+#include "foundation/forms/RecordForm.h"
 
 #include <functional>
 #include <map>
@@ -39,7 +39,7 @@ class TfrTabG;
 // The row is in edit for the whole visit. Entering another page saves it (SavePlot), "Speichern"
 // saves it and closes, cancel drops the changes since the last save. "frei" is written at once
 // (and says so); so are the parcel button and the tenant history.
-class TfParzMask : public QDialog {
+class TfParzMask : public RecordForm {
     Q_OBJECT
 public:
     enum Page { Allgemein, Laube, Laubenversicherung, Wasser, Elektro, ZusatzInfos, Paechterjournal, Anhaenge,
@@ -71,11 +71,6 @@ public:
     };
     QWidget* pageWidget(Page page) const;
     void setPageHooks(Page page, PageHooks hooks);
-    QTabWidget* PageControl() const { return m_pages; }
-    int activePage() const;
-    void setActivePage(int page);
-    FormBinding& binding() const { return *m_binding; }
-    QWidget* editorFor(const QString& field) const;
     TfrMitgl* tenantFrame() const { return m_tenant; }
     TNSQLComboBox* parcelBox() const { return m_parcel; }
     QComboBox* classBox() const { return m_class; }
@@ -149,11 +144,9 @@ private:
     bool checkGarden();
     void writeReadingDates();
 
-    AppContext& m_context;
     TfrTabG& m_frame;
     qint64 m_idPz;
     int m_idVe;
-    std::unique_ptr<FormBinding> m_binding;
     PropertyTaxMode m_taxMode;
     QString m_gartenAlt, m_attAlt, m_bereichAlt;
     QString m_classBefore;
@@ -163,7 +156,6 @@ private:
     bool m_otherPlotsChanged = false;
     bool m_datesWritten = false;
 
-    QTabWidget* m_pages = nullptr;
     QLineEdit* m_garten = nullptr;
     TfrMitgl* m_tenant = nullptr;
     QToolButton* m_free = nullptr;

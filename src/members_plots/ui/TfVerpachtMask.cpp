@@ -60,35 +60,22 @@ QPushButton* smallButton(const QString& caption, const QString& hint)
 } // namespace
 
 TfVerpachtMask::TfVerpachtMask(AppContext& context, TfrTabG& PFrame, qint64 aIDVP, QWidget* parent)
-    : QDialog(parent), m_context(context), m_frame(PFrame), m_idVp(aIDVP),
-      m_binding(std::make_unique<FormBinding>(PFrame.CD()))
+    : RecordForm(context, PFrame.CD(), QStringLiteral("Verpächter"), QStringLiteral("fVerpachtMask"), parent),
+      m_frame(PFrame), m_idVp(aIDVP)
 {
-    m_binding->askBeforeEscape(*this);
-    setWindowTitle(QStringLiteral("Verpächter"));
-    setObjectName(QStringLiteral("fVerpachtMask"));
     buildUi();
-    m_context.setPagePainter(m_pages);
-    m_context.formScale(*this);
-}
-
-TfVerpachtMask::~TfVerpachtMask()
-{
-    m_binding.reset();
 }
 
 // --- Layout ---------------------------------------------------------------------------------------
 
 void TfVerpachtMask::buildUi()
 {
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl"));
-    m_pages->addTab(buildGeneralPage(), QStringLiteral("Allgemein"));
-    m_pages->addTab(buildPaymentPage(), QStringLiteral("Zahlungsdaten"));
-    m_pages->addTab(buildParcelsPage(), QStringLiteral("Flurstücke"));
+    addPage(buildGeneralPage(), QStringLiteral("Allgemein"));
+    addPage(buildPaymentPage(), QStringLiteral("Zahlungsdaten"));
+    addPage(buildParcelsPage(), QStringLiteral("Flurstücke"));
     connect(m_pages, &QTabWidget::currentChanged, this, &TfVerpachtMask::pageChanged);
 
-    m_okCancel = new TfrmOkCancel(this);
-    m_okCancel->setOkHandler([this] { return okSteps(); });
+    okCancel()->setOkHandler([this] { return okSteps(); });
     m_okCancel->setCancelHandler([this] {
         closeParcels();
         m_binding->cancel();
@@ -98,10 +85,8 @@ void TfVerpachtMask::buildUi()
     // The lessor's master sheet is a print of the report module.
     m_okCancel->AdditionalBtn()->setEnabled(false);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(m_okCancel);
     resize(860, 600);
+    layOut();
 }
 
 QWidget* TfVerpachtMask::buildGeneralPage()
@@ -222,22 +207,6 @@ QWidget* TfVerpachtMask::buildParcelsPage()
 
 // --- Accessors ------------------------------------------------------------------------------------
 
-int TfVerpachtMask::activePage() const
-{
-    return m_pages->currentIndex();
-}
-
-void TfVerpachtMask::setActivePage(int page)
-{
-    if (page >= 0 && page < m_pages->count())
-        m_pages->setCurrentIndex(page);
-}
-
-QWidget* TfVerpachtMask::editorFor(const QString& field) const
-{
-    return m_binding->widgetFor(field);
-}
-
 QPushButton* TfVerpachtMask::sheetButton() const
 {
     return m_okCancel->AdditionalBtn();
@@ -350,11 +319,7 @@ void TfVerpachtMask::openParcelForm(qint64 idFl)
     int result = QDialog::Rejected;
     {
         TfFlurstckMask form(m_context, *m_parcels, idFl, this);
-        form.setDialogRunner(m_runner);
-        m_parcelForm = &form;
-        form.FormActivate();
-        result = RunDialog(m_runner, form);
-        m_parcelForm = nullptr;
+        result = ShowRowForm(form, m_parcelForm, m_runner);
     }
     FinishFormRow(*m_parcels, m_context, result == QDialog::Accepted, F_ID_FL, idFl, ParcelWithLessorRowQuery(idFl));
 }

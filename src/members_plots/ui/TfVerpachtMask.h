@@ -2,37 +2,33 @@
 
 #include "members_plots/ui/ParcelUiSupport.h"
 
-#include <QDialog>
+#include "foundation/forms/RecordForm.h"
+
 #include <QPointer>
 
 #include <memory>
 
 class QLabel;
 class QPushButton;
-class QTabWidget;
 
 namespace qel {
 
-class AppContext;
-class FormBinding;
 class TfFlurstckMask;
 class TfrBLZBankG;
 class TfrTabG;
-class TfrmOkCancel;
 class TSQLComboBox;
 
 // The lessor form "Verpächter": one lessor with address, payment data and the parcels. It
 // edits the current row of the grid that opened it (the lessor list, the parcel form's lessor
 // page). Every change of page saves the lessor; OK saves and closes, "Abbrechen" drops what
 // was typed since the last save.
-class TfVerpachtMask : public QDialog {
+class TfVerpachtMask : public RecordForm {
     Q_OBJECT
 public:
     enum Page { Allgemein, Zahlungsdaten, Flurstuecke };
 
     // `PFrame` is the host's grid frame, positioned on the lessor `aIDVP` (not owned).
     TfVerpachtMask(AppContext& context, TfrTabG& PFrame, qint64 aIDVP, QWidget* parent = nullptr);
-    ~TfVerpachtMask() override;
 
     // The activation: the salutations read, the row into edit, the first page.
     void FormActivate();
@@ -40,11 +36,6 @@ public:
     void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
     qint64 aIDVP() const { return m_idVp; }
 
-    QTabWidget* PageControl() const { return m_pages; }
-    int activePage() const;
-    void setActivePage(int page);
-    FormBinding& binding() const { return *m_binding; }
-    QWidget* editorFor(const QString& field) const;
     TfrBLZBankG* bankFrame() const { return m_bank; }
     TfrTabG* parcelsGrid() const { return m_parcels; }
     QPushButton* areaButton() const { return m_area; }
@@ -79,16 +70,12 @@ private:
     bool okSteps();
     void openParcelForm(qint64 idFl);
 
-    AppContext& m_context;
     TfrTabG& m_frame;
     qint64 m_idVp;
     DialogRunner m_runner;
-    std::unique_ptr<FormBinding> m_binding;
     int m_lastPage = 0;
     bool m_changingPage = false;
 
-    QTabWidget* m_pages = nullptr;
-    TfrmOkCancel* m_okCancel = nullptr;
     TSQLComboBox* m_anrede = nullptr;
     TfrBLZBankG* m_bank = nullptr;
     TfrTabG* m_parcels = nullptr;

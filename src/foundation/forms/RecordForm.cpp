@@ -1,0 +1,69 @@
+#include "foundation/forms/RecordForm.h"
+
+#include "foundation/app/AppContext.h"
+#include "foundation/forms/FormBinding.h"
+#include "foundation/widgets/controls/TfrmOkCancel.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qel {
+
+RecordForm::RecordForm(AppContext& context, RecordSet& set, const QString& title, const QString& objectName,
+                       QWidget* parent)
+    : QDialog(parent), m_context(context), m_binding(std::make_unique<FormBinding>(set))
+{
+    m_binding->askBeforeEscape(*this);
+    setWindowTitle(title);
+    setObjectName(objectName);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+}
+
+RecordForm::~RecordForm()
+{
+    m_binding.reset();
+}
+
+int RecordForm::activePage() const
+{
+    return m_pages->currentIndex();
+}
+
+void RecordForm::setActivePage(int page)
+{
+    if (page >= 0 && page < m_pages->count())
+        m_pages->setCurrentIndex(page);
+}
+
+QWidget* RecordForm::editorFor(const QString& field) const
+{
+    return m_binding->widgetFor(field);
+}
+
+int RecordForm::addPage(QWidget* page, const QString& caption)
+{
+    return m_pages->addTab(page, caption);
+}
+
+TfrmOkCancel* RecordForm::okCancel()
+{
+    if (!m_okCancel) {
+        m_okCancel = new TfrmOkCancel(this);
+        m_okCancel->attach(*m_binding);
+    }
+    return m_okCancel;
+}
+
+void RecordForm::layOut(QWidget* header, QWidget* bar)
+{
+    auto* layout = new QVBoxLayout(this);
+    if (header)
+        layout->addWidget(header);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(bar ? bar : okCancel());
+    m_context.setPagePainter(m_pages);
+    m_context.formScale(*this);
+}
+
+} // namespace qel
