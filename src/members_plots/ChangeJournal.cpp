@@ -141,6 +141,24 @@ void ChangeJournal::dropUnwritten()
     }
 }
 
+void ChangeJournal::takeBackUnwritten(const std::function<void()>& dropRow)
+{
+    if (m_set.isEditing())
+        DropPendingRow(m_set, dropRow);
+    if (!m_set.hasChanges())
+        return;
+    m_set.cancelUpdates();
+    dropUnwritten();
+}
+
+void DropPendingRow(RecordSet& set, const std::function<void()>& dropRow)
+{
+    if (dropRow)
+        dropRow();
+    else
+        set.cancel();
+}
+
 void ChangeJournal::writePending(db::Transaction& transaction) const
 {
     for (size_t i = 0; i < m_pending.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <QChar>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace qel {
@@ -35,6 +36,10 @@ QString JournalHeadOf(JournalKind kind, const RecordSet& set, RecordSet::RowId r
 // "n" for NULL; the new value is the field's text as edited (empty for NULL). Single quotes
 // become double quotes. Empty when nothing changed.
 QString JournalChangeList(const RecordSet& set, const VarArray& oldValues);
+
+// Drops the pending edit of a grid's row: the host's own way (`dropRow`, a form's binding
+// say) when it has one, else the set's cancel.
+void DropPendingRow(RecordSet& set, const std::function<void()>& dropRow);
 
 // Writes the line in the caller's transaction.
 void WriteJournalEntry(db::Transaction& transaction, JournalKind kind, const JournalEntry& entry);
@@ -68,6 +73,9 @@ public:
     // Forgets the lines whose rows carry no logged change any more (the host took its
     // unwritten changes back with cancelUpdates).
     void dropUnwritten();
+    // Takes back what the host could not write: its pending edit (through DropPendingRow),
+    // the logged changes of the set and their lines.
+    void takeBackUnwritten(const std::function<void()>& dropRow);
     // After the transaction committed.
     void clearPending()
     {

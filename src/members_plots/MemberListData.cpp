@@ -351,20 +351,12 @@ bool MemberListData::computeIbanForMarked()
 
 void MemberListData::dropUnwritten()
 {
-    if (m_set.isEditing())
-        dropRow();
-    if (!m_set.hasChanges())
-        return;
-    m_set.cancelUpdates();
-    m_journal->dropUnwritten();
+    m_journal->takeBackUnwritten(m_dropRow);
 }
 
 void MemberListData::dropRow()
 {
-    if (m_dropRow)
-        m_dropRow();
-    else
-        m_set.cancel();
+    DropPendingRow(m_set, m_dropRow);
 }
 
 qint64 MemberListData::lastSavedMember() const

@@ -143,20 +143,12 @@ bool PlotGridData::newPlot()
 
 void PlotGridData::dropUnwritten()
 {
-    if (m_set.isEditing())
-        dropRow();
-    if (!m_set.hasChanges())
-        return;
-    m_set.cancelUpdates();
-    m_journal->dropUnwritten();
+    m_journal->takeBackUnwritten(m_dropRow);
 }
 
 void PlotGridData::dropRow()
 {
-    if (m_dropRow)
-        m_dropRow();
-    else
-        m_set.cancel();
+    DropPendingRow(m_set, m_dropRow);
 }
 
 } // namespace qel

@@ -24,6 +24,7 @@
 #include "foundation/grid/GridColors.h"
 #include "foundation/grid/GridTableModel.h"
 #include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
@@ -464,12 +465,7 @@ int ClubBillingPage::runDialog(QDialog& dialog)
 
 void ClubBillingPage::newPreset()
 {
-    RecordSet& set = m_grid->CD();
-    if (m_dialogOpen || !set.isOpen())
-        return;
-    if (!runGuarded([&] { set.append(); }, m_context.prompter()))
-        return;
-    editPreset();
+    AppendAndEdit(m_grid->CD(), m_dialogOpen, m_context.prompter(), [this] { editPreset(); });
 }
 
 void ClubBillingPage::editPreset()
@@ -674,30 +670,32 @@ QString normalGroup(const QString& group)
 
 } // namespace
 
-void ClubBillingPage::assignToMemberGroup()
+bool ClubBillingPage::chooseGroupForMarked(QString& group, QList<PresetCopy>& rows)
 {
     TfUGruppeDlg dialog(m_context.mainDatabase(), this);
     if (runDialog(dialog) != QDialog::Accepted)
-        return;
-    const QString group = normalGroup(dialog.UGRUPPE());
+        return false;
+    group = normalGroup(dialog.UGRUPPE());
     if (group.trimmed().isEmpty() || !savePresets())
-        return;
-    const QList<PresetCopy> rows = markedPresets();
-    if (rows.isEmpty())
+        return false;
+    rows = markedPresets();
+    return !rows.isEmpty();
+}
+
+void ClubBillingPage::assignToMemberGroup()
+{
+    QString group;
+    QList<PresetCopy> rows;
+    if (!chooseGroupForMarked(group, rows))
         return;
     assignCounting(rows, [&](db::Transaction& t, int club, int y, int idKa) { AssignPresetToMemberGroup(t, club, y, idKa, group); });
 }
 
 void ClubBillingPage::deleteFromMemberGroup()
 {
-    TfUGruppeDlg dialog(m_context.mainDatabase(), this);
-    if (runDialog(dialog) != QDialog::Accepted)
-        return;
-    const QString group = normalGroup(dialog.UGRUPPE());
-    if (group.trimmed().isEmpty() || !savePresets())
-        return;
-    const QList<PresetCopy> rows = markedPresets();
-    if (rows.isEmpty())
+    QString group;
+    QList<PresetCopy> rows;
+    if (!chooseGroupForMarked(group, rows))
         return;
     const int club = m_clubKey(), y = year();
     runWork([&](db::Transaction& t) {

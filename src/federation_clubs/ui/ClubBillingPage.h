@@ -108,6 +108,9 @@ private:
     int runDialog(QDialog& dialog);
     // The marked preset rows; "Nichts ausgewählt!" and empty when none is marked.
     QList<PresetCopy> markedPresets(bool report = true);
+    // The member group the user chose and the marked presets, the presets saved first; false
+    // when there is nothing to do.
+    bool chooseGroupForMarked(QString& group, QList<PresetCopy>& rows);
     bool runWork(const std::function<void(db::Transaction&)>& work);
     // Assigns the rows' cost types in one unit of work and says how many member charges it
     // added ("N Sollpositionen bei Mitgliedern zugeordnet.").

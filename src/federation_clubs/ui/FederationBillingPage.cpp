@@ -24,6 +24,7 @@
 #include "foundation/grid/GridColors.h"
 #include "foundation/grid/GridTableModel.h"
 #include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
@@ -293,12 +294,7 @@ void FederationBillingPage::applyGroupFilter()
 
 void FederationBillingPage::newPrice()
 {
-    RecordSet& set = m_prices->CD();
-    if (m_dialogOpen || !set.isOpen())
-        return;
-    if (!runGuarded([&] { set.append(); }, m_context.prompter()))
-        return;
-    editPrice();
+    AppendAndEdit(m_prices->CD(), m_dialogOpen, m_context.prompter(), [this] { editPrice(); });
 }
 
 void FederationBillingPage::editPrice()
@@ -350,8 +346,12 @@ void FederationBillingPage::assignMarkedToClubs()
     if (!m_prices->ApplyPendingUpdates())
         return;
     const QList<int> types = markedCostTypesOrWarn();
-    if (types.isEmpty())
-        return;
+    if (!types.isEmpty())
+        assignToClubs(types);
+}
+
+void FederationBillingPage::assignToClubs(const QList<int>& types)
+{
     const int federation = m_federation(), y = year();
     WaitCursor wait;
     UnitOfWork::runReported(
@@ -377,15 +377,7 @@ void FederationBillingPage::assignShownToClubs()
         m_context.prompter().warning(kNothing);
         return;
     }
-    const int federation = m_federation(), y = year();
-    WaitCursor wait;
-    UnitOfWork::runReported(
-        m_context.mainDatabase(),
-        [&](db::Transaction& t) {
-            for (int idKa : types)
-                AssignFederationPresetToClubs(t, federation, y, idKa);
-        },
-        m_context.prompter());
+    assignToClubs(types);
 }
 
 void FederationBillingPage::assignMarkedToClubGroup()

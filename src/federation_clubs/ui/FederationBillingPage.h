@@ -81,6 +81,8 @@ private:
     QList<int> markedCostTypes();
     // The marked cost types; none marked says so ("nothing marked") and gives an empty list.
     QList<int> markedCostTypesOrWarn();
+    // The federation's presets of the cost types to its clubs, in one transaction.
+    void assignToClubs(const QList<int>& types);
 
     AppContext& m_context;
     std::function<int()> m_federation;

@@ -17,6 +17,7 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/grid/GridTableModel.h"
 #include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
@@ -417,12 +418,7 @@ void MemberChargesPage::paymentPreview()
 
 void MemberChargesPage::newCharge()
 {
-    RecordSet& set = m_grid->CD();
-    if (m_dialogOpen || !set.isOpen())
-        return;
-    if (!runGuarded([&] { set.append(); }, m_context.prompter()))
-        return;
-    editCharge();
+    AppendAndEdit(m_grid->CD(), m_dialogOpen, m_context.prompter(), [this] { editCharge(); });
 }
 
 void MemberChargesPage::editCharge()

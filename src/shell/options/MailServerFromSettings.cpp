@@ -8,58 +8,52 @@
 
 namespace qel {
 
+namespace {
+
+// What both servers have, from the dialog's fields (a bad port throws qel::Error naming it).
+MailServerSettings serverSettings(const QString& host, const QString& portField, const QString& port,
+                                  const QString& user, const QString& password, bool allowPlain, const QString& caFile)
+{
+    MailServerSettings server;
+    server.host = host.trimmed();
+    server.port = NumberFieldValue(portField, port, 1, 65535);
+    server.user = user;
+    server.password = password;
+    server.allowPlain = allowPlain;
+    server.caFile = caFile;
+    return server;
+}
+
+} // namespace
+
 MailServerSettings SmtpServerSettings(const OptionsValues& values)
 {
-    MailServerSettings smtp;
-    smtp.host = values.smtpServer.trimmed();
-    smtp.port = NumberFieldValue(QStringLiteral("Port (E-Mail Versenden)"), values.smtpPort, 1, 65535);
-    smtp.user = values.smtpUser;
-    smtp.password = values.smtpPassword;
+    MailServerSettings smtp =
+        serverSettings(values.smtpServer, QStringLiteral("Port (E-Mail Versenden)"), values.smtpPort, values.smtpUser,
+                       values.smtpPassword, values.smtpPlain, values.smtpCaFile);
     smtp.authenticate = values.smtpAuth;
-    smtp.allowPlain = values.smtpPlain;
-    smtp.caFile = values.smtpCaFile;
     TuneSMTP(smtp);
     return smtp;
 }
 
+// The store holds what the dialog's fields hold and is read as the dialog reads it.
 MailServerSettings SmtpServerSettings(const TStorage& vars)
 {
-    MailServerSettings smtp;
-    smtp.host = vars.readString(Settings::SMTPSERVER).trimmed();
-    smtp.port = vars.readInt(Settings::SMTPPORT);
-    smtp.user = vars.readString(Settings::SMTPUSER);
-    smtp.password = vars.readString(Settings::SMTPPW);
-    smtp.authenticate = vars.readBool(Settings::SMTPAUTH);
-    smtp.allowPlain = vars.readBool(Settings::SMTPPLAIN);
-    smtp.caFile = vars.readString(Settings::SMTPCAFILE);
-    TuneSMTP(smtp);
-    return smtp;
+    return SmtpServerSettings(LoadOptionsValues(vars));
 }
 
 MailServerSettings Pop3ServerSettings(const OptionsValues& values)
 {
-    MailServerSettings pop3;
-    pop3.host = values.popServer.trimmed();
-    pop3.port = NumberFieldValue(QStringLiteral("Port (E-Mail Empfangen)"), values.popPort, 1, 65535);
-    pop3.user = values.myEmail;
-    pop3.password = values.popPassword;
-    pop3.allowPlain = values.popPlain;
-    pop3.caFile = values.popCaFile;
+    MailServerSettings pop3 =
+        serverSettings(values.popServer, QStringLiteral("Port (E-Mail Empfangen)"), values.popPort, values.myEmail,
+                       values.popPassword, values.popPlain, values.popCaFile);
     TunePOP3(pop3);
     return pop3;
 }
 
 MailServerSettings Pop3ServerSettings(const TStorage& vars)
 {
-    MailServerSettings pop3;
-    pop3.host = vars.readString(Settings::POPSERVER).trimmed();
-    pop3.port = vars.readInt(Settings::POPPORT);
-    pop3.user = vars.readString(Settings::MY_EMAIL);
-    pop3.password = vars.readString(Settings::POPPW);
-    pop3.allowPlain = vars.readBool(Settings::POPPLAIN);
-    pop3.caFile = vars.readString(Settings::POPCAFILE);
-    TunePOP3(pop3);
-    return pop3;
+    return Pop3ServerSettings(LoadOptionsValues(vars));
 }
 
 std::optional<int> MailTimerInterval(int mode, int minutes)

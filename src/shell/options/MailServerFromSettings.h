@@ -12,7 +12,8 @@ struct OptionsValues;
 // The connection data of the mail sender: host SMTPSERVER, port SMTPPORT, user SMTPUSER,
 // password SMTPPW, login when SMTPAUTH, TLS by the port (TuneSMTP), plain login only when
 // SMTPPLAIN allows it, the trusted certificates of SMTPCAFILE.
-// From the settings dialog's fields (a bad port throws qel::Error) or from the store.
+// From the settings dialog's fields or from the store, which is read as the dialog reads it
+// (a bad port throws qel::Error naming the field).
 MailServerSettings SmtpServerSettings(const OptionsValues& values);
 MailServerSettings SmtpServerSettings(const TStorage& vars);
 
