@@ -225,4 +225,27 @@ TEST_F(ListWindowTest, AWriteTheDatabaseRefusesIsShownOnceAndKept)
     EXPECT_EQ(context.scriptedPrompter().lastMessage().text, "Verwerfen misslungen.");
 }
 
+TEST_F(ListWindowTest, ANewRowGetsItsKeyOrLeavesNothingBehind)
+{
+    GardenList list(context);
+    RecordSet& rows = list.rows();
+    const int before = rows.rowCount();
+    const qint64 key = AppendKeyedRow(rows, context.prompter(), F_ID, [] { return qint64(14); },
+                                      [&] { rows.setValue(F_NAME, QStringLiteral("Neuer Garten")); });
+    EXPECT_EQ(key, 14);
+    EXPECT_EQ(rows.state(), RecordSet::State::Insert);
+    EXPECT_EQ(rows.value(F_ID).toInt(), 14);
+    EXPECT_EQ(rows.value(F_NAME).toString(), "Neuer Garten");
+    rows.cancel();
+
+    // Defaults that fail: the half-made row goes, the message comes once.
+    const qint64 none = AppendKeyedRow(rows, context.prompter(), F_ID, [] { return qint64(15); },
+                                       [] { throw Error(QStringLiteral("Kein Verein gewählt.")); });
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(rows.rowCount(), before);
+    EXPECT_FALSE(rows.isEditing());
+    EXPECT_EQ(errorsShown(), 1);
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, "Kein Verein gewählt.");
+}
+
 } // namespace

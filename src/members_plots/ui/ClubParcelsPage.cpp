@@ -65,21 +65,11 @@ void ClubParcelsPage::NewParcel()
     RecordSet& set = m_frame->CD();
     if (m_mask || !set.isOpen())
         return;
-    qint64 id = 0;
-    try {
-        id = NextParcelId(m_context.mainDatabase());
-        set.append();
-        set.setValue(F_ID_FL, id);
-        set.setValue(QStringLiteral("ID_VE"), m_idVe);
-    } catch (const Abort&) {
-        return;
-    } catch (const Error& e) {
-        if (set.isEditing())
-            set.cancel();
-        m_context.prompter().error(e.message());
-        return;
-    }
-    openForm(id);
+    const qint64 id =
+        AppendKeyedRow(set, m_context.prompter(), F_ID_FL, [this] { return NextParcelId(m_context.mainDatabase()); },
+                       [&] { set.setValue(QStringLiteral("ID_VE"), m_idVe); });
+    if (id != 0)
+        openForm(id);
 }
 
 void ClubParcelsPage::frTabFlurstGridDblClick()
@@ -98,12 +88,7 @@ void ClubParcelsPage::frTabFlurstGridDblClick()
 
 void ClubParcelsPage::openForm(qint64 idFl)
 {
-    int result = QDialog::Rejected;
-    {
-        TfFlurstckMask form(m_context, *m_frame, idFl, this);
-        result = ShowRowForm(form, m_mask, m_runner);
-    }
-    FinishFormRow(*m_frame, m_context, result == QDialog::Accepted, F_ID_FL, idFl, ParcelWithLessorRowQuery(idFl));
+    EditRowInForm(m_context, *m_frame, F_ID_FL, idFl, ParcelWithLessorRowQuery(idFl), this, m_mask, m_runner);
 }
 
 TfFlurstckMask* ClubParcelsPage::mask() const

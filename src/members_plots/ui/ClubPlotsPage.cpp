@@ -14,7 +14,6 @@
 #include "foundation/config/AppState.h"
 #include "foundation/core/Error.h"
 #include "foundation/grid/GridLayoutStore.h"
-#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -168,24 +167,7 @@ void ClubPlotsPage::frTabParzGridDblClick()
         return;
     }
     const qint64 idPz = set.value(F_ID_PZ).toInt64();
-    int result = QDialog::Rejected;
-    bool otherPlots = false;
-    {
-        TfParzMask form(m_context, *m_frame, idPz, m_idVe, this);
-        m_mask = &form;
-        form.FormActivate();
-        result = m_runner ? m_runner(form) : form.exec();
-        otherPlots = form.otherPlotsChanged();
-        m_mask = nullptr;
-    }
-    // The form saved what it kept; the list reads the plot again (its tenant's name, the
-    // parcel), or all plots when the form changed others too.
-    FormReturnSteps steps;
-    steps.reread = [this, idPz](bool others) {
-        others ? RefreshPlotsKeeping(*m_frame, idPz) : RefreshPlotRow(*m_frame, idPz);
-    };
-    steps.dropUnwritten = [this] { m_data->dropUnwritten(); };
-    FinishFormReturn(*m_frame, m_context.prompter(), F_ID_PZ, idPz, result == QDialog::Accepted, otherPlots, steps);
+    EditPlotInForm(m_context, *m_frame, *m_data, idPz, m_idVe, this, m_mask, m_runner);
 }
 
 void ClubPlotsPage::CreateManyClick()

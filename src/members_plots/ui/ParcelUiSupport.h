@@ -4,6 +4,7 @@
 
 #include "foundation/grid/ui/FormRoundTrip.h"
 
+#include <QDialog>
 #include <QString>
 
 namespace qel {
@@ -25,6 +26,20 @@ bool SaveFormRow(FormBinding& binding, TfrTabG& host, const QString& keyField, q
 // with `row`.
 void FinishFormRow(TfrTabG& host, AppContext& context, bool accepted, const QString& keyField, qint64 key,
                    const ListQuery& row);
+
+// The form (TfFlurstckMask, TfVerpachtMask) on the row `key` of the frame, and the way back
+// (FinishFormRow with `row`). `shown` points at the form while it runs.
+template <typename Form>
+void EditRowInForm(AppContext& context, TfrTabG& frame, const QString& keyField, qint64 key, const ListQuery& row,
+                   QWidget* parent, QPointer<Form>& shown, const DialogRunner& runner)
+{
+    int result = QDialog::Rejected;
+    {
+        Form form(context, frame, key, parent);
+        result = ShowRowForm(form, shown, runner);
+    }
+    FinishFormRow(frame, context, result == QDialog::Accepted, keyField, key, row);
+}
 
 // Deletes the lessor of the frame's current row (a lessor grid, key ID_VP) after asking, in the
 // database through DeleteLessor: a lessor who still has parcels is refused with the message.

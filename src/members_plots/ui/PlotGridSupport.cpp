@@ -1,8 +1,12 @@
 #include "members_plots/ui/PlotGridSupport.h"
 
+#include "members_plots/PlotGridData.h"
 #include "members_plots/PlotProvider.h"
 #include "members_plots/PlotRules.h"
+#include "members_plots/ui/TfParzMask.h"
 
+#include "foundation/app/AppContext.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/TfrTabG.h"
 
 #include <QHBoxLayout>
@@ -87,6 +91,27 @@ bool RefreshPlotRow(TfrTabG& frame, qint64 idPz)
 bool RefreshPlotsKeeping(TfrTabG& frame, qint64 idPz)
 {
     return reopenKeeping(frame, idPz);
+}
+
+void EditPlotInForm(AppContext& context, TfrTabG& frame, PlotGridData& data, qint64 idPz, int idVe, QWidget* parent,
+                    QPointer<TfParzMask>& shown, const std::function<int(TfParzMask& form)>& runner)
+{
+    int result = QDialog::Rejected;
+    bool otherPlots = false;
+    {
+        TfParzMask form(context, frame, idPz, idVe, parent);
+        shown = &form;
+        form.FormActivate();
+        result = runner ? runner(form) : form.exec();
+        otherPlots = form.otherPlotsChanged();
+        shown = nullptr;
+    }
+    FormReturnSteps steps;
+    steps.reread = [&frame, idPz](bool others) {
+        others ? RefreshPlotsKeeping(frame, idPz) : RefreshPlotRow(frame, idPz);
+    };
+    steps.dropUnwritten = [&data] { data.dropUnwritten(); };
+    FinishFormReturn(frame, context.prompter(), F_ID_PZ, idPz, result == QDialog::Accepted, otherPlots, steps);
 }
 
 void PaintPlotNumbers(TfrTabG& frame, const QColor& free, const QColor& virtualPlot)

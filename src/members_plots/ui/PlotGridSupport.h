@@ -3,6 +3,7 @@
 #include "members_plots/MemberQueries.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +14,10 @@ class QWidget;
 namespace qel {
 
 namespace db { class Database; }
+class AppContext;
+class PlotGridData;
 class PlotProvider;
+class TfParzMask;
 class TfrTabG;
 
 // What every grid of plots shares: how it opens on its select, how it finds its row again
@@ -39,6 +43,13 @@ bool RefreshPlotsKeeping(TfrTabG& frame, qint64 idPz);
 
 // Paints the column GARTEN: `free` for a plot without tenant, `virtualPlot` for a virtual plot
 // (virtual wins).
+// The plot form on the plot `idPz` of the club `idVe` (the frame's current row), shown by
+// `runner` (tests) or modally, and the way back: the list reads the plot again (its tenant's
+// name, the parcel), or all plots when the form changed others too; a cancel drops what a save
+// could not write. `shown` points at the form while it runs.
+void EditPlotInForm(AppContext& context, TfrTabG& frame, PlotGridData& data, qint64 idPz, int idVe, QWidget* parent,
+                    QPointer<TfParzMask>& shown, const std::function<int(TfParzMask& form)>& runner);
+
 void PaintPlotNumbers(TfrTabG& frame, const QColor& free, const QColor& virtualPlot);
 
 // The legend entry of a colour: a small swatch and its text.

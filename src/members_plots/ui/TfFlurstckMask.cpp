@@ -340,25 +340,10 @@ void TfFlurstckMask::NewLessor()
     RecordSet& set = m_lessors->CD();
     if (!set.isOpen())
         return;
-    qint64 id = 0;
-    try {
-        id = NextLessorId(m_context.mainDatabase());
-        set.append();
-        set.setValue(F_ID_VP, id);
-    } catch (const Abort&) {
-        return;
-    } catch (const Error& e) {
-        if (set.isEditing())
-            set.cancel();
-        m_context.prompter().error(e.message());
-        return;
-    }
-    int result = QDialog::Rejected;
-    {
-        TfVerpachtMask form(m_context, *m_lessors, id, this);
-        result = ShowRowForm(form, m_lessorForm, m_runner);
-    }
-    FinishFormRow(*m_lessors, m_context, result == QDialog::Accepted, F_ID_VP, id, LessorRowQuery(id));
+    const qint64 id =
+        AppendKeyedRow(set, m_context.prompter(), F_ID_VP, [this] { return NextLessorId(m_context.mainDatabase()); });
+    if (id != 0)
+        EditRowInForm(m_context, *m_lessors, F_ID_VP, id, LessorRowQuery(id), this, m_lessorForm, m_runner);
 }
 
 void TfFlurstckMask::NeuerVerpaechterClick()

@@ -89,24 +89,15 @@ void TfFlurstuecke::NewParcel()
     RecordSet& set = m_frame->CD();
     if (m_mask || !set.isOpen())
         return;
-    qint64 id = 0;
-    try {
-        id = NextParcelId(m_context.mainDatabase());
-        set.append();
-        set.setValue(F_ID_FL, id);
-        // A parcel made here belongs to the current club, when one is chosen.
-        const int club = m_context.state().pID_VE;
-        if (club >= 0)
-            set.setValue(QStringLiteral("ID_VE"), club);
-    } catch (const Abort&) {
-        return;
-    } catch (const Error& e) {
-        if (set.isEditing())
-            set.cancel();
-        m_context.prompter().error(e.message());
-        return;
-    }
-    openForm(id);
+    const qint64 id = AppendKeyedRow(
+        set, m_context.prompter(), F_ID_FL, [this] { return NextParcelId(m_context.mainDatabase()); }, [&] {
+            // A parcel made here belongs to the current club, when one is chosen.
+            const int club = m_context.state().pID_VE;
+            if (club >= 0)
+                set.setValue(QStringLiteral("ID_VE"), club);
+        });
+    if (id != 0)
+        openForm(id);
 }
 
 void TfFlurstuecke::frTabGridDblClick()
@@ -119,12 +110,7 @@ void TfFlurstuecke::frTabGridDblClick()
 
 void TfFlurstuecke::openForm(qint64 idFl)
 {
-    int result = QDialog::Rejected;
-    {
-        TfFlurstckMask form(m_context, *m_frame, idFl, this);
-        result = ShowRowForm(form, m_mask, m_runner);
-    }
-    FinishFormRow(*m_frame, m_context, result == QDialog::Accepted, F_ID_FL, idFl, ParcelListRowQuery(idFl));
+    EditRowInForm(m_context, *m_frame, F_ID_FL, idFl, ParcelListRowQuery(idFl), this, m_mask, m_runner);
 }
 
 TfFlurstckMask* TfFlurstuecke::mask() const

@@ -112,20 +112,10 @@ void TfVerpacht::NewLessor()
         ReloadList();
     }
     RecordSet& set = m_frame->CD();
-    qint64 id = 0;
-    try {
-        id = NextLessorId(m_context.mainDatabase());
-        set.append();
-        set.setValue(F_ID_VP, id);
-    } catch (const Abort&) {
-        return;
-    } catch (const Error& e) {
-        if (set.isEditing())
-            set.cancel();
-        m_context.prompter().error(e.message());
-        return;
-    }
-    openForm(id);
+    const qint64 id =
+        AppendKeyedRow(set, m_context.prompter(), F_ID_VP, [this] { return NextLessorId(m_context.mainDatabase()); });
+    if (id != 0)
+        openForm(id);
 }
 
 void TfVerpacht::DeleteLessor()
@@ -144,12 +134,7 @@ void TfVerpacht::frTabGridDblClick()
 
 void TfVerpacht::openForm(qint64 idVp)
 {
-    int result = QDialog::Rejected;
-    {
-        TfVerpachtMask form(m_context, *m_frame, idVp, this);
-        result = ShowRowForm(form, m_mask, m_runner);
-    }
-    FinishFormRow(*m_frame, m_context, result == QDialog::Accepted, F_ID_VP, idVp, LessorRowQuery(idVp));
+    EditRowInForm(m_context, *m_frame, F_ID_VP, idVp, LessorRowQuery(idVp), this, m_mask, m_runner);
 }
 
 // --- Lists ---------------------------------------------------------------------------------------

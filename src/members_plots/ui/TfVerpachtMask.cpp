@@ -285,21 +285,11 @@ void TfVerpachtMask::NewParcel()
     }
     if (!set.isOpen())
         return;
-    qint64 id = 0;
-    try {
-        id = NextParcelId(m_context.mainDatabase());
-        set.append();
-        set.setValue(F_ID_FL, id);
-        set.setValue(F_ID_VP, m_idVp);
-    } catch (const Abort&) {
-        return;
-    } catch (const Error& e) {
-        if (set.isEditing())
-            set.cancel();
-        m_context.prompter().error(e.message());
-        return;
-    }
-    openParcelForm(id);
+    const qint64 id =
+        AppendKeyedRow(set, m_context.prompter(), F_ID_FL, [this] { return NextParcelId(m_context.mainDatabase()); },
+                       [&] { set.setValue(F_ID_VP, m_idVp); });
+    if (id != 0)
+        openParcelForm(id);
 }
 
 void TfVerpachtMask::ParcelDblClick()
@@ -316,12 +306,7 @@ void TfVerpachtMask::ParcelDblClick()
 
 void TfVerpachtMask::openParcelForm(qint64 idFl)
 {
-    int result = QDialog::Rejected;
-    {
-        TfFlurstckMask form(m_context, *m_parcels, idFl, this);
-        result = ShowRowForm(form, m_parcelForm, m_runner);
-    }
-    FinishFormRow(*m_parcels, m_context, result == QDialog::Accepted, F_ID_FL, idFl, ParcelWithLessorRowQuery(idFl));
+    EditRowInForm(m_context, *m_parcels, F_ID_FL, idFl, ParcelWithLessorRowQuery(idFl), this, m_parcelForm, m_runner);
 }
 
 // --- Buttons --------------------------------------------------------------------------------------

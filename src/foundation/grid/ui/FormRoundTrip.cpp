@@ -46,6 +46,24 @@ void FinishFormReturn(TfrTabG& frame, Prompter& prompter, const QString& keyFiel
         prompter);
 }
 
+qint64 AppendKeyedRow(RecordSet& set, Prompter& prompter, const QString& keyField,
+                      const std::function<qint64()>& nextKey, const std::function<void()>& defaults)
+{
+    try {
+        const qint64 key = nextKey();
+        set.append();
+        set.setValue(keyField, key);
+        if (defaults)
+            defaults();
+        return key;
+    } catch (const std::exception& failure) {
+        if (set.isEditing())
+            set.cancel();
+        reportFailure(failure, prompter);
+        return 0;
+    }
+}
+
 void AppendAndEdit(RecordSet& set, bool dialogOpen, Prompter& prompter, const std::function<void()>& edit)
 {
     if (dialogOpen || !set.isOpen())

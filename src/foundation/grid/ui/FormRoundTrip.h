@@ -57,6 +57,12 @@ struct FormReturnSteps {
 void FinishFormReturn(TfrTabG& frame, Prompter& prompter, const QString& keyField, qint64 key, bool accepted,
                       bool othersChanged = false, const FormReturnSteps& steps = {});
 
+// A new row of a list whose rows a form edits: the key is drawn (`nextKey`), the row appended
+// with it in `keyField` and given its defaults (`defaults`, may be empty). A failure drops the
+// new row and is shown once. The key, 0 when there is no new row.
+qint64 AppendKeyedRow(RecordSet& set, Prompter& prompter, const QString& keyField,
+                      const std::function<qint64()>& nextKey, const std::function<void()>& defaults = {});
+
 // A new row of a grid whose rows a modal dialog edits: the row is appended (a failure is shown
 // once) and `edit` shows the dialog on it. Nothing while a dialog is open or the data are
 // closed.
