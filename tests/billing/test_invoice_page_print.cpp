@@ -139,4 +139,32 @@ TEST_F(InvoicePagePrint, MarkedInvoicesGoIntoOnePreviewAndACancelledChoicePrints
     EXPECT_EQ(status(second.idRe), QStringLiteral("O"));
 }
 
+TEST_F(InvoicePagePrint, TheClubFormPrintsTheFederationsInvoiceWithItsForm)
+{
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_VERBAND (ID_VB, VERBAND, STRASSE, PLZ, ORT, REFORMULAR) values "
+                                      "(1, 'Stadtverband Dresden', 'Am Markt 2', '01067', 'Dresden', 'Verband')"));
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, TITEL) values "
+                                      "(1, 'Verband', 'R', 30, 'Verbandsrechnung')"));
+    InvoiceWriter writer(db(), test::keyNumbering());
+    const InvoiceResult club = writer.invoiceCharges(InvoiceLevel::Club, 7, {data.clubCharge(7, 2024, 1000, "10", "5")},
+                                                     QDate(2024, 2, 1));
+    InvoicePage clubPage(context, InvoiceLevel::Club, InvoicePage::Owner{[] { return qint64(7); }, [] { return 0; }, {}});
+    clubPage.enter();
+    ASSERT_TRUE(clubPage.grid()->CD().locate(QStringLiteral("ID_RE"), Value(qint64(club.idRe))));
+    context.dateAnswer = QDate(2024, 3, 1);
+    QAction* print = clubPage.action(QStringLiteral("Druckt einzelne Rechnung"));
+    ASSERT_NE(print, nullptr);
+    ASSERT_TRUE(print->isEnabled());
+    print->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    const QString text = shown[0].pageText(0);
+    EXPECT_TRUE(text.contains(QStringLiteral("Verbandsrechnung"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Stadtverband Dresden, Am Markt 2, 01067 Dresden")));
+    EXPECT_TRUE(text.contains(QStringLiteral("31.03.2024")));
+    EXPECT_EQ(data.value(QStringLiteral("STATUS"), QStringLiteral("select STATUS from T_VB_REKOPF where ID_RE = ?"), {club.idRe})
+                  .toString(),
+              QStringLiteral("O"));
+    EXPECT_TRUE(clubPage.action(QStringLiteral("Alle markierten Rechnungen drucken"))->isEnabled());
+}
+
 } // namespace qel

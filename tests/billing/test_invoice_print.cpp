@@ -11,12 +11,15 @@
 #include "billing/InvoiceLetterRules.h"
 #include "billing/InvoicePrint.h"
 #include "billing/InvoiceWriter.h"
+#include "billing/LetterParts.h"
 #include "billing/ReminderPrint.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "reports/TQELR.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -482,6 +485,70 @@ TEST_F(InvoicePrint, FederationReminderInModeFileWritesItsFile)
     ASSERT_EQ(codes.size(), 1);
     EXPECT_EQ(codes.front(), QByteArray("BCD\n002\n1\nSCT\nCOBADEFFXXX\nStadtverband Dresden\nDE89370400440532013000\nEUR127.5"
                                         "\n\n\nMahnung M2 KGV 7 APP"));
+}
+
+TEST_F(InvoicePrint, TheLogoComesFromTheFormAndLetterheadPaperLeavesOutSenderLogoAndFooter)
+{
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REFORM set LOGO = ?"), {Value::bytes(png)});
+    const InvoiceResult result = invoice();
+    const auto printedWith = [&](bool letterhead) {
+        InvoicePrinter run = printer();
+        run.letterhead = letterhead;
+        run.startBatch(LetterOutput::Preview, 1);
+        QString form = QStringLiteral("Standard");
+        EXPECT_EQ(run.Print_VE_Rechnung(result.idRe, 7, form), InvoicePrintResult::Printed);
+        return module->frxReport().preparedPages();
+    };
+    const auto logoOn = [](const reports::PreparedReport& pages) {
+        for (const reports::PreparedItem& item : pages.pages.front().items)
+            if (item.objectName == QLatin1String("sLogo") && !item.image.isNull())
+                return item.image.width() == 40;
+        return false;
+    };
+    const reports::PreparedReport full = printedWith(false);
+    EXPECT_TRUE(logoOn(full));
+    EXPECT_TRUE(full.pageText(0).contains(QStringLiteral("KGV Sonnenblume Süd e.V., Gartenweg 1, 01067 Dresden")));
+    EXPECT_TRUE(full.pageText(0).contains(QStringLiteral("Stadtbank")));
+    const reports::PreparedReport plain = printedWith(true);
+    EXPECT_FALSE(logoOn(plain));
+    EXPECT_FALSE(plain.pageText(0).contains(QStringLiteral("Gartenweg 1"))) << plain.pageText(0).toStdString();
+    EXPECT_FALSE(plain.pageText(0).contains(QStringLiteral("Stadtbank")));
+    EXPECT_TRUE(plain.pageText(0).contains(QStringLiteral("Jörg und Hans Müller")));
+}
+
+TEST_F(InvoicePrint, BoardLinesNameTheFirstTwoActiveBoardMembersOfTheSender)
+{
+    data.member(124, 7, 18);
+    const auto board = [&](const char* table, int idMg, const char* function, const char* position, const char* zb,
+                           const char* active, const char* info) {
+        ExecuteIBSQL(db(), QStringLiteral("insert into %1 (%2ID_MG, FUNKTION, VPOS, ZB, AKTIV, R_INFO) values (%3?, ?, ?, ?, ?, ?)")
+                               .arg(QString::fromLatin1(table),
+                                    QString::fromLatin1(std::string_view(table) == "T_VE_VORSTAND" ? "ID_VE, " : ""),
+                                    QString::fromLatin1(std::string_view(table) == "T_VE_VORSTAND" ? "7, " : "")),
+                     {idMg, QString::fromUtf8(function), QString::fromLatin1(position), QString::fromLatin1(zb),
+                      QString::fromLatin1(active), QString::fromUtf8(info)});
+    };
+    EXPECT_EQ(Get_VorstandZeilen(db(), InvoiceLevel::Member, 7).first, QString());
+    board("T_VE_VORSTAND", 124, "Kassierer", "2", "J", "J", "Tel. 0351 123");
+    board("T_VE_VORSTAND", 123, "Vorsitzende", "1", "J", "J", "");
+    board("T_VE_VORSTAND", 124, "Schriftführer", "0", "J", "N", "");
+    board("T_VE_VORSTAND", 123, "Gartenfachberaterin", "0", "N", "J", "");
+    const BoardLines club = Get_VorstandZeilen(db(), InvoiceLevel::Member, 7);
+    EXPECT_EQ(club.first, QStringLiteral("Vorsitzende: Jörg Müller"));
+    EXPECT_EQ(club.second, QStringLiteral("Kassierer: Jörg Müller, Tel. 0351 123"));
+
+    // The federation's board keeps its own names; one entry leaves the second line empty.
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_VB_VORSTAND (ID_VB, NAME, VORNAME, FUNKTION, VPOS, ZB, AKTIV) "
+                                      "values (1, 'Schulze', 'Petra', 'Präsidentin', '1', 'J', 'J')"));
+    const BoardLines federation = Get_VorstandZeilen(db(), InvoiceLevel::Club, 7);
+    EXPECT_EQ(federation.first, QStringLiteral("Präsidentin: Petra Schulze"));
+    EXPECT_EQ(federation.second, QString());
 }
 
 } // namespace qel
