@@ -2,6 +2,7 @@
 
 #include "bookkeeping/BookingWork.h"
 #include "foundation/db/Database.h"
+#include "foundation/db/DbError.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
@@ -85,6 +86,15 @@ BatchRow readRow(const db::ResultSet& rows)
     row.typ = rows.value(QStringLiteral("TYP")).toString().trimmed();
     row.bem = rows.value(QStringLiteral("BEM")).toString();
     return row;
+}
+
+bool batchRowExists(db::Transaction& t, int id)
+{
+    db::Statement read(t, QStringLiteral("select 1 from T_BUCHSTAPEL where ID_STAPEL = ?"));
+    db::ResultSet rows = read.open({id});
+    const bool found = rows.next();
+    rows.close();
+    return found;
 }
 
 class VoucherPostedElsewhere : public Error {
@@ -271,7 +281,14 @@ BatchPostingResult PostBatch(db::Database& database, const BookingEnvironment& e
                 // Removing first takes the rows: another seat posting them waits or finds them gone.
                 db::Statement remove(t, QStringLiteral("delete from T_BUCHSTAPEL where ID_STAPEL = ?"));
                 for (const BatchRow& row : rows) {
-                    remove.execute({row.id});
+                    try {
+                        remove.execute({row.id});
+                    } catch (const DbError& e) {
+                        // The other seat's deletion committed while this one waited for it.
+                        if (!IsBookingConflict(e) && !batchRowExists(t, row.id))
+                            throw VoucherPostedElsewhere();
+                        throw;
+                    }
                     if (remove.rowsAffected() != 1)
                         throw VoucherPostedElsewhere();
                 }
