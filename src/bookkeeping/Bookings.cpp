@@ -66,6 +66,12 @@ Money TaxOnNet(Money net, Money percent)
     return Money::fromCents(divideRounded(__int128(net.units()) * percent.units(), __int128(PercentUnits) * 100));
 }
 
+void RefuseLockedYear(db::Transaction& t, int client, int year)
+{
+    if (readText(t, QStringLiteral("select RESULT from P_F_IS_ABSCHLUSS(?, ?)"), {client, year}) == QLatin1String("J"))
+        throw BookingRefused(QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
+}
+
 bool IsBookingConflict(const std::exception& error)
 {
     const auto* e = dynamic_cast<const DbError*>(&error);
@@ -83,8 +89,7 @@ BookingResult Buche(db::Transaction& t, const BookingRequest& r, const BookingEn
     checkAccount(t, moneyAccount, r.jahr);
     if (r.datum.year() != r.jahr)
         throw BookingRefused(QStringLiteral("Aktuelles Geschäftsjahr entspricht nicht dem Buchungsdatum!"));
-    if (readText(t, QStringLiteral("select RESULT from P_F_IS_ABSCHLUSS(?, ?)"), {env.client, r.jahr}) == QLatin1String("J"))
-        throw BookingRefused(QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
+    RefuseLockedYear(t, env.client, r.jahr);
     if (r.beleg.trimmed().size() > MaxVoucherLength)
         throw BookingRefused(QStringLiteral("Die Belegnummer %1 ist länger als %2 Zeichen.\nBuchung nicht möglich")
                                  .arg(r.beleg.trimmed()).arg(MaxVoucherLength));

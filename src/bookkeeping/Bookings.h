@@ -84,6 +84,9 @@ Money TaxOnNet(Money net, Money percent);
 // database's conflict (a caller retries its whole transaction).
 BookingResult Buche(db::Transaction& transaction, const BookingRequest& request, const BookingEnvironment& environment);
 
+// Throws BookingRefused with the lock message when the client's year is closed.
+void RefuseLockedYear(db::Transaction& transaction, int client, int year);
+
 // Is `error` a row another seat holds or changed at this moment (the work may be retried)?
 bool IsBookingConflict(const std::exception& error);
 

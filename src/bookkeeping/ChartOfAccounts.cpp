@@ -42,14 +42,7 @@ void CreateGroupsForYear(db::Transaction& transaction, const QString& edition, i
 
 void CloneKONTEN_Jahr(db::Transaction& t, int client, int oldYear, int newYear)
 {
-    {
-        db::Statement locked(t, QStringLiteral("select RESULT from P_F_IS_ABSCHLUSS(?, ?)"));
-        db::ResultSet rows = locked.open({client, newYear});
-        const bool isLocked = rows.next() && rows.value(0).toString() == QLatin1String("J");
-        rows.close();
-        if (isLocked)
-            throw BookingRefused(QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
-    }
+    RefuseLockedYear(t, client, newYear);
 
     QList<std::pair<QString, QString>> groups;
     {

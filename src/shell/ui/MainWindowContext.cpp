@@ -10,6 +10,8 @@
 #include "foundation/interaction/Prompter.h"
 
 #include <QDir>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 
 namespace qel {
@@ -26,6 +28,11 @@ namespace {
 MainWindowContext::MainWindowContext(TfMain& main) : m_main(main)
 {
     QObject::connect(&main, &TfMain::clubChanged, &m_signals, &ContextSignals::currentClubChanged);
+    // A dialog that chooses the business year (the period of an evaluation) sets the year field.
+    QObject::connect(&m_signals, &ContextSignals::businessYearChanged, &main, [&main](int year) {
+        const QSignalBlocker block(main.EGJahr());
+        main.EGJahr()->setValue(year);
+    });
 }
 
 MainWindowContext::~MainWindowContext() = default;
