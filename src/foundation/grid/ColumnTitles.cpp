@@ -792,6 +792,31 @@ constexpr Title kAccountGroupTitles[] = {
     {"ART", "Bereich"},
 };
 
+// The booking journal and the booking batch: the captions of their booking dialogs.
+constexpr Title kBookingTitles[] = {
+    {"ID_BUCH", "Buchungs-ID"},
+    {"ID_STAPEL", "Stapel-ID"},
+    {"ID_MD", "Mandant"},
+    {"LFD", "Lfd."},
+    {"BELEG", "Beleg"},
+    {"DATUM", "Datum"},
+    {"JAHR", "Jahr"},
+    {"KONTO", "Konto"},
+    {"GELDKONTO", "G-Konto"},
+    {"TYP", "Typ"},
+    {"BETRAG", "Betrag"},
+    {"BRUTTO", "Brutto"},
+    {"TEXT", "Text"},
+    {"STCODE", "Steuercode"},
+    {"BEM", "Bemerkung"},
+    {"ID_HBUCH", "Anlage"},
+    {"ID_RE", "Rechnung"},
+    {"BA", "BA"},
+    {"ART", "Art"},
+    {"SALDO", "Saldo"},
+    {"MONAT", "Monat"},
+};
+
 struct TableTitles {
     const char* table;
     const Title* begin;
@@ -854,6 +879,8 @@ constexpr TableTitles kTables[] = {
     {"T_ORTE", std::begin(kPlaceTitles), std::end(kPlaceTitles)},
     {"T_MITGL_JOUR", std::begin(kJournalTitles), std::end(kJournalTitles)},
     {"T_PARZ_JOUR", std::begin(kJournalTitles), std::end(kJournalTitles)},
+    {"T_BUCHUNG", std::begin(kBookingTitles), std::end(kBookingTitles)},
+    {"T_BUCHSTAPEL", std::begin(kBookingTitles), std::end(kBookingTitles)},
 };
 
 } // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QCloseEvent;
+class QDialog;
+class QSpinBox;
+
+namespace qel {
+
+class AppContext;
+class TfrTabG;
+class TfrmOkCancel;
+
+// "Buchungsjournal": the bookings of one business year (or of all years with "Alle"). Texts
+// and remarks are corrected in the booking dialog, bookings of an open year deleted; bookings
+// are made elsewhere (batches, payments, assets). A locked year is shown read-only. A child
+// window of the main window.
+class TfBuchungen : public QWidget {
+    Q_OBJECT
+public:
+    using DialogRunner = std::function<int(QDialog&)>;
+
+    explicit TfBuchungen(AppContext& context, QWidget* parent = nullptr);
+
+    void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+
+    QSpinBox* EGJahr() const { return m_year; }
+    TfrTabG* frTabBuchung() const { return m_grid; }
+    int year() const;
+    bool isLocked() const;
+
+public slots:
+    void EGJahrChange();
+    void frTabBuchungUB1Click();
+    // The booking dialog for the current row.
+    void frTabBuchungGridDblClick();
+    // Applies the year lock to the grid.
+    void Set_Sperre();
+    // "Buchungstabelle m. Monatssummen"
+    void printMonthlySums();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void openGrid();
+    void beforeDelete();
+
+    AppContext& m_context;
+    QSpinBox* m_year = nullptr;
+    TfrmOkCancel* m_okCancel = nullptr;
+    TfrTabG* m_grid = nullptr;
+    DialogRunner m_dialogRunner;
+    bool m_dialogOpen = false;
+};
+
+} // namespace qel
