@@ -1,9 +1,12 @@
 #include "bookkeeping/BookkeepingWindows.h"
 
 #include "bookkeeping/BookkeepingModule.h"
+#include "bookkeeping/ui/TfBuStapel.h"
+#include "bookkeeping/ui/TfBuchungen.h"
 #include "bookkeeping/ui/TfFibuOptions.h"
 #include "bookkeeping/ui/TfFibuStammdaten.h"
 #include "bookkeeping/ui/TfKonten.h"
+#include "bookkeeping/ui/TfNewYear.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/WindowRegistry.h"
 #include "foundation/interaction/Prompter.h"
@@ -22,6 +25,15 @@ void registerBookkeepingWindows(WindowRegistry& registry, AppContext& context)
     registry.registerWindow(QStringLiteral("TfFibuStammdaten"), [&context]() -> QWidget* { return new TfFibuStammdaten(context); });
     registry.registerCommand(QStringLiteral("TfFibuOptions"), [&context] {
         TfFibuOptions dialog(context, context.dialogParent());
+        dialog.exec();
+    });
+    registry.registerWindow(QStringLiteral("TfBuchungen"), [&context]() -> QWidget* { return new TfBuchungen(context); });
+    registry.registerCommand(QStringLiteral("TfBuStapel"), [&context] {
+        TfBuStapel dialog(context, context.dialogParent());
+        dialog.exec();
+    });
+    registry.registerCommand(QStringLiteral("TfNewYear"), [&context] {
+        TfNewYear dialog(context, context.dialogParent());
         dialog.exec();
     });
 }

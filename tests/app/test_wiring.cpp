@@ -47,7 +47,7 @@ const NotBuilt kNotBuilt[] = {
     {"the list prints of the main menu",
      "print:.*|TfSerienBrf"},
     {"bank payment files", "TfUebWList"},
-    {"the bookkeeping windows", "fibu:.*|TfBuStapel|TfBuchungen|TfEALDef|TfNewYear"},
+    {"the bookkeeping windows", "fibu:.*|TfEALDef"},
     {"fixed assets", "TfAnlagen"},
     {"data exchange", "TfWUPImport|TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},
 };

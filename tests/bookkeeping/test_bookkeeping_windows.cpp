@@ -1,8 +1,7 @@
 // The bookkeeping windows as a treasurer meets them: the accounts overview of an empty year,
 // the account dialog, a locked year, the settings dialog and the templates window.
 
-#include "TestAppContext.h"
-#include "TestInstallation.h"
+#include "BookkeepingWindowTestSupport.h"
 #include "foundation/FormTestSupport.h"
 
 #include "bookkeeping/BookkeepingModule.h"
@@ -38,55 +37,7 @@ namespace {
 using test::Access;
 using Answer = Prompter::Answer;
 
-class BookkeepingWindows : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_install = std::make_unique<test::TestInstallation>(Access::Embedded);
-        m_verein = std::make_unique<TVEREIN>(m_install->state);
-        m_dm = std::make_unique<TDM>(m_install->state, m_verein.get());
-        ASSERT_TRUE(m_dm->ConnectIB());
-        m_context = std::make_unique<test::TestAppContext>(m_dm->IB());
-        ASSERT_TRUE(ExecuteIBSQL(m_dm->IB(), QStringLiteral("insert into T_VEREINE (ID_VE, VEREIN, NAME, ORT, STPFLICHT) "
-                                                            "values (42, 'Sonnenschein', 'Sonnenschein e.V.', 'Görlitz', 'J')")));
-        m_install->state.pID_VE = 42;
-        m_bu = std::make_unique<TDMBu>(m_install->state, *m_dm, *m_context, m_verein.get());
-        ASSERT_TRUE(m_bu->ConnectToFiBu());
-        m_context->bookkeepingOverride = m_bu.get();
-        m_context->state().gjahr = Year;
-    }
-
-    ScriptedPrompter& prompter() { return m_context->scriptedPrompter(); }
-    db::Database& fb() { return m_bu->FB(); }
-    int count(const QString& sql)
-    {
-        return GetIBSQLResult(fb(), QStringLiteral("N"), sql).toInt();
-    }
-    // The overview of the year with the delivered chart taken over.
-    std::unique_ptr<TfKonten> overviewWithChart()
-    {
-        prompter().expectQuestion(Answer::Yes);
-        return std::make_unique<TfKonten>(*m_context);
-    }
-    bool locate(TfrTabG& grid, const QString& account)
-    {
-        RecordSet& set = grid.CD();
-        for (int row = 0; row < set.rowCount(); ++row) {
-            if (set.value(row, set.fieldIndex(QStringLiteral("KONTO"))).toString() == account) {
-                set.setCurrentRow(row);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    static constexpr int Year = 2024;
-    std::unique_ptr<test::TestInstallation> m_install;
-    std::unique_ptr<TVEREIN> m_verein;
-    std::unique_ptr<TDM> m_dm;
-    std::unique_ptr<test::TestAppContext> m_context;
-    std::unique_ptr<TDMBu> m_bu;
-};
+class BookkeepingWindows : public test::BookkeepingWindowTest {};
 
 TEST_F(BookkeepingWindows, AnEmptyYearAsksForTheChartAndThenForTheGroups)
 {
