@@ -147,9 +147,16 @@ TEST_F(BatchWindows, ATreasurerTypesReceiptsSplitsAVoucherChecksTheCashAndPosts)
         type(mask, "2000", "25", "Spende Sommerfest – Ä");
     };
     window.newRow();
+    // A number typed by hand of another kind than the list shows is taken from all accounts.
     fill = [&](TfBuchStapelMask& mask) {
-        mask.kindButton(3)->click();
-        type(mask, "2400", "30,00", "Gartengeräte Baumarkt");
+        EXPECT_TRUE(mask.kindButton(2)->isChecked());
+        test::typeText(mask.KontoBox(), QStringLiteral("2400"));
+        EXPECT_TRUE(mask.CheckKonto(mask.KontoBox()));
+        EXPECT_TRUE(mask.kindButton(1)->isChecked());
+        EXPECT_EQ(mask.KontoBox()->currentKey().toString(), QStringLiteral("2400"));
+        test::typeText(mask.EText(), QStringLiteral("Gartengeräte Baumarkt"));
+        test::typeText(mask.EBetrag(), QStringLiteral("30,00"));
+        mask.okCancel()->ok();
     };
     window.newRow();
 

@@ -262,6 +262,7 @@ void TfBuStapel::editRow()
     RecordSet& set = m_grid->CD();
     if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0)
         return;
+    CalcBetrag();
     std::unique_ptr<TfBuchStapelMask> mask;
     const bool accepted = runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
         mask = std::make_unique<TfBuchStapelMask>(m_context, set, this);

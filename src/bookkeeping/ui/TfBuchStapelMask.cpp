@@ -501,14 +501,27 @@ bool TfBuchStapelMask::CheckKonto(TNSQLComboBox* box)
     const QString typed = text.section(QLatin1Char(','), 0, 0).section(QLatin1Char(' '), 0, 0).trimmed();
     if (box->currentKey().toString().trimmed() == typed)
         return true;
-    // A number typed by hand: its entry is chosen when the list has it.
-    const RecordSet& rows = box->rows();
-    const int field = rows.fieldIndex(QStringLiteral("KONTO"));
-    for (int row = 0; field >= 0 && row < rows.rowCount(); ++row) {
-        if (rows.value(row, field).toString().trimmed() == typed) {
-            box->choose(row);
-            return true;
+    // A number typed by hand: its entry is chosen when the list has it; an account of another
+    // kind than the list shows brings all accounts.
+    const auto chooseTyped = [&] {
+        const RecordSet& rows = box->rows();
+        const int field = rows.fieldIndex(QStringLiteral("KONTO"));
+        for (int row = 0; field >= 0 && row < rows.rowCount(); ++row) {
+            if (rows.value(row, field).toString().trimmed() == typed) {
+                box->choose(row);
+                return true;
+            }
         }
+        return false;
+    };
+    if (chooseTyped())
+        return true;
+    if (box == m_account && !m_kindFilter.isEmpty() && m_kinds->button(1)->isEnabled()) {
+        m_kinds->button(1)->setChecked(true);
+        kindClicked(1);
+        box->setEditText(typed);
+        if (chooseTyped())
+            return true;
     }
     m_context.prompter().error(QStringLiteral("Konto ungültig!"));
     box->setEditText(QString());

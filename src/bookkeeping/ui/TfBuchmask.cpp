@@ -3,6 +3,7 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -32,7 +33,13 @@ TfBuchmask::TfBuchmask(AppContext& context, RecordSet& bookings, bool readOnly, 
     };
     shown(QStringLiteral("Beleg:"), QStringLiteral("BELEG"));
     shown(QStringLiteral("Datum:"), QStringLiteral("DATUM"));
-    shown(QStringLiteral("Betrag:"), QStringLiteral("BETRAG"));
+    auto* amount = m_binding->bind(new MoneyEdit, QStringLiteral("BETRAG"));
+    amount->setObjectName(QStringLiteral("lBETRAG"));
+    amount->setDecimals(2);
+    amount->setReadOnly(true);
+    amount->setFocusPolicy(Qt::NoFocus);
+    amount->setMaximumWidth(140);
+    form->addRow(QStringLiteral("Betrag:"), amount);
     shown(QStringLiteral("Art:"), QStringLiteral("ART"));
     shown(QStringLiteral("Konto:"), QStringLiteral("KONTO"));
     shown(QStringLiteral("G-Konto:"), QStringLiteral("GELDKONTO"));
