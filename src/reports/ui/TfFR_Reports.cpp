@@ -15,10 +15,8 @@
 #include "reports/TQELR.h"
 #include "reports/ui/TfFR_ReportMask.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace qel {
 
@@ -28,15 +26,11 @@ const QString ListSql = QStringLiteral("select * from T_FR_REPORTS");
 const QString Key = QStringLiteral("ID_REP");
 } // namespace
 
-TfFR_Reports::TfFR_Reports(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+TfFR_Reports::TfFR_Reports(AppContext& context, QWidget* parent)
+    : ListWindow(context, QStringLiteral("QEL Reportdefinitionen"), QString(), FormKey, parent)
 {
-    setWindowTitle(QStringLiteral("QEL Reportdefinitionen"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TfrTabG(this);
     m_frame->setLayoutStore(&context.layouts());
-    layout->addWidget(m_frame);
     m_frame->setupUB(1, QStringLiteral("Letzter"), QStringLiteral("Geht zum zuletzt gewähltem Report"), [this] { gotoLastReport(); });
     m_frame->setupUB(2, QStringLiteral("Bearbeiten"), QStringLiteral("Reportdefinition bearbeiten"), [this] { editCurrent(); });
     m_frame->setupUB(3, QStringLiteral("Kopieren"), QStringLiteral("Report als neue Variante kopieren"), [this] { copyCurrent(); });
@@ -49,15 +43,9 @@ TfFR_Reports::TfFR_Reports(AppContext& context, QWidget* parent) : QWidget(paren
     if (QAction* insert = m_frame->navigatorAction(QStringLiteral("insert")))
         insert->setVisible(false); // new rows go through "Neuer Report" (key, defaults, dialog)
     connect(m_frame->Grid(), &QAbstractItemView::doubleClicked, this, [this] { editCurrent(); });
-    try {
-        ReadFormKoord(context.mainDatabase(), FormKey, context.state().CurrentUser, *this);
-    } catch (const Error&) {
-    }
     openList();
-    context.formScale(*this);
+    placeAndScale();
 }
-
-TfFR_Reports::~TfFR_Reports() = default;
 
 void TfFR_Reports::openList()
 {
@@ -221,12 +209,8 @@ void TfFR_Reports::renumberKeys()
     openList();
 }
 
-void TfFR_Reports::closeEvent(QCloseEvent* event)
+void TfFR_Reports::leaving()
 {
-    try {
-        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-    }
     try {
         RecordSet& set = m_frame->CD();
         if (set.isOpen() && set.currentRow() >= 0)
@@ -234,8 +218,6 @@ void TfFR_Reports::closeEvent(QCloseEvent* event)
                           set.value(Key).toString());
     } catch (const Error&) {
     }
-    m_frame->CloseDataset();
-    event->accept();
 }
 
 } // namespace qel

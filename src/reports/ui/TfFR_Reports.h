@@ -1,20 +1,17 @@
 #pragma once
 
-#include <QWidget>
+#include "foundation/grid/ui/ListWindow.h"
 
 namespace qel {
 
-class AppContext;
-class TfrTabG;
 
 // The report definitions (T_FR_REPORTS): list, edit a row in the dialog, copy a row as a new
 // variant of the same report, read files into rows and rows into files, fill the table
 // from the template database and renumber the keys.
-class TfFR_Reports : public QWidget {
+class TfFR_Reports : public ListWindow {
     Q_OBJECT
 public:
     explicit TfFR_Reports(AppContext& context, QWidget* parent = nullptr);
-    ~TfFR_Reports() override;
 
     TfrTabG* frame() const { return m_frame; }
 
@@ -31,7 +28,8 @@ public slots:
     void renumberKeys();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // The current report is remembered for "Letzter".
+    void leaving() override;
 
 private:
     void openList();
@@ -39,8 +37,6 @@ private:
     bool runDialog();
     QList<int> markedIds() const;
 
-    AppContext& m_context;
-    TfrTabG* m_frame;
 };
 
 } // namespace qel

@@ -76,6 +76,7 @@ void ListWindow::dropUnwritten()
 
 void ListWindow::closeEvent(QCloseEvent* event)
 {
+    leaving();
     if (!m_frame->CloseDataset()) {
         dropUnwritten();
         m_frame->CloseDataset();

@@ -26,6 +26,9 @@ class TfrTabG;
 //         keepCurrentKey(QStringLiteral("ID_XY"), &AppState::pID_XY);
 //         placeAndScale();
 //     }
+//
+// ListWindow itself keeps no layout store for the grid and sets no club follower: a window
+// that wants them says so.
 class ListWindow : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +55,9 @@ protected:
     // Puts the window where the user left it (the designed place when that cannot be read) and
     // scales it; the last step of a window's set-up.
     void placeAndScale();
+    // Runs as the window closes, before its data are closed: a window keeps what it wants of
+    // the current row (the last one chosen, say). Nothing by default.
+    virtual void leaving() {}
     // What a close drops when the database refuses the pending changes (the error was shown):
     // they cannot be kept beyond the window. By default the data set's change log.
     virtual void dropUnwritten();
