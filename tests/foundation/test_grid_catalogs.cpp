@@ -28,7 +28,7 @@ void key(QWidget* widget, Qt::Key key, const QString& text = {})
     QApplication::sendEvent(widget, &release);
 }
 
-void typeText(QWidget* widget, const QString& text)
+void typeKeys(QWidget* widget, const QString& text)
 {
     for (const QChar c : text)
         key(widget, Qt::Key_unknown, QString(c));
@@ -138,7 +138,7 @@ TEST_F(GridCatalogs, TheCellEditorOffersTheCatalogAndATypedStrangerIsNotWritten)
     EXPECT_EQ(offered, (QStringList{"Altstadt", "Dölzig", "Schönau"}));
     EXPECT_EQ(box->currentText(), "Altstadt");
     box->lineEdit()->clear();
-    typeText(box->lineEdit(), QStringLiteral("XY"));
+    typeKeys(box->lineEdit(), QStringLiteral("XY"));
     pressEnter(box->lineEdit());
     EXPECT_EQ(catalogEditor(grid), nullptr);
     EXPECT_EQ(shown(), "Altstadt");
@@ -149,7 +149,7 @@ TEST_F(GridCatalogs, TheCellEditorOffersTheCatalogAndATypedStrangerIsNotWritten)
     key(grid, Qt::Key_S, QStringLiteral("s"));
     box = catalogEditor(grid);
     ASSERT_NE(box, nullptr);
-    typeText(box->lineEdit(), QStringLiteral("ch"));
+    typeKeys(box->lineEdit(), QStringLiteral("ch"));
     EXPECT_EQ(box->currentText(), "schönau") << "completed from the catalog";
     pressEnter(box->lineEdit());
     EXPECT_EQ(shown(), "Schönau");
