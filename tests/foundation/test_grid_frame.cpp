@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -774,3 +775,132 @@ TEST_F(GridFrame, ExportDialogProposesTheExportFolderAndMakesItWhenMissing)
 }
 
 } // namespace
+
+namespace {
+
+void clickCell(QTableView* view, const QModelIndex& index)
+{
+    const QPoint at = view->visualRect(index).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &release);
+}
+
+} // namespace
+
+TEST_F(GridFrame, FixedColumnsStayAtTheLeftWhileTheOthersScroll)
+{
+    {
+        auto frame = open();
+        frame->resize(600, 150);  // three rows and not all columns in sight
+        frame->show();
+        auto columns = frame->currentColumns();
+        for (GridColumnDef& c : columns)
+            c.width = 250;
+        frame->applyColumns(columns);
+        {
+            TfGridProperties dialog(*frame);
+            dialog.setFixedColumns(2);
+            dialog.okClick();
+        }
+        QCoreApplication::processEvents();
+        GridView* grid = frame->Grid();
+        QTableView* frozen = grid->frozenView();
+        ASSERT_NE(frozen, nullptr);
+        EXPECT_TRUE(frozen->isVisible());
+        const int id = frame->ColumnByName("ID");
+        const int name = frame->ColumnByName("NAME");
+        const int ort = frame->ColumnByName("ORT");
+        const int betrag = frame->ColumnByName("BETRAG");
+        EXPECT_EQ(grid->frozenColumns(), (QList<int>{id, name}));
+        EXPECT_TRUE(frozen->isColumnHidden(ort));
+        EXPECT_EQ(frozen->width(), 500);
+        EXPECT_EQ(frozen->selectionModel(), grid->selectionModel());
+
+        // Scrolled to the right, the frozen columns stay where they were; the others pass under.
+        const QPoint left = frozen->pos();
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        EXPECT_GT(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(frozen->pos(), left);
+        EXPECT_EQ(frozen->columnViewportPosition(id), 0);
+        EXPECT_EQ(frozen->columnViewportPosition(name), 250);
+        EXPECT_LT(grid->columnViewportPosition(id), 0);
+
+        // The keyboard crosses between both parts; a scrolling cell comes out from under the
+        // frozen ones.
+        grid->setFocus();
+        grid->setCurrentIndex(frame->model()->index(0, betrag));
+        typeInto(grid, Qt::Key_Left);
+        EXPECT_EQ(grid->currentIndex().column(), ort);
+        EXPECT_GE(grid->visualRect(grid->currentIndex()).left(), 500);
+        typeInto(grid, Qt::Key_Left);
+        EXPECT_EQ(grid->currentIndex().column(), name);
+        EXPECT_EQ(frozen->currentIndex(), grid->currentIndex());
+        typeInto(grid, Qt::Key_Right);
+        EXPECT_EQ(grid->currentIndex().column(), ort);
+        EXPECT_GE(grid->visualRect(grid->currentIndex()).left(), 500);
+
+        // Typing into a frozen cell edits it where it can be seen.
+        grid->setCurrentIndex(frame->model()->index(0, name));
+        typeInto(grid, Qt::Key_F2);
+        bool frozenEditor = false;
+        for (QLineEdit* editor : frozen->viewport()->findChildren<QLineEdit*>())
+            frozenEditor = frozenEditor || editor->isVisible();
+        EXPECT_TRUE(frozenEditor);
+        EXPECT_FALSE(editing(grid));
+        frozen->closePersistentEditor(grid->currentIndex());
+        frame->CD().cancel();
+
+        // Rows scroll together; a click into the frozen part moves the current row.
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(frozen->verticalScrollBar()->value(), grid->verticalScrollBar()->value());
+        EXPECT_EQ(frozen->rowViewportPosition(4), grid->rowViewportPosition(4));
+        clickCell(frozen, frame->model()->index(4, name));
+        EXPECT_EQ(frame->CD().currentRow(), 4);
+        EXPECT_EQ(grid->currentIndex(), frame->model()->index(4, name));
+        grid->verticalHeader()->resizeSection(4, 40);
+        EXPECT_EQ(frozen->rowHeight(4), 40);
+
+        // Widths, order, titles and sorting follow the grid.
+        grid->horizontalHeader()->resizeSection(name, 120);
+        EXPECT_EQ(frozen->columnWidth(name), 120);
+        EXPECT_EQ(frozen->width(), 370);
+        emit frozen->horizontalHeader()->sectionClicked(name);
+        EXPECT_EQ(frame->Felder().direction("NAME"), "A");
+        grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(ort), 0);
+        EXPECT_EQ(grid->frozenColumns(), (QList<int>{ort, id}));
+        EXPECT_FALSE(frozen->isColumnHidden(ort));
+        EXPECT_TRUE(frozen->isColumnHidden(name));
+        EXPECT_EQ(frozen->horizontalHeader()->visualIndex(ort), 0);
+        grid->setColumnHidden(ort, true);
+        EXPECT_EQ(grid->frozenColumns(), (QList<int>{id, name}));
+
+        // The filter bar of the frozen columns is the grid's.
+        const auto filter = frozen->horizontalHeader()->findChildren<QLineEdit*>();
+        EXPECT_EQ(std::count_if(filter.begin(), filter.end(), [](QLineEdit* e) { return e->isVisible(); }), 2);
+        grid->filterHeader()->setFilterText(name, "X");
+        EXPECT_EQ(static_cast<FilterHeader*>(frozen->horizontalHeader())->filterText(name), "X");
+        grid->filterHeader()->setFilterText(name, QString());
+        ASSERT_TRUE(frame->CloseDataset());
+    }
+    EXPECT_TRUE(m_store.read("TESTER", "GRIDTEST").startsWith("5,6,2,"));
+
+    // Reopened, the stored layout freezes them again; 0 unfreezes.
+    auto again = open();
+    again->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again->fixedColumns(), 2);
+    ASSERT_NE(again->Grid()->frozenView(), nullptr);
+    EXPECT_TRUE(again->Grid()->frozenView()->isVisible());
+    EXPECT_EQ(again->Grid()->frozenColumns().size(), 2);
+    again->setFixedColumns(0);
+    EXPECT_FALSE(again->Grid()->frozenView()->isVisible());
+    EXPECT_TRUE(again->Grid()->frozenColumns().isEmpty());
+    EXPECT_EQ(m_prompter.messages().size(), 0);
+}
+

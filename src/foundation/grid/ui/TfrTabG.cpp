@@ -698,6 +698,7 @@ bool TfrTabG::SetGridColumnDefs(const QString& coldefs)
 
 void TfrTabG::applyColumns(const std::vector<GridColumnDef>& columns)
 {
+    m_grid->setFrozenColumnCount(0);  // follows once, when the columns stand
     m_model->setColumns(columns);
     QHeaderView* header = m_grid->horizontalHeader();
     for (int i = 0; i < int(columns.size()); ++i) {
@@ -714,7 +715,14 @@ void TfrTabG::applyColumns(const std::vector<GridColumnDef>& columns)
     filters->setFilterCount(int(columns.size()));
     for (int i = 0; i < int(columns.size()); ++i)
         filters->setFilterText(i, m_cd->columnFilter(columns[size_t(i)].fieldName));
+    m_grid->setFrozenColumnCount(m_fixedColumns);
     syncViewToCurrent();
+}
+
+void TfrTabG::setFixedColumns(int n)
+{
+    m_fixedColumns = std::clamp(n, 0, 6);
+    m_grid->setFrozenColumnCount(m_fixedColumns);
 }
 
 void TfrTabG::DefaultColumns()

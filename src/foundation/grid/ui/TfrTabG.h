@@ -142,8 +142,9 @@ public:
     const QString& SBFeldliste() const { return m_sbFeldliste; }
     const QStringList& Filters() const { return m_filters; }
     bool is_filtered() const { return m_isFiltered; }
+    // The leading visible columns that stay in sight while the others scroll (0..6).
     int fixedColumns() const { return m_fixedColumns; }
-    void setFixedColumns(int n) { m_fixedColumns = n; }
+    void setFixedColumns(int n);
     db::Database* database() const { return m_database; }
 
     // --- Editing ------------------------------------------------------------------------------
