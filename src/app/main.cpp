@@ -8,6 +8,7 @@
 #include "shell/mainwindow/TerminationSignals.h"
 
 #include "foundation/app/GermanLanguage.h"
+#include "foundation/grid/ui/ReconcileDialog.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/QtPrompter.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
     installGermanLanguage(app);
     QtPrompter qtPrompter;
     setPrompter(&qtPrompter);
+    // A row the database refuses while a list is written is shown to the user alone.
+    setRowDecider(DecideRefusedRow);
 
     // A second start brings the running copy to the front and ends here.
     SingleInstance instance;

@@ -1,8 +1,12 @@
+#include "ModalDialogs.h"
 #include "TestDatabase.h"
 
 #include "foundation/core/Error.h"
 #include "foundation/grid/GridLayoutStore.h"
+#include "foundation/dataset/RowReconcile.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/ReconcileDialog.h"
 #include "foundation/grid/ui/TfExportAssistent.h"
 #include "foundation/grid/ui/TfGridProperties.h"
 #include "foundation/grid/ui/TfmyExport2.h"
@@ -26,6 +30,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -904,3 +909,70 @@ TEST_F(GridFrame, FixedColumnsStayAtTheLeftWhileTheOthersScroll)
     EXPECT_EQ(m_prompter.messages().size(), 0);
 }
 
+TEST_F(GridFrame, ARefusedRowIsShownAloneAndCorrectedOrSkippedWhileTheOthersAreWritten)
+{
+    ScopedRowDecider decider(DecideRefusedRow);
+    auto frame = open();
+    GridTableModel* model = frame->model();
+    const int betrag = frame->ColumnByName("BETRAG");
+    ASSERT_TRUE(model->setData(model->index(rowOfId(*frame, 1), betrag), "-1", Qt::EditRole));
+    ASSERT_TRUE(model->setData(model->index(rowOfId(*frame, 2), frame->ColumnByName("NAME")), "Adlerhorst", Qt::EditRole));
+    frame->CD().post();
+
+    QStringList seen;
+    test::answerModal<ReconcileDialog>([&](ReconcileDialog& dialog) {
+        seen << dialog.windowTitle() << dialog.reason()->text();
+        const QTableWidget* fields = dialog.fields();
+        for (int column = 0; column < 3; ++column)
+            seen << fields->item(3, column)->text();
+        dialog.setValueText(frame->CD().fieldIndex("BETRAG"), "2,50");
+        dialog.retryClick();
+    });
+    EXPECT_TRUE(frame->CloseDataset());
+    ASSERT_EQ(seen.size(), 5);
+    EXPECT_EQ(seen[0], "Datensatz nicht gespeichert");
+    EXPECT_TRUE(seen[1].contains("(ID=1)")) << seen[1].toStdString();
+    EXPECT_EQ(seen[2], "BETRAG");
+    EXPECT_EQ(seen[3], "-1,00");
+    EXPECT_EQ(seen[4], "10,50");
+    EXPECT_EQ(GetIBSQLResult(db(), "BETRAG", "select BETRAG from T_GRIDTEST where ID = 1").toMoney(), Money::fromCents(250));
+    EXPECT_EQ(GetIBSQLResult(db(), "NAME", "select NAME from T_GRIDTEST where ID = 2").toString(), "Adlerhorst");
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
+
+    // Skipped, the row stays changed and the list does not close over it.
+    auto again = open();
+    ASSERT_TRUE(again->model()->setData(again->model()->index(rowOfId(*again, 3), betrag), "-3", Qt::EditRole));
+    ASSERT_TRUE(again->model()->setData(again->model()->index(rowOfId(*again, 4), betrag), "4", Qt::EditRole));
+    again->CD().post();
+    test::answerModal<ReconcileDialog>([](ReconcileDialog& dialog) { dialog.skipClick(); });
+    EXPECT_FALSE(again->CloseDataset());
+    EXPECT_TRUE(again->CD().isOpen());
+    EXPECT_EQ(again->CD().changeCount(), 1);
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Information);
+    EXPECT_EQ(GetIBSQLResult(db(), "BETRAG", "select BETRAG from T_GRIDTEST where ID = 4").toMoney(), Money::fromInt(4));
+    EXPECT_EQ(GetIBSQLResult(db(), "BETRAG", "select BETRAG from T_GRIDTEST where ID = 3").toMoney(), Money::fromCents(325));
+
+    // Its change dropped in the dialog, the list closes.
+    test::answerModal<ReconcileDialog>([](ReconcileDialog& dialog) { dialog.dropClick(); });
+    EXPECT_TRUE(again->CloseDataset());
+}
+
+TEST_F(GridFrame, ApplyingIntoTheCallersTransactionStaysAllOrNothing)
+{
+    ScopedRowDecider decider([](const RefusedRow&) {
+        ADD_FAILURE() << "a row was decided alone inside the caller's transaction";
+        return RowDecision{RowAction::Skip, {}};
+    });
+    auto frame = open();
+    GridTableModel* model = frame->model();
+    ASSERT_TRUE(model->setData(model->index(rowOfId(*frame, 2), frame->ColumnByName("NAME")), "Adlerhorst", Qt::EditRole));
+    ASSERT_TRUE(model->setData(model->index(rowOfId(*frame, 1), frame->ColumnByName("BETRAG")), "-1", Qt::EditRole));
+    frame->CD().post();
+    auto transaction = frame->GetTransaction();
+    EXPECT_THROW(frame->ApplyPendingUpdates(*transaction), ResolveError);
+    transaction->rollback();
+    EXPECT_EQ(GetIBSQLResult(db(), "NAME", "select NAME from T_GRIDTEST where ID = 2").toString(), "Adler");
+    EXPECT_EQ(frame->CD().changeCount(), 2);
+    frame->CD().cancelUpdates();
+}

@@ -3,6 +3,7 @@
 #include "foundation/core/Abort.h"
 #include "foundation/dataset/Resolver.h"
 #include "foundation/dataset/PackedValues.h"
+#include "foundation/dataset/RowReconcile.h"
 #include "foundation/db/Database.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Transaction.h"
@@ -10,6 +11,8 @@
 #include "foundation/interaction/WaitCursor.h"
 
 #include <ibase.h>
+
+#include <typeinfo>
 
 namespace qel {
 
@@ -225,6 +228,11 @@ std::optional<VarArray> SqlProvider::fetchRow(const FieldDefs& fields, const QSt
     return result;
 }
 
+bool SqlProvider::writesRowsAlone() const
+{
+    return typeid(*this) == typeid(SqlProvider);
+}
+
 void SqlProvider::applyUpdates(RecordSet& set)
 {
     const QString base = table();
@@ -307,8 +315,26 @@ bool ApplyCDSUpdates(RecordSet* set)
             set->cancel();
             throw;
         }
-        if (set->hasChanges())
+        if (!set->hasChanges())
+            return true;
+        auto* source = dynamic_cast<SqlProvider*>(set->provider());
+        if (!rowDecider() || !source || !source->writesRowsAlone()) {
             set->applyUpdates();
+            return true;
+        }
+        if (source->table().isEmpty())
+            throw Error(QStringLiteral("Diese Daten dienen nur der Ansicht; Änderungen können nicht gespeichert werden."));
+        const RowByRowResult result = applyUpdatesRowByRow(source->database(), source->table(), *set, rowDecider());
+        if (result.cancelled)
+            return false;  // the user saw the refusal and chose to write nothing
+        if (!result.skipped.empty()) {
+            const qsizetype n = qsizetype(result.skipped.size());
+            prompter().information(n == 1 ? QStringLiteral("Eine übersprungene Zeile wurde nicht gespeichert; "
+                                                           "ihre Änderungen bleiben erhalten.")
+                                          : QStringLiteral("%1 übersprungene Zeilen wurden nicht gespeichert; "
+                                                           "ihre Änderungen bleiben erhalten.").arg(n));
+            return false;
+        }
         return true;
     } catch (const Abort&) {
         return false;

@@ -46,6 +46,11 @@ public:
     // In a read-only transaction of its own; marks the base table's key fields isKey.
     RecordData fetch() override;
     void applyUpdates(RecordSet& set) override;
+    // Whether each row may be written on its own, a refused one decided by the user while the
+    // others are written (applyUpdatesRowByRow). Only the plain provider: one that writes more
+    // with the rows (journal lines, numbers drawn for all of them) writes all or nothing
+    // unless it says otherwise.
+    virtual bool writesRowsAlone() const;
     // One row by key: the select is wrapped as a derived table with a condition on the key
     // field, so the row is delivered exactly when a full reread would deliver it, and the
     // database can look it up by an index on the key.
@@ -95,6 +100,9 @@ bool ReloadRowFromQuery(RecordSet& set, RecordSet::RowId id, db::Database& datab
 // post fails) and the change log applied; true when everything was written. An error is
 // shown through the prompter and gives false, the log is kept; a hook's qel::Abort gives
 // false without a further message.
+// With a row decider installed (rowDecider()) and a provider that writes rows alone, the
+// rows are written one by one and each refused row is decided there: false after Cancel
+// (nothing written) and when rows were skipped (they stay changed; the user is told).
 bool ApplyCDSUpdates(RecordSet* set);
 
 } // namespace qel

@@ -798,9 +798,24 @@ void RecordSet::cancelUpdates()
 
 void RecordSet::mergeChangeLog()
 {
+    mergeWhere([](const Row&) { return true; });
+}
+
+void RecordSet::mergeRows(const std::vector<RowId>& ids)
+{
+    const std::unordered_set<RowId> merged(ids.begin(), ids.end());
+    mergeWhere([&](const Row& r) { return merged.contains(r.id); });
+}
+
+void RecordSet::mergeWhere(const std::function<bool(const Row&)>& merged)
+{
     std::vector<std::unique_ptr<Row>> kept;
     kept.reserve(m_rows.size());
     for (auto& r : m_rows) {
+        if (!merged(*r)) {
+            kept.push_back(std::move(r));
+            continue;
+        }
         if (r->status == RowStatus::Deleted) {
             setRowStatus(*r, RowStatus::Unchanged);
             m_byId.erase(r->id);
@@ -816,6 +831,58 @@ void RecordSet::mergeChangeLog()
     m_rows = std::move(kept);
     std::erase_if(m_marks, [&](RowId id) { return !rowById(id); });
     m_marked = {m_marks.begin(), m_marks.end()};
+}
+
+RecordSet::Change RecordSet::changeOf(RowId id) const
+{
+    const Row* row = rowById(id);
+    if (!row || row->pending || row->status == RowStatus::Unchanged)
+        return Change{id, RowStatus::Unchanged, {}, {}};
+    readUnreadOfRow(*row);
+    return Change{row->id, row->status, row->values.unpack(), row->original};
+}
+
+void RecordSet::revertRow(RowId id)
+{
+    Row* row = rowById(id);
+    if (!row || row->pending || row->status == RowStatus::Unchanged)
+        return;
+    if (isEditing() && id == m_current)
+        cancel();
+    switch (row->status) {
+    case RowStatus::Inserted:
+        forgetRow(id);
+        return;
+    case RowStatus::Modified: {
+        storeValues(*row, std::move(row->original));
+        row->original.clear();
+        setRowStatus(*row, RowStatus::Unchanged);
+        row->changeSeq = 0;
+        const int position = rowOf(id);
+        if (position >= 0)
+            emit rowChanged(position);
+        return;
+    }
+    case RowStatus::Deleted: {
+        // Back into the view at its place in the order.
+        emit aboutToReset();
+        storeValues(*row, std::move(row->original));
+        row->original.clear();
+        setRowStatus(*row, RowStatus::Unchanged);
+        row->changeSeq = 0;
+        const RowId before = m_current;
+        rebuildView(true);
+        emit reset();
+        if (m_current != before) {
+            const RowId now = m_current;
+            m_current = before;
+            setCurrentId(now);
+        }
+        return;
+    }
+    case RowStatus::Unchanged:
+        return;
+    }
 }
 
 bool RecordSet::reloadRow(RowId id, VarArray values)

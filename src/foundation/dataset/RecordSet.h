@@ -231,6 +231,13 @@ public:
     void cancelUpdates();
     // The current state becomes the loaded state; deleted rows are forgotten.
     void mergeChangeLog();
+    // The same for these rows only (those written when others were refused).
+    void mergeRows(const std::vector<RowId>& ids);
+    // A logged row as it stands in the log; status Unchanged when it has no logged change.
+    Change changeOf(RowId id) const;
+    // Drops one row's logged change: a changed row takes its loaded values again, an inserted
+    // one leaves, a deleted one comes back. Nothing for a row without a logged change.
+    void revertRow(RowId id);
     // Posts a pending edit and, when there are changes, gives the log to the provider
     // (qel::Error without one).
     void applyUpdates();
@@ -333,6 +340,8 @@ private:
     void setState(State state);
     void setCurrentId(RowId id, bool notify = true);
     void rebuildView(bool keepCurrent);
+    // Merges the logged changes of the rows `merged` picks.
+    void mergeWhere(const std::function<bool(const Row&)>& merged);
     bool passesFilter(const Row& row) const;
     void postIfEditing();
     void checkWritable() const;

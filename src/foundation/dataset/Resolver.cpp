@@ -285,19 +285,45 @@ TableInfo readTableInfo(db::Transaction& transaction, const QString& table)
     return info;
 }
 
-void Resolver::applyUpdates(db::Transaction& transaction, const QString& table, RecordSet& set)
+std::vector<RecordSet::Change> Resolver::writingOrder(const RecordSet& set)
 {
     std::vector<RecordSet::Change> changes = set.changes();
-    if (changes.empty())
+    std::stable_partition(changes.begin(), changes.end(),
+                          [](const RecordSet::Change& c) { return c.status == RecordSet::RowStatus::Deleted; });
+    const auto changed = std::find_if(changes.begin(), changes.end(), [](const RecordSet::Change& c) {
+        return c.status != RecordSet::RowStatus::Deleted;
+    });
+    std::stable_partition(changed, changes.end(),
+                          [](const RecordSet::Change& c) { return c.status == RecordSet::RowStatus::Modified; });
+    return changes;
+}
+
+struct RowWriter::Impl {
+    Impl(db::Transaction& transaction, const QString& table, const RecordSet& set)
+        : info(readTableInfo(transaction, table)), writer(transaction, info, set) {}
+    TableInfo info;
+    Writer writer;
+};
+
+RowWriter::RowWriter(db::Transaction& transaction, const QString& table, const RecordSet& set)
+    : m_impl(std::make_unique<Impl>(transaction, table, set))
+{
+}
+
+RowWriter::~RowWriter() = default;
+
+void RowWriter::write(const RecordSet::Change& change)
+{
+    m_impl->writer.write(change);
+}
+
+void Resolver::applyUpdates(db::Transaction& transaction, const QString& table, RecordSet& set)
+{
+    if (!set.hasChanges())
         return;
-    const TableInfo info = readTableInfo(transaction, table);
-    Writer writer(transaction, info, set);
-    // Deletions first free keys that changes and insertions may take.
-    for (const auto status : {RecordSet::RowStatus::Deleted, RecordSet::RowStatus::Modified,
-                              RecordSet::RowStatus::Inserted})
-        for (const RecordSet::Change& change : changes)
-            if (change.status == status)
-                writer.write(change);
+    RowWriter writer(transaction, table, set);
+    for (const RecordSet::Change& change : writingOrder(set))
+        writer.write(change);
 }
 
 void Resolver::applyUpdates(db::Database& database, const QString& table, RecordSet& set)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace qel {
 
 namespace db { class Database; class Transaction; }
@@ -70,6 +72,26 @@ public:
     // Into the caller's transaction. The caller commits and then calls set.mergeChangeLog();
     // on an exception the caller rolls back and the log is still complete.
     static void applyUpdates(db::Transaction& transaction, const QString& table, RecordSet& set);
+    // The change log in the order it is written: deletions free keys that changes and
+    // insertions may take; each group in the order the rows were first changed.
+    static std::vector<RecordSet::Change> writingOrder(const RecordSet& set);
+};
+
+// Writes single rows of a set's change log into one table, in the caller's transaction, by
+// the rules of Resolver (which writes all of them so).
+class RowWriter {
+public:
+    // Reads the table's description; qel::Error when there is no such table.
+    RowWriter(db::Transaction& transaction, const QString& table, const RecordSet& set);
+    ~RowWriter();
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+    // A ResolveError when the database refuses the row or another seat has it.
+    void write(const RecordSet::Change& change);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace qel
