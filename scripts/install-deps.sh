@@ -13,7 +13,7 @@ packages=(
   libgsf-1-dev
   libqrencode-dev
   xdg-utils poppler-utils zbar-tools
-  python3-aiosmtpd dovecot-pop3d openssl
+  python3-aiosmtpd python3-xlwt dovecot-pop3d openssl
   libgtest-dev libgmock-dev
 )
 

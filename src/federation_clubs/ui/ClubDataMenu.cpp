@@ -2,6 +2,7 @@
 
 #include "federation_clubs/ClubExports.h"
 #include "federation_clubs/ReadingRepairs.h"
+#include "exchange/ui/TfXLSImport.h"
 #include "foundation/app/AppContext.h"
 
 #include <QAction>
@@ -27,8 +28,7 @@ QMenu* BuildClubDataMenu(AppContext& context, const std::function<int()>& club, 
     menu->addAction(QStringLiteral("&Stromablesungen"), menu,
                     [&context, club] { RunReadingExport(context, ClubMeter::Electricity, club()); });
     menu->addSeparator();
-    // The spreadsheet import comes with the data exchange.
-    menu->addAction(QStringLiteral("&Import"))->setEnabled(false);
+    menu->addAction(QStringLiteral("&Import"), menu, [&context, parent] { OpenXlsImport(context, QStringLiteral("VE"), parent); });
     return menu;
 }
 

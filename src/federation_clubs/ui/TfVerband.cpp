@@ -4,6 +4,7 @@
 #include "federation_clubs/ClubHandOver.h"
 #include "federation_clubs/FormSets.h"
 #include "federation_clubs/SpreadsheetExport.h"
+#include "exchange/ui/TfXLSImport.h"
 #include "reports/TableExports.h"
 #include "federation_clubs/ui/ClubBasisPage.h"
 #include "federation_clubs/ui/FederationBillingPage.h"
@@ -95,8 +96,7 @@ void TfVerband::buildUi()
     QMenu* exports = data->addMenu(QStringLiteral("Export ..."));
     m_exportClubs = exports->addAction(QStringLiteral("Vereine"), this, &TfVerband::exportClubs);
     m_exportParcels = exports->addAction(QStringLiteral("Flurstücke"), this, &TfVerband::exportParcels);
-    // The spreadsheet import comes with the data exchange.
-    data->addAction(QStringLiteral("Import"))->setEnabled(false);
+    data->addAction(QStringLiteral("Import"), this, [this] { OpenXlsImport(m_context, QStringLiteral("VB"), this); });
     outer->setMenuBar(menu);
 
     m_pages = new QTabWidget(this);

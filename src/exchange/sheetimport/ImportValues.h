@@ -1,0 +1,41 @@
+#pragma once
+
+#include "foundation/core/Value.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace qel::exchange {
+
+// The rules by which a cell's text becomes the value of an import argument. Each returns the
+// value to bind, or std::nullopt with the German reason in `why` when the text cannot be read.
+// An empty Value binds NULL.
+
+// A key or number passed as typed: a whole number, NULL when empty.
+std::optional<Value> importKey(const QString& text, QString* why);
+// A number (decimal comma or point, trailing blanks cut); 0 when empty. Passed as the exact
+// decimal text with a point, so no binary fraction stands between the file and the column.
+std::optional<Value> importNumber(const QString& text, QString* why);
+// A date as users type it; NULL when empty.
+std::optional<Value> importDate(const QString& text, QString* why);
+// The text as it stands ("|" is a line break); `trimEnd` cuts trailing blanks; `whenEmpty`
+// stands for an empty cell.
+Value importText(const QString& text, bool trimEnd = false, const QString& whenEmpty = QString());
+// A postal code: trailing blanks cut, zeros put in front up to five characters; "00000" (and
+// so an empty cell) is NULL.
+Value importPostalCode(const QString& text);
+// Since when a member has the plot: "-" is NULL, an empty cell today, else the date.
+std::optional<Value> importSinceDate(const QString& text, QString* why, const QDate& today = QDate::currentDate());
+// A list of groups, each followed by a comma: the closing comma is added when missing.
+Value importGroupList(const QString& text);
+// A meter number: a leading "z_" (the export's guard against number formatting) removed and
+// trailing blanks cut.
+QString importMeterNumber(const QString& text);
+// A calibration or validity year: a whole number of at least 1, else NULL.
+Value importYear(const QString& text);
+
+// The exact decimal text of a number cell ("12,5" → "12.5"), std::nullopt when it is none.
+std::optional<QString> decimalText(const QString& text);
+
+} // namespace qel::exchange

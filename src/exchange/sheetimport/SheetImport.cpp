@@ -1,0 +1,536 @@
+#include "exchange/sheetimport/SheetImport.h"
+
+#include "exchange/sheetimport/ImportArguments.h"
+#include "exchange/sheetimport/ImportValues.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/core/Error.h"
+#include "foundation/core/Money.h"
+#include "foundation/db/Statement.h"
+
+#include <QHash>
+
+namespace qel::exchange {
+
+namespace {
+
+// One row of the file, its cells found by column name.
+class ImportRowView {
+public:
+    ImportRowView(const QHash<QString, int>& columns, const SheetRow& row) : m_columns(columns), m_row(row) {}
+
+    bool has(const QString& column) const { return m_columns.contains(column); }
+    QString text(const QString& column) const
+    {
+        const int index = m_columns.value(column, -1);
+        if (index < 0 || size_t(index) >= m_row.cells.size())
+            return {};
+        return cellText(m_row.cells[size_t(index)]);
+    }
+    int line() const { return m_row.line; }
+
+private:
+    const QHash<QString, int>& m_columns;
+    const SheetRow& m_row;
+};
+
+QHash<QString, int> importColumnIndex(const SheetData& data)
+{
+    QHash<QString, int> columns;
+    for (int i = 0; i < data.header.size(); ++i) {
+        if (!columns.contains(data.header[i].toUpper()))
+            columns.insert(data.header[i].toUpper(), i);
+    }
+    return columns;
+}
+
+// A cell that cannot be read: row, column and why.
+struct CellFailure {
+    int line;
+    QString column;
+    QString why;
+    QString text() const { return QStringLiteral("Zeile %1, Spalte %2: %3").arg(line).arg(column, why); }
+};
+
+Value argumentValue(const ImportArgument& argument, const ImportRowView& row)
+{
+    const QString column = QString::fromLatin1(argument.column);
+    if (argument.rule == ArgumentRule::GroupList && !row.has(column))
+        return Value();
+    const QString text = row.text(column);
+    QString why;
+    std::optional<Value> value;
+    switch (argument.rule) {
+    case ArgumentRule::Key: value = importKey(text, &why); break;
+    case ArgumentRule::Number: value = importNumber(text, &why); break;
+    case ArgumentRule::Date: value = importDate(text, &why); break;
+    case ArgumentRule::SinceDate: value = importSinceDate(text, &why); break;
+    case ArgumentRule::Text: value = importText(text); break;
+    case ArgumentRule::TextTrimmed: value = importText(text, true); break;
+    case ArgumentRule::TextOrA: value = importText(text, false, QStringLiteral("A")); break;
+    case ArgumentRule::TextOrN: value = importText(text, false, QStringLiteral("N")); break;
+    case ArgumentRule::PostalCode: value = importPostalCode(text); break;
+    case ArgumentRule::GroupList: value = importGroupList(text); break;
+    }
+    if (!value)
+        throw CellFailure{row.line(), column, why};
+    return *value;
+}
+
+db::Params rowArguments(ImportKind kind, const ImportRowView& row)
+{
+    db::Params params;
+    for (const ImportArgument& argument : importArguments(kind))
+        params.push_back(argumentValue(argument, row));
+    return params;
+}
+
+QString callText(const QString& procedure, int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks.append(QStringLiteral("?"));
+    return QStringLiteral("execute procedure %1(%2)").arg(procedure, marks.join(QStringLiteral(", ")));
+}
+
+// The memo's line for a row: its number and the columns it sends that hold a value.
+QString rowDescription(ImportKind kind, const ImportRowView& row)
+{
+    QStringList parts;
+    for (const ImportArgument& argument : importArguments(kind)) {
+        const QString column = QString::fromLatin1(argument.column);
+        const QString text = row.text(column).trimmed();
+        if (!text.isEmpty())
+            parts.append(column + QLatin1Char('=') + text);
+    }
+    return QStringLiteral("Zeile %1: %2").arg(row.line()).arg(parts.join(QStringLiteral("; ")));
+}
+
+void addMemoLine(const ImportProgress& progress, const QString& line)
+{
+    if (progress.memo)
+        progress.memo(line);
+}
+
+void stepDone(const ImportProgress& progress, int done, int total)
+{
+    if (progress.step)
+        progress.step(done, total);
+}
+
+// A savepoint per row: a failing row is undone alone, the run's transaction goes on.
+class RowSavepoint {
+public:
+    explicit RowSavepoint(db::Transaction& transaction)
+        : m_set(transaction, QStringLiteral("savepoint XLS_ROW")),
+          m_undo(transaction, QStringLiteral("rollback to savepoint XLS_ROW"))
+    {
+    }
+    void begin() { m_set.execute(); }
+    void undo() { m_undo.execute(); }
+
+private:
+    db::Statement m_set;
+    db::Statement m_undo;
+};
+
+QString keyLabel(ImportKind kind)
+{
+    switch (kind) {
+    case ImportKind::Clubs: return QStringLiteral("ID_VE");
+    case ImportKind::Parcels: return QStringLiteral("ID_FL");
+    case ImportKind::Members: return QStringLiteral("ID_MG");
+    case ImportKind::WorkHours: return QStringLiteral("ID_MG");
+    default: return QStringLiteral("ID_PZ");
+    }
+}
+
+// Clubs, land parcels and members: a row that fails is listed and the run goes on.
+ImportResult importRowsSkippingFailures(db::Transaction& transaction, ImportKind kind, const SheetData& data,
+                                        const db::Params& leading, const ImportProgress& progress)
+{
+    const QHash<QString, int> columns = importColumnIndex(data);
+    const int count = int(importArguments(kind).size() + leading.size());
+    db::Statement call(transaction, callText(importProcedure(kind), count));
+    RowSavepoint savepoint(transaction);
+    const QString key = keyLabel(kind);
+    ImportResult result;
+    int done = 0;
+    for (const SheetRow& sheetRow : data.rows) {
+        const ImportRowView row(columns, sheetRow);
+        const QString keyText = row.text(key).trimmed();
+        db::Params params = leading;
+        try {
+            const db::Params own = rowArguments(kind, row);
+            params.insert(params.end(), own.begin(), own.end());
+        } catch (const CellFailure& failure) {
+            addMemoLine(progress, QStringLiteral("Konvertierungsfehler bei %1 %2 (%3)").arg(key, keyText, failure.text()));
+            ++result.failed;
+            stepDone(progress, ++done, int(data.rows.size()));
+            continue;
+        }
+        addMemoLine(progress, rowDescription(kind, row));
+        savepoint.begin();
+        try {
+            call.execute(params);
+            ++result.sent;
+        } catch (const std::exception& failure) {
+            savepoint.undo();
+            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei %1 %2 (Zeile %3): %4")
+                              .arg(key, keyText).arg(row.line()).arg(userMessage(failure)));
+            ++result.failed;
+        }
+        stepDone(progress, ++done, int(data.rows.size()));
+    }
+    return result;
+}
+
+// A value of the club number as the first row carries it: all "'" gone when it begins with one.
+QString clubNumberOf(const ImportRowView& row)
+{
+    QString number = row.text(QStringLiteral("VNR"));
+    while (number.endsWith(QLatin1Char(' ')))
+        number.chop(1);
+    if (number.startsWith(QLatin1Char('\'')))
+        number.remove(QLatin1Char('\''));
+    return number;
+}
+
+const QString kNoImport = QStringLiteral("Keine Übernahme möglich!");
+
+[[noreturn]] void stopAt(const ImportRowView& row, const QString& message)
+{
+    throw Error(QStringLiteral("Zeile %1: %2").arg(row.line()).arg(message));
+}
+
+[[noreturn]] void stopAtCell(const ImportRowView& row, const QString& column, const QString& message)
+{
+    throw Error(QStringLiteral("Zeile %1, Spalte %2: %3").arg(row.line()).arg(column, message));
+}
+
+// A whole number of a carried key column (ID_PZ, ID_MG); the run stops on anything else.
+std::optional<qint64> carriedKey(const ImportRowView& row, const QString& column)
+{
+    QString why;
+    const std::optional<Value> value = importKey(row.text(column), &why);
+    if (!value)
+        stopAtCell(row, column, why);
+    if (value->isEmpty())
+        return std::nullopt;
+    return value->toInt64();
+}
+
+QString meterNumberOf(const ImportRowView& row)
+{
+    const QString number = importMeterNumber(row.text(QStringLiteral("ZNUMMER")));
+    if (number.isEmpty())
+        stopAt(row, QStringLiteral("Zeile ohne zuordenbare ZNUMMER, keine Übernahme möglich!"));
+    return number;
+}
+
+// A date cell the run needs: NULL when empty, else a date or the run stops.
+Value requiredDate(const ImportRowView& row, const QString& column)
+{
+    const QString text = row.text(column);
+    const std::optional<Value> date = importDate(text, nullptr);
+    if (!date)
+        stopAtCell(row, column, text.trimmed() + QStringLiteral(" ist kein gültiges Datum!\n") + kNoImport);
+    return *date;
+}
+
+// A number cell the run needs: 0 when empty, else a number or the run stops with `what`.
+QString requiredNumber(const ImportRowView& row, const QString& column, const QString& what)
+{
+    const QString text = row.text(column);
+    const std::optional<Value> number = importNumber(text, nullptr);
+    if (!number)
+        stopAtCell(row, column, text.trimmed() + what + QLatin1Char('\n') + kNoImport);
+    return number->toString();
+}
+
+bool isAboveZero(const QString& decimal)
+{
+    const std::optional<Money> value = Money::parse(decimal);
+    return value && *value > Money();
+}
+
+// Plots: every row names its plot and its club; a failure ends the run.
+ImportResult importPlots(db::Transaction& transaction, const SheetData& data, const ImportProgress& progress)
+{
+    const QHash<QString, int> columns = importColumnIndex(data);
+    if (!data.rows.empty()) {
+        const ImportRowView first(columns, data.rows.front());
+        const bool hasNumber = first.has(QStringLiteral("VNR")) && !first.text(QStringLiteral("VNR")).trimmed().isEmpty();
+        if (hasNumber && clubNumberOf(first).trimmed().isEmpty())
+            throw Error(QStringLiteral("Erste Zeile ohne VNR, keine Zuordnung möglich!"));
+        if (!hasNumber) {
+            const std::optional<QString> club = decimalText(first.text(QStringLiteral("ID_VE")));
+            if (!club || !isAboveZero(*club))
+                throw Error(QStringLiteral("Erste Zeile ohne ID_VE, keine Zuordnung möglich!"));
+        }
+    }
+    db::Statement call(transaction, callText(importProcedure(ImportKind::Plots), int(importArguments(ImportKind::Plots).size())));
+    db::Statement memberByNumber(transaction, QStringLiteral("select first 1 ID_MG from T_MITGL where ID_VE = ? and MNR = ?"));
+    ImportResult result;
+    int done = 0;
+    for (const SheetRow& sheetRow : data.rows) {
+        const ImportRowView row(columns, sheetRow);
+        if (row.text(QStringLiteral("ID_PZ")).trimmed().isEmpty())
+            stopAt(row, QStringLiteral("Zeile ohne zuordenbare ID_PZ, keine Übernahme möglich!"));
+        db::Params params;
+        try {
+            params = rowArguments(ImportKind::Plots, row);
+        } catch (const CellFailure& failure) {
+            throw Error(failure.text());
+        }
+        const QString member = row.text(QStringLiteral("ID_MG")).trimmed();
+        const QString number = row.text(QStringLiteral("MNR")).trimmed();
+        if (member.isEmpty() && !number.isEmpty()) {
+            QString why;
+            const std::optional<Value> mnr = importKey(number, &why);
+            if (!mnr)
+                stopAtCell(row, QStringLiteral("MNR"), why);
+            const VarArray found = memberByNumber.execute({params[1], *mnr});
+            params[3] = found.empty() || found[0].isEmpty() ? Value(QStringLiteral("0")) : found[0];
+        }
+        addMemoLine(progress, rowDescription(ImportKind::Plots, row));
+        try {
+            call.execute(params);
+        } catch (const std::exception& failure) {
+            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1").arg(row.text(QStringLiteral("ID_PZ")).trimmed()));
+            stopAt(row, userMessage(failure));
+        }
+        ++result.sent;
+        stepDone(progress, ++done, int(data.rows.size()));
+    }
+    return result;
+}
+
+ImportResult importMeters(db::Transaction& transaction, ImportKind kind, const SheetData& data, const ImportProgress& progress)
+{
+    const QHash<QString, int> columns = importColumnIndex(data);
+    db::Statement call(transaction, callText(importProcedure(kind), 11));
+    ImportResult result;
+    std::optional<qint64> plot;
+    int done = 0;
+    for (const SheetRow& sheetRow : data.rows) {
+        const ImportRowView row(columns, sheetRow);
+        if (const std::optional<qint64> own = carriedKey(row, QStringLiteral("ID_PZ")))
+            plot = own;
+        if (!plot)
+            stopAt(row, QStringLiteral("Zeile ohne zuordenbare ID_PZ, keine Übernahme möglich!"));
+        const QString meter = meterNumberOf(row);
+        const Value date = requiredDate(row, QStringLiteral("DATUM"));
+        const QString start = requiredNumber(row, QStringLiteral("ANFSTAND"), QStringLiteral(" ist kein gültiger Zählerstand!"));
+        const QString credit = requiredNumber(row, QStringLiteral("GUTHABEN"), QStringLiteral(" ist kein gültiges Guthaben!"));
+        const bool off = row.text(QStringLiteral("AKTIV")) == QLatin1String("N");
+        const db::Params params{Value(*plot), Value(meter), Value(off ? QStringLiteral("N") : QStringLiteral("J")), date,
+                                Value(start), Value(credit), importText(row.text(QStringLiteral("INFO"))),
+                                importYear(row.text(QStringLiteral("EICHJAHR"))),
+                                importText(row.text(QStringLiteral("HERSTELLER"))),
+                                importText(row.text(QStringLiteral("TYPENBEZ"))),
+                                importYear(row.text(QStringLiteral("GUELTIG_BIS")))};
+        addMemoLine(progress, QStringLiteral("Zeile %1: ID_PZ=%2; ZNUMMER=%3; DATUM=%4; ANFSTAND=%5; GUTHABEN=%6")
+                          .arg(row.line()).arg(*plot).arg(meter, date.toString(), start, credit));
+        try {
+            call.execute(params);
+        } catch (const std::exception& failure) {
+            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1").arg(*plot));
+            stopAt(row, userMessage(failure));
+        }
+        ++result.sent;
+        stepDone(progress, ++done, int(data.rows.size()));
+    }
+    return result;
+}
+
+ImportResult importReadings(db::Transaction& transaction, ImportKind kind, const SheetData& data, const ImportProgress& progress)
+{
+    const QHash<QString, int> columns = importColumnIndex(data);
+    db::Statement call(transaction, callText(importProcedure(kind), 6));
+    ImportResult result;
+    std::optional<qint64> plot;
+    int done = 0;
+    for (const SheetRow& sheetRow : data.rows) {
+        const ImportRowView row(columns, sheetRow);
+        stepDone(progress, done++, int(data.rows.size()));
+        if (const std::optional<qint64> own = carriedKey(row, QStringLiteral("ID_PZ")))
+            plot = own;
+        if (!plot)
+            stopAt(row, QStringLiteral("Zeile ohne zuordenbare ID_PZ, keine Übernahme möglich!"));
+        const QString meter = meterNumberOf(row);
+        const Value date = requiredDate(row, QStringLiteral("NEU_DATUM"));
+        const QString before = requiredNumber(row, QStringLiteral("ALT_STAND"), QStringLiteral(" ist kein gültiger Zählerstand!"));
+        const QString reading = requiredNumber(row, QStringLiteral("NEU_STAND"), QStringLiteral(" ist kein gültiger Zählerstand!"));
+        if (!isAboveZero(reading) || date.isEmpty()) {
+            if (Money::parse(before) != Money::parse(reading))
+                addMemoLine(progress, QStringLiteral("Ablesung f. Zähler %1, neuer Zählerstand < alter Zählerstand od. Datum-neu leer.").arg(meter));
+            else
+                addMemoLine(progress, QStringLiteral("Keine Zählerstandsänderung %1").arg(meter));
+            ++result.notSent;
+            continue;
+        }
+        const db::Params params{Value(*plot), Value(meter), date, Value(before), Value(reading),
+                                importText(row.text(QStringLiteral("BEM")))};
+        addMemoLine(progress, QStringLiteral("Zeile %1: ID_PZ=%2; ZNUMMER=%3; NEU_DATUM=%4; NEU_STAND=%5")
+                          .arg(row.line()).arg(*plot).arg(meter, date.toString(), reading));
+        VarArray outcome;
+        try {
+            outcome = call.execute(params);
+        } catch (const std::exception& failure) {
+            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1").arg(*plot));
+            stopAt(row, userMessage(failure));
+        }
+        const int code = outcome.empty() ? 0 : outcome[0].toInt();
+        if (code == 0 || code == 1) {
+            ++result.sent;
+            if (code == 1)
+                addMemoLine(progress, QStringLiteral("Ablesung f. Zähler %1 vom %2 ist schon vorhanden.").arg(meter, date.toString()));
+        } else {
+            ++result.failed;
+            addMemoLine(progress, code == 2
+                              ? QStringLiteral("Ablesung f. Zähler %1 vom %2 nicht übernommen: es gibt eine Ablesung an "
+                                               "oder nach diesem Tag.").arg(meter, date.toString())
+                              : QStringLiteral("Ablesung f. Zähler %1 vom %2 nicht übernommen: der neue Stand %3 liegt "
+                                               "unter dem letzten Stand.").arg(meter, date.toString(), reading));
+        }
+    }
+    stepDone(progress, done, int(data.rows.size()));
+    return result;
+}
+
+ImportResult importWorkHours(db::Transaction& transaction, const SheetData& data, const ImportProgress& progress)
+{
+    const QHash<QString, int> columns = importColumnIndex(data);
+    db::Statement call(transaction, callText(importProcedure(ImportKind::WorkHours), 4));
+    ImportResult result;
+    std::optional<qint64> member;
+    int done = 0;
+    for (const SheetRow& sheetRow : data.rows) {
+        const ImportRowView row(columns, sheetRow);
+        stepDone(progress, done++, int(data.rows.size()));
+        if (const std::optional<qint64> own = carriedKey(row, QStringLiteral("ID_MG")))
+            member = own;
+        if (!member)
+            stopAt(row, QStringLiteral("Zeile ohne zuordenbare ID_MG, keine Übernahme möglich!"));
+        const Value date = requiredDate(row, QStringLiteral("DATUM"));
+        const QString hours = requiredNumber(row, QStringLiteral("STUNDEN"), QStringLiteral(" ist keine gültige Stundenangabe!"));
+        if (!isAboveZero(hours) || date.isEmpty()) {
+            addMemoLine(progress, QStringLiteral("Bei MNR=%1 0 Stunden, keine Übernahme").arg(row.text(QStringLiteral("MNR")).trimmed()));
+            ++result.notSent;
+            continue;
+        }
+        const db::Params params{Value(*member), date, Value(hours), importText(row.text(QStringLiteral("BEMERKUNG")))};
+        addMemoLine(progress, QStringLiteral("Zeile %1: ID_MG=%2; DATUM=%3; STUNDEN=%4")
+                          .arg(row.line()).arg(*member).arg(date.toString(), hours));
+        try {
+            call.execute(params);
+        } catch (const std::exception& failure) {
+            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_MG %1").arg(*member));
+            stopAt(row, userMessage(failure));
+        }
+        ++result.sent;
+    }
+    stepDone(progress, done, int(data.rows.size()));
+    return result;
+}
+
+} // namespace
+
+void checkImportColumns(ImportKind kind, const SheetData& data)
+{
+    const QHash<QString, int> columns = importColumnIndex(data);
+    for (const QString& column : requiredImportColumns(kind)) {
+        if (!columns.contains(column))
+            throw Error(QStringLiteral("Spalte %1 fehlt in der Datei").arg(column));
+    }
+}
+
+int findMemberClub(db::Transaction& transaction, const SheetData& data)
+{
+    if (data.rows.empty())
+        throw Error(QStringLiteral("Die Datei enthält keine Zeilen."));
+    const QHash<QString, int> columns = importColumnIndex(data);
+    const ImportRowView first(columns, data.rows.front());
+    if (first.has(QStringLiteral("VNR")) && !first.text(QStringLiteral("VNR")).trimmed().isEmpty()) {
+        const QString number = clubNumberOf(first);
+        if (number.trimmed().isEmpty())
+            throw Error(QStringLiteral("Erste Zeile ohne VNR, keine Zuordnung möglich!"));
+        db::Statement lookup(transaction, QStringLiteral("select ID_VE from P_GET_ID_VE(?)"));
+        const VarArray found = lookup.execute({Value(number)});
+        const int club = found.empty() ? 0 : found[0].toInt();
+        if (club <= 0)
+            throw Error(QStringLiteral("Verein mit VNR ") + number + QStringLiteral(" nicht gefunden"));
+        return club;
+    }
+    QString why;
+    const std::optional<Value> club = importKey(first.text(QStringLiteral("ID_VE")), &why);
+    if (!club)
+        stopAtCell(first, QStringLiteral("ID_VE"), why);
+    if (club->toInt() <= 0)
+        throw Error(QStringLiteral("Erste Zeile ohne ID_VE, keine Zuordnung möglich!"));
+    return club->toInt();
+}
+
+QString importClubName(db::Transaction& transaction, int club)
+{
+    db::Statement name(transaction, QStringLiteral("select VEREIN from T_VEREINE where ID_VE = ?"));
+    const VarArray found = name.execute({Value(club)});
+    return found.empty() ? QString() : found[0].toString();
+}
+
+ImportResult importMembers(db::Transaction& transaction, const SheetData& data, int club, bool archiveMissing,
+                           const ImportProgress& progress)
+{
+    checkImportColumns(ImportKind::Members, data);
+    const bool archive = archiveMissing && club > 0;
+    if (archive)
+        db::Statement(transaction, QStringLiteral("update T_MITGL set ARCHIVSATZ = 'J' where ID_VE = ?")).execute({Value(club)});
+    const ImportResult result = importRowsSkippingFailures(transaction, ImportKind::Members, data, {Value(club)}, progress);
+    if (archive) {
+        // The plots of members the file did not contain: their leases end today.
+        const QString archivedTenants = QStringLiteral(
+            "ID_VE = ? and ID_MG in (select ID_MG from T_MITGL where ID_VE = ? and ARCHIVSATZ = 'J')");
+        db::Statement(transaction, QStringLiteral("update T_PARZ_PACHT set ENDE = CURRENT_DATE where ENDE is null "
+                                                  "and ID_PZ in (select ID_PZ from T_PARZ where ")
+                                       + archivedTenants + QLatin1Char(')'))
+            .execute({Value(club), Value(club)});
+        db::Statement(transaction, QStringLiteral("update T_PARZ set ID_MG = 0, LPACHTWECHSEL = CURRENT_DATE where ")
+                                       + archivedTenants)
+            .execute({Value(club), Value(club)});
+    }
+    RowSavepoint savepoint(transaction);
+    savepoint.begin();
+    try {
+        db::Statement(transaction, QStringLiteral("execute procedure P_AKTUAL_PID_DATEN")).execute();
+    } catch (const std::exception&) {
+        savepoint.undo();
+        addMemoLine(progress, QStringLiteral("Aktualisierung Partnerdaten fehlgeschlagen "));
+    }
+    return result;
+}
+
+ImportResult importSheetRows(db::Transaction& transaction, ImportKind kind, const SheetData& data,
+                             const ImportProgress& progress)
+{
+    checkImportColumns(kind, data);
+    switch (kind) {
+    case ImportKind::Clubs:
+    case ImportKind::Parcels:
+        return importRowsSkippingFailures(transaction, kind, data, {}, progress);
+    case ImportKind::Members:
+        return importMembers(transaction, data, findMemberClub(transaction, data), false, progress);
+    case ImportKind::Plots:
+        return importPlots(transaction, data, progress);
+    case ImportKind::WaterMeters:
+    case ImportKind::PowerMeters:
+        return importMeters(transaction, kind, data, progress);
+    case ImportKind::WaterReadings:
+    case ImportKind::PowerReadings:
+        return importReadings(transaction, kind, data, progress);
+    case ImportKind::WorkHours:
+        return importWorkHours(transaction, data, progress);
+    }
+    return {};
+}
+
+} // namespace qel::exchange

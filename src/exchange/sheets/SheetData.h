@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace qel::exchange {
+
+// One cell as a spreadsheet or a delimited file holds it.
+struct SheetCell {
+    enum class Kind { Empty, Text, Number, Date, Boolean };
+    Kind kind = Kind::Empty;
+    QString text;
+    double number = 0;
+    QDateTime date;   // a date cell; the time is midnight for a plain date
+    bool boolean = false;
+
+    static SheetCell ofText(const QString& value) { SheetCell c; c.kind = value.isEmpty() ? Kind::Empty : Kind::Text; c.text = value; return c; }
+    static SheetCell ofNumber(double value) { SheetCell c; c.kind = Kind::Number; c.number = value; return c; }
+    static SheetCell ofDate(const QDateTime& value) { SheetCell c; c.kind = Kind::Date; c.date = value; return c; }
+    static SheetCell ofBoolean(bool value) { SheetCell c; c.kind = Kind::Boolean; c.boolean = value; return c; }
+};
+
+// One row below the header: its number in the file (the header is row 1) and its cells,
+// as many as the header has columns.
+struct SheetRow {
+    int line = 0;
+    std::vector<SheetCell> cells;
+};
+
+// A sheet or a delimited file: the column names of its first row and the rows below.
+// Rows a reader could not take (more fields than the header) are listed in `refused`, each a
+// German line naming the row.
+struct SheetData {
+    QStringList header;
+    std::vector<SheetRow> rows;
+    QStringList refused;
+};
+
+// The text a cell stands for in the review table and for the import rules: numbers as the
+// shortest decimal text that reads back to the same double ("12.34", "1067"), dates as
+// dd.MM.yyyy (with the time when there is one), booleans as WAHR/FALSCH.
+QString cellText(const SheetCell& cell);
+
+// The type name of a column as the column list shows it, from the kinds of its cells.
+QString columnTypeName(const SheetData& data, int column);
+
+} // namespace qel::exchange

@@ -1,0 +1,127 @@
+#include "exchange/sheets/XlsReader.h"
+
+#include "foundation/core/Error.h"
+
+#include <QFile>
+#include <freexl.h>
+
+namespace qel::exchange {
+
+namespace {
+
+// An open workbook, closed with the object.
+class XlsWorkbook {
+public:
+    explicit XlsWorkbook(const QString& path)
+    {
+        const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
+        if (rc != FREEXL_OK) {
+            if (m_handle)
+                freexl_close(m_handle);
+            m_handle = nullptr;
+            throw Error(QStringLiteral("Die Datei %1 ist keine lesbare Excel-Datei (Excel-97 bis 2003).").arg(path));
+        }
+    }
+    ~XlsWorkbook() { if (m_handle) freexl_close(m_handle); }
+    XlsWorkbook(const XlsWorkbook&) = delete;
+    XlsWorkbook& operator=(const XlsWorkbook&) = delete;
+
+    QStringList sheetNames() const
+    {
+        unsigned int count = 0;
+        if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+            return {};
+        QStringList names;
+        for (unsigned int i = 0; i < count; ++i) {
+            const char* name = nullptr;
+            if (freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name) == FREEXL_OK && name)
+                names.append(QString::fromUtf8(name));
+        }
+        return names;
+    }
+
+    const void* handle() const { return m_handle; }
+
+private:
+    const void* m_handle = nullptr;
+};
+
+QDateTime xlsDateTime(const char* text)
+{
+    const QString value = QString::fromUtf8(text);
+    QDateTime stamp = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!stamp.isValid())
+        stamp = QDateTime(QDate::fromString(value, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    return stamp;
+}
+
+SheetCell xlsCell(const FreeXL_CellValue& value)
+{
+    switch (value.type) {
+    case FREEXL_CELL_INT:
+        return SheetCell::ofNumber(double(value.value.int_value));
+    case FREEXL_CELL_DOUBLE:
+        return SheetCell::ofNumber(value.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+        return SheetCell::ofText(QString::fromUtf8(value.value.text_value));
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+        return SheetCell::ofDate(xlsDateTime(value.value.text_value));
+    case FREEXL_CELL_TIME:
+        return SheetCell::ofText(QString::fromUtf8(value.value.text_value));
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QStringList xlsSheetNames(const QString& path)
+{
+    return XlsWorkbook(path).sheetNames();
+}
+
+SheetData readXlsSheet(const QString& path, const QString& sheet)
+{
+    XlsWorkbook workbook(path);
+    const int index = int(workbook.sheetNames().indexOf(sheet));
+    if (index < 0)
+        throw Error(QStringLiteral("Das Tabellenblatt %1 gibt es in der Datei nicht.").arg(sheet));
+    if (freexl_select_active_worksheet(workbook.handle(), static_cast<unsigned short>(index)) != FREEXL_OK)
+        throw Error(QStringLiteral("Das Tabellenblatt %1 kann nicht gelesen werden.").arg(sheet));
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_worksheet_dimensions(workbook.handle(), &rows, &columns) != FREEXL_OK)
+        throw Error(QStringLiteral("Das Tabellenblatt %1 kann nicht gelesen werden.").arg(sheet));
+    SheetData data;
+    for (unsigned int r = 0; r < rows; ++r) {
+        SheetRow row;
+        row.line = int(r) + 1;
+        bool any = false;
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue value;
+            SheetCell cell;
+            if (freexl_get_cell_value(workbook.handle(), r, c, &value) == FREEXL_OK)
+                cell = xlsCell(value);
+            any = any || cell.kind != SheetCell::Kind::Empty;
+            row.cells.push_back(cell);
+        }
+        if (r == 0) {
+            for (const SheetCell& cell : row.cells)
+                data.header.append(cellText(cell).trimmed().toUpper());
+            while (!data.header.isEmpty() && data.header.last().isEmpty())
+                data.header.removeLast();
+            continue;
+        }
+        if (!any)
+            continue;
+        row.cells.resize(size_t(data.header.size()));
+        data.rows.push_back(std::move(row));
+    }
+    if (data.header.isEmpty())
+        throw Error(QStringLiteral("Das Tabellenblatt %1 enthält keine Kopfzeile mit Spaltennamen.").arg(sheet));
+    return data;
+}
+
+} // namespace qel::exchange

@@ -1,0 +1,102 @@
+#include "exchange/sheetimport/ImportValues.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using namespace exchange;
+
+TEST(ImportValues, RulesAsATable)
+{
+    const QDate today(2026, 12, 14);
+    struct Case {
+        const char* rule;
+        QString cell;
+        Value expected; // Empty: NULL
+    };
+    const Case cases[] = {
+        {"key", QStringLiteral("0815"), Value(qint64(815))},
+        {"key", QStringLiteral(" 12 "), Value(qint64(12))},
+        {"key", QString(), Value()},
+        {"text", QStringLiteral("0815"), Value(QStringLiteral("0815"))},
+        {"text", QStringLiteral("a|b"), Value(QStringLiteral("a\r\nb"))},
+        {"text", QStringLiteral("x'); delete from T_MITGL; --"), Value(QStringLiteral("x'); delete from T_MITGL; --"))},
+        {"plz", QStringLiteral("1067"), Value(QStringLiteral("01067"))},
+        {"plz", QStringLiteral("01067  "), Value(QStringLiteral("01067"))},
+        {"plz", QString(), Value()},
+        {"plz", QStringLiteral("00000"), Value()},
+        {"seit", QStringLiteral("-"), Value()},
+        {"seit", QString(), Value(today)},
+        {"seit", QStringLiteral("01.04.2020"), Value(QDate(2020, 4, 1))},
+        {"status", QString(), Value(QStringLiteral("A"))},
+        {"status", QStringLiteral("P"), Value(QStringLiteral("P"))},
+        {"archiv", QString(), Value(QStringLiteral("N"))},
+        {"zaehler", QStringLiteral("z_4711"), Value(QStringLiteral("4711"))},
+        {"zaehler", QStringLiteral("4711  "), Value(QStringLiteral("4711"))},
+        {"gruppen", QStringLiteral("GARTEN,WASSER"), Value(QStringLiteral("GARTEN,WASSER,"))},
+        {"gruppen", QStringLiteral("GARTEN, "), Value(QStringLiteral("GARTEN,"))},
+        {"zahl", QStringLiteral("12,5"), Value(QStringLiteral("12.5"))},
+        {"zahl", QStringLiteral("12.34"), Value(QStringLiteral("12.34"))},
+        {"zahl", QStringLiteral("-0,01 "), Value(QStringLiteral("-0.01"))},
+        {"zahl", QString(), Value(QStringLiteral("0"))},
+        {"datum", QStringLiteral("29.02.2024"), Value(QDate(2024, 2, 29))},
+        {"datum", QStringLiteral("29.02.2024 00:00:00"), Value(QDate(2024, 2, 29))},
+        {"datum", QString(), Value()},
+        {"jahr", QStringLiteral("2031"), Value(2031)},
+        {"jahr", QStringLiteral("0"), Value()},
+        {"jahr", QStringLiteral("bald"), Value()},
+    };
+    for (const Case& c : cases) {
+        const std::string rule = c.rule;
+        QString why;
+        std::optional<Value> value;
+        if (rule == "key") value = importKey(c.cell, &why);
+        else if (rule == "text") value = importText(c.cell);
+        else if (rule == "plz") value = importPostalCode(c.cell);
+        else if (rule == "seit") value = importSinceDate(c.cell, &why, today);
+        else if (rule == "status") value = importText(c.cell, false, QStringLiteral("A"));
+        else if (rule == "archiv") value = importText(c.cell, false, QStringLiteral("N"));
+        else if (rule == "zaehler") value = Value(importMeterNumber(c.cell));
+        else if (rule == "gruppen") value = importGroupList(c.cell);
+        else if (rule == "zahl") value = importNumber(c.cell, &why);
+        else if (rule == "datum") value = importDate(c.cell, &why);
+        else if (rule == "jahr") value = importYear(c.cell);
+        ASSERT_TRUE(value.has_value()) << c.rule << " " << c.cell.toStdString() << ": " << why.toStdString();
+        EXPECT_EQ(*value, c.expected) << c.rule << " " << c.cell.toStdString();
+    }
+}
+
+TEST(ImportValues, CellsThatAreNoValueNameWhy)
+{
+    struct Case {
+        const char* rule;
+        QString cell;
+        QString why;
+    };
+    const Case cases[] = {
+        {"key", QStringLiteral("1 or 1=1"), QStringLiteral("„1 or 1=1“ ist keine ganze Zahl")},
+        {"key", QStringLiteral("12,5"), QStringLiteral("„12,5“ ist keine ganze Zahl")},
+        {"key", QStringLiteral("99999999999"), QStringLiteral("„99999999999“ ist keine ganze Zahl")},
+        {"zahl", QStringLiteral("12 Euro"), QStringLiteral("„12 Euro“ ist keine Zahl")},
+        {"zahl", QStringLiteral("1,2,3"), QStringLiteral("„1,2,3“ ist keine Zahl")},
+        {"datum", QStringLiteral("31.02.2024"), QStringLiteral("„31.02.2024“ ist kein gültiges Datum")},
+        {"seit", QStringLiteral("gestern"), QStringLiteral("„gestern“ ist kein gültiges Datum")},
+    };
+    for (const Case& c : cases) {
+        const std::string rule = c.rule;
+        QString why;
+        std::optional<Value> value;
+        if (rule == "key") value = importKey(c.cell, &why);
+        else if (rule == "zahl") value = importNumber(c.cell, &why);
+        else if (rule == "datum") value = importDate(c.cell, &why);
+        else value = importSinceDate(c.cell, &why);
+        EXPECT_FALSE(value.has_value()) << c.rule << " " << c.cell.toStdString();
+        EXPECT_EQ(why, c.why);
+    }
+}
+
+} // namespace
+} // namespace qel

@@ -1,0 +1,516 @@
+#include "SheetFixtures.h"
+
+#include "exchange/sheetimport/SheetImport.h"
+#include "exchange/sheets/DelimitedReader.h"
+#include "exchange/sheets/ImportFile.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/core/Error.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/sql/SqlHelpers.h"
+
+#include "support/QtPrinters.h"
+#include "support/TestDatabase.h"
+
+#include <QHash>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using exchange::ImportKind;
+using exchange::SheetData;
+using test::FixtureCell;
+using test::FixtureRow;
+using test::FixtureSheet;
+
+const QStringList kMemberColumns = QStringLiteral(
+    "VNR,MNR,ANREDE,NAME,VORNAME,GARTEN_NEU,ATT_NEU,SEIT,STRASSE,PLZ,ORT,GEBDATUM,EINTRITT,TEL_P,TEL_D,TEL_FUNK,FAX,"
+    "EMAIL,BERUF,BANK,BLZ,KTO,ZAHLART,STATUS,ARCHIVSATZ,VERHEIRATET,P_ANREDE,P_NAME,P_VORNAME,P_GEBDATUM,H_DATUM,"
+    "P_HANDY,HAFTPFLICHTV,UNFALLV,RECHTSSCHUTZV,ZBNR3,ZBEFREIT,ZEITUNG,KREISVORSTND,SOZIALLAGE,AUFNANTRAG,"
+    "PACHTVERTRAG,ID_PZ,ID_MG,ID_VE,UGRUPPE,BIC,IBAN,AUSTRITT,AUSTRITTSGRUND,MANDATS_REF,BBEFREIT,P_MITPACHT,"
+    "P_EMAIL,KTO_INHABER,PID_MG,F1,F2,F3,F4,ARBBEFREIT,ARBBEFR_TEXT").split(QLatin1Char(','));
+
+// A row of the sheet from the cells named; every other column empty.
+FixtureRow sheetRow(const QStringList& columns, const QHash<QString, FixtureCell>& cells)
+{
+    FixtureRow row;
+    for (const QString& column : columns)
+        row.push_back(cells.value(column, FixtureCell(QString())));
+    return row;
+}
+
+FixtureSheet memberSheet(int count = 20)
+{
+    FixtureSheet sheet{QStringLiteral("Mitglieder"), kMemberColumns, {}};
+    for (int i = 1; i <= count; ++i) {
+        sheet.rows.push_back(sheetRow(kMemberColumns, {
+            {QStringLiteral("VNR"), QStringLiteral("0815")},
+            {QStringLiteral("MNR"), double(i)},
+            {QStringLiteral("ANREDE"), i % 2 ? QStringLiteral("Frau") : QStringLiteral("Herr")},
+            {QStringLiteral("NAME"), QStringLiteral("Müßig-Öztürk %1").arg(i)},
+            {QStringLiteral("VORNAME"), QStringLiteral("Jörg|Änne")},
+            {QStringLiteral("GARTEN_NEU"), double(i)},
+            {QStringLiteral("SEIT"), QStringLiteral("-")},
+            {QStringLiteral("STRASSE"), QStringLiteral("Gartenstraße %1").arg(i)},
+            {QStringLiteral("PLZ"), i % 2 ? FixtureCell(1067.0) : FixtureCell(QStringLiteral("04109"))},
+            {QStringLiteral("ORT"), QStringLiteral("Dresden")},
+            {QStringLiteral("GEBDATUM"), QDate(1950 + i, 4, 15)},
+            {QStringLiteral("EINTRITT"), QDate(2000, 1, i)},
+            {QStringLiteral("ZEITUNG"), 0.0},
+            {QStringLiteral("UGRUPPE"), QStringLiteral("GARTEN")},
+            {QStringLiteral("BIC"), QStringLiteral("BYLADEM1001")},
+            {QStringLiteral("IBAN"), QStringLiteral("DE02 1203 0000 0000 2020 51")},
+            {QStringLiteral("KTO_INHABER"), QStringLiteral("Jörg Müßig")},
+        }));
+    }
+    return sheet;
+}
+
+class SheetImport : public test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        m_club = newKey(QStringLiteral("P_GETNEXT_ID_VE"));
+        ExecuteIBSQL(db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, '0815', 'KGV Sonnenschein')"),
+                     {m_club});
+        for (int garden = 1; garden <= 20; ++garden)
+            m_plots.push_back(addPlot(QString::number(garden)));
+    }
+
+    int newKey(const QString& procedure)
+    {
+        return GetIBSQLResult(db(), QStringLiteral("ID"), QStringLiteral("select ID from ") + procedure).toInt();
+    }
+
+    int addPlot(const QString& garden)
+    {
+        const int plot = newKey(QStringLiteral("P_GETNEXT_ID_PARZ"));
+        ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ (ID_PZ, ID_VE, GARTEN, ATT) values (?, ?, ?, '')"),
+                     {plot, m_club, garden});
+        return plot;
+    }
+
+    // Every row of a query, each as its values joined by " | ".
+    QStringList rows(const QString& sql, const db::Params& params = {})
+    {
+        return UnitOfWork::read(db(), [&](db::Transaction& t) {
+            db::Statement statement(t, sql);
+            db::ResultSet result = statement.open(params);
+            QStringList lines;
+            while (result.next()) {
+                QStringList values;
+                for (const Value& value : result.row())
+                    values.append(value.isEmpty() ? QStringLiteral("NULL") : value.toString());
+                lines.append(values.join(QStringLiteral(" | ")));
+            }
+            return lines;
+        });
+    }
+
+    QStringList members()
+    {
+        return rows(QStringLiteral(
+            "select MNR, ID_VE, ANREDE, NAME, VORNAME, STRASSE, PLZ, ORT, GEBDATUM, EINTRITT, STATUS, ARCHIVSATZ, "
+            "UGRUPPE, BIC, IBAN, KTO_INHABER, BBEFREIT, P_MITPACHT, ARBBEFREIT, "
+            "(select list(P.GARTEN) from T_PARZ P where P.ID_MG = M.ID_MG) from T_MITGL M order by MNR, ID_MG"));
+    }
+
+    SheetData read(exchange::ImportFormat format, const QString& file, QChar separator = QLatin1Char(';'))
+    {
+        const QStringList sheets = exchange::importSheetNames(format, file);
+        const int sheet = exchange::preselectedSheet(sheets, exchange::importBaseName(file));
+        return exchange::readImportFile(format, file, sheet < 0 ? QString() : sheets[sheet], separator);
+    }
+
+    exchange::ImportResult importMembers(const SheetData& data, bool archive = false)
+    {
+        return UnitOfWork::run(db(), [&](db::Transaction& t) {
+            const int club = exchange::findMemberClub(t, data);
+            return exchange::importMembers(t, data, club, archive, memo());
+        });
+    }
+
+    exchange::ImportResult importKind(ImportKind kind, const SheetData& data)
+    {
+        return UnitOfWork::run(db(), [&](db::Transaction& t) { return exchange::importSheetRows(t, kind, data, memo()); });
+    }
+
+    exchange::ImportProgress memo()
+    {
+        return {[this](const QString& line) { m_memo.append(line); }, {}};
+    }
+
+    SheetData delimited(const FixtureSheet& sheet, QChar separator = QLatin1Char(';'))
+    {
+        return exchange::readDelimitedText(test::delimitedBytes(sheet, separator, test::TextEncoding::Utf8), separator);
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    int m_club = 0;
+    std::vector<int> m_plots;
+    QStringList m_memo;
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SheetImport, TheSameMembersFromEveryFormatGiveTheSameRows)
+{
+    const FixtureSheet sheet = memberSheet();
+    test::writeBytes(path(QStringLiteral("bom.csv")), test::delimitedBytes(sheet, QLatin1Char(';'), test::TextEncoding::Utf8Bom));
+    test::writeBytes(path(QStringLiteral("utf8.csv")), test::delimitedBytes(sheet, QLatin1Char(';'), test::TextEncoding::Utf8, QStringLiteral("\n")));
+    test::writeBytes(path(QStringLiteral("ansi.csv")), test::delimitedBytes(sheet, QLatin1Char(';'), test::TextEncoding::Windows1252));
+    test::writeBytes(path(QStringLiteral("tab.txt")), test::delimitedBytes(sheet, QLatin1Char('\t'), test::TextEncoding::Utf8));
+    test::writeXls(path(QStringLiteral("Mitglieder.xls")), {sheet});
+    FixtureSheet older = sheet;
+    older.name = QStringLiteral("Mitglieder_2019");
+    older.rows.resize(2);
+    test::writeXlsx(path(QStringLiteral("Mitglieder.xlsx")),
+                    {older, sheet, FixtureSheet{QStringLiteral("Notizen"), {QStringLiteral("X")}, {{QStringLiteral("y")}}}}, true);
+
+    struct Source {
+        exchange::ImportFormat format;
+        QString file;
+        QChar separator;
+    };
+    const Source sources[] = {
+        {exchange::ImportFormat::Delimited, QStringLiteral("bom.csv"), QLatin1Char(';')},
+        {exchange::ImportFormat::Delimited, QStringLiteral("utf8.csv"), QLatin1Char(';')},
+        {exchange::ImportFormat::Delimited, QStringLiteral("ansi.csv"), QLatin1Char(';')},
+        {exchange::ImportFormat::Delimited, QStringLiteral("tab.txt"), QLatin1Char('\t')},
+        {exchange::ImportFormat::Xls, QStringLiteral("Mitglieder.xls"), QLatin1Char(';')},
+        {exchange::ImportFormat::Xlsx, QStringLiteral("Mitglieder.xlsx"), QLatin1Char(';')},
+    };
+    QStringList first;
+    for (const Source& source : sources) {
+        // Each file into the same database: the rows are matched by member number, so each
+        // import must leave exactly the rows the first one wrote.
+        const exchange::ImportResult result = importMembers(read(source.format, path(source.file), source.separator));
+        EXPECT_EQ(result.sent, 20) << source.file;
+        EXPECT_EQ(result.failed, 0) << source.file << m_memo.join(QLatin1Char('\n'));
+        const QStringList now = members();
+        if (first.isEmpty())
+            first = now;
+        EXPECT_EQ(now, first) << source.file;
+    }
+    ASSERT_EQ(first.size(), 20);
+    EXPECT_EQ(first[0], QStringLiteral("1 | %1 | Frau | Müßig-Öztürk 1 | Jörg\r\nÄnne | Gartenstraße 1 | 01067 | Dresden | "
+                                       "15.04.1951 | 01.01.2000 | A | N | GARTEN, | BYLADEM1001 | DE02120300000000202051 | "
+                                       "Jörg Müßig | N | N | N | 1").arg(m_club));
+    EXPECT_TRUE(first[1].contains(QStringLiteral(" | 04109 | "))) << first[1];
+}
+
+TEST_F(SheetImport, InjectionIsStoredAsTextAndABadKeyTouchesNothing)
+{
+    // The name holds the separator of a semicolon file: this one is separated by tabs.
+    FixtureSheet sheet = memberSheet(3);
+    sheet.rows[0][size_t(kMemberColumns.indexOf(QStringLiteral("NAME")))] = QStringLiteral("x'); delete from T_MITGL; --");
+    importMembers(delimited(sheet, QLatin1Char('\t')));
+    const QStringList before = members();
+    ASSERT_EQ(before.size(), 3);
+    EXPECT_TRUE(before[0].contains(QStringLiteral(" | x'); delete from T_MITGL; -- | "))) << before[0];
+
+    sheet.rows[1][size_t(kMemberColumns.indexOf(QStringLiteral("ID_MG")))] = QStringLiteral("1 or 1=1");
+    sheet.rows[1][size_t(kMemberColumns.indexOf(QStringLiteral("NAME")))] = QStringLiteral("geändert");
+    m_memo.clear();
+    const exchange::ImportResult result = importMembers(delimited(sheet, QLatin1Char('\t')));
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(members(), before);
+    EXPECT_TRUE(m_memo.contains(QStringLiteral("Konvertierungsfehler bei ID_MG 1 or 1=1 (Zeile 3, Spalte ID_MG: "
+                                               "„1 or 1=1“ ist keine ganze Zahl)")))
+        << m_memo.join(QLatin1Char('\n'));
+}
+
+TEST_F(SheetImport, AFailingRowIsListedAndTheOthersArrive)
+{
+    FixtureSheet sheet = memberSheet(3);
+    sheet.rows[1][size_t(kMemberColumns.indexOf(QStringLiteral("NAME")))] = QString(61, QLatin1Char('x'));
+    const exchange::ImportResult result = importMembers(delimited(sheet));
+    EXPECT_EQ(result.sent, 2);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(members().size(), 2);
+    EXPECT_TRUE(std::any_of(m_memo.begin(), m_memo.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("Ausführungsfehler bei ID_MG  (Zeile 3)"));
+    })) << m_memo.join(QLatin1Char('\n'));
+}
+
+TEST_F(SheetImport, FirstRowChecksOfTheMembersClub)
+{
+    struct Case {
+        QString vnr;
+        QString idVe;
+        QString message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("4711"), QString(), QStringLiteral("Verein mit VNR 4711 nicht gefunden")},
+        {QStringLiteral("''"), QString(), QStringLiteral("Erste Zeile ohne VNR, keine Zuordnung möglich!")},
+        {QString(), QStringLiteral("0"), QStringLiteral("Erste Zeile ohne ID_VE, keine Zuordnung möglich!")},
+    };
+    for (const Case& c : cases) {
+        FixtureSheet sheet = memberSheet(1);
+        sheet.rows[0][size_t(kMemberColumns.indexOf(QStringLiteral("VNR")))] = c.vnr;
+        sheet.rows[0][size_t(kMemberColumns.indexOf(QStringLiteral("ID_VE")))] = c.idVe;
+        SheetData data = delimited(sheet);
+        if (c.vnr == QLatin1String("''"))
+            data.rows[0].cells[0] = exchange::SheetCell::ofText(QStringLiteral("''"));
+        try {
+            importMembers(data);
+            ADD_FAILURE() << c.message;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+    }
+    EXPECT_TRUE(members().isEmpty());
+}
+
+TEST_F(SheetImport, AMissingColumnIsNamedBeforeAnyRow)
+{
+    FixtureSheet sheet = memberSheet(2);
+    sheet.header[kMemberColumns.indexOf(QStringLiteral("ARBBEFR_TEXT"))] = QStringLiteral("ANDERES");
+    try {
+        importMembers(delimited(sheet));
+        ADD_FAILURE();
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Spalte ARBBEFR_TEXT fehlt in der Datei"));
+    }
+    EXPECT_TRUE(members().isEmpty());
+}
+
+TEST_F(SheetImport, MembersMissingFromTheFileAreArchivedAndTheirPlotsFreed)
+{
+    importMembers(delimited(memberSheet(5)));
+    ASSERT_EQ(rows(QStringLiteral("select count(*) from T_PARZ where ID_MG > 0")), QStringList{QStringLiteral("5")});
+    FixtureSheet three = memberSheet(3);
+    importMembers(delimited(three), true);
+    EXPECT_EQ(rows(QStringLiteral("select MNR, ARCHIVSATZ from T_MITGL order by MNR")),
+              (QStringList{QStringLiteral("1 | N"), QStringLiteral("2 | N"), QStringLiteral("3 | N"), QStringLiteral("4 | J"),
+                           QStringLiteral("5 | J")}));
+    EXPECT_EQ(rows(QStringLiteral("select GARTEN from T_PARZ where ID_MG > 0 order by 1")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from T_PARZ_PACHT where ENDE is null")), QStringList{QStringLiteral("3")});
+}
+
+TEST_F(SheetImport, AFailureWhileFreeingPlotsLeavesMembersAndPlotsAsTheyWere)
+{
+    importMembers(delimited(memberSheet(5)));
+    const QStringList membersBefore = members();
+    const QStringList plotsBefore = rows(QStringLiteral("select ID_PZ, ID_MG from T_PARZ order by ID_PZ"));
+    ExecuteIBSQL(db(), QStringLiteral("create exception E_TEST_FREI 'Freigabe gesperrt'"));
+    ExecuteIBSQL(db(), QStringLiteral("create trigger T_TEST_FREI for T_PARZ before update as begin "
+                                      "if (new.ID_MG = 0) then exception E_TEST_FREI; end"));
+    EXPECT_THROW(importMembers(delimited(memberSheet(3)), true), std::exception);
+    EXPECT_EQ(members(), membersBefore);
+    EXPECT_EQ(rows(QStringLiteral("select ID_PZ, ID_MG from T_PARZ order by ID_PZ")), plotsBefore);
+}
+
+// Meters, readings and work hours of two plots of one member.
+class SheetImportMeters : public SheetImport {
+protected:
+    void SetUp() override
+    {
+        SheetImport::SetUp();
+        importMembers(delimited(memberSheet(2)));
+        m_member = GetIBSQLResult(db(), QStringLiteral("ID_MG"), QStringLiteral("select ID_MG from T_MITGL where MNR = 1")).toInt();
+    }
+
+    FixtureSheet meterSheet()
+    {
+        const QStringList columns{QStringLiteral("ID_PZ"), QStringLiteral("ZNUMMER"), QStringLiteral("AKTIV"), QStringLiteral("DATUM"),
+                                  QStringLiteral("ANFSTAND"), QStringLiteral("INFO"), QStringLiteral("GUTHABEN"),
+                                  QStringLiteral("EICHJAHR"), QStringLiteral("HERSTELLER"), QStringLiteral("TYPENBEZ"),
+                                  QStringLiteral("GUELTIG_BIS")};
+        FixtureSheet sheet{QStringLiteral("WASSERZAEHLERDATEN"), columns, {}};
+        sheet.rows.push_back(sheetRow(columns, {{QStringLiteral("ID_PZ"), QString::number(m_plots[0])},
+                                                {QStringLiteral("ZNUMMER"), QStringLiteral("z_4711")},
+                                                {QStringLiteral("AKTIV"), QStringLiteral("J")},
+                                                {QStringLiteral("DATUM"), QStringLiteral("01.01.2024")},
+                                                {QStringLiteral("ANFSTAND"), QStringLiteral("100,5")},
+                                                {QStringLiteral("GUTHABEN"), QStringLiteral("12,34")},
+                                                {QStringLiteral("EICHJAHR"), QStringLiteral("2030")}}));
+        sheet.rows.push_back(sheetRow(columns, {{QStringLiteral("ZNUMMER"), QStringLiteral("z_4712")},
+                                                {QStringLiteral("AKTIV"), QStringLiteral("N")},
+                                                {QStringLiteral("DATUM"), QStringLiteral("01.01.2024")},
+                                                {QStringLiteral("ANFSTAND"), QStringLiteral("0")},
+                                                {QStringLiteral("EICHJAHR"), QStringLiteral("")}}));
+        sheet.rows.push_back(sheetRow(columns, {{QStringLiteral("ID_PZ"), QString::number(m_plots[1])},
+                                                {QStringLiteral("ZNUMMER"), QStringLiteral("z_0815")},
+                                                {QStringLiteral("DATUM"), QStringLiteral("02.01.2024")},
+                                                {QStringLiteral("ANFSTAND"), QStringLiteral("7")},
+                                                {QStringLiteral("EICHJAHR"), QStringLiteral("2031")}}));
+        return sheet;
+    }
+
+    FixtureSheet readingSheet(const QList<QStringList>& lines)
+    {
+        const QStringList columns{QStringLiteral("POS_ZABL_W"), QStringLiteral("GARTEN"), QStringLiteral("ZNUMMER"),
+                                  QStringLiteral("ALT_DATUM"), QStringLiteral("ALT_STAND"), QStringLiteral("NEU_STAND"),
+                                  QStringLiteral("NEU_DATUM"), QStringLiteral("ID_PZ"), QStringLiteral("BEM")};
+        FixtureSheet sheet{QStringLiteral("WASSERABLESUNGEN"), columns, {}};
+        for (const QStringList& line : lines) {
+            // ID_PZ (index of the plot or empty), meter, old reading, new reading, new date, remark
+            const QString plot = line[0].isEmpty() ? QString() : QString::number(m_plots[size_t(line[0].toInt())]);
+            sheet.rows.push_back(sheetRow(columns, {{QStringLiteral("ID_PZ"), plot}, {QStringLiteral("ZNUMMER"), line[1]},
+                                                    {QStringLiteral("ALT_STAND"), line[2]}, {QStringLiteral("NEU_STAND"), line[3]},
+                                                    {QStringLiteral("NEU_DATUM"), line[4]}, {QStringLiteral("BEM"), line[5]}}));
+        }
+        return sheet;
+    }
+
+    QStringList readings()
+    {
+        return rows(QStringLiteral("select ID_PZ, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH, BEM from T_PARZ_WZ_ABL "
+                                   "order by ID_PZ, ZNUMMER, DATUM"));
+    }
+
+    int m_member = 0;
+};
+
+TEST_F(SheetImportMeters, MetersCarryThePlotForward)
+{
+    importKind(ImportKind::WaterMeters, delimited(meterSheet()));
+    EXPECT_EQ(rows(QStringLiteral("select ID_PZ, ZNUMMER, AKTIV, ANGELEGT, ASTAND, GUTHABEN, EICHJAHR from T_PARZ_WZ order by ZNUMMER")),
+              (QStringList{QStringLiteral("%1 | 0815 | J | 02.01.2024 | 7 | 0 | 2031").arg(m_plots[1]),
+                           QStringLiteral("%1 | 4711 | J | 01.01.2024 | 100,5 | 12,34 | 2030").arg(m_plots[0]),
+                           QStringLiteral("%1 | 4712 | N | 01.01.2024 | 0 | 0 | NULL").arg(m_plots[0])}));
+    // Imported again: the same meters.
+    importKind(ImportKind::WaterMeters, delimited(meterSheet()));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from T_PARZ_WZ")), QStringList{QStringLiteral("3")});
+    EXPECT_TRUE(rows(QStringLiteral("select count(*) from T_PARZ_EZ")) == QStringList{QStringLiteral("0")});
+}
+
+TEST_F(SheetImportMeters, ReadingsCarryForwardAreIdempotentAndKeepTheOrder)
+{
+    importKind(ImportKind::WaterMeters, delimited(meterSheet()));
+    const FixtureSheet sheet = readingSheet({
+        {QStringLiteral("0"), QStringLiteral("z_4711"), QStringLiteral("100,5"), QStringLiteral("150,25"), QStringLiteral("01.06.2024"), QStringLiteral("Gartentür|offen")},
+        {QString(), QStringLiteral("z_4712"), QStringLiteral("0"), QStringLiteral("0"), QString(), QString()},
+        {QStringLiteral("1"), QStringLiteral("z_0815"), QStringLiteral("7"), QStringLiteral("5"), QStringLiteral("01.06.2024"), QString()},
+    });
+    const exchange::ImportResult result = importKind(ImportKind::WaterReadings, delimited(sheet));
+    EXPECT_EQ(result.sent, 1);
+    EXPECT_EQ(result.notSent, 1);
+    EXPECT_EQ(result.failed, 1);
+    const QStringList once = readings();
+    EXPECT_EQ(once, QStringList{QStringLiteral("%1 | 4711 | 01.06.2024 | 100,5 | 150,25 | 49,75 | Gartentür\r\noffen")
+                                    .arg(m_plots[0])});
+    EXPECT_TRUE(m_memo.contains(QStringLiteral("Keine Zählerstandsänderung 4712"))) << m_memo.join(QLatin1Char('\n'));
+    EXPECT_TRUE(m_memo.contains(QStringLiteral("Ablesung f. Zähler 0815 vom 01.06.2024 nicht übernommen: der neue Stand 5 "
+                                               "liegt unter dem letzten Stand.")))
+        << m_memo.join(QLatin1Char('\n'));
+    importKind(ImportKind::WaterReadings, delimited(sheet));
+    EXPECT_EQ(readings(), once);
+    // An older date than the newest reading is listed, not stored.
+    m_memo.clear();
+    importKind(ImportKind::WaterReadings, delimited(readingSheet({{QStringLiteral("0"), QStringLiteral("4711"), QString(),
+                                                                   QStringLiteral("160"), QStringLiteral("01.05.2024"), QString()}})));
+    EXPECT_EQ(readings(), once);
+    EXPECT_TRUE(m_memo.last().startsWith(QStringLiteral("Ablesung f. Zähler 4711 vom 01.05.2024 nicht übernommen"))) << m_memo.last();
+}
+
+TEST_F(SheetImportMeters, ABadDateInRowThreeLeavesNothingImported)
+{
+    importKind(ImportKind::WaterMeters, delimited(meterSheet()));
+    FixtureSheet sheet = readingSheet({
+        {QStringLiteral("0"), QStringLiteral("z_4711"), QStringLiteral("100,5"), QStringLiteral("110"), QStringLiteral("01.06.2024"), QString()},
+        {QString(), QStringLiteral("z_4712"), QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("01.06.2024"), QString()},
+        {QStringLiteral("1"), QStringLiteral("z_0815"), QStringLiteral("7"), QStringLiteral("9"), QStringLiteral("31.06.2024"), QString()},
+        {QString(), QStringLiteral("z_0815"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("01.07.2024"), QString()},
+        {QString(), QStringLiteral("z_0815"), QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("01.08.2024"), QString()},
+    });
+    try {
+        importKind(ImportKind::WaterReadings, delimited(sheet));
+        ADD_FAILURE();
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Zeile 4, Spalte NEU_DATUM: 31.06.2024 ist kein gültiges Datum!\n"
+                                                  "Keine Übernahme möglich!"));
+    }
+    EXPECT_TRUE(readings().isEmpty());
+}
+
+TEST_F(SheetImportMeters, WorkHoursCarryTheMemberForward)
+{
+    const QStringList columns{QStringLiteral("MNR"), QStringLiteral("NAME"), QStringLiteral("DATUM"), QStringLiteral("STUNDEN"),
+                              QStringLiteral("BEMERKUNG"), QStringLiteral("ID_MG")};
+    FixtureSheet sheet{QStringLiteral("Pflichtstunden"), columns, {}};
+    const auto add = [&](const QString& member, const QString& date, const QString& hours, const QString& remark) {
+        sheet.rows.push_back(sheetRow(columns, {{QStringLiteral("MNR"), QStringLiteral("1")}, {QStringLiteral("ID_MG"), member},
+                                                {QStringLiteral("DATUM"), date}, {QStringLiteral("STUNDEN"), hours},
+                                                {QStringLiteral("BEMERKUNG"), remark}}));
+    };
+    add(QString::number(m_member), QStringLiteral("06.04.2024"), QStringLiteral("2,5"), QStringLiteral("Hecke"));
+    add(QString(), QStringLiteral("06.04.2024"), QStringLiteral("1"), QStringLiteral("Weg"));
+    add(QString(), QStringLiteral("07.04.2024"), QStringLiteral("0"), QString());
+    importKind(ImportKind::WorkHours, delimited(sheet));
+    importKind(ImportKind::WorkHours, delimited(sheet));
+    EXPECT_EQ(rows(QStringLiteral("select ID_MG, DATUM, POS, STUNDEN, BEMERKUNG from T_MITGL_ARBL order by DATUM, POS")),
+              (QStringList{QStringLiteral("%1 | 06.04.2024 | 1 | 2,5 | Hecke").arg(m_member),
+                           QStringLiteral("%1 | 06.04.2024 | 2 | 1 | Weg").arg(m_member)}));
+    EXPECT_TRUE(m_memo.contains(QStringLiteral("Bei MNR=1 0 Stunden, keine Übernahme")));
+}
+
+TEST_F(SheetImport, PlotRowsNeedTheirKeyAndFindTheTenantByNumber)
+{
+    importMembers(delimited(memberSheet(2)));
+    const QStringList columns = QStringLiteral("VNR,ID_VE,ID_PZ,GARTEN,ATT,ID_FL,ID_MG,MNR,ID_VP,KL,BEREICH,POS_ZABL_W,POS_ZABL_E,"
+                                               "FLAECHE,LAGE,BEMERKUNG,ELT,WASSER,LFLAECHE,GSA,GSB,F1,F2,F3,F4")
+                                    .split(QLatin1Char(','));
+    FixtureSheet sheet{QStringLiteral("Parzellen"), columns, {}};
+    sheet.rows.push_back(sheetRow(columns, {{QStringLiteral("VNR"), QStringLiteral("0815")},
+                                            {QStringLiteral("ID_VE"), QString::number(m_club)},
+                                            {QStringLiteral("ID_PZ"), QString::number(m_plots[4])},
+                                            {QStringLiteral("GARTEN"), QStringLiteral("5")},
+                                            {QStringLiteral("MNR"), QStringLiteral("2")},
+                                            {QStringLiteral("FLAECHE"), QStringLiteral("312,75")},
+                                            {QStringLiteral("GSA"), QStringLiteral("12,34")},
+                                            {QStringLiteral("LAGE"), QStringLiteral("Am Bächlein")}}));
+    importKind(ImportKind::Plots, delimited(sheet));
+    EXPECT_EQ(rows(QStringLiteral("select P.FLAECHE, P.GSA, P.LAGE, M.MNR from T_PARZ P join T_MITGL M on M.ID_MG = P.ID_MG "
+                                  "where P.ID_PZ = ?"), {m_plots[4]}),
+              QStringList{QStringLiteral("312,75 | 12,34 | Am Bächlein | 2")});
+    // A second row without its key stops the run, and the first row goes back too.
+    sheet.rows[0][size_t(columns.indexOf(QStringLiteral("FLAECHE")))] = QStringLiteral("400");
+    sheet.rows.push_back(sheet.rows[0]);
+    sheet.rows[1][size_t(columns.indexOf(QStringLiteral("ID_PZ")))] = QString();
+    try {
+        importKind(ImportKind::Plots, delimited(sheet));
+        ADD_FAILURE();
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Zeile 3: Zeile ohne zuordenbare ID_PZ, keine Übernahme möglich!"));
+    }
+    EXPECT_EQ(rows(QStringLiteral("select FLAECHE from T_PARZ where ID_PZ = ?"), {m_plots[4]}), QStringList{QStringLiteral("312,75")});
+}
+
+TEST_F(SheetImport, ClubsAreMatchedByNumberOrCreatedWithADrawnKey)
+{
+    const QStringList columns = QStringLiteral(
+        "ID_VE,VNR,VEREIN,NAME,ZUSATZ,STRASSE,PLZ,ORT,TEL1,TEL2,FAX,EMAIL,INET,BANK,BLZ,BIC,KTO,IBAN,GARTENHEIME,PLAETZE,"
+        "GEGRUENDET,STANDORT,FLAECHE_OEFF,FLAECHE_KG,FLAECHE_GES,FLAECHE_A,FLAECHE_B,FLAECHE_C,FLAECHE_S,PARZELLEN,"
+        "LEERSTEHEND,VIRTUELL,FLAECHE_LEER,FLAECHE_BELEGT,VREGISTER,REGNR,REGDATUM,RVN_ZEILE1,RANREDE,RNAME,RZUSATZ,"
+        "RVORNAME,RSTRASSE,RPLZ,RORT,REMAIL,RID_MG,STEUERNR,FINANZAMT,FSTRASSE,FPLZ,FORT,STPFLICHT,TEXT,F1,F2,F3,F4,F5,"
+        "F6,ANLNR,KARTNR,ID_MG1,ZBNR2,RECHTSSCHUTZVERS,VHAFTPFLICHTVERS,KOLLUNFALLVERS,REFORMULAR,MAHNFORMULAR,ZAHLART,"
+        "MITFIBU,LA_STEUER_GEM,LA_KG_GEM,WAHLPERIODE,N_WAHLTERMIN,ZAHLUNGSMODUS,GEWERBLICHGENUTZT,SEPA_DATUM,"
+        "GLAEUBIGER_ID,MANDATS_REF,UGRUPPE,KL,PREFIX_RE,TX_STEUER_GEM,TX_KG_GEM").split(QLatin1Char(','));
+    FixtureSheet sheet{QStringLiteral("Vereine"), columns, {}};
+    sheet.rows.push_back(sheetRow(columns, {{QStringLiteral("VNR"), QStringLiteral("0815")},
+                                            {QStringLiteral("VEREIN"), QStringLiteral("KGV Sonnenschein e.V.")},
+                                            {QStringLiteral("PLZ"), QStringLiteral("1067")},
+                                            {QStringLiteral("FLAECHE_GES"), QStringLiteral("12345,67")},
+                                            {QStringLiteral("IBAN"), QStringLiteral("de02 1203 0000 0000 2020 51")},
+                                            {QStringLiteral("GEGRUENDET"), QStringLiteral("01.05.1921")}}));
+    sheet.rows.push_back(sheetRow(columns, {{QStringLiteral("VNR"), QStringLiteral("0816")},
+                                            {QStringLiteral("VEREIN"), QStringLiteral("KGV Größenwahn")},
+                                            {QStringLiteral("GEGRUENDET"), QStringLiteral("30.02.1921")}}));
+    sheet.rows.push_back(sheetRow(columns, {{QStringLiteral("VNR"), QStringLiteral("0817")},
+                                            {QStringLiteral("VEREIN"), QStringLiteral("KGV Übersee")}}));
+    const exchange::ImportResult result = importKind(ImportKind::Clubs, delimited(sheet));
+    EXPECT_EQ(result.sent, 2);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(rows(QStringLiteral("select VNR, VEREIN, PLZ, FLAECHE_GES, IBAN, GEGRUENDET from T_VEREINE order by VNR")),
+              (QStringList{QStringLiteral("0815 | KGV Sonnenschein e.V. | 01067 | 12345,67 | DE02120300000000202051 | 01.05.1921"),
+                           QStringLiteral("0817 | KGV Übersee | NULL | 0 |  | NULL")}));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from T_VEREINE where ID_VE = ?"), {m_club}), QStringList{QStringLiteral("1")});
+}
+
+} // namespace
+} // namespace qel

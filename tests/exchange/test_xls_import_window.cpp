@@ -1,0 +1,151 @@
+#include "SheetFixtures.h"
+
+#include "exchange/ui/TfXLSImport.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/sql/SqlHelpers.h"
+
+#include "support/QtPrinters.h"
+#include "support/TestAppContext.h"
+#include "support/TestDatabase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+QStringList itemsOf(const QComboBox& box)
+{
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i)
+        items << box.itemText(i);
+    return items;
+}
+
+QStringList prompterErrors(const ScriptedPrompter& prompter)
+{
+    QStringList errors;
+    for (const ScriptedPrompter::Message& message : prompter.messages()) {
+        if (message.kind == ScriptedPrompter::MessageKind::Error)
+            errors << message.text;
+    }
+    return errors;
+}
+
+class XlsImportWindow : public test::DatabaseTest {
+protected:
+    test::TestAppContext m_context{db()};
+    QTemporaryDir m_dir;
+};
+
+TEST_F(XlsImportWindow, KindsByModeAndEdition)
+{
+    struct Case {
+        const char* mode;
+        bool federation;
+        QStringList kinds;
+    };
+    const Case cases[] = {
+        {"VE", false, {QStringLiteral("Mitglieder-Daten"), QStringLiteral("Parzellendaten"), QStringLiteral("Wasserablesungen"),
+                       QStringLiteral("Stromablesungen"), QStringLiteral("Wasserzähler"), QStringLiteral("Stromzähler"),
+                       QStringLiteral("Pflichtstunden")}},
+        {"VE", true, {QStringLiteral("Mitglieder-Daten"), QStringLiteral("Parzellendaten")}},
+        {"VB", true, {QStringLiteral("Vereins-Daten"), QStringLiteral("Flurstücke")}},
+        {"VB", false, {QStringLiteral("Vereins-Daten"), QStringLiteral("Flurstücke")}},
+    };
+    for (const Case& c : cases) {
+        m_context.state().vVerband = c.federation;
+        TfXLSImport window(m_context, QString::fromLatin1(c.mode));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Excel-Import von Offline-Daten"));
+        EXPECT_EQ(itemsOf(*window.kindBox()), c.kinds) << c.mode << c.federation;
+        EXPECT_EQ(window.kindBox()->currentIndex(), 0);
+        // Only members can archive those missing from the file.
+        EXPECT_EQ(window.archiveBox()->isEnabled(), QString::fromLatin1(c.mode) == QLatin1String("VE"));
+        window.kindBox()->setCurrentIndex(1);
+        EXPECT_FALSE(window.archiveBox()->isEnabled());
+        EXPECT_FALSE(window.importButton()->isEnabled());
+    }
+}
+
+TEST_F(XlsImportWindow, TheFormatShowsSeparatorOrSheetControls)
+{
+    TfXLSImport window(m_context, QStringLiteral("VE"));
+    EXPECT_EQ(itemsOf(*window.formatBox()),
+              (QStringList{QStringLiteral("CSV-Datei (Standardformat, Excel nicht erforderlich)"), QStringLiteral("Excel-97 bis 2003"),
+                           QStringLiteral("Excel 2007 und später")}));
+    EXPECT_TRUE(window.separatorBox()->isVisibleTo(&window));
+    EXPECT_FALSE(window.sheetBox()->isVisibleTo(&window));
+    EXPECT_EQ(window.separatorEdit()->text(), QStringLiteral(";"));
+    window.tabChoice()->click();
+    EXPECT_FALSE(window.separatorEdit()->isEnabled());
+    window.fileEdit()->setText(QStringLiteral("/tmp/x.csv"));
+    for (int format : {1, 2}) {
+        window.formatBox()->setCurrentIndex(format);
+        EXPECT_FALSE(window.separatorBox()->isVisibleTo(&window));
+        EXPECT_TRUE(window.sheetBox()->isVisibleTo(&window));
+        EXPECT_TRUE(window.sheetLabel()->isVisibleTo(&window));
+        EXPECT_TRUE(window.fileEdit()->text().isEmpty());
+    }
+    window.formatBox()->setCurrentIndex(0);
+    EXPECT_TRUE(window.separatorBox()->isVisibleTo(&window));
+    // Back to "Trennzeichen", the field enabled again.
+    EXPECT_TRUE(window.separatorEdit()->isEnabled());
+}
+
+TEST_F(XlsImportWindow, ATwoSheetWorkbookOpensTheSheetNamedLikeTheFileForReview)
+{
+    const int club = GetIBSQLResult(db(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_VE")).toInt();
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, '0815', 'KGV Sonnenschein')"), {club});
+    const QStringList header{QStringLiteral("VNR"), QStringLiteral("MNR"), QStringLiteral("NAME"), QStringLiteral("GEBDATUM")};
+    const test::FixtureSheet notes{QStringLiteral("Hinweise"), {QStringLiteral("TEXT")}, {{QStringLiteral("bitte ausfüllen")}}};
+    const test::FixtureSheet members{QStringLiteral("Mitglieder"), header,
+                                     {{QStringLiteral("0815"), 1.0, QStringLiteral("Müßig"), QDate(1961, 4, 15)},
+                                      {QStringLiteral("0815"), 2.0, QStringLiteral("Öztürk"), QDate(1970, 1, 2)}}};
+    const QString file = m_dir.filePath(QStringLiteral("Mitglieder.xlsx"));
+    test::writeXlsx(file, {notes, members});
+
+    TfXLSImport window(m_context, QStringLiteral("VE"));
+    window.formatBox()->setCurrentIndex(2);
+    window.setFile(file);
+    EXPECT_EQ(itemsOf(*window.sheetBox()), (QStringList{QStringLiteral("Hinweise"), QStringLiteral("Mitglieder")}));
+    EXPECT_EQ(window.sheetBox()->currentText(), QStringLiteral("Mitglieder"));
+    // The rows are there to review before anything is imported.
+    ASSERT_TRUE(window.reviewGrid()->CD().isOpen());
+    EXPECT_EQ(window.reviewGrid()->CD().rowCount(), 2);
+    EXPECT_TRUE(window.importButton()->isEnabled());
+    ASSERT_EQ(window.columnList()->count(), 4);
+    EXPECT_EQ(window.columnList()->item(1)->text(), QStringLiteral("2) NAME: MNR TYPE: Float"));
+    EXPECT_EQ(window.columnList()->item(3)->text(), QStringLiteral("4) NAME: GEBDATUM TYPE: DateTime"));
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"), QStringLiteral("select count(*) as N from T_MITGL")).toInt(), 0);
+
+    // This file lacks most member columns: the import names the first one and sends nothing.
+    window.importButton()->click();
+    const QStringList errors = prompterErrors(m_context.scriptedPrompter());
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last(), QStringLiteral("Spalte ID_MG fehlt in der Datei"));
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"), QStringLiteral("select count(*) as N from T_MITGL")).toInt(), 0);
+}
+
+TEST_F(XlsImportWindow, AnUnreadableWorkbookIsReported)
+{
+    const QString file = m_dir.filePath(QStringLiteral("kaputt.xls"));
+    test::writeBytes(file, "kein Excel");
+    TfXLSImport window(m_context, QStringLiteral("VE"));
+    window.formatBox()->setCurrentIndex(1);
+    window.setFile(file);
+    const QStringList errors = prompterErrors(m_context.scriptedPrompter());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Kann Excel-Tabelle nicht öffnen.\n"))) << errors[0];
+    EXPECT_FALSE(window.importButton()->isEnabled());
+}
+
+} // namespace
+} // namespace qel
