@@ -217,45 +217,37 @@ TEST(Wiring, TheFederationAndClubFormsOpenTheSpreadsheetImport)
     TfMain& main = fresh.main();
     fresh.start();
     fresh.chooseClubWithBookkeeping();
-    test::ModalCloser closer;
-    const auto importAction = [](QWidget& form, const QString& text) -> QAction* {
-        for (QAction* action : form.findChildren<QAction*>()) {
-            if (action->text() == text)
-                return action;
-        }
-        return nullptr;
-    };
     const QString imported = QStringLiteral("qel::TfXLSImport|Excel-Import von Offline-Daten");
-
-    ASSERT_TRUE(main.runEntry(QStringLiteral("TfVerband")));
-    QWidget* federation = main.GetPtrToForm(QStringLiteral("TfVerband"));
-    ASSERT_NE(federation, nullptr);
-    QAction* federationImport = importAction(*federation, QStringLiteral("Import"));
-    ASSERT_NE(federationImport, nullptr);
-    EXPECT_TRUE(federationImport->isEnabled());
-    federationImport->trigger();
-    EXPECT_TRUE(closer.closed().contains(imported)) << qPrintable(closer.closed().join(u'\n'));
-    closeChildWindows(main);
-
-    closer.clear();
-    auto triggered = std::make_shared<bool>(false);
-    auto enabled = std::make_shared<bool>(false);
-    // The club form is modal: its "&Import" is chosen once, then the form is closed.
-    closer.answer<QDialog>([&importAction, triggered, enabled](QDialog& dialog) {
-        if (QString::fromLatin1(dialog.metaObject()->className()) != QLatin1String("qel::TfVereinsMask") || *triggered) {
-            dialog.reject();
-            return;
-        }
-        *triggered = true;
-        if (QAction* action = importAction(dialog, QStringLiteral("&Import"))) {
-            *enabled = action->isEnabled();
-            QTimer::singleShot(0, action, &QAction::trigger);
-        }
-    });
-    ASSERT_TRUE(main.runEntry(QStringLiteral("TfVereinsMask")));
-    EXPECT_TRUE(closer.closed().contains(imported)) << qPrintable(closer.closed().join(u'\n'));
-    EXPECT_TRUE(*triggered);
-    EXPECT_TRUE(*enabled);
+    struct Form {
+        const char* key;
+        const char* className;
+        const char* entry;
+    };
+    // Both forms are modal: the entry is chosen once, the import window closed, then the form.
+    for (const Form& form : {Form{"TfVerband", "qel::TfVerband", "Import"}, Form{"TfVereinsMask", "qel::TfVereinsMask", "&Import"}}) {
+        SCOPED_TRACE(form.key);
+        test::ModalCloser closer;
+        auto triggered = std::make_shared<bool>(false);
+        auto enabled = std::make_shared<bool>(false);
+        closer.answer<QDialog>([form, triggered, enabled](QDialog& dialog) {
+            if (QString::fromLatin1(dialog.metaObject()->className()) != QLatin1String(form.className) || *triggered) {
+                dialog.reject();
+                return;
+            }
+            *triggered = true;
+            for (QAction* action : dialog.findChildren<QAction*>()) {
+                if (action->text() == QLatin1String(form.entry)) {
+                    *enabled = action->isEnabled();
+                    QTimer::singleShot(0, action, &QAction::trigger);
+                    break;
+                }
+            }
+        });
+        ASSERT_TRUE(main.runEntry(QString::fromLatin1(form.key)));
+        EXPECT_TRUE(*triggered);
+        EXPECT_TRUE(*enabled);
+        EXPECT_TRUE(closer.closed().contains(imported)) << qPrintable(closer.closed().join(u'\n'));
+    }
     EXPECT_TRUE(errorsOf(prompter).isEmpty()) << qPrintable(errorsOf(prompter).join(u'\n'));
 }
 
