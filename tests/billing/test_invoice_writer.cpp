@@ -214,13 +214,15 @@ TEST_F(InvoiceWriterTest, MemberRunInvoicesEachQualifyingMemberOnce)
     data.memberCharge(126, 2024, 2000, "0", "5");  // nothing to bill
     data.memberCharge(127, 2024, 1010, "1", "30");
 
-    int calls = 0;
+    // A slow commit may report the same count again; the counts only rise, one member at a time.
+    QList<int> counts;
     const InvoiceRunResult run = writer.invoiceMembers(7, 2024, ChargeScope::Year, Today, [&](int done, int total) {
         EXPECT_EQ(total, 3);
-        EXPECT_EQ(done, calls++);
+        if (counts.isEmpty() || counts.back() != done)
+            counts << done;
         return true;
     });
-    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(counts, QList<int>({0, 1, 2, 3}));
     EXPECT_EQ(run.recipients, 3);
     EXPECT_EQ(run.invoices(), 2);
     EXPECT_EQ(run.positions(), 2);
