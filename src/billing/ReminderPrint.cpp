@@ -157,27 +157,17 @@ bool ReminderPrinter::printClubReminder(int level, const QDate& date, QString fo
         return false;
     }
     setSenderObjects(m_reports, form, sender, block, board, letterhead);
-    const std::pair<const char*, QString> memos[] = {
-        {"sMNR", mnr},
-        {"sParz", plots},
-        {"sJAHR", field(rows, rows.rows.size() - 1, "ABR_JAHR")},
-        {"sDatum", dateText(date)},
-        {"sZZiel", dateText(target)},
-        {"sRENR", firstRenr},
-        {"sFussText", placeholders(form.fusstext)},
-        {"sZZText", placeholders(paymentText)},
-        {"sMahngeb1", amountText(sums.fee1)},
-        {"sMahngeb2", amountText(sums.fee2)},
-        {"sMaSumme", amountText(sums.total())},
-    };
-    for (const auto& [name, value] : memos)
-        m_reports.SetMemoText(QString::fromLatin1(name), value);
-    const GiroCode code = GiroCodePayload({sender.name, sender.iban, sender.bic, sums.total(),
-                                           clubReminderRemittance(levelText, firstRenr, r[1], r[2], m_letterSettings.giroSuffix)});
-    const QString noCode = placeGiroCode(m_reports, m_letterSettings.giroCode, m_letterSettings.giroScale, code);
     const QString what = QStringLiteral("Mahnung %1 (%2 %3)").arg(levelText, r[1], r[2]);
-    if (!noCode.isEmpty())
-        m_notes << what + QStringLiteral(": ") + noCode;
+    fillLetter({{"sMNR", mnr},
+                {"sParz", plots},
+                {"sJAHR", field(rows, rows.rows.size() - 1, "ABR_JAHR")},
+                {"sDatum", dateText(date)},
+                {"sZZiel", dateText(target)},
+                {"sRENR", firstRenr}},
+               placeholders(form.fusstext), placeholders(paymentText), sums,
+               {sender.name, sender.iban, sender.bic, sums.total(),
+                clubReminderRemittance(levelText, firstRenr, r[1], r[2], m_letterSettings.giroSuffix)},
+               what);
     return output(reminderPdfName(levelText, r[1], r[2]), what);
 }
 
@@ -227,27 +217,38 @@ bool ReminderPrinter::printFederationReminder(int level, const QDate& date, QStr
                                        {field(rows, last, "ID_VE").toInt()})
                             .toString()
                             .trimmed();
-    const std::pair<const char*, QString> memos[] = {
-        {"sVNR", vnr},
-        {"sJAHR", field(rows, last, "ABR_JAHR")},
-        {"sDatum", dateText(date)},
-        {"sZZiel", dateText(target)},
-        {"sRENR", firstRenr},
-        {"sFussText", placeholders(form.fusstext)},
-        {"sZZText", placeholders(paymentText)},
+    const QString what = QStringLiteral("Mahnung %1 (%2)").arg(levelText, name);
+    fillLetter({{"sVNR", vnr},
+                {"sJAHR", field(rows, last, "ABR_JAHR")},
+                {"sDatum", dateText(date)},
+                {"sZZiel", dateText(target)},
+                {"sRENR", firstRenr}},
+               placeholders(form.fusstext), placeholders(paymentText), sums,
+               {sender.name, sender.iban, sender.bic, sums.total(),
+                federationReminderRemittance(levelText, name, m_letterSettings.giroSuffix)},
+               what);
+    return output(reminderPdfName(levelText, name, field(rows, last, "VORNAME")), what);
+}
+
+void ReminderPrinter::fillLetter(const std::vector<std::pair<const char*, QString>>& memos, const QString& footer,
+                                 const QString& paymentText, const Sums& sums, const GiroCodeInput& code,
+                                 const QString& what)
+{
+    for (const auto& [name, value] : memos)
+        m_reports.SetMemoText(QString::fromLatin1(name), value);
+    const std::pair<const char*, QString> shared[] = {
+        {"sFussText", footer},
+        {"sZZText", paymentText},
         {"sMahngeb1", amountText(sums.fee1)},
         {"sMahngeb2", amountText(sums.fee2)},
         {"sMaSumme", amountText(sums.total())},
     };
-    for (const auto& [memo, value] : memos)
-        m_reports.SetMemoText(QString::fromLatin1(memo), value);
-    const GiroCode code = GiroCodePayload({sender.name, sender.iban, sender.bic, sums.total(),
-                                           federationReminderRemittance(levelText, name, m_letterSettings.giroSuffix)});
-    const QString noCode = placeGiroCode(m_reports, m_letterSettings.giroCode, m_letterSettings.giroScale, code);
-    const QString what = QStringLiteral("Mahnung %1 (%2)").arg(levelText, name);
+    for (const auto& [name, value] : shared)
+        m_reports.SetMemoText(QString::fromLatin1(name), value);
+    const QString noCode =
+        placeGiroCode(m_reports, m_letterSettings.giroCode, m_letterSettings.giroScale, GiroCodePayload(code));
     if (!noCode.isEmpty())
         m_notes << what + QStringLiteral(": ") + noCode;
-    return output(reminderPdfName(levelText, name, field(rows, last, "VORNAME")), what);
 }
 
 bool ReminderPrinter::output(const QString& pdfName, const QString& what)

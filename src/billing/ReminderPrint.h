@@ -6,10 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace qel {
 
 namespace db { class Database; }
 class TQELR;
+struct GiroCodeInput;
 class TStorage;
 
 // The reminder letter of one recipient over the invoices the caller put into TEMP (one row
@@ -40,6 +44,10 @@ private:
     bool printClubReminder(int level, const QDate& date, QString formName, int idVe);
     bool printFederationReminder(int level, const QDate& date, QString formName);
     bool output(const QString& pdfName, const QString& what);
+    // Fills the memos both reminder letters share, the letter's own ones after them, and places
+    // the payment code; a missing code is noted under `what`.
+    void fillLetter(const std::vector<std::pair<const char*, QString>>& memos, const QString& footer,
+                    const QString& paymentText, const Sums& sums, const GiroCodeInput& code, const QString& what);
 
     TQELR& m_reports;
     db::Database& m_db;
