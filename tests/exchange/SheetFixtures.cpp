@@ -24,10 +24,10 @@ QString fixtureText(const FixtureCell& cell)
 
 const char* kXlwtScript = R"PY(
 import json, sys, datetime, xlwt
-spec = json.load(open(sys.argv[1], encoding='utf-8'))
+layout = json.load(open(sys.argv[1], encoding='utf-8'))
 book = xlwt.Workbook(encoding='utf-8')
 date_style = xlwt.easyxf(num_format_str='DD.MM.YYYY')
-for sheet in spec:
+for sheet in layout:
     ws = book.add_sheet(sheet['name'])
     for c, name in enumerate(sheet['header']):
         ws.write(0, c, name)
@@ -111,7 +111,7 @@ void writeXlsx(const QString& path, const std::vector<FixtureSheet>& sheets, boo
 
 void writeXls(const QString& path, const std::vector<FixtureSheet>& sheets)
 {
-    QJsonArray spec;
+    QJsonArray layout;
     for (const FixtureSheet& sheet : sheets) {
         QJsonArray rows;
         for (const FixtureRow& row : sheet.rows) {
@@ -128,18 +128,18 @@ void writeXls(const QString& path, const std::vector<FixtureSheet>& sheets)
             }
             rows.append(cells);
         }
-        spec.append(QJsonObject{{QStringLiteral("name"), sheet.name},
+        layout.append(QJsonObject{{QStringLiteral("name"), sheet.name},
                                 {QStringLiteral("header"), QJsonArray::fromStringList(sheet.header)},
                                 {QStringLiteral("rows"), rows}});
     }
     QTemporaryDir dir;
-    const QString specPath = dir.filePath(QStringLiteral("spec.json"));
+    const QString layoutPath = dir.filePath(QStringLiteral("layout.json"));
     const QString scriptPath = dir.filePath(QStringLiteral("write_xls.py"));
-    writeBytes(specPath, QJsonDocument(spec).toJson());
+    writeBytes(layoutPath, QJsonDocument(layout).toJson());
     writeBytes(scriptPath, QByteArray(kXlwtScript));
     QProcess python;
     // Debian's interpreter, which the python3-xlwt package serves (not one of a user's own).
-    python.start(QStringLiteral("/usr/bin/python3"), {scriptPath, specPath, path});
+    python.start(QStringLiteral("/usr/bin/python3"), {scriptPath, layoutPath, path});
     ASSERT_TRUE(python.waitForFinished(60000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
 }
