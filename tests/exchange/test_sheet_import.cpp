@@ -281,6 +281,7 @@ TEST_F(SheetImport, MembersMissingFromTheFileAreArchivedAndTheirPlotsFreed)
 {
     importMembers(delimited(memberSheet(5)));
     ASSERT_EQ(rows(QStringLiteral("select count(*) from T_PARZ where ID_MG > 0")), QStringList{QStringLiteral("5")});
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ_LAUBENVERS (ID_PZ, JAHR) select ID_PZ, 2026 from T_PARZ where ID_MG > 0"));
     FixtureSheet three = memberSheet(3);
     importMembers(delimited(three), true);
     EXPECT_EQ(rows(QStringLiteral("select MNR, ARCHIVSATZ from T_MITGL order by MNR")),
@@ -289,6 +290,11 @@ TEST_F(SheetImport, MembersMissingFromTheFileAreArchivedAndTheirPlotsFreed)
     EXPECT_EQ(rows(QStringLiteral("select GARTEN from T_PARZ where ID_MG > 0 order by 1")),
               (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(rows(QStringLiteral("select count(*) from T_PARZ_PACHT where ENDE is null")), QStringList{QStringLiteral("3")});
+    // Freed plots lose their garden-house insurance, as when the lease book frees a plot.
+    EXPECT_EQ(rows(QStringLiteral("select P.GARTEN, L.AKTIVIERT from T_PARZ_LAUBENVERS L join T_PARZ P on P.ID_PZ = L.ID_PZ "
+                                  "order by P.GARTEN")),
+              (QStringList{QStringLiteral("1 | J"), QStringLiteral("2 | J"), QStringLiteral("3 | J"), QStringLiteral("4 | N"),
+                           QStringLiteral("5 | N")}));
 }
 
 TEST_F(SheetImport, AFailureWhileFreeingPlotsLeavesMembersAndPlotsAsTheyWere)

@@ -258,7 +258,7 @@ TEST_F(ClubExportTest, TheReadingExportShownAsTableAndWithoutMetersNothingFound)
     EXPECT_TRUE(context.shownDocuments.isEmpty());
 }
 
-TEST_F(ClubExportTest, TheMenuOffersEveryExportAndTheImportStaysDisabled)
+TEST_F(ClubExportTest, TheMenuOffersEveryExportAndTheImport)
 {
     std::unique_ptr<QMenu> menu(BuildClubDataMenu(context, [] { return 5; }, nullptr));
     QStringList enabled;
@@ -271,8 +271,8 @@ TEST_F(ClubExportTest, TheMenuOffersEveryExportAndTheImportStaysDisabled)
     EXPECT_EQ(enabled, (QStringList{QStringLiteral("&Mitgliederdaten"), QStringLiteral("&Parzellendaten"),
                                     QStringLiteral("W&asserzähler "), QStringLiteral("Str&omzähler"),
                                     QStringLiteral("P&flichtstunden"), QStringLiteral("&Wasserablesungen"),
-                                    QStringLiteral("&Stromablesungen")}));
-    EXPECT_EQ(disabled, QStringList{QStringLiteral("&Import")});
+                                    QStringLiteral("&Stromablesungen"), QStringLiteral("&Import")}));
+    EXPECT_TRUE(disabled.isEmpty());
 }
 
 // --- Repairs ---------------------------------------------------------------------------------

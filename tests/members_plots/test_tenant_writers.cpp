@@ -23,6 +23,9 @@ const std::set<QString> kTenantWriters{
     QStringLiteral("src/members_plots/PlotTenancy.cpp"),
     // Synthetic databases for the benches: plots are written with their lease rows.
     QStringLiteral("src/synth/GeneratePlots.cpp"),
+    // The spreadsheet import (below the lease book's layer) ends and begins lease rows itself.
+    QStringLiteral("schema/main/900_sheet_import.sql"),
+    QStringLiteral("src/exchange/sheetimport/SheetImport.cpp"),
 };
 
 // Files that name T_PARZ as a table by itself: the grid rows of plots go through the plot
@@ -33,6 +36,7 @@ const std::set<QString> kPlotTableNamers{
     QStringLiteral("src/federation_clubs/ClubDeletion.cpp"),  // deletes a club's plots
     QStringLiteral("src/federation_clubs/ClubSums.cpp"),      // area sums
     QStringLiteral("src/foundation/grid/ColumnTitles.cpp"),   // column captions
+    QStringLiteral("src/exchange/ui/TfXLSImport.cpp"),        // titles the import's review grid
 };
 
 // The SQL texts of a C++ source: string literals joined where the code concatenates them.

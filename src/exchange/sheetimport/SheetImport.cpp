@@ -487,9 +487,14 @@ ImportResult importMembers(db::Transaction& transaction, const SheetData& data, 
         db::Statement(transaction, QStringLiteral("update T_MITGL set ARCHIVSATZ = 'J' where ID_VE = ?")).execute({Value(club)});
     const ImportResult result = importRowsSkippingFailures(transaction, ImportKind::Members, data, {Value(club)}, progress);
     if (archive) {
-        // The plots of members the file did not contain: their leases end today.
+        // The plots of members the file did not contain are freed as the lease book frees a plot
+        // (this layer cannot reach it): the lease ends today and so does the garden-house insurance.
         const QString archivedTenants = QStringLiteral(
             "ID_VE = ? and ID_MG in (select ID_MG from T_MITGL where ID_VE = ? and ARCHIVSATZ = 'J')");
+        db::Statement(transaction, QStringLiteral("update T_PARZ_LAUBENVERS set AKTIVIERT = 'N' "
+                                                  "where ID_PZ in (select ID_PZ from T_PARZ where ")
+                                       + archivedTenants + QLatin1Char(')'))
+            .execute({Value(club), Value(club)});
         db::Statement(transaction, QStringLiteral("update T_PARZ_PACHT set ENDE = CURRENT_DATE where ENDE is null "
                                                   "and ID_PZ in (select ID_PZ from T_PARZ where ")
                                        + archivedTenants + QLatin1Char(')'))
