@@ -2,7 +2,8 @@
 -- TYP 'L' direct debit, 'G' credit transfer. For a debit the payee (columns ending _E) is the club or
 -- federation itself, for a transfer the payer (columns ending _Z). A row is open while LS_DATUM is NULL;
 -- the SEPA export sets it to the execution date of its file. EBENE is the level that made the
--- row ('V' federation, 'M' club), ID_RE the invoice it came from (NULL: none).
+-- row ('V' federation, 'M' club), ID_RE the invoice it came from (NULL: none). LS 'J' lets the DTAUS
+-- export take a debit; every new debit row carries it, the user may set it to 'N'.
 
 CREATE SEQUENCE G_ID_UEBW;
 
@@ -58,10 +59,10 @@ BEGIN
   ID_UEBW = NEXT VALUE FOR G_ID_UEBW;
   INSERT INTO T_UEBWLIST (ID_UEBW, TYP, DATUM, EMPF, KONTO_E, IBAN_E, BLZ_E, BIC_E, BANK_E, CURR, BETRAG,
                           REFNR, VZWECK, ZAHLPFL, KONTO_Z, IBAN_Z, BLZ_Z, BIC_Z, SEPA_DATUM, MANDANT_ID,
-                          ID_RE, EBENE)
+                          ID_RE, EBENE, LS)
   VALUES (:ID_UEBW, :TYP, CURRENT_DATE, :EMPF, :KONTO_E, :IBAN_E, :BLZ_E, :BIC_E, :BANK_E, :CURR, :BETRAG,
           :REFNR, :VZWECK, :ZAHLPFL, :KONTO_Z, :IBAN_Z, :BLZ_Z, :BIC_Z, :SEPA_DATUM, :MANDANT_ID,
-          NULLIF(:ID_RE, 0), :EBENE);
+          NULLIF(:ID_RE, 0), :EBENE, IIF(:TYP = 'L', 'J', 'N'));
 END^
 
 -- One row of the older account-number form (no IBAN, no BIC); dated today.
@@ -74,8 +75,8 @@ AS
 BEGIN
   ID_UEBW = NEXT VALUE FOR G_ID_UEBW;
   INSERT INTO T_UEBWLIST (ID_UEBW, TYP, DATUM, EMPF, KONTO_E, BLZ_E, BANK_E, CURR, BETRAG, REFNR, VZWECK,
-                          ZAHLPFL, KONTO_Z, BLZ_Z)
+                          ZAHLPFL, KONTO_Z, BLZ_Z, LS)
   VALUES (:ID_UEBW, :TYP, CURRENT_DATE, :EMPF, :KONTO_E, :BLZ_E, :BANK_E, :CURR, :BETRAG, :REFNR, :VZWECK,
-          :ZAHLPFL, :KONTO_Z, :BLZ_Z);
+          :ZAHLPFL, :KONTO_Z, :BLZ_Z, IIF(:TYP = 'L', 'J', 'N'));
 END^
 SET TERM ; ^

@@ -3,6 +3,7 @@
 #include "billing/InvoiceEdits.h"
 #include "billing/InvoiceNumber.h"
 #include "billing/InvoiceWriter.h"
+#include "billing/PaymentOrders.h"
 #include "billing/ui/BillingUiSupport.h"
 #include "billing/ui/InvoicePrints.h"
 #include "billing/ui/PositionSortMenu.h"
@@ -453,17 +454,23 @@ void InvoicePage::createDebitRows()
     for (int i = 0; payee && i < ids.size(); ++i) {
         MemberDebit debit;
         QString refused;
+        bool pending = false;
         try {
             UnitOfWork::run(m_context.mainDatabase(), [&](db::Transaction& t) {
+                // The invoice stays locked until its row is written: another seat never debits it too.
+                lockInvoiceForOrder(t, InvoiceLevel::Member, ids.at(i));
                 debit = memberDebitRow(t, *payee, ids.at(i));
-                if (debit.outcome == MemberDebit::Outcome::Row)
+                pending = paymentOrderPending(t, InvoiceLevel::Member, ids.at(i));
+                if (debit.outcome == MemberDebit::Outcome::Row && !pending)
                     refused = CreateSEPAUeberW(t, debit.row, TransferLevel::Club);
             });
-        } catch (const Error& e) {
-            prompter.error(e.message());
+        } catch (const std::exception& e) {
+            reportFailure(e, prompter);
             break;
         }
-        if (debit.outcome == MemberDebit::Outcome::NoAccount) {
+        if (pending) {
+            errors << QStringLiteral("RENR ") + debit.renr + QStringLiteral(", ") + OrderPending;
+        } else if (debit.outcome == MemberDebit::Outcome::NoAccount) {
             errors << QStringLiteral("RENR ") + debit.renr + QStringLiteral(", Kontodaten Rechnungsempfänger fehlen.");
         } else if (debit.outcome == MemberDebit::Outcome::NotOpen) {
             const QString text = QStringLiteral("Rechnung ") + debit.renr
