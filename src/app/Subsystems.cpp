@@ -7,6 +7,7 @@
 #include "federation_clubs/ui/FederationWindows.h"
 #include "members_plots/ui/MemberWindows.h"
 #include "members_plots/ui/ParcelWindows.h"
+#include "payments/ui/PaymentWindows.h"
 #include "reports/ui/ReportWindows.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/ShellWindows.h"
@@ -28,6 +29,7 @@ void registerSubsystems(TfMain& main)
     registerReportWindows(registry, context);
     registerBillingWindows(registry, context);
     registerInvoiceWindows(registry, context);
+    registerPaymentWindows(registry, context);
 
     main.enableRegisteredEntries();
 }

@@ -46,7 +46,6 @@ struct NotBuilt {
 const NotBuilt kNotBuilt[] = {
     {"the list prints of the main menu",
      "print:.*|TfSerienBrf"},
-    {"bank payment files", "TfUebWList"},
     {"the bookkeeping windows", "fibu:.*|TfEALDef"},
     {"fixed assets", "TfAnlagen"},
     {"data exchange", "TfWUPImport|TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},

@@ -3,6 +3,7 @@
 #include "billing/InvoiceEdits.h"
 #include "billing/PartialPayments.h"
 #include "billing/ui/BillingUiSupport.h"
+#include "billing/ui/PaymentOrderCommand.h"
 #include "billing/ui/PositionSortMenu.h"
 #include "billing/ui/TfReCrossTabDlg.h"
 #include "billing/ui/TfRechnungMG.h"
@@ -281,8 +282,11 @@ void TfRechnungen::buildFunctionMenu()
     addEntry(m, QStringLiteral("Zahlungart und -modus mit Zahlungspflichtigem synchronisieren"), [this] { syncPaymentKind(); });
     m->addSeparator();
     QMenu* transfers = m->addMenu(QStringLiteral("Überweisungen für selektierte Rechnungen erzeugen ..."));
-    addDisabled(transfers, QStringLiteral("wenn Zahlungsart Lastschrift"));
-    addDisabled(transfers, QStringLiteral("wenn Zahlungsart Überweisung"));
+    transfers->menuAction()->setToolTip(
+        QStringLiteral("(bei halbjährl. Lastschrift wird nur halber Rechnungsbetrag in Lastschrift übernommen) "));
+    transfers->menuAction()->setStatusTip(transfers->menuAction()->toolTip());
+    addEntry(transfers, QStringLiteral("wenn Zahlungsart Lastschrift"), [this] { createPaymentOrders(PaymentOrderMode::Debit); });
+    addEntry(transfers, QStringLiteral("wenn Zahlungsart Überweisung"), [this] { createPaymentOrders(PaymentOrderMode::Transfer); });
     m->addSeparator();
     addDisabled(m, QStringLiteral("f. markierte Rechnungen mit Zahlungsart Lastschrift ZE verbuchen (s.Hilfstext unten)"));
     addDisabled(m, QStringLiteral("f. markierte Rechnungen ZE verbuchen (ohne Berücksicht. der Zahlungsart) (s.Hilfstext unten)"));
@@ -557,6 +561,18 @@ void TfRechnungen::paidWithoutBooking()
             "bestehen!\nWeiter?")))
         return;
     changeState(id, InvoiceStateChange::PaidWithoutBooking);
+}
+
+void TfRechnungen::createPaymentOrders(PaymentOrderMode mode)
+{
+    const QList<qint64> ids = markedIds();
+    if (ids.isEmpty()) {
+        m_context.prompter().warning(NothingMarked);
+        return;
+    }
+    if (!m_frame->ApplyPendingUpdates())
+        return;
+    RunPaymentOrders(m_context, m_level, ids, mode);
 }
 
 void TfRechnungen::recomputeMarked()

@@ -4,6 +4,7 @@
 #include "billing/InvoiceListQuery.h"
 #include "billing/InvoiceMarks.h"
 #include "billing/InvoiceStates.h"
+#include "billing/PaymentOrders.h"
 
 // The main window tells the list about the current club through this interface.
 #include "foundation/app/ClubSyncReceiver.h"
@@ -67,6 +68,8 @@ public slots:
     void uncancelCurrent();
     void paidWithoutBooking();
     void recomputeMarked();
+    // "Überweisungen für selektierte Rechnungen erzeugen ...": payment orders of the marked invoices.
+    void createPaymentOrders(PaymentOrderMode mode);
     void setDueDateOfMarked();
     void setDateOfMarked();
     void setBillingYearTextOfMarked();

@@ -203,10 +203,18 @@ Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const
     const int field = fieldOf(index.column());
     if (m_editable && m_set && !m_set->isReadOnly() && field >= 0) {
         const FieldDef& def = m_set->field(field);
-        if (!def.readOnly && !def.isBlob() && def.type != Value::Type::Bytes)
+        if (!def.readOnly && !def.isBlob() && def.type != Value::Type::Bytes
+            && (m_editableFields.isEmpty() || m_editableFields.contains(def.name.toUpper())))
             f |= Qt::ItemIsEditable;
     }
     return f;
+}
+
+void GridTableModel::setEditableFields(const QStringList& fields)
+{
+    m_editableFields.clear();
+    for (const QString& field : fields)
+        m_editableFields << field.toUpper();
 }
 
 void GridTableModel::setCatalog(const QString& fieldName, QStringList values)

@@ -53,6 +53,9 @@ public:
     void setSortState(const SortState* state);
     // A grid without a base table shows its data but takes no edits.
     void setEditable(bool editable) { m_editable = editable; }
+    // Only these fields take edits in the grid (empty: every field the set lets change); for
+    // a list edited through a form that still lets a flag be typed in place.
+    void setEditableFields(const QStringList& fields);
     // The values a column bound to a catalog takes: an edit to another value is refused
     // (editFailed), one that differs only in case takes the catalog's spelling, an empty cell
     // stays allowed.
@@ -96,6 +99,7 @@ private:
     CellHandler m_cellHandler;
     const SortState* m_sortState = nullptr;
     bool m_editable = true;
+    QStringList m_editableFields; // upper case; empty: all
     QHash<QString, QStringList> m_catalogs; // by upper-case field name
     struct KeyedCatalog {
         QString keyField;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QDialog;
+class QMenu;
+
+namespace qel {
+
+class AppContext;
+class TfrTabG;
+
+// "Überweisungsliste": every row of the transfer and direct-debit list. New rows and changes
+// go through the row forms; the open rows of a kind can be marked for the bank files, exported
+// rows released again, and the list and single transfer slips printed. A child window of the
+// main window, one at a time.
+class TfUebWList : public QWidget {
+    Q_OBJECT
+public:
+    // How the row forms are run (tests drive them and return their result).
+    using DialogRunner = std::function<int(QDialog&)>;
+
+    explicit TfUebWList(AppContext& context, QWidget* parent = nullptr);
+    ~TfUebWList() override;
+
+    void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
+
+    TfrTabG* frTab() const { return m_frame; }
+    QComboBox* TypBox() const { return m_typ; }
+    QMenu* commandMenu() const { return m_commands; }
+    QMenu* printMenu() const;
+    QAction* action(const QString& caption) const;
+
+public slots:
+    // The navigator's insert: a new row with its key and kind, then its form.
+    void NewRow();
+    // Double click: the form of the current row.
+    void frTabGridDblClick();
+    // "alle offenen Lastschriften markieren" ("L"), "alle offenen Gutschriften markieren" ("G").
+    void MarkOpen(const QString& typ);
+    // "LS_Datum rücksetzen".
+    void ResetExportDate();
+    // The prints.
+    void PrintList();
+    void PrintSlip();
+    void PrintDoubleSlip();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildUi();
+    void openForm();
+    // The slip's memos from the current row; false when there is no row or no definition.
+    bool loadSlip(const QString& report, const QStringList& suffixes);
+
+    AppContext& m_context;
+    TfrTabG* m_frame = nullptr;
+    QComboBox* m_typ = nullptr;
+    QMenu* m_commands = nullptr;
+    DialogRunner m_runner;
+    bool m_formOpen = false;
+};
+
+} // namespace qel
