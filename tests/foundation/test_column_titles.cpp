@@ -116,6 +116,8 @@ TEST_F(ColumnTitles, EachListWithAFormShowsItsFormsCaptions)
         {"T_KA_VB", "select * from T_KA_VB", {{"KONTO", "Buchungskonto"}, {"JAHR", "JAHR"}}},
         {"T_VE_VORSTAND", "select * from T_VE_VORSTAND", {{"VPOS", "Position"}, {"ZB", "zeichnungsberechtigt"}}},
         {"T_SQL_STATEMENTS", "select * from T_SQL_STATEMENTS", {{"SQLCMD", "SQL-Command"}, {"PVERS", "P-Version"}}},
+        {"T_UEBWLIST", "select  U.* from T_UEBWLIST U ",
+         {{"EMPF", "Zahlungsempfänger"}, {"IBAN_Z", "IBAN Zahlungspfl."}, {"LS", "DTAUS (J/N)"}, {"ID_UEBW", "ID_UEBW (interne ID)"}}},
     };
     for (const Case& c : cases) {
         TfrTabG frame;

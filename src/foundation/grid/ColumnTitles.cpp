@@ -360,6 +360,35 @@ constexpr Title kFederationTitles[] = {
     {"ANSPRECHPARTNER", "Ansprechpartner"},
 };
 
+// The captions of the transfer list and its row forms.
+constexpr Title kTransferTitles[] = {
+    {"ID_UEBW", "ID_UEBW (interne ID)"},
+    {"TYP", "Art (L/G)"},
+    {"DATUM", "Gespeichert am"},
+    {"EMPF", "Zahlungsempfänger"},
+    {"KONTO_E", "Konto Empfänger"},
+    {"BLZ_E", "BLZ Empfänger"},
+    {"BANK_E", "Bank Empfänger"},
+    {"IBAN_E", "IBAN Empfänger"},
+    {"BIC_E", "BIC Empfänger"},
+    {"ZAHLPFL", "Zahlungspflichtiger"},
+    {"KONTO_Z", "Konto Zahlungspfl."},
+    {"BLZ_Z", "BLZ Zahlungspfl."},
+    {"BANK_Z", "Bank Zahlungspfl."},
+    {"IBAN_Z", "IBAN Zahlungspfl."},
+    {"BIC_Z", "BIC Zahlungspfl."},
+    {"BETRAG", "Betrag"},
+    {"CURR", "Währung"},
+    {"VZWECK", "Verwendungszweck"},
+    {"REFNR", "Kunden-Referenznummer"},
+    {"MANDANT_ID", "Mandanten-ID"},
+    {"SEPA_DATUM", "SEPA-Datum"},
+    {"LS_DATUM", "Exportiert am (LS_Datum)"},
+    {"LS", "DTAUS (J/N)"},
+    {"ID_RE", "ID_RE (Rechnung)"},
+    {"EBENE", "Ebene (V/M)"},
+};
+
 // The captions of the invoice form (member and club invoices alike).
 constexpr Title kInvoiceTitles[] = {
     {"ID_RE", "ID_RE (interne ID)"},
@@ -833,6 +862,7 @@ constexpr TableTitles kTables[] = {
     {"T_KA_GRUPPEN", std::begin(kCostTypeGroupTitles), std::end(kCostTypeGroupTitles)},
     {"T_VERBAND", std::begin(kFederationTitles), std::end(kFederationTitles)},
     {"T_VE_REKOPF", std::begin(kInvoiceTitles), std::end(kInvoiceTitles)},
+    {"T_UEBWLIST", std::begin(kTransferTitles), std::end(kTransferTitles)},
     {"T_VB_REKOPF", std::begin(kInvoiceTitles), std::end(kInvoiceTitles)},
     {"T_FR_REPORTS", std::begin(kReportTitles), std::end(kReportTitles)},
     {"T_VE_VORSTAND", std::begin(kClubBoardTitles), std::end(kClubBoardTitles)},
