@@ -51,31 +51,19 @@ QString text(const RecordSet& rows, const char* field)
 
 } // namespace
 
-TfUebWList::TfUebWList(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+TfUebWList::TfUebWList(AppContext& context, QWidget* parent)
+    : ListWindow(context, QStringLiteral("Überweisungsliste"), QStringLiteral("fUebWList"), FormKey, parent)
 {
-    setWindowTitle(QStringLiteral("Überweisungsliste"));
-    setObjectName(QStringLiteral("fUebWList"));
     buildUi();
     OpenBoundGrid(*m_frame, m_context, QStringLiteral("select  U.* from T_UEBWLIST U "), {}, QStringLiteral("T_UEBWLIST"),
                   FormKey);
-    try {
-        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The window keeps its designed place.
-    }
-    m_context.formScale(*this);
+    placeAndScale();
 }
 
-TfUebWList::~TfUebWList()
-{
-    m_frame->CloseDataset();
-}
+TfUebWList::~TfUebWList() = default;
 
 void TfUebWList::buildUi()
 {
-    m_frame = new TfrTabG(this);
-    m_frame->setObjectName(QStringLiteral("frTab"));
-
     auto* top = new QWidget(this);
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(4, 2, 4, 2);
@@ -90,10 +78,7 @@ void TfUebWList::buildUi()
     topLayout->addWidget(m_typ);
     topLayout->addStretch(1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(top);
-    layout->addWidget(m_frame, 1);
+    windowLayout()->insertWidget(0, top);
 
     m_commands = new QMenu(this);
     auto add = [this](const QString& caption, std::function<void()> run) {
@@ -169,20 +154,17 @@ void TfUebWList::NewRow()
     if (m_formOpen || !set.isOpen())
         return;
     const QString typ = NewRowKind(m_typ->currentText());
-    try {
-        const qint64 id = UnitOfWork::run(m_context.mainDatabase(), [](db::Transaction& t) { return NextTransferId(t); });
-        set.append();
-        set.setValue(F_ID_UEBW, id);
-        set.setValue(F_TYP, typ);
-        set.setValue(QStringLiteral("CURR"), QStringLiteral("EUR"));
-        // A new debit may go to a DTAUS file; the user can still set it to N.
-        set.setValue(QStringLiteral("LS"), typ == QLatin1String("L") ? QStringLiteral("J") : QStringLiteral("N"));
-    } catch (const std::exception& e) {
-        if (set.isEditing())
-            set.cancel();
-        reportFailure(e, m_context.prompter());
+    const qint64 id = AppendKeyedRow(
+        set, m_context.prompter(), F_ID_UEBW,
+        [this] { return UnitOfWork::run(m_context.mainDatabase(), [](db::Transaction& t) { return NextTransferId(t); }); },
+        [&] {
+            set.setValue(F_TYP, typ);
+            set.setValue(QStringLiteral("CURR"), QStringLiteral("EUR"));
+            // A new debit may go to a DTAUS file; the user can still set it to N.
+            set.setValue(QStringLiteral("LS"), typ == QLatin1String("L") ? QStringLiteral("J") : QStringLiteral("N"));
+        });
+    if (id == 0)
         return;
-    }
     openForm();
 }
 
@@ -205,16 +187,10 @@ void TfUebWList::openForm()
         std::unique_ptr<TransferRowForm> form =
             CreateTransferRowForm(m_context, set, TransferFormFor(sepaOn, text(set, "TYP")), this);
         form->FormActivate();
-        result = m_runner ? m_runner(*form) : form->exec();
+        result = RunDialog(m_runner, *form);
     }
     m_formOpen = false;
-    if (result != QDialog::Accepted) {
-        if (set.isEditing())
-            set.cancel();
-        set.locate(F_ID_UEBW, id);
-        return;
-    }
-    m_frame->ApplyAndRefreshRow(F_ID_UEBW, Value(id));
+    FinishFormReturn(*m_frame, m_context.prompter(), F_ID_UEBW, id, result == QDialog::Accepted);
 }
 
 // --- Commands -------------------------------------------------------------------------------------
@@ -315,19 +291,6 @@ void TfUebWList::PrintDoubleSlip()
                 m_context.reports()->ShowReport();
         },
         m_context.prompter());
-}
-
-void TfUebWList::closeEvent(QCloseEvent* event)
-{
-    if (!m_frame->CloseDataset()) {
-        m_frame->CD().cancelUpdates();
-        m_frame->CloseDataset();
-    }
-    try {
-        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-    }
-    QWidget::closeEvent(event);
 }
 
 } // namespace qel

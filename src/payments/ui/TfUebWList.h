@@ -1,35 +1,27 @@
 #pragma once
 
-#include <QWidget>
-
-#include <functional>
+#include "foundation/grid/ui/FormRoundTrip.h"
+#include "foundation/grid/ui/ListWindow.h"
 
 class QAction;
 class QComboBox;
-class QDialog;
 class QMenu;
 
 namespace qel {
-
-class AppContext;
-class TfrTabG;
 
 // "Überweisungsliste": every row of the transfer and direct-debit list. New rows and changes
 // go through the row forms; the open rows of a kind can be marked for the bank files, exported
 // rows released again, and the list and single transfer slips printed. A child window of the
 // main window, one at a time.
-class TfUebWList : public QWidget {
+class TfUebWList : public ListWindow {
     Q_OBJECT
 public:
-    // How the row forms are run (tests drive them and return their result).
-    using DialogRunner = std::function<int(QDialog&)>;
-
     explicit TfUebWList(AppContext& context, QWidget* parent = nullptr);
     ~TfUebWList() override;
 
+    // How the row forms are run (tests drive them and return their result).
     void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
 
-    TfrTabG* frTab() const { return m_frame; }
     QComboBox* TypBox() const { return m_typ; }
     QMenu* commandMenu() const { return m_commands; }
     QMenu* printMenu() const;
@@ -49,17 +41,12 @@ public slots:
     void PrintSlip();
     void PrintDoubleSlip();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void buildUi();
     void openForm();
     // The slip's memos from the current row; false when there is no row or no definition.
     bool loadSlip(const QString& report, const QStringList& suffixes);
 
-    AppContext& m_context;
-    TfrTabG* m_frame = nullptr;
     QComboBox* m_typ = nullptr;
     QMenu* m_commands = nullptr;
     DialogRunner m_runner;
