@@ -251,6 +251,24 @@ TEST_F(TransferWindows, OkRefusesBadInputAndKeepsTheFormOpen)
     }
 }
 
+TEST_F(TransferWindows, NamesTypedInSmallLettersBecomeCapitalsLetterForLetter)
+{
+    // ß becomes SS: the letters typed after it must still follow it.
+    QString payee;
+    QString payer;
+    auto window = list([&](TransferRowForm& form) {
+        type(form.field("EEmpf"), QStringLiteral("Gartenfreunde Müßig e.V."));
+        type(form.field("meZPflichtiger"), QStringLiteral("Jürgen Größer"));
+        payee = qobject_cast<QLineEdit*>(form.field("EEmpf"))->text();
+        payer = qobject_cast<QLineEdit*>(form.field("meZPflichtiger"))->text();
+        form.CancelClick();
+        return form.result();
+    });
+    window->NewRow();
+    EXPECT_EQ(payee, QStringLiteral("GARTENFREUNDE MÜSSIG E.V."));
+    EXPECT_EQ(payer, QStringLiteral("JÜRGEN GRÖSSER"));
+}
+
 TEST_F(TransferWindows, TheSepaTransferKeepsThePayersBicAndBankWithTheOwnAccount)
 {
     qint64 id = 0;

@@ -23,13 +23,12 @@ QValidator::State TransferInput::validate(QString& input, int& pos) const
             keep = c.unicode() < 128 && c.isLetterOrNumber();
             break;
         }
-        if (keep)
-            text += c;
-        else if (i < pos)
-            --cursor;
+        // A capital may be longer than its letter (ß gives SS): the cursor stays behind it.
+        const QString kept = !keep ? QString() : m_kind == Kind::Text || m_kind == Kind::Digits ? QString(c) : QString(c).toUpper();
+        text += kept;
+        if (i < pos)
+            cursor += int(kept.size()) - 1;
     }
-    if (m_kind != Kind::Text && m_kind != Kind::Digits)
-        text = text.toUpper();
     if (m_places > 0 && text.size() > m_places)
         return Invalid;
     input = text;
