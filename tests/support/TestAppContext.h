@@ -50,6 +50,7 @@ public:
     TDM_QEL_SEL* pickersOverride = nullptr;
     TDMBu* bookkeepingOverride = nullptr;
     TQELR* reportsOverride = nullptr;
+    MailService* mailOverride = nullptr;
     std::function<bool()> connectBookkeepingFn;
 
     // What was asked of the context.
@@ -78,6 +79,7 @@ public:
     TDMBu* bookkeeping() override { return bookkeepingOverride; }
     bool connectBookkeeping() override { return connectBookkeepingFn ? connectBookkeepingFn() : false; }
     TQELR* reports() override { return reportsOverride; }
+    MailService* mail() override { return mailOverride; }
 
     TVEREIN& currentClub() override { return m_club; }
     ContextSignals& events() override { return m_signals; }

@@ -16,6 +16,7 @@ namespace qel {
 namespace db { class Database; }
 struct AppState;
 class GridLayoutStore;
+class MailService;
 class Prompter;
 class TADBs;
 class TDM;
@@ -69,6 +70,8 @@ public:
     virtual bool connectBookkeeping() = 0;
     // The report module; null until it exists (print entries stay disabled then).
     virtual TQELR* reports() = 0;
+    // The mail sender; null where there is none (a test that leaves it out).
+    virtual MailService* mail() { return nullptr; }
 
     // --- Current club and year ----------------------------------------------------------------
     virtual TVEREIN& currentClub() = 0;

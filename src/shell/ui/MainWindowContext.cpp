@@ -2,6 +2,7 @@
 
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/PasswordDialogs.h"
+#include "shell/options/SettingsMailService.h"
 
 #include "bookkeeping/BookkeepingModule.h"
 #include "foundation/core/Error.h"
@@ -95,6 +96,13 @@ bool MainWindowContext::connectBookkeeping()
 TQELR* MainWindowContext::reports()
 {
     return m_main.modules().reports;
+}
+
+MailService* MainWindowContext::mail()
+{
+    if (!m_mail)
+        m_mail = std::make_unique<SettingsMailService>(m_main.Vars());
+    return m_mail.get();
 }
 
 TVEREIN& MainWindowContext::currentClub()

@@ -8,6 +8,7 @@ namespace qel {
 
 class DbGridLayoutStore;
 class MemoryGridLayoutStore;
+class SettingsMailService;
 class TfMain;
 
 // The application context of the running program: the main window's operations and the
@@ -27,6 +28,7 @@ public:
     TDMBu* bookkeeping() override;
     bool connectBookkeeping() override;
     TQELR* reports() override;
+    MailService* mail() override;
 
     TVEREIN& currentClub() override;
     ContextSignals& events() override { return m_signals; }
@@ -71,6 +73,7 @@ private:
     ContextSignals m_signals;
     std::unique_ptr<DbGridLayoutStore> m_layouts;
     std::unique_ptr<MemoryGridLayoutStore> m_memoryLayouts;
+    std::unique_ptr<SettingsMailService> m_mail;
 };
 
 } // namespace qel
