@@ -88,6 +88,7 @@ bool TDMBu::ConnectToFiBu()
     params.user = m_state.conn.DBUser;
     params.password = m_state.conn.DBPassword;
     params.role = m_state.conn.DBRole;
+    params.pageBuffers = m_state.conn.CachePagesFibu;
     m_context.writeProtocol(QStringLiteral("FB.DatabaseName : ") + FibuDBFile);
     try {
         m_fb.attach(params);

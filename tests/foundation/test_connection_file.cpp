@@ -455,6 +455,34 @@ TEST_F(ConnectionFileTest, LoginPromptOnlyForExactlyOne)
     }
 }
 
+TEST_F(ConnectionFileTest, CachePagesPerDatabaseWithDefaultsForWhatIsMissingOrNoNumber)
+{
+    writeAll(iniPath(), "[DB]\nCONNECTIONSTRING=s:/q/QEL.FDB\nUSERDB=0\nCACHEPAGES=50000\nCACHEPAGES_OBJ=0\n"
+                        "CACHEPAGES_USER=viele\n");
+    ASSERT_TRUE(create());
+    const ConnectionSettings defaults;
+    EXPECT_EQ(m_state.conn.CachePagesMain, 50000);
+    EXPECT_EQ(m_state.conn.CachePagesObjects, 0); // the database keeps its own, as configured
+    EXPECT_EQ(m_state.conn.CachePagesUser, defaults.CachePagesUser);
+    EXPECT_EQ(m_state.conn.CachePagesFibu, defaults.CachePagesFibu);
+    EXPECT_GT(defaults.CachePagesMain, defaults.CachePagesObjects);
+}
+
+TEST_F(ConnectionFileTest, RewriteKeepsTheConfiguredCachePages)
+{
+    writeAll(iniPath(), "[DB]\nCONNECTIONSTRING=s:/q/QEL.FDB\nCACHEPAGES=40000\nCACHEPAGES_FIBU=1000\n");
+    ASSERT_TRUE(create());
+    const IniFile rewritten = IniFile::load(iniPath());
+    EXPECT_EQ(rewritten.readString("DB", "USERDB"), QStringLiteral("0"));
+    EXPECT_EQ(rewritten.readString("DB", "CACHEPAGES"), QStringLiteral("40000"));
+    EXPECT_EQ(rewritten.readString("DB", "CACHEPAGES_FIBU"), QStringLiteral("1000"));
+    EXPECT_FALSE(rewritten.valueExists("DB", "CACHEPAGES_OBJ"));
+    AppState again;
+    again.create(m_install, m_home, m_user);
+    EXPECT_EQ(again.conn.CachePagesMain, 40000);
+    EXPECT_EQ(again.conn.CachePagesFibu, 1000);
+}
+
 TEST_F(ConnectionFileTest, BackupFoldersDefaultBelowTheDatabaseFolderAndAreCreatedWhenEmbedded)
 {
     create();

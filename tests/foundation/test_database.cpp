@@ -5,6 +5,7 @@
 #include "TestInstallation.h"
 
 #include "foundation/db/DbError.h"
+#include "foundation/db/PageCache.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
@@ -364,6 +365,44 @@ TEST(DatabaseConnect, MissingFileGivesGermanContextAndFirebirdMessage)
         EXPECT_GT(e.message().size(), 60);
         EXPECT_FALSE(database.isConnected());
     }
+}
+
+TEST(PageCache, RequestIsBoundedByTheMachinesMemory)
+{
+    constexpr long long GiB = 1024LL * 1024 * 1024;
+    struct Case { int requested; long long memory; int expected; };
+    const Case cases[] = {
+        {0, 16 * GiB, 0},           // the engine's default stays the engine's
+        {-5, 16 * GiB, 0},
+        {10, 16 * GiB, kMinPageBuffers},
+        {32768, 16 * GiB, 32768},   // 256 MB of 16 GB
+        {200000, 16 * GiB, 131072}, // a sixteenth of 16 GB in 8 KB pages
+        {32768, 2 * GiB, 16384},
+        {32768, 1024 * 1024, kMinPageBuffers},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BoundedPageBuffers(c.requested, c.memory), c.expected) << c.requested << " pages, " << c.memory << " bytes";
+}
+
+TEST(PageCache, DatabaseRunsWithTheCacheItsAttachmentSetAndKeepsIt)
+{
+    TestDatabase copy(Template::Main);
+    ConnectParams params = copy.db().params();
+    const auto buffersWith = [&](int pages, const QString& user = QStringLiteral("SYSDBA")) {
+        copy.db().detach();
+        params.pageBuffers = pages;
+        params.user = user;
+        copy.db().attach(params);
+        return GetIBSQLResult(copy.db(), QStringLiteral("B"), QStringLiteral("select MON$PAGE_BUFFERS as B from MON$DATABASE"))
+            .toInt();
+    };
+    EXPECT_EQ(buffersWith(3000), 3000);
+    EXPECT_EQ(buffersWith(BoundedPageBuffers(32768)), BoundedPageBuffers(32768));
+    // Nothing asked: the database's own setting stays.
+    EXPECT_EQ(buffersWith(0), BoundedPageBuffers(32768));
+    // A user who may not change the database's header attaches all the same.
+    EXPECT_EQ(buffersWith(4000, QStringLiteral("GAST")), BoundedPageBuffers(32768));
+    EXPECT_EQ(buffersWith(4000), 4000);
 }
 
 } // namespace

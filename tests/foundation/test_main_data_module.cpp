@@ -84,6 +84,23 @@ TEST_P(ConnectTest, ConnectsTheThreeDatabasesWithTheFilesParameters)
               QStringLiteral("03.03.2017"));
 }
 
+TEST_P(ConnectTest, EachDatabaseRunsWithTheCacheOfItsKind)
+{
+    state().conn.CachePagesMain = 6000;
+    state().conn.CachePagesObjects = 700;
+    state().conn.CachePagesUser = 300;
+    ASSERT_TRUE(m_dm->ConnectIB());
+    ASSERT_TRUE(m_dm->ConnectODB());
+    ASSERT_TRUE(m_dm->ConnectUDB());
+    const auto buffers = [](db::Database& database) {
+        return GetIBSQLResult(database, "B", "select MON$PAGE_BUFFERS as B from MON$DATABASE").toInt();
+    };
+    EXPECT_EQ(buffers(m_dm->IB()), 6000);
+    EXPECT_EQ(buffers(m_dm->ODB()), 700);
+    EXPECT_EQ(buffers(m_dm->UDB()), 300);
+    EXPECT_EQ(m_dm->IB().params().pageBuffers, 6000);
+}
+
 TEST_P(ConnectTest, FirstConnectCreatesTheInitialRowsOnceOnly)
 {
     // The installation-wide default a new user takes over.

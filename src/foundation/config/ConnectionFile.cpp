@@ -161,7 +161,7 @@ QString ConnectionText(const QString& host, const QString& dataPath, const QStri
 QString DBIniText(const DBIniContent& c)
 {
     const QString divider = QLatin1Char(';') + QString(101, QLatin1Char('-'));
-    const QStringList lines{
+    QStringList lines{
         QStringLiteral("[DB]"),
         QString(),
         QStringLiteral(";Connectionstring"),
@@ -209,6 +209,11 @@ QString DBIniText(const DBIniContent& c)
         divider,
         QStringLiteral(";DBNAME=") + oneLine(c.dbName),
     };
+    if (!c.cacheLines.isEmpty()) {
+        lines << QString() << QStringLiteral("; Seiten im Cache je Datenbank (0 = die Datenbank behält ihre Größe)") << divider;
+        for (const QString& line : c.cacheLines)
+            lines << oneLine(line);
+    }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -292,6 +297,21 @@ bool ReadDBIni(AppPaths& paths, ConnectionSettings& c)
     const QString login = ini.readString(kSection, QStringLiteral("LOGIN"), QStringLiteral("0"));
     c.DBLoginPrompt = login == QLatin1String("1");
 
+    QStringList cacheLines;
+    const auto readPages = [&ini, &cacheLines](const char* key, int& pages) {
+        const QString text = ini.readString(kSection, QLatin1String(key)).trimmed();
+        if (ini.valueExists(kSection, QLatin1String(key)))
+            cacheLines << QLatin1String(key) + QLatin1Char('=') + text;
+        bool number = false;
+        const int value = text.toInt(&number);
+        if (number && value >= 0)
+            pages = value;
+    };
+    readPages("CACHEPAGES", c.CachePagesMain);
+    readPages("CACHEPAGES_OBJ", c.CachePagesObjects);
+    readPages("CACHEPAGES_USER", c.CachePagesUser);
+    readPages("CACHEPAGES_FIBU", c.CachePagesFibu);
+
     const QString configured = ini.readString(kSection, QStringLiteral("CONNECTIONSTRING"));
     const bool olderForm = configured.isEmpty();
     QString connectionText = configured;
@@ -351,6 +371,7 @@ bool ReadDBIni(AppPaths& paths, ConnectionSettings& c)
         content.exampleDataPath = paths.HomeDir;
         content.sqlHost = c.SQLHost;
         content.dbName = c.DBFileName;
+        content.cacheLines = cacheLines;
         try {
             WriteDBIni(file, content);
         } catch (const Error& e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qel {
 
@@ -23,6 +24,13 @@ struct ConnectionSettings {
     QString Delim = QStringLiteral("\\"); // the server's path delimiter
     bool Unix = false;       // the server uses '/' as delimiter
     bool Mapped_LW = false;  // MappedDataDir is in use
+    // Pages of each database's cache (keys CACHEPAGES, CACHEPAGES_OBJ, CACHEPAGES_USER and
+    // CACHEPAGES_FIBU of [DB]; 0 leaves the database's own size). The main database of a
+    // federation runs to a few hundred MB; the others stay far smaller.
+    int CachePagesMain = 32768;
+    int CachePagesObjects = 4096;
+    int CachePagesUser = 1024;
+    int CachePagesFibu = 8192;
 };
 
 // What a connection text says about host, folder and database file.
@@ -61,6 +69,7 @@ struct DBIniContent {
     QString exampleDataPath; // the example of the commented DATAPATH line (the home folder)
     QString sqlHost;         // for the commented SQLHOST line
     QString dbName;          // for the commented DBNAME line
+    QStringList cacheLines;  // configured CACHEPAGES* keys as "KEY=value", kept at the end
 };
 
 // The whole file, line by line with its German explanations, each line ended by "\n".
@@ -83,7 +92,8 @@ void CreateDefaultDBIni(const AppPaths& paths);
 // `paths` (F_ReportPath, FiBUPath). A missing file is first written with the defaults; a file
 // without USERDB or in the older form is rewritten in the current form, keeping the configured
 // connection text and DATAPATH. A DATAPATH that is not an existing folder is reported
-// ("... ist kein gültiges Netzlaufwerk") and dropped.
+// ("... ist kein gültiges Netzlaufwerk") and dropped. A cache key that is missing or no
+// number leaves its default.
 // A file that cannot be read is reported and leaves no connection text (so nothing connects
 // by mistake); the result is then false. A rewrite that fails is reported; the values read stay.
 bool ReadDBIni(AppPaths& paths, ConnectionSettings& connection);

@@ -84,7 +84,7 @@ std::optional<db::ConnectParams> TDM::Before_Connect(const QString& fileName)
     return params;
 }
 
-bool TDM::connect(db::Database& database, const QString& fileName)
+bool TDM::connect(db::Database& database, const QString& fileName, int cachePages)
 {
     if (!m_state.db_ok)
         return false;
@@ -93,7 +93,9 @@ bool TDM::connect(db::Database& database, const QString& fileName)
     const std::optional<db::ConnectParams> params = Before_Connect(fileName);
     if (!params)
         return false;
-    database.attach(*params);
+    db::ConnectParams withCache = *params;
+    withCache.pageBuffers = cachePages;
+    database.attach(withCache);
     return true;
 }
 
@@ -103,7 +105,7 @@ bool TDM::ConnectIB()
     m_banksLoaded = false;
     bool connected = false;
     try {
-        connected = connect(m_ib, m_state.conn.DBFileName);
+        connected = connect(m_ib, m_state.conn.DBFileName, m_state.conn.CachePagesMain);
     } catch (...) {
         emit mainConnectionChanged(false);
         throw;
@@ -122,12 +124,12 @@ bool TDM::ConnectIB()
 
 bool TDM::ConnectUDB()
 {
-    return connect(m_udb, m_state.UserDBFileName);
+    return connect(m_udb, m_state.UserDBFileName, m_state.conn.CachePagesUser);
 }
 
 bool TDM::ConnectODB()
 {
-    if (!connect(m_odb, m_state.ObjDBFileName))
+    if (!connect(m_odb, m_state.ObjDBFileName, m_state.conn.CachePagesObjects))
         return false;
     m_state.db_ok = IsUsable(m_odb);
     return true;

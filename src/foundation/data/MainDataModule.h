@@ -96,7 +96,7 @@ signals:
     void mainConnectionChanged(bool connected);
 
 private:
-    bool connect(db::Database& database, const QString& fileName);
+    bool connect(db::Database& database, const QString& fileName, int cachePages);
 
     AppState& m_state;
     TVEREIN* m_verein;

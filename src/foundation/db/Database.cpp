@@ -2,8 +2,10 @@
 
 #include "foundation/db/DbError.h"
 #include "foundation/db/FbClient.h"
+#include "foundation/db/PageCache.h"
 
 #include <ibase.h>
+#include <iberror.h>
 
 #include <QRegularExpression>
 
@@ -43,26 +45,41 @@ void Database::connect(const ConnectParams& params, bool createNew, int pageSize
 
     const QByteArray path = fb::utf8(params.database);
     const QString context = QStringLiteral("Verbindung zur Datenbank %1 fehlgeschlagen.").arg(params.database);
-    m_attachment = fb::call([&](fb::Status& st) {
-        auto* dpb = fb::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
-        struct Dispose { Firebird::IXpbBuilder* b; ~Dispose() { b->dispose(); } } guard{dpb};
-        dpb->insertString(&st, isc_dpb_user_name, fb::utf8(params.user).constData());
-        if (!params.password.isEmpty())
-            dpb->insertString(&st, isc_dpb_password, fb::utf8(params.password).constData());
-        if (!params.role.isEmpty())
-            dpb->insertString(&st, isc_dpb_sql_role_name, fb::utf8(params.role).constData());
-        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
-        dpb->insertTag(&st, isc_dpb_utf8_filename);
-        if (createNew) {
-            dpb->insertInt(&st, isc_dpb_page_size, pageSize);
-            dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
-            dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
-            return fb::provider()->createDatabase(&st, path.constData(), dpb->getBufferLength(&st),
+    // The server sizes a database's cache from its header when it opens it and disregards a
+    // size asked for by an attachment; so the size is set in the header, which the engine
+    // takes at once when this is the first attachment, else the next time it opens the file.
+    const auto open = [&](int pageBuffers) {
+        return fb::call([&](fb::Status& st) {
+            auto* dpb = fb::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+            struct Dispose { Firebird::IXpbBuilder* b; ~Dispose() { b->dispose(); } } guard{dpb};
+            dpb->insertString(&st, isc_dpb_user_name, fb::utf8(params.user).constData());
+            if (!params.password.isEmpty())
+                dpb->insertString(&st, isc_dpb_password, fb::utf8(params.password).constData());
+            if (!params.role.isEmpty())
+                dpb->insertString(&st, isc_dpb_sql_role_name, fb::utf8(params.role).constData());
+            dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+            dpb->insertTag(&st, isc_dpb_utf8_filename);
+            if (createNew) {
+                dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+                dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+                dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+                return fb::provider()->createDatabase(&st, path.constData(), dpb->getBufferLength(&st),
+                                                      dpb->getBuffer(&st));
+            }
+            if (pageBuffers > 0)
+                dpb->insertInt(&st, isc_dpb_set_page_buffers, pageBuffers);
+            return fb::provider()->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
                                                   dpb->getBuffer(&st));
-        }
-        return fb::provider()->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
-                                              dpb->getBuffer(&st));
-    }, context);
+        }, context);
+    };
+    const int pageBuffers = createNew ? 0 : BoundedPageBuffers(params.pageBuffers);
+    try {
+        m_attachment = open(pageBuffers);
+    } catch (const DbError& e) {
+        if (pageBuffers == 0 || !e.hasCode(isc_adm_task_denied))
+            throw;
+        m_attachment = open(0);
+    }
     m_params = params;
 }
 

@@ -15,6 +15,9 @@ struct ConnectParams {
     QString user = QStringLiteral("SYSDBA");
     QString password;
     QString role;
+    // Pages of the database's cache, set in its header at attach (bounded by BoundedPageBuffers);
+    // 0 leaves the database's own. A user who may not set it (not SYSDBA or owner) attaches without.
+    int pageBuffers = 0;
 };
 
 // One attachment to a Firebird database, always with the UTF8 connection character set.
