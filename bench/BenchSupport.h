@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,6 +70,16 @@ inline QByteArray loadAverage()
     if (!file.open(QIODevice::ReadOnly))
         return "?";
     return file.readAll().split(' ').mid(0, 3).join(' ');
+}
+
+// CPU time the process has used so far (user and system, every thread; the embedded engine
+// runs in the process), in milliseconds.
+inline double processCpuMs()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // Bytes the heap hands out right now.

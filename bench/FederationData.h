@@ -6,8 +6,11 @@
 // (seconds); otherwise the federation is generated from the template beside the program
 // (about a minute), the same data for the same seed.
 
+#include "BenchSupport.h"
+
 #include "synth/FederationGenerator.h"
 
+#include "foundation/config/ConnectionFile.h"
 #include "foundation/db/Database.h"
 #include "foundation/sql/SqlHelpers.h"
 
@@ -22,6 +25,27 @@
 
 namespace bench {
 
+// The pages of the database cache a bench attaches with: QEL_BENCH_CACHE=default runs with the
+// engine's default (2,048 pages), a number with that many pages; unset or "program" with the
+// program's setting for the main database.
+inline int cachePages()
+{
+    const QString chosen = qEnvironmentVariable("QEL_BENCH_CACHE");
+    if (chosen == QLatin1String("default"))
+        return 0;
+    bool number = false;
+    const int pages = chosen.toInt(&number);
+    return number ? pages : qel::ConnectionSettings().CachePagesMain;
+}
+
+// "cache 32768 pages" or "cache: the engine's default", for the bench's first line.
+inline QByteArray cacheDescription()
+{
+    const int pages = cachePages();
+    return pages > 0 ? QByteArray("cache ") + QByteArray::number(pages) + " pages"
+                     : QByteArray("cache: the engine's default");
+}
+
 class FederationDatabase {
 public:
     // `custom`: generate these data instead (QEL_BENCH_FEDERATION does not apply).
@@ -35,6 +59,7 @@ public:
             throw std::runtime_error(qPrintable(QStringLiteral("%1 could not be copied").arg(source)));
         QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
         m_params.database = m_path;
+        m_params.pageBuffers = cachePages();
         m_db.attach(m_params);
         if (given.isEmpty()) {
             qel::synth::SynthOptions options;
@@ -51,6 +76,7 @@ public:
         } else {
             std::printf("synthetic federation copied from %s\n", qPrintable(given));
         }
+        std::printf("%s, load average %s\n", cacheDescription().constData(), loadAverage().constData());
         m_year = qel::GetIBSQLResult(m_db, QStringLiteral("J"), QStringLiteral("select max(JAHR) as J from T_ABRVORG_VB"))
                      .toInt();
         std::fflush(stdout);

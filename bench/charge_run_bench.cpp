@@ -7,7 +7,7 @@
 // Floors, measured on the same database in the same run:
 //   * the same charge rows inserted server-side in one transaction (insert ... select of the
 //     rows the run left, into a table with the charge table's key and indexes): the target is
-//     a ratio of at most 3;
+//     a ratio of at most 2, and at most 35 us of CPU time per row written;
 //   * the same rows inserted member by member, one transaction per member: what a commit per
 //     member costs on this machine.
 // A fingerprint of the rows written (every column but key and date) and of the protocol is
@@ -176,6 +176,7 @@ int main(int argc, char** argv)
     }
     int members = 0, rows = 0, failures = 0;
     QString message;
+    const double cpuBefore = bench::processCpuMs();
     const double runMs = bench::timeMs([&] {
         charges::MediaChargeAdapter media(prompter);
         charges::ChargeRunOptions options;
@@ -198,6 +199,7 @@ int main(int argc, char** argv)
                     std::printf("  %s\n", qPrintable(failure));
         }
     });
+    const double runCpuMs = bench::processCpuMs() - cpuBefore;
     protocolFile.close();
     database.setTraceHook({});
     QList<QPair<double, QString>> top;
@@ -258,10 +260,13 @@ int main(int argc, char** argv)
     });
     std::printf("second floor: the same rows, one transaction per member (%zu members%s)\n", charged.size(),
                 every > 1 ? qPrintable(QStringLiteral(", measured on every %1th, scaled").arg(every)) : "");
-    bench::report("charge run of the year vs. inserting its rows", runMs, floorMs, 3.0, 0);
+    bench::report("charge run of the year vs. inserting its rows", runMs, floorMs, 2.0, 0);
+    const double cpuPerRowUs = rows > 0 ? runCpuMs * 1000 / rows : 0;
+    std::printf("%-50s %9.1f us  (CPU of the run %.1f s for %d rows written; target <= 35 us) %s\n",
+                "CPU time per row written", cpuPerRowUs, runCpuMs / 1000, rows, cpuPerRowUs <= 35 ? "ok" : "MISSED");
     bench::report("charge run vs. its rows inserted without key or indexes", runMs, bareFloorMs, 0, 0);
     bench::report("rows inserted per member vs. in one transaction", perMemberMs, floorMs, 0, 0);
     bench::report("charge run vs. its rows inserted per member", runMs, perMemberMs, 0, 0);
     std::printf("load average %s\n", qPrintable(QString::fromLatin1(bench::loadAverage())));
-    return bench::g_failed == 0 && failures == 0 && message.isEmpty() ? 0 : 1;
+    return bench::g_failed == 0 && cpuPerRowUs <= 35 && failures == 0 && message.isEmpty() ? 0 : 1;
 }

@@ -3,17 +3,17 @@
 // in the same run and their ratio.
 //
 // Figures: generating the federation (against its two minutes); opening the member list of the
-// federation office (every club) and of one club, against reading the same rows into memory
-// through our Firebird layer; the year's member invoices written server-side in one transaction
-// (the floor the invoice run will be measured against); opening the invoice list on them,
-// against reading its rows. The member charge run and the invoice run print their figures
-// here once they are built.
+// federation office (every club) and of one club, against reading the same rows through our
+// Firebird layer as a list does (values decoded, remarks left unread); the year's invoice
+// headers written server-side in one transaction; opening the invoice list on them, against
+// reading its rows. The charge run and the invoice run have benches of their own.
 //
 // Usage: federation_bench   (QT_QPA_PLATFORM=offscreen without display; QEL_BENCH_FEDERATION
 //                            names a file made by qel_synth_federation to skip the generation)
 
 #include "BenchSupport.h"
 #include "FederationData.h"
+#include "ListFloor.h"
 #include "TestAppContext.h"
 
 #include "billing/InvoiceListQuery.h"
@@ -37,23 +37,6 @@
 
 using namespace qel;
 using bench::report;
-
-namespace {
-
-// The rows of a select read into memory through our layer, in a read-only transaction.
-qint64 readAll(db::Database& database, const QString& sql, const db::Params& params)
-{
-    db::Transaction t(database, db::Transaction::Mode::ReadOnly);
-    db::Statement select(t, sql);
-    db::ResultSet rows = select.open(params);
-    std::vector<VarArray> kept;
-    while (rows.next())
-        kept.push_back(rows.takeRow());
-    t.commit();
-    return qint64(kept.size());
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -89,7 +72,7 @@ int main(int argc, char** argv)
         { TfMitglieder warm(context); }  // what a running program has done before: one window built
         const ListQuery all = GetListSQL(0, false, false);
         qint64 rows = 0;
-        const double floorAll = bench::bestOfMs(3, [&] { rows = readAll(database, all.sql, all.params); });
+        const double floorAll = bench::bestOfMs(3, [&] { rows = bench::readListRows(database, all.sql, all.params); });
         std::unique_ptr<TfMitglieder> list;
         const double open = bench::bestOfMs(3, [&] {
             list.reset();
@@ -101,7 +84,7 @@ int main(int argc, char** argv)
 
         context.setCurrentClub(biggest);
         const ListQuery one = GetListSQL(biggest, false, false);
-        const double floorOne = bench::bestOfMs(5, [&] { rows = readAll(database, one.sql, one.params); });
+        const double floorOne = bench::bestOfMs(5, [&] { rows = bench::readListRows(database, one.sql, one.params); });
         const double openOne = bench::bestOfMs(5, [&] {
             list.reset();
             list = std::make_unique<TfMitglieder>(context);
@@ -111,8 +94,8 @@ int main(int argc, char** argv)
         list.reset();
     }
 
-    // One invoice of the year per current member, written server-side in one transaction: the
-    // least the invoice run can do.
+    // One invoice header of the year per current member, written server-side in one transaction,
+    // for the invoice list below (the invoice run and its floor are measured by invoice_bench).
     const double invoiceFloor = bench::timeMs([&] {
         db::Transaction t(database);
         db::Statement insert(
@@ -127,8 +110,8 @@ int main(int argc, char** argv)
     });
     const qint64 invoices =
         GetIBSQLResult(database, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_VE_REKOPF")).toInt64();
-    std::printf("%-50s %9.1f ms  (%lld invoice headers; the floor of the invoice run)\n",
-                "write the year's invoices server-side", invoiceFloor, invoices);
+    std::printf("%-50s %9.1f ms  (%lld invoice headers, no positions)\n",
+                "write the year's invoice headers server-side", invoiceFloor, invoices);
 
     // The invoice list of the federation office on them.
     {
@@ -139,7 +122,7 @@ int main(int argc, char** argv)
         filter.year = year;
         const InvoiceListQuery query = invoiceListQuery(filter);
         qint64 rows = 0;
-        const double floor = bench::bestOfMs(3, [&] { rows = readAll(database, query.sql, query.params); });
+        const double floor = bench::bestOfMs(3, [&] { rows = bench::readListRows(database, query.sql, query.params); });
         std::unique_ptr<TfRechnungen> list;
         const double open = bench::bestOfMs(3, [&] {
             list.reset();

@@ -2,12 +2,13 @@
 // of every member are written from the club's member presets (server-side), then every club's
 // members are invoiced by the program's invoice writer, the run the club form starts. Against
 // it, each on its own copy of the same database:
-//   floor    the same headers, positions, charge marks and totals written by set-wise
-//            statements inside the database, in one transaction;
+//   floor    the same headers, positions, charge marks and totals written inside the database
+//            in one transaction: the headers by one insert, then in one pass each header's
+//            charges numbered, inserted as positions and marked by key, and its totals set;
 //   commits  the same rows server-side member by member for the first members, a transaction
 //            each: the time of the commits alone is what committing every invoice on its own
 //            costs, whatever the writer does besides.
-// Prints the times, the ratios to the floor (target: the writer within 3 times), whether the
+// Prints the times, the ratios to the floor (target: the writer within 1.5 times), whether the
 // writer wrote the same rows as the floor, and the longest gap between two progress reports of
 // the run (target: at most 0.5 s, so the window stays responsive).
 //
@@ -51,6 +52,7 @@ db::ConnectParams local(const QString& file)
 {
     db::ConnectParams params;
     params.database = file;
+    params.pageBuffers = bench::cachePages();
     return params;
 }
 
@@ -65,14 +67,6 @@ qint64 number(db::Database& database, const QString& sql, const db::Params& para
     db::Statement select(t, sql);
     db::ResultSet rows = select.open(params);
     return rows.next() ? rows.value(0).toInt64() : 0;
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 // The year's charges of the members of the clubs up to `lastClub`, archived members included
@@ -119,9 +113,6 @@ public:
         : m_prepare(database), m_perMember(perMember), m_year(year), m_date(date), m_lastClub(lastClub)
     {
         const QString memberCondition = perMember ? QStringLiteral("M.ID_MG = ?") : QStringLiteral("1 = 1");
-        // The invoices just written: the drafts of the date without totals yet (and the member's).
-        const QString fresh = QStringLiteral("K.DATUM = ? and K.STATUS = 'E' and K.SUMME = 0")
-                              + (perMember ? QStringLiteral(" and K.ID_MG = ?") : QString());
         m_headers = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
             "insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, ID_ABS, ANREDE, NAME, VORNAME, STRASSE, PLZ, ORT, DATUM, "
             "                         STATUS, SUMME, OSUMME, ZA, ZM, SEL) "
@@ -130,45 +121,55 @@ public:
             "       nullif(upper(left(trim(M.ZAHLART), 1)), ''), nullif(trim(M.ZAHLUNGSMODUS), ''), 'N' "
             "from T_MITGL M left join T_VEREINE V on V.ID_VE = M.ID_VE where ") + memberCondition
             + QStringLiteral(" and ") + invoicedMembers());
+        // Positions, marks and totals in one pass: each fresh header in turn, its member's open
+        // charges of the year numbered in the run's order (year, key), each written as a
+        // position and marked by key, the header's totals set at its end.
         m_positions = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
-            "insert into T_VE_REPOS (ID_RE, POS, ID_SOLL, TEXT, ZUSATZ, ANHANG, DA, KONTO, ME, NKST, BMENGE, EBETRAG, "
-            "                        GBETRAG, BEZAHLT) "
-            "select X.ID_RE, X.POS, S.ID_SOLL, S.TEXT, S.ZUSATZ, S.ANHANG, coalesce(S.DA, 'N'), S.KONTO, S.ME, "
-            "       coalesce(S.NKST, 2), S.BMENGE, S.EBETRAG, round(S.BMENGE * S.EBETRAG, 2), 0 "
-            // Numbered on the keys alone: sorting whole rows would spill to disk.
-            "from (select K.ID_RE, C.ID_SOLL, row_number() over (partition by K.ID_RE order by C.JAHR, C.ID_SOLL) as POS "
-            "      from T_VE_REKOPF K join T_MG_SOLL C on C.ID_MG = K.ID_MG "
-            "      where ") + fresh + QStringLiteral(" and C.JAHR = ? and (C.RENR is null or C.RENR = '') and C.GBETRAG <> 0) X "
-            "join T_MG_SOLL S on S.ID_SOLL = X.ID_SOLL"));
-        m_marks = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
-            "merge into T_MG_SOLL S using (select R.ID_SOLL, R.POS, K.RENR from T_VE_REKOPF K "
-            "  join T_VE_REPOS R on R.ID_RE = K.ID_RE where ") + fresh + QStringLiteral(") X "
-            "on S.ID_SOLL = X.ID_SOLL when matched then update set S.RENR = X.RENR, S.REPOS = X.POS"));
-        m_totals = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
-            "merge into T_VE_REKOPF H using (select K.ID_RE, sum(R.GBETRAG) as TOTAL from T_VE_REKOPF K "
-            "  join T_VE_REPOS R on R.ID_RE = K.ID_RE where ") + fresh + QStringLiteral(" group by K.ID_RE) X "
-            "on H.ID_RE = X.ID_RE when matched then update set H.SUMME = X.TOTAL, H.OSUMME = X.TOTAL"));
+            "execute block (D date = ?, Y integer = ?") + (perMember ? QStringLiteral(", M integer = ?") : QString())
+            + QStringLiteral(") as "
+            "declare RE type of column T_VE_REKOPF.ID_RE; declare MG type of column T_VE_REKOPF.ID_MG; "
+            "declare NR type of column T_VE_REKOPF.RENR; declare POS integer; declare TOTAL numeric(18,4); "
+            "declare SOLL type of column T_MG_SOLL.ID_SOLL; declare TX type of column T_MG_SOLL.TEXT; "
+            "declare ZU type of column T_MG_SOLL.ZUSATZ; declare AN type of column T_MG_SOLL.ANHANG; "
+            "declare DA type of column T_MG_SOLL.DA; declare KO type of column T_MG_SOLL.KONTO; "
+            "declare ME type of column T_MG_SOLL.ME; declare NK type of column T_MG_SOLL.NKST; "
+            "declare BM type of column T_MG_SOLL.BMENGE; declare EB type of column T_MG_SOLL.EBETRAG; "
+            "declare GB numeric(18,4); "
+            "begin "
+            "  for select K.ID_RE, K.ID_MG, K.RENR from T_VE_REKOPF K where K.DATUM = :D and K.STATUS = 'E' and "
+            "      K.SUMME = 0") + (perMember ? QStringLiteral(" and K.ID_MG = :M") : QString()) + QStringLiteral(
+            "      into RE, MG, NR as cursor H do begin "
+            "    POS = 0; TOTAL = 0; "
+            "    for select S.ID_SOLL, S.TEXT, S.ZUSATZ, S.ANHANG, coalesce(S.DA, 'N'), S.KONTO, S.ME, "
+            "        coalesce(S.NKST, 2), S.BMENGE, S.EBETRAG from T_MG_SOLL S where S.ID_MG = :MG and S.JAHR = :Y "
+            "        and (S.RENR is null or S.RENR = '') and S.GBETRAG <> 0 order by S.JAHR, S.ID_SOLL "
+            "        into SOLL, TX, ZU, AN, DA, KO, ME, NK, BM, EB do begin "
+            "      POS = POS + 1; GB = round(BM * EB, 2); TOTAL = TOTAL + GB; "
+            "      insert into T_VE_REPOS (ID_RE, POS, ID_SOLL, TEXT, ZUSATZ, ANHANG, DA, KONTO, ME, NKST, BMENGE, "
+            "                              EBETRAG, GBETRAG, BEZAHLT) "
+            "      values (:RE, :POS, :SOLL, :TX, :ZU, :AN, :DA, :KO, :ME, :NK, :BM, :EB, :GB, 0); "
+            "      update T_MG_SOLL set RENR = :NR, REPOS = :POS where ID_SOLL = :SOLL; "
+            "    end "
+            "    update T_VE_REKOPF set SUMME = :TOTAL, OSUMME = :TOTAL where current of H; "
+            "  end "
+            "end"));
         m_prepare.commit();
     }
 
     // Writes the invoices (of `member` when per member) in the transaction given.
     void write(db::Transaction& t, int member = 0)
     {
-        db::Params fresh{m_date};
         db::Params headers{m_date, m_date};
+        db::Params positions{m_date, m_year};
         if (m_perMember) {
-            fresh.emplace_back(member);
             headers.emplace_back(member);
+            positions.emplace_back(member);
         }
         headers.insert(headers.end(), {m_lastClub, m_year});
-        db::Params positions = fresh;
-        positions.emplace_back(m_year);
-        for (db::Statement* s : {m_headers.get(), m_positions.get(), m_marks.get(), m_totals.get()})
+        for (db::Statement* s : {m_headers.get(), m_positions.get()})
             s->setTransaction(t);
         m_headers->execute(headers);
         m_positions->execute(positions);
-        m_marks->execute(fresh);
-        m_totals->execute(fresh);
     }
 
 private:
@@ -177,7 +178,7 @@ private:
     int m_year;
     QDate m_date;
     int m_lastClub;
-    std::unique_ptr<db::Statement> m_headers, m_positions, m_marks, m_totals;
+    std::unique_ptr<db::Statement> m_headers, m_positions;
 };
 
 // What an invoice run left: invoices, positions, distinct numbers, the sum of the totals and
@@ -227,7 +228,7 @@ std::unique_ptr<db::Database> copyOf(const QString& source, const QString& targe
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("load average at the start: %s\n", qPrintable(loadAverage()));
+    std::printf("load average at the start: %s\n", bench::loadAverage().constData());
     std::unique_ptr<bench::FederationDatabase> federation;
     try {
         federation = std::make_unique<bench::FederationDatabase>();
@@ -339,7 +340,7 @@ int main(int argc, char** argv)
 
     std::printf("writer wrote the same rows as the floor: %s; %d recipients failed\n", writer == floor ? "yes" : "NO",
                 failures);
-    bench::report("invoice run, every club's members", writerMs, floorMs, 3.0, 0);
+    bench::report("invoice run, every club's members", writerMs, floorMs, 1.5, 0);
     // The sample's times scaled to every invoice of the floor.
     const double scale = sampled > 0 ? double(floor.invoices) / sampled : 0;
     std::printf("member by member, server-side, a commit each (first %d invoices, scaled to %lld):\n", sampled,
@@ -351,7 +352,7 @@ int main(int argc, char** argv)
     std::printf("%-50s %9d of %d reports\n", "gaps longer than 500 ms", gapsOverTarget, reports);
     std::printf("%-50s %9lld ms  (target <= 500) %s\n", "longest gap between progress reports", longestGapMs,
                 longestGapMs <= 500 ? "ok" : "MISSED");
-    std::printf("load average at the end: %s\n", qPrintable(loadAverage()));
+    std::printf("load average at the end: %s\n", bench::loadAverage().constData());
     const bool ok = bench::g_failed == 0 && longestGapMs <= 500 && failures == 0 && writer == floor;
     return ok ? 0 : 1;
 }

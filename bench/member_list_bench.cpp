@@ -12,6 +12,7 @@
 
 #include "BenchSupport.h"
 #include "FederationData.h"
+#include "ListFloor.h"
 #include "TestAppContext.h"
 
 #include "members_plots/MemberQueries.h"
@@ -104,7 +105,8 @@ int runSize(int members)
                     .toInt(),
                 qVersion());
 
-    // The floor of the list: the same rows read through our Firebird layer, kept nowhere.
+    // The floor of the list: the same rows read through our Firebird layer, kept nowhere, the
+    // remarks left unread as the list does (the raw size is measured with them read).
     const ListQuery list = GetListSQL(club, false, false);
     const QString tableSql = QStringLiteral("select T.*,V.VEREIN from T_MITGL T left join T_VEREINE V on V.ID_VE=T.ID_VE"
                                             " where T.ID_VE=? and coalesce(T.ARCHIVSATZ,'N')<>'J'");
@@ -115,7 +117,8 @@ int runSize(int members)
         db::Statement statement(transaction, sql);
         db::ResultSet rows = statement.open(list.params);
         floorRows = 0;
-        while (rows.next()) {
+        bench::DiscardingSink sink;
+        while (measureSize ? rows.next() : rows.next(sink)) {
             ++floorRows;
             if (measureSize)
                 for (const Value& v : rows.row())

@@ -1,7 +1,7 @@
 // Measures the plot list of the synthetic federation (FederationData.h: 250 clubs, their
 // members, lessors and parcels, and 22,000 plots, most of them leased). Each figure is printed
-// with its floor, measured in the same run: the same rows read into memory through our Firebird
-// layer (the list's select, nothing else).
+// with its floor, measured in the same run: the same rows read through our Firebird layer as the
+// list reads them (the list's select, values decoded, remarks left unread; ListFloor.h).
 //
 // Steps: the floor; opening the plot list on every club (federation level, no current club);
 // opening it on one club; the plot form's round trip on a plot (open, change the tenant, save
@@ -11,6 +11,7 @@
 //                           a file made by qel_synth_federation to skip the generation)
 
 #include "FederationData.h"
+#include "ListFloor.h"
 #include "TestAppContext.h"
 
 #include "members_plots/PlotQueries.h"
@@ -95,26 +96,12 @@ int main(int argc, char** argv)
     context.setSetting(QStringLiteral("MPJOURNALE"), true);
     context.state().gjahr = federation->year();
 
-    // The floor: the list's rows read through our layer.
+    // The floor: the list's rows read through our layer, remarks left unread as the list does.
     const int runs = 5;
-    std::size_t rows = 0;
-    const double floorAll = best(runs, [&] {
-        const ListQuery q = PlotListQuery(0, false);
-        db::Transaction t(database, db::Transaction::Mode::ReadOnly);
-        rows = readQuery(t, q.sql, q.params).rows.size();
-        t.commit();
-    });
-    std::printf("rows of the federation's list: %zu\n", rows);
-    // What the remark blob costs of it: the same select without BEMERKUNG.
-    const double floorNoBlob = best(runs, [&] {
-        QString sql = PlotListQuery(0, false).sql;
-        sql.replace(QStringLiteral("P.*"), QStringLiteral("P.ID_PZ,P.ID_VE,P.ID_FL,P.ID_VP,P.ID_MG,P.GARTEN,P.ATT,P.BEREICH,P.LAGE,P.KL,"
-                                                         "P.FLAECHE,P.WERT,P.GSA,P.GSB,P.WASSER,P.ELT,P.LPACHTWECHSEL"));
-        db::Transaction t(database, db::Transaction::Mode::ReadOnly);
-        readQuery(t, sql);
-        t.commit();
-    });
-    std::printf("%-58s %8.1f ms\n", "  (floor: the list's main columns without the remark blob)", floorNoBlob);
+    qint64 rows = 0;
+    const ListQuery all = PlotListQuery(0, false);
+    const double floorAll = best(runs, [&] { rows = bench::readListRows(database, all.sql, all.params); });
+    std::printf("rows of the federation's list: %lld\n", rows);
 
     context.state().pID_VE = 0;
     std::unique_ptr<TfParzellen> list;
@@ -123,12 +110,7 @@ int main(int argc, char** argv)
         list = std::make_unique<TfParzellen>(context);
     });
     // The floor once more after the list, so both had the same chances on a busy machine.
-    const double floorAgain = best(runs, [&] {
-        const ListQuery q = PlotListQuery(0, false);
-        db::Transaction t(database, db::Transaction::Mode::ReadOnly);
-        readQuery(t, q.sql, q.params);
-        t.commit();
-    });
+    const double floorAgain = best(runs, [&] { bench::readListRows(database, all.sql, all.params); });
     const double floorAllBest = std::min(floorAll, floorAgain);
     list->resize(1400, 900);
     line("open the plot list, federation (every club)", openAll, floorAllBest, 500);
@@ -137,12 +119,8 @@ int main(int argc, char** argv)
     list.reset();
 
     context.state().pID_VE = club;
-    const double floorClub = best(runs, [&] {
-        const ListQuery q = PlotListQuery(club, false);
-        db::Transaction t(database, db::Transaction::Mode::ReadOnly);
-        readQuery(t, q.sql, q.params);
-        t.commit();
-    });
+    const ListQuery one = PlotListQuery(club, false);
+    const double floorClub = best(runs, [&] { bench::readListRows(database, one.sql, one.params); });
     const double openClub = best(runs, [&] {
         list.reset();
         list = std::make_unique<TfParzellen>(context);
