@@ -8,7 +8,7 @@ build_dir="${QEL_BUILD_DIR:-build}"
 scripts/install-deps.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" -DQEL_BUILD_BENCH=ON
 cmake --build "$build_dir" --parallel --target qel_synth_federation federation_bench plot_list_bench \
-  grid_bench invoice_list_bench member_list_bench charge_run_bench invoice_bench
+  grid_bench invoice_list_bench member_list_bench charge_run_bench invoice_bench startup_bench
 data="$(realpath "$build_dir")/bench-data/federation.fdb"
 mkdir -p "$(dirname "$data")"
 rm -f "$data"
@@ -17,11 +17,22 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 export QEL_BENCH_FEDERATION="$data"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 status=0
-for bench in federation_bench plot_list_bench grid_bench invoice_list_bench charge_run_bench invoice_bench; do
+for bench in federation_bench plot_list_bench grid_bench invoice_list_bench; do
   echo
   echo "== $bench"
   "$build_dir/bin/$bench" || status=1
 done
+# The heavy runs with the engine's default cache and with the program's.
+for bench in charge_run_bench invoice_bench; do
+  for cache in default program; do
+    echo
+    echo "== $bench, cache: $cache"
+    QEL_BENCH_CACHE=$cache "$build_dir/bin/$bench" || status=1
+  done
+done
+echo
+echo "== startup_bench"
+"$build_dir/bin/startup_bench" || status=1
 # One club of 25,000 members (its own members-only data; the bench without argument also runs
 # 5,000 and 100,000).
 echo
