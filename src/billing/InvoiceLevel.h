@@ -17,6 +17,7 @@ struct InvoiceTables {
     QString recipientColumn; // ID_MG / ID_VE
     QString newHeader;       // P_WRITE_NEW_RE_VE / P_WRITE_NEW_RE_VB
     QString newPosition;     // P_WRITE_REPOS_MG / P_WRITE_REPOS_VE
+    QString newPositions;    // P_WRITE_REPOS_MG_SET (an invoice's positions in one call) / none
     QString totals;          // P_CALC_RESUMME_VE / P_CALC_RESUMME_VB
     QString release;         // P_RESET_RE_1KA_FROM_MGSOLL / P_RESET_RE_1KA_FROM_VESOLL
 };

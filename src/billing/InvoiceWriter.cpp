@@ -42,6 +42,8 @@ constexpr unsigned long ConflictPauseMs = 50;
 constexpr qint64 SliceMs = 250;
 // While a run reads or commits, its progress is reported at least this often (milliseconds).
 constexpr qint64 TickMs = 200;
+// The longest list of charge keys one call of the position procedure takes (its parameter).
+constexpr qsizetype MaxKeysText = 32000;
 
 // Another seat holds or took the same key (an invoice number, a position) at this moment.
 bool isTakenMeanwhile(const DbError& e)
@@ -105,6 +107,9 @@ public:
         m_mark = prepare(QStringLiteral("update ") + m_tables.charges
                          + QStringLiteral(" set RENR = ? where ID_SOLL = ? and (RENR is null or RENR = '')"));
         m_position = prepare(QStringLiteral("select RPOS from ") + m_tables.newPosition + QStringLiteral("(?, ?)"));
+        if (!m_tables.newPositions.isEmpty())
+            m_positions = prepare(QStringLiteral("select ID_SOLL, RPOS from ") + m_tables.newPositions
+                                  + QStringLiteral("(?, ?)"));
         m_totals = prepare(QStringLiteral("execute procedure ") + m_tables.totals + QStringLiteral("(?)"));
         // One savepoint name for every invoice: setting it again releases the one before.
         m_savepoint = prepare(QStringLiteral("savepoint INVOICE"));
@@ -214,6 +219,44 @@ public:
             m_mark->execute({text, key});
     }
 
+    // The charges become the invoice's next positions in their order; the first one refused
+    // stops the invoice. Where the level has it, one call writes a run of positions.
+    void writePositions(db::Transaction& t, int idRe, const QList<qint64>& charges, bool reportStatement)
+    {
+        if (!m_positions) {
+            for (qint64 idSoll : charges)
+                writePosition(t, idRe, idSoll, reportStatement);
+            return;
+        }
+        m_positions->setTransaction(t);
+        qsizetype next = 0;
+        while (next < charges.size()) {
+            // The keys of one call, as long as its text parameter takes.
+            QString keys;
+            qsizetype end = next;
+            for (; end < charges.size(); ++end) {
+                const QString key = QString::number(charges[end]);
+                if (!keys.isEmpty() && keys.size() + 1 + key.size() > MaxKeysText)
+                    break;
+                if (!keys.isEmpty())
+                    keys += u',';
+                keys += key;
+            }
+            try {
+                db::ResultSet rows = m_positions->open({idRe, keys});
+                for (; next < end && rows.next(); ++next)
+                    if (rows.value(1).toInt() <= 0)
+                        throw InvoiceStop{InvoiceFailure::Position, positionFailureMessage(charges[next])};
+                rows.close();
+            } catch (const DbError& e) {
+                // The charge after the last position written is the one that failed.
+                positionFailed(e, idRe, charges[std::min(next, charges.size() - 1)], reportStatement);
+            }
+            if (next < end) // no row for a charge: refused
+                throw InvoiceStop{InvoiceFailure::Position, positionFailureMessage(charges[next])};
+        }
+    }
+
     void writePosition(db::Transaction& t, int idRe, qint64 idSoll, bool reportStatement)
     {
         m_position->setTransaction(t);
@@ -224,15 +267,21 @@ public:
             if (position <= 0)
                 throw InvoiceStop{InvoiceFailure::Position, positionFailureMessage(idSoll)};
         } catch (const DbError& e) {
-            // A charge another seat holds is tried again by the caller.
-            if (isTakenMeanwhile(e) || !reportStatement)
-                throw;
-            throw InvoiceStop{InvoiceFailure::Database, QStringLiteral("Fehler bei:\nselect RPOS from %1(%2,%3)\n\n%4")
-                                                            .arg(m_tables.newPosition)
-                                                            .arg(idRe)
-                                                            .arg(idSoll)
-                                                            .arg(userMessage(e))};
+            positionFailed(e, idRe, idSoll, reportStatement);
         }
+    }
+
+    // A database error while writing the position of `idSoll`.
+    [[noreturn]] void positionFailed(const DbError& e, int idRe, qint64 idSoll, bool reportStatement)
+    {
+        // A charge another seat holds is tried again by the caller.
+        if (isTakenMeanwhile(e) || !reportStatement)
+            throw; // called while the error is handled
+        throw InvoiceStop{InvoiceFailure::Database, QStringLiteral("Fehler bei:\nselect RPOS from %1(%2,%3)\n\n%4")
+                                                        .arg(m_tables.newPosition)
+                                                        .arg(idRe)
+                                                        .arg(idSoll)
+                                                        .arg(userMessage(e))};
     }
 
     Money totals(db::Transaction& t, int idRe)
@@ -262,7 +311,7 @@ private:
     const InvoiceTables& m_tables;
     db::Transaction m_prepare;
     std::unique_ptr<db::Statement> m_chargesOfYear, m_chargesUpToYear, m_charge, m_invoice, m_header, m_mark,
-        m_position, m_totals, m_savepoint, m_undo;
+        m_position, m_positions, m_totals, m_savepoint, m_undo;
     std::unique_ptr<InvoiceNumberReader> m_numbers;
 };
 
@@ -327,8 +376,7 @@ Attempt writeInvoice(Session& session, db::Transaction& t, const InvoiceTarget& 
         }
 
         session.mark(t, plan.workHourMarks, number);
-        for (qint64 idSoll : plan.positions)
-            session.writePosition(t, idRe, idSoll, target.reportPositionStatement);
+        session.writePositions(t, idRe, plan.positions, target.reportPositionStatement);
         result.total = session.totals(t, idRe);
         result.outcome = InvoiceResult::Outcome::Written;
         result.idRe = idRe;

@@ -8,6 +8,7 @@
 #include "billing/InvoiceTotals.h"
 #include "billing/InvoiceRelease.h"
 #include "billing/InvoiceWriter.h"
+#include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
@@ -156,6 +157,48 @@ TEST_F(InvoiceWriterTest, PositionProcedureRefusesChargesNotOpenForThisInvoice)
         EXPECT_EQ(data.value("RPOS", "select RPOS from P_WRITE_REPOS_MG(?, ?)", {invoice.idRe, key}).toInt(), -1) << key;
     EXPECT_EQ(data.value("RPOS", "select RPOS from P_WRITE_REPOS_MG(?, ?)", {invoice.idRe, open}).toInt(), 1);
     EXPECT_EQ(data.value("RPOS", "select RPOS from P_WRITE_REPOS_MG(?, ?)", {invoice.idRe, open}).toInt(), -1);
+    EXPECT_EQ(data.chargeRenr(carried), QStringLiteral("Umbuchung"));
+}
+
+// The positions of an invoice in one call: in the order given, each by the rules of the
+// single-position procedure, and nothing after the first charge refused.
+TEST_F(InvoiceWriterTest, PositionSetWritesInOrderAndStopsAtTheFirstRefusedCharge)
+{
+    data.member(124, 7);
+    const InvoiceResult invoice = writer.writeEmptyInvoice(InvoiceLevel::Member, 123, Today);
+    const qint64 otherMembers = data.memberCharge(124, 2024, 1010, "1", "20");
+    const qint64 carried = data.memberCharge(123, 2024, 6400, "-3", "2", QStringLiteral("G"), QStringLiteral("Umbuchung"));
+    const qint64 a = data.memberCharge(123, 2024, 1010, "1", "20.5");
+    const qint64 b = data.memberCharge(123, 2024, 5000, "312.5", "0.1234");
+    const auto write = [&](const QList<qint64>& keys) {
+        QStringList text;
+        for (qint64 key : keys)
+            text << QString::number(key);
+        QList<std::pair<qint64, int>> rows;
+        db::Transaction t(db());
+        db::Statement statement(t, QStringLiteral("select ID_SOLL, RPOS from P_WRITE_REPOS_MG_SET(?, ?)"));
+        db::ResultSet rs = statement.open({invoice.idRe, text.join(u',')});
+        while (rs.next())
+            rows.append({rs.value(0).toInt64(), rs.value(1).toInt()});
+        rs.close();
+        t.commit();
+        return rows;
+    };
+    using Rows = QList<std::pair<qint64, int>>;
+    EXPECT_EQ(write({a, b}), (Rows{{a, 1}, {b, 2}}));
+    // Another member's, a carried-over, an unknown charge, one that is a position already.
+    int position = 2;
+    for (qint64 refused : {otherMembers, carried, qint64(999999), a}) {
+        const qint64 before = data.memberCharge(123, 2024, 2000, "1", "5");
+        const qint64 after = data.memberCharge(123, 2024, 2000, "1", "7");
+        EXPECT_EQ(write({before, refused, after}), (Rows{{before, ++position}, {refused, -1}})) << refused;
+        EXPECT_EQ(data.chargeRenr(before), invoice.renr);
+        EXPECT_TRUE(data.chargeRenr(after).isEmpty());
+    }
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_REPOS where ID_RE = ?"), {invoice.idRe}), 6);
+    EXPECT_EQ(data.value("REPOS", "select REPOS from T_MG_SOLL where ID_SOLL = ?", {b}).toInt(), 2);
+    EXPECT_EQ(data.value("GBETRAG", "select GBETRAG from T_VE_REPOS where ID_SOLL = ?", {b}).toMoney(), money("38.56"));
+    EXPECT_TRUE(data.chargeRenr(otherMembers).isEmpty());
     EXPECT_EQ(data.chargeRenr(carried), QStringLiteral("Umbuchung"));
 }
 
