@@ -26,8 +26,10 @@ struct ConnectionSettings {
     bool Mapped_LW = false;  // MappedDataDir is in use
     // Pages of each database's cache (keys CACHEPAGES, CACHEPAGES_OBJ, CACHEPAGES_USER and
     // CACHEPAGES_FIBU of [DB]; 0 leaves the database's own size). The main database of a
-    // federation runs to a few hundred MB; the others stay far smaller.
-    int CachePagesMain = 32768;
+    // federation runs to a few hundred MB; the others stay far smaller. With forced writes a
+    // commit writes every page its transaction left dirty in the cache, one after the other: a
+    // main cache of 128 MB bounds what one large transaction's commit writes at its end.
+    int CachePagesMain = 16384;
     int CachePagesObjects = 4096;
     int CachePagesUser = 1024;
     int CachePagesFibu = 8192;
