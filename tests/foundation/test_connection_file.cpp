@@ -470,7 +470,9 @@ TEST_F(ConnectionFileTest, CachePagesPerDatabaseWithDefaultsForWhatIsMissingOrNo
 
 TEST_F(ConnectionFileTest, RewriteKeepsTheConfiguredCachePages)
 {
-    writeAll(iniPath(), "[DB]\nCONNECTIONSTRING=s:/q/QEL.FDB\nCACHEPAGES=40000\nCACHEPAGES_FIBU=1000\n");
+    // Without USERDB: rewritten in the current form (a key after the connection string shows the
+    // file is whole).
+    writeAll(iniPath(), "[DB]\nCONNECTIONSTRING=s:/q/QEL.FDB\nLOGIN=0\nCACHEPAGES=40000\nCACHEPAGES_FIBU=1000\n");
     ASSERT_TRUE(create());
     const IniFile rewritten = IniFile::load(iniPath());
     EXPECT_EQ(rewritten.readString("DB", "USERDB"), QStringLiteral("0"));
