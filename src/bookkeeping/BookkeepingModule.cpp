@@ -1,5 +1,7 @@
 #include "bookkeeping/BookkeepingModule.h"
 
+#include "bookkeeping/NewYear.h"
+
 #include "bookkeeping/Balances.h"
 #include "bookkeeping/ChartOfAccounts.h"
 #include "foundation/app/UnitOfWork.h"
@@ -400,6 +402,12 @@ bool TDMBu::DelAnlageErstBuch(db::Transaction& transaction, int Nr, const QStrin
 Money TDMBu::DelAfaByANLNR_JAHR(db::Transaction& transaction, int Nr, int JAHR)
 {
     return qel::DelAfaByANLNR_JAHR(transaction, Nr, JAHR);
+}
+
+void TDMBu::CloneAnlagen_Jahr(db::Transaction& transaction, int altjahr, int neujahr)
+{
+    if (neujahr != 0)
+        qel::CloneAnlagen_Jahr(transaction, altjahr, neujahr);
 }
 
 bool TDMBu::CloneKONTEN_Jahr(int altjahr, int neujahr)

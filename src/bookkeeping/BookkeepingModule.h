@@ -111,6 +111,8 @@ public:
     void RecalcAllSaldi(int j);
     bool DelAnlageErstBuch(db::Transaction& transaction, int Nr, const QString& beleg);
     Money DelAfaByANLNR_JAHR(db::Transaction& transaction, int Nr, int JAHR);
+    // Copies the asset register of one year into another in the caller's transaction.
+    void CloneAnlagen_Jahr(db::Transaction& transaction, int altjahr, int neujahr);
 
     // Copies the chart of one year into another in one transaction; a locked target year shows
     // the lock message, a failing row "Übernahmefehler bei …" and nothing is copied. True when

@@ -446,7 +446,7 @@ TEST_F(BatchWindows, NewYearCopiesTheChartOrGivesOnlyTheLockMessage)
         TfNewYear dialog(*m_context);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Auswahl der zu kopierenden Daten"));
         EXPECT_TRUE(dialog.cbKontenplan()->isChecked());
-        EXPECT_FALSE(dialog.cbAnlagen()->isEnabled());
+        EXPECT_TRUE(dialog.cbAnlagen()->isEnabled());
         prompter().expectQuestion(Answer::Yes);
         dialog.OKBtnClick();
         EXPECT_EQ(prompter().questions().last(), QStringLiteral("Alle Einträge aus 2024 in das Jahr 2025 kopieren?"));

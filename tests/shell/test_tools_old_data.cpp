@@ -41,8 +41,7 @@ protected:
         ensureTable(m, QStringLiteral("T_PARZ_LAUBENVERS"), QStringLiteral("ID_PZ integer, JAHR integer"));
         ensureTable(m, QStringLiteral("T_HAUPT_WZ_ABL"), QStringLiteral("ID_ABL integer, ID_VE integer, ZNUMMER varchar(25), DATUM date"));
         db::Database& f = fibu();
-        ensureTable(f, QStringLiteral("T_ANLAGEN"), QStringLiteral("ID integer, JAHR integer, RESTDAUER integer"));
-        ensureTable(f, QStringLiteral("T_KONTENGR"), QStringLiteral("GRUPPE varchar(10), JAHR integer"));
+                ensureTable(f, QStringLiteral("T_KONTENGR"), QStringLiteral("GRUPPE varchar(10), JAHR integer"));
         ensureTable(f, QStringLiteral("T_BUCHJOURNAL"), QStringLiteral("ID integer, JAHR integer"));
 
         const QDate last(2022, 12, 31), first(2023, 1, 1);
@@ -63,11 +62,11 @@ protected:
                 {id, date, date.year()});
             run(f, QStringLiteral("insert into T_BUCHSTAPEL (ID_STAPEL, JAHR) values (?, ?)"), {id, date.year()});
             run(f, QStringLiteral("insert into T_KONTEN (KONTO, JAHR) values ('1000', ?)"), {date.year()});
-            run(f, QStringLiteral("insert into T_ANLAGEN (ID, JAHR, RESTDAUER) values (?, ?, 0)"), {id, date.year()});
+            run(f, QStringLiteral("insert into T_ANLAGEN (ID_ANL, ANLNR, JAHR, RESTDAUER) values (?, ?, ?, 0)"), {id, id, date.year()});
         }
         run(m, QStringLiteral("insert into T_MG_SOLL_VERBRAUCH (ID_SOLL, POS, VERBRAUCH) values (1, 1, 12)"));
         run(m, QStringLiteral("insert into T_MG_SOLL_VERBRAUCH (ID_SOLL, POS, VERBRAUCH) values (2, 1, 14)"));
-        run(f, QStringLiteral("insert into T_ANLAGEN (ID, JAHR, RESTDAUER) values (3, 2022, 4)")); // not yet written off
+        run(f, QStringLiteral("insert into T_ANLAGEN (ID_ANL, ANLNR, JAHR, RESTDAUER) values (3, 3, 2022, 4)")); // not yet written off
         // 2022 is closed: only the deletion of old data passes its lock.
         run(f, QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (0, 2022)"));
     }

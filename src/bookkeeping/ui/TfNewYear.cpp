@@ -25,8 +25,6 @@ TfNewYear::TfNewYear(AppContext& context, QWidget* parent) : QDialog(parent), m_
     m_chart->setChecked(true);
     m_assets = new QCheckBox(QStringLiteral("Anlagen-Daten"));
     m_assets->setObjectName(QStringLiteral("cbAnlagen"));
-    // The asset register is not built yet; its copy comes with it.
-    m_assets->setEnabled(false);
     m_progress = new QProgressBar;
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
@@ -64,7 +62,7 @@ void TfNewYear::OKBtnClick()
         return;
     NewYearCopy copy;
     copy.chart = m_chart->isChecked();
-    copy.assets = m_assets->isEnabled() && m_assets->isChecked();
+    copy.assets = m_assets->isChecked();
     WaitCursor wait;
     const bool done = UnitOfWork::runReported(books->FB(), [&](db::Transaction& t) {
         CarryIntoNewYear(t, books->aMandant.ID, oldYear, copy, [this](int percent) {

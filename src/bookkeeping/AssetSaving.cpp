@@ -1,0 +1,95 @@
+#include "bookkeeping/AssetSaving.h"
+
+#include "bookkeeping/Balances.h"
+#include "bookkeeping/VoucherNumbers.h"
+#include "foundation/core/Error.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+
+namespace qel {
+
+Money LinearRate(int nutzdauer)
+{
+    if (nutzdauer <= 0)
+        return {};
+    return Money::fromUnits(divideRounded(__int128(100) * Money::UnitsPerOne, nutzdauer));
+}
+
+QString DecliningRateRefusal(Money prozent, int nutzdauer)
+{
+    if (prozent > Money::fromInt(20))
+        return QStringLiteral("Abschreibungsprozentsatz darf max. 20,0% betragen!");
+    if (nutzdauer > 0 && prozent.times(qint64(nutzdauer)) > Money::fromInt(200))
+        return QStringLiteral("Abschreibungsprozentsatz darf max. das 2-fache der Linearvariante betragen!");
+    return {};
+}
+
+bool ApplyRemainingLife(Asset& a)
+{
+    if (!a.DATUM.isValid() || !a.ADATUM.isValid() || a.DATUM < a.ADATUM || a.NUTZDAUER <= 0)
+        return false;
+    if (a.ABSCHREIBART.left(1) == QLatin1String("L") || a.PROZENT.isZero())
+        a.PROZENT = LinearRate(a.NUTZDAUER);
+    a.RESTDAUER = a.NUTZDAUER - (a.DATUM.year() - a.ADATUM.year());
+    return true;
+}
+
+Asset SaveAsset(db::Transaction& t, const AssetSave& save, const std::function<int()>& drawAssetNumber)
+{
+    Asset a = save.asset;
+    if (save.changed && !save.isNew) {
+        if ((AnlageGebucht(a) || AfAGebucht(a)) && HasBookingsInLockedYear(t, a.ANLNR))
+            throw Error(QStringLiteral("Die Anlage hat Buchungen in einem gesperrten Jahr und kann nicht geändert werden."));
+        if (a.ANLNR != 0) {
+            DelAfaByLfd(t, a.ANLNR, save.neutral);
+            DelAnlageErstBuch(t, a.ANLNR, save.oldBeleg);
+        }
+    }
+    if (save.changed) {
+        a.TYP = QStringLiteral("H");
+        a.ANJAHR = 0;
+        a.ID_BUCH = 0;
+        a.SALDO = a.AWERT;
+    }
+
+    const int voucherYear = a.DATUM.isValid() ? a.DATUM.year() : a.JAHR;
+    const QString prefix = save.voucher.prefix.trimmed().toUpper();
+    if (save.voucher.draw) {
+        a.BELEG = GetNextBelegnr(t, prefix, voucherYear, save.vornull);
+    } else if (save.voucher.number > 0) {
+        a.BELEG = FormatVoucher(prefix, save.voucher.number, save.vornull);
+        // A number typed by hand moves its circle forward, never back.
+        db::Statement move(t, QStringLiteral("update or insert into T_BELEGNR (BELEG, JAHR, NR) values (?, ?, "
+                                             "maxvalue(?, coalesce((select N.NR from T_BELEGNR N where N.BELEG = ? "
+                                             "and N.JAHR = ?), 0))) matching (BELEG, JAHR)"));
+        move.execute({prefix, voucherYear, save.voucher.number, prefix, voucherYear});
+    } else {
+        a.BELEG = prefix;
+    }
+
+    if (save.isNew) {
+        if (a.ID_ANL == 0)
+            a.ID_ANL = NextAssetKey(t);
+        if (a.NUTZDAUER == 0)
+            a.NUTZDAUER = 1;
+        if (a.ABSCHREIBART.trimmed().isEmpty())
+            a.ABSCHREIBART = QStringLiteral("L");
+        if (save.drawAssetNumber && drawAssetNumber)
+            a.ANLNR = drawAssetNumber();
+    }
+    // A number typed by hand that another asset of the year has is refused at once; a drawn
+    // one meets the unique key only when another seat wrote it meanwhile (then drawn anew).
+    if (!(save.isNew && save.drawAssetNumber)) {
+        db::Statement taken(t, QStringLiteral("select first 1 ID_ANL from T_ANLAGEN where ANLNR = ? and JAHR = ? and ID_ANL <> ?"));
+        db::ResultSet rows = taken.open({a.ANLNR, a.JAHR, a.ID_ANL});
+        const bool exists = rows.next();
+        rows.close();
+        if (exists)
+            throw Error(QStringLiteral("Fehler beim Speichern! Evtl. Anlagenr. doppelt"));
+    }
+    WriteAsset(t, a);
+    return a;
+}
+
+} // namespace qel
