@@ -1,6 +1,7 @@
 #include "bookkeeping/BookkeepingWindows.h"
 
 #include "bookkeeping/BookkeepingModule.h"
+#include "bookkeeping/ui/TfAnlagen.h"
 #include "bookkeeping/ui/TfBuStapel.h"
 #include "bookkeeping/ui/TfBuchungen.h"
 #include "bookkeeping/ui/TfFibuOptions.h"
@@ -32,6 +33,7 @@ void registerBookkeepingWindows(WindowRegistry& registry, AppContext& context)
         TfBuStapel dialog(context, context.dialogParent());
         dialog.exec();
     });
+    registry.registerWindow(QStringLiteral("TfAnlagen"), [&context]() -> QWidget* { return new TfAnlagen(context); });
     registry.registerCommand(QStringLiteral("TfNewYear"), [&context] {
         TfNewYear dialog(context, context.dialogParent());
         dialog.exec();

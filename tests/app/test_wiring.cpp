@@ -47,7 +47,6 @@ const NotBuilt kNotBuilt[] = {
     {"the list prints of the main menu",
      "print:.*|TfSerienBrf"},
     {"the bookkeeping windows", "fibu:.*|TfEALDef"},
-    {"fixed assets", "TfAnlagen"},
     {"data exchange", "TfWUPImport|TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},
 };
 

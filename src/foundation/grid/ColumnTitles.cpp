@@ -846,6 +846,35 @@ constexpr Title kBookingTitles[] = {
     {"MONAT", "Monat"},
 };
 
+constexpr Title kAssetTitles[] = {
+    {"ID_ANL", "ID"},
+    {"JAHR", "Jahr"},
+    {"ANLNR", "Anlagennr."},
+    {"INVENTARNR", "Inventarnr."},
+    {"TEXT", "Bezeichnung"},
+    {"BELEG", "Beleg"},
+    {"DATUM", "Buchungsdatum"},
+    {"TYP", "Typ"},
+    {"BETRAG", "Betrag"},
+    {"STCODE", "Steuercode"},
+    {"KONTO", "Konto"},
+    {"GELDKONTO", "Geldkonto"},
+    {"SALDO", "Buchwert"},
+    {"AWERT", "Anschaffungswert"},
+    {"ADATUM", "Anschaffungsdatum"},
+    {"ABSCHREIBART", "AfA-Art"},
+    {"NUTZDAUER", "Nutzungsdauer"},
+    {"PROZENT", "Prozentsatz"},
+    {"EWERT", "Erinnerungswert"},
+    {"DNACHZ", "Übergang linear"},
+    {"RESTDAUER", "Restdauer"},
+    {"ANJAHR", "Erstbuchung Jahr"},
+    {"ID_BUCH", "AfA-Buchung"},
+    {"BEREICH", "Bereich"},
+    {"AART", "Anlagenart"},
+    {"HJREGEL", "Halbjahresregel"},
+};
+
 struct TableTitles {
     const char* table;
     const Title* begin;
@@ -910,6 +939,7 @@ constexpr TableTitles kTables[] = {
     {"T_MITGL_JOUR", std::begin(kJournalTitles), std::end(kJournalTitles)},
     {"T_PARZ_JOUR", std::begin(kJournalTitles), std::end(kJournalTitles)},
     {"T_BUCHUNG", std::begin(kBookingTitles), std::end(kBookingTitles)},
+    {"T_ANLAGEN", std::begin(kAssetTitles), std::end(kAssetTitles)},
     {"T_BUCHSTAPEL", std::begin(kBookingTitles), std::end(kBookingTitles)},
 };
 
