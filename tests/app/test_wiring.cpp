@@ -44,8 +44,7 @@ struct NotBuilt {
     const char* keys; // a regular expression over the whole key
 };
 const NotBuilt kNotBuilt[] = {
-    {"the list prints of the main menu",
-     "print:.*|TfSerienBrf"},
+    {"the list prints of the main menu", "print:.*"},
     {"the bookkeeping windows", "fibu:.*|TfEALDef"},
     {"data exchange", "TfWUPImport|TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},
 };

@@ -76,8 +76,6 @@ QString exportText(const Value& value)
     }
 }
 
-namespace {
-
 QString delimitedField(const QString& text, QChar separator)
 {
     if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
@@ -87,6 +85,8 @@ QString delimitedField(const QString& text, QChar separator)
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
+
+namespace {
 
 const QRegularExpression& identifierPattern()
 {

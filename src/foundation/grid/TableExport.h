@@ -46,6 +46,9 @@ QString exportText(const Value& value);
 // number gets a leading "'", so that a spreadsheet opening the file does not run it as a
 // formula ("-12,50" stays a number).
 QString neutralizedCell(const QString& text);
+// One value of a delimited line: as it is, or in double quotes (inner quotes doubled) when it
+// holds the separator, a double quote or a line break.
+QString delimitedField(const QString& text, QChar separator);
 QString delimitedText(const ExportSource& source, QChar separator, bool titleRow = true);
 // Insert statements for the rows (texts quoted with ', numbers with a point), ended by
 // "COMMIT;". Only names the data carries are written as identifiers, checked as such.

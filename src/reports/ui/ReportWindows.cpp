@@ -10,6 +10,7 @@
 #include "reports/Crosstabs.h"
 #include "reports/ReportRenderer.h"
 #include "reports/TQELR.h"
+#include "reports/serial/ui/TfSerienBrf.h"
 #include "reports/ui/TfFR_Reports.h"
 #include "reports/ui/TfPreview.h"
 #include "reports/ui/TfReportDesigner.h"
@@ -105,6 +106,8 @@ void registerReportWindows(WindowRegistry& registry, AppContext& context)
         else
             designFile(*file, nullptr, context);
     });
+    // "Serien&briefe": the addresses of a serial letter, modal.
+    registry.registerCommand(QStringLiteral("TfSerienBrf"), [&context] { ShowSerialLetters(context); });
     // The test menu's crosstab of the open target charges.
     registry.registerCommand(QStringLiteral("cmd:Crosstable"), [&context] { RunChargesCrosstable(context); });
     if (TQELR* module = context.reports())

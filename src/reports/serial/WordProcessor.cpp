@@ -1,0 +1,72 @@
+#include "reports/serial/WordProcessor.h"
+
+#include "foundation/config/AppState.h"
+#include "foundation/core/Error.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/settings/Storage.h"
+#include "foundation/util/StringUtils.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace qel {
+
+namespace {
+
+// A wildcard that matches the letters of `text` in either case ("dot": "[dD][oO][tT]").
+QString eitherCase(const QString& text)
+{
+    QString pattern;
+    for (const QChar c : text) {
+        if (c.toLower() != c.toUpper())
+            pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            pattern += c;
+    }
+    return pattern;
+}
+
+} // namespace
+
+WordProcessorSettings ReadWordProcessorSettings(const TStorage& vars, const AppState& state)
+{
+    WordProcessorSettings s;
+    s.program = TrimBlanksRight(vars.readString(Settings::WORDPROC));
+    s.templateType = TrimBlanksRight(vars.readString(Settings::SBVORLAGE));
+    s.templateFolder = TrimBlanksRight(vars.readString(Settings::DOTDIR));
+    if (s.templateFolder.isEmpty())
+        s.templateFolder = state.paths.UserAppDataDir;
+    if (!s.templateFolder.isEmpty() && !s.templateFolder.endsWith(QLatin1Char('/')))
+        s.templateFolder += QLatin1Char('/');
+    return s;
+}
+
+QString TemplatePattern(const QString& templateType)
+{
+    const qsizetype dot = templateType.indexOf(QLatin1Char('.'));
+    const QString type = dot < 0 ? QString() : TrimBlanksRight(templateType.mid(dot));
+    return QLatin1Char('*') + (type.isEmpty() ? QStringLiteral(".*") : type);
+}
+
+QString TemplateFilter(const QString& templateType)
+{
+    return QStringLiteral("Serienbrief-Vorlagen (%1)").arg(eitherCase(TemplatePattern(templateType)));
+}
+
+QString DefaultAddressFile(const QString& templateFolder)
+{
+    return templateFolder + QStringLiteral("MergeDat.txt");
+}
+
+void StartWordProcessor(const QString& program, const std::optional<QString>& templateFile)
+{
+    if (program.trimmed().isEmpty())
+        throw Error(QStringLiteral("Kein Textprozessor definiert (s.Einstellungen->Sonstiges)"));
+    QStringList arguments;
+    if (templateFile && !templateFile->isEmpty())
+        arguments << QDir::toNativeSeparators(*templateFile);
+    if (!QProcess::startDetached(program, arguments))
+        throw Error(QStringLiteral("Der Textprozessor %1 konnte nicht gestartet werden.").arg(program));
+}
+
+} // namespace qel

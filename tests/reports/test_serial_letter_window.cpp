@@ -1,0 +1,352 @@
+// The serial-letter window as a board uses it: search, address file, word processor with a
+// template, serial mail with recipients lacking an address, the recipient list print.
+
+#include "ReportTestSupport.h"
+#include "SerialLetterTestSupport.h"
+#include "TestAppContext.h"
+
+#include "foundation/app/MailService.h"
+#include "foundation/config/AppState.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "reports/TQELR.h"
+#include "reports/serial/ui/TfSerienBrf.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using Answer = Prompter::Answer;
+
+// The mail settings check as the user's settings answer it.
+class StubMailService final : public MailService {
+public:
+    bool complete = true;
+    int checks = 0;
+    bool CheckSMTPDaten() override
+    {
+        ++checks;
+        if (!complete)
+            prompter().error(QStringLiteral("Mailversand ist nur mit gültigen SMTP-Daten möglich!\ns. Einstellungen"));
+        return complete;
+    }
+};
+
+class SerialLetterWindow : public test::DatabaseTest {
+protected:
+    SerialLetterWindow() : m_context(db()) {}
+
+    void SetUp() override
+    {
+        test::seedSerialLetterData(db());
+        m_context.state().vVerband = true;
+        m_context.state().gjahr = 2024;
+        m_templates = m_dir.path() + QStringLiteral("/Vorlagen mit Blank/");
+        QDir().mkpath(m_templates);
+        m_context.setSetting(QStringLiteral("DOTDIR"), m_templates, tStoragetyp::stUser);
+        m_context.setSetting(QStringLiteral("WORDPROC"), recorder(), tStoragetyp::stUser);
+        m_context.mailOverride = &m_mail;
+    }
+
+    // A word processor that writes the number of its arguments and each on a line of its own.
+    QString recorder()
+    {
+        const QString script = m_dir.path() + QStringLiteral("/textprozessor");
+        QFile file(script);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nout=\"$(dirname \"$0\")/argumente\"\n"
+                   "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.neu\"\n"
+                   "mv \"$out.neu\" \"$out\"\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return script;
+    }
+
+    // What the word processor was started with: its argument count and arguments.
+    QStringList recordedArguments()
+    {
+        const QString path = m_dir.path() + QStringLiteral("/argumente");
+        const QDeadlineTimer deadline(30000);
+        while (!QFile::exists(path) && !deadline.hasExpired())
+            QThread::msleep(20);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("nicht gestartet")};
+        QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        lines.removeLast();
+        return lines;
+    }
+
+    QStringList fileLines(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        lines.removeLast();
+        return lines;
+    }
+
+    qint64 listRows()
+    {
+        return m_context.tempTables()
+            .GetAbsSQLResult(QStringLiteral("ANZ"), QStringLiteral("select count(*) as ANZ from TRECH"))
+            .toInt64();
+    }
+
+    QLineEdit* edit(TfSerienBrf& dialog, const char* name) { return dialog.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QPushButton* button(TfSerienBrf& dialog, const char* name)
+    {
+        return dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+    void searchName(TfSerienBrf& dialog, const QString& name)
+    {
+        edit(dialog, "EName")->setText(name);
+        dialog.SearchClick();
+    }
+
+    ScriptedPrompter& prompter() { return m_context.scriptedPrompter(); }
+    QString messages()
+    {
+        QStringList texts;
+        for (const auto& m : prompter().messages())
+            texts << m.text;
+        return texts.join(u'|');
+    }
+
+    QTemporaryDir m_dir;
+    QString m_templates;
+    StubMailService m_mail;
+    test::TestAppContext m_context;
+};
+
+TEST_F(SerialLetterWindow, ASerialLetterWritesTheFileAndStartsTheWordProcessorWithTheTemplateAsOneArgument)
+{
+    TfSerienBrf dialog(m_context);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Serienbrief-Abfrage"));
+    EXPECT_EQ(dialog.addressFile(), m_templates + QStringLiteral("MergeDat.txt"));
+    EXPECT_FALSE(button(dialog, "btSerienbrief")->isEnabled());
+    searchName(dialog, QStringLiteral("Mü"));
+    EXPECT_TRUE(button(dialog, "btSerienbrief")->isEnabled());
+    EXPECT_EQ(dialog.frame().CD().rowCount(), 2);
+    EXPECT_EQ(dialog.frame().Modulname(), QStringLiteral("M"));
+
+    const QString letter = m_templates + QStringLiteral("Einladung \"Hauptversammlung\"; $(touch x) 2024.DOT");
+    prompter().expectFile(letter);
+    dialog.SerialLetterClick();
+    EXPECT_EQ(recordedArguments(), QStringList({QStringLiteral("1"), letter}));
+    EXPECT_EQ(prompter().questions().back(), QStringLiteral("Wählen Sie eine Dokumentenvorlage"));
+    EXPECT_EQ(messages(), QStringLiteral("Adressdaten in %1 geschrieben").arg(dialog.addressFile()));
+    const QStringList lines = fileLines(dialog.addressFile());
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("VNR\tBANREDE\tANREDE\tMNR\tNAME\t")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("\tMüller\tAnna\t")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("\t12, 13, a\t")));
+    // Addresses are readable by their owner only.
+    EXPECT_EQ(QFile::permissions(dialog.addressFile()) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_FALSE(QFile::exists(m_templates + QStringLiteral("x")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("x")));
+}
+
+TEST_F(SerialLetterWindow, ACancelledTemplateChoiceStartsTheWordProcessorWithoutArgument)
+{
+    TfSerienBrf dialog(m_context);
+    searchName(dialog, QStringLiteral("O'Brien"));
+    prompter().expectFile(std::nullopt);
+    dialog.SerialLetterClick();
+    EXPECT_EQ(recordedArguments(), QStringList({QStringLiteral("0")}));
+}
+
+TEST_F(SerialLetterWindow, AMissingOrBrokenWordProcessorIsNamed)
+{
+    m_context.setSetting(QStringLiteral("WORDPROC"), QStringLiteral("   "), tStoragetyp::stUser);
+    {
+        TfSerienBrf dialog(m_context);
+        searchName(dialog, QStringLiteral("mü"));
+        dialog.SerialLetterClick();
+        EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Kein Textprozessor definiert (s.Einstellungen->Sonstiges)"));
+    }
+    const QString missing = m_dir.path() + QStringLiteral("/gibt es nicht");
+    m_context.setSetting(QStringLiteral("WORDPROC"), missing, tStoragetyp::stUser);
+    TfSerienBrf dialog(m_context);
+    searchName(dialog, QStringLiteral("mü"));
+    prompter().expectFile(std::nullopt);
+    dialog.SerialLetterClick();
+    EXPECT_EQ(prompter().lastMessage().text,
+              QStringLiteral("Der Textprozessor %1 konnte nicht gestartet werden.").arg(missing));
+}
+
+TEST_F(SerialLetterWindow, TheAddressFileIsRefusedWithoutListRowsOrName)
+{
+    TfSerienBrf dialog(m_context);
+    dialog.AddressFileClick();
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Stellen Sie bitte erst eine Adressenliste zusammen!"));
+    dialog.SerialLetterClick();
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Stellen Sie bitte erst eine Adressenliste zusammen!"));
+    searchName(dialog, QStringLiteral("Niemand"));
+    EXPECT_FALSE(button(dialog, "btAdressdatei")->isEnabled());
+    dialog.AddressFileClick();
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Adressliste leer!"));
+    searchName(dialog, QStringLiteral("mü"));
+    edit(dialog, "EAdressdatei")->setText(QStringLiteral("  "));
+    dialog.AddressFileClick();
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Name für Adress-Datei leer!"));
+    EXPECT_TRUE(prompter().allAnswersUsed());
+}
+
+TEST_F(SerialLetterWindow, MarkedRowsOnlyOnRequestAndWithSemicolons)
+{
+    TfSerienBrf dialog(m_context);
+    dialog.findChild<QRadioButton*>(QStringLiteral("rbSemikolon"))->setChecked(true);
+    dialog.SearchClick();
+    RecordSet& set = dialog.frame().CD();
+    ASSERT_EQ(set.rowCount(), 7);
+    // "No": all rows.
+    set.setMarked(set.idAt(1), true);
+    prompter().expectQuestion(Answer::No);
+    dialog.AddressFileClick();
+    EXPECT_EQ(fileLines(dialog.addressFile()).size(), 8);
+    // "Yes": the marked ones, in the list's order.
+    set.setMarked(set.idAt(4), true);
+    const QString second = set.value(1, set.fieldIndex(QStringLiteral("NAME"))).toString();
+    const QString fifth = set.value(4, set.fieldIndex(QStringLiteral("NAME"))).toString();
+    prompter().expectQuestion(Answer::Yes);
+    dialog.AddressFileClick();
+    const QStringList lines = fileLines(dialog.addressFile());
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("VNR;BANREDE;ANREDE;MNR;NAME;")));
+    EXPECT_TRUE(lines[1].contains(u';' + second + u';')) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(u';' + fifth + u';')) << lines[2].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(";1")));
+    EXPECT_EQ(listRows(), 2);
+    EXPECT_EQ(prompter().questions(), QStringList({QStringLiteral("Nur markierte exportieren?"),
+                                                   QStringLiteral("Nur markierte exportieren?")}));
+}
+
+TEST_F(SerialLetterWindow, SerialMailNeedsTheMailSettings)
+{
+    m_mail.complete = false;
+    TfSerienBrf dialog(m_context);
+    searchName(dialog, QStringLiteral("mü"));
+    dialog.SerialMailClick();
+    EXPECT_EQ(m_mail.checks, 1);
+    EXPECT_EQ(messages(), QStringLiteral("Mailversand ist nur mit gültigen SMTP-Daten möglich!\ns. Einstellungen"));
+    EXPECT_FALSE(QFile::exists(dialog.addressFile()));
+}
+
+TEST_F(SerialLetterWindow, SerialMailWithoutAnyAddressLeavesAnEmptyListOrStops)
+{
+    {
+        TfSerienBrf dialog(m_context);
+        searchName(dialog, QStringLiteral("O'Brien"));
+        prompter().expectQuestion(Answer::No);  // not shown
+        prompter().expectQuestion(Answer::No);  // not deleted: stop
+        dialog.SerialMailClick();
+        EXPECT_FALSE(QFile::exists(dialog.addressFile()));
+        EXPECT_EQ(listRows(), 1);
+        EXPECT_TRUE(m_context.shownTempTables.isEmpty());
+    }
+    TfSerienBrf dialog(m_context);
+    searchName(dialog, QStringLiteral("O'Brien"));
+    prompter().expectQuestion(Answer::Yes);  // shown
+    prompter().expectQuestion(Answer::Yes);  // deleted
+    prompter().expectFile(std::nullopt);
+    dialog.SerialMailClick();
+    EXPECT_EQ(m_context.shownTempTables, QStringList({QStringLiteral("TEMPD")}));
+    EXPECT_EQ(listRows(), 0);
+    EXPECT_EQ(dialog.frame().CD().rowCount(), 0);
+    const QStringList lines = fileLines(dialog.addressFile());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("VNR\t")));
+    EXPECT_EQ(recordedArguments(), QStringList({QStringLiteral("0")}));
+    EXPECT_EQ(prompter().questions().mid(0, 2),
+              QStringList({QStringLiteral("Empfänger ohne EMail-Adresse gefunden!\nAnzeigen?"),
+                           QStringLiteral("Empfänger ohne EMail-Adresse löschen?\nSonst Abbruch!")}));
+}
+
+TEST_F(SerialLetterWindow, PagesModesAndTheAddressFileWarning)
+{
+    {
+        m_context.state().vVerband = false;
+        TfSerienBrf clubEdition(m_context);
+        auto* pages = clubEdition.findChild<QTabWidget*>(QStringLiteral("PageControl"));
+        EXPECT_FALSE(pages->isTabVisible(2));
+        m_context.state().vVerband = true;
+    }
+    TfSerienBrf dialog(m_context);
+    auto* pages = dialog.findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    EXPECT_TRUE(pages->isTabVisible(2));
+    searchName(dialog, QStringLiteral("mü"));
+    ASSERT_TRUE(dialog.frame().CD().isOpen());
+    pages->setCurrentIndex(1);
+    EXPECT_FALSE(dialog.frame().CD().isOpen());
+    EXPECT_FALSE(button(dialog, "btAdressdatei")->isEnabled());
+    EXPECT_EQ(dialog.mode(), AddressMode::Lessors);
+    dialog.SearchClick();
+    EXPECT_EQ(dialog.frame().Modulname(), QStringLiteral("V"));
+    EXPECT_EQ(dialog.frame().CD().rowCount(), 2);
+    pages->setCurrentIndex(2);
+    EXPECT_EQ(dialog.mode(), AddressMode::Contacts);
+
+    QLineEdit* file = edit(dialog, "EAdressdatei");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(file, &in);
+    file->setText(m_templates + QStringLiteral("Adressen.txt"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(file, &out);
+    EXPECT_EQ(prompter().lastMessage().text,
+              QStringLiteral("Achtung!\nWenn die Adressdatei geändert wird, \nmuss immer auch die Serienbriefvorlage an die "
+                             "neue Adressdatei angepasst werden\nAnsonsten wird im Serienbrief die bisherige Adressdatei "
+                             "genutzt!"));
+    const int shown = int(prompter().messages().size());
+    QApplication::sendEvent(file, &in);
+    QApplication::sendEvent(file, &out);
+    EXPECT_EQ(prompter().messages().size(), shown);
+}
+
+TEST_F(SerialLetterWindow, TheRecipientListPrintsTheNamesOnce)
+{
+    TQELR module(db(), m_context.tempTables(), m_context.settings(), m_context.state());
+    std::vector<reports::PreparedReport> shown;
+    module.setShowHandler([&](const reports::PreparedReport& pages, TQELR&) { shown.push_back(pages); });
+    m_context.state().conn.embedmode = false; // the definitions of the database
+    m_context.reportsOverride = &module;
+    TfSerienBrf dialog(m_context);
+    dialog.findChild<QCheckBox*>(QStringLiteral("cbAnhaengen"))->setChecked(true);
+    searchName(dialog, QStringLiteral("mü"));
+    searchName(dialog, QStringLiteral("mü"));
+    dialog.PrintRecipientsClick();
+    ASSERT_EQ(shown.size(), 1u) << messages().toStdString();
+    EXPECT_EQ(module.reportname, QStringLiteral("MAIL_EMPFAENGER"));
+    const RecordData printed = m_context.tempTables().readQuery(QStringLiteral("select NAME, VNR, EMAIL from TEMP"));
+    ASSERT_EQ(printed.rows.size(), 2u);
+    EXPECT_EQ(printed.rows[0][0].toString(), QStringLiteral("Müller"));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext fehlt";
+    const QString pdf = m_dir.path() + QStringLiteral("/empfaenger.pdf");
+    module.ExportPDF(pdf);
+    const QString text = QString::fromUtf8(test::runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
+    EXPECT_TRUE(text.contains(QStringLiteral("Empfängerliste"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Müller, Anna"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("otto@example.org"))) << text.toStdString();
+}
+
+} // namespace
+} // namespace qel
