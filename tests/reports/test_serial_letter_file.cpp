@@ -6,8 +6,6 @@
 #include "reports/serial/AddressFile.h"
 #include "reports/serial/WordProcessor.h"
 
-#include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 namespace qel {
@@ -92,12 +90,9 @@ TEST(SerialLetterWordProcessor, TheTemplatePatternTakesTheTypeInAnyCase)
     EXPECT_EQ(TemplatePattern(QStringLiteral(".DOT")), QStringLiteral("*.DOT"));
     EXPECT_EQ(TemplatePattern(QStringLiteral("Vorlage.ott  ")), QStringLiteral("*.ott"));
     EXPECT_EQ(TemplatePattern(QString()), QStringLiteral("*.*"));
-    EXPECT_EQ(TemplateFilter(QStringLiteral(".DOT")), QStringLiteral("Serienbrief-Vorlagen (*.[dD][oO][tT])"));
-    const QRegularExpression filter(
-        QRegularExpression::wildcardToRegularExpression(QStringLiteral("*.[dD][oO][tT]")));
-    for (const char* name : {"brief.dot", "BRIEF.DOT", "Brief.Dot"})
-        EXPECT_TRUE(filter.match(QString::fromLatin1(name)).hasMatch()) << name;
-    EXPECT_FALSE(filter.match(QStringLiteral("brief.doc")).hasMatch());
+    EXPECT_EQ(TemplateFilter(QStringLiteral(".DOT")), QStringLiteral("Serienbrief-Vorlagen (*.DOT *.dot)"));
+    EXPECT_EQ(TemplateFilter(QStringLiteral(".ott")), QStringLiteral("Serienbrief-Vorlagen (*.OTT *.ott)"));
+    EXPECT_EQ(TemplateFilter(QString()), QStringLiteral("Serienbrief-Vorlagen (*.*)"));
     EXPECT_EQ(DefaultAddressFile(QStringLiteral("/home/anna/Vorlagen/")), QStringLiteral("/home/anna/Vorlagen/MergeDat.txt"));
 }
 

@@ -11,23 +11,6 @@
 
 namespace qel {
 
-namespace {
-
-// A wildcard that matches the letters of `text` in either case ("dot": "[dD][oO][tT]").
-QString eitherCase(const QString& text)
-{
-    QString pattern;
-    for (const QChar c : text) {
-        if (c.toLower() != c.toUpper())
-            pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-        else
-            pattern += c;
-    }
-    return pattern;
-}
-
-} // namespace
-
 WordProcessorSettings ReadWordProcessorSettings(const TStorage& vars, const AppState& state)
 {
     WordProcessorSettings s;
@@ -50,7 +33,12 @@ QString TemplatePattern(const QString& templateType)
 
 QString TemplateFilter(const QString& templateType)
 {
-    return QStringLiteral("Serienbrief-Vorlagen (%1)").arg(eitherCase(TemplatePattern(templateType)));
+    // Both spellings, so that a file system and a dialog that compare names by case find
+    // brief.dot and BRIEF.DOT alike.
+    const QString pattern = TemplatePattern(templateType);
+    QStringList patterns{pattern.toUpper(), pattern.toLower()};
+    patterns.removeDuplicates();
+    return QStringLiteral("Serienbrief-Vorlagen (%1)").arg(patterns.join(u' '));
 }
 
 QString DefaultAddressFile(const QString& templateFolder)

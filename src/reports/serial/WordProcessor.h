@@ -20,8 +20,8 @@ struct WordProcessorSettings {
 WordProcessorSettings ReadWordProcessorSettings(const TStorage& vars, const AppState& state);
 
 // The template chooser's pattern: "*" and the type from its first "." on (".*" without a
-// type), and its filter "Serienbrief-Vorlagen (...)", which takes the type in any case
-// (".DOT" finds brief.dot and BRIEF.DOT).
+// type), and its filter "Serienbrief-Vorlagen (*.DOT *.dot)", which takes the type in either
+// case.
 QString TemplatePattern(const QString& templateType);
 QString TemplateFilter(const QString& templateType);
 

@@ -14,6 +14,7 @@
 #include "reports/serial/AddressFile.h"
 #include "reports/serial/SerialMail.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -128,6 +129,10 @@ void TfSerienBrf::buildUi()
     m_frame = new TfrTabG(this);
     m_frame->setObjectName(QStringLiteral("frTab"));
     m_frame->setLayoutStore(&m_context.layouts());
+    // The list is read only: its rows come from the search.
+    for (const char* action : {"insert", "delete", "edit", "post", "cancel"})
+        if (QAction* a = m_frame->navigatorAction(QString::fromLatin1(action)))
+            a->setVisible(false);
     m_frame->AddPrintMenuItem(QStringLiteral("&Empfängerliste drucken"), QStringLiteral("Die Liste der Empfänger drucken"),
                               [this] { PrintRecipientsClick(); });
     outer->addWidget(m_frame, 1);
