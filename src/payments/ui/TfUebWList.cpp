@@ -2,7 +2,9 @@
 
 #include "payments/bank/Iban.h"
 #include "payments/transfers/TransferList.h"
+#include "payments/transfers/ExportRows.h"
 #include "payments/transfers/TransferRows.h"
+#include "payments/ui/TfDTAUsdlg.h"
 #include "payments/ui/TransferRowForm.h"
 #include "reports/TQELR.h"
 
@@ -89,14 +91,14 @@ void TfUebWList::buildUi()
     add(QStringLiteral("alle offenen Lastschriften markieren"), [this] { MarkOpen(QStringLiteral("L")); });
     add(QStringLiteral("alle offenen Gutschriften markieren"), [this] { MarkOpen(QStringLiteral("G")); });
     m_commands->addSeparator();
-    // The SEPA and DTAUS exports are dialogs of their own, not built yet.
+    // The SEPA exports are dialogs of their own, not built yet.
     QAction* sepaDebit = add(QStringLiteral("aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen"), [] {});
     sepaDebit->setToolTip(QStringLiteral("nur für Lastschriften - Überweisungen werden ignoriert"));
     sepaDebit->setStatusTip(sepaDebit->toolTip());
     QAction* sepaTransfer = add(QStringLiteral("aus markierten Zeilen SEPA-Gutschrift-Datei erzeugen"), [] {});
     m_commands->addSeparator();
-    QAction* dtaus = add(QStringLiteral("aus markierten Zeilen DTAUS-Datei erzeugen"), [] {});
-    for (QAction* a : {sepaDebit, sepaTransfer, dtaus})
+    add(QStringLiteral("aus markierten Zeilen DTAUS-Datei erzeugen"), [this] { ExportDtaus(); });
+    for (QAction* a : {sepaDebit, sepaTransfer})
         a->setEnabled(false);
     m_commands->setToolTipsVisible(true);
     add(QStringLiteral("LS_Datum rücksetzen"), [this] { ResetExportDate(); });
@@ -209,6 +211,30 @@ void TfUebWList::MarkOpen(const QString& typ)
     set.clearMarks();
     set.markRows(open);
     set.first();
+}
+
+void TfUebWList::ExportDtaus()
+{
+    RecordSet& set = m_frame->CD();
+    if (m_formOpen || !set.isOpen() || !m_frame->ApplyPendingUpdates())
+        return;
+    bool marked = false;
+    m_formOpen = true;
+    {
+        TfDTAUsdlg dialog(m_context, TransferRowsOf(set), text(set, "TYP"), this);
+        RunDialog(m_exportRunner, dialog);
+        marked = !dialog.markedRows().empty();
+    }
+    m_formOpen = false;
+    afterExport(marked);
+}
+
+void TfUebWList::afterExport(bool marked)
+{
+    if (!marked)
+        return;
+    const qint64 current = m_frame->CD().value(F_ID_UEBW).toInt64();
+    m_frame->RefreshKeeping(F_ID_UEBW, Value(current));
 }
 
 void TfUebWList::ResetExportDate()

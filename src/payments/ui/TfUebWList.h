@@ -21,6 +21,8 @@ public:
 
     // How the row forms are run (tests drive them and return their result).
     void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
+    // How the export dialogs are run (tests drive them).
+    void setExportRunner(DialogRunner runner) { m_exportRunner = std::move(runner); }
 
     QComboBox* TypBox() const { return m_typ; }
     QMenu* commandMenu() const { return m_commands; }
@@ -34,6 +36,8 @@ public slots:
     void frTabGridDblClick();
     // "alle offenen Lastschriften markieren" ("L"), "alle offenen Gutschriften markieren" ("G").
     void MarkOpen(const QString& typ);
+    // "aus markierten Zeilen DTAUS-Datei erzeugen".
+    void ExportDtaus();
     // "LS_Datum rücksetzen".
     void ResetExportDate();
     // The prints.
@@ -44,12 +48,15 @@ public slots:
 private:
     void buildUi();
     void openForm();
+    // The rows marked as exported by a dialog are read again (their date shows).
+    void afterExport(bool marked);
     // The slip's memos from the current row; false when there is no row or no definition.
     bool loadSlip(const QString& report, const QStringList& suffixes);
 
     QComboBox* m_typ = nullptr;
     QMenu* m_commands = nullptr;
     DialogRunner m_runner;
+    DialogRunner m_exportRunner;
     bool m_formOpen = false;
 };
 
