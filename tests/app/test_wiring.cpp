@@ -248,5 +248,36 @@ TEST(Wiring, TheFederationAndClubFormsOpenTheSpreadsheetImport)
     EXPECT_TRUE(errorsOf(prompter).isEmpty()) << qPrintable(errorsOf(prompter).join(u'\n'));
 }
 
+// The transfer list's bank-file entries ("Funktionen") open their export dialogs; a user who
+// cancels each of them leaves no message behind.
+TEST(Wiring, TheTransferListsExportEntriesOpenTheirDialogs)
+{
+    test::FreshProgram fresh;
+    ScriptedPrompter& prompter = fresh.prompter;
+    TfMain& main = fresh.main();
+    fresh.start();
+    fresh.chooseClubWithBookkeeping();
+    ASSERT_TRUE(main.runEntry(QStringLiteral("TfUebWList")));
+    QWidget* list = main.GetPtrToForm(QStringLiteral("TfUebWList"));
+    ASSERT_NE(list, nullptr);
+    test::ModalCloser closer;
+    QStringList entries;
+    for (QAction* action : list->findChildren<QAction*>()) {
+        if (!action->text().endsWith(QLatin1String("-Datei erzeugen")))
+            continue;
+        // The SEPA entries wait for their dialog.
+        if (!action->isEnabled())
+            continue;
+        entries << action->text();
+        closer.clear();
+        action->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(closer.closed().isEmpty()) << qPrintable(action->text()) << " opened nothing";
+    }
+    EXPECT_EQ(entries, QStringList{QStringLiteral("aus markierten Zeilen DTAUS-Datei erzeugen")});
+    EXPECT_TRUE(errorsOf(prompter).isEmpty()) << qPrintable(errorsOf(prompter).join(u'\n'));
+    closeChildWindows(main);
+}
+
 } // namespace
 } // namespace qel

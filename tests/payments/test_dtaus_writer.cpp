@@ -24,7 +24,7 @@
 namespace qel {
 namespace {
 
-const QDate Creation(2026, 12, 14);
+const QDate CreatedOn(2026, 12, 14);
 
 QByteArray fileBytes(const QString& path)
 {
@@ -46,15 +46,15 @@ QString fileText(const QString& path)
 }
 
 // One field of a record: 1-based start and length, as the format tables give them.
-struct Position {
+struct RecordField {
     int start;
     int length;
     QString expected;
 };
 
-void expectPositions(const QByteArray& record, const std::vector<Position>& positions, const char* name)
+void expectPositions(const QByteArray& record, const std::vector<RecordField>& positions, const char* name)
 {
-    for (const Position& p : positions)
+    for (const RecordField& p : positions)
         EXPECT_EQ(QString::fromLatin1(record.mid(p.start - 1, p.length)), p.expected)
             << name << " " << p.start << "/" << p.length;
 }
@@ -68,8 +68,8 @@ protected:
     {
         DtausWriter writer;
         EXPECT_TRUE(writer.OpenDtausFile(path("DTAUS0.TXT")));
-        EXPECT_TRUE(writer.OpenDtausProtocol(path("DTAUSPROTO.TXT"), 0, Creation));
-        EXPECT_TRUE(writer.WriteDtausA("LK", "10020030", "Kleingärtnerverein Müller", "1234567", "EUR", execution, Creation));
+        EXPECT_TRUE(writer.OpenDtausProtocol(path("DTAUSPROTO.TXT"), 0, CreatedOn));
+        EXPECT_TRUE(writer.WriteDtausA("LK", "10020030", "Kleingärtnerverein Müller", "1234567", "EUR", execution, CreatedOn));
         write(writer);
         EXPECT_TRUE(writer.WriteDtausE());
         EXPECT_TRUE(writer.CloseDtausFile());
@@ -124,7 +124,7 @@ TEST(DtausCharacterSet, ConvertsEveryTextToTheFormatsCharacters)
 
 TEST_F(DtausFiles, RecordAWithAndWithoutExecutionDate)
 {
-    const std::vector<Position> common{
+    const std::vector<RecordField> common{
         {1, 4, "0128"}, {5, 1, "A"}, {6, 2, "LK"}, {8, 8, "10020030"}, {16, 8, "00000000"},
         {24, 27, "KLEINGAERTNERVEREIN MUELLER"}, {51, 6, "141226"}, {57, 4, "    "}, {61, 10, "0001234567"},
         {71, 10, "0000000000"}, {81, 15, Blanks(15)}, {104, 24, Blanks(24)}, {128, 1, "1"}};
@@ -145,7 +145,7 @@ TEST_F(DtausFiles, RecordCOfDebitsAndTransfers)
                                   "Stadt Leipzig", "KGV Sonnenschein", "Pacht Dezember", "EUR", 0));
     });
     ASSERT_EQ(file.size(), 128 + 3 * 256 + 128);
-    const std::vector<Position> first{
+    const std::vector<RecordField> first{
         {1, 4, "0187"}, {5, 1, "C"}, {6, 8, "00000000"}, {14, 8, "03704004"}, {22, 10, "0002787777"},
         {32, 13, "0000000000000"}, {45, 5, "05000"}, {50, 1, " "}, {51, 11, "00000000000"}, {62, 8, "10020030"},
         {70, 10, "0001234567"}, {80, 11, "00000022025"}, {91, 3, "   "}, {94, 27, BlankPad("JUERGEN OEZTUERK", 27)},
@@ -233,7 +233,7 @@ TransferRow debitRow(qint64 id, const QString& name, const QString& blz, const Q
 DtausRequest requestIn(const QTemporaryDir& dir)
 {
     DtausRequest r;
-    r.today = Creation;
+    r.today = CreatedOn;
     r.originator = {QStringLiteral("KGV Sonnenschein"), QStringLiteral("10020030"), QStringLiteral("1234567")};
     r.dtausFile = dir.filePath(QStringLiteral("DTAUS0.TXT"));
     r.protocolFile = dir.filePath(QStringLiteral("DTAUSPROTO.TXT"));

@@ -119,7 +119,7 @@ TEST_F(TransferWindows, TheWindowHasItsPartsAndTheExportsWaitForTheirDialogs)
     EXPECT_EQ(commands, (QStringList{"alle offenen Lastschriften markieren", "alle offenen Gutschriften markieren", "-",
                                      "aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen (aus)",
                                      "aus markierten Zeilen SEPA-Gutschrift-Datei erzeugen (aus)", "-",
-                                     "aus markierten Zeilen DTAUS-Datei erzeugen (aus)", "LS_Datum rücksetzen"}));
+                                     "aus markierten Zeilen DTAUS-Datei erzeugen", "LS_Datum rücksetzen"}));
     EXPECT_EQ(window.action("aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen")->toolTip(),
               "nur für Lastschriften - Überweisungen werden ignoriert");
     QStringList prints;
