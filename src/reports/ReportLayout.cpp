@@ -979,7 +979,7 @@ private:
     void keepHeadersWithData(const Block& block, int from, int row)
     {
         const BandDef& first = m_def.bands[size_t(block.groupHeaders[size_t(from)])];
-        if ((first.startNewPage || (first.resetPageNumbers && row > 0)) && pageHasBody())
+        if ((first.startNewPage || first.resetPageNumbers) && row > 0 && pageHasBody())
             return; // it begins a page anyway
         const Scope savedScope = m_scope;
         const int savedLevel = m_scopeLevel;
@@ -1011,7 +1011,8 @@ private:
                 --m_pageNo;
                 startPage();
             }
-        } else if (b.startNewPage && pageHasBody()) {
+        } else if (b.startNewPage && row > 0 && pageHasBody()) {
+            // The first group of a block stays below the block's column header.
             breakPage();
         }
         m_scope = Scope::Group;

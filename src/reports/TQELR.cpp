@@ -262,34 +262,42 @@ void TQELR::ExportPDF(const QString& fileName)
     reports::writePdf(m_report.preparedPages(), fileName, PDF_Name, embedFonts());
 }
 
-void TQELR::Print_Report_from_ATAB(const QString& Repname)
+bool TQELR::Print_Report_from_ATAB(const QString& Repname, const std::function<void()>& setMemos)
 {
     if (!Load_Report(m_report, Repname))
-        return;
+        return false;
+    bool shown = false;
     try {
-        ShowReport();
+        if (setMemos)
+            setMemos();
+        shown = ShowReport();
     } catch (...) {
         closeATAB();
         throw;
     }
     closeATAB();
+    return shown;
 }
 
-void TQELR::Print_Report_from_ATAB_NewPage(const QString& Repname)
+bool TQELR::Print_Report_from_ATAB_NewPage(const QString& Repname, const std::function<void()>& setMemos)
 {
     const bool newPage = readSetting(QStringLiteral("NEWPAGEV"), false);
     if (!Load_Report(m_report, Repname))
-        return;
+        return false;
+    bool shown = false;
     try {
         WaitCursor wait;
         if (reports::BandDef* group = m_report.findBand(QStringLiteral("VGroup")))
             group->startNewPage = newPage;
-        ShowReport();
+        if (setMemos)
+            setMemos();
+        shown = ShowReport();
     } catch (...) {
         closeATAB();
         throw;
     }
     closeATAB();
+    return shown;
 }
 
 void TQELR::Apply_Selection(const QString& tbez, const QString& key)

@@ -81,8 +81,10 @@ public:
     // Writes the prepared pages as PDF (fonts embedded as the setting EMBEDDEDFONTS says).
     void ExportPDF(const QString& fileName);
 
-    void Print_Report_from_ATAB(const QString& Repname);
-    void Print_Report_from_ATAB_NewPage(const QString& Repname);
+    // Both return true when the definition loaded and the preview was prepared; `setMemos`
+    // runs between loading and showing (the list prints fill their named texts there).
+    bool Print_Report_from_ATAB(const QString& Repname, const std::function<void()>& setMemos = {});
+    bool Print_Report_from_ATAB_NewPage(const QString& Repname, const std::function<void()>& setMemos = {});
     // Restricts and orders TEMP by a selection table of the temporary database.
     void Apply_Selection(const QString& tbez, const QString& key);
     void Prepare_Duplex();
@@ -123,6 +125,7 @@ public:
     QString exportFolder() const;
     bool embedFonts() const;
     db::Database& database() { return m_db; }
+    const AppState& state() const { return m_state; }
     TADBs& tempTables() { return m_temp; }
     TStorage& settings() { return m_settings; }
 
