@@ -1,0 +1,136 @@
+#include "reports/ListPrint.h"
+
+#include "foundation/config/AppState.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "reports/TQELR.h"
+
+namespace qel {
+
+ListPrint::ListPrint(TQELR& reports) : m_reports(reports)
+{
+}
+
+ListPrint::~ListPrint()
+{
+    TADBs& temp = m_reports.tempTables();
+    temp.ATAB().close();
+    temp.ATAB2().close();
+    if (m_shown || m_keep)
+        return;
+    for (const QString& table : std::as_const(m_tables)) {
+        try {
+            temp.dropTable(table);
+        } catch (...) {
+            // Nothing to drop is as good as dropped; a destructor throws nothing.
+        }
+    }
+}
+
+void ListPrint::fill(const QString& sql, const db::Params& params, const QString& table)
+{
+    if (!m_tables.contains(table))
+        m_tables << table;
+    m_reports.tempTables().CreateIBSQLResult(m_reports.database(), table, sql, params);
+}
+
+void ListPrint::refill(const QString& sql, const VarArray& params, const QString& table)
+{
+    if (!m_tables.contains(table))
+        m_tables << table;
+    m_reports.tempTables().CreateAbsSQLResult(table, sql, params);
+}
+
+void ListPrint::execute(const QString& sql, const VarArray& params)
+{
+    m_reports.tempTables().ExecuteAbsSQL(sql, params);
+}
+
+void ListPrint::write(const QString& table, const FieldDefs& fields, const std::vector<VarArray>& rows)
+{
+    if (!m_tables.contains(table))
+        m_tables << table;
+    TADBs& temp = m_reports.tempTables();
+    temp.createTable(table, fields);
+    temp.insertRows(table, rows);
+}
+
+void ListPrint::select(const QString& selectionTable, const QString& key)
+{
+    m_reports.Apply_Selection(selectionTable, key);
+}
+
+bool ListPrint::show(const QString& report, const std::function<void()>& memos, bool newPageByClub, const QString& second)
+{
+    TADBs& temp = m_reports.tempTables();
+    temp.ATAB().setTableName(QStringLiteral("TEMP"));
+    temp.ATAB2().setTableName(second);
+    m_shown = newPageByClub ? m_reports.Print_Report_from_ATAB_NewPage(report, memos)
+                            : m_reports.Print_Report_from_ATAB(report, memos);
+    return m_shown;
+}
+
+QString SortClause(const QString& code, std::initializer_list<std::pair<const char*, const char*>> clauses)
+{
+    for (const auto& [known, clause] : clauses)
+        if (code == QLatin1String(known))
+            return QString::fromLatin1(clause);
+    throw Error(QStringLiteral("Unbekannte Sortierung"));
+}
+
+int CurrentClub(const TQELR& reports)
+{
+    return reports.state().pID_VE > 0 ? reports.state().pID_VE : 0;
+}
+
+QString ClubCaption(TQELR& reports, int idVe)
+{
+    if (idVe <= 0)
+        return QStringLiteral("alle Vereine");
+    VarArray row;
+    if (!GetIBSQLResults(reports.database(), QStringLiteral("VNR,VEREIN"),
+                         QStringLiteral("select VNR, VEREIN from T_VEREINE where ID_VE = ?"), row, {idVe}))
+        return QStringLiteral("alle Vereine");
+    return (row[0].toString().trimmed() + u' ' + row[1].toString().trimmed()).trimmed();
+}
+
+void SetListHeader(TQELR& reports, int idVe, int year)
+{
+    reports.SetMemoText(QStringLiteral("mVerein"), ClubCaption(reports, idVe));
+    if (year > 0)
+        reports.SetMemoText(QStringLiteral("mJahr"), QString::number(year));
+}
+
+RecordData ReadRows(TQELR& reports, const QString& sql, const db::Params& params)
+{
+    db::Transaction transaction(reports.database(), db::Transaction::Mode::ReadOnly);
+    RecordData rows = readQuery(transaction, sql, params);
+    transaction.commit();
+    return rows;
+}
+
+FieldDef ListField(const QString& name, Value::Type type)
+{
+    FieldDef field;
+    field.name = name;
+    field.type = type;
+    if (type == Value::Type::Money) {
+        field.precision = 18;
+        field.scale = 4;
+    }
+    return field;
+}
+
+QString AskAttendanceTitle()
+{
+    const QString fallback = QStringLiteral("Anwesenheitsliste zur Versammlung vom ........");
+    const std::optional<QString> title =
+        prompter().askText(QStringLiteral("Titel"), fallback, QStringLiteral("Titelzeile Anwesenheitsliste"));
+    return title ? *title : fallback;
+}
+
+} // namespace qel
