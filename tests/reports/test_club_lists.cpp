@@ -139,4 +139,11 @@ TEST_F(ClubLists, AFailedQueryOrDefinitionLeavesNoTemp)
     EXPECT_FALSE(Print_Vereinsvorsitzende(module(), QStringLiteral("1"), QString()));
     EXPECT_FALSE(m_context.tempTables().tableExists(QStringLiteral("TEMP")));
     EXPECT_FALSE(m_context.tempTables().ATAB().isOpen());
+    // A statement that fails (here the selection table is missing): the error reaches the
+    // caller, nothing is shown and TEMP is gone.
+    ASSERT_TRUE(Print_Vereinsliste(module(), QStringLiteral("S"), QString(), QString()));
+    const size_t shownBefore = shown.size();
+    EXPECT_THROW(Print_Vereinsliste(module(), QStringLiteral("S"), QString(), QStringLiteral("GIBT_ES_NICHT")), Error);
+    EXPECT_FALSE(m_context.tempTables().tableExists(QStringLiteral("TEMP")));
+    EXPECT_EQ(shown.size(), shownBefore);
 }
