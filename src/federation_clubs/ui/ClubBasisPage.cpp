@@ -56,9 +56,7 @@ ClubBasisPage::ClubBasisPage(AppContext& context, std::function<int()> clubKey, 
     // Counts and prices keep four decimals; the grid shows what is stored.
     for (const char* column : kValueColumns)
         m_grid->setFieldFormat(QString::fromLatin1(column), QStringLiteral(",0.00##"));
-    QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
-    connect(insert, &QAction::triggered, this, &ClubBasisPage::NewBasis);
+    m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewBasis(); });
     pickClub = [this](int forYear) { return choose(forYear); };
 }
 

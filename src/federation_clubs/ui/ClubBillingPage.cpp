@@ -167,9 +167,7 @@ void ClubBillingPage::buildPresetPage()
     layout->addWidget(m_grid, 1);
 
     RecordSet& set = m_grid->CD();
-    QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
-    connect(insert, &QAction::triggered, this, &ClubBillingPage::newPreset);
+    m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newPreset(); });
     m_grid->setEditedByForm([this] { editPreset(); });
     set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet& rows) {
         rows.setValue(field("ID_SOLL"),

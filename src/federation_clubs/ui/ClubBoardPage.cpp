@@ -42,9 +42,7 @@ ClubBoardPage::ClubBoardPage(AppContext& context, std::function<int()> clubKey, 
     // The officials' master sheet is a print of the report module.
     m_grid->AddPrintMenuItem(QStringLiteral("Vereinsstammblatt Funktionen"), QString(), [] {})->setEnabled(false);
 
-    QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
-    connect(insert, &QAction::triggered, this, &ClubBoardPage::newBoardMember);
+    m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newBoardMember(); });
     m_grid->setEditedByForm([this] { editBoardMember(); });
     m_grid->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
         set.setValue(QStringLiteral("ID_VE"), m_clubKey());

@@ -51,9 +51,7 @@ ClubInsurancePage::ClubInsurancePage(AppContext& context, std::function<int()> c
     m_heads = new TfrTabG;
     m_heads->setObjectName(QStringLiteral("frTabLVKopf"));
     m_heads->setupUB(1, QStringLiteral("Standard"), QStringLiteral("Standardvorgaben"), {}, m_standard);
-    QAction* insert = m_heads->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_heads, nullptr);
-    connect(insert, &QAction::triggered, this, &ClubInsurancePage::newInsurance);
+    m_heads->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newInsurance(); });
     m_heads->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet&) {
         if (m_entered && !m_editor->dialogOpen())
             openLower();

@@ -124,9 +124,7 @@ QWidget* FederationBillingPage::buildPricePage()
     ShowChargeDecimals(*m_prices);
     m_prices->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_prices, 1);
-    QAction* insert = m_prices->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_prices, nullptr);
-    connect(insert, &QAction::triggered, this, &FederationBillingPage::newPrice);
+    m_prices->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newPrice(); });
     m_prices->setEditedByForm([this] { editPrice(); });
     m_prices->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
         set.setValue(field("ID_VB"), m_federation());
@@ -196,9 +194,7 @@ QWidget* FederationBillingPage::buildInsurancePage()
     splitter->setObjectName(QStringLiteral("TabLVBedingungen"));
     m_heads = new TfrTabG;
     m_heads->setObjectName(QStringLiteral("frTabLVKopfVB"));
-    QAction* insert = m_heads->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_heads, nullptr);
-    connect(insert, &QAction::triggered, this, &FederationBillingPage::newInsurance);
+    m_heads->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newInsurance(); });
     m_heads->CD().addHook(RecordSet::Event::AfterScroll, [this](RecordSet&) {
         if (m_host->entered() && !m_insurance->dialogOpen() && m_pages->currentIndex() == 2)
             openConditions();

@@ -60,9 +60,7 @@ FormSetPage::FormSetPage(FormSetLevel level, AppContext& context, FormBinding& o
     m_grid->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setupUB(federation ? 2 : 1, QStringLiteral("Formular kopieren"), QStringLiteral("Formular kopieren"),
                     [this] { copyFormSet(); });
-    QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
-    connect(insert, &QAction::triggered, this, &FormSetPage::newFormSet);
+    m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newFormSet(); });
     m_grid->setEditedByForm([this] { editFormSet(); });
     // A new set belongs to the sender and is an invoice set until the dialog says otherwise;
     // a copy keeps the values of the set it was copied from.

@@ -22,9 +22,7 @@ InsuranceConditions::InsuranceConditions(AppContext& context, TfrTabG& heads, Tf
       m_dialogParent(dialogParent)
 {
     m_conditions.Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QAction* insert = m_conditions.navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, &m_conditions, nullptr);
-    connect(insert, &QAction::triggered, this, &InsuranceConditions::newConditions);
+    m_conditions.takeNavigatorAction(QStringLiteral("insert"), this, [this] { newConditions(); });
     m_conditions.setEditedByForm([this] { editConditions(); });
 }
 

@@ -256,9 +256,7 @@ TfrTabG* TfVerband::buildPersonGrid(bool board)
         [this, board] { board ? boardActiveClick() : officeActiveClick(); });
     active->setCheckable(true);
     active->setChecked(true);
-    QAction* insert = grid->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, grid, nullptr);
-    connect(insert, &QAction::triggered, this, [this, board] { newPerson(board); });
+    grid->takeNavigatorAction(QStringLiteral("insert"), this, [this, board] { newPerson(board); });
     grid->setEditedByForm([this, board] { editPerson(board); });
     grid->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
         set.setValue(QStringLiteral("ID_VB"), federationKey());

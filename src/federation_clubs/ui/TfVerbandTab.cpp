@@ -8,7 +8,6 @@
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/InsuranceDatabase.h"
-#include "foundation/data/UserValues.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
@@ -19,9 +18,7 @@
 #include "foundation/interaction/WaitCursor.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QMenu>
-#include <QVBoxLayout>
 
 namespace qel {
 
@@ -31,17 +28,10 @@ const QString kIdVb = QStringLiteral("ID_VB");
 
 } // namespace
 
-TfVerbandTab::TfVerbandTab(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+TfVerbandTab::TfVerbandTab(AppContext& context, QWidget* parent)
+    : ListWindow(context, QStringLiteral("Verbände"), QStringLiteral("TfVerbandTab"), FormKey, parent)
 {
-    setObjectName(QStringLiteral("TfVerbandTab"));
-    setWindowTitle(QStringLiteral("Verbände"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TfrTabG(this);
-    m_frame->setObjectName(QStringLiteral("frTab"));
     m_frame->setLayoutStore(&context.layouts());
-    layout->addWidget(m_frame);
-
     m_frame->setupUB(1, QStringLiteral("Alle"), QStringLiteral("Alle Verbände"), [this] { Reload(); });
     m_functions = new QMenu(this);
     QMenu* import = m_functions->addMenu(QStringLiteral("Import ..."));
@@ -50,7 +40,6 @@ TfVerbandTab::TfVerbandTab(AppContext& context, QWidget* parent) : QWidget(paren
     m_frame->setupUB(3, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, m_functions);
 
     m_frame->setEditedByForm([this] { OpenFederation(); });
-    connect(&m_frame->CD(), &RecordSet::currentChanged, this, [this](int) { m_context.state().pID_VB = currentKey(); });
     // The navigator's insert: the row is written with its key first, then the form fills it.
     connect(m_frame->navigatorAction(QStringLiteral("insert")), &QAction::triggered, this, [this] {
         RecordSet& set = m_frame->CD();
@@ -58,13 +47,9 @@ TfVerbandTab::TfVerbandTab(AppContext& context, QWidget* parent) : QWidget(paren
             set.cancel();
         NewFederation();
     });
-    try {
-        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // Without a stored position the window keeps its own.
-    }
     openList();
-    m_context.formScale(*this);
+    keepCurrentKey(kIdVb, &AppState::pID_VB);
+    placeAndScale();
 }
 
 TfVerbandTab::~TfVerbandTab() = default;
@@ -74,7 +59,6 @@ void TfVerbandTab::openList()
     try {
         m_frame->OpenIB(QStringLiteral("select * from T_VERBAND"), QStringLiteral("T_VERBAND"), FormKey,
                         m_context.state().CurrentUser, m_context.mainDatabase());
-        m_context.state().pID_VB = currentKey();
     } catch (const Abort&) {
     } catch (const Error& e) {
         m_context.prompter().error(e.message());
@@ -174,17 +158,6 @@ void TfVerbandTab::Import()
     if (result.ownUpdated)
         text += QStringLiteral("\nDie Anschrift des eigenen Verbandes (ID_VB 1) wurde aus der Quelle übernommen.");
     m_context.prompter().information(text);
-}
-
-void TfVerbandTab::closeEvent(QCloseEvent* event)
-{
-    try {
-        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-    }
-    m_frame->CloseDataset();
-    m_context.state().pID_VB = 0;
-    QWidget::closeEvent(event);
 }
 
 } // namespace qel

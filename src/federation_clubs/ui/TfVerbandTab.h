@@ -1,19 +1,14 @@
 #pragma once
 
 #include "foundation/app/ClubSyncReceiver.h"
-
-#include <QWidget>
+#include "foundation/grid/ui/ListWindow.h"
 
 #include <functional>
 
-class QCloseEvent;
 class QDialog;
 class QMenu;
 
 namespace qel {
-
-class AppContext;
-class TfrTabG;
 
 // "Verbände": every row of T_VERBAND in the data-grid frame. A double click opens the
 // federation form for the row; a new row draws its key and opens the form for it. The
@@ -22,7 +17,7 @@ class TfrTabG;
 // A child window of the main window, once; position and grid layout under "VERBANDSTAB".
 // The lessor list's controls (transfers, lessor sheets, lease lists) have no meaning over
 // federation rows and are not offered.
-class TfVerbandTab : public QWidget, public ClubSyncReceiver {
+class TfVerbandTab : public ListWindow, public ClubSyncReceiver {
     Q_OBJECT
 public:
     static inline const QString FormKey = QStringLiteral("VERBANDSTAB");
@@ -30,7 +25,6 @@ public:
     explicit TfVerbandTab(AppContext& context, QWidget* parent = nullptr);
     ~TfVerbandTab() override;
 
-    TfrTabG* frTab() const { return m_frame; }
     QMenu* functionMenu() const { return m_functions; }
     // How the federation form is shown (default: modally); tests answer it themselves.
     std::function<int(QDialog&)> formRunner;
@@ -47,15 +41,10 @@ public slots:
     void Clear();
     void Import();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void openList();
     int currentKey() const;
 
-    AppContext& m_context;
-    TfrTabG* m_frame = nullptr;
     QMenu* m_functions = nullptr;
 };
 

@@ -24,13 +24,11 @@
 #include "foundation/interaction/Prompter.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QStyledItemDelegate>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace qel {
 
@@ -96,16 +94,10 @@ const char* const kPrintEntries[] = {
 
 } // namespace
 
-TfVereine::TfVereine(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+TfVereine::TfVereine(AppContext& context, QWidget* parent)
+    : ListWindow(context, QStringLiteral("Vereine"), QStringLiteral("TfVereine"), FormKey, parent)
 {
-    setObjectName(QStringLiteral("TfVereine"));
-    setWindowTitle(QStringLiteral("Vereine"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new TfrTabG(this);
-    m_frame->setObjectName(QStringLiteral("frTab"));
     m_frame->setLayoutStore(&context.layouts());
-    layout->addWidget(m_frame);
 
     QToolButton* sync = m_frame->setupUB(2, QStringLiteral("Abgleichen"), QStringLiteral("Synchronisiert andere Fenster"));
     sync->setCheckable(true);
@@ -143,15 +135,10 @@ TfVereine::TfVereine(AppContext& context, QWidget* parent) : QWidget(parent), m_
     connect(m_frame->model(), &QAbstractItemModel::modelReset, this, &TfVereine::protectKeyColumn);
     connect(m_frame, &TfrTabG::opened, this, &TfVereine::protectKeyColumn);
 
-    try {
-        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // Without a stored position the window keeps its own.
-    }
     openList();
     if (m_context.currentClub().ID_VE() > 0)
         locateClub(m_context.currentClub().ID_VE());
-    m_context.formScale(*this);
+    placeAndScale();
 }
 
 TfVereine::~TfVereine() = default;
@@ -465,13 +452,8 @@ bool TfVereine::SetBMenge(int ve, int ka, int jahr, const QString& det, const QD
 
 // --- Closing -------------------------------------------------------------------------------------
 
-void TfVereine::closeEvent(QCloseEvent* event)
+void TfVereine::leaving()
 {
-    // Each step on its own: a failing one does not keep the window open.
-    try {
-        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-    }
     TVEREIN& current = m_context.currentClub();
     try {
         current.Refresh();
@@ -484,9 +466,8 @@ void TfVereine::closeEvent(QCloseEvent* event)
             m_context.setCurrentClub(idVe);
         }
     } catch (const Error&) {
+        // The current club stays as it was; the window closes anyway.
     }
-    m_frame->CloseDataset();
-    event->accept();
 }
 
 } // namespace qel

@@ -2,14 +2,13 @@
 
 #include "foundation/core/Money.h"
 #include "foundation/app/ClubSyncReceiver.h"
+#include "foundation/grid/ui/ListWindow.h"
 
 #include <QDate>
-#include <QWidget>
 
 #include <functional>
 
 class QAbstractItemDelegate;
-class QCloseEvent;
 class QMenu;
 
 namespace qel {
@@ -17,7 +16,6 @@ namespace qel {
 namespace db { class Transaction; }
 class AppContext;
 class TfVereinsMask;
-class TfrTabG;
 
 // "Vereine": every club in the data-grid frame. A click on a row makes the club current in
 // the main window (and, with the synchronisation button down, in the open land-parcel, member,
@@ -26,7 +24,7 @@ class TfrTabG;
 // transaction. The function button renumbers a club and runs the updates over all clubs.
 // A child window of the main window, once; its position is kept per user under "VEREINE_Z",
 // the grid's layout under "VEREINE".
-class TfVereine : public QWidget, public ClubSyncReceiver {
+class TfVereine : public ListWindow, public ClubSyncReceiver {
     Q_OBJECT
 public:
     static inline const QString ListSql = QStringLiteral("select V.* from T_VEREINE V  ");
@@ -42,7 +40,6 @@ public:
     ~TfVereine() override;
 
     void setFormRunner(FormRunner runner) { m_runner = std::move(runner); }
-    TfrTabG* frTab() const { return m_frame; }
     QMenu* functionMenu() const { return m_functions; }
     bool formOpen() const { return m_formOpen; }
 
@@ -70,7 +67,8 @@ public slots:
     void RenumberClub();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // The club of the current row becomes the program's current club.
+    void leaving() override;
 
 private:
     void openList();
@@ -83,8 +81,6 @@ private:
     void runOverAllClubs(const std::function<void(db::Transaction&)>& work);
     bool readFlag(const QString& key) const;
 
-    AppContext& m_context;
-    TfrTabG* m_frame = nullptr;
     QMenu* m_functions = nullptr;
     QAbstractItemDelegate* m_keyDelegate = nullptr;
     FormRunner m_runner;

@@ -30,9 +30,7 @@ AttachmentPage::AttachmentPage(AppContext& context, QString bezug, std::function
     m_grid->setObjectName(QStringLiteral("frTabAtt"));
     m_grid->setLayoutStore(&context.layouts());
     m_grid->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
-    connect(insert, &QAction::triggered, this, &AttachmentPage::newAttachment);
+    m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newAttachment(); });
     m_grid->setEditedByForm([this] { editAttachment(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -73,13 +73,8 @@ ClubMembersPage::ClubMembersPage(AppContext& context, QWidget* parent) : QWidget
     QToolButton* last = m_frame->setupUB(3, QString(), QStringLiteral("Gehe zum zuletzt bearbeiteten Mitglied"),
                                          [this] { frTabMgUB3Click(); });
     last->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    for (const char* name : {"insert", "delete"}) {
-        QAction* action = m_frame->navigatorAction(QString::fromLatin1(name));
-        QObject::disconnect(action, &QAction::triggered, m_frame, nullptr);
-    }
-    connect(m_frame->navigatorAction(QStringLiteral("insert")), &QAction::triggered, this, &ClubMembersPage::NewMember);
-    connect(m_frame->navigatorAction(QStringLiteral("delete")), &QAction::triggered, this,
-            &ClubMembersPage::frTabMgNavigatorDeleteRecord);
+    m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewMember(); });
+    m_frame->takeNavigatorAction(QStringLiteral("delete"), this, [this] { frTabMgNavigatorDeleteRecord(); });
     m_frame->setEditedByForm([this] { frTabMgGridDblClick(); });
 
     // The name of a passive member on yellow, of an archived one on grey (grey wins).

@@ -31,9 +31,7 @@ ClubParcelsPage::ClubParcelsPage(AppContext& context, QWidget* parent) : QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
-    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
-    connect(insert, &QAction::triggered, this, &ClubParcelsPage::NewParcel);
+    m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewParcel(); });
     m_frame->setEditedByForm([this] { frTabFlurstGridDblClick(); });
     // A parcel that plots, lease periods or charges still point at is not deleted.
     GuardDeletions(m_frame->CD(), m_context.mainDatabase(), F_ID_FL, ParcelDeletionBlocker);

@@ -100,9 +100,7 @@ void ClubPlotsPage::buildUi()
     tools->setToolTipsVisible(true);
     m_frame->setupUB(1, QStringLiteral("Parzellen-Tools"), QStringLiteral("Parzellen-Tools"), {}, tools);
 
-    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
-    connect(insert, &QAction::triggered, this, &ClubPlotsPage::NewPlot);
+    m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewPlot(); });
     m_frame->setEditedByForm([this] { frTabParzGridDblClick(); });
     PaintPlotNumbers(*m_frame, FreeColour, VirtualColour);
 }

@@ -112,9 +112,7 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
     connect(m_copy, &QPushButton::clicked, this, &MemberChargesPage::copyYear);
 
     RecordSet& set = m_grid->CD();
-    QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
-    connect(insert, &QAction::triggered, this, &MemberChargesPage::newCharge);
+    m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newCharge(); });
     m_grid->setEditedByForm([this] { editCharge(); });
     set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet& rows) {
         rows.setValue(field("ID_SOLL"),

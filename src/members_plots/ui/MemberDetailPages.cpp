@@ -51,14 +51,6 @@ TfrTabG* newGrid(AppContext& context, QWidget* parent, const QString& name)
     return grid;
 }
 
-// Replaces the navigator's insert with the page's own.
-void takeInsert(TfrTabG& grid, QObject* receiver, const std::function<void()>& insert)
-{
-    QAction* action = grid.navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(action, &QAction::triggered, &grid, nullptr);
-    QObject::connect(action, &QAction::triggered, receiver, insert);
-}
-
 // Opens the member's rows; errors are shown, the grid stays closed.
 bool openMemberRows(AppContext& context, TfrTabG& grid, const QString& sql, qint64 idMg, const QString& table,
                     const QString& module, RowNumbering numbering = {})
@@ -163,7 +155,7 @@ MemberPlotsPage::MemberPlotsPage(AppContext& context, MemberPageOwner owner, QWi
     m_grid->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setupUB(1, QStringLiteral("Zuordnen"), QStringLiteral("Freie Parzelle zuordnen"),
                     [this] { FreieParzelleZuordnen(); });
-    takeInsert(*m_grid, this, [this] { NewPlot(); });
+    m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewPlot(); });
     m_grid->setEditedByForm([this] { OpenPlot(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -414,7 +406,7 @@ MemberWorkHoursGrid::MemberWorkHoursGrid(AppContext& context, MemberPageOwner ow
     balances->addAction(QStringLiteral("Pflichtstundenbilanz im Auswertezeitraum (geleistete Stunden)"), this,
                         [this] { Balance(true); });
     m_grid->setupUB(1, QStringLiteral("Bilanz"), QStringLiteral("Pflichtstundenbilanz"), {}, balances);
-    takeInsert(*m_grid, this, [this] { NewEntry(); });
+    m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewEntry(); });
     m_grid->setEditedByForm([this] { EditEntry(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -34,16 +34,6 @@ QString layoutKey(MeterKind kind, bool readings)
     return base + letter + (readings ? QStringLiteral("_ABL") : QString());
 }
 
-// The navigator's buttons of a grid to the page's own steps.
-void takeAction(TfrTabG& grid, const char* name, QObject* receiver, std::function<void()> step)
-{
-    QAction* action = grid.navigatorAction(QString::fromLatin1(name));
-    if (!action)
-        return;
-    QObject::disconnect(action, &QAction::triggered, &grid, nullptr);
-    QObject::connect(action, &QAction::triggered, receiver, std::move(step));
-}
-
 TfrTabG* newGrid(AppContext& context, const QString& name, QWidget* parent)
 {
     auto* grid = new TfrTabG(parent);
@@ -80,13 +70,13 @@ MeterPage::MeterPage(AppContext& context, MeterKind kind, QWidget* parent) : QWi
     splitter->addWidget(bottom);
     layout->addWidget(splitter);
 
-    takeAction(*m_meters, "insert", this, [this] { NewMeter(); });
-    takeAction(*m_meters, "edit", this, [this] { EditMeter(); });
-    takeAction(*m_meters, "delete", this, [this] { DeleteMeterClick(); });
+    m_meters->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewMeter(); });
+    m_meters->takeNavigatorAction(QStringLiteral("edit"), this, [this] { EditMeter(); });
+    m_meters->takeNavigatorAction(QStringLiteral("delete"), this, [this] { DeleteMeterClick(); });
     connect(m_meters->Grid(), &QAbstractItemView::doubleClicked, this, [this] { EditMeter(); });
-    takeAction(*m_readings, "insert", this, [this] { NewReading(); });
-    takeAction(*m_readings, "edit", this, [this] { EditReading(); });
-    takeAction(*m_readings, "delete", this, [this] { DeleteReadingClick(); });
+    m_readings->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewReading(); });
+    m_readings->takeNavigatorAction(QStringLiteral("edit"), this, [this] { EditReading(); });
+    m_readings->takeNavigatorAction(QStringLiteral("delete"), this, [this] { DeleteReadingClick(); });
     connect(m_readings->Grid(), &QAbstractItemView::doubleClicked, this, [this] { EditReading(); });
     if (!IsMainMeter(kind)) {
         m_readings->AddFMenuItem(QStringLiteral("Korrekturbuchung Zähler"),

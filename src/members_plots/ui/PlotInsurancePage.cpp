@@ -68,12 +68,9 @@ PlotInsurancePage::PlotInsurancePage(Scope scope, AppContext& context, std::func
     m_grid->setObjectName(QStringLiteral("frTabLV"));
     m_grid->setLayoutStore(&m_context.layouts());
     m_grid->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
-    if (plot)
-        connect(insert, &QAction::triggered, this, &PlotInsurancePage::newRow);
-    else
-        insert->setEnabled(false); // rows belong to a plot: they are made on the plot form
+    m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newRow(); });
+    if (!plot) // rows belong to a plot: they are made on the plot form
+        m_grid->navigatorAction(QStringLiteral("insert"))->setEnabled(false);
     connect(m_grid->Grid(), &QAbstractItemView::doubleClicked, this, [this] { editRow(); });
     layout->addWidget(m_grid, 1);
 }

@@ -88,13 +88,9 @@ void TfFlurstckMask::buildUi()
         set.setValue(QStringLiteral("BEGINN"), QDate(QDate::currentDate().year(), 1, 1));
     });
     // A new lessor gets its key and the lessor form.
-    QAction* insert = m_lessors->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_lessors, nullptr);
-    connect(insert, &QAction::triggered, this, &TfFlurstckMask::NewLessor);
+    m_lessors->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewLessor(); });
     // A lessor is deleted as in the lessor list: never while parcels are still his.
-    QAction* remove = m_lessors->navigatorAction(QStringLiteral("delete"));
-    QObject::disconnect(remove, &QAction::triggered, m_lessors, nullptr);
-    connect(remove, &QAction::triggered, this, [this] {
+    m_lessors->takeNavigatorAction(QStringLiteral("delete"), this, [this] {
         if (!m_lessorForm)
             DeleteLessorRow(*m_lessors, m_context);
     });

@@ -45,9 +45,7 @@ void TfFlurstuecke::buildUi()
                                         [this] { UB1Click(); });
     all->setCheckable(true);
 
-    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
-    connect(insert, &QAction::triggered, this, &TfFlurstuecke::NewParcel);
+    m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewParcel(); });
     m_frame->setEditedByForm([this] { frTabGridDblClick(); });
 
     // The lists are prints of the report module; they are offered once it is there. The list

@@ -103,13 +103,8 @@ void TfMitglieder::buildUi()
     last->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
 
     // The navigator's insert and delete follow the member rules.
-    for (const char* name : {"insert", "delete"}) {
-        QAction* action = m_frame->navigatorAction(QString::fromLatin1(name));
-        QObject::disconnect(action, &QAction::triggered, m_frame, nullptr);
-    }
-    connect(m_frame->navigatorAction(QStringLiteral("insert")), &QAction::triggered, this, &TfMitglieder::NewMember);
-    connect(m_frame->navigatorAction(QStringLiteral("delete")), &QAction::triggered, this,
-            &TfMitglieder::frTabNavigatorDeleteRecord);
+    m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewMember(); });
+    m_frame->takeNavigatorAction(QStringLiteral("delete"), this, [this] { frTabNavigatorDeleteRecord(); });
     m_frame->setEditedByForm([this] { frTabGridDblClick(); });
 
     // Passive members: their name on yellow.

@@ -404,9 +404,7 @@ QWidget* TfParzMask::buildHistoryPage()
     m_history->setLayoutStore(&m_context.layouts());
     m_history->AddFMenuItem(QStringLiteral("Daten Gartenübernahme exportieren (Serienbriefbasis)"),
                             QStringLiteral("Daten für einen Serienbrief zur Gartenübergabe"), [this] { ExportTakeoverData(); });
-    QAction* insert = m_history->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_history, nullptr);
-    connect(insert, &QAction::triggered, this, &TfParzMask::NewLeaseRow);
+    m_history->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewLeaseRow(); });
     m_history->setEditedByForm([this] { EditLeaseRow(); });
     layout->addWidget(m_history);
     return page;

@@ -113,9 +113,7 @@ void TfParzellen::buildUi()
                                          [this] { UB4Click(); });
     last->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
 
-    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
-    connect(insert, &QAction::triggered, this, &TfParzellen::NewPlot);
+    m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewPlot(); });
     m_frame->setEditedByForm([this] { frTabGridDblClick(); });
     PaintPlotNumbers(*m_frame, FreeColour, VirtualColour);
 }

@@ -58,12 +58,8 @@ void TfVerpacht::buildUi()
     connect(asList, &QAction::triggered, this, [this] { G_Paecht_f_BE(QStringLiteral("L")); });
     m_frame->setupUB(3, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, functions);
 
-    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
-    connect(insert, &QAction::triggered, this, &TfVerpacht::NewLessor);
-    QAction* remove = m_frame->navigatorAction(QStringLiteral("delete"));
-    QObject::disconnect(remove, &QAction::triggered, m_frame, nullptr);
-    connect(remove, &QAction::triggered, this, &TfVerpacht::DeleteLessor);
+    m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewLessor(); });
+    m_frame->takeNavigatorAction(QStringLiteral("delete"), this, [this] { DeleteLessor(); });
     m_frame->setEditedByForm([this] { frTabGridDblClick(); });
 
     // The lists are prints of the report module. The narrow lessor list prints the grid's rows

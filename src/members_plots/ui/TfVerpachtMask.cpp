@@ -196,9 +196,7 @@ QWidget* TfVerpachtMask::buildParcelsPage()
     m_parcels = new TfrTabG(page);
     m_parcels->setObjectName(QStringLiteral("frTabFlurst"));
     layout->addWidget(m_parcels);
-    QAction* insert = m_parcels->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_parcels, nullptr);
-    connect(insert, &QAction::triggered, this, &TfVerpachtMask::NewParcel);
+    m_parcels->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewParcel(); });
     m_parcels->setEditedByForm([this] { ParcelDblClick(); });
     // A parcel that plots, lease periods or charges still point at is not deleted.
     GuardDeletions(m_parcels->CD(), m_context.mainDatabase(), QStringLiteral("ID_FL"), ParcelDeletionBlocker);

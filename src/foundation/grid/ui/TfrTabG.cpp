@@ -296,6 +296,15 @@ QAction* TfrTabG::navigatorAction(const QString& name) const
     return m_navigator->findChild<QAction*>(name);
 }
 
+void TfrTabG::takeNavigatorAction(const QString& name, QObject* receiver, std::function<void()> step)
+{
+    QAction* action = navigatorAction(name);
+    if (!action)
+        return;
+    QObject::disconnect(action, &QAction::triggered, this, nullptr);
+    QObject::connect(action, &QAction::triggered, receiver, [step = std::move(step)] { step(); });
+}
+
 void TfrTabG::showError(const QString& message)
 {
     prompter().error(message);

@@ -175,6 +175,10 @@ public:
     // The navigator's buttons: "first", "prior", "next", "last", "insert", "delete", "edit",
     // "filter", "export", "post", "cancel", "refresh" (a host may hide some).
     QAction* navigatorAction(const QString& name) const;
+    // The navigator's button `name` runs the host's `step` instead of the frame's own (a new
+    // row that draws its key and opens a form, a delete that follows the host's rules); the
+    // connection ends with `receiver`.
+    void takeNavigatorAction(const QString& name, QObject* receiver, std::function<void()> step);
 
     QAction* AddPrintMenuItem(const QString& MenuText, const QString& MenuHint, std::function<void()> ClickEvent,
                               int tag = 0);
