@@ -1,0 +1,157 @@
+// The reader of the predecessor's tables on tables written by pxlib's writer: every field kind
+// the takeover reads, texts in the old code pages, memos inline, in shared and in own blocks.
+
+#include "ParadoxFixtures.h"
+
+#include "exchange/takeover/ParadoxTable.h"
+#include "foundation/core/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qel::exchange {
+namespace {
+
+using test::PxColumn;
+using test::PxType;
+
+const QString kLongMemo = QStringLiteral("Bemerkung über die Gärten am Fluß, ") + QString(120, QLatin1Char('x'));
+const QString kRichMemo = QStringLiteral("{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Arial;}} Sch\\'f6ne Gr\\'fc\\'dfe\\par }");
+
+std::vector<PxColumn> mixedColumns()
+{
+    return {{QStringLiteral("NAME"), PxType::Alpha, 30},  {QStringLiteral("DATUM"), PxType::Date},
+            {QStringLiteral("ANZ"), PxType::Short},      {QStringLiteral("MNR"), PxType::Long},
+            {QStringLiteral("BETRAG"), PxType::Currency}, {QStringLiteral("FLAECHE"), PxType::Number},
+            {QStringLiteral("AKTIV"), PxType::Logical},  {QStringLiteral("TEXT"), PxType::Memo, 20},
+            {QStringLiteral("RTEXT"), PxType::FmtMemo, 15}, {QStringLiteral("STAND"), PxType::Timestamp},
+            {QStringLiteral("LFD"), PxType::AutoInc}};
+}
+
+std::vector<VarArray> mixedRows()
+{
+    return {
+        {QStringLiteral("Müller-Lüdenscheidt"), QDate(2012, 3, 4), 7, qint64(123456), Money::fromCents(1234), 0.1 + 0.2,
+         true, kLongMemo, kRichMemo, QDateTime(QDate(2011, 12, 31), QTime(23, 59, 58)), qint64(1)},
+        {QStringLiteral("O'Brien"), Value(), Value(), Value(), Money::fromUnits(-5), 1234.5678, false,
+         QStringLiteral("kurz"), Value(), Value(), qint64(2)},
+        {QStringLiteral("Straße"), QDate(1999, 12, 31), -3, qint64(-1), Value(), Value(), Value(), QString(5000, QLatin1Char('y')),
+         Value(), Value(), qint64(3)},
+    };
+}
+
+class ParadoxReader : public ::testing::TestWithParam<int> {
+protected:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+};
+
+TEST_P(ParadoxReader, ReadsEveryFieldKindInTheTablesCodePage)
+{
+    const int codePage = GetParam();
+    test::WriteParadoxTable(path(QStringLiteral("MIXED.DB")), mixedColumns(), mixedRows(), codePage);
+
+    ParadoxTable table(path(QStringLiteral("MIXED.DB")));
+    EXPECT_EQ(table.codePage(), codePage);
+    ASSERT_EQ(table.rowCount(), 3);
+    QStringList names;
+    for (const FieldDef& field : table.fields())
+        names << field.name;
+    EXPECT_EQ(names.join(QLatin1Char(',')), QStringLiteral("NAME,DATUM,ANZ,MNR,BETRAG,FLAECHE,AKTIV,TEXT,RTEXT,STAND,LFD"));
+
+    const VarArray first = table.row(0);
+    EXPECT_EQ(first[0], Value(QStringLiteral("Müller-Lüdenscheidt")));
+    EXPECT_EQ(first[1], Value(QDate(2012, 3, 4)));
+    EXPECT_EQ(first[2].toInt(), 7);
+    EXPECT_EQ(first[3].toInt64(), 123456);
+    EXPECT_EQ(first[4], Value(Money::fromCents(1234)));
+    EXPECT_EQ(first[5].type(), Value::Type::Double);
+    EXPECT_EQ(first[5].toDouble(), 0.1 + 0.2);
+    EXPECT_EQ(first[6], Value(true));
+    EXPECT_EQ(first[7], Value(kLongMemo));
+    EXPECT_EQ(first[8], Value(kRichMemo));
+    EXPECT_EQ(first[9], Value(QDateTime(QDate(2011, 12, 31), QTime(23, 59, 58))));
+    EXPECT_EQ(first[10].toInt(), 1);
+
+    const VarArray second = table.row(1);
+    EXPECT_EQ(second[0], Value(QStringLiteral("O'Brien")));
+    for (int empty : {1, 2, 3, 8, 9})
+        EXPECT_TRUE(second[size_t(empty)].isEmpty()) << empty;
+    EXPECT_EQ(second[4], Value(Money::fromUnits(-5)));
+    EXPECT_EQ(second[6], Value(false));
+    EXPECT_EQ(second[7], Value(QStringLiteral("kurz")));
+
+    const VarArray third = table.row(2);
+    EXPECT_EQ(third[0], Value(QStringLiteral("Straße")));
+    EXPECT_EQ(third[2].toInt(), -3);
+    EXPECT_EQ(third[7].toString().size(), 5000);
+    EXPECT_TRUE(third[6].isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, ParadoxReader, ::testing::Values(1252, 850));
+
+TEST(ParadoxFiles, TablesAreFoundWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    test::WriteParadoxTable(dir.filePath(QStringLiteral("VEREINE.DB")), {{QStringLiteral("VNR"), PxType::Alpha, 10}}, {});
+    test::WriteParadoxTable(dir.filePath(QStringLiteral("anrede.db")), {{QStringLiteral("ANREDE"), PxType::Alpha, 10}}, {});
+    EXPECT_EQ(QFileInfo(FindTableFile(dir.path(), QStringLiteral("vereine"))).fileName(), QStringLiteral("VEREINE.DB"));
+    EXPECT_EQ(QFileInfo(FindTableFile(dir.path(), QStringLiteral("VEREINE.DB"))).fileName(), QStringLiteral("VEREINE.DB"));
+    EXPECT_EQ(QFileInfo(FindTableFile(dir.path(), QStringLiteral("ANREDE"))).fileName(), QStringLiteral("anrede.db"));
+    EXPECT_TRUE(FindTableFile(dir.path(), QStringLiteral("VPACHT")).isEmpty());
+    EXPECT_TRUE(FindTableFile(QString(), QStringLiteral("VPACHT")).isEmpty());
+}
+
+TEST(ParadoxFiles, AFileThatIsNoTableIsNamedInTheError)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KAPUTT.DB"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kein Paradox");
+    file.close();
+    try {
+        ParadoxTable table(path);
+        FAIL() << "no error";
+    } catch (const Error& failure) {
+        EXPECT_TRUE(failure.message().contains(path)) << failure.message().toStdString();
+    }
+}
+
+// A memo whose pointer leads nowhere makes its row unreadable, with row and field named; the
+// other rows are read as before.
+TEST(ParadoxFiles, ABrokenMemoSpoilsOnlyItsRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("MEMO.DB"));
+    test::WriteParadoxTable(path, {{QStringLiteral("NAME"), PxType::Alpha, 10}, {QStringLiteral("TEXT"), PxType::Memo, 20}},
+                            {{QStringLiteral("eins"), kLongMemo}, {QStringLiteral("zwei"), kLongMemo + QStringLiteral("!")}});
+    // The memo file loses everything after its first block: the memos' pointers lead nowhere.
+    QFile memo(dir.filePath(QStringLiteral("MEMO.MB")));
+    ASSERT_TRUE(memo.open(QIODevice::ReadWrite));
+    memo.resize(4096);
+    memo.close();
+
+    ParadoxTable table(path);
+    try {
+        table.row(0);
+        FAIL() << "no error";
+    } catch (const Error& failure) {
+        EXPECT_TRUE(failure.message().startsWith(QStringLiteral("Satz 1, Feld TEXT:"))) << failure.message().toStdString();
+    }
+    EXPECT_THROW(table.row(1), Error);
+
+    // Without the memo file the inline texts still read; the others name the missing file.
+    test::WriteParadoxTable(path, {{QStringLiteral("NAME"), PxType::Alpha, 10}, {QStringLiteral("TEXT"), PxType::Memo, 20}},
+                            {{QStringLiteral("kurz"), QStringLiteral("klein")}, {QStringLiteral("lang"), kLongMemo}});
+    QFile::remove(dir.filePath(QStringLiteral("MEMO.MB")));
+    ParadoxTable withoutMemo(path);
+    EXPECT_EQ(withoutMemo.row(0)[1], Value(QStringLiteral("klein")));
+    EXPECT_THROW(withoutMemo.row(1), Error);
+}
+
+} // namespace
+} // namespace qel::exchange
