@@ -18,6 +18,9 @@ CREATE TABLE T_VERBAND (
   ZBNR1    VARCHAR(20),
   ANLNR    INTEGER,
   -- Bank 1 takes the clubs' payments and pays the leases; banks 2 and 3 are informative.
+  -- BANKTITEL1/2: the account titles the predecessor program kept for banks 1 and 2.
+  BANKTITEL1 VARCHAR(60),
+  BANKTITEL2 VARCHAR(60),
   BANK1    VARCHAR(60),
   BLZ1     VARCHAR(10),
   KTO1     VARCHAR(20),

@@ -8,13 +8,18 @@ CREATE EXCEPTION E_IMPORT_MITGLIED_FEHLT 'Das Mitglied der Zeile ist nicht vorha
 
 SET TERM ^ ;
 
--- The club with that club number; 0 when there is none.
+-- The club with that club number; 0 when there is none. A number of digits only that no club
+-- carries as written finds the club whose number is the same number ("42" finds "0042").
 CREATE PROCEDURE P_GET_ID_VE (VNR VARCHAR(20))
 RETURNS (ID_VE INTEGER)
 AS
 BEGIN
   ID_VE = 0;
   SELECT FIRST 1 ID_VE FROM T_VEREINE WHERE VNR = :VNR ORDER BY ID_VE INTO :ID_VE;
+  IF (ID_VE = 0 AND TRIM(VNR) SIMILAR TO '[0-9]+') THEN
+    SELECT FIRST 1 ID_VE FROM T_VEREINE
+     WHERE TRIM(VNR) SIMILAR TO '[0-9]+' AND TRIM(LEADING '0' FROM TRIM(VNR)) = TRIM(LEADING '0' FROM TRIM(:VNR))
+     ORDER BY ID_VE INTO :ID_VE;
   SUSPEND;
 END^
 
