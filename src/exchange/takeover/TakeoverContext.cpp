@@ -1,0 +1,173 @@
+#include "exchange/takeover/TakeoverContext.h"
+
+#include "foundation/db/DbError.h"
+#include "foundation/db/ResultSet.h"
+
+namespace qel::exchange {
+
+namespace {
+
+QString shownLiteral(const Value& value)
+{
+    switch (value.type()) {
+    case Value::Type::Empty: return QStringLiteral("NULL");
+    case Value::Type::Int:
+    case Value::Type::Money:
+    case Value::Type::Double: return typedText(value);
+    case Value::Type::Date: return QLatin1Char('\'') + value.toDate().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('\'');
+    default: {
+        QString text = value.toString();
+        text.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    }
+    }
+}
+
+} // namespace
+
+QString shownStatement(const QString& sql, const db::Params& params)
+{
+    QString shown;
+    size_t next = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('?') && next < params.size())
+            shown += shownLiteral(params[next++]);
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+QString errorLine(const QString& text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString password = QStringLiteral("password required :");
+    const qsizetype at = line.indexOf(password);
+    if (at >= 0)
+        line.remove(at, password.size() - 1);
+    return line;
+}
+
+TakeoverContext::TakeoverContext(QString step, db::Transaction& transaction, TakeoverSource& source,
+                                 const TakeoverSettings& settings, const TakeoverView& view)
+    : m_step(std::move(step)), m_transaction(transaction), m_source(source), m_settings(settings), m_view(view),
+      m_setSavepoint(transaction, QStringLiteral("savepoint WUP_ROW")),
+      m_undoSavepoint(transaction, QStringLiteral("rollback to savepoint WUP_ROW"))
+{
+}
+
+VarArray TakeoverContext::execute(const QString& sql, const db::Params& params)
+{
+    memo(shownStatement(sql, params));
+    db::Statement statement(m_transaction, sql);
+    return statement.execute(params);
+}
+
+Value TakeoverContext::readValue(const QString& sql, const db::Params& params)
+{
+    db::Statement statement(m_transaction, sql);
+    db::ResultSet rows = statement.open(params);
+    if (!rows.next())
+        return {};
+    return rows.value(0);
+}
+
+void TakeoverContext::resetGenerator(const QString& generator, const QString& table, const QString& key)
+{
+    // Names come from the steps' code, never from the source.
+    const qint64 highest = readValue(QStringLiteral("select coalesce(max(%1), 0) from %2").arg(key, table)).toInt64();
+    const qint64 current = readValue(QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(generator)).toInt64();
+    readValue(QStringLiteral("select gen_id(%1, cast(? as bigint)) from rdb$database").arg(generator), {qint64(qMax<qint64>(highest, 0) - current)});
+    memo(QStringLiteral("set generator %1 to %2").arg(generator).arg(qMax<qint64>(highest, 0)));
+    m_generators << generator + QLatin1Char('|') + table + QLatin1Char('|') + key;
+}
+
+std::optional<VarArray> TakeoverContext::send(db::Statement& statement, const db::Params& params)
+{
+    const QString shown = shownStatement(statement.sql(), params);
+    memo(shown);
+    m_setSavepoint.execute();
+    try {
+        return statement.execute(params);
+    } catch (const DbError& refused) {
+        m_undoSavepoint.execute();
+        addError(refused.message() + QStringLiteral(" :  ") + shown);
+        return std::nullopt;
+    }
+}
+
+void TakeoverContext::conversionFailed(const QString& statement, const QString& why)
+{
+    addError(QStringLiteral("Konvertierungsfehler :") + statement + QStringLiteral(" (") + why + QLatin1Char(')'));
+}
+
+void TakeoverContext::memo(const QString& line)
+{
+    if (m_view.memo)
+        m_view.memo(line);
+}
+
+void TakeoverContext::addError(const QString& text)
+{
+    ++m_errors;
+    if (m_view.error)
+        m_view.error(errorLine(text));
+    showCounters();
+}
+
+void TakeoverContext::startCounting(int rows)
+{
+    m_rows = rows;
+    m_done = 0;
+    m_written = 0;
+    m_errors = 0;
+    progress(0, 0);
+    showCounters();
+}
+
+void TakeoverContext::rowWritten()
+{
+    ++m_written;
+    showCounters();
+}
+
+void TakeoverContext::rowDone()
+{
+    ++m_done;
+    progress(m_done, m_rows);
+}
+
+void TakeoverContext::summary(const QString& label)
+{
+    memo(label + QString::number(m_rows) + QStringLiteral("  Übernommen: ") + QString::number(m_written)
+         + QStringLiteral("   Fehler: ") + QString::number(m_errors));
+    progress(0, 0);
+}
+
+void TakeoverContext::progress(qint64 position, qint64 total)
+{
+    if (m_view.progress)
+        m_view.progress(position, total);
+}
+
+void TakeoverContext::showCounters()
+{
+    if (m_view.counters)
+        m_view.counters(m_rows, m_written, m_errors);
+}
+
+void TakeoverContext::checkCancel()
+{
+    if (m_view.keepGoing && !m_view.keepGoing())
+        throw TakeoverCancelled();
+}
+
+void TakeoverContext::afterRow(int row)
+{
+    if (m_view.afterRow)
+        m_view.afterRow(m_step, row);
+}
+
+} // namespace qel::exchange

@@ -1,0 +1,55 @@
+#include "exchange/takeover/TakeoverRows.h"
+
+#include "exchange/takeover/TakeoverContext.h"
+
+namespace qel::exchange {
+
+QString ProcedureCall(const QString& procedure, int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("execute procedure %1(%2)").arg(procedure, marks.join(QStringLiteral(", ")));
+}
+
+void SendRows(TakeoverContext& context, const RecordData& rows, const QString& sql, const RowSending& sending)
+{
+    const int total = int(rows.rows.size());
+    if (sending.counting)
+        context.startCounting(total);
+    db::Statement statement(context.transaction(), sql);
+    for (int i = 0; i < total; ++i) {
+        context.checkCancel();
+        const SourceRow row(rows, size_t(i));
+        const QString unreadable = row.readFailure();
+        if (!unreadable.isEmpty()) {
+            context.conversionFailed(sql, unreadable);
+        } else if (!sending.leaveOut || !sending.leaveOut(row)) {
+            std::optional<db::Params> params;
+            try {
+                params = sending.arguments(row);
+            } catch (const ConversionError& failure) {
+                context.conversionFailed(sql, QStringLiteral("Satz %1: %2").arg(i + 1).arg(failure.message()));
+            }
+            if (params) {
+                if (const std::optional<VarArray> result = context.send(statement, *params)) {
+                    if (sending.counting)
+                        context.rowWritten();
+                    if (sending.written)
+                        sending.written(row, *result);
+                }
+            }
+        }
+        if (sending.counting)
+            context.rowDone();
+        else if (sending.progressOnly)
+            context.progress(i + 1, total);
+        context.afterRow(i + 1);
+    }
+    if (sending.counting)
+        context.summary(sending.summaryLabel);
+    else if (sending.progressOnly)
+        context.progress(0, 0);
+}
+
+} // namespace qel::exchange

@@ -1,0 +1,140 @@
+#include "exchange/takeover/TakeoverRun.h"
+
+#include "exchange/takeover/TakeoverSteps.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/ResultSet.h"
+
+#include <QRegularExpression>
+
+namespace qel::exchange {
+
+namespace {
+
+QString lastFolderName(const QString& folder)
+{
+    QString path = folder.trimmed();
+    while (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))
+        path.chop(1);
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+// After a step was rolled back, its generators stand where the step set them, possibly below
+// the keys that came back: they are raised to the table's highest key again.
+void raiseGenerators(db::Database& database, const QStringList& generators)
+{
+    if (generators.isEmpty())
+        return;
+    UnitOfWork::run(database, [&](db::Transaction& transaction) {
+        for (const QString& entry : generators) {
+            const QStringList parts = entry.split(QLatin1Char('|'));
+            db::Statement highest(transaction, QStringLiteral("select coalesce(max(%1), 0), gen_id(%2, 0) from %3 ")
+                                                   .arg(parts[2], parts[0], parts[1]));
+            db::ResultSet row = highest.open();
+            if (!row.next())
+                continue;
+            const qint64 delta = row.value(0).toInt64() - row.value(1).toInt64();
+            row.close();
+            if (delta > 0) {
+                db::Statement raise(transaction, QStringLiteral("select gen_id(%1, cast(? as bigint)) from rdb$database").arg(parts[0]));
+                raise.open({delta}).next();
+            }
+        }
+    });
+}
+
+void reportStepFailure(const TakeoverView& view, const QString& text)
+{
+    if (view.error)
+        view.error(errorLine(text));
+}
+
+} // namespace
+
+QString Bool2Text(bool value)
+{
+    return value ? QStringLiteral("J") : QStringLiteral("N");
+}
+
+int BookkeepingYear(const QString& folder, QString* message)
+{
+    QString digits;
+    for (const QChar c : lastFolderName(folder)) {
+        if (c.isDigit())
+            digits += c;
+    }
+    bool ok = false;
+    const int year = digits.toInt(&ok);
+    if (!ok) {
+        if (message)
+            *message = QStringLiteral("Geschäftsjahr ungültig! (%1)").arg(digits);
+        return 0;
+    }
+    if (message)
+        message->clear();
+    return year;
+}
+
+bool SameBusinessYear(const QString& folder, int businessYear, QString* message)
+{
+    bool ok = false;
+    const int year = lastFolderName(folder).toInt(&ok);
+    if (ok && year == businessYear) {
+        if (message)
+            message->clear();
+        return true;
+    }
+    if (message)
+        *message = QStringLiteral("Geschäftsjahr passt nicht zu Buchhaltungsdaten!\n"
+                                  "Das Verzeichnis mit den Buchhaltungsdaten muss mit dem Geschäftsjahr übereinstimmen!");
+    return false;
+}
+
+TakeoverOutcome RunTakeover(db::Database& database, const TakeoverSettings& settings, const QList<int>& steps,
+                            const TakeoverView& view, const std::function<void(int)>& stepDone)
+{
+    const std::vector<TakeoverStep>& all = TakeoverSteps();
+    QList<int> order = steps;
+    std::sort(order.begin(), order.end());
+    TakeoverSource source(settings.sourceFolder);
+    for (const int index : order) {
+        if (index < 0 || size_t(index) >= all.size() || !all[size_t(index)].available())
+            continue;
+        const TakeoverStep& step = all[size_t(index)];
+        if (view.clearMemos)
+            view.clearMemos();
+        QStringList generators;
+        try {
+            db::Transaction transaction(database);
+            TakeoverContext context(step.caption, transaction, source, settings, view);
+            try {
+                step.run(context);
+                transaction.commit();
+            } catch (...) {
+                generators = context.resetGenerators();
+                throw;
+            }
+        } catch (const SourceTableError& missing) {
+            raiseGenerators(database, generators);
+            reportStepFailure(view, missing.message());
+            continue;
+        } catch (const TakeoverCancelled&) {
+            raiseGenerators(database, generators);
+            if (view.memo)
+                view.memo(QStringLiteral("Abgebrochen: %1").arg(step.caption));
+            return TakeoverOutcome::Cancelled;
+        } catch (const std::exception& failure) {
+            raiseGenerators(database, generators);
+            reportStepFailure(view, QStringLiteral("%1: %2").arg(step.caption, userMessage(failure)));
+            return TakeoverOutcome::Failed;
+        }
+        if (stepDone)
+            stepDone(index);
+    }
+    if (view.progress)
+        view.progress(0, 0);
+    return TakeoverOutcome::Finished;
+}
+
+} // namespace qel::exchange
