@@ -3,6 +3,7 @@
 #include "billing/ui/BillingWindows.h"
 #include "billing/ui/InvoiceWindows.h"
 #include "bookkeeping/BookkeepingWindows.h"
+#include "exchange/ui/ExchangeWindows.h"
 #include "federation_clubs/ui/ClubWindows.h"
 #include "federation_clubs/ui/FederationWindows.h"
 #include "members_plots/ui/MemberWindows.h"
@@ -29,6 +30,7 @@ void registerSubsystems(TfMain& main)
     registerReportWindows(registry, context);
     registerBillingWindows(registry, context);
     registerInvoiceWindows(registry, context);
+    registerExchangeWindows(registry, context);
     registerPaymentWindows(registry, context);
 
     main.enableRegisteredEntries();

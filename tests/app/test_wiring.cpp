@@ -46,7 +46,7 @@ struct NotBuilt {
 const NotBuilt kNotBuilt[] = {
     {"the list prints of the main menu", "print:.*"},
     {"the bookkeeping windows", "fibu:.*|TfEALDef"},
-    {"data exchange", "TfWUPImport|TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},
+    {"data exchange", "TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},
 };
 
 QString readme()

@@ -65,6 +65,7 @@ public:
     QStringList closedWindows;
     QStringList structureChecks; // "kind|file|date"
     int closedDatasetCalls = 0;
+    int protocolShows = 0;
     int passwordQuestions = 0;
     int endProgramCalls = 0;
     int backupCalls = 0;
@@ -123,7 +124,7 @@ public:
 
     void writeProtocol(const QString& line) override { protocol << line; }
     void resetProtocol() override { protocol.clear(); }
-    void showProtocol() override {}
+    void showProtocol() override { ++protocolShows; }
 
     std::optional<QString> askPassword() override
     {
