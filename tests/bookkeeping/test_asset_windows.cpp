@@ -204,6 +204,9 @@ TEST_F(AssetWindows, ANewAssetTypedBookedDepreciatedShownAndDisposed)
     EXPECT_EQ(m_bu->GetSaldo(QStringLiteral("1400"), Year), Money());
     EXPECT_EQ(m_bu->GetSaldo(QStringLiteral("0400"), Year), Money());
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG where ID_HBUCH = 1")), 6);
+    // A disposed asset takes no further booking.
+    EXPECT_FALSE(window.AfABuchen());
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Anlage verkauft!"));
 }
 
 TEST_F(AssetWindows, TheMaskChecksRatesAndTheMoneyAccount)

@@ -71,7 +71,7 @@ protected:
     }
 
     // The neutral account nets to zero, every balance equals its recalculation, and every
-    // booking of the asset carries its number.
+    // booking carries the number of its asset.
     void expectBalanced(const Asset& a, int year = Year)
     {
         EXPECT_EQ(saldo(settings.neutral, year), Money()) << "neutral account";
@@ -80,7 +80,8 @@ protected:
         const QString before = GetIBSQLResult(db(), QStringLiteral("L"), all, {year}).toString();
         UnitOfWork::run(db(), [&](db::Transaction& t) { RecalcAllSaldi(t, year); });
         EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("L"), all, {year}).toString(), before);
-        EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG where ID_HBUCH <> ?"), {a.ANLNR}), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG where coalesce(ID_HBUCH, 0) = 0")), 0);
+        EXPECT_GT(count(QStringLiteral("select count(*) as N from T_BUCHUNG where ID_HBUCH = ?"), {a.ANLNR}), 0);
     }
 
     AssetSettings settings;
@@ -282,11 +283,8 @@ TEST_F(AssetRegister, Disposals)
         EXPECT_EQ(saldo(settings.neutral), Money());
         EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG where ID_HBUCH = ? and DATUM = ?"), {a.ANLNR, c.date}),
                   3);
+        expectBalanced(a);
     }
-    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG where ID_HBUCH = 0")), 0);
-    const Money recalculated = saldo(QStringLiteral("0400"));
-    UnitOfWork::run(db(), [&](db::Transaction& t) { RecalcAllSaldi(t, Year); });
-    EXPECT_EQ(saldo(QStringLiteral("0400")), recalculated);
 }
 
 TEST_F(AssetRegister, ADisposalBeforeTheAcquisitionIsRefused)

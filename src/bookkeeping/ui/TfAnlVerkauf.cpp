@@ -119,6 +119,7 @@ void TfAnlVerkauf::showDisposal()
         const RowEdits& edits = m_rows[size_t(row)];
         edits.account->setText(rows[row]->account);
         edits.text->setText(rows[row]->text);
+        edits.text->setCursorPosition(0);
         edits.amount->setMoney(rows[row]->amount);
         edits.counter->setText(rows[row]->counterAccount);
     }

@@ -86,7 +86,7 @@ TfAnlagen::TfAnlagen(AppContext& context, QWidget* parent)
     QAction* remove = m_frame->navigatorAction(QStringLiteral("delete"));
     QObject::disconnect(remove, &QAction::triggered, m_frame, nullptr);
     connect(remove, &QAction::triggered, this, &TfAnlagen::AnlageLoeschen);
-    for (const char* name : {"edit", "post", "cancel"})
+    for (const char* name : {"post", "cancel"})
         if (QAction* action = m_frame->navigatorAction(QString::fromLatin1(name)))
             action->setVisible(false);
     m_frame->setEditedByForm([this] { openMask(false); });
@@ -180,6 +180,18 @@ void TfAnlagen::relocate(int idAnl)
     }, m_context.prompter());
 }
 
+std::optional<Asset> TfAnlagen::assetNotDisposed()
+{
+    std::optional<Asset> current;
+    if (!runGuarded([&] { current = currentAsset(); }, m_context.prompter()) || !current)
+        return std::nullopt;
+    if (AnlageVerkauft(*current)) {
+        m_context.prompter().information(QStringLiteral("Anlage verkauft!"));
+        return std::nullopt;
+    }
+    return current;
+}
+
 std::optional<Asset> TfAnlagen::currentAsset()
 {
     RecordSet& set = m_frame->CD();
@@ -237,8 +249,8 @@ void TfAnlagen::openMask(bool isNew)
 
 void TfAnlagen::AnlageBuchen()
 {
-    std::optional<Asset> current;
-    if (!runGuarded([&] { current = currentAsset(); }, m_context.prompter()) || !current || AnlageVerkauft(*current))
+    const std::optional<Asset> current = assetNotDisposed();
+    if (!current)
         return;
     Asset a = *current;
     Prompter& prompter = m_context.prompter();
@@ -274,8 +286,8 @@ void TfAnlagen::AnlageBuchen()
 
 bool TfAnlagen::AfABuchen()
 {
-    std::optional<Asset> current;
-    if (!runGuarded([&] { current = currentAsset(); }, m_context.prompter()) || !current || AnlageVerkauft(*current))
+    const std::optional<Asset> current = assetNotDisposed();
+    if (!current)
         return false;
     const Asset a = *current;
     Prompter& prompter = m_context.prompter();
@@ -328,9 +340,8 @@ void TfAnlagen::AlleAfABuchen()
 
 void TfAnlagen::AfALoeschen()
 {
-    std::optional<Asset> current;
-    if (!runGuarded([&] { current = currentAsset(); }, m_context.prompter()) || !current || AnlageVerkauft(*current)
-        || !AfAGebucht(*current))
+    const std::optional<Asset> current = assetNotDisposed();
+    if (!current || !AfAGebucht(*current))
         return;
     if (!m_context.prompter().confirm(QStringLiteral("Abschreibungen für das aktuelle Geschäftsjahr und alle evtl. Folgejahre löschen?")))
         return;
@@ -346,8 +357,8 @@ void TfAnlagen::AfALoeschen()
 
 void TfAnlagen::AnlageAusbuchen()
 {
-    std::optional<Asset> current;
-    if (!runGuarded([&] { current = currentAsset(); }, m_context.prompter()) || !current || AnlageVerkauft(*current))
+    const std::optional<Asset> current = assetNotDisposed();
+    if (!current)
         return;
     {
         TfAnlVerkauf dialog(m_context, *current, assetSettings(), this);
@@ -361,8 +372,8 @@ void TfAnlagen::AnlageLoeschen()
 {
     if (isLocked())
         return;
-    std::optional<Asset> current;
-    if (!runGuarded([&] { current = currentAsset(); }, m_context.prompter()) || !current || AnlageVerkauft(*current))
+    const std::optional<Asset> current = assetNotDisposed();
+    if (!current)
         return;
     if (!m_context.prompter().confirm(QStringLiteral("Anlage inkl. aller zugehörigen Buchungen löschen?")))
         return;

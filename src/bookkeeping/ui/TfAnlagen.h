@@ -65,6 +65,8 @@ protected:
 
 private:
     void openList();
+    // The current row for a function; a disposed asset only says so ("Anlage verkauft!").
+    std::optional<Asset> assetNotDisposed();
     void relocate(int idAnl);
     AssetSettings assetSettings() const;
     TDMBu& books();
