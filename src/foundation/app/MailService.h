@@ -1,9 +1,21 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 namespace qel {
 
+// One mail a subsystem sends with the user's stored mail settings.
+struct MailRequest {
+    QString to;              // the recipient's address
+    QString subject;
+    QString body;            // plain text; it goes out in UTF-8
+    QStringList attachments; // full file names, attached under their file names
+};
+
 // The program's mail sender as the subsystems reach it (AppContext::mail()): invoice mails and
-// serial mails check the sender's settings through it before they prepare anything.
+// serial mails check the sender's settings through it before they prepare anything, and send
+// through it, so no subsystem needs the mail transport itself.
 class MailService {
 public:
     virtual ~MailService() = default;
@@ -12,6 +24,10 @@ public:
     // its port is not 0; otherwise shows "Mailversand ist nur mit gültigen SMTP-Daten
     // möglich!" (and where to set them) and returns false.
     virtual bool CheckSMTPDaten() = 0;
+    // Sends one mail from the SMTP user, connecting and disconnecting for it, with a read
+    // receipt asked for when SMTPEMPFBEST is set. Throws qel::Error with the German message of
+    // what failed (never carrying the password).
+    virtual void send(const MailRequest& mail) = 0;
 };
 
 } // namespace qel

@@ -1,7 +1,11 @@
 #include "shell/options/SettingsMailService.h"
 
+#include "exchange/mail/MailMessage.h"
 #include "exchange/mail/MailSettings.h"
+#include "exchange/mail/SmtpSender.h"
 #include "foundation/core/Error.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/settings/Storage.h"
 #include "shell/options/MailServerFromSettings.h"
 
 namespace qel {
@@ -16,6 +20,23 @@ bool SettingsMailService::CheckSMTPDaten()
         smtp.port = 0;
     }
     return qel::CheckSMTPDaten(smtp);
+}
+
+void SettingsMailService::send(const MailRequest& request)
+{
+    const MailServerSettings smtp = SmtpServerSettings(m_vars);
+    OutgoingMail mail;
+    mail.from.address = smtp.user;
+    mail.to = {MailAddress{QString(), request.to.trimmed()}};
+    mail.subject = request.subject;
+    mail.body = request.body;
+    mail.attachments = request.attachments;
+    try {
+        mail.requestReadReceipt = m_vars.readBool(Settings::SMTPEMPFBEST);
+    } catch (const Error&) {
+        mail.requestReadReceipt = false; // a store without the program's keys
+    }
+    sendMail(smtp, mail);
 }
 
 } // namespace qel

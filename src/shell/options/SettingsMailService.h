@@ -13,6 +13,7 @@ public:
     explicit SettingsMailService(TStorage& vars) : m_vars(vars) {}
 
     bool CheckSMTPDaten() override;
+    void send(const MailRequest& mail) override;
 
 private:
     TStorage& m_vars;
