@@ -81,6 +81,29 @@ qint64 InvoiceMarks::mark(db::Transaction& transaction, InvoiceMarking marking) 
     return rows.next() ? rows.value(0).toInt64() : 0;
 }
 
+qint64 InvoiceMarks::markDue(db::Transaction& transaction, int stage, const QDate& date, int club,
+                             const BoundSelect* within) const
+{
+    clear(transaction);
+    const bool member = m_level == InvoiceLevel::Member;
+    QString sql = QStringLiteral("insert into T_RE_MARK (USERNAME, EBENE, ID_RE) select cast(? as varchar(63)), "
+                                 "cast(? as char(2)), D.ID_RE from ")
+                  + (member ? QStringLiteral("P_GET_TAB_MAHNUNG_VE(?, ?, ?) D") : QStringLiteral("P_GET_TAB_MAHNUNG_VB(1, ?, ?) D"));
+    db::Params params{m_user, levelCode()};
+    if (member)
+        params.emplace_back(qint64(club));
+    params.emplace_back(qint64(stage));
+    params.emplace_back(date);
+    if (within) {
+        sql += QStringLiteral(" where D.ID_RE in (select L.ID_RE from (") + within->sql + QStringLiteral(") L)");
+        params.insert(params.end(), within->params.begin(), within->params.end());
+    }
+    db::Statement(transaction, sql).execute(params);
+    db::Statement count(transaction, QStringLiteral("select count(*) from T_RE_MARK where USERNAME = ? and EBENE = ?"));
+    db::ResultSet rows = count.open({m_user, levelCode()});
+    return rows.next() ? rows.value(0).toInt64() : 0;
+}
+
 void InvoiceMarks::store(db::Transaction& transaction, const QList<qint64>& invoiceIds) const
 {
     clear(transaction);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "billing/InvoiceLevel.h"
+#include "foundation/sql/BoundSelect.h"
+
+#include <QDate>
 
 #include <QList>
 #include <QString>
@@ -32,6 +35,12 @@ public:
 
     // Replaces the user's marks with the invoices the command selects; the number marked.
     qint64 mark(db::Transaction& transaction, InvoiceMarking marking) const;
+    // Replaces the user's marks with the invoices due for reminder level `stage` at `date`
+    // (P_GET_TAB_MAHNUNG_VE of the club `club`, 0: all clubs; P_GET_TAB_MAHNUNG_VB of the
+    // federation), restricted to the rows of `within` (a select with the column ID_RE) when
+    // given; the number marked.
+    qint64 markDue(db::Transaction& transaction, int stage, const QDate& date, int club,
+                   const BoundSelect* within) const;
     // Replaces the user's marks with these invoices (the grid's own marks).
     void store(db::Transaction& transaction, const QList<qint64>& invoiceIds) const;
     void clear(db::Transaction& transaction) const;

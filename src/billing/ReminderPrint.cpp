@@ -255,6 +255,13 @@ bool ReminderPrinter::output(const QString& pdfName, const QString& what)
 {
     m_reports.PDF_Name = pdfName;
     m_reports.frxReport().setVariable(QStringLiteral("Page"), 1);
+    if (collect && m_output != LetterOutput::File) {
+        const bool first = m_firstPrint;
+        if (!m_reports.PrepareReport(first))
+            return false;
+        m_firstPrint = false;
+        return true;
+    }
     if (!m_reports.PrepareReport(true))
         return false;
     if (m_output == LetterOutput::Preview) {

@@ -28,6 +28,10 @@ public:
     void startRun(LetterOutput output, const QString& pdfFolder = {});
 
     bool letterhead = false; // OHNEREKOPF
+    // Preview and Print gather the pages of the run's letters in the report module's prepared
+    // pages; the caller shows or prints them once at the end (no window waits while a
+    // recipient's reminder is being written).
+    bool collect = false;
 
     // `level` 1 gives "M1", any other "M2". `formName` empty: the form chooser asks (not kept).
     // True when the letter was made; false when the form choice was cancelled, the definition

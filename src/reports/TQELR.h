@@ -85,6 +85,10 @@ public:
     // runs between loading and showing (the list prints fill their named texts there).
     bool Print_Report_from_ATAB(const QString& Repname, const std::function<void()>& setMemos = {});
     bool Print_Report_from_ATAB_NewPage(const QString& Repname, const std::function<void()>& setMemos = {});
+    // The tables their callers filled: the recipients of an invoice mail run (TEMPRE,
+    // "MAIL_EMPFAENGER_RE") and the partial-payment list (TEMP, "VE_RE_TEILZAHLUNG_1").
+    void Print_Mailempfaenger_RE();
+    void Print_RE_TZ_1();
     // Restricts and orders TEMP by a selection table of the temporary database.
     void Apply_Selection(const QString& tbez, const QString& key);
     void Prepare_Duplex();

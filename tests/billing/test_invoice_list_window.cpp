@@ -269,7 +269,7 @@ TEST_F(InvoiceListWindow, PositionsMoveFromTheListAndTheButtonsAreRemembered)
     EXPECT_EQ(again.frTab()->CD().value(QStringLiteral("ID_RE")).toInt64(), second.idRe);
 }
 
-TEST_F(InvoiceListWindow, EvaluationsShowTheirTablesAndTheReportListsWaitForTheirDefinitions)
+TEST_F(InvoiceListWindow, EvaluationsShowTheirTablesAndTheReportListsAreThere)
 {
     TfRechnungen list(context);
     // The crosstab of the current club's invoices of this year by invoice date, as sums.
@@ -321,13 +321,16 @@ TEST_F(InvoiceListWindow, EvaluationsShowTheirTablesAndTheReportListsWaitForThei
     list.action(QStringLiteral("Offene Rechnungen mit &Teilzahlungen"))->trigger();
     EXPECT_TRUE(context.shownTempTables.isEmpty());
 
-    // The lists printed through report definitions are there, not yet usable.
-    for (const char* caption : {"&Offene Rechnungen", "Jahresübersicht  gesamt", "Jahresübersicht  einzeln",
-                                "sortiert nach MNR", "sortiert nach Garten"}) {
+    // The lists printed through report definitions are there; the year overviews need the
+    // bookkeeping's accounts: without it nothing is shown.
+    for (const char* caption : {"&Offene Rechnungen", "Jahresübersicht  gesamt", "sortiert nach MNR", "sortiert nach Garten"}) {
         QAction* entry = list.action(QString::fromUtf8(caption));
         ASSERT_NE(entry, nullptr) << caption;
-        EXPECT_FALSE(entry->isEnabled()) << caption;
+        EXPECT_TRUE(entry->isEnabled()) << caption;
     }
+    const qsizetype messages = context.scriptedPrompter().messages().size();
+    list.action(QStringLiteral("Jahresübersicht  gesamt"))->trigger();
+    EXPECT_EQ(context.scriptedPrompter().messages().size(), messages);
 }
 
 TEST_F(InvoiceListWindow, IsRegisteredUnderTheMenuKey)

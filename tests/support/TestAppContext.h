@@ -58,7 +58,9 @@ public:
     QStringList openedKeys;
     QStringList shownTables;     // "table|sql"
     QStringList shownTempTables;
+    QList<TablePrint> tablePrints; // the print entries of the last table shown with them
     QStringList shownTexts;      // titles
+    QList<QStringList> shownTextLines; // the lines shown with each
     QStringList shownDocuments;
     QList<std::pair<QStringList, int>> syncs;
     QList<std::pair<qint64, qint64>> progress;
@@ -107,10 +109,16 @@ public:
         shownTables << table + u'|' + sql;
     }
     void showTempTable(const QString& table) override { shownTempTables << table; }
-    void showText(const QString&, const QString&, const QString&, const QString& title, const QStringList*,
+    void showTempTableWithPrints(const QString& table, const QList<TablePrint>& prints) override
+    {
+        shownTempTables << table;
+        tablePrints = prints;
+    }
+    void showText(const QString&, const QString&, const QString&, const QString& title, const QStringList* lines,
                   bool) override
     {
         shownTexts << title;
+        shownTextLines << (lines ? *lines : QStringList());
     }
     bool showDocument(const QString& path) override
     {

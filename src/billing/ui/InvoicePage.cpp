@@ -413,7 +413,7 @@ void InvoicePage::PrintCurrent()
     const qint64 id = currentId();
     if (id <= 0 || !m_grid->ApplyPendingUpdates())
         return;
-    printInvoices(m_context, m_level, m_level == InvoiceLevel::Member ? m_owner.idVe() : 0, {id}, this);
+    printInvoices(m_context, m_level, {id}, this);
     reloadOn(id);
 }
 
@@ -427,7 +427,7 @@ void InvoicePage::PrintMarked()
     if (!m_grid->ApplyPendingUpdates())
         return;
     const qint64 current = currentId();
-    printInvoices(m_context, m_level, m_level == InvoiceLevel::Member ? m_owner.idVe() : 0, ids, this);
+    printInvoices(m_context, m_level, ids, this);
     reloadOn(current);
 }
 

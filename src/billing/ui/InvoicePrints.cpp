@@ -11,15 +11,45 @@
 #include "reports/TQELR.h"
 #include "reports/ui/TfReformAuswahl.h"
 
+#include <QCoreApplication>
+
 namespace qel {
 
-void printInvoices(AppContext& context, InvoiceLevel level, int idVe, const QList<qint64>& ids, QWidget* parent)
+namespace {
+
+// The sender and the year whose invoice settings hold for an invoice: a member invoice is the
+// club's of the member (else its sender), a federation invoice the federation's.
+struct InvoiceSender {
+    int idVe = 0;
+    int year = 0;
+};
+
+InvoiceSender senderOf(db::Database& database, InvoiceLevel level, qint64 idRe)
+{
+    VarArray row;
+    const bool member = level == InvoiceLevel::Member;
+    const QString sql = member ? QStringLiteral("select K.DATUM, coalesce(M.ID_VE, K.ID_ABS) as ID_VE from T_VE_REKOPF K "
+                                                "left join T_MITGL M on M.ID_MG = K.ID_MG where K.ID_RE = ?")
+                               : QStringLiteral("select K.DATUM, 0 as ID_VE from T_VB_REKOPF K where K.ID_RE = ?");
+    InvoiceSender sender;
+    sender.year = QDate::currentDate().year();
+    if (GetIBSQLResults(database, QStringLiteral("DATUM,ID_VE"), sql, row, {idRe})) {
+        if (row[0].toDate().isValid())
+            sender.year = row[0].toDate().year();
+        sender.idVe = row[1].toInt();
+    }
+    return sender;
+}
+
+} // namespace
+
+int printInvoiceBatch(AppContext& context, InvoiceLevel level, const QList<qint64>& ids, const InvoiceBatch& batch,
+                      QWidget* parent)
 {
     TQELR* reports = context.reports();
     if (!reports || ids.isEmpty())
-        return;
+        return 0;
     const bool federation = level == InvoiceLevel::Club;
-    const InvoiceTables& tables = invoiceTables(level);
     LetterQuestions questions;
     questions.chooseForm = [&context, parent](int id, const QString& kind) {
         return Choose_Formular(context.pickers(), id, kind, parent);
@@ -30,34 +60,42 @@ void printInvoices(AppContext& context, InvoiceLevel level, int idVe, const QLis
         printer.letterhead = context.settings().readBool(QStringLiteral("QEL"), QStringLiteral("OHNEREKOPF"));
     } catch (const Error&) {
     }
-    printer.startBatch(LetterOutput::Preview, int(ids.size()));
+    printer.duplex = batch.duplex;
+    printer.startBatch(batch.output, batch.collective ? int(ids.size()) : 1, batch.pdfFolder);
 
     runGuarded([&] {
         QString chosen; // a form chosen during the run holds for its other invoices
         for (int i = 0; i < ids.size(); ++i) {
             context.setPercent(i + 1, ids.size());
             const qint64 idRe = ids.at(i);
-            const QDate date = GetIBSQLResult(context.mainDatabase(), QStringLiteral("DATUM"),
-                                              QStringLiteral("select DATUM from %1 where ID_RE = ?").arg(tables.header), {idRe})
-                                   .toDate();
+            const InvoiceSender sender = senderOf(context.mainDatabase(), level, idRe);
             InvoiceDefaults defaults;
-            LoadRechnungsVorgaben(context.mainDatabase(), federation, federation ? 0 : idVe,
-                                  date.isValid() ? date.year() : QDate::currentDate().year(), defaults,
+            LoadRechnungsVorgaben(context.mainDatabase(), federation, federation ? 0 : sender.idVe, sender.year, defaults,
                                   [&context](const QString& message) { context.prompter().error(message); });
             QString form = defaults.ReFormular.trimmed().isEmpty() ? chosen : defaults.ReFormular;
             const InvoicePrintResult result = federation ? printer.Print_VB_Rechnung(idRe, form)
-                                                         : printer.Print_VE_Rechnung(idRe, idVe, form);
+                                                         : printer.Print_VE_Rechnung(idRe, sender.idVe, form);
             if (result == InvoicePrintResult::Stop)
                 break;
             if (defaults.ReFormular.trimmed().isEmpty())
                 chosen = form;
+            QCoreApplication::processEvents();
+            if (batch.aborted && batch.aborted())
+                break;
         }
     }, context.prompter());
     context.setPercent(0, 0);
-    if (!reports->frxReport().preparedPages().isEmpty())
+    if (batch.output == LetterOutput::Preview && !reports->frxReport().preparedPages().isEmpty())
         runGuarded([&] { reports->ShowPreparedReport(); }, context.prompter());
+    reports->frxReport().preparedPages().clear();
     if (!printer.notes().isEmpty())
         context.prompter().warning(QStringLiteral("Beim Rechnungsdruck ist aufgefallen:\n") + printer.notes().join(u'\n'));
+    return printer.printedCount();
+}
+
+void printInvoices(AppContext& context, InvoiceLevel level, const QList<qint64>& ids, QWidget* parent)
+{
+    printInvoiceBatch(context, level, ids, InvoiceBatch{}, parent);
 }
 
 } // namespace qel

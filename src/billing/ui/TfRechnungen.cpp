@@ -8,6 +8,7 @@
 #include "billing/ui/TfReCrossTabDlg.h"
 #include "billing/ui/TfRechnungMG.h"
 #include "bookkeeping/BookkeepingModule.h"
+#include "reports/TQELR.h"
 
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/app/AppContext.h"
@@ -142,12 +143,14 @@ void TfRechnungen::buildUi()
     m_preview = new QRadioButton(QStringLiteral("Drucke in Druckvorschau"), this);
     m_printer = new QRadioButton(QStringLiteral("Drucke direkt auf Drucker"), this);
     m_duplex = new QCheckBox(QStringLiteral("Duplexdruck (Jede Rechnung auf neuem Blatt)"), this);
+    m_preview->setObjectName(QStringLiteral("rbPreview"));
+    m_printer->setObjectName(QStringLiteral("rbPrinter"));
+    m_duplex->setObjectName(QStringLiteral("cbDuplex"));
+    m_printAbort->setObjectName(QStringLiteral("btDruckabort"));
     m_preview->setChecked(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_preview, m_printer, m_duplex}) {
-        // Printing invoices belongs to the report module's invoice prints, which are not built.
-        w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_preview, m_printer, m_duplex})
         top->addWidget(w);
-    }
+    connect(m_printAbort, &QPushButton::clicked, this, [this] { m_abort = true; });
     top->addStretch(1);
     layout->addLayout(top);
 
@@ -264,9 +267,9 @@ void TfRechnungen::buildFunctionMenu()
     m_functions = new QMenu(this);
     QMenu* m = m_functions;
     addEntry(m, QStringLiteral("Nicht gedruckte Rechnungen markieren"), [this] { markInvoices(InvoiceMarking::NotPrinted); });
-    // Reminders, payment orders and booking payments received are runs of their own, not built.
-    addDisabled(m, QStringLiteral("1. Mahnung markieren"));
-    addDisabled(m, QStringLiteral("2. Mahnung markieren"));
+    addEntry(m, QStringLiteral("1. Mahnung markieren"), [this] { markForReminder(1); });
+    addEntry(m, QStringLiteral("2. Mahnung markieren"), [this] { markForReminder(2); });
+    // Payment orders and booking payments received are runs of their own, not built.
     m->addSeparator();
     addEntry(m, QStringLiteral("Storniert aktuelle Rechnung"), [this] { cancelCurrent(); });
     addEntry(m, QStringLiteral("Setzt Stornierung bei aktueller Rechnung zurück"), [this] { uncancelCurrent(); });
@@ -317,23 +320,26 @@ void TfRechnungen::buildPrintMenu()
     addEntry(m_markMenu, QStringLiteral("Rechnungen mit bekannter E-Mail-Adresse"), [this] { markInvoices(InvoiceMarking::WithEmail); });
     addEntry(m_markMenu, QStringLiteral("Rechnungen ohne bekannter E-Mail-Adresse"),
              [this] { markInvoices(InvoiceMarking::WithoutEmail); });
-    // Printing, mailing and the reminder prints come with the report module's invoice prints.
     print->addSeparator();
-    for (const char* caption : {"Druckt aktuelle Rechnung", "Druckt alle markierten Rechnungen",
-                                "Markierte Rechnungen als PDF-Dateien exportieren", "Markierte Rechnungen per E-Mail versenden",
-                                "Mahnungen drucken", "Offene-Posten-Liste"})
-        addDisabled(print, QString::fromUtf8(caption));
-    // The evaluations printed through report definitions the program does not ship yet stay
-    // disabled; the partial payments are shown as a table.
+    addEntry(print, QStringLiteral("Druckt &einzelne Rechnung"), [this] { DruckeEinzelrechnung(); });
+    addEntry(print, QStringLiteral("Druckt alle &markierten Rechnungen (auch als Sammelreport in PDF)"),
+             [this] { DruckeMarkierteRechnungen(printMode()); });
+    addEntry(print, QStringLiteral("Erzeugt für alle markierten Rechnungen einzelne PDF-Dateien"), [this] { exportPdfFiles(); });
+    addEntry(print, QStringLiteral("Versendet alle markierten Rechnungen als PDF per E-Mail"), [this] { mailInvoices(); });
     print->addSeparator();
-    addDisabled(print, QStringLiteral("&Offene Rechnungen"));
+    QMenu* reminders = print->addMenu(QStringLiteral("Für markierte Rechnungen Mahnungen drucken ..."));
+    addEntry(reminders, QStringLiteral("1. Mahnung drucken"), [this] { DruckeMahnungen(1, printMode()); });
+    addEntry(reminders, QStringLiteral("2. Mahnung drucken"), [this] { DruckeMahnungen(2, printMode()); });
+    QMenu* reminderFiles = print->addMenu(QStringLiteral("Für markierte Rechnungen Mahnungen als PDF-Datei erzeugen ..."));
+    addEntry(reminderFiles, QStringLiteral("1. Mahnung"), [this] { remindersAsPdf(1); });
+    addEntry(reminderFiles, QStringLiteral("2. Mahnung"), [this] { remindersAsPdf(2); });
+    print->addSeparator();
+    addEntry(print, QStringLiteral("&Offene Rechnungen"), [this] { printOpenInvoices(); });
     addEntry(print, QStringLiteral("Offene Rechnungen mit &Teilzahlungen"), [this] { showPartialPayments(); });
-    addDisabled(print, QStringLiteral("Jahresübersicht  gesamt"));
+    addEntry(print, QStringLiteral("Jahresübersicht  gesamt"), [this] { printYearOverview(); });
     QMenu* single = print->addMenu(QStringLiteral("Jahresübersicht  einzeln"));
-    addDisabled(single, QStringLiteral("sortiert nach MNR"));
-    addDisabled(single, QStringLiteral("sortiert nach Garten"));
-    single->menuAction()->setEnabled(false);
-    m_actions << single->menuAction();
+    addEntry(single, QStringLiteral("sortiert nach MNR"), [this] { printYearOverviewPerRecipient('M'); });
+    addEntry(single, QStringLiteral("sortiert nach Garten"), [this] { printYearOverviewPerRecipient('G'); });
     m_frame->btPrint()->setVisible(true);
 }
 
@@ -764,8 +770,15 @@ void TfRechnungen::showPartialPayments()
         WaitCursor wait;
         BuildPartialPaymentList(m_context.mainDatabase(), books->FB(), m_context.tempTables(), m_level, m_club);
     }, m_context.prompter());
-    if (built)
-        m_context.showTempTable(QStringLiteral("TEMP"));
+    if (!built)
+        return;
+    TQELR* reports = m_context.reports();
+    QList<AppContext::TablePrint> prints;
+    if (reports)
+        prints.append({QStringLiteral("Teilzahlungsliste"), [this, reports] {
+                           runGuarded([reports] { reports->Print_RE_TZ_1(); }, m_context.prompter());
+                       }});
+    m_context.showTempTableWithPrints(QStringLiteral("TEMP"), prints);
 }
 
 void TfRechnungen::goToLastInvoice()

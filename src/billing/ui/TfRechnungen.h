@@ -4,6 +4,7 @@
 #include "billing/InvoiceListQuery.h"
 #include "billing/InvoiceMarks.h"
 #include "billing/InvoiceStates.h"
+#include "billing/LetterParts.h"
 #include "billing/PaymentOrders.h"
 
 // The main window tells the list about the current club through this interface.
@@ -55,6 +56,10 @@ public:
     // The filter of the list as the buttons and date groups stand.
     InvoiceListFilter filter() const;
     void setInvoiceFormOpener(InvoiceFormOpener opener) { m_openForm = std::move(opener); }
+    QPushButton* btDruckabort() const { return m_printAbort; }
+    QRadioButton* rbPreview() const { return m_preview; }
+    QRadioButton* rbPrinter() const { return m_printer; }
+    QCheckBox* cbDuplex() const { return m_duplex; }
 
 public slots:
     // Reopens the list with the current filter (only when it is open).
@@ -90,6 +95,22 @@ public slots:
     // Paid invoices that still show an open amount, with their bookings (table window).
     void showPartialPayments();
 
+    // Printing, filing and mailing (the current or the marked invoices).
+    void DruckeEinzelrechnung();
+    // The marked invoices in the mode given; the number of invoices handled.
+    int DruckeMarkierteRechnungen(LetterOutput output);
+    void exportPdfFiles();
+    void mailInvoices();
+    // Reminders of level 1 or 2: marking the due invoices, and the letters of the marked ones.
+    void markForReminder(int level);
+    void DruckeMahnungen(int level, LetterOutput output);
+    void remindersAsPdf(int level);
+    // The evaluations of the print menu.
+    void printOpenInvoices();
+    void printYearOverview();
+    // Order 'M' by the member key, 'G' by the plot.
+    void printYearOverviewPerRecipient(char order);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -109,6 +130,13 @@ private:
     bool changeState(qint64 idRe, InvoiceStateChange change, bool reload = true);
     bool bookkeepingAllows();
     void reloadOn(qint64 idRe);
+    // Reads the list again after a run changed its invoices, marking the user's marks again.
+    void refreshAfterRun(qint64 idRe);
+    // The folder dialog "Verzeichnis wählen" preset to `folder`; empty when cancelled.
+    QString chooseFolder(const QString& folder, const QString& caption = {});
+    LetterOutput printMode() const;
+    void startBatch();
+    void endBatch();
     QAction* addEntry(QMenu* menu, const QString& caption, std::function<void()> handler);
     QAction* addDisabled(QMenu* menu, const QString& caption);
 
@@ -135,6 +163,7 @@ private:
     int m_club = 0;
     QString m_lastRenr;
     qint64 m_positionsOf = -1;
+    bool m_abort = false; // druck_abort: "Druck abbrechen" was clicked
 };
 
 } // namespace qel

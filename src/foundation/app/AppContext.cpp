@@ -24,6 +24,11 @@ std::optional<QString> AppContext::askPassword()
 
 void AppContext::endProgram() {}
 
+void AppContext::showTempTableWithPrints(const QString& table, const QList<TablePrint>&)
+{
+    showTempTable(table);
+}
+
 void AppContext::showBackup() {}
 
 QString AppContext::checkStructure(const QString&, const QString&, const QString&)

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QObject;
@@ -114,6 +116,10 @@ public:
     virtual void showTable(db::Database& database, const QString& table, const QString& sql) = 0;
     // A table of the temporary database in the universal table window (ShowUnitab7_ADBTab).
     virtual void showTempTable(const QString& table) = 0;
+    // The same with print entries of the caller (caption, action) in the window's print menu
+    // while it shows this table. The default shows the table without them.
+    using TablePrint = std::pair<QString, std::function<void()>>;
+    virtual void showTempTableWithPrints(const QString& table, const QList<TablePrint>& prints);
     // A text in the text editor window (ShowText); `lines` given: shown instead of the file.
     virtual void showText(const QString& extension, const QString& fileName, const QString& folder,
                           const QString& title, const QStringList* lines = nullptr, bool plain = true) = 0;

@@ -147,32 +147,39 @@ bool TADBs::CheckDatabase()
 bool TADBs::CreateIBSQLResult(db::Database& database, const QString& table, const QString& sql,
                               const db::Params& params)
 {
+    if (table.isEmpty() || isBlank(withSingleQuotes(sql)))
+        return false;
+    db::Transaction transaction(database);
+    CreateIBSQLResult(transaction, table, sql, params);
+    transaction.commit();
+    return true;
+}
+
+bool TADBs::CreateIBSQLResult(db::Transaction& transaction, const QString& table, const QString& sql,
+                              const db::Params& params)
+{
     const QString text = withSingleQuotes(sql);
     if (table.isEmpty() || isBlank(text))
         return false;
     tempdb::checkedTableName(table);
     WaitCursor wait;
-    db::Transaction transaction(database);
-    {
-        db::Statement statement(transaction, text);
-        db::ResultSet rows = statement.open(params);
-        FieldDefs fields;
-        for (int i = 0; i < rows.columnCount(); ++i)
-            fields.push_back(fieldOf(rows.column(i), i));
-        tempdb::makeNamesUnique(fields);
+    db::Statement statement(transaction, text);
+    db::ResultSet rows = statement.open(params);
+    FieldDefs fields;
+    for (int i = 0; i < rows.columnCount(); ++i)
+        fields.push_back(fieldOf(rows.column(i), i));
+    tempdb::makeNamesUnique(fields);
 
-        tempdb::Savepoint savepoint(m_connection);
-        dropTableNoCheck(table);
-        createTableNoCheck(table, fields);
-        SqliteStatement insert(m_connection, insertSql(table, fields.size()));
-        while (rows.next()) {
-            insert.bind(rows.row());
-            insert.step();
-            insert.reset();
-        }
-        savepoint.release();
+    tempdb::Savepoint savepoint(m_connection);
+    dropTableNoCheck(table);
+    createTableNoCheck(table, fields);
+    SqliteStatement insert(m_connection, insertSql(table, fields.size()));
+    while (rows.next()) {
+        insert.bind(rows.row());
+        insert.step();
+        insert.reset();
     }
-    transaction.commit();
+    savepoint.release();
     return true;
 }
 

@@ -12,7 +12,7 @@
 
 namespace qel {
 
-namespace db { class Database; }
+namespace db { class Database; class Transaction; }
 class RecordSet;
 
 // The temporary database: lists and printed documents copy query results into its tables
@@ -45,6 +45,9 @@ public:
     // False at once for an empty table name or SQL; a query without rows gives an empty table
     // with the query's fields. Errors of the query reach the caller as qel::DbError.
     bool CreateIBSQLResult(db::Database& database, const QString& table, const QString& sql,
+                           const db::Params& params = {});
+    // The same inside the caller's transaction (it sees what that transaction wrote).
+    bool CreateIBSQLResult(db::Transaction& transaction, const QString& table, const QString& sql,
                            const db::Params& params = {});
     // The same for a select on the temporary database; the select may read the very table it
     // replaces (it is read completely first).

@@ -200,6 +200,11 @@ void MainWindowContext::showTempTable(const QString& table)
     m_main.ShowUnitab7_ADBTab(table);
 }
 
+void MainWindowContext::showTempTableWithPrints(const QString& table, const QList<TablePrint>& prints)
+{
+    m_main.ShowUnitab7_ADBTab(table, prints);
+}
+
 void MainWindowContext::showText(const QString& extension, const QString& fileName, const QString& folder,
                                  const QString& title, const QStringList* lines, bool plain)
 {

@@ -393,11 +393,12 @@ void TfMain::ShowIBSQLUnitab(db::Database& database, const QString& table, const
     editor.showModal();
 }
 
-void TfMain::ShowUnitab7_ADBTab(const QString& table)
+void TfMain::ShowUnitab7_ADBTab(const QString& table, const QList<AppContext::TablePrint>& prints)
 {
     if (!m_modules.temp || !plainTableName(table))
         return;
     if (TfUniTab2* uniTab = m_modules.uniTab) {
+        uniTab->setExtraPrints(prints);
         uniTab->g_exportpath = ExportDir();
         uniTab->sTitel = QStringLiteral("Tabelle: ") + table;
         uniTab->ShowTMPUnitab2(table);

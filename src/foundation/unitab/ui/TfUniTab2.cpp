@@ -7,6 +7,7 @@
 #include "foundation/unitab/TableName.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace qel {
@@ -80,8 +81,18 @@ int TfUniTab2::ShowTMPUnitab2(const QString& tn)
     Open_ABS_Tab(tn);
     // The temporary tables change their structure from use to use: never a stored layout.
     m_frTab->DefaultColumns();
+    QList<QAction*> added;
+    for (const ExtraPrint& print : std::exchange(m_extraPrints, {})) {
+        QAction* action = m_frTab->prntMenu()->addAction(print.first);
+        connect(action, &QAction::triggered, this, [run = print.second] { run(); });
+        added << action;
+    }
     const int result = runModal();
     raise();
+    for (QAction* action : added) {
+        m_frTab->prntMenu()->removeAction(action);
+        action->deleteLater();
+    }
     CloseCD();
     return result;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <QList>
 
 namespace qel {
 
@@ -30,6 +32,10 @@ public:
     void setTempDatabase(TADBs* temporary) { m_temporary = temporary; }
     void setLayoutStore(GridLayoutStore* store);
     void setExecHook(ExecHook hook) { m_exec = std::move(hook); }
+    // Print entries of the caller (caption, action) in the frame's print menu during the next
+    // ShowTMPUnitab2 only.
+    using ExtraPrint = std::pair<QString, std::function<void()>>;
+    void setExtraPrints(QList<ExtraPrint> prints) { m_extraPrints = std::move(prints); }
 
     QString g_exportpath;  // kept for the frame's exports
     QString g_username;    // whose column layouts are used
@@ -69,6 +75,7 @@ private:
     TfrTabG* m_frTab = nullptr;
     TfrmOkCancel* m_okCancel = nullptr;
     ExecHook m_exec;
+    QList<ExtraPrint> m_extraPrints;
     QString m_ownCaption;
     bool m_hasOwnCaption = false;
 };

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "billing/InvoiceLevel.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace qel {
+
+namespace db { class Database; }
+class MailService;
+class TADBs;
+
+// What the placeholders of the invoice mail stand for, of one invoice.
+struct MailTextValues {
+    QString name, vorname;
+    QString year;             // ABR_JAHR
+    QString dueDate;          // ZAHLZIEL, "dd.MM.yyyy"
+    QString total;            // SUMME, "1.234,50"
+    QString salutation;       // ANREDE
+    QString letterSalutation; // BANREDE of the salutation table
+};
+
+// Replaces "[NAME]", "[VORNAME]", "[JAHR]", "[ZZIEL]", "[SUMME]", "[ANREDE]" and "[BANREDE]",
+// each at its first place only, in that order; after the salutation, a text that contains
+// neither "Frau " nor "Damen " reads "geehrter " for its first "geehrte ".
+QString SubstituteMailtext(const QString& text, const MailTextValues& values);
+
+// The values of an invoice (header and salutation table); empty ones when there is none.
+MailTextValues readMailTextValues(db::Database& database, InvoiceLevel level, qint64 idRe);
+
+// The subject and text a mail run proposes; the stored text (MAILTEXT) keeps line breaks as "#".
+QString defaultMailSubject(int year);
+QString defaultMailText(int year);
+QString mailTextFromSetting(const QString& stored);
+QString mailTextForSetting(const QString& text);
+
+// The invoices of a mail run, mailed one by one with their PDF file (the file the invoice
+// print writes into the folder) and the extra files that exist. Each invoice adds a row to
+// the recipients table TEMPRE (RENR, NAME, EMAIL) of the temporary tables and a line to the
+// protocol. A member invoice goes to the member's EMAIL, a federation invoice to the club's
+// REMAIL.
+class InvoiceMailRun {
+public:
+    InvoiceMailRun(db::Database& database, TADBs& tempTables, MailService& mail, InvoiceLevel level,
+                   QString pdfFolder);
+
+    QString subject;
+    QString text;             // placeholders replaced per invoice
+    QStringList extraFiles;   // attached after the invoice where the file exists
+
+    // Creates the recipients table anew.
+    void start();
+    // One invoice. A failure of the mail transport throws qel::Error (after its protocol
+    // line): the run ends there.
+    void send(qint64 idRe);
+
+    const QStringList& protocol() const { return m_protocol; }
+    int sentCount() const { return m_sent; }
+
+private:
+    db::Database& m_db;
+    TADBs& m_temp;
+    MailService& m_mail;
+    InvoiceLevel m_level;
+    QString m_folder;
+    QStringList m_protocol;
+    int m_sent = 0;
+};
+
+} // namespace qel

@@ -1,0 +1,141 @@
+// The evaluations of the invoice list on a seeded database: the open invoices of a year and
+// the year overviews leave out cancelled invoices and group by the year of the payment target.
+
+#include "InvoiceRunFixture.h"
+
+#include "billing/InvoiceEvaluations.h"
+#include "billing/PartialPayments.h"
+#include "foundation/core/Error.h"
+#include "foundation/tempdb/TempDatabase.h"
+
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using test::money;
+
+class InvoiceEvaluations : public test::InvoiceRunFixture {
+protected:
+    InvoiceEvaluations()
+    {
+        // Invoice date 2024 for all; the payment target decides the year.
+        kept = openMemberInvoice(123, "45.50", QDate(2024, 12, 20));
+        next = openMemberInvoice(124, "20.00", QDate(2025, 1, 10));
+        cancelled = openMemberInvoice(124, "99.00", QDate(2024, 6, 1));
+        ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set STATUS = 'S' where ID_RE = ?"), {cancelled});
+        ExecuteIBSQL(books.db(), QStringLiteral("insert into T_KONTEN (KONTO, JAHR, TEXT, ART) values ('4010', 2024, 'Beiträge', 'E')"));
+        ExecuteIBSQL(books.db(), QStringLiteral("insert into T_KONTEN (KONTO, JAHR, TEXT, ART) values ('4010', 2025, 'Beiträge', 'E')"));
+    }
+
+    RecordData temp() { return context.tempTables().readQuery(QStringLiteral("select * from TEMP")); }
+
+    static Value column(const RecordData& data, size_t row, const char* name)
+    {
+        for (size_t i = 0; i < data.fields.size(); ++i)
+            if (data.fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return data.rows[row][i];
+        return {};
+    }
+
+    test::TestDatabase books{test::Template::Fibu};
+    qint64 kept = 0, next = 0, cancelled = 0;
+};
+
+TEST_F(InvoiceEvaluations, OpenInvoicesOfTheTargetYear)
+{
+    ASSERT_EQ(BuildOpenInvoiceList(db(), context.tempTables(), InvoiceLevel::Member, 2024, 7), 1);
+    const RecordData rows = temp();
+    EXPECT_EQ(column(rows, 0, "RENR").toString().trimmed(), header("RENR", kept).toString().trimmed());
+    EXPECT_EQ(column(rows, 0, "OSUMME").toMoney(), money("45.50"));
+    EXPECT_EQ(BuildOpenInvoiceList(db(), context.tempTables(), InvoiceLevel::Member, 2025, 7), 1);
+    EXPECT_EQ(BuildOpenInvoiceList(db(), context.tempTables(), InvoiceLevel::Member, 2024, 8), 0);
+
+    // The window: the report with the year, or "Nichts gefunden".
+    TfRechnungen list(context);
+    list.printOpenInvoices();
+    EXPECT_EQ(shownNames, QStringList{QStringLiteral("OFFENE_RECHNUNGEN_VE")});
+    list.EGJahr()->setValue(2023);
+    list.printOpenInvoices();
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, QStringLiteral("Nichts gefunden"));
+}
+
+TEST_F(InvoiceEvaluations, YearOverviewsLeaveOutCancelledInvoices)
+{
+    BuildYearOverview(db(), books.db(), context.tempTables(), InvoiceLevel::Member, 2024);
+    RecordData rows = temp();
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(column(rows, 0, "BETRAG").toMoney(), money("45.50"));
+    EXPECT_EQ(column(rows, 0, "TEXT").toString(), QStringLiteral("Beiträge"));
+    EXPECT_EQ(column(rows, 0, "VEREIN").toString(), QStringLiteral("KGV 7"));
+
+    // A member with two plots is counted once.
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ (ID_PZ, ID_VE, GARTEN, ATT, ID_MG) values (1, 7, '12', 'a', 123)"));
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ (ID_PZ, ID_VE, GARTEN, ATT, ID_MG) values (2, 7, '13', '', 123)"));
+    for (char order : {'M', 'G'}) {
+        BuildYearOverviewPerRecipient(db(), books.db(), context.tempTables(), InvoiceLevel::Member, 2025, 7, order);
+        rows = temp();
+        ASSERT_EQ(rows.rows.size(), 1u);
+        EXPECT_EQ(column(rows, 0, "ID_MG").toInt(), 124);
+        BuildYearOverviewPerRecipient(db(), books.db(), context.tempTables(), InvoiceLevel::Member, 2024, 7, order);
+        rows = temp();
+        ASSERT_EQ(rows.rows.size(), 1u);
+        EXPECT_EQ(column(rows, 0, "BETRAG").toMoney(), money("45.50"));
+        EXPECT_EQ(column(rows, 0, "GARTEN").toString(), QStringLiteral("12"));
+    }
+    try {
+        BuildYearOverview(db(), books.db(), context.tempTables(), InvoiceLevel::Member, 2023);
+        FAIL() << "no accounts for 2023";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Keine Konten für das Jahr 2023 definiert!"));
+    }
+}
+
+TEST_F(InvoiceEvaluations, FederationYearOverviewByClub)
+{
+    const qint64 seven = openClubInvoice(7, "100.00", QDate(2024, 3, 1));
+    const qint64 eight = openClubInvoice(8, "50.00", QDate(2024, 3, 1));
+    const qint64 gone = openClubInvoice(8, "70.00", QDate(2024, 3, 1));
+    ExecuteIBSQL(db(), QStringLiteral("update T_VB_REKOPF set STATUS = 'S' where ID_RE = ?"), {gone});
+    ExecuteIBSQL(books.db(), QStringLiteral("insert into T_KONTEN (KONTO, JAHR, TEXT, ART) values ('4000', 2024, 'Verbandsbeitrag', 'E')"));
+    BuildYearOverview(db(), books.db(), context.tempTables(), InvoiceLevel::Club, 2024);
+    RecordData rows = temp();
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(column(rows, 0, "BETRAG").toMoney(), money("150.00"));
+    BuildYearOverviewPerRecipient(db(), books.db(), context.tempTables(), InvoiceLevel::Club, 2024, -1, 'M');
+    rows = temp();
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(column(rows, 0, "ID_VE").toInt(), 7);
+    EXPECT_EQ(column(rows, 1, "BETRAG").toMoney(), money("50.00"));
+    EXPECT_EQ(BuildOpenInvoiceList(db(), context.tempTables(), InvoiceLevel::Club, 2024, 0), 2);
+    (void)seven;
+    (void)eight;
+}
+
+TEST_F(InvoiceEvaluations, PartialPaymentListPrints)
+{
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set STATUS = 'B', OSUMME = 5 where ID_RE = ?"), {kept});
+    ExecuteIBSQL(books.db(), QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG, ID_RE, TEXT) "
+                                            "values (1, '2024-03-01', 2024, '1200', '2000', 40.50, ?, 'Zahlung')"),
+                 {kept});
+    BuildPartialPaymentList(db(), books.db(), context.tempTables(), InvoiceLevel::Member, 7);
+    module->Print_RE_TZ_1();
+    ASSERT_EQ(shownNames, QStringList{QStringLiteral("VE_RE_TEILZAHLUNG_1")});
+    EXPECT_GE(shown.front().pageCount(), 1);
+    EXPECT_TRUE(context.scriptedPrompter().messages().isEmpty());
+}
+
+// Every definition of these runs loads as shipped.
+TEST_F(InvoiceEvaluations, DefinitionsLoad)
+{
+    for (const char* name : {"MAIL_EMPFAENGER_RE", "VE_RE_TEILZAHLUNG_1", "QUITTUNG", "OFFENE_RECHNUNGEN_VB",
+                             "OFFENE_RECHNUNGEN_VE", "JAHRESBERICHT_GESAMT_VB", "JAHRESBERICHT_GESAMT_VE",
+                             "JAHRESUEBERSICHT_VE", "JAHRESUEBERSICHT_MG"})
+        EXPECT_TRUE(module->Load_Report(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(context.scriptedPrompter().messages().isEmpty());
+}
+
+} // namespace
+} // namespace qel

@@ -1,0 +1,193 @@
+// Reminders from the invoice list on a real database: one letter per recipient with the fee
+// on its first invoice, the date on all, a rerun charging no second fee, the fee from the
+// right cost-type row, and a letter that cannot be made leaving its invoices unchanged.
+
+#include "InvoiceRunFixture.h"
+
+#include "billing/InvoiceMarks.h"
+#include "billing/MemberInvoices.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/widgets/controls/DateEdit.h"
+
+#include <QCheckBox>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using Answer = Prompter::Answer;
+using test::money;
+
+const QDate ReminderDay(2024, 4, 2);
+
+class InvoiceReminderRun : public test::InvoiceRunFixture {
+protected:
+    InvoiceReminderRun() { context.dateAnswer = ReminderDay; }
+
+    void feeRow(int club, int idKa, const char* bezug, const char* fee, const char* account)
+    {
+        static int id = 9000;
+        ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT, KONTO, EBETRAG) "
+                                          "values (?, ?, 2024, ?, ?, 'Mahngebühr', ?, ?)"),
+                     {++id, club, QString::fromLatin1(bezug), idKa, QString::fromLatin1(account), money(fee)});
+    }
+};
+
+TEST_F(InvoiceReminderRun, OneLetterPerMemberWithTheFeeOnTheFirstInvoice)
+{
+    feeRow(7, 6200, "M", "2.50", "4711");
+    const qint64 a = openMemberInvoice(123, "10.00");
+    const qint64 b = openMemberInvoice(123, "20.00");
+    const qint64 c = openMemberInvoice(123, "30.00");
+    const qint64 other = openMemberInvoice(124, "5.00");
+    TfRechnungen list(context);
+    for (int run = 1; run <= 2; ++run) {
+        shown.clear();
+        markRows(list, {c, a, b, other});
+        list.DruckeMahnungen(1, LetterOutput::Preview);
+        ASSERT_EQ(shown.size(), 1u) << "one preview with the letters of the run";
+        EXPECT_GE(shown.front().pageCount(), 2) << "a letter for each of the two members";
+        // The fee on the lowest invoice number only, charged once however often the level runs.
+        EXPECT_EQ(header("MAHN1GEB", a).toMoney(), money("2.50")) << "run " << run;
+        EXPECT_EQ(header("KONTO_M1", a).toString().trimmed(), QStringLiteral("4711"));
+        EXPECT_EQ(header("OSUMME", a).toMoney(), money("12.50"));
+        for (qint64 id : {b, c})
+            EXPECT_EQ(header("MAHN1GEB", id).toMoney(), Money());
+        EXPECT_EQ(header("MAHN1GEB", other).toMoney(), money("2.50"));
+        for (qint64 id : {a, b, c, other})
+            EXPECT_EQ(header("MDAT1", id).toDate(), ReminderDay);
+    }
+}
+
+TEST_F(InvoiceReminderRun, WithoutAnyFeeTheRunAsks)
+{
+    const qint64 a = openMemberInvoice(123, "10.00");
+    {
+        TfRechnungen list(context);
+        markRows(list, {a});
+        context.scriptedPrompter().expectQuestion(Answer::No);
+        list.DruckeMahnungen(1, LetterOutput::Preview);
+        EXPECT_TRUE(context.scriptedPrompter().questions().contains(QStringLiteral("Mahngebühr = 0\nTrotzdem drucken?")));
+        EXPECT_TRUE(shown.empty());
+        EXPECT_TRUE(header("MDAT1", a).isEmpty());
+    }
+    // Yes: the letters go out with a fee of 0.
+    TfRechnungen list(context);
+    markRows(list, {a});
+    context.scriptedPrompter().expectQuestion(Answer::Yes);
+    list.DruckeMahnungen(1, LetterOutput::Preview);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(header("MAHN1GEB", a).toMoney(), Money());
+    EXPECT_EQ(header("MDAT1", a).toDate(), ReminderDay);
+}
+
+TEST_F(InvoiceReminderRun, ALetterThatCannotBeMadeLeavesNoFeeAndNoDate)
+{
+    feeRow(7, 6200, "M", "2.50", "4711");
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REFORM set FORMFILE = 'GIBT_ES_NICHT' where FORMULAR = 'Mahnung'"));
+    const qint64 a = openMemberInvoice(123, "10.00");
+    TfRechnungen list(context);
+    markRows(list, {a});
+    list.DruckeMahnungen(1, LetterOutput::Preview);
+    EXPECT_EQ(header("MAHN1GEB", a).toMoney(), Money());
+    EXPECT_EQ(header("OSUMME", a).toMoney(), money("10.00"));
+    EXPECT_TRUE(header("MDAT1", a).isEmpty());
+    EXPECT_TRUE(context.scriptedPrompter().lastMessage().text.contains(QStringLiteral("GIBT_ES_NICHT")))
+        << context.scriptedPrompter().lastMessage().text.toStdString();
+}
+
+TEST_F(InvoiceReminderRun, FederationFeeComesFromTheRecipientClub)
+{
+    context.state().vVerband = true;
+    feeRow(7, 6210, "V", "3.00", "4801");
+    feeRow(8, 6210, "V", "4.00", "4802");
+    const qint64 seven = openClubInvoice(7, "100.00");
+    const qint64 eight = openClubInvoice(8, "200.00");
+    for (qint64 id : {seven, eight})
+        ExecuteIBSQL(db(), QStringLiteral("update T_VB_REKOPF set MDAT1 = '2024-03-01' where ID_RE = ?"), {id});
+    TfRechnungen list(context);
+    ASSERT_EQ(list.level(), InvoiceLevel::Club);
+    markRows(list, {seven, eight});
+    list.DruckeMahnungen(2, LetterOutput::Preview);
+    EXPECT_EQ(header("MAHN2GEB", seven, true).toMoney(), money("3.00"));
+    EXPECT_EQ(header("KONTO_M2", seven, true).toString().trimmed(), QStringLiteral("4801"));
+    EXPECT_EQ(header("MAHN2GEB", eight, true).toMoney(), money("4.00"));
+    EXPECT_EQ(header("MDAT2", eight, true).toDate(), ReminderDay);
+}
+
+// The selection procedures follow the rule the member form uses, case by case.
+TEST_F(InvoiceReminderRun, SelectionProceduresFollowTheReminderRule)
+{
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_ABRVORG_VE (ID_VE, JAHR, MAHNFRIST1, MAHNFRIST2) values (7, 2024, 14, 10)"));
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_ABRVORG_VB (ID_VB, JAHR, MAHNFRIST1, MAHNFRIST2) values (1, 2024, 14, 10)"));
+    const struct {
+        const char* status;
+        QDate due;
+        QDate first;
+    } cases[] = {
+        {"O", QDate(2024, 3, 1), QDate()},                 // 32 days late, not reminded
+        {"O", QDate(2024, 3, 19), QDate()},                // exactly 14 days: not yet
+        {"O", QDate(2024, 3, 18), QDate()},                // 15 days
+        {"O", QDate(2024, 3, 1), QDate(2024, 3, 20)},      // reminded once
+        {"O", QDate(2024, 3, 24), QDate(2024, 3, 25)},     // reminded, 9 days after due
+        {"B", QDate(2024, 1, 1), QDate()},                 // paid
+        {"E", QDate(2024, 1, 1), QDate()},                 // draft
+        {"O", QDate(), QDate()},                           // no due date
+    };
+    QList<qint64> memberIds, clubIds;
+    QList<ReminderCandidate> candidates;
+    for (const auto& c : cases) {
+        const qint64 m = openMemberInvoice(123, "10.00");
+        const qint64 v = openClubInvoice(7, "10.00");
+        for (const auto& [table, id] : {std::pair{QStringLiteral("T_VE_REKOPF"), m}, std::pair{QStringLiteral("T_VB_REKOPF"), v}})
+            ExecuteIBSQL(db(), QStringLiteral("update %1 set STATUS = ?, ZAHLZIEL = ?, MDAT1 = ? where ID_RE = ?").arg(table),
+                         {QString::fromLatin1(c.status), c.due.isValid() ? Value(c.due) : Value(),
+                          c.first.isValid() ? Value(c.first) : Value(), id});
+        memberIds << m;
+        clubIds << v;
+        candidates << ReminderCandidate{QString::fromLatin1(c.status), c.due, c.first, 14, 10};
+    }
+    for (int stage : {1, 2}) {
+        QList<qint64> expectedMember, expectedClub;
+        for (int i = 0; i < candidates.size(); ++i)
+            if (dueForReminder(stage == 1 ? ReminderStage::First : ReminderStage::Second, candidates[i], ReminderDay)) {
+                expectedMember << memberIds[i];
+                expectedClub << clubIds[i];
+            }
+        EXPECT_FALSE(expectedMember.isEmpty());
+        for (InvoiceLevel level : {InvoiceLevel::Member, InvoiceLevel::Club}) {
+            const InvoiceMarks marks(level, QStringLiteral("ANNA"));
+            QList<qint64> got;
+            UnitOfWork::run(db(), [&](db::Transaction& t) {
+                marks.markDue(t, stage, ReminderDay, 7, nullptr);
+                got = marks.marked(t);
+            });
+            EXPECT_EQ(got, level == InvoiceLevel::Member ? expectedMember : expectedClub) << "stage " << stage;
+        }
+    }
+}
+
+// Level 1 keeps to the list's filter, level 2 takes every invoice due.
+TEST_F(InvoiceReminderRun, FirstLevelRespectsTheListFilter)
+{
+    const qint64 a = openMemberInvoice(123, "10.00");
+    const qint64 b = openMemberInvoice(124, "10.00");
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set DATUM = '2023-11-01' where ID_RE = ?"), {b});
+    TfRechnungen list(context);
+    list.EDatumVon()->setDate(QDate(2024, 1, 1));
+    list.EDatumBis()->setDate(QDate(2024, 12, 31));
+    list.cbDatum()->setChecked(true); // the invoice dates of 2024 only
+    const InvoiceMarks marks(InvoiceLevel::Member, QStringLiteral("ANNA"));
+    const auto marked = [&] { return UnitOfWork::read(db(), [&](db::Transaction& t) { return marks.marked(t); }); };
+    list.markForReminder(1);
+    EXPECT_EQ(marked(), QList<qint64>{a});
+    EXPECT_EQ(list.frTab()->markedKeys(QStringLiteral("ID_RE")), QList<qint64>{a});
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set MDAT1 = '2024-03-01'"));
+    list.markForReminder(2);
+    EXPECT_EQ(marked(), (QList<qint64>{a, b}));
+}
+
+} // namespace
+} // namespace qel
