@@ -75,11 +75,13 @@ TEST(InvoiceListWiring, TheEvaluationsOfTheInvoiceListOpenFromTheMenu)
     EXPECT_EQ(rows, 0);
     EXPECT_TRUE(errorsOf(fresh.prompter).isEmpty()) << qPrintable(errorsOf(fresh.prompter).join(u'\n'));
 
-    for (const char* caption : {"&Offene Rechnungen", "Jahresübersicht  gesamt", "Jahresübersicht  einzeln",
-                                "sortiert nach MNR", "sortiert nach Garten"}) {
+    // The runs and the lists printed through report definitions are there.
+    for (const char* caption : {"&Offene Rechnungen", "Jahresübersicht  gesamt", "sortiert nach MNR", "sortiert nach Garten",
+                                "Druckt &einzelne Rechnung", "Versendet alle markierten Rechnungen als PDF per E-Mail",
+                                "1. Mahnung markieren", "1. Mahnung drucken", "2. Mahnung"}) {
         QAction* entry = list->action(QString::fromUtf8(caption));
         ASSERT_NE(entry, nullptr) << caption;
-        EXPECT_FALSE(entry->isEnabled()) << caption;
+        EXPECT_TRUE(entry->isEnabled()) << caption;
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
