@@ -139,7 +139,9 @@ TEST_F(StructureHooks, PreHookRunsTheStepsDatedAfterTheOldStructure)
 
 TEST_F(StructureHooks, LogoChangeKeepsThePictures)
 {
-    // A database from before 16.11.2010 kept logos in plain blob columns.
+    // A database from before 16.11.2010 kept logos in plain blob columns. The club procedure
+    // that writes T_VEREINE.LOGO stands in the way of the old column; the step drops it too.
+    ExecuteIBSQL(db(), QStringLiteral("drop procedure P_WRITE_VEREIN"));
     for (const char* name : {"T_VB_REFORM", "T_VE_REFORM", "T_VEREINE"}) {
         const QString table = QLatin1String(name);
         const auto count = [&](const QString& sql) { return GetIBSQLResult(db(), QStringLiteral("N"), sql, {table}).toInt(); };

@@ -45,6 +45,8 @@ public:
             prompter().error(QStringLiteral("Mailversand ist nur mit gültigen SMTP-Daten möglich!\ns. Einstellungen"));
         return complete;
     }
+    // Serial mails go to the mail program of the user; nothing is sent through the service here.
+    void send(const MailRequest&) override { ADD_FAILURE() << "the serial letter sent a mail through the service"; }
 };
 
 class SerialLetterWindow : public test::DatabaseTest {
