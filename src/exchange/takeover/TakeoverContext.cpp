@@ -81,7 +81,7 @@ void TakeoverContext::resetGenerator(const QString& generator, const QString& ta
     const qint64 current = readValue(QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(generator)).toInt64();
     readValue(QStringLiteral("select gen_id(%1, cast(? as bigint)) from rdb$database").arg(generator), {qint64(qMax<qint64>(highest, 0) - current)});
     memo(QStringLiteral("set generator %1 to %2").arg(generator).arg(qMax<qint64>(highest, 0)));
-    m_generators << generator + QLatin1Char('|') + table + QLatin1Char('|') + key;
+    m_generators.append({generator, table, key});
 }
 
 std::optional<VarArray> TakeoverContext::send(db::Statement& statement, const db::Params& params)

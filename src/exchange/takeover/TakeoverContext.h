@@ -5,6 +5,7 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -40,6 +41,13 @@ public:
     const char* what() const noexcept override { return "takeover cancelled"; }
 };
 
+// A generator a step set to its table's highest key.
+struct ResetGenerator {
+    QString generator;
+    QString table;
+    QString key;
+};
+
 // One step at work: its transaction on the main database, the source tables, the counters and
 // the lines it shows. A row goes to the database under a savepoint of its own: a row the
 // database refuses is undone alone, listed and not counted.
@@ -60,7 +68,7 @@ public:
     // A key generator set to the highest key left in its table (the run keeps it at least as
     // high as the table's keys should the step be rolled back).
     void resetGenerator(const QString& generator, const QString& table, const QString& key);
-    const QStringList& resetGenerators() const { return m_generators; }
+    const QList<ResetGenerator>& resetGenerators() const { return m_generators; }
 
     // Sends one row: the result row of the statement, or std::nullopt when the database refused
     // it (then rolled back to the row's savepoint and listed: message + " :  " + statement).
@@ -95,7 +103,7 @@ private:
     const TakeoverView& m_view;
     db::Statement m_setSavepoint;
     db::Statement m_undoSavepoint;
-    QStringList m_generators;
+    QList<ResetGenerator> m_generators;
     int m_rows = 0;
     int m_done = 0;
     int m_written = 0;

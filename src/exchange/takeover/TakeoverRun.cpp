@@ -22,22 +22,21 @@ QString lastFolderName(const QString& folder)
 
 // After a step was rolled back, its generators stand where the step set them, possibly below
 // the keys that came back: they are raised to the table's highest key again.
-void raiseGenerators(db::Database& database, const QStringList& generators)
+void raiseGenerators(db::Database& database, const QList<ResetGenerator>& generators)
 {
     if (generators.isEmpty())
         return;
     UnitOfWork::run(database, [&](db::Transaction& transaction) {
-        for (const QString& entry : generators) {
-            const QStringList parts = entry.split(QLatin1Char('|'));
+        for (const ResetGenerator& reset : generators) {
             db::Statement highest(transaction, QStringLiteral("select coalesce(max(%1), 0), gen_id(%2, 0) from %3 ")
-                                                   .arg(parts[2], parts[0], parts[1]));
+                                                   .arg(reset.key, reset.generator, reset.table));
             db::ResultSet row = highest.open();
             if (!row.next())
                 continue;
             const qint64 delta = row.value(0).toInt64() - row.value(1).toInt64();
             row.close();
             if (delta > 0) {
-                db::Statement raise(transaction, QStringLiteral("select gen_id(%1, cast(? as bigint)) from rdb$database").arg(parts[0]));
+                db::Statement raise(transaction, QStringLiteral("select gen_id(%1, cast(? as bigint)) from rdb$database").arg(reset.generator));
                 raise.open({delta}).next();
             }
         }
@@ -104,7 +103,7 @@ TakeoverOutcome RunTakeover(db::Database& database, const TakeoverSettings& sett
         const TakeoverStep& step = all[size_t(index)];
         if (view.clearMemos)
             view.clearMemos();
-        QStringList generators;
+        QList<ResetGenerator> generators;
         try {
             db::Transaction transaction(database);
             TakeoverContext context(step.caption, transaction, source, settings, view);
