@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-pdf-dev libqt6pdfwidgets6 qt6-translations-l10n
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
-  libssl-dev libsqlite3-dev libzip-dev libxml2-dev
+  libssl-dev libsqlite3-dev libzip-dev libxml2-dev libxml2-utils
   libcurl4-openssl-dev libgmime-3.0-dev
   libxlsxwriter-dev libfreexl-dev pxlib-dev mdbtools
   libgsf-1-dev

@@ -7,6 +7,10 @@
 
 CREATE SEQUENCE G_ID_UEBW;
 
+-- The running number of the SEPA files (message and payment ids): drawn once per file, never reused,
+-- also when two seats export at the same second.
+CREATE SEQUENCE G_SEPA_MSGID;
+
 CREATE TABLE T_UEBWLIST (
   ID_UEBW     INTEGER NOT NULL,
   TYP         CHAR(1),

@@ -160,6 +160,8 @@ std::vector<SettingsKey> SettingsKeys(const AppPaths& paths)
         key(Settings::SEPAGFILE, U, S, "SEPA0_Ueberweisung.XML"),
         key(Settings::SEPAON, G, B, true),
         key(Settings::OBIC, U, B, false),
+        // The SEPA versions written: "aktuell" (pain.008.001.08, pain.001.001.09) or "2009".
+        key(Settings::SEPAFORMAT, G, S, "aktuell"),
     };
 }
 

@@ -94,6 +94,7 @@ const std::vector<Binding>& bindings()
         {"SEPA", "SEPAGFILE", Kind::Text, &V::sepaGFile},
         {"SEPA", "SEPAON", Kind::Flag, &V::sepaOn},
         {"SEPA", "OBIC", Kind::Flag, &V::withoutBic},
+        {"SEPA", "SEPAFORMAT", Kind::Text, &V::sepaFormat},
 
         {"QEL", "STATUSPROTO", Kind::Flag, &V::statusProto},
         {"QEL", "AUTOMNR", Kind::Flag, &V::autoMnr},

@@ -67,6 +67,7 @@ struct OptionsValues {
     QString sepaGFile;      // SEPA/SEPAGFILE
     bool sepaOn = true;     // SEPA/SEPAON
     bool withoutBic = false; // SEPA/OBIC
+    QString sepaFormat;     // SEPA/SEPAFORMAT ("aktuell" or "2009")
 
     // Sonstiges
     bool statusProto = false; // STATUSPROTO

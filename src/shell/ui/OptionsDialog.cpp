@@ -372,6 +372,10 @@ void TfOptions::buildPayments()
     flagBox(form, QStringLiteral("Lastschriften und Überweisungen im SEPA-Format:"), key("SEPA", "SEPAON"), &V::sepaOn);
     flagBox(form, QStringLiteral("SEPA-Zahlungsverkehr auch ohne BIC (nur IBAN)"), key("SEPA", "OBIC"), &V::withoutBic)
         ->setVisible(false);
+    codeBox(form, QStringLiteral("SEPA-Format:"), {QStringLiteral("aktuell"), QStringLiteral("2009")}, key("SEPA", "SEPAFORMAT"),
+            &V::sepaFormat)
+        ->setToolTip(QStringLiteral("aktuell: pain.008.001.08 und pain.001.001.09, wie deutsche Banken sie annehmen; "
+                                    "2009: pain.008.001.02 und pain.001.002.03 für Programme, die nur diese lesen"));
 }
 
 void TfOptions::buildMiscellaneous()

@@ -1,0 +1,275 @@
+#include "payments/files/SepaExport.h"
+
+#include "payments/bank/Bic.h"
+#include "payments/bank/CreditorId.h"
+#include "payments/bank/Iban.h"
+#include "payments/files/PrivateSaveFile.h"
+#include "payments/files/Target2Calendar.h"
+#include "payments/transfers/SepaText.h"
+
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/core/Error.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace qel {
+
+namespace {
+
+const Money SepaSmallest = Money::fromCents(1);
+const Money SepaLargest = Money::fromCents(99'999'999'999LL);
+
+bool isDebitKind(SepaKind kind)
+{
+    return kind == SepaKind::Debit;
+}
+
+QString sepaText(const QString& text, int length)
+{
+    return CutTo(ReplUml(text).trimmed(), length).trimmed();
+}
+
+QString mandateOf(const TransferRow& row)
+{
+    return CutTo(WithoutBlanks(ReplUml(row.mandantId)), 35);
+}
+
+QString endToEndOf(const TransferRow& row)
+{
+    const QString id = CutTo(ReplUml(row.mandantId).trimmed(), 35).trimmed();
+    return id.isEmpty() ? QStringLiteral("NOTPROVIDED") : id;
+}
+
+// The other party of a row: the payer of a debit, the payee of a transfer.
+struct Counterparty {
+    QString name, iban, bic;
+};
+
+Counterparty counterpartyOf(const TransferRow& row, SepaKind kind)
+{
+    if (isDebitKind(kind))
+        return {row.zahlpfl, NormalizeIBAN(row.ibanZ), row.bicZ.trimmed().toUpper()};
+    return {row.empf, NormalizeIBAN(row.ibanE), row.bicE.trimmed().toUpper()};
+}
+
+// The items CheckSEPAData names, with the empty payer BIC of a debit left to the bank lookup.
+QStringList missingItems(const TransferRow& row, SepaKind kind)
+{
+    QStringList missing;
+    if (row.betrag.isZero())
+        missing << QStringLiteral("Betrag");
+    if (row.vzweck.isEmpty())
+        missing << QStringLiteral("Verwendungszweck");
+    if (row.zahlpfl.isEmpty())
+        missing << QStringLiteral("Zahlungspflichtiger");
+    if (row.ibanZ.isEmpty())
+        missing << QStringLiteral("IBAN Zahlungspfl.");
+    if (row.mandantId.isEmpty())
+        missing << QStringLiteral("Mandanten-ID");
+    if (row.curr.isEmpty())
+        missing << QStringLiteral("Währung");
+    if (isDebitKind(kind) && !row.sepaDatum.isValid())
+        missing << QStringLiteral("SEPA-Datum");
+    if (!isDebitKind(kind)) {
+        if (row.empf.isEmpty())
+            missing << QStringLiteral("Empfänger");
+        if (row.ibanE.isEmpty())
+            missing << QStringLiteral("IBAN Empfänger");
+    }
+    return missing;
+}
+
+QString formatDay(const QDate& date)
+{
+    return QLocale(QLocale::German).toString(date, QStringLiteral("dddd, dd.MM.yyyy"));
+}
+
+} // namespace
+
+bool IsSepaId(const QString& id)
+{
+    return !id.isEmpty() && id.size() <= 35 && !id.startsWith(u'/') && !id.endsWith(u'/') && !id.contains(QLatin1String("//"));
+}
+
+std::vector<TransferRow> SepaCandidates(const std::vector<TransferRow>& rows, SepaKind kind, const SepaInitiator& own)
+{
+    std::vector<TransferRow> candidates;
+    for (const TransferRow& row : rows) {
+        if (!row.marked || !row.isOpen())
+            continue;
+        if (isDebitKind(kind) ? (row.typ == QLatin1String("L") && row.bicE == own.bic)
+                              : (row.typ == QLatin1String("G") && row.ibanZ == own.iban))
+            candidates.push_back(row);
+    }
+    return candidates;
+}
+
+void FillBicsFromIbans(std::vector<TransferRow>& rows, SepaKind kind, const BicLookup& lookup)
+{
+    for (TransferRow& row : rows) {
+        QString& bic = isDebitKind(kind) ? row.bicZ : row.bicE;
+        const QString iban = NormalizeIBAN(isDebitKind(kind) ? row.ibanZ : row.ibanE);
+        if (!bic.trimmed().isEmpty() || !iban.startsWith(QLatin1String("DE")) || iban.size() < 12)
+            continue;
+        bic = lookup(iban.mid(4, 8)).trimmed().toUpper();
+    }
+}
+
+QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format)
+{
+    QStringList problems;
+    const QStringList missing = missingItems(row, kind);
+    if (!missing.isEmpty())
+        problems << QStringLiteral("Für SEPA-Erzeugung fehlen folgende Angaben:\n") + missing.join(QStringLiteral(",\n"))
+                        + QStringLiteral("\nErgänzen Sie die fehlenden Angaben bitte, bevor Sie die SEPA-Datei erzeugen");
+    const Money cents = row.betrag.roundedToCents();
+    if (!row.betrag.isZero() && (cents < SepaSmallest || cents > SepaLargest))
+        problems << QStringLiteral("Der Betrag muss zwischen 0,01 und 999.999.999,99 liegen.");
+    if (!row.curr.isEmpty() && row.curr.trimmed().toUpper() != QLatin1String("EUR"))
+        problems << QStringLiteral("SEPA-Dateien werden in EUR geschrieben, nicht in „%1“.").arg(row.curr);
+    const Counterparty party = counterpartyOf(row, kind);
+    const QString who = isDebitKind(kind) ? QStringLiteral("des Zahlungspflichtigen") : QStringLiteral("des Empfängers");
+    if (!party.name.isEmpty() && sepaText(party.name, 70).isEmpty())
+        problems << QStringLiteral("Der Name %1 besteht aus keinem Zeichen, das SEPA zulässt.").arg(who);
+    if (!party.iban.isEmpty() && !CheckIBAN(party.iban))
+        problems << QStringLiteral("Die IBAN %1 ist ungültig: %2").arg(who, IbanProblem(party.iban));
+    if (!party.bic.isEmpty() && !CheckBIC(party.bic))
+        problems << QStringLiteral("Die BIC %1 „%2“ ist ungültig.").arg(who, party.bic);
+    if (!isDebitKind(kind) && party.bic.isEmpty() && format == SepaFormat::Version2009)
+        problems << QStringLiteral("Die BIC des Empfängers fehlt; im SEPA-Format 2009 ist sie nötig.");
+    if (!row.mandantId.isEmpty()) {
+        if (isDebitKind(kind) && !IsSepaId(mandateOf(row)))
+            problems << QStringLiteral("Die Mandatsreferenz „%1“ ist keine gültige SEPA-Kennung (1 bis 35 Zeichen, "
+                                       "nicht mit / beginnend oder endend, kein //).")
+                            .arg(row.mandantId);
+        else if (!IsSepaId(endToEndOf(row)))
+            problems << QStringLiteral("Die Referenz „%1“ ist keine gültige SEPA-Kennung (1 bis 35 Zeichen, "
+                                       "nicht mit / beginnend oder endend, kein //).")
+                            .arg(row.mandantId);
+    }
+    if (problems.isEmpty())
+        return {};
+    return QStringLiteral("Die SEPA-Datei wurde nicht geschrieben. Zeile: %1, %2\n")
+               .arg(party.name.isEmpty() ? QStringLiteral("(ohne Namen)") : party.name, row.betrag.toDisplayString())
+        + problems.join(u'\n');
+}
+
+QString SepaDateProblem(SepaKind kind, const QDate& date, const QDate& today)
+{
+    if (!date.isValid())
+        return QStringLiteral("Bitte geben Sie das Ausführungsdatum ein!");
+    const QString window = QStringLiteral(
+        "Das optione Ausführungsdatum\ndarf nicht jünger als der Folgetag des Erstellungsdatum sein,\njedoch höchsten 15 "
+        "Kalendertage später. ");
+    if (!isDebitKind(kind))
+        return (date <= today || date > today.addDays(15)) ? window : QString();
+    const QDate first = NextTarget2Day(today);
+    if (date >= first && date <= today.addDays(15) && IsTarget2Day(date))
+        return {};
+    QDate next = date < first ? first : NextTarget2Day(date.addDays(-1));
+    const QString valid = next <= today.addDays(15)
+                            ? QStringLiteral("Der nächste mögliche Einzugstag ist %1.").arg(formatDay(next))
+                            : QStringLiteral("Der erste mögliche Einzugstag ist %1.").arg(formatDay(first));
+    return window + QStringLiteral("\nEin Einzugstag muss ein Bankarbeitstag (TARGET2) sein, kein Wochenende und kein "
+                                   "Feiertag (1.1., Karfreitag, Ostermontag, 1.5., 25. und 26.12.).\n")
+        + valid;
+}
+
+QString SepaInitiatorProblem(const SepaRequest& request)
+{
+    const QString currency = request.currency.trimmed().toUpper().left(3);
+    if (currency != QLatin1String("EUR"))
+        return QStringLiteral("Die eingestellte Währung (KCURR) ist „%1“. SEPA-Dateien werden nur in EUR geschrieben.")
+            .arg(request.currency.trimmed());
+    const SepaInitiator& own = request.initiator;
+    if (own.bic.isEmpty() || own.iban.isEmpty())
+        return QStringLiteral("BIC od. IBAN des Auftraggebers ist leer!");
+    if (SepaInitiatorName(own.name).isEmpty())
+        return QStringLiteral("Der Name des Auftraggebers fehlt.");
+    if (!CheckBIC(own.bic))
+        return QStringLiteral("Die BIC des Auftraggebers „%1“ ist ungültig.").arg(own.bic);
+    if (!CheckIBAN(own.iban))
+        return QStringLiteral("Die IBAN des Auftraggebers ist ungültig: %1").arg(IbanProblem(NormalizeIBAN(own.iban)));
+    if (isDebitKind(request.kind)) {
+        if (own.creditorId.isEmpty())
+            return QStringLiteral("Die Gläubiger-ID des Auftraggebers muss bekannt sein!");
+        const QString problem = CreditorIdProblem(own.creditorId);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return {};
+}
+
+QString SepaInitiatorName(const QString& typed)
+{
+    return sepaText(typed, 27);
+}
+
+SepaPayment SepaPaymentOf(const TransferRow& row, SepaKind kind)
+{
+    const Counterparty party = counterpartyOf(row, kind);
+    SepaPayment payment;
+    payment.endToEndId = endToEndOf(row);
+    payment.name = sepaText(party.name, 70);
+    payment.iban = party.iban;
+    payment.bic = party.bic;
+    payment.amount = row.betrag.roundedToCents();
+    payment.purpose = sepaText(row.vzweck, 140);
+    if (isDebitKind(kind)) {
+        payment.mandateId = mandateOf(row);
+        payment.mandateDate = row.sepaDatum;
+    } else if (payment.purpose.isEmpty()) {
+        payment.purpose = QStringLiteral("Unstructured Remittance Information");
+    }
+    return payment;
+}
+
+QString SepaMessageId(const QString& bic, qint64 number, const QDateTime& now)
+{
+    return bic + u'-' + QString::number(number) + now.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString SepaPaymentInfoId(qint64 number, const QDateTime& now)
+{
+    return QStringLiteral("PMT-ID") + QString::number(number) + u'-' + now.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+qint64 NextSepaMessageNumber(db::Database& database)
+{
+    return UnitOfWork::run(database, [](db::Transaction& t) {
+        db::Statement next(t, QStringLiteral("select next value for G_SEPA_MSGID from RDB$DATABASE"));
+        db::ResultSet rows = next.open();
+        rows.next();
+        return rows.value(0).toInt64();
+    });
+}
+
+SepaDocument BuildSepaDocument(const std::vector<TransferRow>& rows, const SepaRequest& request, qint64 number)
+{
+    SepaDocument document;
+    document.kind = request.kind;
+    document.format = request.format;
+    document.msgId = SepaMessageId(request.initiator.bic, number, request.now);
+    document.pmtInfId = SepaPaymentInfoId(number, request.now);
+    document.created = request.now;
+    document.initiator = request.initiator;
+    document.initiator.name = SepaInitiatorName(request.initiator.name);
+    document.initiator.iban = NormalizeIBAN(request.initiator.iban);
+    document.sequenceType = request.sequenceType;
+    document.date = request.date;
+    for (const TransferRow& row : rows)
+        document.payments.push_back(SepaPaymentOf(row, request.kind));
+    return document;
+}
+
+void SaveSepaFile(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile file(fileName);
+    if (fileName.trimmed().isEmpty() || !openPrivateSave(file) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(QStringLiteral("SEPA-Datei kann nicht erzeugt werden!\n%1: %2").arg(fileName, file.errorString()));
+}
+
+} // namespace qel

@@ -1,0 +1,461 @@
+// The SEPA writer and the export's rules: golden files of both kinds in both formats, each valid
+// against the banks' schemas; the checks banks refuse files for; the collection-date calendar;
+// the running message numbers, also drawn from two seats at once.
+
+#include "QtPrinters.h"
+#include "TestDatabase.h"
+#include "TestInstallation.h"
+
+#include "payments/bank/CreditorId.h"
+#include "payments/files/SepaExport.h"
+#include "payments/files/SepaWriter.h"
+#include "payments/files/Target2Calendar.h"
+
+#include "foundation/core/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
+namespace qel {
+namespace {
+
+const QDate SepaToday(2026, 12, 14); // a Monday
+const QDateTime FixedClock(QDate(2026, 12, 14), QTime(15, 30, 5), Qt::OffsetFromUTC, 3600);
+
+QString goldenPath(const QString& name)
+{
+    return QStringLiteral(QEL_TESTS_SOURCE_DIR "/payments/golden/") + name;
+}
+
+QString schemaPath(const QString& name)
+{
+    return test::testDataPath(QStringLiteral("sepa/") + name);
+}
+
+void collectError(void* context, const xmlError* error)
+{
+    static_cast<QStringList*>(context)->append(QString::fromUtf8(error->message).trimmed()
+                                               + QStringLiteral(" (Zeile %1)").arg(error->line));
+}
+
+// The schema's complaints about the document; empty when it is valid.
+QStringList schemaErrors(const QByteArray& xml, const QString& schema)
+{
+    QStringList errors;
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(QFile::encodeName(schema).constData());
+    xmlSchemaPtr parsed = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    if (!parsed)
+        return {QStringLiteral("Schema nicht lesbar: ") + schema};
+    xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(parsed);
+    xmlSchemaSetValidStructuredErrors(validator, reinterpret_cast<xmlStructuredErrorFunc>(collectError), &errors);
+    xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), "sepa.xml", nullptr, XML_PARSE_NONET);
+    if (!doc)
+        errors << QStringLiteral("kein XML");
+    else if (xmlSchemaValidateDoc(validator, doc) != 0 && errors.isEmpty())
+        errors << QStringLiteral("ungültig");
+    if (doc)
+        xmlFreeDoc(doc);
+    xmlSchemaFreeValidCtxt(validator);
+    xmlSchemaFree(parsed);
+    return errors;
+}
+
+// The schemas a file of the kind and format must pass: the current versions both the banks'
+// GBIC_5 subset and ISO.
+QStringList schemasOf(SepaKind kind, SepaFormat format)
+{
+    const QString message = SepaMessageName(kind, format);
+    if (format == SepaFormat::Version2009)
+        return {message + QStringLiteral(".xsd")};
+    return {message + QStringLiteral("_GBIC_5.xsd"), message + QStringLiteral(".xsd")};
+}
+
+void expectValid(const QByteArray& xml, SepaKind kind, SepaFormat format)
+{
+    for (const QString& schema : schemasOf(kind, format))
+        EXPECT_EQ(schemaErrors(xml, schemaPath(schema)), QStringList()) << schema << "\n" << xml.toStdString();
+}
+
+TransferRow sepaDebit(qint64 id, const QString& payer, const char* amount, const QString& mandate = QStringLiteral("M-17"))
+{
+    TransferRow row;
+    row.id = id;
+    row.typ = QStringLiteral("L");
+    row.marked = true;
+    row.empf = QStringLiteral("KGV Sonnenschein");
+    row.bicE = QStringLiteral("BYLADEM1001");
+    row.ibanE = QStringLiteral("DE02120300000000202051");
+    row.zahlpfl = payer;
+    row.ibanZ = QStringLiteral("DE89370400440532013000");
+    row.bicZ = QStringLiteral("COBADEFFXXX");
+    row.betrag = Money::parse(QString::fromLatin1(amount)).value();
+    row.curr = QStringLiteral("EUR");
+    row.vzweck = QStringLiteral("Beitrag 2027");
+    row.mandantId = mandate;
+    row.sepaDatum = QDate(2022, 1, 2);
+    return row;
+}
+
+TransferRow sepaTransfer(qint64 id, const QString& payee, const char* amount)
+{
+    TransferRow row;
+    row.id = id;
+    row.typ = QStringLiteral("G");
+    row.marked = true;
+    row.empf = payee;
+    row.ibanE = QStringLiteral("DE89370400440532013000");
+    row.bicE = QStringLiteral("COBADEFFXXX");
+    row.zahlpfl = QStringLiteral("KGV Sonnenschein");
+    row.ibanZ = QStringLiteral("DE02120300000000202051");
+    row.bicZ = QStringLiteral("BYLADEM1001");
+    row.betrag = Money::parse(QString::fromLatin1(amount)).value();
+    row.curr = QStringLiteral("EUR");
+    row.vzweck = QStringLiteral("Pacht Dezember");
+    row.mandantId = QStringLiteral("VP-5");
+    return row;
+}
+
+SepaRequest sepaRequest(SepaKind kind, SepaFormat format)
+{
+    SepaRequest r;
+    r.kind = kind;
+    r.format = format;
+    r.initiator = {QStringLiteral("Kleingärtnerverein „Sonnenschein“ & Co. e.V. Leipzig"), QStringLiteral("DE02120300000000202051"),
+                   QStringLiteral("BYLADEM1001"), QStringLiteral("DE98ZZZ09999999999")};
+    r.sequenceType = QStringLiteral("RCUR");
+    r.date = SepaToday.addDays(2);
+    r.today = SepaToday;
+    r.now = FixedClock;
+    return r;
+}
+
+QByteArray documentOf(const std::vector<TransferRow>& rows, const SepaRequest& request, qint64 number = 42)
+{
+    return WriteSepaXml(BuildSepaDocument(rows, request, number));
+}
+
+TEST(SepaGolden, BothKindsInBothFormatsMatchTheirFilesAndPassTheSchemas)
+{
+    struct Case {
+        SepaKind kind;
+        SepaFormat format;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {SepaKind::Debit, SepaFormat::Current, "debit_pain.008.001.08.xml"},
+        {SepaKind::Debit, SepaFormat::Version2009, "debit_pain.008.001.02.xml"},
+        {SepaKind::Transfer, SepaFormat::Current, "transfer_pain.001.001.09.xml"},
+        {SepaKind::Transfer, SepaFormat::Version2009, "transfer_pain.001.002.03.xml"},
+    };
+    const bool regenerate = qEnvironmentVariableIsSet("QEL_WRITE_GOLDEN");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        std::vector<TransferRow> rows;
+        if (c.kind == SepaKind::Debit)
+            rows = {sepaDebit(1, QStringLiteral("Jörg Müller"), "1234.5"), sepaDebit(2, QStringLiteral("Erika Schulze"), "12.30", "MREF 2022/7")};
+        else
+            rows = {sepaTransfer(1, QStringLiteral("Stadt Leipzig"), "700"), sepaTransfer(2, QStringLiteral("Bäuerin Groß"), "0.01")};
+        const QByteArray xml = documentOf(rows, sepaRequest(c.kind, c.format));
+        const QString golden = goldenPath(QString::fromLatin1(c.golden));
+        if (regenerate) {
+            QFile out(golden);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(xml);
+        }
+        QFile file(golden);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << golden;
+        EXPECT_EQ(xml, file.readAll());
+        expectValid(xml, c.kind, c.format);
+        // And as the banks' own tool checks them.
+        for (const QString& schema : schemasOf(c.kind, c.format)) {
+            QProcess lint;
+            lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schemaPath(schema), golden});
+            ASSERT_TRUE(lint.waitForFinished(60000));
+            EXPECT_EQ(lint.exitCode(), 0) << schema << ": " << lint.readAllStandardError().toStdString();
+        }
+    }
+}
+
+TEST(SepaWriterCases, ValuesAsTheFileCarriesThem)
+{
+    const QByteArray debit = documentOf({sepaDebit(1, QStringLiteral("Jörg Müller"), "1234.5", QStringLiteral("M 17 / 3")),
+                                         sepaDebit(2, QStringLiteral("Schulze"), "10", QStringLiteral("M-2"))},
+                                        sepaRequest(SepaKind::Debit, SepaFormat::Current));
+    const QString text = QString::fromUtf8(debit);
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text;
+    EXPECT_TRUE(text.contains("<InstdAmt Ccy=\"EUR\">1234.50</InstdAmt>"));
+    EXPECT_TRUE(text.contains("<EndToEndId>M 17 / 3</EndToEndId>"));
+    EXPECT_TRUE(text.contains("<MndtId>M17/3</MndtId>"));
+    EXPECT_TRUE(text.contains("<Nm>Kleingaertnerverein Sonnens</Nm>")) << text; // 27 characters, SEPA set
+    EXPECT_TRUE(text.contains("<Nm>Joerg Mueller</Nm>"));
+    EXPECT_TRUE(text.contains("<CtrlSum>1244.50</CtrlSum>"));
+    EXPECT_TRUE(text.contains("<MsgId>BYLADEM1001-4220261214153005</MsgId>"));
+    EXPECT_TRUE(text.contains("<PmtInfId>PMT-ID42-20261214153005</PmtInfId>"));
+    EXPECT_TRUE(text.contains("<CreDtTm>2026-12-14T15:30:05+01:00</CreDtTm>"));
+    EXPECT_TRUE(text.contains("<SeqTp>RCUR</SeqTp>"));
+    EXPECT_TRUE(text.contains("<ReqdColltnDt>2026-12-16</ReqdColltnDt>"));
+
+    TransferRow noPurpose = sepaTransfer(1, QStringLiteral("Stadt"), "5");
+    noPurpose.vzweck.clear();
+    const QString transfer = QString::fromUtf8(documentOf({noPurpose}, sepaRequest(SepaKind::Transfer, SepaFormat::Current)));
+    EXPECT_TRUE(transfer.contains("<Ustrd>Unstructured Remittance Information</Ustrd>"));
+    EXPECT_TRUE(transfer.contains("<ReqdExctnDt>\n") || transfer.contains("<ReqdExctnDt>")) << transfer;
+    EXPECT_TRUE(transfer.contains("<Dt>2026-12-16</Dt>"));
+
+    EXPECT_EQ(SepaDateTimeText(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)), "2026-01-02T03:04:05Z");
+    EXPECT_EQ(SepaAmountText(Money::parse(u"0.004").value()), "0.00");
+}
+
+TEST(SepaWriterCases, SequenceTypesMissingBicsAndAwkwardNamesStayValid)
+{
+    for (const char* type : {"FRST", "RCUR", "OOFF", "FNAL"}) {
+        SepaRequest r = sepaRequest(SepaKind::Debit, SepaFormat::Current);
+        r.sequenceType = QString::fromLatin1(type);
+        const QByteArray xml = documentOf({sepaDebit(1, QStringLiteral("A"), "1")}, r);
+        EXPECT_TRUE(xml.contains(QByteArray("<SeqTp>") + type)) << type;
+        expectValid(xml, SepaKind::Debit, SepaFormat::Current);
+    }
+    for (const SepaFormat format : {SepaFormat::Current, SepaFormat::Version2009}) {
+        TransferRow noBic = sepaDebit(1, QStringLiteral("Ohne BIC"), "3");
+        noBic.bicZ.clear();
+        const QByteArray debit = documentOf({noBic}, sepaRequest(SepaKind::Debit, format));
+        EXPECT_TRUE(debit.contains("<Othr>") && debit.contains("<Id>NOTPROVIDED</Id>"));
+        expectValid(debit, SepaKind::Debit, format);
+    }
+    TransferRow ibanOnly = sepaTransfer(1, QStringLiteral("Nur IBAN"), "3");
+    ibanOnly.bicE.clear();
+    const QByteArray transfer = documentOf({ibanOnly}, sepaRequest(SepaKind::Transfer, SepaFormat::Current));
+    EXPECT_FALSE(transfer.contains("<CdtrAgt>"));
+    expectValid(transfer, SepaKind::Transfer, SepaFormat::Current);
+
+    const std::vector<TransferRow> awkward{sepaDebit(1, QStringLiteral("Müller & Söhne „Gärten“ \"Alt\" <GmbH>"), "1"),
+                                           sepaDebit(2, QStringLiteral("O'Brien, Zoë"), "2")};
+    for (const SepaFormat format : {SepaFormat::Current, SepaFormat::Version2009}) {
+        const QByteArray xml = documentOf(awkward, sepaRequest(SepaKind::Debit, format));
+        EXPECT_TRUE(xml.contains("<Nm>Mueller  Soehne Gaerten Alt GmbH</Nm>")) << xml.toStdString();
+        expectValid(xml, SepaKind::Debit, format);
+    }
+}
+
+TEST(SepaWriterCases, TheControlSumIsExact)
+{
+    const std::vector<TransferRow> rows{sepaDebit(1, "A", "33.33"), sepaDebit(2, "B", "33.33"), sepaDebit(3, "C", "33.33")};
+    const QByteArray xml = documentOf(rows, sepaRequest(SepaKind::Debit, SepaFormat::Current));
+    EXPECT_EQ(xml.count("<CtrlSum>99.99</CtrlSum>"), 2);
+    EXPECT_EQ(xml.count("<NbOfTxs>3</NbOfTxs>"), 2);
+}
+
+// --- Rules -----------------------------------------------------------------------------------
+
+TEST(SepaRules, RowsThatBanksRefuseAreNamed)
+{
+    struct Case {
+        const char* what;
+        SepaKind kind;
+        SepaFormat format;
+        std::function<void(TransferRow&)> change;
+        const char* message; // empty: the row passes
+    };
+    const Case cases[] = {
+        {"0.00", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.betrag = Money(); }, "Betrag"},
+        {"-1.00", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.betrag = Money::fromInt(-1); }, "Der Betrag muss"},
+        {"0.004", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.betrag = Money::parse(u"0.004").value(); }, "Der Betrag muss"},
+        {"empty mandate", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.mandantId.clear(); }, "Mandanten-ID"},
+        {"mandate //", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.mandantId = QStringLiteral("A//B"); }, "Mandatsreferenz"},
+        {"no mandate date", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.sepaDatum = {}; }, "SEPA-Datum"},
+        {"bad IBAN", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.ibanZ = QStringLiteral("DE89370400440532013001"); }, "IBAN des Zahlungspflichtigen"},
+        {"bad BIC", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.bicZ = QStringLiteral("COBA"); }, "BIC des Zahlungspflichtigen"},
+        {"DM", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.curr = QStringLiteral("DM"); }, "in EUR"},
+        {"debit without BIC", SepaKind::Debit, SepaFormat::Version2009, [](TransferRow& r) { r.bicZ.clear(); }, ""},
+        {"transfer without BIC, current", SepaKind::Transfer, SepaFormat::Current, [](TransferRow& r) { r.bicE.clear(); }, ""},
+        {"transfer without BIC, 2009", SepaKind::Transfer, SepaFormat::Version2009, [](TransferRow& r) { r.bicE.clear(); }, "im SEPA-Format 2009"},
+        {"transfer, bad payee IBAN", SepaKind::Transfer, SepaFormat::Current, [](TransferRow& r) { r.ibanE = QStringLiteral("DE00"); }, "IBAN des Empfängers"},
+        {"transfer, no payee", SepaKind::Transfer, SepaFormat::Current, [](TransferRow& r) { r.empf.clear(); }, "Empfänger"},
+        {"transfer without mandate date", SepaKind::Transfer, SepaFormat::Current, [](TransferRow& r) { r.sepaDatum = {}; }, ""},
+    };
+    for (const Case& c : cases) {
+        TransferRow row = c.kind == SepaKind::Debit ? sepaDebit(1, QStringLiteral("Jörg Müller"), "5") : sepaTransfer(1, QStringLiteral("Stadt Leipzig"), "5");
+        c.change(row);
+        const QString problem = SepaRowProblem(row, c.kind, c.format);
+        if (!*c.message) {
+            EXPECT_TRUE(problem.isEmpty()) << c.what << ": " << problem;
+            continue;
+        }
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.message))) << c.what << ": " << problem;
+        EXPECT_TRUE(problem.contains(row.typ == "L" ? row.zahlpfl : row.empf) || row.empf.isEmpty()) << c.what;
+    }
+}
+
+TEST(SepaRules, TheInitiatorAndTheCurrency)
+{
+    struct Case {
+        SepaKind kind;
+        std::function<void(SepaRequest&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {SepaKind::Debit, [](SepaRequest& r) { r.currency = QStringLiteral("DEM"); }, "Die eingestellte Währung (KCURR) ist „DEM“."},
+        {SepaKind::Debit, [](SepaRequest& r) { r.initiator.bic.clear(); }, "BIC od. IBAN des Auftraggebers ist leer!"},
+        {SepaKind::Debit, [](SepaRequest& r) { r.initiator.creditorId.clear(); }, "Die Gläubiger-ID des Auftraggebers muss bekannt sein!"},
+        {SepaKind::Debit, [](SepaRequest& r) { r.initiator.creditorId = QStringLiteral("DE97ZZZ09999999999"); }, "Die Prüfziffern der Gläubiger-ID"},
+        {SepaKind::Debit, [](SepaRequest& r) { r.initiator.creditorId = QStringLiteral("DE98ZZZ0999999999"); }, "18 Zeichen"},
+        {SepaKind::Transfer, [](SepaRequest& r) { r.initiator.creditorId.clear(); }, ""},
+        {SepaKind::Debit, [](SepaRequest&) {}, ""},
+    };
+    for (const Case& c : cases) {
+        SepaRequest r = sepaRequest(c.kind, SepaFormat::Current);
+        c.change(r);
+        const QString problem = SepaInitiatorProblem(r);
+        if (*c.message)
+            EXPECT_TRUE(problem.contains(QString::fromUtf8(c.message))) << problem;
+        else
+            EXPECT_TRUE(problem.isEmpty()) << problem;
+    }
+    EXPECT_EQ(CreditorIdProblem(QStringLiteral("DE98ZZZ09999999999")), QString());
+    EXPECT_EQ(CreditorIdProblem(QStringLiteral("DE98ABC09999999999")), QString()); // business code left out
+    EXPECT_EQ(SepaInitiatorName(QStringLiteral("Verein der Gartenfreunde Süd-Ost Leipzig e.V.")), "Verein der Gartenfreunde Su");
+}
+
+TEST(SepaRules, CollectionDatesAreTarget2DaysInTheWindow)
+{
+    EXPECT_EQ(EasterSunday(2027), QDate(2027, 3, 28));
+    EXPECT_EQ(EasterSunday(2026), QDate(2026, 4, 5));
+    struct Case {
+        QDate today;
+        QDate date;
+        bool accepted;
+    };
+    const QDate friday(2027, 3, 19);
+    const Case cases[] = {
+        {SepaToday, SepaToday, false},
+        {SepaToday, SepaToday.addDays(1), true},
+        {SepaToday, QDate(2026, 12, 19), false},         // Saturday
+        {friday, QDate(2027, 3, 26), false},             // Good Friday
+        {friday, QDate(2027, 3, 29), false},             // Easter Monday
+        {friday, QDate(2027, 3, 30), true},
+        {QDate(2026, 12, 14), QDate(2026, 12, 25), false},
+        {QDate(2026, 12, 14), QDate(2026, 12, 29), true}, // today + 15, a Tuesday
+        {QDate(2026, 12, 14), QDate(2026, 12, 30), false}, // today + 16
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SepaDateProblem(SepaKind::Debit, c.date, c.today).isEmpty(), c.accepted) << c.date.toString().toStdString();
+    const QString holiday = SepaDateProblem(SepaKind::Debit, QDate(2027, 3, 26), friday);
+    EXPECT_TRUE(holiday.contains("Dienstag, 30.03.2027")) << holiday;
+    const QString saturday = SepaDateProblem(SepaKind::Debit, QDate(2026, 12, 19), SepaToday);
+    EXPECT_TRUE(saturday.contains("Montag, 21.12.2026")) << saturday;
+    // Transfers keep their window: tomorrow to today + 15, whatever the day.
+    EXPECT_FALSE(SepaDateProblem(SepaKind::Transfer, SepaToday, SepaToday).isEmpty());
+    EXPECT_TRUE(SepaDateProblem(SepaKind::Transfer, QDate(2026, 12, 19), SepaToday).isEmpty());
+    EXPECT_FALSE(SepaDateProblem(SepaKind::Transfer, SepaToday.addDays(16), SepaToday).isEmpty());
+    EXPECT_EQ(SepaDateProblem(SepaKind::Debit, {}, SepaToday), "Bitte geben Sie das Ausführungsdatum ein!");
+}
+
+TEST(SepaRules, CandidatesAreMarkedOpenRowsOfTheInitiator)
+{
+    std::vector<TransferRow> rows{sepaDebit(1, "A", "1"), sepaDebit(2, "B", "1"), sepaDebit(3, "C", "1"), sepaDebit(4, "D", "1"),
+                                  sepaTransfer(5, "E", "1")};
+    rows[1].marked = false;
+    rows[2].lsDatum = SepaToday;
+    rows[3].bicE = QStringLiteral("byladem1001"); // differs in case
+    rows[4].marked = true;
+    const SepaInitiator own = sepaRequest(SepaKind::Debit, SepaFormat::Current).initiator;
+    std::vector<TransferRow> debits = SepaCandidates(rows, SepaKind::Debit, own);
+    ASSERT_EQ(debits.size(), 1u);
+    EXPECT_EQ(debits[0].id, 1);
+    const std::vector<TransferRow> transfers = SepaCandidates(rows, SepaKind::Transfer, own);
+    ASSERT_EQ(transfers.size(), 1u);
+    EXPECT_EQ(transfers[0].id, 5);
+
+    debits[0].bicZ.clear();
+    FillBicsFromIbans(debits, SepaKind::Debit, [](const QString& code) { return code == "37040044" ? QString("COBADEFFXXX") : QString(); });
+    EXPECT_EQ(debits[0].bicZ, "COBADEFFXXX");
+}
+
+
+class SepaNumbers : public test::DatabaseTest {};
+
+TEST_F(SepaNumbers, EachFileDrawsItsOwnNumberAndTwoFilesInOneSecondDiffer)
+{
+    const qint64 first = NextSepaMessageNumber(db());
+    const qint64 second = NextSepaMessageNumber(db());
+    EXPECT_GT(second, first);
+    const SepaRequest r = sepaRequest(SepaKind::Debit, SepaFormat::Current);
+    const SepaDocument a = BuildSepaDocument({sepaDebit(1, "A", "1")}, r, first);
+    const SepaDocument b = BuildSepaDocument({sepaDebit(1, "A", "1")}, r, second);
+    EXPECT_NE(a.msgId, b.msgId);
+    EXPECT_NE(a.pmtInfId, b.pmtInfId);
+    EXPECT_LE(a.msgId.size(), 35);
+    EXPECT_TRUE(IsSepaId(a.msgId));
+}
+
+TEST_F(SepaNumbers, TheFileIsPrivateAndReplacedOnlyWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("SEPA0_Lastschrift.XML"));
+    SaveSepaFile(path, "<a/>");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(int(info.st_mode & 07777), 0600);
+    EXPECT_THROW(SaveSepaFile(dir.filePath(QStringLiteral("fehlt/x.xml")), "<b/>"), Error);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "<a/>");
+}
+
+class SepaNumbersTwoSeats : public test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        if (test::serverAddress().isEmpty())
+            GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "
+                            "die Mehrplatz-Tests werden übersprungen.";
+        db().detach();
+        for (db::Database* seat : {&seatA, &seatB}) {
+            db::ConnectParams params;
+            params.database = test::serverAddress() + QLatin1Char(':') + m_database.path();
+            params.password = test::serverPassword();
+            seat->attach(params);
+        }
+    }
+
+    db::Database seatA, seatB;
+};
+
+TEST_F(SepaNumbersTwoSeats, NumbersDrawnAtTheSameMomentNeverMeet)
+{
+    constexpr int PerSeat = 30;
+    std::atomic<bool> go{false};
+    QList<qint64> numbersA, numbersB;
+    const auto seat = [&](db::Database& database, QList<qint64>& numbers) {
+        while (!go)
+            std::this_thread::yield();
+        for (int i = 0; i < PerSeat; ++i)
+            numbers << NextSepaMessageNumber(database);
+    };
+    std::thread a(seat, std::ref(seatA), std::ref(numbersA));
+    std::thread b(seat, std::ref(seatB), std::ref(numbersB));
+    go = true;
+    a.join();
+    b.join();
+    QSet<QString> ids;
+    for (qint64 n : numbersA + numbersB)
+        ids.insert(SepaMessageId(QStringLiteral("BYLADEM1001"), n, FixedClock));
+    EXPECT_EQ(ids.size(), 2 * PerSeat);
+}
+
+} // namespace
+} // namespace qel
