@@ -260,21 +260,28 @@ TEST(Wiring, TheTransferListsExportEntriesOpenTheirDialogs)
     ASSERT_TRUE(main.runEntry(QStringLiteral("TfUebWList")));
     QWidget* list = main.GetPtrToForm(QStringLiteral("TfUebWList"));
     ASSERT_NE(list, nullptr);
+    // One open row of each kind, marked: the SEPA entries refuse without marks.
+    ExecuteIBSQL(fresh.context().mainDatabase(), QStringLiteral("insert into T_UEBWLIST (ID_UEBW, TYP, EMPF, ZAHLPFL, BETRAG, CURR) "
+                                                                "values (-1, 'L', 'Verein', 'Mitglied', 1, 'EUR')"));
+    ExecuteIBSQL(fresh.context().mainDatabase(), QStringLiteral("insert into T_UEBWLIST (ID_UEBW, TYP, EMPF, ZAHLPFL, BETRAG, CURR) "
+                                                                "values (-2, 'G', 'Stadt', 'Verein', 1, 'EUR')"));
+    TfrTabG* grid = list->findChild<TfrTabG*>();
+    ASSERT_NE(grid, nullptr);
+    grid->Refresh();
+    grid->CD().markAll();
     test::ModalCloser closer;
     QStringList entries;
     for (QAction* action : list->findChildren<QAction*>()) {
         if (!action->text().endsWith(QLatin1String("-Datei erzeugen")))
             continue;
-        // The SEPA entries wait for their dialog.
-        if (!action->isEnabled())
-            continue;
         entries << action->text();
+        EXPECT_TRUE(action->isEnabled()) << qPrintable(action->text());
         closer.clear();
         action->trigger();
         QCoreApplication::processEvents();
         EXPECT_FALSE(closer.closed().isEmpty()) << qPrintable(action->text()) << " opened nothing";
     }
-    EXPECT_EQ(entries, QStringList{QStringLiteral("aus markierten Zeilen DTAUS-Datei erzeugen")});
+    EXPECT_EQ(entries.size(), 3);
     EXPECT_TRUE(errorsOf(prompter).isEmpty()) << qPrintable(errorsOf(prompter).join(u'\n'));
     closeChildWindows(main);
 }

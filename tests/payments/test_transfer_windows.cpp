@@ -117,8 +117,8 @@ TEST_F(TransferWindows, TheWindowHasItsPartsAndTheExportsWaitForTheirDialogs)
     for (QAction* a : window.commandMenu()->actions())
         commands << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : " (aus)"));
     EXPECT_EQ(commands, (QStringList{"alle offenen Lastschriften markieren", "alle offenen Gutschriften markieren", "-",
-                                     "aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen (aus)",
-                                     "aus markierten Zeilen SEPA-Gutschrift-Datei erzeugen (aus)", "-",
+                                     "aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen",
+                                     "aus markierten Zeilen SEPA-Gutschrift-Datei erzeugen", "-",
                                      "aus markierten Zeilen DTAUS-Datei erzeugen", "LS_Datum rücksetzen"}));
     EXPECT_EQ(window.action("aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen")->toolTip(),
               "nur für Lastschriften - Überweisungen werden ignoriert");

@@ -11,8 +11,8 @@ Originator ReadOriginator(db::Transaction& transaction, bool federation, int idV
     if (!federation && idVe <= 0)
         return own;
     const QString sql = federation
-        ? QStringLiteral("select NAME, BLZ1, KTO1, BIC1, IBAN1, GLAEUBIGER_ID from T_VERBAND order by ID_VB")
-        : QStringLiteral("select VEREIN, BLZ, KTO, BIC, IBAN, GLAEUBIGER_ID from T_VEREINE where ID_VE = ?");
+        ? QStringLiteral("select NAME, BLZ1, KTO1, BIC1, IBAN1, GLAEUBIGER_ID, BANK1 from T_VERBAND order by ID_VB")
+        : QStringLiteral("select VEREIN, BLZ, KTO, BIC, IBAN, GLAEUBIGER_ID, BANK from T_VEREINE where ID_VE = ?");
     db::Statement select(transaction, sql);
     db::ResultSet rows = federation ? select.open() : select.open({idVe});
     if (!rows.next())
@@ -24,6 +24,7 @@ Originator ReadOriginator(db::Transaction& transaction, bool federation, int idV
     own.bic = compact(3);
     own.iban = compact(4);
     own.creditorId = compact(5);
+    own.bank = rows.value(6).toString().trimmed();
     own.found = true;
     return own;
 }

@@ -12,11 +12,12 @@ struct Originator {
     QString name;
     QString blz, kto;            // DTAUS
     QString bic, iban, creditorId; // SEPA (GLAEUBIGER_ID)
+    QString bank;                // the bank's name, for the protocol
     bool found = false;          // false: no such row (no current club)
 };
 
-// The federation's NAME, BLZ1, KTO1, BIC1, IBAN1, GLAEUBIGER_ID; or the club's VEREIN, BLZ, KTO,
-// BIC, IBAN, GLAEUBIGER_ID (idVe > 0). Nothing found without a current club.
+// The federation's NAME, BLZ1, KTO1, BIC1, IBAN1, GLAEUBIGER_ID, BANK1; or the club's VEREIN, BLZ,
+// KTO, BIC, IBAN, GLAEUBIGER_ID, BANK (idVe > 0). Nothing found without a current club.
 Originator ReadOriginator(db::Transaction& transaction, bool federation, int idVe);
 
 } // namespace qel

@@ -5,6 +5,7 @@
 #include "payments/transfers/ExportRows.h"
 #include "payments/transfers/TransferRows.h"
 #include "payments/ui/TfDTAUsdlg.h"
+#include "payments/ui/TfSEPA_Dlg.h"
 #include "payments/ui/TransferRowForm.h"
 #include "reports/TQELR.h"
 
@@ -91,15 +92,13 @@ void TfUebWList::buildUi()
     add(QStringLiteral("alle offenen Lastschriften markieren"), [this] { MarkOpen(QStringLiteral("L")); });
     add(QStringLiteral("alle offenen Gutschriften markieren"), [this] { MarkOpen(QStringLiteral("G")); });
     m_commands->addSeparator();
-    // The SEPA exports are dialogs of their own, not built yet.
-    QAction* sepaDebit = add(QStringLiteral("aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen"), [] {});
+    QAction* sepaDebit = add(QStringLiteral("aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen"),
+                             [this] { ExportSepa(QStringLiteral("L")); });
     sepaDebit->setToolTip(QStringLiteral("nur für Lastschriften - Überweisungen werden ignoriert"));
     sepaDebit->setStatusTip(sepaDebit->toolTip());
-    QAction* sepaTransfer = add(QStringLiteral("aus markierten Zeilen SEPA-Gutschrift-Datei erzeugen"), [] {});
+    add(QStringLiteral("aus markierten Zeilen SEPA-Gutschrift-Datei erzeugen"), [this] { ExportSepa(QStringLiteral("G")); });
     m_commands->addSeparator();
     add(QStringLiteral("aus markierten Zeilen DTAUS-Datei erzeugen"), [this] { ExportDtaus(); });
-    for (QAction* a : {sepaDebit, sepaTransfer})
-        a->setEnabled(false);
     m_commands->setToolTipsVisible(true);
     add(QStringLiteral("LS_Datum rücksetzen"), [this] { ResetExportDate(); });
     m_frame->setupUB(1, QStringLiteral("Funktionen"), QStringLiteral("Markieren, Bankdateien, LS_Datum rücksetzen"), {},
@@ -211,6 +210,28 @@ void TfUebWList::MarkOpen(const QString& typ)
     set.clearMarks();
     set.markRows(open);
     set.first();
+}
+
+void TfUebWList::ExportSepa(const QString& typ)
+{
+    RecordSet& set = m_frame->CD();
+    if (m_formOpen || !set.isOpen())
+        return;
+    if (set.markCount() == 0) {
+        m_context.prompter().error(QStringLiteral("Nichts markiert!"));
+        return;
+    }
+    if (!m_frame->ApplyPendingUpdates())
+        return;
+    bool marked = false;
+    m_formOpen = true;
+    {
+        TfSEPA_Dlg dialog(m_context, typ, TransferRowsOf(set), this);
+        RunDialog(m_exportRunner, dialog);
+        marked = !dialog.markedRows().empty();
+    }
+    m_formOpen = false;
+    afterExport(marked);
 }
 
 void TfUebWList::ExportDtaus()

@@ -36,6 +36,9 @@ public slots:
     void frTabGridDblClick();
     // "alle offenen Lastschriften markieren" ("L"), "alle offenen Gutschriften markieren" ("G").
     void MarkOpen(const QString& typ);
+    // "aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen" ("L"), "... SEPA-Gutschrift-Datei
+    // erzeugen" ("G"): "Nichts markiert!" without marks.
+    void ExportSepa(const QString& typ);
     // "aus markierten Zeilen DTAUS-Datei erzeugen".
     void ExportDtaus();
     // "LS_Datum rücksetzen".

@@ -1,0 +1,237 @@
+// The SEPA export dialog on a real database: the initiator read, the control run, rows that
+// differ in case, a row that stops the export, "Nein" and "Ja" to the closing question (the
+// invoices of the debits), a transfer file without creditor id, a holiday refused, the protocol
+// print, and the list's entries.
+
+#include "TestAppContext.h"
+#include "TestDatabase.h"
+
+#include "payments/files/SepaWriter.h"
+#include "payments/ui/FileNameEdit.h"
+#include "payments/ui/TfSEPA_Dlg.h"
+#include "payments/ui/TfUebWList.h"
+#include "reports/TQELR.h"
+
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/widgets/controls/DateEdit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using Answer = Prompter::Answer;
+
+const QDateTime DialogClock(QDate(2026, 12, 14), QTime(10, 0), Qt::OffsetFromUTC, 3600); // a Monday
+
+class SepaDialog : public test::DatabaseTest {
+protected:
+    SepaDialog()
+    {
+        sql("insert into T_VEREINE (ID_VE, VEREIN, NAME, VNR, IBAN, BIC, BANK, GLAEUBIGER_ID) values (7, 'KGV Sonnenschein', "
+            "'Kleingärtnerverein Sonnenschein e.V.', '0007', 'DE02 1203 0000 0000 2020 51', 'BYLADEM1001', 'DKB', "
+            "'DE98 ZZZ0 9999 9999 99')");
+        sql("insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, ID_ABS, STATUS, ZA, ZM) values (11, 'R-11', 1, 7, 'O', 'L', 'J')");
+        debit(1, "BYLADEM1001", "Jörg Müller", "12.50", QDate(2022, 1, 2), 11);
+        debit(2, "byladem1001", "Klein Geschrieben", "5", QDate(2022, 1, 2));
+        debit(3, "BYLADEM1001", "Erika Schulze", "7.25", QDate(2022, 3, 4));
+        sql("insert into T_UEBWLIST (ID_UEBW, TYP, EMPF, IBAN_E, BIC_E, BANK_E, ZAHLPFL, IBAN_Z, BIC_Z, BETRAG, CURR, VZWECK, "
+            "MANDANT_ID) values (4, 'G', 'Stadt Leipzig', 'DE89370400440532013000', '', 'Commerzbank', 'KGV Sonnenschein', "
+            "'DE02120300000000202051', 'BYLADEM1001', 700, 'EUR', 'Pacht Dezember', 'VP-5')");
+        context.state().pID_VE = 7;
+        context.settings().WriteItem(Settings::SEPADIR, dir.path());
+        context.settings().WriteItem(Settings::DTAUSPROTOFILE, QStringLiteral("PROTO.TXT"));
+    }
+
+    void sql(const QString& statement, const db::Params& params = {}) { ExecuteIBSQL(db(), statement, params); }
+    void debit(int id, const char* payeeBic, const char* payer, const char* amount, const QDate& mandate, int invoice = 0)
+    {
+        sql("insert into T_UEBWLIST (ID_UEBW, TYP, EMPF, IBAN_E, BIC_E, ZAHLPFL, IBAN_Z, BIC_Z, BANK_Z, BETRAG, CURR, VZWECK, "
+            "MANDANT_ID, SEPA_DATUM, ID_RE, EBENE, LS) values (?, 'L', 'KGV Sonnenschein', 'DE02120300000000202051', ?, ?, "
+            "'DE89370400440532013000', '', 'Commerzbank', ?, 'EUR', 'Beitrag 2027', ?, ?, ?, 'M', 'J')",
+            {id, QString::fromLatin1(payeeBic), QString::fromUtf8(payer), Money::parse(QString::fromLatin1(amount)).value(),
+             QStringLiteral("M-%1").arg(id), mandate.isValid() ? Value(mandate) : Value(), invoice ? Value(invoice) : Value()});
+    }
+    QDate exportedOn(int id)
+    {
+        return GetIBSQLResult(db(), "LS_DATUM", "select LS_DATUM from T_UEBWLIST where ID_UEBW = ?", {id}).toDate();
+    }
+    QString file(const char* name)
+    {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // The dialog over every row of the list, all marked.
+    std::unique_ptr<TfSEPA_Dlg> dialog(const char* typ)
+    {
+        if (!list)
+            list = std::make_unique<TfUebWList>(context);
+        list->frTab()->CD().markAll();
+        auto d = std::make_unique<TfSEPA_Dlg>(context, QString::fromLatin1(typ), TransferRowsOf(list->frTab()->CD()));
+        d->setClock([] { return DialogClock; });
+        d->cbPrint()->setChecked(false);
+        return d;
+    }
+    ScriptedPrompter& prompter() { return context.scriptedPrompter(); }
+
+    test::TestAppContext context{db()};
+    QTemporaryDir dir;
+    std::unique_ptr<TfUebWList> list;
+};
+
+TEST_F(SepaDialog, OpensWithTheInitiatorAndTheSettings)
+{
+    auto d = dialog("L");
+    EXPECT_EQ(d->windowTitle(), "Export in SEPA-Lastschriften-Datei");
+    EXPECT_EQ(d->EName()->text(), "KGV Sonnenschein");
+    EXPECT_EQ(d->EBIC()->text(), "BYLADEM1001");
+    EXPECT_EQ(d->EIBAN()->text(), "DE02120300000000202051");
+    EXPECT_EQ(d->EGLAEUBIGER_ID()->text(), "DE98ZZZ09999999999");
+    EXPECT_EQ(d->ESEPAFile()->fileName(), dir.filePath("SEPA0_Lastschrift.XML"));
+    EXPECT_EQ(d->eProtoFile()->fileName(), dir.filePath("PROTO.TXT"));
+    EXPECT_EQ(d->SeqBox()->currentText(), "FRST = Erst-LS");
+    EXPECT_TRUE(d->OKBtn()->isDefault());
+    auto g = dialog("G");
+    EXPECT_EQ(g->windowTitle(), "Export in SEPA-Überweisungs-Datei");
+    EXPECT_TRUE(g->SeqBox()->isHidden());
+    EXPECT_EQ(g->ESEPAFile()->fileName(), dir.filePath("SEPA0_Ueberweisung.XML"));
+}
+
+TEST_F(SepaDialog, TheControlRunCountsOnlyTheInitiatorsRows)
+{
+    auto d = dialog("L");
+    EXPECT_TRUE(d->Kontrolllauf());
+    EXPECT_EQ(prompter().lastMessage().text, "Es wurden 2 offene Lastschriften erkannt.\nSumme der Beträge: 19,75");
+    EXPECT_EQ(d->Anzahl_Transactionen(), 2);
+    EXPECT_EQ(d->Kontrollsumme(), Money::parse(u"19.75").value());
+}
+
+TEST_F(SepaDialog, ASecondDebitWithoutMandateDateStopsEverything)
+{
+    sql("update T_UEBWLIST set SEPA_DATUM = null where ID_UEBW = 3");
+    auto d = dialog("L");
+    d->eAusfDatum()->setDate(QDate(2026, 12, 16));
+    d->Export();
+    EXPECT_TRUE(prompter().lastMessage().text.contains("SEPA-Datum")) << prompter().lastMessage().text;
+    EXPECT_TRUE(prompter().lastMessage().text.contains("Erika Schulze"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("SEPA0_Lastschrift.XML")));
+    EXPECT_FALSE(exportedOn(1).isValid());
+    EXPECT_TRUE(d->eAusfDatum()->date().isValid()) << "the input stays";
+}
+
+TEST_F(SepaDialog, NoLeavesEverythingOpenAndYesMarksTheDebitsAndTheirInvoices)
+{
+    auto d = dialog("L");
+    d->eAusfDatum()->setDate(QDate(2026, 12, 16));
+    prompter().expectQuestion(Answer::No);
+    d->Export();
+    EXPECT_TRUE(prompter().allAnswersUsed()) << prompter().lastMessage().text;
+    const QString xml = file("SEPA0_Lastschrift.XML");
+    EXPECT_TRUE(xml.contains("<NbOfTxs>2</NbOfTxs>")) << xml;
+    EXPECT_TRUE(xml.contains("<CtrlSum>19.75</CtrlSum>"));
+    EXPECT_TRUE(xml.contains("<BICFI>COBADEFFXXX</BICFI>")) << "the payer's BIC from the bank table";
+    EXPECT_FALSE(xml.contains("Klein Geschrieben"));
+    EXPECT_TRUE(file("PROTO.TXT").startsWith("    Begleitzettel"));
+    for (int id : {1, 2, 3, 4})
+        EXPECT_FALSE(exportedOn(id).isValid());
+
+    prompter().expectQuestion(Answer::Yes);
+    d->Export();
+    EXPECT_EQ(exportedOn(1), QDate(2026, 12, 16));
+    EXPECT_EQ(exportedOn(3), QDate(2026, 12, 16));
+    EXPECT_FALSE(exportedOn(2).isValid());
+    EXPECT_FALSE(exportedOn(4).isValid()) << "a marked transfer of the same initiator";
+    EXPECT_EQ(GetIBSQLResult(db(), "S", "select LS_STATUS as S from T_VE_REKOPF where ID_RE = 11").toString(), "L");
+    EXPECT_EQ(d->markedRows().size(), 2u);
+    EXPECT_TRUE(d->result() != QDialog::Accepted) << "the dialog stays open";
+    // A second export of the open dialog finds nothing open any more.
+    d->Export();
+    EXPECT_EQ(prompter().lastMessage().text, "Es wurden keine offenen Lastschriften erkannt.");
+}
+
+TEST_F(SepaDialog, AHolidayIsRefusedWithTheNextDay)
+{
+    auto d = dialog("L");
+    d->eAusfDatum()->setDate(QDate(2026, 12, 25));
+    d->Export();
+    EXPECT_TRUE(prompter().lastMessage().text.contains("Montag, 28.12.2026")) << prompter().lastMessage().text;
+    EXPECT_TRUE(d->eAusfDatum()->isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("SEPA0_Lastschrift.XML")));
+}
+
+TEST_F(SepaDialog, ATransferFileNeedsNoCreditorId)
+{
+    sql("update T_VEREINE set GLAEUBIGER_ID = null where ID_VE = 7");
+    auto d = dialog("G");
+    EXPECT_TRUE(d->EGLAEUBIGER_ID()->text().isEmpty());
+    d->eAusfDatum()->setDate(QDate(2026, 12, 19));
+    prompter().expectQuestion(Answer::Yes);
+    d->Export();
+    const QString xml = file("SEPA0_Ueberweisung.XML");
+    EXPECT_TRUE(xml.contains("<BICFI>COBADEFFXXX</BICFI>")) << xml; // looked up from the payee's IBAN
+    EXPECT_TRUE(xml.contains("<Nm>Stadt Leipzig</Nm>"));
+    EXPECT_EQ(exportedOn(4), QDate(2026, 12, 19));
+    EXPECT_FALSE(exportedOn(1).isValid());
+}
+
+TEST_F(SepaDialog, TheProtocolPrintShowsTheExportedRows)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext fehlt";
+    context.state().conn.embedmode = true;
+    TQELR module(db(), context.tempTables(), context.settings(), context.state());
+    std::vector<reports::PreparedReport> shown;
+    module.setShowHandler([&](const reports::PreparedReport& pages, TQELR&) { shown.push_back(pages); });
+    context.reportsOverride = &module;
+    auto d = dialog("L");
+    d->cbPrint()->setChecked(true);
+    d->eAusfDatum()->setDate(QDate(2026, 12, 16));
+    prompter().expectQuestion(Answer::No);
+    d->Export();
+    ASSERT_EQ(shown.size(), 1u) << prompter().lastMessage().text;
+    module.frxReport().preparedPages() = shown.back();
+    const QString pdf = dir.filePath("protokoll.pdf");
+    module.ExportPDF(pdf);
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    for (const char* part : {"Protokoll SEPA-Lastschriften", "16.12.2026", "DKB", "Jörg Müller", "Erika Schulze", "12,50", "7,25", "19,75"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text;
+    EXPECT_FALSE(text.contains("Klein Geschrieben"));
+}
+
+TEST_F(SepaDialog, TheListsEntriesRefuseWithoutMarksAndOpenTheDialog)
+{
+    list = std::make_unique<TfUebWList>(context);
+    QAction* entry = list->action("aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    QStringList shown;
+    list->setExportRunner([&](QDialog& dialog) {
+        shown << dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    entry->trigger();
+    EXPECT_EQ(prompter().lastMessage().text, "Nichts markiert!");
+    EXPECT_TRUE(shown.isEmpty());
+    list->MarkOpen(QStringLiteral("G"));
+    list->action("aus markierten Zeilen SEPA-Gutschrift-Datei erzeugen")->trigger();
+    EXPECT_EQ(shown, QStringList{"Export in SEPA-Überweisungs-Datei"});
+}
+
+} // namespace
+} // namespace qel
