@@ -54,7 +54,7 @@ const QStringList kTableKeys = {
     "GRID/ODDCOL", "GRID/EVCOL", "GRID/MARKCOL", "GRID/ARCHCOL", "GRID/ROWLINES", "GRID/COLLINES",
     "GRID/FILTERLINES", "GRID/FONTSIZE", "QEL/FORMFAKTOR",
     "DTAUS/DTAUSFILE", "DTAUS/DTAUSPROTOFILE", "SEPA/SEPADIR", "SEPA/SEPALFILE", "SEPA/SEPAGFILE", "SEPA/SEPAON",
-    "SEPA/OBIC",
+    "SEPA/OBIC", "SEPA/SEPAFORMAT",
     "QEL/STATUSPROTO", "QEL/AUTOMNR", "QEL/AUTOVEREIN", "QEL/SERVICEMODE", "QEL/WORDPROC", "QEL/SBVORLAGE",
     "QEL/HINTHIDE",
     "QEL/ZUSATZABS", "QEL/NEWPAGEV", "QEL/EMBEDDEDFONTS", "QEL/OHNEREKOPF", "QEL/RE_BANK_X", "QEL/FR_FILECACHE",
@@ -102,7 +102,8 @@ void change(QWidget* w, const QString& key, const QString& base)
     } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
         box->setChecked(!box->isChecked());
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        combo->setCurrentIndex((combo->currentIndex() + 2) % combo->count());
+        // Two items on: a box of two choices takes the other one.
+        combo->setCurrentIndex((combo->currentIndex() + (combo->count() > 2 ? 2 : 1)) % combo->count());
     } else if (auto* group = qobject_cast<OptionsRadioGroup*>(w)) {
         group->setItemIndex((group->itemIndex() + 1) % group->buttons().size());
     } else if (auto* colour = qobject_cast<OptionsColorButton*>(w)) {

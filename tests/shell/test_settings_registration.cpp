@@ -119,7 +119,7 @@ TEST_F(SettingsRegistration, TheKeyTableIsCompleteAndUnique)
     for (const SettingsKey& key : keys())
         names.insert(key.section + "/" + key.name);
     EXPECT_EQ(names.size(), int(keys().size()));
-    EXPECT_EQ(keys().size(), 122u); // 74 QEL, 8 GRID, 28 FIBU, 7 DTAUS and SEPA keys, and the insurance file
+    EXPECT_EQ(keys().size(), 123u); // 74 QEL, 8 GRID, 28 FIBU, 8 DTAUS and SEPA keys, and the insurance file
     for (const char* name : {"QEL/SHOWUPDATES", "QEL/X$1", "QEL/SERVICEMODE", "GRID/FONTSIZE", "FIBU/FKRBUCHV",
                              "DTAUS/DTAUSPROTOFILE", "SEPA/OBIC", "QEL/LVVERSDB"})
         EXPECT_TRUE(names.contains(name)) << name;
