@@ -46,7 +46,7 @@ int FillMonthlyLeaseList(TADBs& temp, db::Database& database, int month, int les
     QString sql = QStringLiteral(
         "select P.VPNR, P.ANREDE, P.NAME, P.ZUSATZ, P.VORNAME, P.STRASSE, P.PLZ, P.ORT, P.TEL, P.MIETERNR, "
         "P.VERWENDUNG, P.BIC, P.IBAN, cast(0 as integer) as M1, P.BANK, P.BLZ, P.KTO, cast(0 as integer) as M2, "
-        "P.BGEBUEHR, F.*, cast(0 as numeric(18,4)) as BETRAG, V.VEREIN, V.VNR "
+        "P.BGEBUEHR, F.*, cast(0 as numeric(18,4)) as BETRAG, cast(0 as numeric(18,4)) as ZAHLBETRAG, V.VEREIN, V.VNR "
         "from T_VERPACHT P left join T_FLURST F on F.ID_VP = P.ID_VP left join T_VEREINE V on V.ID_VE = F.ID_VE "
         "where not (F.ZAHLTERMIN1 is null and F.ZAHLTERMIN2 is null)");
     db::Params params;
@@ -61,11 +61,12 @@ int FillMonthlyLeaseList(TADBs& temp, db::Database& database, int month, int les
     const int m1 = fieldAt(data.fields, QStringLiteral("M1"));
     const int m2 = fieldAt(data.fields, QStringLiteral("M2"));
     const int amount = fieldAt(data.fields, QStringLiteral("BETRAG"));
+    const int instalment = fieldAt(data.fields, QStringLiteral("ZAHLBETRAG"));
     const int date1 = fieldAt(data.fields, QStringLiteral("ZAHLTERMIN1"));
     const int date2 = fieldAt(data.fields, QStringLiteral("ZAHLTERMIN2"));
     const int area = fieldAt(data.fields, QStringLiteral("FLAECHE"));
     const int price = fieldAt(data.fields, QStringLiteral("EPACHT"));
-    if (m1 < 0 || m2 < 0 || amount < 0 || date1 < 0 || date2 < 0 || area < 0 || price < 0)
+    if (m1 < 0 || m2 < 0 || amount < 0 || instalment < 0 || date1 < 0 || date2 < 0 || area < 0 || price < 0)
         throw Error(QStringLiteral("Die Flurstückstabelle hat nicht die erwarteten Spalten."));
 
     std::vector<VarArray> due;
@@ -76,7 +77,10 @@ int FillMonthlyLeaseList(TADBs& temp, db::Database& database, int month, int les
             continue;
         row[size_t(m1)] = first;
         row[size_t(m2)] = second;
-        row[size_t(amount)] = YearlyLease(row[size_t(price)].toMoney(), row[size_t(area)].toMoney());
+        const Money yearly = YearlyLease(row[size_t(price)].toMoney(), row[size_t(area)].toMoney());
+        row[size_t(amount)] = yearly;
+        row[size_t(instalment)] =
+            LeaseInstalment(yearly, row[size_t(date1)].toString(), row[size_t(date2)].toString(), month);
         due.push_back(std::move(row));
     }
     temp.createTable(Temp, data.fields);

@@ -18,8 +18,8 @@ enum class LeaseListOrder {
 // The lease payments of a month (1..12) into TEMP: one row per land parcel with a payment
 // date in that month, with the lessor's VPNR, ANREDE, NAME, ZUSATZ, VORNAME, STRASSE, PLZ,
 // ORT, TEL, MIETERNR, VERWENDUNG, BIC, IBAN, M1, BANK, BLZ, KTO, M2, BGEBUEHR, every parcel
-// column (ZUSATZ of the parcel as ZUSATZ_1), the yearly lease BETRAG (YearlyLease) and the
-// club's VEREIN and VNR; M1 and M2 are the months of the parcel's two payment dates
+// column (ZUSATZ of the parcel as ZUSATZ_1), the yearly lease BETRAG (YearlyLease), what of it
+// is paid in the month ZAHLBETRAG (LeaseInstalment) and the club's VEREIN and VNR; M1 and M2 are the months of the parcel's two payment dates
 // (PaymentMonth). With `lessorsOfClub` above 0 only lessors who lease a parcel to that club
 // (with all their parcels). Ordered by M1, VPNR, VEREIN. Returns the number of rows.
 int FillMonthlyLeaseList(TADBs& temp, db::Database& database, int month, int lessorsOfClub,

@@ -13,10 +13,7 @@ const char* const NotArchived = " (coalesce(M.ARCHIVSATZ, 'N') <> 'J') ";
 
 QString memberClubCondition(int idVe, db::Params& params, const char* column = "M.ID_VE")
 {
-    if (idVe <= 0)
-        return {};
-    params.push_back(idVe);
-    return QStringLiteral(" and (%1 = ?) ").arg(QLatin1String(column));
+    return AndClubCondition(idVe, params, column);
 }
 
 } // namespace

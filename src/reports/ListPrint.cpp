@@ -45,6 +45,21 @@ void ListPrint::refill(const QString& sql, const VarArray& params, const QString
     m_reports.tempTables().CreateAbsSQLResult(table, sql, params);
 }
 
+void ListPrint::refillAmounts(const QString& sql, const QStringList& amountColumns, const VarArray& params,
+                              const QString& table)
+{
+    RecordData data = m_reports.tempTables().readQuery(sql, params);
+    for (size_t i = 0; i < data.fields.size(); ++i) {
+        if (!amountColumns.contains(data.fields[i].name, Qt::CaseInsensitive))
+            continue;
+        data.fields[i] = ListField(data.fields[i].name, Value::Type::Money);
+        for (VarArray& row : data.rows)
+            if (!row[i].isEmpty())
+                row[i] = row[i].toMoney();
+    }
+    write(table, data.fields, data.rows);
+}
+
 void ListPrint::execute(const QString& sql, const VarArray& params)
 {
     m_reports.tempTables().ExecuteAbsSQL(sql, params);
@@ -85,6 +100,20 @@ QString SortClause(const QString& code, std::initializer_list<std::pair<const ch
 int CurrentClub(const TQELR& reports)
 {
     return reports.state().pID_VE > 0 ? reports.state().pID_VE : 0;
+}
+
+QString ClubCondition(int idVe, db::Params& params, const char* column)
+{
+    if (idVe <= 0)
+        return {};
+    params.push_back(idVe);
+    return QStringLiteral(" (%1 = ?) ").arg(QLatin1String(column));
+}
+
+QString AndClubCondition(int idVe, db::Params& params, const char* column)
+{
+    const QString condition = ClubCondition(idVe, params, column);
+    return condition.isEmpty() ? condition : QStringLiteral(" and") + condition;
 }
 
 QString ClubCaption(TQELR& reports, int idVe)

@@ -30,6 +30,10 @@ public:
     void fill(const QString& sql, const db::Params& params = {}, const QString& table = QStringLiteral("TEMP"));
     // Replaces a table by a select on the temporary database (which may read that table).
     void refill(const QString& sql, const VarArray& params = {}, const QString& table = QStringLiteral("TEMP"));
+    // The same, with the named columns (sums and products the temporary database computes)
+    // kept as amounts.
+    void refillAmounts(const QString& sql, const QStringList& amountColumns, const VarArray& params = {},
+                       const QString& table = QStringLiteral("TEMP"));
     void execute(const QString& sql, const VarArray& params = {});
     // Writes rows the print computed as a table (replacing it).
     void write(const QString& table, const FieldDefs& fields, const std::vector<VarArray>& rows);
@@ -60,6 +64,11 @@ QString SortClause(const QString& code, std::initializer_list<std::pair<const ch
 
 // The current club of the lists (AppState::pID_VE when above 0), else 0.
 int CurrentClub(const TQELR& reports);
+// The condition of a list on a club: " (<column> = ?) " with the club appended to the
+// parameters; empty for no club (0 or less).
+QString ClubCondition(int idVe, db::Params& params, const char* column);
+// The same joined to a where clause before it (" and (<column> = ?) ").
+QString AndClubCondition(int idVe, db::Params& params, const char* column);
 // The page header's club line: "<VNR> <VEREIN>" of the club, "alle Vereine" for 0 or less.
 QString ClubCaption(TQELR& reports, int idVe);
 // The header memos of a list: mVerein (ClubCaption) and, when `year` is above 0, mJahr.

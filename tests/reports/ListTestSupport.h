@@ -193,6 +193,24 @@ protected:
         return out;
     }
 
+    // The last preview as PDF (kept in QEL_REPORT_SAMPLES when that is set).
+    QString writePdf(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("QEL_REPORT_SAMPLES", m_home.path());
+        const QString file = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+        module().frxReport().preparedPages() = shown.back();
+        module().ExportPDF(file);
+        return file;
+    }
+
+    QString pdfText(const QString& file)
+    {
+        // Rows stay on their lines; ligatures ("ff", "fl") are read as their letters.
+        return QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}))
+            .normalized(QString::NormalizationForm_KC)
+            .simplified();
+    }
+
     TQELR& module() { return *m_module; }
     ScriptedPrompter& prompter() { return m_context.scriptedPrompter(); }
     AppState& state() { return m_context.state(); }

@@ -36,14 +36,28 @@ bool blank(const QString& s)
 
 } // namespace
 
-int PaymentMonth(const QString& zahltermin)
+PaymentDate ReadPaymentDate(const QString& zahltermin)
 {
+    PaymentDate date;
+    bool ok = false;
     const qsizetype point = zahltermin.indexOf(u'.');
+    if (point >= 0) {
+        const int day = zahltermin.left(point).trimmed().toInt(&ok);
+        date.day = ok ? day : 0;
+    }
     QString part = point >= 0 ? zahltermin.mid(point + 1) : zahltermin;
     part.remove(u'.');
-    bool ok = false;
-    const int month = part.trimmed().toInt(&ok);
-    return ok && month >= 1 && month <= 12 ? month : 0;
+    part.remove(QChar(u's'), Qt::CaseInsensitive);
+    part.remove(u' ');
+    const int month = part.toInt(&ok);
+    date.month = ok ? month : 0;
+    return date;
+}
+
+int PaymentMonth(const QString& zahltermin)
+{
+    const int month = ReadPaymentDate(zahltermin).month;
+    return month >= 1 && month <= 12 ? month : 0;
 }
 
 Money YearlyLease(Money epacht, Money flaeche)

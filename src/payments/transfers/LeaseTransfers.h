@@ -17,9 +17,17 @@ namespace qel {
 namespace db { class Database; class Transaction; }
 class TADBs;
 
-// The month of a lease payment date "TT.MM.": the text after its first point (the whole text
-// when it has none) with every point removed, read as a number; 0 when that is no month
-// (not a number, 13 or more, 0 or less).
+// A lease payment date "TT.MM." as the lease lists read it: the day is the number before
+// the first point (0 when there is none), the month the text after the first point (the
+// whole text when there is none) without points, blanks and the letter s. A part that is not
+// a number gives 0; the month is not checked ("15.13." gives 13).
+struct PaymentDate {
+    int day = 0;
+    int month = 0;
+};
+PaymentDate ReadPaymentDate(const QString& zahltermin);
+
+// The month of a lease payment date (ReadPaymentDate) when it is one, 1 to 12; else 0.
 int PaymentMonth(const QString& zahltermin);
 
 // The yearly lease of a parcel: lease per square metre times area, rounded to cents (exactly,
