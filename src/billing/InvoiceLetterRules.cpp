@@ -144,9 +144,11 @@ QString clubReminderRemittance(const QString& level, const QString& firstRenr, c
          + name.trimmed() + u' ' + vorname.trimmed() + QStringLiteral(", ") + suffix;
 }
 
-QString federationReminderRemittance(const QString& level, const QString& name, const QString& suffix)
+QString federationReminderRemittance(const QString& level, const QString& firstRenr, const QString& name,
+                                     const QString& suffix)
 {
-    return QStringLiteral("Mahnung ") + level + u' ' + name.trimmed() + u' ' + suffix;
+    return QStringLiteral("Mahnung ") + level + QStringLiteral(" Re. ") + firstRenr.trimmed() + u' ' + name.trimmed() + u' '
+         + suffix;
 }
 
 QString reminderLevelText(int level)

@@ -37,12 +37,14 @@ QString invoicePaymentText(const QString& paymentKind, const QString& debitText,
 // The payment text of a reminder: the form's text or "Zahlen Sie bitte ohne Abzüge bis zum [DATUM]".
 QString reminderPaymentText(const QString& targetText);
 
-// Remittance texts of the payment code; `suffix` is the setting GIROPFIX.
+// Remittance texts of the payment code; `suffix` is the setting GIROPFIX. A reminder names its
+// first (lowest) invoice number, the one that carries the fee, as its letter does.
 QString clubInvoiceRemittance(const QString& renr, const QString& plots, const QString& suffix);
 QString federationInvoiceRemittance(const QString& renr, const QString& suffix);
 QString clubReminderRemittance(const QString& level, const QString& firstRenr, const QString& name,
                                const QString& vorname, const QString& suffix);
-QString federationReminderRemittance(const QString& level, const QString& name, const QString& suffix);
+QString federationReminderRemittance(const QString& level, const QString& firstRenr, const QString& name,
+                                     const QString& suffix);
 
 // "M1" for the first reminder, "M2" for any other level.
 QString reminderLevelText(int level);

@@ -225,7 +225,7 @@ bool ReminderPrinter::printFederationReminder(int level, const QDate& date, QStr
                 {"sRENR", firstRenr}},
                placeholders(form.fusstext), placeholders(paymentText), sums,
                {sender.name, sender.iban, sender.bic, sums.total(),
-                federationReminderRemittance(levelText, name, m_letterSettings.giroSuffix)},
+                federationReminderRemittance(levelText, firstRenr, name, m_letterSettings.giroSuffix)},
                what);
     return output(reminderPdfName(levelText, name, field(rows, last, "VORNAME")), what);
 }

@@ -128,8 +128,9 @@ TEST(InvoiceLetterRules, RemittanceTextsAndFileNames)
     EXPECT_EQ(clubReminderRemittance(QStringLiteral("M1"), QStringLiteral("2400012301"), QStringLiteral("Müller"),
                                      QStringLiteral("Jörg"), QStringLiteral("APP")),
               QStringLiteral("Mahn. M1 Re. 2400012301, Müller Jörg, APP"));
-    EXPECT_EQ(federationReminderRemittance(QStringLiteral("M2"), QStringLiteral("KGV Süd"), QStringLiteral("APP")),
-              QStringLiteral("Mahnung M2 KGV Süd APP"));
+    EXPECT_EQ(federationReminderRemittance(QStringLiteral("M2"), QStringLiteral("2400042 01 "), QStringLiteral("KGV Süd"),
+                                           QStringLiteral("APP")),
+              QStringLiteral("Mahnung M2 Re. 2400042 01 KGV Süd APP"));
     EXPECT_EQ(reminderLevelText(1), QStringLiteral("M1"));
     EXPECT_EQ(reminderLevelText(2), QStringLiteral("M2"));
     EXPECT_EQ(reminderLevelText(7), QStringLiteral("M2"));

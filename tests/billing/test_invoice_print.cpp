@@ -466,8 +466,12 @@ TEST_F(InvoicePrint, FederationReminderInModeFileWritesItsFile)
         fields.push_back(f);
     }
     temp.createTable(QStringLiteral("TEMP"), fields);
+    // Two reminded invoices; the code names the first one, which carries the fees.
     temp.insertRows(QStringLiteral("TEMP"),
-        {{qint64(9), QStringLiteral("2400007 01"), qint64(7), QStringLiteral("2024"), QDate(2024, 2, 1), QDate(2024, 3, 2),
+        {{qint64(11), QStringLiteral("2400009 01"), qint64(7), QStringLiteral("2024"), QDate(2024, 3, 1), QDate(2024, 4, 1),
+          money("10.00"), Money(), Money(), QStringLiteral("KGV 7"), QString(), QString(),
+          QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig")},
+         {qint64(9), QStringLiteral("2400007 01"), qint64(7), QStringLiteral("2024"), QDate(2024, 2, 1), QDate(2024, 3, 2),
           money("120.00"), money("2.50"), money("5.00"), QStringLiteral("KGV 7"), QString(), QString(),
           QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig")}});
     LetterQuestions none;
@@ -479,12 +483,12 @@ TEST_F(InvoicePrint, FederationReminderInModeFileWritesItsFile)
     EXPECT_EQ(QFileInfo(reminders.files().front()).fileName(), QStringLiteral("Mahnung_M2_KGV_7_.pdf"));
     const QString text = pdfText(reminders.files().front());
     EXPECT_TRUE(text.contains(QStringLiteral("Zweite Mahnung"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("127,50")));
+    EXPECT_TRUE(text.contains(QStringLiteral("137,50")));
     EXPECT_TRUE(text.contains(QStringLiteral("09.05.2024")));
     const QList<QByteArray> codes = qrCodesIn(reminders.files().front(), m_out.path());
     ASSERT_EQ(codes.size(), 1);
-    EXPECT_EQ(codes.front(), QByteArray("BCD\n002\n1\nSCT\nCOBADEFFXXX\nStadtverband Dresden\nDE89370400440532013000\nEUR127.5"
-                                        "\n\n\nMahnung M2 KGV 7 APP"));
+    EXPECT_EQ(codes.front(), QByteArray("BCD\n002\n1\nSCT\nCOBADEFFXXX\nStadtverband Dresden\nDE89370400440532013000\nEUR137.5"
+                                        "\n\n\nMahnung M2 Re. 2400007 01 KGV 7 APP"));
 }
 
 TEST_F(InvoicePrint, TheLogoComesFromTheFormAndLetterheadPaperLeavesOutSenderLogoAndFooter)
