@@ -204,17 +204,32 @@ TEST_F(BatchEntryDatabase, NewYearCopiesTheChartAndRefusesALockedTarget)
 
 TEST_F(BatchEntryDatabase, AFailureInTheAccountCopyLeavesTheTargetYearEmpty)
 {
-    // The account copy fails at one account of the target year.
+    // An asset of the register, copied first; then the account copy fails at one account of
+    // the target year.
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral(
+        "insert into T_ANLAGEN (ID_ANL, JAHR, ANLNR, TEXT, KONTO, GELDKONTO, AWERT, SALDO, ADATUM) "
+        "values (1, 2024, 1, 'Rasenmäher', '0400', '1200', 1000, 1000, '2024-04-15')")));
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral(
         "create exception E_TEST_KOPIE 'Kopie scheitert'")));
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral(
         "create trigger TR_TEST_KOPIE for T_KONTEN active before insert position 99 as "
         "begin if (new.KONTO = '2300' and new.JAHR = 2025) then exception E_TEST_KOPIE; end")));
+    NewYearCopy both;
+    both.assets = true;
     db::Transaction t(db());
-    EXPECT_THROW(CarryIntoNewYear(t, Client, Year, {}), Error);
+    EXPECT_THROW(CarryIntoNewYear(t, Client, Year, both), Error);
     t.rollback();
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_ANLAGEN where JAHR = 2025")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_KONTEN where JAHR = 2025")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_KONTENGR where JAHR = 2025")), 0);
+
+    // Without the failure the same transfer carries both.
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("drop trigger TR_TEST_KOPIE")));
+    db::Transaction again(db());
+    CarryIntoNewYear(again, Client, Year, both);
+    again.commit();
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_ANLAGEN where JAHR = 2025")), 1);
+    EXPECT_GT(count(QStringLiteral("select count(*) as N from T_KONTEN where JAHR = 2025")), 0);
 }
 
 // --- Journal ---------------------------------------------------------------------------------
