@@ -247,6 +247,40 @@ TEST_F(InvoicePrint, ADefinitionThatDoesNotLoadPrintsNothingAndLeavesTheInvoice)
     EXPECT_TRUE(module->frxReport().preparedPages().isEmpty());
 }
 
+TEST_F(InvoicePrint, AnInvoiceWhoseDateCannotBeWrittenLeavesNoFileAndNoPages)
+{
+    data.member(124, 7, 18);
+    const InvoiceResult first = invoice();
+    const InvoiceResult second = invoice(124);
+    ExecuteIBSQL(db(), QStringLiteral("create exception E_TEST_DRUCK 'Kopf gesperrt'"));
+    ExecuteIBSQL(db(), QStringLiteral("create trigger T_TEST_DRUCK for T_VE_REKOPF before update as begin "
+                                      "if (new.ID_RE = %1 and new.DRUCKDATUM is not null) then exception E_TEST_DRUCK; end")
+                           .arg(second.idRe));
+
+    // Filed: the second invoice's file is removed again, the invoice stays a draft.
+    InvoicePrinter filed = printer();
+    filed.startBatch(LetterOutput::File, 2, m_out.path());
+    QString form = QStringLiteral("Standard");
+    ASSERT_EQ(filed.Print_VE_Rechnung(first.idRe, 7, form), InvoicePrintResult::Printed);
+    EXPECT_EQ(filed.Print_VE_Rechnung(second.idRe, 7, form), InvoicePrintResult::Skipped);
+    ASSERT_EQ(filed.notes().size(), 1) << filed.notes().join(u'\n').toStdString();
+    EXPECT_TRUE(filed.notes().front().startsWith(QStringLiteral("Rechnung %1: Druckdatum kann nicht gesetzt werden: ").arg(second.renr)))
+        << filed.notes().front().toStdString();
+    EXPECT_EQ(filed.files().size(), 1);
+    EXPECT_EQ(QDir(m_out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(header("DRUCKDATUM", second.idRe).isEmpty());
+    EXPECT_EQ(header("STATUS", second.idRe).toString(), QStringLiteral("E"));
+    EXPECT_EQ(header("STATUS", first.idRe).toString(), QStringLiteral("O"));
+
+    // Collected: the pages of the second invoice leave the preview again.
+    InvoicePrinter collected = printer();
+    collected.startBatch(LetterOutput::Preview, 2);
+    ASSERT_EQ(collected.Print_VE_Rechnung(first.idRe, 7, form), InvoicePrintResult::Printed);
+    const int pagesOfFirst = module->frxReport().preparedPages().pageCount();
+    EXPECT_EQ(collected.Print_VE_Rechnung(second.idRe, 7, form), InvoicePrintResult::Skipped);
+    EXPECT_EQ(module->frxReport().preparedPages().pageCount(), pagesOfFirst);
+}
+
 TEST_F(InvoicePrint, CancelledQuestionsEndTheBatchAndLeaveTheInvoices)
 {
     const InvoiceResult first = invoice();
