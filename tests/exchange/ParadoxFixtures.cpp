@@ -58,6 +58,11 @@ long daysOf(const QDate& date)
 
 } // namespace
 
+QString PxTablePath(const QString& folder, const char* name)
+{
+    return QDir(folder).filePath(QString::fromLatin1(name));
+}
+
 QByteArray CodePageBytes(const QString& text, int codePage)
 {
     iconv_t handle = iconv_open(QStringLiteral("CP%1").arg(codePage).toLatin1().constData(), "UTF-8");

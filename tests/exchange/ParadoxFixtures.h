@@ -23,6 +23,19 @@ struct PxColumn {
 void WriteParadoxTable(const QString& path, const std::vector<PxColumn>& columns, const std::vector<VarArray>& rows,
                        int codePage = 1252);
 
+inline PxColumn pxAlpha(const char* name, int length = 40)
+{
+    return {QString::fromLatin1(name), PxType::Alpha, length};
+}
+
+inline PxColumn pxField(const char* name, PxType type, int length = 0)
+{
+    return {QString::fromLatin1(name), type, length};
+}
+
+// The path of a table file in a folder.
+QString PxTablePath(const QString& folder, const char* name);
+
 // Text of the code page as bytes, for checks on raw files.
 QByteArray CodePageBytes(const QString& text, int codePage);
 

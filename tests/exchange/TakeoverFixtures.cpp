@@ -7,21 +7,6 @@ namespace qel::test {
 
 namespace {
 
-QString tablePath(const QString& folder, const char* name)
-{
-    return QDir(folder).filePath(QString::fromLatin1(name));
-}
-
-PxColumn pxAlpha(const char* name, int length = 40)
-{
-    return {QString::fromLatin1(name), PxType::Alpha, length};
-}
-
-PxColumn pxField(const char* name, PxType type, int length = 0)
-{
-    return {QString::fromLatin1(name), type, length};
-}
-
 const QString kRichClubText = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 Vereinsheim mit K\\'fcche\\par}");
 
 } // namespace
@@ -101,24 +86,24 @@ void WriteClubTable(const QString& folder, const std::vector<int>& numbers)
         }
         rows.push_back(row);
     }
-    WriteParadoxTable(tablePath(folder, "VEREINE.DB"), columns, rows, 1252);
+    WriteParadoxTable(PxTablePath(folder, "VEREINE.DB"), columns, rows, 1252);
 }
 
 void WriteTakeoverFolder(const QString& folder)
 {
-    WriteParadoxTable(tablePath(folder, "anrede.db"), {pxAlpha("ANREDE", 30)},
+    WriteParadoxTable(PxTablePath(folder, "anrede.db"), {pxAlpha("ANREDE", 30)},
                       {{QStringLiteral("Herr")}, {QStringLiteral("Fräulein")}, {QStringLiteral("Frau")}}, 850);
-    WriteParadoxTable(tablePath(folder, "AUSZEICH.DB"), {pxAlpha("AUSZEICHNUNG", 60)},
+    WriteParadoxTable(PxTablePath(folder, "AUSZEICH.DB"), {pxAlpha("AUSZEICHNUNG", 60)},
                       {{QStringLiteral("Goldene Ehrennadel")}, {QStringLiteral("Nadel für 25 Jahre")}});
-    WriteParadoxTable(tablePath(folder, "WFUNKT.DB"), {pxAlpha("FUNKTION", 40)},
+    WriteParadoxTable(PxTablePath(folder, "WFUNKT.DB"), {pxAlpha("FUNKTION", 40)},
                       {{QStringLiteral("Schriftführer")}, {QStringLiteral("Jugendwart")}});
-    WriteParadoxTable(tablePath(folder, "SFUNKT.DB"), {pxAlpha("FUNKTION", 40)}, {{QStringLiteral("Gewässerwart")}});
-    WriteParadoxTable(tablePath(folder, "FLURSTKL.DB"), {pxAlpha("KLASSE", 10)}, {{QStringLiteral("A")}, {QStringLiteral("Ö1")}});
-    WriteParadoxTable(tablePath(folder, "STANDORT.DB"),
+    WriteParadoxTable(PxTablePath(folder, "SFUNKT.DB"), {pxAlpha("FUNKTION", 40)}, {{QStringLiteral("Gewässerwart")}});
+    WriteParadoxTable(PxTablePath(folder, "FLURSTKL.DB"), {pxAlpha("KLASSE", 10)}, {{QStringLiteral("A")}, {QStringLiteral("Ö1")}});
+    WriteParadoxTable(PxTablePath(folder, "STANDORT.DB"),
                       {pxAlpha("STANDORT", 40), pxField("BODENWERT", PxType::Currency), pxField("HEBESATZ_A", PxType::Number),
                        pxField("HEBESATZ_B", PxType::Number)},
                       {{QStringLiteral("Süd-Flur"), Money::fromCents(150), 300.0, 425.5}});
-    WriteParadoxTable(tablePath(folder, "VERBAND.DB"),
+    WriteParadoxTable(PxTablePath(folder, "VERBAND.DB"),
                       {pxAlpha("VERBAND"), pxAlpha("NAME", 80), pxAlpha("ZUSATZ"), pxAlpha("STRASSE"), pxAlpha("PLZ", 10), pxAlpha("ORT"),
                        pxAlpha("ZBNR1", 20), pxAlpha("FINANZAMT"), pxAlpha("STEUERNR"), pxField("STPFLICHT", PxType::Logical),
                        pxAlpha("BANKTITEL"), pxAlpha("BANK"), pxAlpha("BLZ", 12), pxAlpha("KTO", 20), pxAlpha("BANKTITEL1"),
@@ -143,7 +128,7 @@ void WriteTakeoverFolder(const QString& folder)
         federationRow[i] = Money::fromInt(qint64(i));
     federationRow[10] = Money::fromCents(1850);  // BVB_AKTIV
     federationRow[17] = Money::fromCents(2500);  // PZEITUNG: 25.00 a year
-    WriteParadoxTable(tablePath(folder, "VBBASIS.DB"), federationBasis, {federationRow});
+    WriteParadoxTable(PxTablePath(folder, "VBBASIS.DB"), federationBasis, {federationRow});
 
     std::vector<PxColumn> clubBasis = {pxField("VNR", PxType::Long), pxField("JAHR", PxType::Short), pxAlpha("WAMODUS", 10),
                                        pxAlpha("EAMODUS", 10), pxAlpha("SSTMODE", 10), pxAlpha("PACHTMODUS", 10)};
@@ -166,9 +151,9 @@ void WriteTakeoverFolder(const QString& folder)
             row[i] = Money::fromCents(qint64(100 * (i - 5) + 25));
         return row;
     };
-    WriteParadoxTable(tablePath(folder, "VEBASIS.DB"), clubBasis, {clubBasisRow(42), clubBasisRow(77)});
+    WriteParadoxTable(PxTablePath(folder, "VEBASIS.DB"), clubBasis, {clubBasisRow(42), clubBasisRow(77)});
 
-    WriteParadoxTable(tablePath(folder, "VPACHT.DB"),
+    WriteParadoxTable(PxTablePath(folder, "VPACHT.DB"),
                       {pxField("VPNR", PxType::Long), pxAlpha("NAME"), pxAlpha("VORNAME"), pxAlpha("ZUSATZ"), pxAlpha("STRASSE"),
                        pxAlpha("PLZ", 10), pxAlpha("ORT"), pxAlpha("ANREDE", 20), pxAlpha("TEL", 20), pxAlpha("FAX", 20),
                        pxField("BGEBUEHR", PxType::Number), pxAlpha("ZAHLTAG1", 10), pxAlpha("ZAHLTAG2", 10), pxAlpha("BANK"),
@@ -186,7 +171,7 @@ void WriteTakeoverFolder(const QString& folder)
                         Value(), Value(), Value(), Value(), Value(), QStringLiteral("kurz"), Value(), Value(), Value(), Value(),
                         Value(), Value(), Value()}});
 
-    WriteParadoxTable(tablePath(folder, "FLURSTCK.DB"),
+    WriteParadoxTable(PxTablePath(folder, "FLURSTCK.DB"),
                       {pxAlpha("GEMARKUNG"), pxAlpha("FLURSTNR", 30), pxField("VNR", PxType::Long), pxAlpha("GBUCHNR", 20),
                        pxField("FLAECHE", PxType::Number), pxField("PACHTDATUM", PxType::Date),
                        pxField("PACHTZINS", PxType::Currency), pxAlpha("KLASSE", 10), pxField("VPNR", PxType::Long),
@@ -198,10 +183,10 @@ void WriteTakeoverFolder(const QString& folder)
                        {QStringLiteral("Nordfeld"), QStringLiteral("7"), qint64(43), Value(), 800.0, Value(), Value(),
                         QStringLiteral("Ö1"), qint64(0), Value(), Value(), false, Value()}});
 
-    WriteParadoxTable(tablePath(folder, "VBVORSTAND.DB"),
+    WriteParadoxTable(PxTablePath(folder, "VBVORSTAND.DB"),
                       {pxField("VNR", PxType::Long), pxField("MNR", PxType::Long), pxAlpha("FUNKTION", 40)},
                       {{qint64(42), qint64(7), QStringLiteral("Schatzmeister")}});
-    WriteParadoxTable(tablePath(folder, "VORSTAND.DB"),
+    WriteParadoxTable(PxTablePath(folder, "VORSTAND.DB"),
                       {pxField("VNR", PxType::Long), pxField("MNR", PxType::Long), pxAlpha("FUNKTION", 40)},
                       {{qint64(42), qint64(7), QStringLiteral("Kassierer")}, {qint64(42), qint64(8), QStringLiteral("Beisitzer")}});
 }

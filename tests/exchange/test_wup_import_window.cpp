@@ -72,11 +72,15 @@ TEST_F(WupImportWindow, ANewUserChoosesTheFoldersTicksAllAndRuns)
     window.clublessEdit()->setText(QStringLiteral("99"));
 
     window.selectAll();
+    EXPECT_EQ(checkedSteps(window), 24);
+    // The step of later work is listed but cannot be ticked.
+    const QListWidgetItem* definitions = window.stepList()->item(21);
+    EXPECT_EQ(definitions->text(), QStringLiteral("EAL-Definitionen"));
+    EXPECT_FALSE(definitions->flags() & Qt::ItemIsEnabled);
+    // This folder holds the tables of federation, clubs and catalogs only.
+    for (const int step : {12, 15, 16, 17, 18, 19, 20, 22, 23, 24})
+        window.stepList()->item(step)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(checkedSteps(window), 14);
-    // The steps of later work are listed but cannot be ticked.
-    const QListWidgetItem* members = window.stepList()->item(12);
-    EXPECT_EQ(members->text(), QStringLiteral("Mitglieder"));
-    EXPECT_FALSE(members->flags() & Qt::ItemIsEnabled);
 
     // A member 7 of club 42 for the boards; the other board row names a member that is not there.
     ExecuteIBSQL(db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (5, '42', 'Alt')"));

@@ -57,23 +57,14 @@ void TakeOverClubs(TakeoverContext& context)
     sending.counting = true;
     sending.leaveOut = [&](const SourceRow& row) { return !clubless.isEmpty() && row.display(QStringLiteral("VNR")).trimmed() == clubless; };
     sending.arguments = [&](const SourceRow& row) { return clubArguments(row, fromClubEdition); };
-    sending.written = [&](const SourceRow&, const VarArray& result) {
-        if (!result.empty())
-            written.insert(result.front().toInt64());
-    };
+    sending.written = CollectKeys(written);
     SendRows(context, rows, ProcedureCall(QStringLiteral("P_WRITE_VEREIN"), 55), sending);
 
-    QList<qint64> absent;
-    {
-        db::Statement clubs(context.transaction(),
-                            QStringLiteral("select V.ID_VE from T_VEREINE V where V.ID_VE > 0 and not exists "
-                                           "(select 1 from T_MITGL M where M.ID_VE = V.ID_VE) order by V.ID_VE"));
-        db::ResultSet found = clubs.open();
-        while (found.next()) {
-            if (!written.contains(found.value(0).toInt64()))
-                absent << found.value(0).toInt64();
-        }
-    }
+    const QList<qint64> absent = KeysNotWritten(
+        context,
+        QStringLiteral("select V.ID_VE from T_VEREINE V where V.ID_VE > 0 and not exists "
+                       "(select 1 from T_MITGL M where M.ID_VE = V.ID_VE) order by V.ID_VE"),
+        written);
     for (const qint64 club : absent)
         context.execute(QStringLiteral("delete from T_VEREINE where ID_VE = ?"), {club});
 }

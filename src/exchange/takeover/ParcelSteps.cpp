@@ -28,37 +28,39 @@ void TakeOverLessors(TakeoverContext& context)
                           text("F2"), text("F3"), text("F4"), row.number(QStringLiteral("GFLAECHE")), text("VERWENDUNG"),
                           text("MIETERNR")};
     };
-    sending.written = [&](const SourceRow&, const VarArray& result) {
-        if (!result.empty())
-            written.insert(result.front().toInt64());
-    };
+    sending.written = CollectKeys(written);
     SendRows(context, rows, ProcedureCall(QStringLiteral("P_WRITE_VERPAECHTER"), 26), sending);
 
-    QList<qint64> absent;
-    {
-        db::Statement lessors(context.transaction(),
-                              QStringLiteral("select V.ID_VP from T_VERPACHT V where not exists (select 1 from T_FLURST F "
-                                             "where F.ID_VP = V.ID_VP) and not exists (select 1 from T_PARZ P where "
-                                             "P.ID_VP = V.ID_VP) order by V.ID_VP"));
-        db::ResultSet found = lessors.open();
-        while (found.next()) {
-            if (!written.contains(found.value(0).toInt64()))
-                absent << found.value(0).toInt64();
-        }
-    }
+    const QList<qint64> absent = KeysNotWritten(
+        context,
+        QStringLiteral("select V.ID_VP from T_VERPACHT V where not exists (select 1 from T_FLURST F "
+                       "where F.ID_VP = V.ID_VP) and not exists (select 1 from T_PARZ P where "
+                       "P.ID_VP = V.ID_VP) order by V.ID_VP"),
+        written);
     for (const qint64 lessor : absent)
         context.execute(QStringLiteral("delete from T_VERPACHT where ID_VP = ?"), {lessor});
 }
 
-// The parcels replace those there were, and the plots on them go with them.
+// The parcels replace those there were. The plots stay (their meters, leases and charges hang
+// on them): each is given the new parcel of its club with the number and district its old
+// parcel had.
 void TakeOverParcels(TakeoverContext& context)
 {
     const RecordData rows = context.select(
         {QStringLiteral("FLURSTCK")},
         QStringLiteral("select GEMARKUNG,FLURSTNR,VNR,GBUCHNR,FLAECHE,PACHTDATUM,PACHTZINS,KLASSE,VPNR,TEXT,VZWECK,"
                        "GSBPFLICHTIG,PKN,") + kReadFailureColumn + QStringLiteral(" from FLURSTCK"));
+    std::vector<VarArray> plotsOnParcels;
+    {
+        db::Statement plots(context.transaction(),
+                            QStringLiteral("select P.ID_PZ, F.ID_VE, F.FLURSTUECK, F.GEMARKUNG from T_PARZ P "
+                                           "join T_FLURST F on F.ID_FL = P.ID_FL order by P.ID_PZ"));
+        db::ResultSet found = plots.open();
+        while (found.next())
+            plotsOnParcels.push_back(found.row());
+    }
+    context.execute(QStringLiteral("update T_PARZ set ID_FL = null where ID_FL is not null"));
     context.execute(QStringLiteral("delete from T_FLURST_PACHT"));
-    context.execute(QStringLiteral("delete from T_PARZ"));
     context.execute(QStringLiteral("delete from T_FLURST"));
     context.resetGenerator(QStringLiteral("G_ID_FLST"), QStringLiteral("T_FLURST"), QStringLiteral("ID_FL"));
     RowSending sending;
@@ -71,6 +73,13 @@ void TakeOverParcels(TakeoverContext& context)
                           row.text(QStringLiteral("PKN")), row.number(QStringLiteral("PACHTZINS"))};
     };
     SendRows(context, rows, ProcedureCall(QStringLiteral("P_WRITE_FLURST"), 14), sending);
+
+    db::Statement relink(context.transaction(),
+                         QStringLiteral("update T_PARZ set ID_FL = (select first 1 F.ID_FL from T_FLURST F where F.ID_VE = ? "
+                                        "and F.FLURSTUECK is not distinct from ? and F.GEMARKUNG is not distinct from ? "
+                                        "order by F.ID_FL) where ID_PZ = ?"));
+    for (const VarArray& plot : plotsOnParcels)
+        relink.execute({plot[1], plot[2], plot[3], plot[0]});
 }
 
 } // namespace qel::exchange

@@ -84,10 +84,10 @@ void TakeoverContext::resetGenerator(const QString& generator, const QString& ta
     m_generators.append({generator, table, key});
 }
 
-std::optional<VarArray> TakeoverContext::send(db::Statement& statement, const db::Params& params)
+std::optional<VarArray> TakeoverContext::send(db::Statement& statement, const db::Params& params, const QString& memoLine)
 {
     const QString shown = shownStatement(statement.sql(), params);
-    memo(shown);
+    memo(memoLine.isEmpty() ? shown : memoLine);
     m_setSavepoint.execute();
     try {
         return statement.execute(params);

@@ -10,7 +10,15 @@
 #include <functional>
 #include <optional>
 
+namespace qel::db { class Database; }
+
 namespace qel::exchange {
+
+// The bookkeeping database of the current client, once connected.
+struct BookkeepingConnection {
+    db::Database* database = nullptr;  // null: no connection (its message was shown)
+    int client = -1;                   // 0 the federation, else the club's key
+};
 
 // What the user chose for a run.
 struct TakeoverSettings {
@@ -20,6 +28,8 @@ struct TakeoverSettings {
     QString clublessNumber;     // "VNR (alt) von vereinslosen Personen:"
     int businessYear = 0;       // the business year of the main window
     int bookkeepingYear = 0;    // the year of the bookkeeping folder
+    // Connects the bookkeeping database of the current client (the bookkeeping steps ask).
+    std::function<BookkeepingConnection()> bookkeeping;
 };
 
 // What a run shows while it goes. Every member may be empty.
@@ -31,6 +41,8 @@ struct TakeoverView {
     std::function<void(qint64 position, qint64 total)> progress;
     // Lets pending window messages run; false once the user pressed "Abbruch ".
     std::function<bool()> keepGoing;
+    // A question to the user; without it the answer is no.
+    std::function<bool(const QString&)> askYesNo;
     // Called after each source row of a step (rows from 1), for tests that act mid-step.
     std::function<void(const QString& step, int row)> afterRow;
 };
@@ -39,6 +51,13 @@ struct TakeoverView {
 class TakeoverCancelled : public std::exception {
 public:
     const char* what() const noexcept override { return "takeover cancelled"; }
+};
+
+// A step that refuses before it changes anything (no bookkeeping, a folder of another year, a
+// locked year): its message is listed and the run goes on with the next step.
+class StepRefusal : public Error {
+public:
+    using Error::Error;
 };
 
 // A generator a step set to its table's highest key.
@@ -59,7 +78,12 @@ public:
     const QString& step() const { return m_step; }
     db::Transaction& transaction() { return m_transaction; }
     const TakeoverSettings& settings() const { return m_settings; }
-    RecordData select(const QStringList& tables, const QString& sql) { return m_source.select(tables, sql); }
+    const TakeoverView& view() const { return m_view; }
+    TakeoverSource& source() { return m_source; }
+    RecordData select(const QStringList& tables, const QString& sql, const VarArray& params = {})
+    {
+        return m_source.select(tables, sql, params);
+    }
 
     // A statement of the step's own (clean-up, lookups), outside the row savepoints: a failure
     // ends the step.
@@ -72,7 +96,8 @@ public:
 
     // Sends one row: the result row of the statement, or std::nullopt when the database refused
     // it (then rolled back to the row's savepoint and listed: message + " :  " + statement).
-    std::optional<VarArray> send(db::Statement& statement, const db::Params& params);
+    // `memoLine` stands in the memo in place of the statement when given.
+    std::optional<VarArray> send(db::Statement& statement, const db::Params& params, const QString& memoLine = {});
     // A row that could not be read or converted: "Konvertierungsfehler :" + what was built.
     void conversionFailed(const QString& statement, const QString& why);
 

@@ -2,6 +2,8 @@
 
 #include "exchange/takeover/TakeoverContext.h"
 
+#include "foundation/db/ResultSet.h"
+
 namespace qel::exchange {
 
 QString ProcedureCall(const QString& procedure, int count)
@@ -10,6 +12,26 @@ QString ProcedureCall(const QString& procedure, int count)
     for (int i = 0; i < count; ++i)
         marks << QStringLiteral("?");
     return QStringLiteral("execute procedure %1(%2)").arg(procedure, marks.join(QStringLiteral(", ")));
+}
+
+std::function<void(const SourceRow&, const VarArray&)> CollectKeys(QSet<qint64>& keys)
+{
+    return [&keys](const SourceRow&, const VarArray& result) {
+        if (!result.empty())
+            keys.insert(result.front().toInt64());
+    };
+}
+
+QList<qint64> KeysNotWritten(TakeoverContext& context, const QString& candidates, const QSet<qint64>& written)
+{
+    QList<qint64> absent;
+    db::Statement statement(context.transaction(), candidates);
+    db::ResultSet found = statement.open();
+    while (found.next()) {
+        if (!written.contains(found.value(0).toInt64()))
+            absent << found.value(0).toInt64();
+    }
+    return absent;
 }
 
 void SendRows(TakeoverContext& context, const RecordData& rows, const QString& sql, const RowSending& sending)
@@ -32,7 +54,7 @@ void SendRows(TakeoverContext& context, const RecordData& rows, const QString& s
                 context.conversionFailed(sql, QStringLiteral("Satz %1: %2").arg(i + 1).arg(failure.message()));
             }
             if (params) {
-                if (const std::optional<VarArray> result = context.send(statement, *params)) {
+                if (const std::optional<VarArray> result = context.send(statement, *params, sending.shown ? sending.shown(row) : QString())) {
                     if (sending.counting)
                         context.rowWritten();
                     if (sending.written)

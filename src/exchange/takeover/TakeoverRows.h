@@ -3,6 +3,8 @@
 #include "exchange/takeover/SourceRow.h"
 #include "foundation/db/Statement.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -19,6 +21,8 @@ struct RowSending {
     bool progressOnly = false;
     // The statement's arguments from a row; throws ConversionError for a value it cannot use.
     std::function<db::Params(const SourceRow&)> arguments;
+    // The memo line of a row in place of its statement.
+    std::function<QString(const SourceRow&)> shown;
     // A row left out without a line (true: not sent).
     std::function<bool(const SourceRow&)> leaveOut;
     // After a row was written, with the statement's result row.
@@ -29,6 +33,13 @@ struct RowSending {
 // that cannot be read or converted, or that the database refuses, is listed and the step goes
 // on. Between rows window messages run and "Abbruch " ends the step.
 void SendRows(TakeoverContext& context, const RecordData& rows, const QString& sql, const RowSending& sending);
+
+// A `written` step that keeps the key each written row's statement returned.
+std::function<void(const SourceRow&, const VarArray&)> CollectKeys(QSet<qint64>& keys);
+
+// The keys `candidates` selects (one key column) that are not among `written`: rows of the
+// target that the source did not name and that may go.
+QList<qint64> KeysNotWritten(TakeoverContext& context, const QString& candidates, const QSet<qint64>& written);
 
 // "execute procedure NAME(?, ?, ...)" with `count` markers.
 QString ProcedureCall(const QString& procedure, int count);

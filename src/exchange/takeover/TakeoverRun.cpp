@@ -114,6 +114,11 @@ TakeoverOutcome RunTakeover(db::Database& database, const TakeoverSettings& sett
                 generators = context.resetGenerators();
                 throw;
             }
+        } catch (const StepRefusal& refused) {
+            raiseGenerators(database, generators);
+            if (!refused.message().isEmpty())
+                reportStepFailure(view, refused.message());
+            continue;
         } catch (const SourceTableError& missing) {
             raiseGenerators(database, generators);
             reportStepFailure(view, missing.message());

@@ -11,11 +11,11 @@ TakeoverSource::TakeoverSource(QString folder) : m_folder(std::move(folder))
     m_tables.CheckDatabase();
 }
 
-RecordData TakeoverSource::select(const QStringList& tables, const QString& sql)
+RecordData TakeoverSource::select(const QStringList& tables, const QString& sql, const VarArray& params)
 {
     for (const QString& table : tables)
         load(table.toUpper());
-    return m_tables.readQuery(sql);
+    return m_tables.readQuery(sql, params);
 }
 
 void TakeoverSource::load(const QString& table)

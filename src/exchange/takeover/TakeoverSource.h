@@ -30,7 +30,7 @@ public:
     const QString& folder() const { return m_folder; }
     // Loads the tables (names as the steps write them, any case) and runs the select on them.
     // Throws SourceTableError naming table and file when one is missing or unreadable.
-    RecordData select(const QStringList& tables, const QString& sql);
+    RecordData select(const QStringList& tables, const QString& sql, const VarArray& params = {});
 
 private:
     void load(const QString& table);

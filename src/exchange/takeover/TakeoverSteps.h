@@ -35,4 +35,27 @@ void TakeOverParcels(TakeoverContext& context);
 void TakeOverFederationBoard(TakeoverContext& context);
 void TakeOverClubBoards(TakeoverContext& context);
 
+// The steps of members, plots, meters and insurances.
+void TakeOverMembers(TakeoverContext& context);
+void TakeOverPlots(TakeoverContext& context);
+void TakeOverElectricity(TakeoverContext& context);
+void TakeOverWater(TakeoverContext& context);
+void TakeOverGardenHouseInsurances(TakeoverContext& context);
+
+// The steps of bookkeeping and invoices.
+void TakeOverTaxCodes(TakeoverContext& context);
+void TakeOverAccounts(TakeoverContext& context);
+void TakeOverListDefinitions(TakeoverContext& context);
+void TakeOverAssets(TakeoverContext& context);
+void TakeOverInvoices(TakeoverContext& context);
+void TakeOverBookings(TakeoverContext& context);
+
+// The recipient of a predecessor's invoice: the first word of NAME is the name, the rest the
+// first name ("Müller Hans Peter"); a single word is the name.
+struct RecipientName {
+    QString name;
+    QString firstName;
+};
+RecipientName SplitRecipientName(const QString& name);
+
 } // namespace qel::exchange

@@ -1,4 +1,5 @@
 #include "exchange/ui/TfWUPImport.h"
+#include "bookkeeping/BookkeepingModule.h"
 
 #include "exchange/takeover/TakeoverSteps.h"
 #include "foundation/app/AppContext.h"
@@ -10,6 +11,8 @@
 #include "foundation/settings/Storage.h"
 
 #include <QCoreApplication>
+#include <memory>
+#include <optional>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -246,6 +249,19 @@ exchange::TakeoverSettings TfWUPImport::settings() const
     settings.clublessNumber = m_clubless->isEnabled() ? m_clubless->text().trimmed() : QString();
     settings.businessYear = m_context.businessYear();
     settings.bookkeepingYear = m_bookkeepingYear;
+    // Connected once a run, when the first bookkeeping step asks.
+    auto connected = std::make_shared<std::optional<exchange::BookkeepingConnection>>();
+    settings.bookkeeping = [this, connected] {
+        if (!*connected) {
+            exchange::BookkeepingConnection connection;
+            if (m_context.connectBookkeeping() && m_context.bookkeeping()) {
+                connection.database = &m_context.bookkeeping()->FB();
+                connection.client = m_context.bookkeeping()->aMandant.ID;
+            }
+            *connected = connection;
+        }
+        return **connected;
+    };
     return settings;
 }
 
@@ -292,6 +308,9 @@ void TfWUPImport::convert()
     };
     view.counters = [this](int rows, int written, int errors) { setCounters(rows, written, errors); };
     view.progress = [this](qint64 position, qint64 total) { m_context.setPercent(position, total); };
+    view.askYesNo = [this](const QString& question) {
+        return m_context.prompter().askYesNo(question) == Prompter::Answer::Yes;
+    };
     view.keepGoing = [this] {
         QCoreApplication::processEvents();
         return !m_cancelled;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ParadoxFixtures.h"
+
+#include <QString>
+
+namespace qel::test {
+
+// The predecessor's tax codes in the main folder ("VU" 19 % from 2007, "VE" 7 %).
+void WriteTaxCodeTable(const QString& folder);
+
+// The predecessor's bookkeeping of 2012 in `folder` (a folder named after the year):
+// - accounts 1000 money (opening 500.00), 4711 income, 6000 expense (negative flag);
+// - bookings: 4711 against 1000 120.50 income, 6000 against 1000 20.10 expense, and one on
+//   account 9999 that the year lacks;
+// - assets 3 and 5;
+// - club invoices of club 42 to member 7 ("Müller Hans Peter", 2012-0001 with two positions)
+//   and member 8 ("O'Brien", one word, 2012-0002), and 2012-0003 to a member 9 that does not
+//   exist; federation invoices VB-1 to club 42 and VB-2 to club 43.
+void WriteBookkeepingFolder(const QString& folder);
+
+} // namespace qel::test

@@ -1,0 +1,224 @@
+// The takeover of members, plots, meters and insurances on a real main database.
+
+#include "MemberPlotFixtures.h"
+#include "TakeoverTest.h"
+
+#include <gtest/gtest.h>
+
+namespace qel::exchange {
+namespace {
+
+class TakeoverMembersPlots : public TakeoverTest {
+protected:
+    void SetUp() override
+    {
+        TakeoverTest::SetUp();
+        test::WriteMemberPlotTables(m_folder.path());
+    }
+
+    TakeoverOutcome runAll()
+    {
+        return run(QStringList{QStringLiteral("Vereine"), QStringLiteral("Verpächter"), QStringLiteral("Flurstücke"),
+                               QStringLiteral("Mitglieder"), QStringLiteral("Parzellen"), QStringLiteral("Stromdaten"),
+                               QStringLiteral("Wasserdaten"), QStringLiteral("Laubenversicherungen")});
+    }
+    qint64 member(const char* name) { return one(QStringLiteral("select ID_MG from T_MITGL where NAME = ?"), QString::fromUtf8(name)).toInt64(); }
+    Value one(const QString& sql, const Value& param = {})
+    {
+        return UnitOfWork::read(db(), [&](db::Transaction& t) {
+            db::Statement statement(t, sql);
+            db::ResultSet set = statement.open(param.isEmpty() ? db::Params{} : db::Params{param});
+            return set.next() ? set.value(0) : Value();
+        });
+    }
+    int errorsContaining(const QString& text) const
+    {
+        int found = 0;
+        for (const QString& line : errors)
+            found += line.contains(text) ? 1 : 0;
+        return found;
+    }
+};
+
+TEST_F(TakeoverMembersPlots, MembersArriveWithTheirDetailsInsurancesAndTheArchive)
+{
+    addClubWithMember();
+    ASSERT_EQ(run(QStringList{QStringLiteral("Vereine"), QStringLiteral("Mitglieder")}), TakeoverOutcome::Finished);
+
+    // Member 7 is written over the member there was: its key stays.
+    const std::vector<VarArray> current = rows(QStringLiteral(
+        "select ID_MG, ID_VE, MNR, VORNAME, VERHEIRATET, ZBEFREIT, BLZ, BEMERKUNG, STATUS, ARCHIVSATZ, HOBBY, GEBDATUM "
+        "from T_MITGL where NAME = 'Müller'"));
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current[0][0].toInt(), 70);
+    EXPECT_EQ(current[0][1].toInt(), 5);
+    EXPECT_EQ(current[0][3], Value(QStringLiteral("Änne")));
+    EXPECT_EQ(current[0][4], Value(QStringLiteral("N")));
+    EXPECT_EQ(current[0][5], Value(QStringLiteral("J")));
+    EXPECT_EQ(current[0][6], Value(QStringLiteral("37050198")));
+    EXPECT_EQ(current[0][7], Value(QStringLiteral("Zahlt stets pünktlich")));
+    EXPECT_EQ(current[0][8], Value(QStringLiteral("A")));
+    EXPECT_EQ(current[0][9], Value(QStringLiteral("N")));
+    EXPECT_EQ(current[0][10], Value(QStringLiteral("Rosen")));
+    EXPECT_EQ(current[0][11], Value(QDate(1950, 2, 3)));
+    EXPECT_EQ(one(QStringLiteral("select VERHEIRATET || STATUS || P_VORNAME from T_MITGL where NAME = ?"), QStringLiteral("O'Brien")),
+              Value(QStringLiteral("JPGisela")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("VNR:42,MNR:7,Name:Müller,Vorname:Änne")));
+
+    // The archived member 7 arrives after the current ones, with 'J' and a key of its own.
+    const std::vector<VarArray> archived = rows(QStringLiteral("select ID_MG, ID_VE, MNR, ARCHIVSATZ from T_MITGL where NAME = 'Alt'"));
+    ASSERT_EQ(archived.size(), 1u);
+    EXPECT_EQ(archived[0][1].toInt(), 5);
+    EXPECT_EQ(archived[0][2].toInt(), 7);
+    EXPECT_EQ(archived[0][3], Value(QStringLiteral("J")));
+    EXPECT_GT(archived[0][0].toInt64(), member("O'Brien"));
+    EXPECT_GT(archived[0][0].toInt64(), member("Schmidt"));
+    const qsizetype archiveLine = memo.indexOf(QStringLiteral("Archiv-Mitglieder"));
+    ASSERT_GE(archiveLine, 0);
+    EXPECT_GT(memo.indexOf(QStringLiteral("42,7,Alt,Otto")), archiveLine);
+    EXPECT_GT(archiveLine, memo.indexOf(QStringLiteral("VNR:43,MNR:1,Name:Schmidt,Vorname:Eva")));
+
+    // Details: the award of member 9 has no member.
+    EXPECT_EQ(one(QStringLiteral("select AUSZEICHNUNG from T_MITGL_AUSZEICHN where ID_MG = 70 and LFD = 1")),
+              Value(QStringLiteral("Goldene Ehrennadel")));
+    EXPECT_EQ(one(QStringLiteral("select NAME from T_MITGL_KINDER where ID_MG = 70")), Value(QStringLiteral("Jörg")));
+    EXPECT_EQ(one(QStringLiteral("select FUNKTION from T_MITGL_FUNKTION where ID_MG = ?"), member("O'Brien")),
+              Value(QStringLiteral("Gewässerwart")));
+    EXPECT_EQ(errorsContaining(QStringLiteral("Kein Mitglied 9 im Verein 42")), 1);
+    EXPECT_TRUE(memo.contains(QStringLiteral("WUP-Sätze: (Auszeichnungen) 2  Übernommen: 1   Fehler: 1")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("WUP-Sätze (Kinder): 1  Übernommen: 1   Fehler: 0")));
+
+    // Insurances: three groups; the two rows of unknown members give a line each.
+    EXPECT_EQ(one(QStringLiteral("select UNFALLV || HAFTPFLICHTV || RECHTSSCHUTZV from T_MITGL where ID_MG = 70")),
+              Value(QStringLiteral("JJN")));
+    EXPECT_EQ(one(QStringLiteral("select UNFALLV || HAFTPFLICHTV from T_MITGL where ID_MG = ?"), member("O'Brien")),
+              Value(QStringLiteral("JN")));
+    EXPECT_EQ(errorsContaining(QStringLiteral("Mitglied unbekannt (Name,Vorname,VNR):select ID_MG from P_GET_ID_MG(")), 2);
+    EXPECT_TRUE(memo.contains(QStringLiteral("WUP-Sätze: (Versicherungen) 3  Übernommen: 3   Fehler: 2")));
+    EXPECT_EQ(one(QStringLiteral("select EBETRAG from T_VE_SOLL where ID_VE = 5 and JAHR = 2012 and BEZUG = 'M' and ID_KA = 2000")).toMoney(),
+              Money::fromCents(1250));
+    // The newspaper of the business year, one copy a month.
+    EXPECT_EQ(one(QStringLiteral("select M1 + M12 from T_MITGL_ZEITUNG where ID_MG = 70 and JAHR = 2012")).toInt(), 2);
+}
+
+TEST_F(TakeoverMembersPlots, PlotsMetersReadingsAndInsurancesAreBoundToTheirPlots)
+{
+    ASSERT_EQ(runAll(), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
+    const qint64 mueller = member("Müller");
+
+    const std::vector<VarArray> plots = rows(QStringLiteral(
+        "select P.ID_PZ, P.GARTEN, P.ATT, P.ID_MG, F.FLURSTUECK, V.VPNR, P.FLAECHE, P.WERT, P.BJAHR, P.LPACHTWECHSEL, "
+        "P.WASSER, P.ESSE, P.GEWFLAECHE, P.BEREICH from T_PARZ P left join T_FLURST F on F.ID_FL = P.ID_FL "
+        "left join T_VERPACHT V on V.ID_VP = P.ID_VP order by P.ID_PZ"));
+    ASSERT_EQ(plots.size(), 3u);
+    EXPECT_EQ(plots[0][1], Value(QStringLiteral("12")));
+    EXPECT_TRUE(plots[0][2].isEmpty());
+    EXPECT_EQ(plots[0][3].toInt64(), mueller);
+    EXPECT_EQ(plots[0][4], Value(QStringLiteral("12/3")));
+    EXPECT_EQ(plots[0][5], Value(QStringLiteral("1")));
+    EXPECT_EQ(plots[0][6].toMoney(), Money::fromCents(30050));
+    EXPECT_EQ(plots[0][7].toMoney(), Money::fromCents(123456));
+    EXPECT_EQ(plots[0][8], Value(QStringLiteral("1985")));
+    EXPECT_EQ(plots[0][9], Value(QDate(2005, 4, 1)));
+    EXPECT_EQ(plots[0][10], Value(QStringLiteral("J")));
+    EXPECT_EQ(plots[0][11], Value(QStringLiteral("J")));
+    EXPECT_EQ(plots[0][12].toMoney(), Money::fromCents(450));
+    EXPECT_EQ(plots[0][13], Value(QStringLiteral("Süd")));
+    EXPECT_EQ(plots[1][2], Value(QStringLiteral("a")));
+    EXPECT_EQ(plots[1][3].toInt64(), member("O'Brien"));
+    EXPECT_TRUE(plots[2][3].isEmpty());
+    EXPECT_TRUE(memo.contains(QStringLiteral("VNR=42,G=12,ATT=,MNR=7,FLST=12/3,VPNR=1")));
+
+    // The lease periods of the tenants.
+    const std::vector<VarArray> leases = rows(QStringLiteral("select ID_PZ, ID_MG, BEGINN from T_PARZ_PACHT order by ID_PZ"));
+    ASSERT_EQ(leases.size(), 2u);
+    EXPECT_EQ(leases[0][1].toInt64(), mueller);
+    EXPECT_EQ(leases[0][2], Value(QDate(2005, 4, 1)));
+
+    // Electricity: the meter of the unknown plot is one line and no row; the readings as the
+    // predecessor kept them, the one billed without number marked so.
+    EXPECT_EQ(one(QStringLiteral("select count(*) from T_PARZ_EZ")).toInt(), 1);
+    EXPECT_EQ(one(QStringLiteral("select GUTHABEN from T_PARZ_EZ where ZNUMMER = 'E-100'")).toMoney(), Money::fromCents(550));
+    EXPECT_EQ(errorsContaining(QStringLiteral("Parzelle unbekannt :  select ID_PZ from P_GET_ID_PARZ('44', '99', NULL)")), 1);
+    const std::vector<VarArray> readings =
+        rows(QStringLiteral("select ID_PZ, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH, RENR from T_PARZ_EZ_ABL order by DATUM"));
+    ASSERT_EQ(readings.size(), 2u);
+    EXPECT_EQ(readings[0][0], plots[0][0]);
+    EXPECT_EQ(readings[0][2].toMoney(), Money::fromInt(1000));
+    EXPECT_EQ(readings[0][5], Value(QStringLiteral("WUP")));
+    EXPECT_EQ(readings[1][2].toMoney(), Money::fromInt(1200));
+    EXPECT_EQ(readings[1][3].toMoney(), Money::fromInt(1250));
+    EXPECT_EQ(readings[1][4].toMoney(), Money::fromInt(50));
+    EXPECT_EQ(readings[1][5], Value(QStringLiteral("2012-0001")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("WUP-Ablesungs-Sätze: 2  Übernommen: 2   Fehler: 0")));
+
+    // Water: W-1 is on two plots, its reading cannot tell which; W-2 is open.
+    EXPECT_EQ(one(QStringLiteral("select count(*) from T_PARZ_WZ")).toInt(), 3);
+    EXPECT_EQ(errorsContaining(QStringLiteral("Zähler W-1 mehrdeutig")), 1);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from T_PARZ_WZ_ABL")).toInt(), 1);
+    EXPECT_EQ(one(QStringLiteral("select ID_PZ from T_PARZ_WZ_ABL where ZNUMMER = 'W-2' and RENR is null")), plots[2][0]);
+
+    // Garden-house insurance of plot 12; the unknown plot is one line.
+    const std::vector<VarArray> insurance =
+        rows(QStringLiteral("select ID_PZ, JAHR, LV, HVLAUBE, HVINVENTAR, GLASBRUCH, HJBEITRAG, AKTIVIERT, ID_VER from T_PARZ_LAUBENVERS"));
+    ASSERT_EQ(insurance.size(), 1u);
+    EXPECT_EQ(insurance[0][0], plots[0][0]);
+    EXPECT_EQ(insurance[0][1].toInt(), 2012);
+    EXPECT_EQ(insurance[0][3].toMoney(), Money::fromInt(5000));
+    EXPECT_EQ(insurance[0][4].toMoney(), Money::fromInt(1000));
+    EXPECT_EQ(insurance[0][5], Value(QStringLiteral("J")));
+    EXPECT_EQ(insurance[0][6], Value(QStringLiteral("N")));
+    EXPECT_EQ(insurance[0][7], Value(QStringLiteral("J")));
+    EXPECT_EQ(errorsContaining(QStringLiteral("Parzelle unbekannt :  select ID_PZ from P_GET_ID_PARZ('44', '1', NULL)")), 1);
+}
+
+// Plots with meters, readings and leases cannot be deleted: the steps write over them, and a
+// second run gives what the first gave.
+TEST_F(TakeoverMembersPlots, ParcelsAndPlotsRunAgainKeepThePlotsAndRebuildTheLeases)
+{
+    ASSERT_EQ(runAll(), TakeoverOutcome::Finished);
+    const QString first = contents({"select * from T_PARZ order by ID_PZ", "select * from T_PARZ_PACHT order by ID_PACHT"});
+    exec(QStringLiteral("update T_PARZ_PACHT set ENDE = '2011-12-31'"));
+    exec(QStringLiteral("insert into T_PARZ_PACHT (ID_PZ, ID_VE, ID_MG, BEGINN) select first 1 ID_PZ, ID_VE, null, '2012-01-01' from T_PARZ"));
+    errors.clear();
+    ASSERT_EQ(run(QStringList{QStringLiteral("Flurstücke"), QStringLiteral("Parzellen")}), TakeoverOutcome::Finished)
+        << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(contents({"select * from T_PARZ order by ID_PZ", "select * from T_PARZ_PACHT order by ID_PACHT"}), first);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from T_PARZ_PACHT where ENDE is null")).toInt(), 2);
+}
+
+TEST_F(TakeoverMembersPlots, AWholeRunRepeatedGivesTheSameContents)
+{
+    addClubWithMember();
+    const std::vector<const char*> more = {
+        "select * from T_MITGL order by ID_MG", "select * from T_MITGL_AUSZEICHN order by ID_MG, LFD",
+        "select * from T_MITGL_KINDER order by ID_MG, LFD", "select * from T_MITGL_FUNKTION order by ID_MG, LFD",
+        "select * from T_MITGL_ZEITUNG order by ID_MG, JAHR", "select * from T_PARZ order by ID_PZ",
+        "select * from T_PARZ_PACHT order by ID_PACHT", "select * from T_PARZ_EZ order by ID_PZ, ZNUMMER",
+        "select * from T_PARZ_WZ order by ID_PZ, ZNUMMER", "select * from T_PARZ_EZ_ABL order by ID_ABL",
+        "select * from T_PARZ_WZ_ABL order by ID_ABL", "select * from T_PARZ_LAUBENVERS order by ID_LV"};
+    ASSERT_EQ(run(availableSteps()), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
+    const QString first = contents(more);
+    const qsizetype firstErrors = errors.size();
+    errors.clear();
+    ASSERT_EQ(run(availableSteps()), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(contents(more), first);
+    EXPECT_EQ(errors.size(), firstErrors) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TakeoverMembersPlots, CancelDuringMembersStopsAtTheNextRowAndKeepsTheMembersThereWere)
+{
+    addClubWithMember();
+    m_view.afterRow = [this](const QString& step, int row) {
+        if (step == QStringLiteral("Mitglieder") && row == 1)
+            m_cancel = true;
+    };
+    EXPECT_EQ(run(QStringList{QStringLiteral("Vereine"), QStringLiteral("Mitglieder"), QStringLiteral("Parzellen")}),
+              TakeoverOutcome::Cancelled);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from T_MITGL")).toInt(), 1);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from T_PARZ")).toInt(), 0);
+}
+
+} // namespace
+} // namespace qel::exchange
