@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -51,6 +53,43 @@ inline void pickEntry(QComboBox* box, int index)
 {
     box->setCurrentIndex(index);
     emit box->activated(index);
+}
+
+// Lets the events of a moment run: a button's shortcut clicks it a moment later, as the eye
+// sees it pressed.
+inline void waitAMoment()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Escape on the active form, as the keyboard delivers it: a key press sent to a widget is first
+// offered to the shortcuts (the cancel button's Escape runs when nothing takes the key).
+inline bool pressEscape(QDialog& form, QWidget* focus)
+{
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != &form)
+        return false;
+    pressKey(focus, Qt::Key_Escape);
+    waitAMoment();
+    return true;
+}
+
+// Opens the box's list and presses Escape in it; false when the list did not open.
+inline bool escapeOnOpenList(QComboBox* box)
+{
+    box->showPopup();
+    QCoreApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup)
+        return false;
+    pressKey(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    waitAMoment();
+    return true;
 }
 
 } // namespace qel::test

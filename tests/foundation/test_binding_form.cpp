@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -27,7 +26,9 @@
 #include <gtest/gtest.h>
 
 using namespace qel;
+using qel::test::escapeOnOpenList;
 using qel::test::pickEntry;
+using qel::test::pressEscape;
 using qel::test::pressKey;
 using qel::test::typeText;
 
@@ -133,24 +134,6 @@ TEST(BindingForm, AFailedCheckKeepsTheFormOpenAndCancelRestores)
     EXPECT_EQ(set.changeCount(), 0);
 }
 
-// Escape on the active form, as the keyboard delivers it: a key press sent to a widget is first
-// offered to the shortcuts (the cancel button's Escape runs when nothing takes the key).
-bool pressEscape(QDialog& form, QWidget* focus)
-{
-    form.activateWindow();
-    QApplication::setActiveWindow(&form);
-    QCoreApplication::processEvents();
-    if (QApplication::activeWindow() != &form)
-        return false;
-    pressKey(focus, Qt::Key_Escape);
-    // A button's shortcut clicks it a moment later, as the eye sees it pressed.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 400)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return true;
-}
-
 TEST(BindingForm, EscapeOnAFormWithChangesAsksBeforeDroppingThem)
 {
     ScriptedPrompter prompter;
@@ -212,16 +195,7 @@ TEST(BindingForm, EscapeOnAnOpenListClosesOnlyTheList)
 
     for (QComboBox* box : {dialog.zahlart, dialog.places->OrtBox(), dialog.places->PLZBox()}) {
         SCOPED_TRACE(qPrintable(box->objectName() + box->currentText()));
-        box->showPopup();
-        QCoreApplication::processEvents();
-        QWidget* popup = QApplication::activePopupWidget();
-        ASSERT_NE(popup, nullptr) << "the list did not open";
-        QWidget* focus = popup->focusWidget() ? popup->focusWidget() : popup;
-        pressKey(focus, Qt::Key_Escape);
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 400)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(escapeOnOpenList(box)) << "the list did not open";
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list stays open";
         EXPECT_TRUE(dialog.isVisible()) << "the form closed";
         EXPECT_TRUE(prompter.questions().isEmpty());

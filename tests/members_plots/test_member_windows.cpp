@@ -462,6 +462,39 @@ TEST_F(MemberWindows, ADetailPageRefusesANamelessNewMemberAndKeepsTheInput)
     EXPECT_TRUE(prompter.questions().isEmpty());
 }
 
+// Escape on an open list of a new member's form closes the list alone: the form and the input
+// stay, and the next Escape asks before it drops them.
+TEST_F(MemberWindows, EscapeOnAnOpenListKeepsTheNewMember)
+{
+    openList();
+    list->setMaskRunner([&](TfMitgliedMask& form) {
+        form.show();
+        typeText(edit(form, "NAME"), "Zeisig");
+        int lists = 0;
+        for (QComboBox* box : form.findChildren<QComboBox*>()) {
+            if (!box->isVisible() || box->count() == 0)
+                continue;
+            ++lists;
+            SCOPED_TRACE(qPrintable(box->objectName()));
+            EXPECT_TRUE(test::escapeOnOpenList(box)) << "the list did not open";
+            EXPECT_TRUE(form.isVisible()) << "the form closed";
+            EXPECT_TRUE(prompter.questions().isEmpty());
+        }
+        EXPECT_GE(lists, 2) << "the salutation, the payment kind, the places";
+        EXPECT_EQ(edit(form, "NAME")->text(), "Zeisig");
+
+        prompter.expectQuestion(Answer::No);
+        EXPECT_TRUE(test::pressEscape(form, form.zahlartBox()));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(prompter.questions(), QStringList{"Änderungen verwerfen?"});
+        form.CancelClick();
+        return form.result();
+    });
+    list->NewMember();
+    EXPECT_TRUE(prompter.allAnswersUsed());
+    EXPECT_EQ(count("select count(*) as ANZ from T_MITGL"), 0);
+}
+
 // The form's OK writes the member and reads its row alone: the joined club name is right at
 // once, the member stays current, the marks stay, and the other rows are not read again.
 TEST_F(MemberWindows, AfterTheFormTheMembersRowIsReadAgainAloneAndTheMarksStay)

@@ -168,6 +168,29 @@ TEST_F(MeterWindows, TheCloseButtonAndCancelSaveNothing)
     EXPECT_TRUE(readings().isEmpty());
 }
 
+// Escape on a reading with input asks before it drops the input: "Nein" keeps the dialog.
+TEST_F(MeterWindows, EscapeOnAReadingWithInputAsksFirst)
+{
+    onWaterPage(1, [&](TfParzMask&, MeterPage& page) {
+        answerModal<TfAblesung>([&](TfAblesung& dialog) {
+            const CloseAfter close(dialog);
+            QCoreApplication::processEvents();  // the shown values are taken
+            type(dialog.currentEdit(), "17,5");
+            prompter.expectQuestion(Prompter::Answer::No);
+            EXPECT_TRUE(test::pressEscape(dialog, dialog.currentEdit()));
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.currentEdit()->money(), m("17,5"));
+            prompter.expectQuestion(Prompter::Answer::Yes);
+            EXPECT_TRUE(test::pressEscape(dialog, dialog.remarkEdit()));
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        page.NewReading();
+    });
+    EXPECT_TRUE(readings().isEmpty());
+    EXPECT_EQ(prompter.questions(), QStringList(2, QStringLiteral("Änderungen verwerfen?")));
+    EXPECT_TRUE(prompter.allAnswersUsed());
+}
+
 TEST_F(MeterWindows, ARefusedReadingKeepsTheDialogOpenUntilConfirmed)
 {
     ExecuteIBSQL(db(), "insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH) "

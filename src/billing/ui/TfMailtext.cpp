@@ -1,5 +1,6 @@
 #include "billing/ui/TfMailtext.h"
 
+#include "foundation/forms/EscapeQuestion.h"
 #include "foundation/interaction/Prompter.h"
 
 #include <QFormLayout>
@@ -58,6 +59,7 @@ TfMailtext::TfMailtext(std::function<QString(const QString&)> example, QWidget* 
     connect(m_example, &QPushButton::released, this, [this] { showTyped(); });
     connect(m_send, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 void TfMailtext::showExample()

@@ -4,6 +4,7 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
+#include "foundation/forms/EscapeQuestion.h"
 #include "foundation/settings/Storage.h"
 #include "reports/TQELR.h"
 
@@ -63,6 +64,7 @@ TfQuittung::TfQuittung(AppContext& context, QWidget* parent) : QDialog(parent), 
     connect(print, &QPushButton::clicked, this, &TfQuittung::Drucken);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_amount, &QLineEdit::textChanged, this, &TfQuittung::EBetragChange);
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 QString TfQuittung::currency() const

@@ -4,6 +4,7 @@
 #include "bookkeeping/BookkeepingModule.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
+#include "foundation/forms/EscapeQuestion.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
@@ -82,6 +83,7 @@ TfAnlVerkauf::TfAnlVerkauf(AppContext& context, const Asset& asset, const AssetS
     layout->addWidget(note);
     layout->addLayout(buttons);
     m_context.formScale(*this);
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 void TfAnlVerkauf::showEvent(QShowEvent* event)

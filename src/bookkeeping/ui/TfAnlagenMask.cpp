@@ -8,6 +8,7 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Abort.h"
 #include "foundation/db/DbError.h"
+#include "foundation/forms/EscapeQuestion.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
@@ -262,6 +263,7 @@ TfAnlagenMask::TfAnlagenMask(AppContext& context, const Asset& asset, int regist
     layout->addLayout(valuationRow);
     layout->addLayout(buttons);
     m_context.formScale(*this);
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 TfAnlagenMask::~TfAnlagenMask() = default;

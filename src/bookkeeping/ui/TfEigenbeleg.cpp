@@ -3,6 +3,7 @@
 #include "bookkeeping/OwnVoucher.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
+#include "foundation/forms/EscapeQuestion.h"
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
@@ -57,6 +58,7 @@ TfEigenbeleg::TfEigenbeleg(AppContext& context, QWidget* parent) : QDialog(paren
     layout->addLayout(form);
     layout->addWidget(m_okCancel);
     m_context.formScale(*this);
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 OwnVoucher TfEigenbeleg::voucher() const

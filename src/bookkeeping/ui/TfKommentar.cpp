@@ -1,5 +1,7 @@
 #include "bookkeeping/ui/TfKommentar.h"
 
+#include "foundation/forms/EscapeQuestion.h"
+
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +24,7 @@ TfKommentar::TfKommentar(const QString& text, QWidget* parent) : QDialog(parent)
     layout->addWidget(m_text);
     layout->addWidget(buttons);
     resize(420, 260);
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 QString TfKommentar::text() const

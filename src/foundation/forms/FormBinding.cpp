@@ -2,12 +2,11 @@
 
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
+#include "foundation/forms/EscapeQuestion.h"
 #include "foundation/forms/FieldLinks.h"
 #include "foundation/interaction/Prompter.h"
-#include "foundation/widgets/controls/PopupEscape.h"
 
 #include <QDialog>
-#include <QKeyEvent>
 
 #include <utility>
 #include <QWidget>
@@ -439,42 +438,8 @@ bool FormBinding::hasChanges() const
 
 void FormBinding::askBeforeEscape(QDialog& form)
 {
-    if (m_escapeForm)
-        m_escapeForm->removeEventFilter(this);
-    m_escapeForm = &form;
-    form.installEventFilter(this);
-    KeepEscapeInPopups();
-}
-
-bool FormBinding::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (watched != m_escapeForm || (type != QEvent::ShortcutOverride && type != QEvent::KeyPress))
-        return QObject::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
-        return QObject::eventFilter(watched, event);
-    auto discard = [] { return prompter().confirm(QStringLiteral("Änderungen verwerfen?"), {}, true); };
-    if (type == QEvent::ShortcutOverride) {
-        // A key first offers itself to the shortcuts (the cancel button's Escape): the question
-        // comes here, and its answer decides the key press that follows.
-        m_escapeAnswer = EscapeAnswer::None;
-        if (!hasChanges())
-            return false;
-        if (discard()) {
-            m_escapeAnswer = EscapeAnswer::Discard;
-            return false;
-        }
-        m_escapeAnswer = EscapeAnswer::Keep;
-        key->accept();  // no shortcut runs; the key press is dropped below
-        return true;
-    }
-    switch (std::exchange(m_escapeAnswer, EscapeAnswer::None)) {
-    case EscapeAnswer::Keep: return true;
-    case EscapeAnswer::Discard: return false;
-    case EscapeAnswer::None: break;
-    }
-    return hasChanges() && !discard();
+    delete m_escapeQuestion;
+    m_escapeQuestion = new EscapeQuestion(form, [this] { return hasChanges(); }, this);
 }
 
 FieldCheck notEmpty(const QString& message)

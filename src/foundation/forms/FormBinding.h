@@ -27,6 +27,7 @@ class QDialog;
 namespace qel {
 
 class DateEdit;
+class EscapeQuestion;
 class FormBinding;
 class MoneyEdit;
 class TNSQLComboBox;
@@ -191,9 +192,6 @@ public:
     QWidget* widgetFor(const QString& field) const;
     const std::vector<std::unique_ptr<FieldLink>>& links() const { return m_links; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 signals:
     void posted();
     void cancelled();
@@ -233,9 +231,7 @@ private:
     bool m_writing = false;
     QString m_lastError;
     QPointer<QWidget> m_failFocus;
-    QPointer<QDialog> m_escapeForm;
-    enum class EscapeAnswer { None, Keep, Discard };
-    EscapeAnswer m_escapeAnswer = EscapeAnswer::None;
+    QPointer<EscapeQuestion> m_escapeQuestion;
 };
 
 // A ready check: the message when the value is empty (or a blank text).

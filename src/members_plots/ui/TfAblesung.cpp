@@ -4,6 +4,7 @@
 
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
+#include "foundation/forms/EscapeQuestion.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
@@ -77,6 +78,7 @@ TfAblesung::TfAblesung(AppContext& context, const MeterRef& meter, QWidget* pare
     setTabOrder(m_ok, cancel);
     new EnterMovesOn({m_date, m_current, m_previous, m_remark}, m_ok, this);
     context.formScale(*this);
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 void TfAblesung::setReading(const Reading& reading)

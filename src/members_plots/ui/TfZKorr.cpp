@@ -4,6 +4,7 @@
 
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
+#include "foundation/forms/EscapeQuestion.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
@@ -47,6 +48,7 @@ TfZKorr::TfZKorr(AppContext& context, const MeterRef& meter, Money AnfStand, QWi
     new EnterMovesOn({m_date, m_value}, m_book, this);
     context.formScale(*this);
     m_value->setFocus();
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 bool TfZKorr::BuchenClick()

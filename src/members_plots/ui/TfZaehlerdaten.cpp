@@ -4,6 +4,7 @@
 #include "members_plots/ui/TfEichfristDlg.h"
 
 #include "foundation/app/AppContext.h"
+#include "foundation/forms/EscapeQuestion.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
@@ -99,6 +100,7 @@ TfZaehlerdaten::TfZaehlerdaten(AppContext& context, MeterKind kind, QWidget* par
     setTabOrder(order.last(), m_ok);
     new EnterMovesOn(order, m_ok, this);
     context.formScale(*this);
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 void TfZaehlerdaten::setData(const MeterData& data)
