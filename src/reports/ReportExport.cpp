@@ -3,6 +3,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/core/Money.h"
 #include "foundation/grid/TableExport.h"
+#include "foundation/util/PrivateFile.h"
 #include "reports/ReportRenderer.h"
 
 #include <QFile>
@@ -104,10 +105,12 @@ QString rtfEscape(const QString& text)
     return out;
 }
 
+// A report's pages hold names, addresses and amounts: its files are the owner's alone.
 void writeText(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(OwnerOnly) || file.write(bytes) != bytes.size()
+        || !file.commit())
         throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(fileName));
 }
 
@@ -145,7 +148,7 @@ void writeXlsx(const ReportGrid& grid, const QString& fileName)
         }
         if (workbook_close(workbook) != LXW_NO_ERROR)
             throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(fileName));
-    });
+    }, FileAccess::OwnerOnly);
 }
 
 } // namespace

@@ -34,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 using namespace qel;
 
 namespace {
@@ -718,6 +720,37 @@ TEST_F(GridFrame, TheExportAssistantWritesTheChosenColumnsAsChosen)
     assistent.separatorBox()->setCurrentIndex(assistent.separatorBox()->findData(";"));
     ASSERT_TRUE(assistent.exportClick());
     EXPECT_TRUE(readFile(file).startsWith("\xEF\xBB\xBFM\xC3\xBCller;Berlin\r\n"));
+}
+
+// A grid's rows are members, plots, invoices: every file its export writes, the assistant's
+// included, is the owner's alone whatever the umask.
+TEST_F(GridFrame, EveryExportFileIsTheOwnersAlone)
+{
+    auto frame = open();
+    QTemporaryDir dir;
+    const mode_t previousMask = ::umask(022);
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    for (size_t i = 0; i < TfmyExport2::formats().size(); ++i) {
+        const TfmyExport2::Format& format = TfmyExport2::formats()[i];
+        if (format.format == ExportFormat::Clipboard)
+            continue;
+        SCOPED_TRACE(format.caption.toStdString());
+        TfmyExport2 dialog(*frame);
+        dialog.setOpenAfterExport(false);
+        dialog.setExportpath(dir.filePath(QString::number(i)) + u'/');
+        dialog.setFilename("T_MITGL");
+        dialog.chooseFormat(int(i));
+        EXPECT_TRUE(dialog.exportClick());
+        EXPECT_EQ(modeOf(dialog.exportFile()), 0600);
+    }
+    const QString assisted = dir.filePath("assistent.csv");
+    TfExportAssistent assistent(*frame, assisted);
+    EXPECT_TRUE(assistent.exportClick());
+    EXPECT_EQ(modeOf(assisted), 0600);
+    ::umask(previousMask);
 }
 
 // After a form edited a row the list writes it and reads that row alone: its joined values

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace qel;
 using namespace qel::reports;
 using qel::test::layout;
@@ -132,3 +134,28 @@ TEST(ReportPdf, ExportsWriteTheTableOfThePages)
     ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
     EXPECT_TRUE(xlsx.read(2) == "PK");
 }
+
+// A report's pages hold names, addresses and amounts: each export file is the owner's alone,
+// whatever the umask.
+TEST(ReportPdf, ExportFilesAreTheOwnersAlone)
+{
+    const RecordData rows = listRows(3);
+    const PreparedReport pages = layout(ListXml, &rows);
+    QTemporaryDir dir;
+    const mode_t previousMask = ::umask(022);
+    const std::pair<ReportExportFormat, const char*> formats[] = {
+        {ReportExportFormat::Pdf, "l.pdf"}, {ReportExportFormat::Xlsx, "l.xlsx"}, {ReportExportFormat::Csv, "l.csv"},
+        {ReportExportFormat::Rtf, "l.rtf"}, {ReportExportFormat::Text, "l.txt"},
+    };
+    for (const auto& [format, name] : formats) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        exportReport(pages, format, path);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    ::umask(previousMask);
+}
+
+

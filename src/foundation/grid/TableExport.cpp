@@ -253,7 +253,7 @@ void exportDelimited(const ExportSource& source, const DelimitedOptions& options
         } else {
             writeText(temp, text, fileName);
         }
-    });
+    }, FileAccess::OwnerOnly);
 }
 
 void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName, FileAccess access)

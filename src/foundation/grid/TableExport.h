@@ -54,8 +54,8 @@ QString delimitedText(const ExportSource& source, QChar separator, bool titleRow
 // "COMMIT;". Only names the data carries are written as identifiers, checked as such.
 QString sqlInsertText(const ExportSource& source);
 
-// Who may read a written file: everybody (the usual), or only its owner (mode 0600, for files
-// that hold bank data).
+// Who may read a written file: everybody, or only its owner (mode 0600, for files that hold
+// personal or bank data: the lists a user exports from a grid, bank data of the exchange files).
 enum class FileAccess { Shared, OwnerOnly };
 
 // Writes a file through a temporary file in the same folder that replaces the target only
@@ -80,6 +80,7 @@ struct DelimitedOptions {
     bool titleRow = true;
     bool latin1 = false;
 };
+// The file is the owner's alone (a grid's rows are members, plots, invoices).
 void exportDelimited(const ExportSource& source, const DelimitedOptions& options, const QString& fileName);
 
 // The export folder of the settings (QEL/EXPORTDIR), which the main window sets at the start
