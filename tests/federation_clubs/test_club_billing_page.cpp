@@ -5,6 +5,7 @@
 
 #include "ClubTestSupport.h"
 
+#include "billing/ChargeCopies.h"
 #include "federation_clubs/ui/BillingSettingsForm.h"
 #include "federation_clubs/ui/ClubBillingPage.h"
 #include "federation_clubs/ui/ClubInsurancePage.h"
@@ -242,6 +243,30 @@ TEST_F(ClubBillingPageTest, MarkedPresetsAreCopiedIntoTheChosenYear)
     page->copyMarkedToYear();
     EXPECT_EQ(value("select count(*) as V from T_VE_SOLL where ID_VE = 5 and JAHR = 2025").toInt(), 1);
     EXPECT_EQ(page->EGJahr()->value(), 2024) << "the page keeps its year";
+}
+
+// "Zuordnen" says how many member charges it added: the members without the charge get it,
+// a second run adds none, a new member gets his.
+TEST_F(ClubBillingPageTest, AssigningMarkedPresetsSaysHowManyMemberChargesItAdded)
+{
+    data.member(51, 5);
+    preset(1, 5, 2024, 1010, "Beitrag");
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    const char* steps[] = {"2 Sollpositionen bei Mitgliedern zugeordnet.", "0 Sollpositionen bei Mitgliedern zugeordnet.",
+                           "1 Sollposition bei Mitgliedern zugeordnet."};
+    for (const char* said : steps) {
+        SCOPED_TRACE(said);
+        if (said == steps[2])
+            data.member(52, 5);
+        page->presetGrid()->btClearAllClick();
+        page->presetGrid()->toggleMark(0);
+        page->AssignPresetsToMembers(AllStatuses);
+        EXPECT_EQ(prompter.lastMessage().text, QString::fromUtf8(said));
+    }
+    EXPECT_EQ(value("select list(ID_MG) as V from (select ID_MG from T_MG_SOLL where JAHR = 2024 and ID_KA = 1010 "
+                    "order by ID_MG)").toString(),
+              "50,51,52")
+        << "the other club's member has none";
 }
 
 TEST_F(ClubBillingPageTest, TheClubsInsurancesAndTheirConditions)
