@@ -1,7 +1,7 @@
 // The list prints that read many members: the wide member list over all clubs of the
-// synthetic federation and the contribution list of its largest club, each filling TEMP,
-// against the floor of reading the same members, plots and charges with one set-based query
-// each (target 3 × the floor).
+// synthetic federation, the contribution list of its largest club and the garden-house and
+// accident list over all clubs, each filling TEMP, against the floor of reading the same
+// members, plots, insurances and charges with one set-based query each (target 3 × the floor).
 
 #include "BenchSupport.h"
 #include "FederationData.h"
@@ -10,6 +10,7 @@
 #include "foundation/config/AppState.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "reports/ContributionLists.h"
+#include "reports/InsuranceLists.h"
 #include "reports/ListPrint.h"
 #include "reports/MemberLists.h"
 #include "reports/TQELR.h"
@@ -84,6 +85,26 @@ int main(int argc, char** argv)
     });
     std::printf("contribution list: club %d, %lld active members, %zu rows read by the floor\n", club, active, floorRows);
     bench::report("contribution list into TEMP", contribution, contributionFloor, 3.0, 0);
+
+    qint64 insured = 0;
+    const double insurance = bench::bestOfMs(3, [&] {
+        ListPrint list(reports);
+        list.keep();
+        Fill_LaubenUnfallVersListe(list, QString(), QStringLiteral("S"));
+        insured = context.tempTables().GetAbsSQLResult(QStringLiteral("N"), QStringLiteral("select count(*) as N from TEMP")).toInt64();
+    });
+    size_t insuranceRows = 0;
+    const double insuranceFloor = bench::bestOfMs(3, [&] {
+        insuranceRows = readFloor(reports, {QStringLiteral("select M.NAME,M.VORNAME,M.MNR,M.ID_VE,P.*,G.GARTEN,G.ATT from "
+                                                           "P_GET_TAB_LV_ALL(?) P join T_MITGL M on M.ID_MG=P.ID_MG "
+                                                           "left join T_PARZ G on G.ID_PZ=P.ID_PZ"),
+                                            QStringLiteral("select M.ID_MG,M.NAME,M.VORNAME,M.MNR,S.BMENGE,S.EBETRAG from T_MG_SOLL S "
+                                                           "join T_MITGL M on M.ID_MG=S.ID_MG where (S.ID_KA=2000) and (S.JAHR=?) "
+                                                           "and (coalesce(M.ARCHIVSATZ, 'N') <> 'J')")},
+                                  {year});
+    });
+    std::printf("garden-house and accident list: %lld rows of all clubs, %zu rows read by the floor\n", insured, insuranceRows);
+    bench::report("garden-house and accident list into TEMP", insurance, insuranceFloor, 3.0, 0);
     std::printf("load average after: %s\n", bench::loadAverage().constData());
     return bench::g_failed == 0 ? 0 : 1;
 }

@@ -58,9 +58,9 @@ QString clubPrice()
                           "S.ID_KA = ? and S.JAHR = ? and S.BEZUG = ? order by S.ID_SOLL), 0), 2) as numeric(18,2))");
 }
 
-bool printGardenHouseAndAccident(TQELR& reports, const GardenHouseVariant& variant, const QString& typ, const QString& quelle)
+int fillGardenHouseAndAccident(ListPrint& list, const GardenHouseVariant& variant, const QString& typ, const QString& quelle)
 {
-    ListPrint list(reports);
+    TQELR& reports = list.reports();
     const int year = reports.state().gjahr;
     const bool perClub = typ == QLatin1String("V");
     const int club = perClub ? 0 : CurrentClub(reports);
@@ -99,6 +99,9 @@ bool printGardenHouseAndAccident(TQELR& reports, const GardenHouseVariant& varia
     if (quelle == QLatin1String("S"))
         accident += QStringLiteral(" group by ") + member;
     list.fill(accident, params, QStringLiteral("TEMP_UNFALL"));
+    // The steps below look members up in both tables.
+    list.execute(QStringLiteral("create index IX_TEMP_UNFALL_MG on TEMP_UNFALL (ID_MG)"));
+    list.execute(QStringLiteral("create index IX_TEMP_LAUBE_MG on TEMP_LAUBE (ID_MG)"));
 
     // 3. Members with accident insurance but no garden-house row get a row of zero contributions.
     list.refill(QStringLiteral("select U.* from TEMP_UNFALL U where not exists (select 1 from TEMP_LAUBE L where L.ID_MG = U.ID_MG)"),
@@ -118,6 +121,7 @@ bool printGardenHouseAndAccident(TQELR& reports, const GardenHouseVariant& varia
     // 5. ... which counts once, on the member's first row; rows without any contribution go.
     const QString total = QString::fromLatin1(variant.total);
     list.refill(QStringLiteral("select * from TEMP_LAUBE order by ID_VE, NAME, VORNAME, ID_MG, GARTEN, ATT"));
+    list.execute(QStringLiteral("create index IX_TEMP_MG on TEMP (ID_MG)"));
     list.execute(QStringLiteral("update TEMP set ANZ_MG_UNFALL = 0 where rowid > (select min(T2.rowid) from TEMP T2 where T2.ID_MG = TEMP.ID_MG)"));
     list.execute(QStringLiteral("update TEMP set PREIS_MG_UNFALL = 0 where coalesce(ANZ_MG_UNFALL, 0) = 0"));
     list.execute(QStringLiteral("update TEMP set %1 = coalesce(%1, 0) + coalesce(PREIS_MG_UNFALL, 0)").arg(total));
@@ -133,6 +137,15 @@ bool printGardenHouseAndAccident(TQELR& reports, const GardenHouseVariant& varia
                                .arg(sums),
                            amounts);
     }
+    return club;
+}
+
+bool printGardenHouseAndAccident(TQELR& reports, const GardenHouseVariant& variant, const QString& typ, const QString& quelle)
+{
+    ListPrint list(reports);
+    const int club = fillGardenHouseAndAccident(list, variant, typ, quelle);
+    const int year = reports.state().gjahr;
+    const bool perClub = typ == QLatin1String("V");
     return list.show(QString::fromLatin1(perClub ? variant.clubReport : variant.memberReport), [&] {
         SetListHeader(reports, club, year);
         reports.SetMemoText(QStringLiteral("sJahr"), QString::number(year));
@@ -182,6 +195,8 @@ bool printMemberInsurances(TQELR& reports, bool fromCharges)
         if (fromCharges)
             sql += QStringLiteral(" group by ") + member;
         list.fill(sql, params, QString::fromLatin1(insurance.table));
+        // Joined with every member below.
+        list.execute(QStringLiteral("create index IX_%1_MG on %1 (ID_MG)").arg(QLatin1String(insurance.table)));
     }
     list.refill(QStringLiteral("select ID_MG, VNR, VEREIN, MNR, NAME, VORNAME from TEMP_U union select ID_MG, VNR, VEREIN, MNR, NAME, "
                                "VORNAME from TEMP_H union select ID_MG, VNR, VEREIN, MNR, NAME, VORNAME from TEMP_R"),
@@ -225,6 +240,11 @@ bool printMemberInsurances(TQELR& reports, bool fromCharges)
 bool Print_LaubenUnfallVersListe(TQELR& reports, const QString& typ, const QString& quelle)
 {
     return printGardenHouseAndAccident(reports, standardVariant(), typ, quelle);
+}
+
+int Fill_LaubenUnfallVersListe(ListPrint& list, const QString& typ, const QString& quelle)
+{
+    return fillGardenHouseAndAccident(list, standardVariant(), typ, quelle);
 }
 
 bool Print_LaubenUnfallVersListe_E(TQELR& reports, const QString& typ, const QString& quelle)

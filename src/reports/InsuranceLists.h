@@ -4,6 +4,7 @@
 
 namespace qel {
 
+class ListPrint;
 class TQELR;
 
 // The insurance lists of the business year: the garden-house insurance with the members'
@@ -19,6 +20,9 @@ class TQELR;
 // with accident insurance but no garden-house row gets a row of its own; rows without any
 // contribution are left out.
 bool Print_LaubenUnfallVersListe(TQELR& reports, const QString& typ, const QString& quelle);
+// Fills TEMP as that list does (for the print and the bench); returns the club of the list
+// (0: all clubs).
+int Fill_LaubenUnfallVersListe(ListPrint& list, const QString& typ, const QString& quelle);
 // The same over the simple garden-house insurance ("LV_UV_E", "LV_UV_VE_E").
 bool Print_LaubenUnfallVersListe_E(TQELR& reports, const QString& typ, const QString& quelle);
 // The garden-house insurance per plot: mode "E" the simple insurance ("VE_LV_E"), else the

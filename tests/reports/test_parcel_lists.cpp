@@ -73,6 +73,8 @@ TEST_F(ParcelLists, ParcelsLessorsAndAreasPerClass)
     EXPECT_EQ(rows(QStringLiteral("select ID_VE, ID_VP, FLURSTUECK, BETRAG from TEMP")),
               QStringList({QStringLiteral("1|1|12/3|1250"), QStringLiteral("1|1|14|2000"), QStringLiteral("1|1|2|0,78"),
                            QStringLiteral("1|3|78|100"), QStringLiteral("2|3|77|41"), QStringLiteral("2|3|79|0,13")}));
+    // One transfer form per club and lessor.
+    EXPECT_EQ(shown.back().pageCount(), 3);
 }
 
 TEST_F(ParcelLists, PropertyTaxOfTheClubOrOfAllClubs)
