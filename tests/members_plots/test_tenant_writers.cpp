@@ -26,6 +26,9 @@ const std::set<QString> kTenantWriters{
     // The spreadsheet import (below the lease book's layer) ends and begins lease rows itself.
     QStringLiteral("schema/main/900_sheet_import.sql"),
     QStringLiteral("src/exchange/sheetimport/SheetImport.cpp"),
+    // The predecessor takeover writes the plots with their tenants and builds the lease rows
+    // anew from them in the same step's transaction.
+    QStringLiteral("schema/main/915_takeover_members_plots.sql"),
 };
 
 // Files that name T_PARZ as a table by itself: the grid rows of plots go through the plot
@@ -37,6 +40,7 @@ const std::set<QString> kPlotTableNamers{
     QStringLiteral("src/federation_clubs/ClubSums.cpp"),      // area sums
     QStringLiteral("src/foundation/grid/ColumnTitles.cpp"),   // column captions
     QStringLiteral("src/exchange/ui/TfXLSImport.cpp"),        // titles the import's review grid
+    QStringLiteral("src/exchange/takeover/PlotSteps.cpp"),    // the takeover's plots and their leases
 };
 
 // The SQL texts of a C++ source: string literals joined where the code concatenates them.
