@@ -4,6 +4,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/tempdb/TempDatabase.h"
@@ -87,6 +88,19 @@ bool ListPrint::show(const QString& report, const std::function<void()>& memos, 
     m_shown = newPageByClub ? m_reports.Print_Report_from_ATAB_NewPage(report, memos)
                             : m_reports.Print_Report_from_ATAB(report, memos);
     return m_shown;
+}
+
+bool PrintRowsWithReport(TQELR& reports, RecordSet& rows, const QString& report, Prompter& prompter)
+{
+    bool shown = false;
+    runGuarded([&] {
+        if (!reports.tempTables().CopyCDSToAbs(rows, QStringLiteral("TEMP")))
+            return;
+        reports.tempTables().ATAB().setTableName(QStringLiteral("TEMP"));
+        shown = reports.Print_Report_from_ATAB(report);
+    }, prompter);
+    reports.tempTables().ATAB().close();
+    return shown;
 }
 
 QString SortClause(const QString& code, std::initializer_list<std::pair<const char*, const char*>> clauses)

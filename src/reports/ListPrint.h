@@ -14,6 +14,8 @@
 
 namespace qel {
 
+class Prompter;
+class RecordSet;
 class TQELR;
 
 // The steps the list prints share. One object per print: the hourglass while it works; at
@@ -80,6 +82,10 @@ QString AskAttendanceTitle();
 
 // Progress of a list over its rows (the main window's bar): (position, total).
 using ListProgress = std::function<void(qint64 position, qint64 total)>;
+
+// The rows of a dataset (a grid's, in its order and filter) copied into TEMP and shown with
+// the report; a failure is shown through the prompter. True when the preview was prepared.
+bool PrintRowsWithReport(TQELR& reports, RecordSet& rows, const QString& report, Prompter& prompter);
 
 // The rows of a select on the main database, read in a read-only transaction of their own.
 RecordData ReadRows(TQELR& reports, const QString& sql, const db::Params& params = {});

@@ -145,6 +145,28 @@ TEST_F(Catalogs, EveryTabOpensItsTableWithItsButtons)
     EXPECT_TRUE(m_prompter.messages().isEmpty());
 }
 
+// "Liste" prints the rows of the tab's grid with the tab's list report through the print
+// service it was given; without one it stays disabled.
+TEST_F(Catalogs, ListPrintsTheGridsRowsWithTheTabsReport)
+{
+    TfStammdaten& w = window();
+    QStringList printed;
+    w.setListPrinter([&](RecordSet& rows, const QString& report) {
+        printed << QStringLiteral("%1:%2").arg(report).arg(rows.rowCount());
+        return true;
+    });
+    ASSERT_TRUE(w.listAction()->isEnabled());
+    QStringList expected;
+    for (int i = 0; i < int(catalogPages().size()); ++i) {
+        ASSERT_TRUE(w.selectTab(i));
+        w.listAction()->trigger();
+        expected << QStringLiteral("%1:%2").arg(catalogPages()[size_t(i)].listReport).arg(w.frStammDaten()->CD().rowCount());
+    }
+    EXPECT_EQ(printed, expected);
+    w.setListPrinter({});
+    EXPECT_FALSE(w.listAction()->isEnabled());
+}
+
 // A fresh installation offers the German bank codes and places; the place lists of the
 // settings' federal states hold only places of those states.
 TEST(ShippedCatalogs, TheTemplateHoldsBanksAndThePlacesOfEveryFederalState)

@@ -1,6 +1,7 @@
 // The birthday, wedding anniversary, age structure and jubilee lists on members with known
 // dates, in a database copied from the template.
 
+#include "ShownReports.h"
 #include "TestAppContext.h"
 #include "TestDatabase.h"
 
@@ -16,6 +17,7 @@
 
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -342,6 +344,68 @@ TEST_F(MemberDateListTest, TheDialogsShowTheirListsAndRefuseWrongInput)
     registerMemberListDialogs(registry, context);
     for (const char* key : {"TfGebListe", "TfHochzListe", "TfAltStrukt", "TfVJubDlg"})
         EXPECT_TRUE(registry.hasCommand(QString::fromLatin1(key))) << key;
+}
+
+// "Drucken" prints each list with its report over the tables the list leaves, the business
+// year in "mJahr"; an empty list says "Nichts gefunden" and prints nothing.
+TEST_F(MemberDateListTest, PrintShowsEachListWithItsReport)
+{
+    QTemporaryDir reportDir, installDir, homeDir;
+    AppState& state = context.state();
+    state.paths.F_ReportPath = reportDir.path() + u'/';
+    state.paths.InstallDir = installDir.path() + u'/';
+    state.paths.HomeDir = homeDir.path() + u'/';
+    state.conn.embedmode = false;
+    TQELR module(db(), context.tempTables(), context.settings(), state);
+    test::ShownReports previews;
+    previews.attach(module);
+    auto& shown = previews.shown;
+    context.reportsOverride = &module;
+    member(1, "März", "1964-03-15");
+    exec("update T_MITGL set EINTRITT = '1999-01-01', H_DATUM = '1994-06-01', P_NAME = 'März', P_VORNAME = 'Petra' "
+         "where ID_MG = 1");
+    state.pID_VE = 5;
+    ScriptedPrompter& prompter = context.scriptedPrompter();
+
+    TfGebListe birthdays(context);
+    birthdays.today = day("2024-03-10");
+    birthdays.print();
+    TfHochzListe weddings(context);
+    weddings.today = day("2024-03-10");
+    weddings.print();
+    TfAltStrukt ages(context);
+    ages.today = day("2024-03-10");
+    ages.print();
+    TfVJubDlg members(context, QStringLiteral("M"));
+    members.today = day("2024-03-10");
+    members.choiceButton(JubileeChoice::Exactly)->setChecked(true);
+    members.years()->setValue(25);
+    members.print();
+    TfVJubDlg clubs(context, QStringLiteral("V"));
+    clubs.today = day("2024-03-10");
+    clubs.choiceButton(JubileeChoice::Exactly)->setChecked(true);
+    clubs.years()->setValue(50);
+    clubs.print();
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().first().text.toStdString();
+
+    const std::pair<const char*, const char*> expected[] = {
+        {"GEBURTSTAGSLISTE", "März, V"}, {"HOCHZEITSLISTE", "März, Petra"}, {"ALTERSSTRUKTUR", "50-59"},
+        {"MITGLIEDER_JUBILAEUM", "März, V"}, {"VEREINE_JUBILAEUM", "Nord"}};
+    ASSERT_EQ(shown.size(), qsizetype(std::size(expected)));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        EXPECT_EQ(shown[qsizetype(i)].first, QString::fromLatin1(expected[i].first));
+        EXPECT_TRUE(shown[qsizetype(i)].second.contains(QString::fromUtf8(expected[i].second))) << shown[qsizetype(i)].second.toStdString();
+        EXPECT_TRUE(shown[qsizetype(i)].second.contains("2024")) << "the business year";
+    }
+    EXPECT_FALSE(context.tempTables().ATAB().isOpen());
+    EXPECT_FALSE(context.tempTables().ATAB2().isOpen());
+
+    birthdays.periodButton(Period::Range)->setChecked(true);
+    birthdays.fromDate()->setDate(day("2024-05-01"));
+    birthdays.print();
+    EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Nichts gefunden"));
+    EXPECT_EQ(shown.size(), qsizetype(std::size(expected)));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "foundation/grid/GridTableModel.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/widgets/controls/TNSQLComboBox.h"
+#include "ShownReports.h"
 #include "members_plots/MemberListData.h"
 #include "members_plots/MemberMessages.h"
 #include "members_plots/ui/TfMitgliedMask.h"
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -730,6 +732,72 @@ TEST_F(MemberWindows, ThePrintMenuOffersTheBirthdayAnniversaryAndAgeLists)
             entries << action->text();
     for (const char* entry : {"&Geburtstage", "&Ehe-Jubiläen", "&Altersstruktur"})
         EXPECT_TRUE(entries.contains(QString::fromUtf8(entry))) << entry;
+}
+
+// The wide member lists: the grid's rows, or the members of the current club, active only for
+// "aktive", with partner columns for "mit Partner"; the sheet prints the saved member.
+TEST_F(MemberWindows, TheWideListsAndTheSheetPrintTheirReports)
+{
+    const qint64 active = insertMember({1, "Özdemir", "Ayşe", 21});
+    const qint64 passive = insertMember({1, "Brandt", "Bernd", 22, {{"STATUS", QStringLiteral("P")}}});
+    insertMember({2, "Fremd", "Franz", 23});
+    ExecuteIBSQL(db(), "insert into T_MITGL_KINDER (ID_MG, LFD, NAME, GDATUM) values (?, 1, 'Özdemir, Can', '2010-05-01')", {active});
+    ExecuteIBSQL(db(), "insert into T_MITGL_AUSZEICHN (ID_MG, LFD, AUSZEICHNUNG, DATUM) values (?, 1, 'Ehrennadel', '2020-01-01')",
+                 {active});
+    QTemporaryDir folders;
+    context.state().paths.F_ReportPath = folders.filePath("FREPORTS") + u'/';
+    context.state().conn.embedmode = false;
+    TQELR module(db(), context.tempTables(), context.settings(), context.state());
+    test::ShownReports previews;
+    previews.attach(module);
+    auto& shown = previews.shown;
+    context.reportsOverride = &module;
+    openList();
+    const struct {
+        const char* entry;
+        const char* report;
+        bool passiveShown;
+    } cases[] = {
+        {"Mitglieder (breite Liste) (Tabellendaten)", "MITGLIEDER_BREIT", true},
+        {"Mitglieder (breite Liste) mit Partner (Tabellendaten)", "MITGLIEDER_BREIT_MIT_PARTNER", true},
+        {"Mitglieder (breite Liste), alle", "MITGLIEDER_BREIT", true},
+        {"Mitglieder (breite Liste) mit Partner, alle", "MITGLIEDER_BREIT_MIT_PARTNER", true},
+        {"Mitglieder (breite Liste), aktive", "MITGLIEDER_BREIT", false},
+        {"Mitglieder (breite Liste) mit Partner, aktive", "MITGLIEDER_BREIT_MIT_PARTNER", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QAction* action = nullptr;
+        for (QAction* a : list->frTab()->prntMenu()->actions())
+            if (a->text() == QString::fromUtf8(c.entry))
+                action = a;
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.last().first, QString::fromLatin1(c.report));
+        EXPECT_TRUE(shown.last().second.contains("Özdemir")) << shown.last().second.toStdString();
+        EXPECT_EQ(shown.last().second.contains("Brandt"), c.passiveShown) << shown.last().second.toStdString();
+        EXPECT_FALSE(shown.last().second.contains("Fremd")) << "a member of another club";
+    }
+    EXPECT_EQ(shown.size(), qsizetype(std::size(cases)));
+    EXPECT_FALSE(context.tempTables().tableExists("TEMP_FI")) << "the selection goes with the print";
+
+    ASSERT_TRUE(go(active));
+    runForm([&](TfMitgliedMask& form) {
+        ASSERT_TRUE(form.sheetButton()->isEnabled());
+        typeText(edit(form, "STRASSE"), "Gartenweg 7");
+        form.sheetButton()->click();
+        form.CancelClick();
+    });
+    ASSERT_EQ(shown.size(), qsizetype(std::size(cases)) + 1)
+        << (prompter.messages().isEmpty() ? std::string() : prompter.lastMessage().text.toStdString());
+    EXPECT_EQ(shown.last().first, "STAMMBLATT_MG");
+    const QString& sheet = shown.last().second;
+    EXPECT_TRUE(sheet.contains("Gartenweg 7")) << "the member is saved first: " << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("Özdemir, Can, geb. 01.05.2010")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("Ehrennadel, 01.01.2020")) << sheet.toStdString();
+    (void)passive;
 }
 
 TEST_F(MemberWindows, OneMemberGoesToASpreadsheetFileWithItsPlots)

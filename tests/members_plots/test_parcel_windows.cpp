@@ -509,7 +509,8 @@ TEST_F(ParcelWindows, TheLessorListsPrintThroughTheReportModule)
     for (QAction* action : list.printActions())
         if (action->isEnabled())
             enabled << action->text();
-    EXPECT_EQ(enabled, (QStringList{"Verpächterliste (schmal)", "Pächterliste v. Bodeneigentümer als Liste"}));
+    EXPECT_EQ(enabled, (QStringList{"Verpächterliste (schmal)", "Verpächterblatt von markierten Verpächtern",
+                                    "Pächterliste v. Bodeneigentümer als Liste"}));
 
     list.PrintLessorList();
     ASSERT_EQ(shown.size(), 1u);
@@ -526,6 +527,14 @@ TEST_F(ParcelWindows, TheLessorListsPrintThroughTheReportModule)
     EXPECT_TRUE(lessees.startsWith("Pächterliste des Bodeneigentümers Eva Ähre")) << lessees.toStdString();
     EXPECT_TRUE(lessees.contains("17 b\nKühn, Jörg")) << lessees.toStdString();
     EXPECT_TRUE(lessees.contains("Verein 101 KGV Sonnenschein")) << lessees.toStdString();
+
+    // The sheet of the marked lessors, one preview each; without marks the current one.
+    ASSERT_TRUE(list.frTab()->CD().locate("ID_VP", lessorA));
+    list.PrintLessorSheets();
+    ASSERT_EQ(shown.size(), 3u);
+    const QString sheet = shown[2].pageText(0);
+    EXPECT_TRUE(sheet.startsWith("Stammblatt Verpächter")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("Ähre")) << sheet.toStdString();
     EXPECT_TRUE(context.scriptedPrompter().messages().isEmpty());
     EXPECT_FALSE(context.tempTables().ATAB().isOpen()) << "the print closes its table";
 }

@@ -133,4 +133,10 @@ QString TestAppContext::exportDir()
     return folder;
 }
 
+bool TestAppContext::printRows(RecordSet& rows, const QString& report)
+{
+    printedRows << report;
+    return printRowsFn ? printRowsFn(rows, report) : false;
+}
+
 } // namespace qel::test

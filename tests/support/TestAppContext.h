@@ -52,6 +52,10 @@ public:
     TQELR* reportsOverride = nullptr;
     MailService* mailOverride = nullptr;
     std::function<bool()> connectBookkeepingFn;
+    // The print service of windows below the report module (tests of the reports set it to
+    // PrintRowsWithReport); the reports asked for are recorded in printedRows.
+    std::function<bool(RecordSet&, const QString&)> printRowsFn;
+    QStringList printedRows;
 
     // What was asked of the context.
     QStringList protocol;
@@ -82,6 +86,7 @@ public:
     TDMBu* bookkeeping() override { return bookkeepingOverride; }
     bool connectBookkeeping() override { return connectBookkeepingFn ? connectBookkeepingFn() : false; }
     TQELR* reports() override { return reportsOverride; }
+    bool printRows(RecordSet& rows, const QString& report) override;
     MailService* mail() override { return mailOverride; }
 
     TVEREIN& currentClub() override { return m_club; }

@@ -39,8 +39,10 @@ ClubBoardPage::ClubBoardPage(AppContext& context, std::function<int()> clubKey, 
                                           [this] { activeClick(); });
     active->setCheckable(true);
     active->setChecked(true);
-    // The officials' master sheet is a print of the report module.
-    m_grid->AddPrintMenuItem(QStringLiteral("Vereinsstammblatt Funktionen"), QString(), [] {})->setEnabled(false);
+    m_grid->AddPrintMenuItem(QStringLiteral("Vereinsstammblatt Funktionen"), QString(), [this] {
+        if (printOfficialsSheet)
+            printOfficialsSheet();
+    });
 
     m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newBoardMember(); });
     m_grid->setEditedByForm([this] { editBoardMember(); });

@@ -31,6 +31,8 @@ public:
 
     // Runs the board-member dialog (tests answer it); default: exec().
     std::function<int(QDialog&)> dialogRunner;
+    // The print entry "Vereinsstammblatt Funktionen" (the form writes its club row first).
+    std::function<void()> printOfficialsSheet;
 
     TfrTabG* grid() const { return m_grid; }
     bool activeOnly() const { return VAktivMode; }

@@ -12,6 +12,9 @@
 #include "federation_clubs/ui/TfVBPersonMask.h"
 
 #include "foundation/app/AppContext.h"
+#include "reports/ClubLists.h"
+#include "reports/MasterSheets.h"
+#include "reports/TQELR.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
@@ -130,8 +133,12 @@ void TfVerband::buildUi()
     auto* buttons = new QHBoxLayout;
     m_masterSheet = new QPushButton(QStringLiteral("Stammblatt"));
     m_masterSheet->setToolTip(QStringLiteral("Druckt ein Stammblatt des Vereins aus"));
-    // The master sheet is a print of the report module.
-    m_masterSheet->setEnabled(false);
+    m_masterSheet->setEnabled(m_context.reports() != nullptr);
+    connect(m_masterSheet, &QPushButton::clicked, this, [this] {
+        // The sheet reads the saved federation row; input not saved yet stays in the form.
+        if (TQELR* reports = m_context.reports())
+            runGuarded([&] { Print_Stammblatt_VB(*reports); }, m_context.prompter());
+    });
     m_save = new QPushButton(QStringLiteral("Speichern"));
     m_save->setObjectName(QStringLiteral("BitBtn1"));
     m_abort = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QString());
@@ -150,28 +157,47 @@ void TfVerband::buildUi()
 
 QMenu* TfVerband::buildListMenu()
 {
-    // The list prints of the report module; they stay off until it is there.
     auto* menu = new QMenu(QStringLiteral("Listen"), this);
-    auto sub = [menu](const QString& title, const QStringList& entries) {
-        QMenu* s = menu->addMenu(title);
-        for (const QString& e : entries)
-            s->addAction(e)->setEnabled(false);
+    // An entry printing with the report module; the lists of parcels and lessors come with
+    // their own module (off until then).
+    auto add = [this](QMenu* m, const QString& caption, std::function<void(TQELR&)> print) {
+        QAction* action = m->addAction(caption);
+        action->setEnabled(print && m_context.reports());
+        if (print)
+            connect(action, &QAction::triggered, this, [this, print] {
+                if (TQELR* reports = m_context.reports())
+                    runGuarded([&] { print(*reports); }, m_context.prompter());
+            });
     };
-    const QStringList kinds{QStringLiteral("Aktive Vereine"), QStringLiteral("Virtuelle Vereine")};
-    sub(QStringLiteral("&Vereine m. 1.Vors. (schmal) ..."), kinds);
-    sub(QStringLiteral("&Vereine m. 1.Vors. (breit) ..."), kinds);
-    for (const char* entry : {"Vereine- Mitgl.-Parzellen", "Vereinsvorsitzende (nur 1. Vors.)", "Vereinsvorsitzende (alle)"})
-        menu->addAction(QString::fromUtf8(entry))->setEnabled(false);
-    sub(QStringLiteral("Vereine m. Datum Steuerliche/Kleingärtn. Gemeinnützigkeit ..."),
-        {QStringLiteral("sortiert nach Verein"), QStringLiteral("sortiert nach Datum Steuerl. Gem."),
-         QStringLiteral("sortiert nach Datum Kleingärtn. Gem.")});
+    for (const auto& [caption, format] : {std::pair{"&Vereine m. 1.Vors. (schmal) ...", "S"},
+                                          std::pair{"&Vereine m. 1.Vors. (breit) ...", "B"}}) {
+        QMenu* s = menu->addMenu(QString::fromUtf8(caption));
+        const QString f = QString::fromLatin1(format);
+        add(s, QStringLiteral("Aktive Vereine"), [f](TQELR& r) { Print_Vereinsliste(r, f, QStringLiteral("A"), {}); });
+        add(s, QStringLiteral("Virtuelle Vereine"), [f](TQELR& r) { Print_Vereinsliste(r, f, QStringLiteral("V"), {}); });
+    }
+    add(menu, QStringLiteral("Vereine- Mitgl.-Parzellen"), [](TQELR& r) { Print_Vereine_Mitgl_Parz(r, {}); });
+    add(menu, QStringLiteral("Vereinsvorsitzende (nur 1. Vors.)"),
+        [](TQELR& r) { Print_Vereinsvorsitzende(r, QStringLiteral("1"), {}); });
+    add(menu, QStringLiteral("Vereinsvorsitzende (alle)"), [](TQELR& r) { Print_Vereinsvorsitzende(r, {}, {}); });
+    QMenu* nonProfit = menu->addMenu(QStringLiteral("Vereine m. Datum Steuerliche/Kleingärtn. Gemeinnützigkeit ..."));
+    for (const auto& [caption, order] : {std::pair{"sortiert nach Verein", "V"}, std::pair{"sortiert nach Datum Steuerl. Gem.", "DS"},
+                                         std::pair{"sortiert nach Datum Kleingärtn. Gem.", "DK"}}) {
+        const QString o = QString::fromLatin1(order);
+        add(nonProfit, QString::fromUtf8(caption), [o](TQELR& r) { Print_Vereine_SteuerGM(r, o); });
+    }
     for (const char* entry : {"&Flurstücke", "&Verpächter", "&Leerstand pro Verein", "Flächen pro &Klasse"})
-        menu->addAction(QString::fromUtf8(entry))->setEnabled(false);
-    sub(QStringLiteral("&Anwesenheitsliste Vereine ..."),
-        {QStringLiteral("Unterschriften &einzeilig, sortiert n. Verein"),
-         QStringLiteral("Unterschriften &zweizeilig, sortiert n. Verein"),
-         QStringLiteral("Unterschriften &einzeilig, sortiert n. VNR"),
-         QStringLiteral("Unterschriften &zweizeilig, sortiert n. VNR")});
+        add(menu, QString::fromUtf8(entry), {});
+    QMenu* attendance = menu->addMenu(QStringLiteral("&Anwesenheitsliste Vereine ..."));
+    for (const auto& [caption, lines, sort] :
+         {std::tuple{"Unterschriften &einzeilig, sortiert n. Verein", 1, ""},
+          std::tuple{"Unterschriften &zweizeilig, sortiert n. Verein", 2, ""},
+          std::tuple{"Unterschriften &einzeilig, sortiert n. VNR", 1, "VNR"},
+          std::tuple{"Unterschriften &zweizeilig, sortiert n. VNR", 2, "VNR"}}) {
+        const int l = lines;
+        const QString so = QString::fromLatin1(sort);
+        add(attendance, QString::fromUtf8(caption), [l, so](TQELR& r) { Print_Anwesenheit_VE(r, 0, l, so); });
+    }
     return menu;
 }
 

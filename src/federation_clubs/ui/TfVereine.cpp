@@ -22,8 +22,12 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/tempdb/TempDatabase.h"
+#include "reports/ClubLists.h"
+#include "reports/TQELR.h"
 
 #include <QAction>
+#include <functional>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
@@ -71,26 +75,61 @@ QString renumberQuestion(int key)
         .arg(key);
 }
 
-// The print entries of the list; they print once the report module is there.
-const char* const kPrintEntries[] = {
-    "Vereine m. 1.Vors.schmal (Tabellendaten)",
-    "&Vereine m. 1.Vors. breit (Tabellendaten)",
-    "Vereinsliste schma&l (Tabellendaten)",
-    "Vereinsliste &breit (Tabellendaten)",
-    "Vereinsvorsitzende (Tabellendaten)",
-    "Vereine- Mitgl.-Parzellen (Tabellendaten)",
-    "Vereinsvorsitzende (nur 1. Vors.) (Tabellendaten)",
-    "&Flurstücke (Tabellendaten)",
-    "Verpächter (Tabellendaten)",
-    "Leerstand pro Verein (Tabellendaten)",
-    "Vereinsvorsitzende ",
-    "Vereinsvorsitzende (alle)",
-    "Vereine- Mitgl.-Parzellen",
-    "Vereinsvorsitzende (nur 1. Vors.)",
-    "&Flurstücke",
-    "&Verpächter",
-    "&Leerstand pro Verein",
+// The print entries of the list. "(Tabellendaten)" prints the clubs of the grid as it stands
+// (its filter and order): a selection table TEMP_FI of their keys, or TEMP holding the rows.
+enum class ClubRows { None, Selection, Rows };
+struct ClubPrint {
+    const char* caption;
+    ClubRows rows;
+    std::function<void(TQELR&, const QString& selection)> print; // empty: the lists of parcels and lessors (not yet)
+    const char* report = nullptr;                                   // for ClubRows::Rows
 };
+
+const ClubPrint kPrintEntries[] = {
+    {"Vereine m. 1.Vors.schmal (Tabellendaten)", ClubRows::Selection,
+     [](TQELR& r, const QString& sel) { Print_Vereinsliste(r, QStringLiteral("S"), {}, sel); }},
+    {"&Vereine m. 1.Vors. breit (Tabellendaten)", ClubRows::Selection,
+     [](TQELR& r, const QString& sel) { Print_Vereinsliste(r, QStringLiteral("B"), {}, sel); }},
+    {"Vereinsliste schma&l (Tabellendaten)", ClubRows::Rows, {}, "VEREINE_SCHMAL"},
+    {"Vereinsliste &breit (Tabellendaten)", ClubRows::Rows, {}, "VEREINE_BREIT"},
+    {"Vereinsvorsitzende (Tabellendaten)", ClubRows::Selection,
+     [](TQELR& r, const QString& sel) { Print_Vereinsvorsitzende(r, {}, sel); }},
+    {"Vereine- Mitgl.-Parzellen (Tabellendaten)", ClubRows::Selection,
+     [](TQELR& r, const QString& sel) { Print_Vereine_Mitgl_Parz(r, sel); }},
+    {"Vereinsvorsitzende (nur 1. Vors.) (Tabellendaten)", ClubRows::Selection,
+     [](TQELR& r, const QString& sel) { Print_Vereinsvorsitzende(r, QStringLiteral("1"), sel); }},
+    {"&Flurstücke (Tabellendaten)", ClubRows::Selection, {}},
+    {"Verpächter (Tabellendaten)", ClubRows::Selection, {}},
+    {"Leerstand pro Verein (Tabellendaten)", ClubRows::Selection, {}},
+    {"Vereinsvorsitzende ", ClubRows::None, [](TQELR& r, const QString&) { Print_Vereinsvorsitzende(r, {}, {}); }},
+    {"Vereinsvorsitzende (alle)", ClubRows::None, [](TQELR& r, const QString&) { Print_Vereinsvorsitzende(r, {}, {}); }},
+    {"Vereine- Mitgl.-Parzellen", ClubRows::None, [](TQELR& r, const QString&) { Print_Vereine_Mitgl_Parz(r, {}); }},
+    {"Vereinsvorsitzende (nur 1. Vors.)", ClubRows::None,
+     [](TQELR& r, const QString&) { Print_Vereinsvorsitzende(r, QStringLiteral("1"), {}); }},
+    {"&Flurstücke", ClubRows::None, {}},
+    {"&Verpächter", ClubRows::None, {}},
+    {"&Leerstand pro Verein", ClubRows::None, {}},
+};
+
+void printClubList(AppContext& context, RecordSet& set, const ClubPrint& entry)
+{
+    TQELR* reports = context.reports();
+    if (!reports || !set.isOpen())
+        return;
+    if (entry.rows == ClubRows::Rows) {
+        context.printRows(set, QString::fromLatin1(entry.report));
+        return;
+    }
+    const QString selection = entry.rows == ClubRows::Selection ? QStringLiteral("TEMP_FI") : QString();
+    TADBs& temp = context.tempTables();
+    runGuarded([&] {
+        if (!selection.isEmpty())
+            temp.CopyCDSToAbs(set, selection);
+        entry.print(*reports, selection);
+    }, context.prompter());
+    if (!selection.isEmpty())
+        runGuarded([&] { temp.dropTable(selection); });
+}
 
 } // namespace
 
@@ -113,8 +152,11 @@ TfVereine::TfVereine(AppContext& context, QWidget* parent)
     m_frame->setupUB(3, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, m_functions);
     m_frame->setupUB(4, QStringLiteral("Letzter Verein"), QStringLiteral("Den zuletzt geöffneten Verein öffnen"),
                      [this] { OpenLastClub(); });
-    for (const char* entry : kPrintEntries)
-        m_frame->AddPrintMenuItem(QString::fromUtf8(entry), QString(), {})->setEnabled(false);
+    for (const ClubPrint& entry : kPrintEntries) {
+        QAction* action = m_frame->AddPrintMenuItem(QString::fromUtf8(entry.caption), QString(),
+                                                    [this, &entry] { printClubList(m_context, m_frame->CD(), entry); });
+        action->setEnabled(m_context.reports() && (entry.print || entry.report));
+    }
 
     RecordSet& set = m_frame->CD();
     set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet&) { prepareNewClub(); });

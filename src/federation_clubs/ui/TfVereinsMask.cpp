@@ -12,6 +12,7 @@
 #include "federation_clubs/ui/ClubBillingPage.h"
 #include "federation_clubs/ui/ClubBoardPage.h"
 #include "federation_clubs/ui/ClubDataMenu.h"
+#include "federation_clubs/ui/ClubListMenu.h"
 #include "federation_clubs/ui/ClubRecipientPage.h"
 #include "federation_clubs/ui/FormSetPage.h"
 #include "members_plots/ui/MeterPage.h"
@@ -40,6 +41,8 @@
 #include "foundation/util/StringUtils.h"
 #include "payments/bank/BankLookup.h"
 #include "payments/ui/TfrBLZBankG.h"
+#include "reports/MasterSheets.h"
+#include "reports/TQELR.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -166,13 +169,13 @@ void TfVereinsMask::buildUi()
     auto* outer = new QVBoxLayout(this);
 
     auto* menu = new QMenuBar(this);
-    // The list prints come with the report module.
     QMenu* prints = menu->addMenu(QStringLiteral("&Listendruck"));
-    prints->setEnabled(false);
-    m_mainWaterForm = prints->addAction(QStringLiteral("Vordruck Hauptzählerablesung Wasser"));
-    m_mainPowerForm = prints->addAction(QStringLiteral("Vordruck Hauptzählerablesung Strom"));
-    for (QAction* action : {m_mainWaterForm, m_mainPowerForm})
-        action->setEnabled(false);
+    const ClubListActions lists = FillClubListMenu(
+        *prints, m_context,
+        {[this] { return m_idVe; }, [this] { return m_billing ? m_billing->year() : m_context.state().gjahr; },
+         [this] { return SaveClubRecord(); }});
+    m_mainWaterForm = lists.mainWaterForm;
+    m_mainPowerForm = lists.mainPowerForm;
     menu->addMenu(BuildClubDataMenu(m_context, [this] { return m_idVe; }, menu));
     outer->setMenuBar(menu);
 
@@ -207,6 +210,7 @@ void TfVereinsMask::buildUi()
             break;
         case Vorstand:
             m_boardPage = new ClubBoardPage(m_context, [this] { return m_idVe; });
+            m_boardPage->printOfficialsSheet = [this] { printOfficialsSheet(); };
             content = m_boardPage;
             break;
         case Anhaenge:
@@ -247,9 +251,8 @@ void TfVereinsMask::buildUi()
     m_functions = new QPushButton(QStringLiteral("Funktionen"), buttons);
     m_functions->setToolTip(QStringLiteral("Druckt ein Stammblatt des Vereins aus"));
     m_masterSheet = new QPushButton(QStringLiteral("Stammblatt"), buttons);
-    // Both sheets are prints of the report module.
-    m_functions->setEnabled(false);
-    m_masterSheet->setEnabled(false);
+    connect(m_functions, &QPushButton::clicked, this, &TfVereinsMask::printOfficialsSheet);
+    connect(m_masterSheet, &QPushButton::clicked, this, &TfVereinsMask::printMasterSheet);
     buttonLayout->addWidget(m_functions);
     buttonLayout->addWidget(m_masterSheet);
     buttonLayout->addStretch(1);
@@ -571,6 +574,20 @@ void TfVereinsMask::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
+}
+
+void TfVereinsMask::printMasterSheet()
+{
+    TQELR* reports = m_context.reports();
+    if (reports && SaveClubRecord())
+        runGuarded([&] { Print_Stammblatt_VE(*reports, m_idVe); }, m_context.prompter());
+}
+
+void TfVereinsMask::printOfficialsSheet()
+{
+    TQELR* reports = m_context.reports();
+    if (reports && SaveClubRecord())
+        runGuarded([&] { Print_Fkt_Stammblatt_VE(*reports, m_idVe); }, m_context.prompter());
 }
 
 void TfVereinsMask::FormActivate()

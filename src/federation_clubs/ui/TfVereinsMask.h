@@ -67,6 +67,10 @@ public:
     // the club with the row in edit again and reloads the current-club object. False when the
     // row could not be written: the message was shown and the row stays in edit.
     bool SaveClubRecord();
+    // "Stammblatt" and "Funktionen" (also the board's print entry): the club row is written
+    // first.
+    void printMasterSheet();
+    void printOfficialsSheet();
 
     // --- Controls ---------------------------------------------------------------------------
     QTabWidget* PC1() const { return m_pages; }

@@ -31,6 +31,11 @@ void AppContext::showTempTableWithPrints(const QString& table, const QList<Table
 
 void AppContext::showBackup() {}
 
+bool AppContext::printRows(RecordSet&, const QString&)
+{
+    return false;
+}
+
 QString AppContext::checkStructure(const QString&, const QString&, const QString&)
 {
     return {};

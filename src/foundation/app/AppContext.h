@@ -20,6 +20,7 @@ struct AppState;
 class GridLayoutStore;
 class MailService;
 class Prompter;
+class RecordSet;
 class TADBs;
 class TDM;
 class TDMBu;
@@ -74,6 +75,10 @@ public:
     virtual TQELR* reports() = 0;
     // The mail sender; null where there is none (a test that leaves it out).
     virtual MailService* mail() { return nullptr; }
+    // The print service for windows below the report module: the rows of a dataset (in its
+    // order and filter) copied into TEMP and shown with the named report over it. False when
+    // there is no report module or nothing was shown (a failure was shown then).
+    virtual bool printRows(RecordSet& rows, const QString& report);
 
     // --- Current club and year ----------------------------------------------------------------
     virtual TVEREIN& currentClub() = 0;

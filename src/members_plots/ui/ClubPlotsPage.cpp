@@ -1,5 +1,6 @@
 #include "members_plots/ui/ClubPlotsPage.h"
 
+#include "members_plots/ClubPlotPrints.h"
 #include "members_plots/PlotCommands.h"
 #include "members_plots/PlotGridData.h"
 #include "members_plots/PlotMessages.h"
@@ -18,6 +19,7 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/settings/Storage.h"
+#include "reports/TQELR.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -99,6 +101,20 @@ void ClubPlotsPage::buildUi()
     connect(order, &QAction::triggered, this, &ClubPlotsPage::ReadingOrderClick);
     tools->setToolTipsVisible(true);
     m_frame->setupUB(1, QStringLiteral("Parzellen-Tools"), QStringLiteral("Parzellen-Tools"), {}, tools);
+
+    // The club's plot lists, after the grid's own print entries. The free-plot lists come with
+    // the plot lists (off until then).
+    const bool canPrint = m_context.reports() != nullptr;
+    m_frame->AddPrintMenuItem(QStringLiteral("Parzellenliste (wie Tabelle)"), QString(), [this] {
+        if (m_frame->CD().isOpen())
+            m_context.printRows(m_frame->CD(), QStringLiteral("PARZELLEN_LISTE_1VE"));
+    })->setEnabled(canPrint);
+    m_frame->AddPrintMenuItem(QStringLiteral("Parzellenliste getrennt nach Flurstück"), QString(), [this] {
+        if (TQELR* reports = m_context.reports())
+            runGuarded([&] { Print_Parzellen_nach_Flurstueck(*reports, m_idVe); }, m_context.prompter());
+    })->setEnabled(canPrint);
+    for (const char* caption : {"Freie Parzellen (Detail)", "Freie Parzellen"})
+        m_frame->AddPrintMenuItem(QString::fromUtf8(caption), QString(), {})->setEnabled(false);
 
     m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewPlot(); });
     m_frame->setEditedByForm([this] { frTabParzGridDblClick(); });

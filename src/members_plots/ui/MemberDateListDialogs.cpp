@@ -7,7 +7,9 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
+#include "foundation/tempdb/TempDatabase.h"
 #include "foundation/widgets/controls/DateEdit.h"
+#include "reports/TQELR.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -51,17 +53,14 @@ QRadioButton* radioOf(const QButtonGroup* group, int id)
     return qobject_cast<QRadioButton*>(group->button(id));
 }
 
-// The buttons below a list dialog: its run button, "Drucken" (the report definitions of the
-// lists are not shipped yet) and "Beenden".
-QPushButton* addButtons(QDialog* dialog, QVBoxLayout* layout, const QString& runText)
+// The buttons below a list dialog: its run button (the list in the table window), "Drucken"
+// (the list's report) and "Beenden".
+std::pair<QPushButton*, QPushButton*> addButtons(QDialog* dialog, QVBoxLayout* layout, const QString& runText)
 {
     auto* row = new QHBoxLayout;
     auto* run = new QPushButton(runText);
     run->setDefault(true);
     auto* print = new QPushButton(QStringLiteral("Drucken"));
-    print->setEnabled(false);
-    print->setToolTip(QStringLiteral("Die Druckvorlage dieser Liste ist noch nicht vorhanden; die Liste lässt sich "
-                                     "aus der Tabellenansicht exportieren."));
     auto* close = new QPushButton(QStringLiteral("Beenden"));
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     row->addStretch(1);
@@ -69,7 +68,7 @@ QPushButton* addButtons(QDialog* dialog, QVBoxLayout* layout, const QString& run
     row->addWidget(print);
     row->addWidget(close);
     layout->addLayout(row);
-    return run;
+    return {run, print};
 }
 
 // Runs a list: builds its tables, then shows them, or says that nothing was found.
@@ -90,6 +89,36 @@ void showList(AppContext& context, const std::function<int()>& build, const QStr
     }
     for (const QString& table : tables)
         context.showTempTable(table);
+}
+
+// Builds a list and previews its report over the tables (the second one as "frxTab1"), with
+// the business year in "mJahr"; an empty list says "Nichts gefunden" where `emptyIsNothing`.
+void printList(AppContext& context, const std::function<int()>& build, const QString& report, const QString& first,
+               const QString& second = {}, bool emptyIsNothing = true)
+{
+    TQELR* reports = context.reports();
+    if (!reports)
+        return;
+    int rows = 0;
+    if (!runGuarded([&] {
+            WaitCursor wait;
+            rows = build();
+        }, context.prompter()))
+        return;
+    if (rows == 0 && emptyIsNothing) {
+        context.prompter().information(QStringLiteral("Nichts gefunden"));
+        return;
+    }
+    TADBs& temp = context.tempTables();
+    runGuarded([&] {
+        temp.ATAB().setTableName(first);
+        temp.ATAB2().setTableName(second);
+        reports->Print_Report_from_ATAB(report, [&] {
+            reports->SetMemoText(QStringLiteral("mJahr"), QString::number(context.businessYear()));
+        });
+    }, context.prompter());
+    temp.ATAB().close();
+    temp.ATAB2().close();
 }
 
 constexpr int kPeriodIds[] = {0, 1, 2, 3};
@@ -176,7 +205,9 @@ TfGebListe::TfGebListe(AppContext& context, QWidget* parent)
     orderLayout->addWidget(m_byAge);
     layout->addWidget(order);
 
-    connect(addButtons(this, layout, QStringLiteral("Suchen")), &QPushButton::clicked, this, &TfGebListe::search);
+    const auto [run, print] = addButtons(this, layout, QStringLiteral("Suchen"));
+    connect(run, &QPushButton::clicked, this, &TfGebListe::search);
+    connect(print, &QPushButton::clicked, this, &TfGebListe::print);
     context.formScale(*this);
 }
 
@@ -208,18 +239,32 @@ BirthdayListOptions TfGebListe::options() const
     return o;
 }
 
-void TfGebListe::search()
+bool TfGebListe::periodGiven()
 {
     if (m_period->checkedId() == int(BirthdayListOptions::Period::Range) && !m_from->date().isValid() &&
         !m_to->date().isValid()) {
         m_context.prompter().information(QStringLiteral("Bitte geben Sie den Zeitraum ein!"));
-        return;
+        return false;
     }
-    const BirthdayListOptions o = options();
-    showList(m_context, [&] {
-        return BuildBirthdayList(m_context.tempTables(), m_context.mainDatabase(), o, listClub(m_context),
-                                 m_context.businessYear(), today);
-    }, {QStringLiteral("TEMP")});
+    return true;
+}
+
+int TfGebListe::build()
+{
+    return BuildBirthdayList(m_context.tempTables(), m_context.mainDatabase(), options(), listClub(m_context),
+                             m_context.businessYear(), today);
+}
+
+void TfGebListe::search()
+{
+    if (periodGiven())
+        showList(m_context, [this] { return build(); }, {QStringLiteral("TEMP")});
+}
+
+void TfGebListe::print()
+{
+    if (periodGiven())
+        printList(m_context, [this] { return build(); }, QStringLiteral("GEBURTSTAGSLISTE"), QStringLiteral("TEMP"));
 }
 
 // --- Wedding anniversaries -------------------------------------------------------------------------
@@ -235,7 +280,9 @@ TfHochzListe::TfHochzListe(AppContext& context, QWidget* parent)
         ->setChecked(true);
     addRadio(m_choice, layout, QStringLiteral("Alle 5-er Schritte"), int(JubileeChoice::Every5));
     addRadio(m_choice, layout, QStringLiteral("Alle"), int(JubileeChoice::All));
-    connect(addButtons(this, layout, QStringLiteral("OK")), &QPushButton::clicked, this, &TfHochzListe::ok);
+    const auto [run, print] = addButtons(this, layout, QStringLiteral("OK"));
+    connect(run, &QPushButton::clicked, this, &TfHochzListe::ok);
+    connect(print, &QPushButton::clicked, this, &TfHochzListe::print);
     context.formScale(*this);
 }
 
@@ -244,12 +291,20 @@ QRadioButton* TfHochzListe::choiceButton(JubileeChoice choice) const
     return radioOf(m_choice, int(choice));
 }
 
+int TfHochzListe::build()
+{
+    return BuildWeddingList(m_context.tempTables(), m_context.mainDatabase(), JubileeChoice(m_choice->checkedId()),
+                            listClub(m_context), today);
+}
+
 void TfHochzListe::ok()
 {
-    const auto choice = JubileeChoice(m_choice->checkedId());
-    showList(m_context, [&] {
-        return BuildWeddingList(m_context.tempTables(), m_context.mainDatabase(), choice, listClub(m_context), today);
-    }, {QStringLiteral("TEMP")});
+    showList(m_context, [this] { return build(); }, {QStringLiteral("TEMP")});
+}
+
+void TfHochzListe::print()
+{
+    printList(m_context, [this] { return build(); }, QStringLiteral("HOCHZEITSLISTE"), QStringLiteral("TEMP"));
 }
 
 // --- Age structure -------------------------------------------------------------------------------
@@ -279,7 +334,9 @@ TfAltStrukt::TfAltStrukt(AppContext& context, QWidget* parent)
     addRadio(m_status, statusLayout, QStringLiteral("Aktive "), int(MemberStatusFilter::Active));
     addRadio(m_status, statusLayout, QStringLiteral("Passive"), int(MemberStatusFilter::Passive));
     layout->addWidget(status);
-    connect(addButtons(this, layout, QStringLiteral("Suchen")), &QPushButton::clicked, this, &TfAltStrukt::search);
+    const auto [run, print] = addButtons(this, layout, QStringLiteral("Suchen"));
+    connect(run, &QPushButton::clicked, this, &TfAltStrukt::search);
+    connect(print, &QPushButton::clicked, this, &TfAltStrukt::print);
     context.formScale(*this);
 }
 
@@ -288,18 +345,26 @@ QRadioButton* TfAltStrukt::statusButton(MemberStatusFilter status) const
     return radioOf(m_status, int(status));
 }
 
-void TfAltStrukt::search()
+int TfAltStrukt::build()
 {
     int limits[4];
     for (int i = 0; i < 4; ++i)
         limits[i] = m_limits[i]->value();
-    const auto status = MemberStatusFilter(m_status->checkedId());
+    BuildAgeStructure(m_context.tempTables(), m_context.mainDatabase(), limits, MemberStatusFilter(m_status->checkedId()),
+                      listClub(m_context), m_context.businessYear(), today);
+    return 1;
+}
+
+void TfAltStrukt::search()
+{
     // The age structure shows whatever it found: the bands per club, then the shares.
-    showList(m_context, [&] {
-        BuildAgeStructure(m_context.tempTables(), m_context.mainDatabase(), limits, status, listClub(m_context),
-                          m_context.businessYear(), today);
-        return 1;
-    }, {QStringLiteral("TEMP1"), QStringLiteral("TEMPS")}, false);
+    showList(m_context, [this] { return build(); }, {QStringLiteral("TEMP1"), QStringLiteral("TEMPS")}, false);
+}
+
+void TfAltStrukt::print()
+{
+    printList(m_context, [this] { return build(); }, QStringLiteral("ALTERSSTRUKTUR"), QStringLiteral("TEMP1"),
+              QStringLiteral("TEMPS"), false);
 }
 
 // --- Jubilees --------------------------------------------------------------------------------------
@@ -322,7 +387,9 @@ TfVJubDlg::TfVJubDlg(AppContext& context, const QString& mode, QWidget* parent)
     years->addWidget(m_years);
     years->addStretch(1);
     layout->addLayout(years);
-    connect(addButtons(this, layout, QStringLiteral("OK")), &QPushButton::clicked, this, &TfVJubDlg::ok);
+    const auto [run, print] = addButtons(this, layout, QStringLiteral("OK"));
+    connect(run, &QPushButton::clicked, this, &TfVJubDlg::ok);
+    connect(print, &QPushButton::clicked, this, &TfVJubDlg::print);
     context.formScale(*this);
 }
 
@@ -331,18 +398,32 @@ QRadioButton* TfVJubDlg::choiceButton(JubileeChoice choice) const
     return radioOf(m_choice, int(choice));
 }
 
+bool TfVJubDlg::yearsGiven()
+{
+    if (JubileeChoice(m_choice->checkedId()) == JubileeChoice::Exactly && m_years->value() == 0) {
+        m_context.prompter().information(QStringLiteral("Bitte geben Sie die Anzahl Jahre ein!"));
+        return false;
+    }
+    return true;
+}
+
+int TfVJubDlg::build()
+{
+    return BuildJubileeList(m_context.tempTables(), m_context.mainDatabase(), m_clubs, JubileeChoice(m_choice->checkedId()),
+                            m_years->value(), listClub(m_context), today);
+}
+
 void TfVJubDlg::ok()
 {
-    const auto choice = JubileeChoice(m_choice->checkedId());
-    if (choice == JubileeChoice::Exactly && m_years->value() == 0) {
-        m_context.prompter().information(QStringLiteral("Bitte geben Sie die Anzahl Jahre ein!"));
-        return;
-    }
-    const int years = m_years->value();
-    showList(m_context, [&] {
-        return BuildJubileeList(m_context.tempTables(), m_context.mainDatabase(), m_clubs, choice, years,
-                                listClub(m_context), today);
-    }, {QStringLiteral("TEMP")});
+    if (yearsGiven())
+        showList(m_context, [this] { return build(); }, {QStringLiteral("TEMP")});
+}
+
+void TfVJubDlg::print()
+{
+    if (yearsGiven())
+        printList(m_context, [this] { return build(); },
+                  m_clubs ? QStringLiteral("VEREINE_JUBILAEUM") : QStringLiteral("MITGLIEDER_JUBILAEUM"), QStringLiteral("TEMP"));
 }
 
 // --- Registration ----------------------------------------------------------------------------------

@@ -20,8 +20,8 @@ class TfrTabG;
 class WindowRegistry;
 
 // The four list dialogs of members' dates: each computes its list into the temporary tables
-// and shows it in the table window (from where it can be exported). Their report prints wait
-// for the report definitions; the "Drucken" buttons stay disabled until then.
+// and shows it in the table window (from where it can be exported), or with "Drucken" prints
+// it with its report.
 
 // "Dialog: Geburtstagsliste"
 class TfGebListe : public QDialog {
@@ -43,8 +43,12 @@ public:
 public slots:
     // "Suchen": the list, or "Nichts gefunden".
     void search();
+    void print();
 
 private:
+    bool periodGiven();
+    int build();
+
     AppContext& m_context;
     QButtonGroup* m_period = nullptr;
     QButtonGroup* m_selection = nullptr;
@@ -72,8 +76,11 @@ public:
     QDate today;
 public slots:
     void ok();
+    void print();
 
 private:
+    int build();
+
     AppContext& m_context;
     QButtonGroup* m_choice = nullptr;
 };
@@ -88,8 +95,11 @@ public:
     QDate today;
 public slots:
     void search();
+    void print();
 
 private:
+    int build();
+
     AppContext& m_context;
     QSpinBox* m_limits[4] = {};
     QButtonGroup* m_status = nullptr;
@@ -105,8 +115,12 @@ public:
     QDate today;
 public slots:
     void ok();
+    void print();
 
 private:
+    bool yearsGiven();
+    int build();
+
     AppContext& m_context;
     bool m_clubs;
     QButtonGroup* m_choice = nullptr;

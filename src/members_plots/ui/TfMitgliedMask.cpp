@@ -1,6 +1,9 @@
 #include "members_plots/ui/TfMitgliedMask.h"
 
+#include "foundation/app/UnitOfWork.h"
+#include "members_plots/MemberSheet.h"
 #include "members_plots/ui/MemberChargesPage.h"
+#include "reports/TQELR.h"
 #include "billing/ui/InvoicePage.h"
 
 #include "members_plots/ui/AttachmentPage.h"
@@ -47,6 +50,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -156,8 +160,14 @@ void TfMitgliedMask::buildUi()
         CancelGridRow(m_frame, m_binding.get());
         return true;
     });
+    m_sheet = new QPushButton(QStringLiteral("Stammblatt"), buttons);
+    m_sheet->setToolTip(QStringLiteral("Druckt ein Mitgliederstammblatt"));
+    m_sheet->setAutoDefault(false);
+    m_sheet->setEnabled(m_context.reports() != nullptr);
+    connect(m_sheet, &QPushButton::clicked, this, &TfMitgliedMask::printMemberSheet);
     buttonLayout->addWidget(prior);
     buttonLayout->addWidget(next);
+    buttonLayout->addWidget(m_sheet);
     buttonLayout->addWidget(m_okCancel, 1);
 
     layOut(header, buttons);
@@ -587,6 +597,16 @@ void TfMitgliedMask::enterFamilyPage()
     m_partnerPanel->setVisible(married);
     m_gotoPartner->setEnabled(!m_cbPid->currentKey().isEmpty());
     UpdatePartnerLock();
+}
+
+void TfMitgliedMask::printMemberSheet()
+{
+    TQELR* reports = m_context.reports();
+    // The sheet reads the saved member: the input is written first.
+    if (!reports || !SyncListRow())
+        return;
+    const int year = m_chargesPage->yearBox() ? m_chargesPage->yearBox()->value() : m_context.businessYear();
+    runGuarded([&] { Print_Stammblatt_MG(*reports, m_idMg, year); }, m_context.prompter());
 }
 
 bool TfMitgliedMask::SyncListRow()

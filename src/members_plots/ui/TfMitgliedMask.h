@@ -65,6 +65,9 @@ public:
     // Whether the form changed other members' rows by a statement of its own (the SEPA date
     // given to all others): the list then reads all its rows again.
     bool otherMembersChanged() const { return m_otherMembersChanged; }
+    // "Stammblatt": the member sheet of the year shown on the charges page (the row saved first).
+    void printMemberSheet();
+    QPushButton* sheetButton() const { return m_sheet; }
     qint64 aIDMG() const { return m_idMg; }
     int aIDVE() const { return m_idVe; }
 
@@ -168,6 +171,7 @@ private:
     QGroupBox* m_partnerGroup = nullptr;
     QWidget* m_partnerPanel = nullptr;
     TNSQLComboBox* m_cbPid = nullptr;
+    QPushButton* m_sheet = nullptr;
     QPushButton* m_gotoPartner = nullptr;
     QLineEdit* m_partnerName = nullptr;
     QList<QWidget*> m_partnerFields;

@@ -8,6 +8,8 @@
 #include "members_plots/ui/MemberListGrid.h"
 #include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/TfMitgliedMask.h"
+#include "reports/MemberLists.h"
+#include "reports/TQELR.h"
 #include "reports/TableExports.h"
 
 #include "foundation/app/UnitOfWork.h"
@@ -21,6 +23,7 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
+#include "foundation/tempdb/TempDatabase.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QAction>
@@ -142,7 +145,46 @@ void TfMitglieder::buildMenus()
     connect(menu->addAction(QStringLiteral("Update (Konsolidierung) aller Datensätze")), &QAction::triggered, this,
             &TfMitglieder::Consolidate);
     m_frame->setupUB(3, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, menu);
+    addPrintEntries();
+}
+
+void TfMitglieder::addPrintEntries()
+{
+    // typ ("A" active members), part ("P" with partner), whether the grid's rows are the
+    // selection; arc follows the archive button.
+    auto wide = [this](const QString& caption, const QString& typ, const QString& part, bool gridRows) {
+        QAction* action = m_frame->AddPrintMenuItem(caption, QString(), [this, typ, part, gridRows] {
+            PrintWideList(typ, part, gridRows);
+        });
+        action->setEnabled(m_context.reports() != nullptr);
+    };
+    wide(QStringLiteral("Mitglieder (breite Liste) (Tabellendaten)"), {}, {}, true);
+    wide(QStringLiteral("Mitglieder (breite Liste) mit Partner (Tabellendaten)"), {}, QStringLiteral("P"), true);
     AddMemberDateListEntries(*m_frame, m_context);
+    wide(QStringLiteral("Mitglieder (breite Liste), alle"), {}, {}, false);
+    wide(QStringLiteral("Mitglieder (breite Liste) mit Partner, alle"), {}, QStringLiteral("P"), false);
+    wide(QStringLiteral("Mitglieder (breite Liste), aktive"), QStringLiteral("A"), {}, false);
+    wide(QStringLiteral("Mitglieder (breite Liste) mit Partner, aktive"), QStringLiteral("A"), QStringLiteral("P"), false);
+}
+
+void TfMitglieder::PrintWideList(const QString& typ, const QString& part, bool gridRows)
+{
+    TQELR* reports = m_context.reports();
+    RecordSet& set = m_frame->CD();
+    if (!reports || (gridRows && !set.isOpen()))
+        return;
+    const QString selection = gridRows ? QStringLiteral("TEMP_FI") : QString();
+    const QString arc = m_data->archivMode ? QStringLiteral("A") : QString();
+    TADBs& temp = m_context.tempTables();
+    runGuarded([&] {
+        if (gridRows)
+            temp.CopyCDSToAbs(set, selection);
+        Print_Mitglieder_Breit(*reports, typ, {}, part, selection, arc,
+                               [this](qint64 position, qint64 total) { m_context.setPercent(position, total); });
+    }, m_context.prompter());
+    m_context.setPercent(0, 0);
+    if (gridRows)
+        runGuarded([&] { temp.dropTable(selection); });
 }
 
 void TfMitglieder::ExportCurrentMember()

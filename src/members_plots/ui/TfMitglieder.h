@@ -65,6 +65,9 @@ public slots:
     void Consolidate();
     // "Einzelnes Mitglied nach Excel": the current member with its plots as MITGLIED_<key>.csv.
     void ExportCurrentMember();
+    // The wide member list: typ "A" active members only, part "P" with partner; `gridRows`
+    // prints the rows of the grid as it stands, else the members of the current club (or all).
+    void PrintWideList(const QString& typ, const QString& part, bool gridRows);
 
 protected:
     void dropUnwritten() override;
@@ -72,6 +75,7 @@ protected:
 private:
     void buildUi();
     void buildMenus();
+    void addPrintEntries();
     void beforeOpen();
     void afterOpen();
 

@@ -6,6 +6,7 @@
 #include "reports/TQELR.h"
 #include "reports/ui/TfMonatsdlg.h"
 
+#include "reports/MasterSheets.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
@@ -64,17 +65,18 @@ void TfVerpacht::buildUi()
 
     // The lists are prints of the report module. The narrow lessor list prints the grid's rows
     // ("VERPAECHTER_SCHMAL" over TEMP), the lessee list those of the marked lessors. The
-    // lessor sheet and the monthly lease lists have no definitions yet and stay off.
+    // monthly lease lists come with the lease lists (off until then).
     const bool canPrint = m_context.reports() != nullptr;
-    QAction* narrow = m_frame->AddPrintMenuItem(QStringLiteral("Verpächterliste (schmal)"), QString(),
+    m_printActions << m_frame->AddPrintMenuItem(QStringLiteral("Verpächterliste (schmal)"), QString(),
                                                 [this] { PrintLessorList(); });
-    narrow->setEnabled(canPrint);
-    m_printActions << narrow;
-    for (const char* caption : {"Verpächterblatt von markierten Verpächtern", "Pachtzahlungen",
-                                "Alle Pacht-Überweisungen monatsbezogen"})
+    m_printActions << m_frame->AddPrintMenuItem(QStringLiteral("Verpächterblatt von markierten Verpächtern"), QString(),
+                                                [this] { PrintLessorSheets(); });
+    for (QAction* action : m_printActions)
+        action->setEnabled(canPrint);
+    for (const char* caption : {"Pachtzahlungen", "Alle Pacht-Überweisungen monatsbezogen"}) {
         m_printActions << m_frame->AddPrintMenuItem(QString::fromUtf8(caption), QString(), [] {});
-    for (QAction* action : m_printActions.mid(1))
-        action->setEnabled(false);
+        m_printActions.back()->setEnabled(false);
+    }
     asList->setEnabled(canPrint);
     m_printActions << asList;
 }
@@ -146,6 +148,21 @@ int TfVerpacht::LessorListToTemp()
         reportFailure(e, m_context.prompter());
         return 0;
     }
+}
+
+void TfVerpacht::PrintLessorSheets()
+{
+    TQELR* reports = m_context.reports();
+    RecordSet& set = m_frame->CD();
+    if (!reports || !set.isOpen() || set.currentId() == 0)
+        return;
+    QList<qint64> lessors = m_frame->markedKeys(F_ID_VP);
+    if (lessors.isEmpty())
+        lessors << set.value(F_ID_VP).toInt64();
+    WaitCursor wait;
+    for (qint64 id : std::as_const(lessors))
+        if (!runGuarded([&] { Print_Stammblatt_VP(*reports, int(id)); }, m_context.prompter()))
+            break;
 }
 
 void TfVerpacht::PrintLessorList()

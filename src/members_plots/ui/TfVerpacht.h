@@ -50,6 +50,9 @@ public slots:
     int LessorListToTemp();
     // "Verpächterliste (schmal)": the grid's rows printed with "VERPAECHTER_SCHMAL".
     void PrintLessorList();
+    // "Verpächterblatt von markierten Verpächtern": the sheet of each marked lessor (the current
+    // one when none is marked).
+    void PrintLessorSheets();
 
 private:
     void buildUi();

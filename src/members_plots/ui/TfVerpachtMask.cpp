@@ -4,6 +4,8 @@
 #include "members_plots/LandParcels.h"
 #include "members_plots/ui/TfFlurstckMask.h"
 
+#include "reports/MasterSheets.h"
+#include "reports/TQELR.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
@@ -82,8 +84,12 @@ void TfVerpachtMask::buildUi()
         return true;
     });
     m_okCancel->showAdditional(QStringLiteral("Stammblatt"));
-    // The lessor's master sheet is a print of the report module.
-    m_okCancel->AdditionalBtn()->setEnabled(false);
+    m_okCancel->AdditionalBtn()->setEnabled(m_context.reports() != nullptr);
+    // The sheet reads the saved lessor; input not saved yet stays in the form.
+    connect(m_okCancel->AdditionalBtn(), &QAbstractButton::clicked, this, [this] {
+        if (TQELR* reports = m_context.reports())
+            runGuarded([&] { Print_Stammblatt_VP(*reports, int(m_idVp)); }, m_context.prompter());
+    });
 
     resize(860, 600);
     layOut();

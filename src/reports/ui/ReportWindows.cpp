@@ -11,6 +11,7 @@
 #include "reports/ReportRenderer.h"
 #include "reports/TQELR.h"
 #include "reports/serial/ui/TfSerienBrf.h"
+#include "reports/ui/ListPrintCommands.h"
 #include "reports/ui/TfFR_Reports.h"
 #include "reports/ui/TfPreview.h"
 #include "reports/ui/TfReportDesigner.h"
@@ -110,6 +111,7 @@ void registerReportWindows(WindowRegistry& registry, AppContext& context)
     registry.registerCommand(QStringLiteral("TfSerienBrf"), [&context] { ShowSerialLetters(context); });
     // The test menu's crosstab of the open target charges.
     registry.registerCommand(QStringLiteral("cmd:Crosstable"), [&context] { RunChargesCrosstable(context); });
+    registerListPrintCommands(registry, context);
     if (TQELR* module = context.reports())
         installReportModuleWindows(*module, context);
 }

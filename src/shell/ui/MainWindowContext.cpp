@@ -9,6 +9,7 @@
 #include "foundation/data/MainDataModule.h"
 #include "foundation/grid/GridLayoutStore.h"
 #include "foundation/interaction/Prompter.h"
+#include "reports/ListPrint.h"
 
 #include <QDir>
 #include <QSignalBlocker>
@@ -96,6 +97,12 @@ bool MainWindowContext::connectBookkeeping()
 TQELR* MainWindowContext::reports()
 {
     return m_main.modules().reports;
+}
+
+bool MainWindowContext::printRows(RecordSet& rows, const QString& report)
+{
+    TQELR* module = reports();
+    return module && PrintRowsWithReport(*module, rows, report, prompter());
 }
 
 MailService* MainWindowContext::mail()

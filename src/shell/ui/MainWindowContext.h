@@ -28,6 +28,7 @@ public:
     TDMBu* bookkeeping() override;
     bool connectBookkeeping() override;
     TQELR* reports() override;
+    bool printRows(RecordSet& rows, const QString& report) override;
     MailService* mail() override;
 
     TVEREIN& currentClub() override;

@@ -216,7 +216,10 @@ void registerShellWindows(WindowRegistry& registry, TfMain& main)
         TDM* dm = m.dm();
         if (!dm)
             return nullptr;
-        return new TfStammdaten(*dm, &m.Vars(), &m.context().layouts());
+        auto* window = new TfStammdaten(*dm, &m.Vars(), &m.context().layouts());
+        if (m.context().reports())
+            window->setListPrinter([&m](RecordSet& rows, const QString& report) { return m.context().printRows(rows, report); });
+        return window;
     });
     registerTools(registry, main, shared);
 }

@@ -83,8 +83,10 @@ TfStammdaten::TfStammdaten(TDM& dm, const TStorage* settings, GridLayoutStore* l
     layout->addWidget(m_frame, 1);
     layout->addWidget(m_memo, 1);
 
-    // The list prints come with the report module.
-    m_listAction = m_frame->AddPrintMenuItem(QStringLiteral("Liste"), QStringLiteral("Liste drucken"), {});
+    m_listAction = m_frame->AddPrintMenuItem(QStringLiteral("Liste"), QStringLiteral("Liste drucken"), [this] {
+        if (m_listPrinter && m_frame->CD().isOpen())
+            m_listPrinter(m_frame->CD(), Listname());
+    });
     m_listAction->setCheckable(false);
     m_listAction->setEnabled(false);
 
@@ -113,6 +115,12 @@ TfStammdaten::TfStammdaten(TDM& dm, const TStorage* settings, GridLayoutStore* l
 }
 
 TfStammdaten::~TfStammdaten() = default;
+
+void TfStammdaten::setListPrinter(ListPrinter printer)
+{
+    m_listPrinter = std::move(printer);
+    m_listAction->setEnabled(bool(m_listPrinter));
+}
 
 QAbstractButton* TfStammdaten::tabButton(int index) const
 {

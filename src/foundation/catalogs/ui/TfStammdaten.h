@@ -16,6 +16,7 @@ class QCloseEvent;
 namespace qel {
 
 class GridLayoutStore;
+class RecordSet;
 class TDM;
 class TStorage;
 class TfGemarkungsaetze;
@@ -44,6 +45,10 @@ public:
     ~TfStammdaten() override;
 
     void setRatesRunner(RatesRunner runner) { m_ratesRunner = std::move(runner); }
+    // "Liste": the grid's rows printed with the tab's list report (the application context's
+    // print service, AppContext::printRows). Without one the entry stays disabled.
+    using ListPrinter = std::function<bool(RecordSet& rows, const QString& report)>;
+    void setListPrinter(ListPrinter printer);
     // The template database the banks are reloaded from (default: the main template of the
     // connection settings).
     void setTemplateDatabase(const db::ConnectParams& params) { m_template = params; }
@@ -92,6 +97,7 @@ private:
     QAction* m_listAction = nullptr;
     QPlainTextEdit* m_memo = nullptr;
     RatesRunner m_ratesRunner;
+    ListPrinter m_listPrinter;
     int m_current = 0;
     bool m_allPlaces = false;
 };
