@@ -15,6 +15,7 @@
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/tempdb/TempDatabase.h"
+#include "reports/ListPrint.h"
 #include "reports/TQELR.h"
 
 #include <QMenu>
@@ -53,6 +54,9 @@ protected:
         module = std::make_unique<TQELR>(db(), context.tempTables(), context.settings(), context.state());
         previews.attach(*module);
         context.reportsOverride = module.get();
+        context.printRowsFn = [this](RecordSet& rows, const QString& report) {
+            return PrintRowsWithReport(*module, rows, report, prompter);
+        };
         data.club(5, "Eins", "00005");
         data.club(6, "Zwei", "00006");
         member(50, 5, "A", "Anders", {}, {});
