@@ -3,6 +3,8 @@
 #include "foundation/core/Error.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/tempdb/TempDatabase.h"
+#include "foundation/config/AppState.h"
+#include "reports/InsuranceLists.h"
 #include "reports/ListPrint.h"
 #include "reports/MasterSheets.h"
 #include "reports/TQELR.h"
@@ -68,6 +70,14 @@ QString InsuranceBillingMode(TQELR& reports, bool federation, int idVe, int year
         : GetIBSQLResult(reports.database(), QStringLiteral("ABRMODUS_LV"),
                          QStringLiteral("select ABRMODUS_LV from T_ABRVORG_VE where ID_VE = ? and JAHR = ?"), {idVe, year});
     return mode.toString().trimmed();
+}
+
+bool Print_LaubenUnfallVersListe_Modus(TQELR& reports, bool federation, const QString& typ, const QString& quelle)
+{
+    const QString mode = InsuranceBillingMode(reports, federation, CurrentClub(reports), reports.state().gjahr);
+    if (mode.isEmpty() || mode == QLatin1String("D"))
+        return Print_LaubenUnfallVersListe(reports, typ, quelle);
+    return Print_LaubenUnfallVersListe_E(reports, typ, quelle);
 }
 
 } // namespace qel

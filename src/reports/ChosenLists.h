@@ -24,5 +24,9 @@ void Fill_Laubenversicherungen_Serienbrief(TQELR& reports, int year, const QStri
 // (T_ABRVORG_VB) in the federation edition, else the club's (T_ABRVORG_VE); empty without a
 // row. "D" or empty prints the standard insurance list, anything else the variant.
 QString InsuranceBillingMode(TQELR& reports, bool federation, int idVe, int year);
+// The garden-house and accident insurance list in the billing mode of the business year:
+// "D" or none the standard list, any other mode the variant (typ "V" per club, quelle "S"
+// from the target charges, "M" from the member data).
+bool Print_LaubenUnfallVersListe_Modus(TQELR& reports, bool federation, const QString& typ, const QString& quelle);
 
 } // namespace qel

@@ -44,8 +44,6 @@ struct NotBuilt {
     const char* keys; // a regular expression over the whole key
 };
 const NotBuilt kNotBuilt[] = {
-    {"the list prints of the main menu",
-     "print:(Parzellenbelegung:.*|Propanliste|Pachtzins.*|LaubenUnfallVersListe:.*|MitgliederVersicherungen.*|GSA|GSB|FreieParzellen)"},
     {"the bookkeeping windows", "fibu:.*|TfEALDef"},
     {"data exchange", "TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},
 };

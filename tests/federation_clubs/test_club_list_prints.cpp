@@ -196,6 +196,7 @@ TEST_F(ClubListPrints, EveryEntryOfTheListMenuPrintsItsReport)
 {
     context.statusAnswer = QStringLiteral("A");
     context.periodAnswer = std::make_pair(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    exec(QStringLiteral("insert into T_ABRVORG_VE (ID_VE, JAHR, ABRMODUS_LV) values (5, ?, 'D')"), {Year});
     auto form = openForm();
     QMenu* lists = nullptr;
     for (QMenu* menu : form->findChildren<QMenu*>())
@@ -221,11 +222,37 @@ TEST_F(ClubListPrints, EveryEntryOfTheListMenuPrintsItsReport)
         {"Zeitungsliste jahresbezogen/Sortiert nach MNR", "VE_ZEITUNGSBEZUG"},
         {"Zeitungsliste jahresbezogen/Sortiert nach Name", "VE_ZEITUNGSBEZUG"},
         {"Zeitungsliste monatsbezogen", ""},
+        {"Versicherungen aus MG-Sollstellung (UV,HV,RV)", "VE_VERSICHERUNGEN_MG"},
+        {"Versicherungen aus Mitgliedsdaten (UV,HV,RV) ", "VE_VERSICHERUNGEN_MG"},
+        {"Laubenversicherungen .../Standard", "VE_LV_D"},
+        {"Laubenversicherungen .../Zusatzversicherungen (falls vorhanden)", "VE_LV_DZ"},
+        {"Parzellen/Sortiert nach Parzelle", "PARZELLEN_LISTE_VE"},
+        {"Parzellen/Sortiert nach Name", "PARZELLEN_LISTE_VE"},
+        {"Daten freier Parzellen", "PARZELLEN_FREI_DETAIL"},
+        {"Liste freier Parzellen", "PARZELLEN_FREI_LISTE"},
+        {"Grundsteuer A", "VE_GRUNDSTEUER_A"},
+        {"Grundsteuer B", "VE_GRUNDSTEUER_B"},
+        {"Pachtzins Uberweisungsliste", "VE_PACHTZINS_UW"},
+        {"Pachtliste Vereinspachtflächen", "VE_PACHTZINS_UW_1"},
         {"Offen vom Vorjahr", "VE_OFFENEPOSTEN"},
         {"geleistete Pflichtstunden (Arbeitsleistungen)/sortiert nach Namen", "VE_PFLICHTSTUNDEN"},
         {"geleistete Pflichtstunden (Arbeitsleistungen)/sortiert nach Parzellen", "VE_PFLICHTSTUNDEN"},
         {"fehlende Pflichtstunden (Arbeitsleistungen)/sortiert nach Namen", "VE_PFLICHTSTUNDEN"},
         {"fehlende Pflichtstunden (Arbeitsleistungen)/sortiert nach Parzellen", "VE_PFLICHTSTUNDEN"},
+        {"Wasserverbrauch (von-bis)", "VE_WASSERVERBRAUCH_MNR"},
+        {"Energieverbauch (von-bis)", "VE_STROMVERBRAUCH_MNR"},
+        {"nicht abgerechn. Wasserverbrauch ", "VE_WASSERVERBRAUCH_MNR"},
+        {"nicht abgerechn. Energieverbrauch", "VE_STROMVERBRAUCH_MNR"},
+        {"Vordruck Zählerablesung Wasser", "VORDRUCK_VERBRAUCH"},
+        {"Vordruck Zählerablesung Strom", "VORDRUCK_VERBRAUCH"},
+        {"Vordruck Hauptzählerablesung Wasser", "VORDRUCK_VERBRAUCH_HZ"},
+        {"Vordruck Hauptzählerablesung Strom", "VORDRUCK_VERBRAUCH_HZ"},
+        {"Zählerliste für Eichamt .../Wasserzähler", "VE_EICHAMTSLISTE"},
+        {"Zählerliste für Eichamt .../Stromzähler", "VE_EICHAMTSLISTE"},
+        {"Liste Ablauf Eichfristen .../Wasser", ""},
+        {"Liste Ablauf Eichfristen .../Strom", ""},
+        {"Liste Ablauf Eichfristen .../Wasser ohne Eichdaten", "VE_ZAEHLERABLAUF_LISTE"},
+        {"Liste Ablauf Eichfristen .../Strom ohne Eichdaten", "VE_ZAEHLERABLAUF_LISTE"},
     };
     QStringList enabled;
     for (const auto& [path, action] : entries)
@@ -236,7 +263,7 @@ TEST_F(ClubListPrints, EveryEntryOfTheListMenuPrintsItsReport)
         expectedPaths << QString::fromUtf8(path);
     EXPECT_EQ(enabled, expectedPaths);
 
-    test::ModalCloser closer; // the jubilee and month dialogs are closed unanswered
+    test::ModalCloser closer; // the jubilee, month and year-range dialogs are closed unanswered
     for (const auto& [path, report] : expected) {
         SCOPED_TRACE(path);
         QAction* action = nullptr;
@@ -246,6 +273,8 @@ TEST_F(ClubListPrints, EveryEntryOfTheListMenuPrintsItsReport)
         ASSERT_NE(action, nullptr);
         if (QByteArray(path).startsWith("Anwesenheit"))
             prompter.expectText(std::nullopt);
+        if (QByteArray(path).contains("verb"))
+            prompter.expectQuestion(Prompter::Answer::No); // "Nach Gartennr. sortieren?"
         const qsizetype before = shown.size();
         action->trigger();
         if (*report) {
@@ -293,8 +322,7 @@ TEST_F(ClubListPrints, TheSheetButtonsAndTheBoardEntryPrintTheClubsSheets)
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
-// The federation form's menu "Listen" and its "Stammblatt"; the lists of parcels, lessors,
-// vacancy and classes come with their own module and stay off.
+// The federation form's menu "Listen" and its "Stammblatt".
 TEST_F(ClubListPrints, TheFederationFormsListsAndSheetPrint)
 {
     exec(QStringLiteral("insert into T_VERBAND (ID_VB, VERBAND, NAME) values (1, 'Stadtverband', 'Stadtverband der Kleingärtner')"));
@@ -319,6 +347,10 @@ TEST_F(ClubListPrints, TheFederationFormsListsAndSheetPrint)
         {"Vereine m. Datum Steuerliche/Kleingärtn. Gemeinnützigkeit .../sortiert nach Verein", "VE_ANTRAG_GEM"},
         {"Vereine m. Datum Steuerliche/Kleingärtn. Gemeinnützigkeit .../sortiert nach Datum Steuerl. Gem.", "VE_ANTRAG_GEM"},
         {"Vereine m. Datum Steuerliche/Kleingärtn. Gemeinnützigkeit .../sortiert nach Datum Kleingärtn. Gem.", "VE_ANTRAG_GEM"},
+        {"&Flurstücke", "FLURSTUECKE"},
+        {"&Verpächter", "VB_VERPAECHTER"},
+        {"&Leerstand pro Verein", "VB_LEERSTAND"},
+        {"Flächen pro &Klasse", "VB_FL_KLASSEN"},
         {"&Anwesenheitsliste Vereine .../Unterschriften &einzeilig, sortiert n. Verein", "VB_ANWESENHEITSLISTE_1"},
         {"&Anwesenheitsliste Vereine .../Unterschriften &zweizeilig, sortiert n. Verein", "VB_ANWESENHEITSLISTE_2"},
         {"&Anwesenheitsliste Vereine .../Unterschriften &einzeilig, sortiert n. VNR", "VB_ANWESENHEITSLISTE_1"},
@@ -374,10 +406,16 @@ TEST_F(ClubListPrints, TheClubListPrintsTheClubsOfItsGrid)
         {"Vereinsvorsitzende (Tabellendaten)", "VEREINSVORSITZENDE"},
         {"Vereine- Mitgl.-Parzellen (Tabellendaten)", "VE_ANZ_MG_PARZ"},
         {"Vereinsvorsitzende (nur 1. Vors.) (Tabellendaten)", "VEREINSVORSITZENDE"},
+        {"&Flurstücke (Tabellendaten)", "FLURSTUECKE"},
+        {"Verpächter (Tabellendaten)", "VB_VERPAECHTER"},
+        {"Leerstand pro Verein (Tabellendaten)", "VB_LEERSTAND"},
         {"Vereinsvorsitzende ", "VEREINSVORSITZENDE"},
         {"Vereinsvorsitzende (alle)", "VEREINSVORSITZENDE"},
         {"Vereine- Mitgl.-Parzellen", "VE_ANZ_MG_PARZ"},
         {"Vereinsvorsitzende (nur 1. Vors.)", "VEREINSVORSITZENDE"},
+        {"&Flurstücke", "FLURSTUECKE"},
+        {"&Verpächter", "VB_VERPAECHTER"},
+        {"&Leerstand pro Verein", "VB_LEERSTAND"},
     };
     QStringList enabled, expectedPaths;
     for (QAction* action : list.frTab()->prntMenu()->actions())
@@ -387,9 +425,6 @@ TEST_F(ClubListPrints, TheClubListPrintsTheClubsOfItsGrid)
         expectedPaths << QString::fromUtf8(caption);
     for (const QString& caption : expectedPaths)
         EXPECT_TRUE(enabled.contains(caption)) << caption.toStdString();
-    for (const char* later : {"&Flurstücke (Tabellendaten)", "Verpächter (Tabellendaten)", "Leerstand pro Verein (Tabellendaten)",
-                              "&Flurstücke", "&Verpächter", "&Leerstand pro Verein"})
-        EXPECT_FALSE(enabled.contains(QString::fromUtf8(later))) << later;
     for (const auto& [caption, report] : expected) {
         SCOPED_TRACE(caption);
         for (QAction* action : list.frTab()->prntMenu()->actions())
@@ -405,4 +440,30 @@ TEST_F(ClubListPrints, TheClubListPrintsTheClubsOfItsGrid)
     EXPECT_TRUE(shown[2].second.contains("Zwei")) << shown[2].second.toStdString();
     EXPECT_FALSE(context.tempTables().tableExists(QStringLiteral("TEMP_FI"))) << "the selection goes with the print";
     EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+// "Zusatzversicherungen (falls vorhanden)" only while the club's garden-house insurance of the
+// billing year is billed in mode "D"; "Standard" prints in the mode of the year.
+TEST_F(ClubListPrints, AdditionalInsurancesOnlyInTheDetailedMode)
+{
+    exec(QStringLiteral("insert into T_ABRVORG_VE (ID_VE, JAHR, ABRMODUS_LV) values (5, ?, 'E')"), {Year});
+    auto form = openForm();
+    QMenu* gardenHouse = nullptr;
+    for (QMenu* menu : form->findChildren<QMenu*>())
+        if (menu->title() == QLatin1String("Laubenversicherungen ..."))
+            gardenHouse = menu;
+    ASSERT_NE(gardenHouse, nullptr);
+    QAction* standard = gardenHouse->actions().value(0);
+    QAction* additional = gardenHouse->actions().value(1);
+    ASSERT_TRUE(standard && additional);
+    EXPECT_FALSE(additional->isEnabled()) << "mode E";
+    standard->trigger();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.last().first, "VE_LV_E");
+
+    exec(QStringLiteral("update T_ABRVORG_VE set ABRMODUS_LV = 'D' where ID_VE = 5 and JAHR = ?"), {Year});
+    emit gardenHouse->aboutToShow();
+    EXPECT_TRUE(additional->isEnabled()) << "mode D";
+    standard->trigger();
+    EXPECT_EQ(shown.last().first, "VE_LV_D");
 }

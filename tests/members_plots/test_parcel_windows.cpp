@@ -3,6 +3,7 @@
 // deleting lessors, the payment-date and area buttons, the month's lease transfers, the club
 // form's parcels page and the registration under the main menu's keys.
 
+#include "ShownReports.h"
 #include "ParcelsTestSupport.h"
 #include "foundation/FormTestSupport.h"
 
@@ -509,8 +510,8 @@ TEST_F(ParcelWindows, TheLessorListsPrintThroughTheReportModule)
     for (QAction* action : list.printActions())
         if (action->isEnabled())
             enabled << action->text();
-    EXPECT_EQ(enabled, (QStringList{"Verpächterliste (schmal)", "Verpächterblatt von markierten Verpächtern",
-                                    "Pächterliste v. Bodeneigentümer als Liste"}));
+    EXPECT_EQ(enabled, (QStringList{"Verpächterliste (schmal)", "Verpächterblatt von markierten Verpächtern", "Pachtzahlungen",
+                                    "Alle Pacht-Überweisungen monatsbezogen", "Pächterliste v. Bodeneigentümer als Liste"}));
 
     list.PrintLessorList();
     ASSERT_EQ(shown.size(), 1u);
@@ -535,8 +536,65 @@ TEST_F(ParcelWindows, TheLessorListsPrintThroughTheReportModule)
     const QString sheet = shown[2].pageText(0);
     EXPECT_TRUE(sheet.startsWith("Stammblatt Verpächter")) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains("Ähre")) << sheet.toStdString();
+
+    // The month's lease payments and transfers: the month asked, then the list.
+    list.setMonthChooser([] { return 3; });
+    for (const auto& [caption, report] : {std::pair{"Pachtzahlungen", "PACHT_PRO_MONAT"},
+                                          std::pair{"Alle Pacht-Überweisungen monatsbezogen", "UWLISTE_PACHT"}}) {
+        SCOPED_TRACE(caption);
+        const size_t before = shown.size();
+        for (QAction* action : list.printActions())
+            if (action->text() == QString::fromUtf8(caption))
+                action->trigger();
+        ASSERT_EQ(shown.size(), before + 1);
+        EXPECT_EQ(module.reportname, QString::fromLatin1(report));
+    }
     EXPECT_TRUE(context.scriptedPrompter().messages().isEmpty());
     EXPECT_FALSE(context.tempTables().ATAB().isOpen()) << "the print closes its table";
+}
+
+// The parcel list's prints: its rows, per club and by class (a cancelled class picker lists
+// all classes); the main menu's lease lists register with the parcel windows.
+TEST_F(ParcelWindows, TheParcelListAndTheLeaseEntriesPrintTheirLists)
+{
+    context.state().conn.embedmode = true;
+    TQELR module(db(), context.tempTables(), context.settings(), context.state());
+    test::ShownReports previews;
+    previews.attach(module);
+    context.reportsOverride = &module;
+    TfFlurstuecke parcels(context);
+    const std::pair<const char*, const char*> cases[] = {
+        {"Liste der Flurstücke ", "FLURSTUECKE"},
+        {"Flurstücke pro Verein", "FLURST_PRO_VEREIN"},
+        {"Flurstücke nach Klasse ... als Summe", "FLURST_PRO_KLASSE"},
+        {"Flurstücke nach Klasse ... einzelne Flurst.", "FLURST_PRO_KLASSE_E"},
+    };
+    for (const auto& [caption, report] : cases) {
+        SCOPED_TRACE(caption);
+        QAction* entry = nullptr;
+        for (QAction* action : parcels.printActions())
+            if (action->text() == QString::fromUtf8(caption))
+                entry = action;
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->isEnabled());
+        const qsizetype before = previews.size();
+        entry->trigger();
+        ASSERT_EQ(previews.size(), before + 1);
+        EXPECT_EQ(previews.lastName(), QString::fromLatin1(report));
+    }
+    EXPECT_TRUE(previews.shown[0].second.contains("Ähre")) << previews.shown[0].second.toStdString();
+
+    WindowRegistry registry;
+    registerParcelWindows(registry, context);
+    for (const auto& [key, report] : {std::pair{"print:Pachtzinsueberweisung", "VE_PACHTZINS_UW"},
+                                      std::pair{"print:PachtzinsTerminliste", "PACHTTERMINLISTE"}}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(registry.hasCommand(key));
+        (*registry.command(key))();
+        EXPECT_EQ(previews.lastName(), QString::fromLatin1(report));
+    }
+    EXPECT_TRUE(registry.hasCommand("print:Pachtzinsueberweisung_Monat:-:V"));
+    EXPECT_TRUE(context.scriptedPrompter().messages().isEmpty());
 }
 
 // --- The club form's page and the registration ----------------------------------------------------

@@ -3,6 +3,7 @@
 // the tenant history, new plots, and the checks of the form.
 
 #include "PlotsTestSupport.h"
+#include "ShownReports.h"
 #include "foundation/FormTestSupport.h"
 
 #include "members_plots/PlotGridData.h"
@@ -141,6 +142,49 @@ TEST_F(PlotWindows, ThePrintEntriesAreListedAndOffUntilTheirPrintsExist)
                                     "  Sortiert nach &Parzelle", "  Sortiert nach &Name", "Freie Parzellen (Detail)",
                                     "Freie Parzellen", "Freie Parzellen nach Datum sortiert"}));
     EXPECT_FALSE(anyEnabled);
+}
+
+// With the report module each entry prints its plot list; "(Tabellendaten)" the plots the
+// grid shows.
+TEST_F(PlotWindows, EachPrintEntryShowsItsPlotList)
+{
+    QTemporaryDir folders;
+    context.state().paths.F_ReportPath = folders.filePath("FREPORTS") + u'/';
+    context.state().conn.embedmode = false;
+    TQELR module(db(), context.tempTables(), context.settings(), context.state());
+    test::ShownReports previews;
+    previews.attach(module);
+    context.reportsOverride = &module;
+    openList();
+    const std::pair<const char*, const char*> cases[] = {
+        {"Parzellen-Liste (schmal) (Tabellendaten)", "PARZELLEN_LISTE_VE"},
+        {"Parzellen-Liste (schmal)/Sortiert nach &Parzelle", "PARZELLEN_LISTE_VE"},
+        {"Parzellen-Liste (schmal)/Sortiert nach &Name", "PARZELLEN_LISTE_VE"},
+        {"Freie Parzellen (Detail)", "PARZELLEN_FREI_DETAIL"},
+        {"Freie Parzellen", "PARZELLEN_FREI_LISTE"},
+        {"Freie Parzellen nach Datum sortiert", "PARZELLEN_FREI_LISTE_D"},
+    };
+    for (const auto& [path, report] : cases) {
+        SCOPED_TRACE(path);
+        const QStringList parts = QString::fromUtf8(path).split(u'/');
+        QAction* entry = nullptr;
+        for (QAction* action : list->frTab()->prntMenu()->actions()) {
+            if (action->text() == parts[0] && parts.size() == 1)
+                entry = action;
+            if (action->text() == parts[0] && parts.size() == 2 && action->menu())
+                for (QAction* inner : action->menu()->actions())
+                    if (inner->text() == parts[1])
+                        entry = inner;
+        }
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->isEnabled());
+        const qsizetype before = previews.size();
+        entry->trigger();
+        ASSERT_EQ(previews.size(), before + 1) << (prompter.messages().isEmpty() ? std::string() : prompter.lastMessage().text.toStdString());
+        EXPECT_EQ(previews.lastName(), QString::fromLatin1(report));
+    }
+    EXPECT_FALSE(context.tempTables().tableExists("TEMP_FI")) << "the selection goes with the print";
+    EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
 TEST_F(PlotWindows, TheFormEditsAndSavesAPlotWithItsTenant)

@@ -203,3 +203,37 @@ TEST_F(ListPrintCommands, TheInsuranceBillingModeIsTheEditionsOwnForTheYear)
     EXPECT_EQ(InsuranceBillingMode(module(), true, 1, Year), "D");
     EXPECT_EQ(InsuranceBillingMode(module(), false, 1, Year + 1), "");
 }
+
+TEST_F(ListPrintCommands, ThePlotPropertyTaxAndInsuranceEntriesShowTheirReports)
+{
+    state().pID_VE = 1;
+    const std::pair<const char*, const char*> cases[] = {
+        {"Parzellenbelegung:-", "PARZELLENBELEGUNG"},
+        {"Parzellenbelegung:B", "PARZELLENBELEGUNG"},
+        {"Propanliste", "PARZELLEN_GASANSCHLUSS"},
+        {"Pachtzinsueberweisung_1", "VE_PACHTZINS_UW_1"},
+        {"LaubenUnfallVersListe:-:S", "LV_UV"},
+        {"LaubenUnfallVersListe:-:M", "LV_UV"},
+        {"LaubenUnfallVersListe:V:S", "LV_UV_VE"},
+        {"LaubenUnfallVersListe:V:M", "LV_UV_VE"},
+        {"MitgliederVersicherungenSollSt", "VE_VERSICHERUNGEN_MG"},
+        {"MitgliederVersicherungenStamm", "VE_VERSICHERUNGEN_MG"},
+        {"GSA", "VE_GRUNDSTEUER_A"},
+        {"GSB", "VE_GRUNDSTEUER_B"},
+        {"FreieParzellen", "PARZELLEN_FREI_DETAIL"},
+    };
+    for (const auto& [key, report] : cases) {
+        SCOPED_TRACE(key);
+        const int before = names.size();
+        run(QString::fromLatin1(key));
+        ASSERT_EQ(names.size(), before + 1);
+        EXPECT_EQ(names.last(), QString::fromLatin1(report));
+    }
+    // Another billing mode of the club's garden-house insurance in the year: the variant lists.
+    exec(QStringLiteral("update T_ABRVORG_VE set ABRMODUS_LV = 'E' where ID_VE = 1 and JAHR = ?"), {Year});
+    run(QStringLiteral("LaubenUnfallVersListe:-:M"));
+    EXPECT_EQ(names.last(), "LV_UV_E");
+    run(QStringLiteral("LaubenUnfallVersListe:V:S"));
+    EXPECT_EQ(names.last(), "LV_UV_VE_E");
+    EXPECT_TRUE(errorsOf(prompter()).isEmpty()) << errorsOf(prompter()).join(u'\n').toStdString();
+}

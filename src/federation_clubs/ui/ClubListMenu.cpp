@@ -6,12 +6,21 @@
 #include "foundation/config/AppState.h"
 #include "foundation/interaction/Prompter.h"
 #include "members_plots/ui/MemberDateListDialogs.h"
+#include "members_plots/LeasePrints.h"
+#include "reports/ChosenLists.h"
 #include "reports/ContributionLists.h"
+#include "reports/InsuranceLists.h"
+#include "reports/MeterLists.h"
+#include "reports/ParcelLists.h"
+#include "reports/PlotLists.h"
 #include "reports/MemberLists.h"
 #include "reports/TQELR.h"
 #include "reports/ui/TfMonatsdlg.h"
+#include "foundation/widgets/dialogs/TfJahrVonBisDlg.h"
 
 #include <QMenu>
+
+#include <tuple>
 
 namespace qel {
 
@@ -25,6 +34,7 @@ public:
     QAction* add(QMenu& menu, const QString& caption, bool save, std::function<void(TQELR&)> print)
     {
         QAction* action = menu.addAction(caption);
+        action->setEnabled(m_context.reports() != nullptr);
         QObject::connect(action, &QAction::triggered, &menu, [this, save, print = std::move(print)] {
             TQELR* reports = m_context.reports();
             if (!reports || (save && !m_host.saveClub()))
@@ -42,6 +52,17 @@ public:
             if (!letters.isEmpty())
                 print(reports, letters);
         });
+    }
+
+    // "Zusatzversicherungen (falls vorhanden)" only while the club's garden-house insurance of
+    // the billing year is billed in the detailed mode "D".
+    void updateAdditionalInsurance(QAction& action)
+    {
+        TQELR* reports = m_context.reports();
+        QString mode;
+        if (reports)
+            runGuarded([&] { mode = InsuranceBillingMode(*reports, false, club(), billingYear()); });
+        action.setEnabled(reports && mode == QLatin1String("D"));
     }
 
     int club() const { return m_host.club(); }
@@ -65,12 +86,6 @@ void contributionList(AppContext& context, TQELR& reports, int club, int year, c
 ClubListActions FillClubListMenu(QMenu& menu, AppContext& context, const ClubListHost& host)
 {
     ClubListActions actions;
-    // The plot, lease, meter and insurance lists are printed by their own module (not yet).
-    auto later = [](QMenu& m, const char* caption) {
-        QAction* action = m.addAction(QString::fromUtf8(caption));
-        action->setEnabled(false);
-        return action;
-    };
     // The builder lives as long as the menu's entries.
     auto* b = new ClubListMenuBuilder(context, host);
     QObject::connect(&menu, &QObject::destroyed, [b] { delete b; });
@@ -124,20 +139,31 @@ ClubListActions FillClubListMenu(QMenu& menu, AppContext& context, const ClubLis
         Print_Zeitungsbezug(r, QStringLiteral("M"), QStringLiteral("MNR"),
                             [b] { return ChooseMonth(b->context().dialogParent()); });
     });
-    later(menu, "Versicherungen aus MG-Sollstellung (UV,HV,RV)");
-    later(menu, "Versicherungen aus Mitgliedsdaten (UV,HV,RV) ");
+    b->add(menu, QStringLiteral("Versicherungen aus MG-Sollstellung (UV,HV,RV)"), false,
+           [](TQELR& r) { Print_MitgliederVersicherungenSollSt(r); });
+    b->add(menu, QStringLiteral("Versicherungen aus Mitgliedsdaten (UV,HV,RV) "), false,
+           [](TQELR& r) { Print_MitgliederVersicherungenStamm(r); });
     QMenu* gardenHouse = menu.addMenu(QStringLiteral("Laubenversicherungen ..."));
-    later(*gardenHouse, "Standard");
-    later(*gardenHouse, "Zusatzversicherungen (falls vorhanden)");
+    b->add(*gardenHouse, QStringLiteral("Standard"), false, [b](TQELR& r) {
+        Print_LaubenVersListe(r, InsuranceBillingMode(r, false, b->club(), b->billingYear()), QStringLiteral("VE_LV_D"));
+    });
+    QAction* additional = b->add(*gardenHouse, QStringLiteral("Zusatzversicherungen (falls vorhanden)"), false,
+                                 [](TQELR& r) { Print_LaubenVersListe(r, QStringLiteral("D"), QStringLiteral("VE_LV_DZ")); });
+    actions.additionalInsurance = additional;
+    // The additional insurances exist only in the detailed mode "D" of the billing year.
+    QObject::connect(gardenHouse, &QMenu::aboutToShow, &menu, [b, additional] { b->updateAdditionalInsurance(*additional); });
+    b->updateAdditionalInsurance(*additional);
     QMenu* plots = menu.addMenu(QStringLiteral("Parzellen"));
-    later(*plots, "Sortiert nach Parzelle");
-    later(*plots, "Sortiert nach Name");
-    later(menu, "Daten freier Parzellen");
-    later(menu, "Liste freier Parzellen");
-    later(menu, "Grundsteuer A");
-    later(menu, "Grundsteuer B");
-    later(menu, "Pachtzins Uberweisungsliste");
-    later(menu, "Pachtliste Vereinspachtflächen");
+    b->add(*plots, QStringLiteral("Sortiert nach Parzelle"), false,
+           [](TQELR& r) { Print_ParzellenListe(r, QStringLiteral("GARTEN,ATT"), {}); });
+    b->add(*plots, QStringLiteral("Sortiert nach Name"), false,
+           [](TQELR& r) { Print_ParzellenListe(r, QStringLiteral("NAME,VORNAME"), {}); });
+    b->add(menu, QStringLiteral("Daten freier Parzellen"), false, [](TQELR& r) { Print_FreieParzellen(r); });
+    b->add(menu, QStringLiteral("Liste freier Parzellen"), false, [](TQELR& r) { Print_FreieParzellen_List(r, {}); });
+    b->add(menu, QStringLiteral("Grundsteuer A"), false, [](TQELR& r) { Print_GSA(r); });
+    b->add(menu, QStringLiteral("Grundsteuer B"), false, [](TQELR& r) { Print_GSB(r); });
+    b->add(menu, QStringLiteral("Pachtzins Uberweisungsliste"), false, [](TQELR& r) { Print_Pachtzinsueberweisung(r); });
+    b->add(menu, QStringLiteral("Pachtliste Vereinspachtflächen"), false, [](TQELR& r) { Print_Pachtzinsueberweisung_1(r); });
     b->add(menu, QStringLiteral("Offen vom Vorjahr"), false, [b](TQELR& r) { Print_OP_VE(r, b->club(), b->billingYear()); });
     for (const auto& [caption, mode] : {std::pair{"geleistete Pflichtstunden (Arbeitsleistungen)", "G"},
                                         std::pair{"fehlende Pflichtstunden (Arbeitsleistungen)", "F"}}) {
@@ -148,22 +174,42 @@ ClubListActions FillClubListMenu(QMenu& menu, AppContext& context, const ClubLis
         b->addWithStatus(*hours, QStringLiteral("sortiert nach Parzellen"),
                          [m](TQELR& r, const QString& letters) { Print_Pflichtstunden(r, m, QStringLiteral("P"), letters); });
     }
-    later(menu, "Wasserverbrauch (von-bis)");
-    later(menu, "Energieverbauch (von-bis)");
-    later(menu, "nicht abgerechn. Wasserverbrauch ");
-    later(menu, "nicht abgerechn. Energieverbrauch");
-    later(menu, "Vordruck Zählerablesung Wasser");
-    later(menu, "Vordruck Zählerablesung Strom");
-    actions.mainWaterForm = later(menu, "Vordruck Hauptzählerablesung Wasser");
-    actions.mainPowerForm = later(menu, "Vordruck Hauptzählerablesung Strom");
+    const PeriodChooser period = [b](QDate& from, QDate& to) { return b->context().inputPeriod(from, to); };
+    b->add(menu, QStringLiteral("Wasserverbrauch (von-bis)"), false,
+           [period](TQELR& r) { Print_WasserListe(r, QStringLiteral("V"), period); });
+    b->add(menu, QStringLiteral("Energieverbauch (von-bis)"), false,
+           [period](TQELR& r) { Print_StromListe(r, QStringLiteral("V"), period); });
+    b->add(menu, QStringLiteral("nicht abgerechn. Wasserverbrauch "), false,
+           [](TQELR& r) { Print_WasserListe(r, QStringLiteral("N")); });
+    b->add(menu, QStringLiteral("nicht abgerechn. Energieverbrauch"), false,
+           [](TQELR& r) { Print_StromListe(r, QStringLiteral("N")); });
+    b->add(menu, QStringLiteral("Vordruck Zählerablesung Wasser"), false,
+           [](TQELR& r) { Print_VerbrauchsErfassung(r, QStringLiteral("W")); });
+    b->add(menu, QStringLiteral("Vordruck Zählerablesung Strom"), false,
+           [](TQELR& r) { Print_VerbrauchsErfassung(r, QStringLiteral("E")); });
+    actions.mainWaterForm = b->add(menu, QStringLiteral("Vordruck Hauptzählerablesung Wasser"), false,
+                                   [](TQELR& r) { Print_VerbrauchsErfassung_HZ(r, QStringLiteral("W")); });
+    actions.mainPowerForm = b->add(menu, QStringLiteral("Vordruck Hauptzählerablesung Strom"), false,
+                                   [](TQELR& r) { Print_VerbrauchsErfassung_HZ(r, QStringLiteral("E")); });
     QMenu* calibration = menu.addMenu(QStringLiteral("Zählerliste für Eichamt ..."));
-    later(*calibration, "Wasserzähler");
-    later(*calibration, "Stromzähler");
+    b->add(*calibration, QStringLiteral("Wasserzähler"), false, [](TQELR& r) { Print_Eichamtsliste(r, QStringLiteral("W")); });
+    b->add(*calibration, QStringLiteral("Stromzähler"), false, [](TQELR& r) { Print_Eichamtsliste(r, QStringLiteral("E")); });
     QMenu* expiry = menu.addMenu(QStringLiteral("Liste Ablauf Eichfristen ..."));
-    later(*expiry, "Wasser");
-    later(*expiry, "Strom");
-    later(*expiry, "Wasser ohne Eichdaten");
-    later(*expiry, "Strom ohne Eichdaten");
+    const YearRangeChooser years = [b](int& from, int& to) {
+        TfJahrVonBisDlg dialog(b->context().dialogParent());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        from = dialog.von();
+        to = dialog.bis();
+        return true;
+    };
+    for (const auto& [caption, typ, mode] : {std::tuple{"Wasser", "W", "Z"}, std::tuple{"Strom", "E", "Z"},
+                                             std::tuple{"Wasser ohne Eichdaten", "W", ""},
+                                             std::tuple{"Strom ohne Eichdaten", "E", ""}}) {
+        const QString t = QString::fromLatin1(typ);
+        const QString m = QString::fromLatin1(mode);
+        b->add(*expiry, QString::fromUtf8(caption), false, [t, m, years](TQELR& r) { Print_Ablauffrist(r, t, m, years); });
+    }
     return actions;
 }
 

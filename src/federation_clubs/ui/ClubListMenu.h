@@ -20,6 +20,7 @@ struct ClubListHost {
 struct ClubListActions {
     QAction* mainWaterForm = nullptr;
     QAction* mainPowerForm = nullptr;
+    QAction* additionalInsurance = nullptr;
 };
 
 // The club form's menu "&Listendruck", in its order. The previews open above the form,

@@ -14,6 +14,7 @@
 #include "foundation/app/AppContext.h"
 #include "reports/ClubLists.h"
 #include "reports/MasterSheets.h"
+#include "reports/ParcelLists.h"
 #include "reports/TQELR.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
@@ -158,8 +159,7 @@ void TfVerband::buildUi()
 QMenu* TfVerband::buildListMenu()
 {
     auto* menu = new QMenu(QStringLiteral("Listen"), this);
-    // An entry printing with the report module; the lists of parcels and lessors come with
-    // their own module (off until then).
+    // An entry printing with the report module.
     auto add = [this](QMenu* m, const QString& caption, std::function<void(TQELR&)> print) {
         QAction* action = m->addAction(caption);
         action->setEnabled(print && m_context.reports());
@@ -186,8 +186,10 @@ QMenu* TfVerband::buildListMenu()
         const QString o = QString::fromLatin1(order);
         add(nonProfit, QString::fromUtf8(caption), [o](TQELR& r) { Print_Vereine_SteuerGM(r, o); });
     }
-    for (const char* entry : {"&Flurstücke", "&Verpächter", "&Leerstand pro Verein", "Flächen pro &Klasse"})
-        add(menu, QString::fromUtf8(entry), {});
+    add(menu, QStringLiteral("&Flurstücke"), [](TQELR& r) { Print_Flurstuecke(r, {}); });
+    add(menu, QStringLiteral("&Verpächter"), [](TQELR& r) { Print_Verpaechter(r, {}); });
+    add(menu, QStringLiteral("&Leerstand pro Verein"), [](TQELR& r) { Print_Leerstand(r, {}); });
+    add(menu, QStringLiteral("Flächen pro &Klasse"), [](TQELR& r) { Print_Klassenfl(r); });
     QMenu* attendance = menu->addMenu(QStringLiteral("&Anwesenheitsliste Vereine ..."));
     for (const auto& [caption, lines, sort] :
          {std::tuple{"Unterschriften &einzeilig, sortiert n. Verein", 1, ""},

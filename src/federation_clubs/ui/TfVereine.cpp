@@ -24,6 +24,7 @@
 #include "foundation/interaction/Prompter.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "reports/ClubLists.h"
+#include "reports/ParcelLists.h"
 #include "reports/TQELR.h"
 
 #include <QAction>
@@ -81,7 +82,7 @@ enum class ClubRows { None, Selection, Rows };
 struct ClubPrint {
     const char* caption;
     ClubRows rows;
-    std::function<void(TQELR&, const QString& selection)> print; // empty: the lists of parcels and lessors (not yet)
+    std::function<void(TQELR&, const QString& selection)> print;
     const char* report = nullptr;                                   // for ClubRows::Rows
 };
 
@@ -98,17 +99,17 @@ const ClubPrint kPrintEntries[] = {
      [](TQELR& r, const QString& sel) { Print_Vereine_Mitgl_Parz(r, sel); }},
     {"Vereinsvorsitzende (nur 1. Vors.) (Tabellendaten)", ClubRows::Selection,
      [](TQELR& r, const QString& sel) { Print_Vereinsvorsitzende(r, QStringLiteral("1"), sel); }},
-    {"&Flurstücke (Tabellendaten)", ClubRows::Selection, {}},
-    {"Verpächter (Tabellendaten)", ClubRows::Selection, {}},
-    {"Leerstand pro Verein (Tabellendaten)", ClubRows::Selection, {}},
+    {"&Flurstücke (Tabellendaten)", ClubRows::Selection, [](TQELR& r, const QString& sel) { Print_Flurstuecke(r, sel); }},
+    {"Verpächter (Tabellendaten)", ClubRows::Selection, [](TQELR& r, const QString& sel) { Print_Verpaechter(r, sel); }},
+    {"Leerstand pro Verein (Tabellendaten)", ClubRows::Selection, [](TQELR& r, const QString& sel) { Print_Leerstand(r, sel); }},
     {"Vereinsvorsitzende ", ClubRows::None, [](TQELR& r, const QString&) { Print_Vereinsvorsitzende(r, {}, {}); }},
     {"Vereinsvorsitzende (alle)", ClubRows::None, [](TQELR& r, const QString&) { Print_Vereinsvorsitzende(r, {}, {}); }},
     {"Vereine- Mitgl.-Parzellen", ClubRows::None, [](TQELR& r, const QString&) { Print_Vereine_Mitgl_Parz(r, {}); }},
     {"Vereinsvorsitzende (nur 1. Vors.)", ClubRows::None,
      [](TQELR& r, const QString&) { Print_Vereinsvorsitzende(r, QStringLiteral("1"), {}); }},
-    {"&Flurstücke", ClubRows::None, {}},
-    {"&Verpächter", ClubRows::None, {}},
-    {"&Leerstand pro Verein", ClubRows::None, {}},
+    {"&Flurstücke", ClubRows::None, [](TQELR& r, const QString&) { Print_Flurstuecke(r, {}); }},
+    {"&Verpächter", ClubRows::None, [](TQELR& r, const QString&) { Print_Verpaechter(r, {}); }},
+    {"&Leerstand pro Verein", ClubRows::None, [](TQELR& r, const QString&) { Print_Leerstand(r, {}); }},
 };
 
 void printClubList(AppContext& context, RecordSet& set, const ClubPrint& entry)

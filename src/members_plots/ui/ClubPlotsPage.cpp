@@ -19,6 +19,7 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/settings/Storage.h"
+#include "reports/PlotLists.h"
 #include "reports/TQELR.h"
 
 #include <QAction>
@@ -102,8 +103,7 @@ void ClubPlotsPage::buildUi()
     tools->setToolTipsVisible(true);
     m_frame->setupUB(1, QStringLiteral("Parzellen-Tools"), QStringLiteral("Parzellen-Tools"), {}, tools);
 
-    // The club's plot lists, after the grid's own print entries. The free-plot lists come with
-    // the plot lists (off until then).
+    // The club's plot lists, after the grid's own print entries.
     const bool canPrint = m_context.reports() != nullptr;
     m_frame->AddPrintMenuItem(QStringLiteral("Parzellenliste (wie Tabelle)"), QString(), [this] {
         if (m_frame->CD().isOpen())
@@ -113,8 +113,14 @@ void ClubPlotsPage::buildUi()
         if (TQELR* reports = m_context.reports())
             runGuarded([&] { Print_Parzellen_nach_Flurstueck(*reports, m_idVe); }, m_context.prompter());
     })->setEnabled(canPrint);
-    for (const char* caption : {"Freie Parzellen (Detail)", "Freie Parzellen"})
-        m_frame->AddPrintMenuItem(QString::fromUtf8(caption), QString(), {})->setEnabled(false);
+    auto freePlots = [this](const QString& caption, std::function<void(TQELR&)> print) {
+        m_frame->AddPrintMenuItem(caption, QString(), [this, print] {
+            if (TQELR* reports = m_context.reports())
+                runGuarded([&] { print(*reports); }, m_context.prompter());
+        })->setEnabled(m_context.reports() != nullptr);
+    };
+    freePlots(QStringLiteral("Freie Parzellen (Detail)"), [](TQELR& r) { Print_FreieParzellen(r); });
+    freePlots(QStringLiteral("Freie Parzellen"), [](TQELR& r) { Print_FreieParzellen_List(r, {}); });
 
     m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewPlot(); });
     m_frame->setEditedByForm([this] { frTabParzGridDblClick(); });

@@ -1,6 +1,8 @@
 #include "members_plots/ui/LeaseTransferCommand.h"
 
 #include "members_plots/LeaseLists.h"
+#include "members_plots/LeasePrints.h"
+#include "reports/TQELR.h"
 #include "payments/transfers/LeaseTransfers.h"
 
 #include "foundation/app/AppContext.h"
@@ -29,8 +31,14 @@ void RunLeaseTransfers(AppContext& context, bool allLessors, const MonthChooser&
     const int lessorsOfClub = (!federation || !allLessors) && club > 0 ? club : 0;
     std::vector<LeaseDue> due;
     try {
-        WaitCursor wait;
-        FillMonthlyLeaseList(context.tempTables(), context.mainDatabase(), month, lessorsOfClub, LeaseListOrder::Club);
+        // The month's list is shown first; it leaves the payments in TEMP, which the run reads.
+        if (TQELR* reports = context.reports()) {
+            Print_Pachtzinsueberweisung_Monat(*reports, lessorsOfClub > 0 ? QStringLiteral("V") : QString(),
+                                              QStringLiteral("V"), [month] { return month; });
+        } else {
+            WaitCursor wait;
+            FillMonthlyLeaseList(context.tempTables(), context.mainDatabase(), month, lessorsOfClub, LeaseListOrder::Club);
+        }
         due = ReadDueLeases(context.tempTables());
     } catch (const std::exception& e) {
         reportFailure(e, prompter);

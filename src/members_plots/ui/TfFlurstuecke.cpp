@@ -4,7 +4,10 @@
 #include "members_plots/LandParcels.h"
 #include "members_plots/ui/TfFlurstckMask.h"
 
+#include "reports/ParcelLists.h"
+#include "reports/TQELR.h"
 #include "foundation/app/AppContext.h"
+#include "foundation/pickers/TDM_QEL_SEL.h"
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
@@ -50,13 +53,31 @@ void TfFlurstuecke::buildUi()
 
     // The lists are prints of the report module; they are offered once it is there. The list
     // of parcels prints the grid's rows ("FLURSTUECKE" over TEMP).
-    m_printActions << m_frame->AddPrintMenuItem(QStringLiteral("Liste der Flurstücke "), QString(),
-                                                [this] { ParcelListToTemp(); });
-    for (const char* caption : {"Flurstücke pro Verein", "Flurstücke nach Klasse ... als Summe",
-                                "Flurstücke nach Klasse ... einzelne Flurst."})
-        m_printActions << m_frame->AddPrintMenuItem(QString::fromUtf8(caption), QString(), [] {});
+    m_printActions << m_frame->AddPrintMenuItem(QStringLiteral("Liste der Flurstücke "), QString(), [this] {
+        if (m_frame->CD().isOpen())
+            m_context.printRows(m_frame->CD(), QStringLiteral("FLURSTUECKE"));
+    });
+    auto print = [this](const QString& caption, std::function<void(TQELR&)> list) {
+        m_printActions << m_frame->AddPrintMenuItem(caption, QString(), [this, list] {
+            if (TQELR* reports = m_context.reports())
+                runGuarded([&] { list(*reports); }, m_context.prompter());
+        });
+    };
+    // The classes of the class picker; a cancelled picker lists all classes.
+    const ClassChooser classes = [this]() -> std::optional<QStringList> {
+        TDM_QEL_SEL* pickers = m_context.pickers();
+        QString chosen;
+        if (!pickers || pickers->GET_KLASSEN(chosen) != 0)
+            return std::nullopt;
+        return chosen.split(u',', Qt::SkipEmptyParts);
+    };
+    print(QStringLiteral("Flurstücke pro Verein"), [](TQELR& r) { Print_Flurst_pro_Verein(r); });
+    print(QStringLiteral("Flurstücke nach Klasse ... als Summe"),
+          [classes](TQELR& r) { Print_Flurst_pro_Klasse(r, QStringLiteral("A"), classes); });
+    print(QStringLiteral("Flurstücke nach Klasse ... einzelne Flurst."),
+          [classes](TQELR& r) { Print_Flurst_pro_Klasse(r, QStringLiteral("1"), classes); });
     for (QAction* action : std::as_const(m_printActions))
-        action->setEnabled(false);
+        action->setEnabled(m_context.reports() != nullptr);
 }
 
 int TfFlurstuecke::ParcelListToTemp()

@@ -9,6 +9,8 @@
 #include "members_plots/ui/PlotGridSupport.h"
 #include "members_plots/ui/TfParzMask.h"
 
+#include "reports/PlotLists.h"
+#include "reports/TQELR.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
@@ -20,6 +22,7 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/settings/Storage.h"
+#include "foundation/tempdb/TempDatabase.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QAction>
@@ -137,15 +140,36 @@ void TfParzellen::buildMenus()
     menu->setToolTipsVisible(true);
     m_frame->setupUB(2, QStringLiteral("Funktionen"), QStringLiteral("Funktionen"), {}, menu);
 
-    // The plot lists are print routines of the report module; until they are there the
-    // entries stay off.
+    // The plot lists of the report module; "(Tabellendaten)" lists the plots the grid shows.
     m_frame->PrintMenuClear();
-    m_frame->AddPrintMenuItem(QStringLiteral("Parzellen-Liste (schmal) (Tabellendaten)"), {}, {})->setEnabled(false);
+    const bool canPrint = m_context.reports() != nullptr;
+    auto print = [this](std::function<void(TQELR&)> list) {
+        if (TQELR* reports = m_context.reports())
+            runGuarded([&] { list(*reports); }, m_context.prompter());
+    };
+    m_frame->AddPrintMenuItem(QStringLiteral("Parzellen-Liste (schmal) (Tabellendaten)"), {}, [this, print] {
+        if (!m_frame->CD().isOpen())
+            return;
+        print([this](TQELR& r) {
+            m_context.tempTables().CopyCDSToAbs(m_frame->CD(), QStringLiteral("TEMP_FI"));
+            Print_ParzellenListe(r, {}, QStringLiteral("TEMP_FI"));
+        });
+        runGuarded([this] { m_context.tempTables().dropTable(QStringLiteral("TEMP_FI")); });
+    })->setEnabled(canPrint);
     QMenu* narrow = m_frame->prntMenu()->addMenu(QStringLiteral("Parzellen-Liste (schmal)"));
-    narrow->addAction(QStringLiteral("Sortiert nach &Parzelle"))->setEnabled(false);
-    narrow->addAction(QStringLiteral("Sortiert nach &Name"))->setEnabled(false);
-    for (const char* entry : {"Freie Parzellen (Detail)", "Freie Parzellen", "Freie Parzellen nach Datum sortiert"})
-        m_frame->AddPrintMenuItem(QString::fromUtf8(entry), {}, {})->setEnabled(false);
+    connect(narrow->addAction(QStringLiteral("Sortiert nach &Parzelle")), &QAction::triggered, this,
+            [print] { print([](TQELR& r) { Print_ParzellenListe(r, QStringLiteral("GARTEN,ATT"), {}); }); });
+    connect(narrow->addAction(QStringLiteral("Sortiert nach &Name")), &QAction::triggered, this,
+            [print] { print([](TQELR& r) { Print_ParzellenListe(r, QStringLiteral("NAME,VORNAME"), {}); }); });
+    for (QAction* action : narrow->actions())
+        action->setEnabled(canPrint);
+    m_frame->AddPrintMenuItem(QStringLiteral("Freie Parzellen (Detail)"), {},
+                              [print] { print([](TQELR& r) { Print_FreieParzellen(r); }); })->setEnabled(canPrint);
+    m_frame->AddPrintMenuItem(QStringLiteral("Freie Parzellen"), {},
+                              [print] { print([](TQELR& r) { Print_FreieParzellen_List(r, {}); }); })->setEnabled(canPrint);
+    m_frame->AddPrintMenuItem(QStringLiteral("Freie Parzellen nach Datum sortiert"), {}, [print] {
+        print([](TQELR& r) { Print_FreieParzellen_List(r, QStringLiteral("D")); });
+    })->setEnabled(canPrint);
 }
 
 TfParzMask* TfParzellen::mask() const

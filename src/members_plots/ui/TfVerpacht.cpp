@@ -2,6 +2,7 @@
 
 #include "members_plots/LandParcels.h"
 #include "members_plots/LeaseLists.h"
+#include "members_plots/LeasePrints.h"
 #include "members_plots/ui/TfVerpachtMask.h"
 #include "reports/TQELR.h"
 #include "reports/ui/TfMonatsdlg.h"
@@ -64,8 +65,7 @@ void TfVerpacht::buildUi()
     m_frame->setEditedByForm([this] { frTabGridDblClick(); });
 
     // The lists are prints of the report module. The narrow lessor list prints the grid's rows
-    // ("VERPAECHTER_SCHMAL" over TEMP), the lessee list those of the marked lessors. The
-    // monthly lease lists come with the lease lists (off until then).
+    // ("VERPAECHTER_SCHMAL" over TEMP), the lessee list those of the marked lessors.
     const bool canPrint = m_context.reports() != nullptr;
     m_printActions << m_frame->AddPrintMenuItem(QStringLiteral("Verpächterliste (schmal)"), QString(),
                                                 [this] { PrintLessorList(); });
@@ -73,10 +73,20 @@ void TfVerpacht::buildUi()
                                                 [this] { PrintLessorSheets(); });
     for (QAction* action : m_printActions)
         action->setEnabled(canPrint);
-    for (const char* caption : {"Pachtzahlungen", "Alle Pacht-Überweisungen monatsbezogen"}) {
-        m_printActions << m_frame->AddPrintMenuItem(QString::fromUtf8(caption), QString(), [] {});
-        m_printActions.back()->setEnabled(false);
-    }
+    // The lease payments of a month: of the current club's lessors, of all while "Alle" is down.
+    m_printActions << m_frame->AddPrintMenuItem(QStringLiteral("Pachtzahlungen"), QString(), [this] {
+        if (TQELR* reports = m_context.reports())
+            runGuarded([&] {
+                Print_Pachtzinsueberweisung_Monat(*reports, m_all ? QString() : QStringLiteral("V"), QStringLiteral("V"),
+                                                  m_chooseMonth);
+            }, m_context.prompter());
+    });
+    m_printActions << m_frame->AddPrintMenuItem(QStringLiteral("Alle Pacht-Überweisungen monatsbezogen"), QString(), [this] {
+        if (TQELR* reports = m_context.reports())
+            runGuarded([&] { Print_Pacht_UW_Liste(*reports, {}, m_chooseMonth); }, m_context.prompter());
+    });
+    for (QAction* action : m_printActions.mid(2))
+        action->setEnabled(canPrint);
     asList->setEnabled(canPrint);
     m_printActions << asList;
 }

@@ -8,7 +8,10 @@
 #include "foundation/pickers/TDM_QEL_SEL.h"
 #include "reports/ChosenLists.h"
 #include "reports/ClubLists.h"
+#include "reports/InsuranceLists.h"
 #include "reports/ContributionLists.h"
+#include "reports/ParcelLists.h"
+#include "reports/PlotLists.h"
 #include "reports/MemberLists.h"
 #include "reports/TQELR.h"
 
@@ -52,12 +55,19 @@ void registerListPrintCommands(WindowRegistry& registry, AppContext& context)
                       Print_Mitglieder_Breit(r, arg(typ), arg(ord), {}, {}, {}, progress);
                       progress(0, 0); // the bar goes with the list
                   });
+    for (const char* order : {"-", "B"})
+        print(QStringLiteral("Parzellenbelegung:%1").arg(QLatin1String(order)),
+              [order](TQELR& r) { Print_Parzellenbelegung(r, arg(order)); });
     print(QStringLiteral("Mitglieder_Kurzform:B"), [](TQELR& r) { Print_Mitglieder_Kurzform(r, QStringLiteral("B")); });
+    print(QStringLiteral("Propanliste"), [](TQELR& r) { Print_Propanliste(r); });
     for (const char* mode : {"G", "F"})
         for (const char* sort : {"M", "P"})
             for (const char* status : {"A", "P"})
                 print(QStringLiteral("Pflichtstunden:%1:%2:%3").arg(QLatin1String(mode), QLatin1String(sort), QLatin1String(status)),
                       [mode, sort, status](TQELR& r) { Print_Pflichtstunden(r, arg(mode), arg(sort), arg(status)); });
+    // Closing its preview runs nothing of the main window: the preview is a window of the work
+    // area, the main window stays active.
+    print(QStringLiteral("Pachtzinsueberweisung_1"), [](TQELR& r) { Print_Pachtzinsueberweisung_1(r); });
     print(QStringLiteral("Vereinsfunktionaere:A"), [](TQELR& r) { Print_Vereinsfunktionaere(r, QStringLiteral("A")); });
     print(QStringLiteral("Vereinsfunktionaere:W"), [](TQELR& r) { Print_Vereinsfunktionaere(r, QStringLiteral("W")); });
     print(QStringLiteral("Sonderfunktionen"), [](TQELR& r) { Print_Sonderfunktionen(r); });
@@ -86,6 +96,17 @@ void registerListPrintCommands(WindowRegistry& registry, AppContext& context)
             return;
         Print_Auszeichnung_Auswahl(r, CurrentClub(r), award);
     });
+    for (const char* typ : {"-", "V"})
+        for (const char* quelle : {"S", "M"})
+            print(QStringLiteral("LaubenUnfallVersListe:%1:%2").arg(QLatin1String(typ), QLatin1String(quelle)),
+                  [&context, typ, quelle](TQELR& r) {
+                      Print_LaubenUnfallVersListe_Modus(r, context.state().vVerband, arg(typ), arg(quelle));
+                  });
+    print(QStringLiteral("MitgliederVersicherungenSollSt"), [](TQELR& r) { Print_MitgliederVersicherungenSollSt(r); });
+    print(QStringLiteral("MitgliederVersicherungenStamm"), [](TQELR& r) { Print_MitgliederVersicherungenStamm(r); });
+    print(QStringLiteral("GSA"), [](TQELR& r) { Print_GSA(r); });
+    print(QStringLiteral("GSB"), [](TQELR& r) { Print_GSB(r); });
+    print(QStringLiteral("FreieParzellen"), [](TQELR& r) { Print_FreieParzellen(r); });
     print(QStringLiteral("Tabelle_Laubenversicherungen"), [&context](TQELR& r) {
         const QString table = QStringLiteral("Laubenversicherungen");
         {
