@@ -15,6 +15,7 @@
 #include "members_plots/ui/TfVerpacht.h"
 #include "members_plots/ui/TfVerpachtMask.h"
 #include "payments/transfers/LeaseTransfers.h"
+#include "reports/ListPrint.h"
 #include "reports/PreparedReport.h"
 #include "reports/TQELR.h"
 
@@ -562,6 +563,9 @@ TEST_F(ParcelWindows, TheParcelListAndTheLeaseEntriesPrintTheirLists)
     test::ShownReports previews;
     previews.attach(module);
     context.reportsOverride = &module;
+    context.printRowsFn = [&](RecordSet& rows, const QString& report) {
+        return PrintRowsWithReport(module, rows, report, context.scriptedPrompter());
+    };
     TfFlurstuecke parcels(context);
     const std::pair<const char*, const char*> cases[] = {
         {"Liste der Flurstücke ", "FLURSTUECKE"},
