@@ -1,9 +1,11 @@
 #include "bookkeeping/BookkeepingWindows.h"
 
 #include "bookkeeping/BookkeepingModule.h"
+#include "bookkeeping/ui/FibuEvaluationCommands.h"
 #include "bookkeeping/ui/TfAnlagen.h"
 #include "bookkeeping/ui/TfBuStapel.h"
 #include "bookkeeping/ui/TfBuchungen.h"
+#include "bookkeeping/ui/TfEALDef.h"
 #include "bookkeeping/ui/TfFibuOptions.h"
 #include "bookkeeping/ui/TfFibuStammdaten.h"
 #include "bookkeeping/ui/TfKonten.h"
@@ -38,6 +40,11 @@ void registerBookkeepingWindows(WindowRegistry& registry, AppContext& context)
         TfNewYear dialog(context, context.dialogParent());
         dialog.exec();
     });
+    registry.registerCommand(QStringLiteral("TfEALDef"), [&context] {
+        TfEALDef dialog(context, context.dialogParent());
+        dialog.exec();
+    });
+    registerFibuEvaluations(registry, context);
 }
 
 } // namespace qel

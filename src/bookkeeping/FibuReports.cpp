@@ -6,6 +6,27 @@
 
 namespace qel {
 
+namespace {
+
+// Closes TEMP when the print is done, also after a failure.
+struct ClosedFibuTemp {
+    TADBs& temp;
+    ~ClosedFibuTemp() { temp.ATAB().close(); }
+};
+
+bool loadWithHeader(TQELR& reports, const QString& name, const TMandant& client, int businessYear,
+                    const std::function<void()>& memos)
+{
+    if (!reports.Load_Report(name))
+        return false;
+    SetFibuKopfDaten(reports, client, businessYear);
+    if (memos)
+        memos();
+    return true;
+}
+
+} // namespace
+
 void SetFibuKopfDaten(TQELR& reports, const TMandant& client, int businessYear)
 {
     reports.SetMemoText(QStringLiteral("sSTNR"), client.STNR);
@@ -16,17 +37,23 @@ void SetFibuKopfDaten(TQELR& reports, const TMandant& client, int businessYear)
     reports.SetMemoText(QStringLiteral("sgJahr"), QString::number(businessYear));
 }
 
-bool ShowFibuReport(TQELR& reports, const QString& name, const TMandant& client, int businessYear)
+bool ShowFibuReport(TQELR& reports, const QString& name, const TMandant& client, int businessYear,
+                    const std::function<void()>& memos)
 {
-    struct CloseTemp {
-        TADBs& temp;
-        ~CloseTemp() { temp.ATAB().close(); }
-    } closeTemp{reports.tempTables()};
-    if (!reports.Load_Report(name))
+    ClosedFibuTemp closeTemp{reports.tempTables()};
+    if (!loadWithHeader(reports, name, client, businessYear, memos))
         return false;
-    SetFibuKopfDaten(reports, client, businessYear);
     reports.ShowReport();
     return true;
+}
+
+bool PrepareFibuReport(TQELR& reports, const QString& name, const TMandant& client, int businessYear, bool clear,
+                       const std::function<void()>& memos)
+{
+    ClosedFibuTemp closeTemp{reports.tempTables()};
+    if (!loadWithHeader(reports, name, client, businessYear, memos))
+        return false;
+    return reports.PrepareReport(clear);
 }
 
 } // namespace qel

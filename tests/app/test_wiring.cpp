@@ -44,7 +44,6 @@ struct NotBuilt {
     const char* keys; // a regular expression over the whole key
 };
 const NotBuilt kNotBuilt[] = {
-    {"the bookkeeping windows", "fibu:.*|TfEALDef"},
     {"data exchange", "TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},
 };
 

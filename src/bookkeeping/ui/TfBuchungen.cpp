@@ -2,6 +2,7 @@
 
 #include "bookkeeping/BookkeepingModule.h"
 #include "bookkeeping/FibuReports.h"
+#include "bookkeeping/ui/FibuEvaluationCommands.h"
 #include "bookkeeping/Journal.h"
 #include "bookkeeping/ui/TfBuchmask.h"
 #include "foundation/app/AppContext.h"
@@ -17,6 +18,7 @@
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <QAction>
+#include <QRegularExpression>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,13 +72,15 @@ TfBuchungen::TfBuchungen(AppContext& context, QWidget* parent) : QWidget(parent)
     all->setCheckable(true);
 
     m_grid->PrintMenuClear();
-    // The statement and the journal prints come with the bookkeeping evaluations.
-    for (const QString& caption : {QStringLiteral("Konto&auszug")})
-        m_grid->AddPrintMenuItem(caption, caption, {})->setEnabled(false);
+    m_grid->AddPrintMenuItem(QStringLiteral("Konto&auszug"), QStringLiteral("Auszug des Kontos der Buchung"),
+                             [this] { printStatement(); });
     m_grid->prntMenu()->addSeparator();
-    for (const QString& caption : {QStringLiteral("Buchungs&journal"), QStringLiteral("Buchungsjournal komprimiert"),
-                                   QStringLiteral("Buchungs&tabelle (Rohdaten)")})
-        m_grid->AddPrintMenuItem(caption, caption, {})->setEnabled(false);
+    m_grid->AddPrintMenuItem(QStringLiteral("Buchungs&journal"), QStringLiteral("Buchungsjournal eines Zeitraums"),
+                             [this] { Print_Buchungsjournal(QStringLiteral("d")); });
+    m_grid->AddPrintMenuItem(QStringLiteral("Buchungsjournal komprimiert"), QStringLiteral("Buchungsjournal mit Belegsummen"),
+                             [this] { Print_Buchungsjournal(QStringLiteral("k")); });
+    m_grid->AddPrintMenuItem(QStringLiteral("Buchungs&tabelle (Rohdaten)"), QStringLiteral("Alle Spalten der Buchungen eines Zeitraums"),
+                             [this] { Print_Buchungsjournal(QStringLiteral("r")); });
     m_grid->AddPrintMenuItem(QStringLiteral("Buchungstabelle m. Monatssummen"),
                              QStringLiteral("Die Buchungen des Jahres mit den Summen jedes Monats"),
                              [this] { printMonthlySums(); });
@@ -203,6 +207,21 @@ void TfBuchungen::beforeDelete()
     } catch (const std::exception& e) {
         throw Error(userMessage(e));
     }
+}
+
+void TfBuchungen::printStatement()
+{
+    RecordSet& set = m_grid->CD();
+    if (!set.isOpen() || set.currentId() == 0)
+        return;
+    PrintAccountStatement(m_context, set.value(QStringLiteral("KONTO")).toString().trimmed(), m_context.businessYear());
+}
+
+void TfBuchungen::Print_Buchungsjournal(const QString& typ)
+{
+    // The grid's search fields give the order; the journal keeps only its own column names.
+    const QStringList order = m_grid->SBFeldliste().split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
+    PrintBookingJournal(m_context, m_year->value(), typ, order);
 }
 
 void TfBuchungen::printMonthlySums()

@@ -41,6 +41,9 @@ public slots:
     void Set_Sperre();
     // "Buchungstabelle m. Monatssummen"
     void printMonthlySums();
+    void printStatement();
+    // "d" the journal, "k" compressed, "r" the raw table, of a period of the shown year.
+    void Print_Buchungsjournal(const QString& typ);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

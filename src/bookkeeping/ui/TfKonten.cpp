@@ -3,6 +3,7 @@
 #include "bookkeeping/BookkeepingModule.h"
 #include "bookkeeping/ChartOfAccounts.h"
 #include "bookkeeping/FibuReports.h"
+#include "bookkeeping/ui/FibuEvaluationCommands.h"
 #include "bookkeeping/ui/TfKontoMask.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
@@ -18,6 +19,7 @@
 #include "foundation/widgets/dialogs/TfJahrDlg.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,14 +97,13 @@ TfKonten::TfKonten(AppContext& context, QWidget* parent) : QWidget(parent), m_co
     m_accounts->PrintMenuClear();
     m_accounts->AddPrintMenuItem(QStringLiteral("Konten-&Liste"), QStringLiteral("Liste der Konten"),
                                  [this] { printAccountList(); });
-    QAction* statement = m_accounts->AddPrintMenuItem(QStringLiteral("Konto-&Auszug"), QStringLiteral("Auszug des Kontos"), {});
-    statement->setEnabled(false);
+    m_accounts->AddPrintMenuItem(QStringLiteral("Konto-&Auszug"), QStringLiteral("Auszug des Kontos"),
+                                 [this] { printStatement(); });
     m_accounts->AddPrintMenuItem(QStringLiteral("Konten-&Plan"), QStringLiteral("Kontenplan des Geschäftsjahres"),
                                  [this] { printChart(); });
     m_accounts->prntMenu()->addSeparator();
-    QAction* marked = m_accounts->AddPrintMenuItem(QStringLiteral("Kontoauszüge aller &markierten Konten"),
-                                                   QStringLiteral("Auszüge der markierten Konten"), {});
-    marked->setEnabled(false);
+    m_accounts->AddPrintMenuItem(QStringLiteral("Kontoauszüge aller &markierten Konten"),
+                                 QStringLiteral("Auszüge der markierten Konten"), [this] { printMarkedStatements(); });
 
     // Accounts are edited in their dialog; a new one starts with the shown year.
     QAction* insert = m_accounts->navigatorAction(QStringLiteral("insert"));
@@ -400,6 +401,38 @@ void TfKonten::printChart()
         if (m_context.tempTables().CreateIBSQLResult(module.FB(), QStringLiteral("TEMP"), sql, {m_context.businessYear()}))
             ShowFibuReport(*reports, QStringLiteral("KONTEN_KONTENPLAN"), module.aMandant, m_context.businessYear());
     }, m_context.prompter());
+}
+
+void TfKonten::printStatement()
+{
+    RecordSet& set = m_accounts->CD();
+    if (!set.isOpen() || set.currentId() == 0)
+        return;
+    const QString account = set.value(QStringLiteral("KONTO")).toString().trimmed();
+    const int year = set.value(QStringLiteral("JAHR")).toInt();
+    PrintAccountStatement(m_context, account, year > 0 ? year : m_context.businessYear());
+}
+
+void TfKonten::printMarkedStatements()
+{
+    RecordSet& set = m_accounts->CD();
+    if (!set.isOpen())
+        return;
+    // In the rows' order in the grid, whatever order they were marked in.
+    std::vector<std::pair<int, QString>> marked;
+    const int field = set.fieldIndex(QStringLiteral("KONTO"));
+    for (RecordSet::RowId id : m_accounts->markedRows()) {
+        const int row = set.rowOf(id);
+        if (row >= 0)
+            marked.emplace_back(row, set.valueOf(id, field).toString().trimmed());
+    }
+    std::sort(marked.begin(), marked.end());
+    QStringList accounts;
+    for (const auto& [row, account] : marked)
+        accounts << account;
+    PrintAccountStatements(m_context, accounts, EGJahr()->value());
+    if (!accounts.isEmpty() && set.rowCount() > 0)
+        set.setCurrentRow(0);
 }
 
 void TfKonten::closeEvent(QCloseEvent* event)

@@ -59,6 +59,8 @@ public slots:
     void ledgerAccountsForClubs();
     void printAccountList();
     void printChart();
+    void printStatement();
+    void printMarkedStatements();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -465,7 +465,9 @@ void TfrTabG::CDBeforeOpen()
 {
     if (m_dbTyp == TDBTyp::tpIBx)
         if (auto* provider = dynamic_cast<SqlProvider*>(m_cd->provider()))
-            provider->setSql(m_sqlCmd);
+            // The same select keeps the values bound to it; another one starts without.
+            if (provider->sql() != m_sqlCmd)
+                provider->setSql(m_sqlCmd);
 }
 
 void TfrTabG::CDAfterOpen()

@@ -1,0 +1,314 @@
+// The bookkeeping evaluations on a booked year: every figure agrees with the account balances
+// to the cent, the comparison follows its definition, and each print carries its header,
+// period and sums.
+
+#include "FibuEvaluationTestSupport.h"
+
+#include "bookkeeping/FibuEvaluations.h"
+#include "foundation/core/Error.h"
+#include "foundation/sql/SqlHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+class FibuEvaluations : public test::FibuEvaluationTest {
+protected:
+    // The comparison's definition: area 1 with income 1 (contributions) and expense 1
+    // (postage), area 2 with income 1 (donations), expense 1 (repairs) and expense 3
+    // (depreciation) that has no income partner.
+    void defineComparison()
+    {
+        for (const char* sql : {"insert into T_EALSTDEF (BEREICH, ART, POS, EBENE, TEXT) values (1, null, 0, '0', 'Ideeller Bereich')",
+                                "insert into T_EALSTDEF (BEREICH, ART, POS, EBENE, TEXT) values (1, 'E', 1, '1', 'Beiträge')",
+                                "insert into T_EALSTDEF (BEREICH, ART, POS, EBENE, TEXT) values (1, 'A', 1, '1', 'Verwaltung')",
+                                "insert into T_EALSTDEF (BEREICH, ART, POS, EBENE, TEXT) values (2, null, 0, '0', 'Vereinsleben')",
+                                "insert into T_EALSTDEF (BEREICH, ART, POS, EBENE, TEXT) values (2, 'E', 1, '1', 'Spenden')",
+                                "insert into T_EALSTDEF (BEREICH, ART, POS, EBENE, TEXT) values (2, 'A', 1, '1', 'Reparaturen')",
+                                "insert into T_EALSTDEF (BEREICH, ART, POS, EBENE, TEXT) values (2, 'A', 3, '1', 'Abschreibungen')",
+                                "insert into T_EALSTKTO (BEREICH, ART, POS, KONTO) values (1, 'E', 1, '2000')",
+                                "insert into T_EALSTKTO (BEREICH, ART, POS, KONTO) values (1, 'A', 1, '2300')",
+                                "insert into T_EALSTKTO (BEREICH, ART, POS, KONTO) values (2, 'E', 1, '2100')",
+                                "insert into T_EALSTKTO (BEREICH, ART, POS, KONTO) values (2, 'A', 1, '2400')",
+                                "insert into T_EALSTKTO (BEREICH, ART, POS, KONTO) values (2, 'A', 3, '2500')"})
+            ASSERT_TRUE(ExecuteIBSQL(fb(), QString::fromUtf8(sql)));
+    }
+};
+
+TEST_F(FibuEvaluations, TrialBalanceOpensFromTheYearOrTheDayBeforeAndClosesAtTheBalance)
+{
+    struct Case {
+        QDate from;
+        QDate openingDay; // invalid: the year's opening balance
+    };
+    for (const Case& c : {Case{QDate(Year, 1, 1), QDate()}, Case{QDate(Year, 3, 1), QDate(Year, 2, 29)}}) {
+        const Period period{c.from, yearEnd()};
+        FillTrialBalance(temp(), fb(), period);
+        const RecordData rows = tempRows();
+        const int konto = column(rows, "KONTO"), anf = column(rows, "ANFSTAND"), saldo = column(rows, "SALDO");
+        QStringList accounts;
+        for (const VarArray& row : rows.rows) {
+            const QString account = row[size_t(konto)].toString();
+            accounts << account;
+            EXPECT_EQ(row[size_t(saldo)].toMoney(), saldoVom(account, yearEnd())) << account.toStdString();
+            const Money expected = c.openingDay.isValid() ? saldoVom(account, c.openingDay) : m_bu->GetAnfStand(account, Year);
+            EXPECT_EQ(row[size_t(anf)].toMoney(), expected) << account.toStdString();
+        }
+        EXPECT_TRUE(accounts.contains(QStringLiteral("1210"))) << "opening balance without booking";
+        EXPECT_FALSE(accounts.contains(QStringLiteral("2010"))) << "never booked, no opening balance";
+    }
+    // From 1 March the bank opens with what it held at the end of 29 February.
+    FillTrialBalance(temp(), fb(), {QDate(Year, 3, 1), yearEnd()});
+    EXPECT_EQ(temp().GetAbsSQLResult(QStringLiteral("ANFSTAND"), QStringLiteral("select ANFSTAND from TEMP where KONTO = '1200'")).toMoney(),
+              money("9882.00"));
+    EXPECT_EQ(temp().GetAbsSQLResult(QStringLiteral("SALDO"), QStringLiteral("select SALDO from TEMP where KONTO = '1200'")).toMoney(),
+              money("8382.00"));
+
+    FibuPrintContext c = printContext();
+    ASSERT_TRUE(SummenSaldenListe(c, {QDate(Year, 3, 1), yearEnd()}));
+    const QString text = pdfText(QStringLiteral("SUMMENSALDENLISTE"));
+    if (text.isEmpty())
+        GTEST_SKIP() << "pdftotext fehlt";
+    EXPECT_TRUE(text.contains(QStringLiteral("Zeitraum: 01.03.2024 bis 31.12.2024"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Sonnenschein e.V."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Bank G 9.882,00 -1.500,00 8.382,00"))) << text.toStdString();
+}
+
+TEST_F(FibuEvaluations, ShortAnnualReportListsTheAccountWithOnlyAnOpeningBalance)
+{
+    FillShortAnnualReport(temp(), fb(), Year);
+    const RecordData rows = tempRows(QStringLiteral("select TYP, WERT, GTXT from TEMP where KONTO = '1210' order by TYP"));
+    ASSERT_EQ(rows.rows.size(), 3u);
+    EXPECT_EQ(rows.rows[0][1].toMoney(), money("2500.00"));
+    EXPECT_EQ(rows.rows[1][1].toMoney(), Money());
+    EXPECT_EQ(rows.rows[2][1].toMoney(), money("2500.00"));
+    EXPECT_EQ(rows.rows[2][2].toString(), QStringLiteral("Endbestände"));
+    EXPECT_EQ(temp().GetAbsSQLResult(QStringLiteral("WERT"), QStringLiteral("select WERT from TEMP where KONTO = '1000' and TYP = 2")).toMoney(),
+              m_bu->GetSaldo(QStringLiteral("1000"), Year));
+
+    FibuPrintContext c = printContext();
+    ASSERT_TRUE(Jahresbericht_Kurz(c));
+    const QString text = pdfText(QStringLiteral("JAHRESBERICHT_KURZ"));
+    if (text.isEmpty())
+        GTEST_SKIP() << "pdftotext fehlt";
+    for (const char* expected : {"Jahresbericht (kurz)", "Anfangsbestände", "Umsätze", "Endbestände", "1210 Sparkonto G 2.500,00",
+                                 "Geldkonten: 11.684,16"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST_F(FibuEvaluations, CashBookRunsToTheCashBalanceFromTheDayBeforeItsStart)
+{
+    const QString cash = QStringLiteral("1000");
+    EXPECT_EQ(CashBookOpening(fb(), cash, QDate(Year, 1, 1)), money("500.00"));
+    const Money opening = CashBookOpening(fb(), cash, QDate(Year, 1, 15));
+    EXPECT_EQ(opening, saldoVom(cash, QDate(Year, 1, 14)));
+    EXPECT_EQ(opening, money("514.50"));
+
+    FillCashBook(temp(), fb(), cash, {QDate(Year, 1, 15), yearEnd()});
+    Money running = opening;
+    for (const VarArray& row : tempRows(QStringLiteral("select BETRAG from TEMP")).rows)
+        running += row[0].toMoney();
+    EXPECT_EQ(running, m_bu->GetSaldo(cash, Year));
+
+    FibuPrintContext c = printContext();
+    ASSERT_TRUE(Kassenbuch(c, cash, QStringLiteral("Kasse"), {QDate(Year, 1, 15), yearEnd()}, opening));
+    const QString page = shown.back().pageText(0);
+    EXPECT_TRUE(page.contains(QStringLiteral("514,50"))) << page.toStdString();
+    const QString text = pdfText(QStringLiteral("KASSENBUCH"));
+    if (text.isEmpty())
+        GTEST_SKIP() << "pdftotext fehlt";
+    EXPECT_TRUE(text.contains(QStringLiteral("15.01.2024 bis 31.12.2024"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Anfangsbestand 514,50"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Bargeld abgehoben 300,00 802,16"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Endbestand 802,16"))) << text.toStdString();
+}
+
+TEST_F(FibuEvaluations, ComparisonListsAnUnpairedExpenseOnlyInTheUnpairedForm)
+{
+    defineComparison();
+    FillComparison(temp(), fb(), EalList::Standard, false, yearEnd());
+    RecordData rows = tempRows(QStringLiteral("select BEREICH, POS, TEXT, SUMME, TEXT_1, SUMME_1, BTEXT from TEMP order by BEREICH, POS"));
+    ASSERT_EQ(rows.rows.size(), 3u);
+    const VarArray& unpaired = rows.rows[2];
+    EXPECT_EQ(unpaired[0].toInt(), 2);
+    EXPECT_EQ(unpaired[1].toInt(), 3);
+    EXPECT_TRUE(unpaired[2].isEmpty()) << "no income side";
+    EXPECT_EQ(unpaired[4].toString(), QStringLiteral("Abschreibungen"));
+    EXPECT_EQ(unpaired[5].toMoney(), money("240.00"));
+    EXPECT_EQ(unpaired[6].toString(), QStringLiteral("Vereinsleben"));
+    EXPECT_EQ(rows.rows[0][3].toMoney(), money("120.00"));
+    EXPECT_EQ(rows.rows[0][5].toMoney(), money("47.84"));
+
+    FibuPrintContext c = printContext();
+    ASSERT_TRUE(EAGegenueberstellung(c, EalList::Standard, false, yearEnd(), {}))
+        << (prompter().messages().isEmpty() ? std::string() : prompter().lastMessage().text.toStdString());
+    const QString text = pdfText(QStringLiteral("EA_VERGLEICH"));
+    if (!text.isEmpty()) {
+        EXPECT_TRUE(text.contains(QStringLiteral("2 Vereinsleben"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("3 Abschreibungen 240,00"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Überschuss / Fehlbetrag: -317,84"))) << text.toStdString();
+    }
+
+    FillComparison(temp(), fb(), EalList::Standard, true, yearEnd());
+    rows = tempRows(QStringLiteral("select BEREICH, POS, TEXT_1 from TEMP order by BEREICH, POS"));
+    ASSERT_EQ(rows.rows.size(), 2u);
+    for (const VarArray& row : rows.rows)
+        EXPECT_NE(row[2].toString(), QStringLiteral("Abschreibungen"));
+}
+
+TEST_F(FibuEvaluations, BrokenDefinitionsGiveTheirMessagesAndPrintNothing)
+{
+    struct Case {
+        bool withHeading;
+        bool paired;
+        const char* message;
+    };
+    const Case cases[] = {{false, false, "EAÜ-Listendefinition fehlerhaft oder leer"},
+                          {false, true, "Listendefinition fehlerhaft oder leer"},
+                          {true, false, "EAÜ-Listendefinition fehlerhaft"},
+                          {true, true, "Listendefinition fehlerhaft"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("delete from T_EALSTDEF1")));
+        if (c.withHeading) {
+            ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("insert into T_EALSTDEF1 (BEREICH, POS, EBENE, TEXT) values (1, 0, '0', 'Bereich')")));
+            ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("insert into T_EALSTDEF1 (BEREICH, ART, POS, EBENE, TEXT) "
+                                                          "values (1, 'E', 1, '1', 'ohne Konten')")));
+        }
+        FibuPrintContext context = printContext();
+        try {
+            EAGegenueberstellung(context, EalList::Variant1, c.paired, yearEnd(), {});
+            ADD_FAILURE() << "no message for " << c.message;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(FibuEvaluations, SurplusSumsStayExactWhereBinarySumsWouldNot)
+{
+    for (const char* voucher : {"X0001", "X0002", "X0003"})
+        book(voucher, "2024-06-01", "2010", "1200", "0.10", "Aufnahmegebühr");
+    book("X0004", "2024-06-02", "2020", "1200", "1000000.00", "Umlage");
+    book("X0005", "2024-06-03", "2310", "1200", "0.01", "Gebühr");
+    const Period june{QDate(Year, 6, 1), QDate(Year, 6, 30)};
+    const SurplusSums sums = FillSurplus(temp(), fb(), june);
+    EXPECT_EQ(sums.income, money("1000000.30"));
+    EXPECT_EQ(sums.expense, money("0.01"));
+    EXPECT_EQ(sums.income - sums.expense, money("1000000.29"));
+
+    FibuPrintContext c = printContext();
+    ASSERT_TRUE(EAUEListe(c, june));
+    EXPECT_EQ(m_reports->frxReport().variable(QStringLiteral("SumE")).toMoney(), money("1000000.30"));
+    const QString page = shown.back().pageText(0);
+    EXPECT_TRUE(page.contains(QStringLiteral("1.000.000,29"))) << page.toStdString();
+    const QString text = pdfText(QStringLiteral("UEBERSCHUSSRECHNUNG"));
+    if (text.isEmpty())
+        GTEST_SKIP() << "pdftotext fehlt";
+    EXPECT_TRUE(text.contains(QStringLiteral("01.06.2024 bis 30.06.2024"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Überschuss / Fehlbetrag: 1.000.000,29"))) << text.toStdString();
+}
+
+TEST_F(FibuEvaluations, CompressedJournalKeepsSingleTextsAndNamesTheInvoicePaid)
+{
+    FillCompressedJournal(temp(), fb(), InvoiceSource{m_dm->IB(), false}, {QDate(Year, 1, 1), yearEnd()},
+                          QStringLiteral("1400"));
+    auto textOf = [&](const char* voucher) {
+        return temp().GetAbsSQLResult(QStringLiteral("TEXT"), QStringLiteral("select TEXT from TEMP where BELEG = ?"),
+                                      {QString::fromLatin1(voucher)}).toString();
+    };
+    EXPECT_EQ(textOf("K0001"), QStringLiteral("Porto"));
+    EXPECT_EQ(textOf("B0001"), QStringLiteral("Müller Jörg,    Re: R-2024-0007"));
+    EXPECT_EQ(textOf("B0002"), QStringLiteral("Belegsumme"));
+    EXPECT_EQ(temp().GetAbsSQLResult(QStringLiteral("AUSGABE"), QStringLiteral("select AUSGABE from TEMP where BELEG = 'B0002'")).toMoney(),
+              money("238.00"));
+    // Depreciation against the clearing account moves no money.
+    EXPECT_EQ(temp().GetAbsSQLResult(QStringLiteral("N"), QStringLiteral("select sum(EINNAHME) + sum(AUSGABE) as N from TEMP "
+                                                                         "where DATUM = '2024-12-31'")).toMoney(),
+              Money());
+
+    FibuPrintContext c = printContext();
+    ASSERT_TRUE(Buchungsliste_komp(c, {QDate(Year, 1, 1), yearEnd()}, QStringLiteral("1400"), false));
+    const QString text = pdfText(QStringLiteral("BUCHUNGSLISTE_NEU_KOMP"));
+    if (text.isEmpty())
+        GTEST_SKIP() << "pdftotext fehlt";
+    EXPECT_TRUE(text.contains(QStringLiteral("01.01.2024 bis 31.12.2024"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Müller Jörg, Re: R-2024-0007 120,00"))) << text.toStdString();
+    // A transfer from the bank to the cash box moves no money: the journal ends at the money
+    // accounts' balances (Kasse 802,16 + Bank 8.382,00 + Sparkonto 2.500,00).
+    EXPECT_TRUE(text.contains(QStringLiteral("Endbestand der Geldkonten: 11.684,16"))) << text.toStdString();
+}
+
+TEST_F(FibuEvaluations, JournalEndsAtTheMoneyAccountsBalances)
+{
+    FibuPrintContext c = printContext();
+    ASSERT_TRUE(Buchungsliste(c, {QDate(Year, 1, 15), yearEnd()}, QStringLiteral("1400"), {QStringLiteral("BELEG; drop table")},
+                              false));
+    const QString text = pdfText(QStringLiteral("BUCHUNGSLISTE_NEU"));
+    if (text.isEmpty())
+        GTEST_SKIP() << "pdftotext fehlt";
+    // Kasse 514,50 + Bank 10.120,00 + Sparkonto 2.500,00 on 15 January.
+    EXPECT_TRUE(text.contains(QStringLiteral("Anfangsbestand der Geldkonten: 13.134,50"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Buchungsjournal"))) << text.toStdString();
+    ASSERT_TRUE(Buchungsliste(c, {QDate(Year, 1, 1), yearEnd()}, QStringLiteral("1400"), {}, true));
+    EXPECT_FALSE(pdfText(QStringLiteral("BUCHUNGSLISTE")).isEmpty());
+}
+
+TEST_F(FibuEvaluations, StatementSumsVouchersInDateOrderAndNamesPayments)
+{
+    StatementChoice choice;
+    choice.voucherSums = true;
+    choice.byDate = true;
+    choice.incomingPrefix = QStringLiteral("ER");
+    choice.voucherYear = Year;
+    FillStatement(temp(), fb(), InvoiceSource{m_dm->IB(), false}, QStringLiteral("1200"), {QDate(Year, 1, 1), yearEnd()}, choice);
+    const RecordData rows = tempRows(QStringLiteral("select BELEG, DATUM, TEXT, BETRAG from TEMP"));
+    ASSERT_EQ(rows.rows.size(), 4u);
+    QStringList vouchers;
+    for (const VarArray& row : rows.rows)
+        vouchers << row[0].toString();
+    EXPECT_EQ(vouchers, (QStringList{"B0001", "B0002", "U0001", "B0003"}));
+    EXPECT_EQ(rows.rows[0][2].toString(), QStringLiteral("Müller Jörg,    Re: R-2024-0007"));
+    EXPECT_EQ(rows.rows[1][2].toString(), QStringLiteral("Belegsumme"));
+    EXPECT_EQ(rows.rows[1][3].toMoney(), money("-238.00"));
+
+    FibuPrintContext c = printContext();
+    ASSERT_TRUE(Kontoauszuege(c, {{QStringLiteral("2300"), QStringLiteral("Porto")}, {QStringLiteral("1000"), QStringLiteral("Kasse")},
+                                  {QStringLiteral("1200"), QStringLiteral("Bank")}},
+                              {QDate(Year, 1, 1), yearEnd()}));
+    ASSERT_EQ(shown.size(), 1u) << "one preview";
+    QStringList order;
+    for (int page = 0; page < shown[0].pageCount(); ++page)
+        order << shown[0].pageText(page).section(QLatin1Char('\n'), 0, 12).simplified();
+    const QString all = order.join(QLatin1Char('|'));
+    const qsizetype first = all.indexOf(QStringLiteral("2300")), second = all.indexOf(QStringLiteral("Kasse")),
+                    third = all.indexOf(QStringLiteral("Bank"));
+    EXPECT_TRUE(first >= 0 && first < second && second < third) << all.toStdString();
+    const QString text = pdfText(QStringLiteral("KONTOAUSZUG"));
+    if (text.isEmpty())
+        GTEST_SKIP() << "pdftotext fehlt";
+    EXPECT_TRUE(text.contains(QStringLiteral("Endstand 802,16"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Endstand 8.382,00"))) << text.toStdString();
+}
+
+TEST_F(FibuEvaluations, AssetValuesAndSecondSurplusListCarryTheirPeriodDates)
+{
+    FibuPrintContext c = printContext();
+    ASSERT_TRUE(VermoegensListe(c, {QDate(Year, 1, 1), yearEnd()}));
+    QString text = pdfText(QStringLiteral("VERMOEGENSWERTE"));
+    if (!text.isEmpty()) {
+        EXPECT_TRUE(text.contains(QStringLiteral("per 01.01.2024"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("per 31.12.2024"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("0500 Betriebs- und Geschäftsausstattung 0,00 960,00 960,00"))) << text.toStdString();
+    }
+    ASSERT_TRUE(EAUEListe2(c, {QDate(Year, 1, 1), yearEnd()}));
+    text = pdfText(QStringLiteral("UEBERSCHUSSRECHNUNG2"));
+    if (text.isEmpty())
+        GTEST_SKIP() << "pdftotext fehlt";
+    EXPECT_TRUE(text.contains(QStringLiteral("Einnahmen im Zeitraum: 170,00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Ausgaben im Zeitraum: 487,84"))) << text.toStdString();
+}
+
+} // namespace
+} // namespace qel
