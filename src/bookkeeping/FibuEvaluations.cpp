@@ -191,13 +191,14 @@ QStringList FillComparison(TADBs& temp, db::Database& fibu, EalList list, bool p
         if (e.level == QLatin1String("0"))
             headings.insert(e.area, e.text);
     if (headings.isEmpty())
-        throw Error(paired ? QStringLiteral("Listendefinition fehlerhaft oder leer")
+        throw EalDefinitionError(paired ? QStringLiteral("Listendefinition fehlerhaft oder leer")
                            : QStringLiteral("EAÜ-Listendefinition fehlerhaft oder leer"));
     bool anyAccount = false;
     for (const Entry& e : entries)
         anyAccount = anyAccount || accounts.count(std::make_tuple(e.area, e.kind, e.pos)) > 0;
     if (!anyAccount)
-        throw Error(paired ? QStringLiteral("Listendefinition fehlerhaft") : QStringLiteral("EAÜ-Listendefinition fehlerhaft"));
+        throw EalDefinitionError(paired ? QStringLiteral("Listendefinition fehlerhaft")
+                                        : QStringLiteral("EAÜ-Listendefinition fehlerhaft"));
 
     // The positions of each side by area and number, each with the sum of its accounts'
     // movements up to the cut-off, in cents.

@@ -2,6 +2,7 @@
 
 #include "bookkeeping/EalDefinitions.h"
 #include "bookkeeping/Period.h"
+#include "foundation/core/Error.h"
 #include "foundation/core/Money.h"
 
 #include <QDate>
@@ -40,10 +41,17 @@ void FillShortAnnualReport(TADBs& temp, db::Database& fibu, int year);
 // within it, SALDO at its end.
 void FillTrialBalance(TADBs& temp, db::Database& fibu, const Period& period);
 
+// A comparison definition that is empty or whose positions have no accounts: a note to the
+// user about the definition, not a failure of the program.
+class EalDefinitionError : public Error {
+public:
+    using Error::Error;
+};
+
 // The income/expense comparison up to the cut-off date: income and expense positions of each
 // area side by side. `paired` is the older form: positions without accounts and expense
 // positions without an income position of the same number drop out. A broken definition
-// throws the definition message; accounts whose movements could not be read count 0 and are
+// throws EalDefinitionError with its message; accounts whose movements could not be read count 0 and are
 // returned with their messages.
 QStringList FillComparison(TADBs& temp, db::Database& fibu, EalList list, bool paired, const QDate& cutoff);
 

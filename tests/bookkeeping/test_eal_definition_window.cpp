@@ -13,6 +13,7 @@
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/widgets/controls/TSQLComboBox.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
@@ -166,6 +167,38 @@ TEST_F(EalDefinitionWindow, TheDeliveredStateComesBackAfterTheStandardWasOverwri
     window->rbVariante1Click();
     EXPECT_EQ(window->list(), EalList::Variant1);
     EXPECT_EQ(window->frTab_LKopf()->CD().rowCount(), 0);
+}
+
+TEST_F(EalDefinitionWindow, ANewPositionIsSavedAndGetsItsAccountFromThePicker)
+{
+    auto window = openWindow();
+    RecordSet& entries = window->frTab_LKopf()->CD();
+    entries.append();
+    entries.setValue(QStringLiteral("BEREICH"), 1);
+    entries.setValue(QStringLiteral("ART"), QStringLiteral("A"));
+    entries.setValue(QStringLiteral("POS"), 9);
+    entries.setValue(QStringLiteral("EBENE"), QStringLiteral("1"));
+    entries.setValue(QStringLiteral("TEXT"), QStringLiteral("Gemeinschaftsarbeit Geräte"));
+    entries.post();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_EALSTDEF where BEREICH = 1 and ART = 'A' and POS = 9 "
+                                   "and TEXT = 'Gemeinschaftsarbeit Geräte'")), 1);
+    ASSERT_EQ(window->frTab_LKopf()->CD().value(QStringLiteral("POS")).toInt(), 9) << "the new entry stays current";
+    EXPECT_TRUE(window->frTab_LPos()->Navigator()->isEnabled());
+
+    window->setPickerRunner([](TfKtoAuswahl& picker) {
+        picker.FormActivate();
+        const RecordSet& rows = picker.KontoBox()->rows();
+        for (int row = 0; row < rows.rowCount(); ++row)
+            if (rows.value(row, rows.fieldIndex(QStringLiteral("KONTO"))).toString().trimmed() == QLatin1String("2400"))
+                picker.chooseEntry(row);
+        return int(QDialog::Accepted);
+    });
+    window->frTab_LPos()->CD().append();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_EALSTKTO where BEREICH = 1 and ART = 'A' and POS = 9 "
+                                   "and KONTO = '2400'")), 1);
+    EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().lastMessage().text.toStdString();
 }
 
 } // namespace

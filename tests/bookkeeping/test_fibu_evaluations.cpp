@@ -4,7 +4,16 @@
 
 #include "FibuEvaluationTestSupport.h"
 
+#include "ModalDialogs.h"
+
 #include "bookkeeping/FibuEvaluations.h"
+#include "bookkeeping/ui/FibuEvaluationCommands.h"
+#include "bookkeeping/ui/TfKToZeitDlg.h"
+#include "bookkeeping/ui/TfKonten.h"
+#include "foundation/grid/ui/TfrTabG.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
 #include "foundation/core/Error.h"
 #include "foundation/sql/SqlHelpers.h"
 
@@ -179,7 +188,7 @@ TEST_F(FibuEvaluations, BrokenDefinitionsGiveTheirMessagesAndPrintNothing)
         try {
             EAGegenueberstellung(context, EalList::Variant1, c.paired, yearEnd(), {});
             ADD_FAILURE() << "no message for " << c.message;
-        } catch (const Error& e) {
+        } catch (const EalDefinitionError& e) {
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
         }
     }
@@ -252,7 +261,14 @@ TEST_F(FibuEvaluations, JournalEndsAtTheMoneyAccountsBalances)
     EXPECT_TRUE(text.contains(QStringLiteral("Anfangsbestand der Geldkonten: 13.134,50"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Buchungsjournal"))) << text.toStdString();
     ASSERT_TRUE(Buchungsliste(c, {QDate(Year, 1, 1), yearEnd()}, QStringLiteral("1400"), {}, true));
-    EXPECT_FALSE(pdfText(QStringLiteral("BUCHUNGSLISTE")).isEmpty());
+    const QString raw = pdfText(QStringLiteral("BUCHUNGSLISTE"));
+    EXPECT_TRUE(raw.contains(QStringLiteral("Buchungstabelle (Rohdaten)"))) << raw.toStdString();
+    EXPECT_TRUE(raw.contains(QStringLiteral("Reparatur Tor"))) << raw.toStdString();
+    ASSERT_TRUE(Buchungsliste_komp(c, {QDate(Year, 1, 1), yearEnd()}, QStringLiteral("1400"), true));
+    const QString rawSums = pdfText(QStringLiteral("BUCHUNGSLISTE_KOMP"));
+    EXPECT_TRUE(rawSums.contains(QStringLiteral("01.01.2024 bis 31.12.2024"))) << rawSums.toStdString();
+    EXPECT_TRUE(rawSums.contains(QStringLiteral("Sonnenschein e.V."))) << rawSums.toStdString();
+    EXPECT_TRUE(rawSums.contains(QStringLiteral("Belegsumme"))) << rawSums.toStdString();
 }
 
 TEST_F(FibuEvaluations, StatementSumsVouchersInDateOrderAndNamesPayments)
@@ -308,6 +324,64 @@ TEST_F(FibuEvaluations, AssetValuesAndSecondSurplusListCarryTheirPeriodDates)
         GTEST_SKIP() << "pdftotext fehlt";
     EXPECT_TRUE(text.contains(QStringLiteral("Einnahmen im Zeitraum: 170,00"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Ausgaben im Zeitraum: 487,84"))) << text.toStdString();
+}
+
+TEST_F(FibuEvaluations, StatementOffersVoucherSumsOnlyForAMoneyAccount)
+{
+    struct Case {
+        const char* account;
+        bool offered;
+    };
+    for (const Case& c : {Case{"2300", false}, Case{"1200", true}}) {
+        bool asked = false, offered = false;
+        test::answerModal<TfKToZeitDlg>([&](TfKToZeitDlg& dialog) {
+            asked = true;
+            offered = dialog.cbBelegsummen()->isVisible();
+            if (offered) {
+                dialog.cbBelegsummen()->setChecked(true);
+                dialog.rbDatum()->setChecked(true);
+            }
+            if (dialog.OKBtnClick())
+                dialog.accept();
+        });
+        PrintAccountStatement(*m_context, QString::fromLatin1(c.account), Year);
+        EXPECT_TRUE(asked) << c.account;
+        EXPECT_EQ(offered, c.offered) << c.account;
+    }
+    ASSERT_EQ(shown.size(), 2u) << (prompter().messages().isEmpty() ? std::string() : prompter().lastMessage().text.toStdString());
+    const QString page = shown.back().pageText(0);
+    EXPECT_TRUE(page.contains(QStringLiteral("Belegsumme"))) << page.toStdString();
+    EXPECT_LT(page.indexOf(QStringLiteral("29.02.2024")), page.indexOf(QStringLiteral("05.03.2024"))) << page.toStdString();
+}
+
+TEST_F(FibuEvaluations, MarkedAccountsPrintInOnePreviewInTheGridsOrder)
+{
+    UnitOfWork::run(fb(), [](db::Transaction& t) { CreateGroupsForYear(t, QStringLiteral("VE"), Year); });
+    TfKonten overview(*m_context);
+    TfrTabG& grid = *overview.frTabKonten();
+    for (const char* account : {"2300", "1000", "1200"}) {
+        ASSERT_TRUE(locate(grid, QString::fromLatin1(account)));
+        grid.toggleMark(grid.CD().currentRow());
+    }
+    test::answerModal<TfKToZeitDlg>([](TfKToZeitDlg& dialog) {
+        EXPECT_FALSE(dialog.cbBelegsummen()->isVisible());
+        if (dialog.OKBtnClick())
+            dialog.accept();
+    });
+    overview.printMarkedStatements();
+    ASSERT_EQ(shown.size(), 1u) << (prompter().messages().isEmpty() ? std::string() : prompter().lastMessage().text.toStdString());
+    ASSERT_EQ(shown[0].pageCount(), 3);
+    const QStringList heads{shown[0].pageText(0), shown[0].pageText(1), shown[0].pageText(2)};
+    EXPECT_TRUE(heads[0].contains(QStringLiteral("Kasse"))) << heads[0].toStdString();
+    EXPECT_TRUE(heads[1].contains(QStringLiteral("8.382,00"))) << heads[1].toStdString();
+    EXPECT_TRUE(heads[2].contains(QStringLiteral("Verwaltungskosten"))) << heads[2].toStdString();
+    EXPECT_EQ(grid.CD().currentRow(), 0) << "the grid returns to its first row";
+
+    // Nothing marked: nothing printed.
+    grid.btClearAllClick();
+    overview.printMarkedStatements();
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Nichts ausgewählt!"));
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 } // namespace

@@ -59,8 +59,12 @@ void comparison(AppContext& context, EalList list, bool paired)
         // The comparison goes on with the date shown when the dialog closes, also after "Abbrechen".
         QDate cutoff(c.businessYear, 12, 31);
         context.inputDate(QStringLiteral("Auswertung Buchungen bis zum:"), cutoff);
-        WaitCursor wait;
-        EAGegenueberstellung(c, list, paired, cutoff, [&](const QString& failure) { context.prompter().error(failure); });
+        try {
+            WaitCursor wait;
+            EAGegenueberstellung(c, list, paired, cutoff, [&](const QString& failure) { context.prompter().error(failure); });
+        } catch (const EalDefinitionError& e) {
+            context.prompter().information(e.message());
+        }
     });
 }
 

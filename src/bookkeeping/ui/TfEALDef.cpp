@@ -73,8 +73,13 @@ TfEALDef::TfEALDef(AppContext& context, QWidget* parent) : QDialog(parent), m_co
             rows.setValue(QStringLiteral("ID"), GetIBSQLResult(books().FB(), QStringLiteral("ID"),
                                                                QStringLiteral("select next value for G_ID_EAL as ID from RDB$DATABASE")));
     });
-    entries.addHook(RecordSet::Event::AfterPost, [this](RecordSet&) { entryPosted(); });
-    entries.addHook(RecordSet::Event::AfterDelete, [this](RecordSet&) { m_entries->ApplyPendingUpdates(); });
+    // Written and read again once the grid has finished its own step.
+    entries.addHook(RecordSet::Event::AfterPost, [this](RecordSet&) {
+        QMetaObject::invokeMethod(this, [this] { entryPosted(); }, Qt::QueuedConnection);
+    });
+    entries.addHook(RecordSet::Event::AfterDelete, [this](RecordSet&) {
+        QMetaObject::invokeMethod(this, [this] { m_entries->ApplyPendingUpdates(); }, Qt::QueuedConnection);
+    });
 
     m_accounts = new TfrTabG;
     m_accounts->setObjectName(QStringLiteral("frTab_LPos"));
@@ -83,7 +88,9 @@ TfEALDef::TfEALDef(AppContext& context, QWidget* parent) : QDialog(parent), m_co
     m_accounts->btPrint()->hide();
     m_accounts->setEditedByForm([this] { frTab_LPosGridDblClick(); });
     m_accounts->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet&) { accountInserted(); });
-    m_accounts->CD().addHook(RecordSet::Event::AfterDelete, [this](RecordSet&) { m_accounts->ApplyPendingUpdates(); });
+    m_accounts->CD().addHook(RecordSet::Event::AfterDelete, [this](RecordSet&) {
+        QMetaObject::invokeMethod(this, [this] { m_accounts->ApplyPendingUpdates(); }, Qt::QueuedConnection);
+    });
 
     m_save = new QPushButton(QStringLiteral("als Standard speichern"));
     m_save->setToolTip(QStringLiteral("Speichert die aktuelle Liste als Standard, der in anderen Jahren übernommen werden kann"));
