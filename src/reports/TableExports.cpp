@@ -44,7 +44,8 @@ QString WriteExportFile(AppContext& context, const RecordSet& ds, const QString&
         source.columns.push_back(column);
     }
     const QString path = QDir(context.exportDir()).filePath(fn);
-    exportToFile(source, ExportFormat::TextSemicolon, path, holdsBankData ? FileAccess::OwnerOnly : FileAccess::Shared);
+    // Every table handed out here lists members, plots or their readings: the owner's alone.
+    exportToFile(source, ExportFormat::TextSemicolon, path, FileAccess::OwnerOnly);
     if (holdsBankData)
         context.prompter().information(QStringLiteral("Die Datei enthält Bankdaten und ist nur für Sie lesbar gespeichert "
                                                       "unter:\n%1").arg(QDir::toNativeSeparators(path)));

@@ -13,8 +13,9 @@ class RecordSet;
 // title row with the field names, UTF-8 (see foundation/grid/TableExport.h).
 
 // Writes every row and field of `ds` into the file `fn` in the export folder (EXPORTDIR, made
-// when missing) and returns its path. A file with bank data (IBAN, account) is readable by its
-// owner only, and the user is told where it went. Throws qel::Error naming the file and the
+// when missing) and returns its path. The file is readable by its owner only (its rows are
+// personal data); for a file with bank data (IBAN, account) the user is told so and where it
+// went. Throws qel::Error naming the file and the
 // reason when it cannot be written.
 QString WriteExportFile(AppContext& context, const RecordSet& ds, const QString& fn, bool holdsBankData = false);
 

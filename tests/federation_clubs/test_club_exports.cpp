@@ -185,7 +185,7 @@ TEST_F(ClubExportTest, MembersGiveOneRowPerPlotLeaveOutArchivedOnesAndKeepFormul
     }
 }
 
-TEST_F(ClubExportTest, FilesWithBankDataAreReadableByTheirOwnerOnlyAndTheUserIsToldWhere)
+TEST_F(ClubExportTest, ExportFilesAreTheOwnersAloneAndBankDataIsPointedOut)
 {
     const QString members = exportFile(ClubExport::Members);
     EXPECT_EQ(QFileInfo(members).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
@@ -196,9 +196,16 @@ TEST_F(ClubExportTest, FilesWithBankDataAreReadableByTheirOwnerOnlyAndTheUserIsT
         return m.text.contains(QStringLiteral("Bankdaten")) && m.text.contains(members);
     }));
 
+    // The plot list names each plot's member: personal data, the owner's alone too, without
+    // the bank-data note.
+    context.scriptedPrompter().clear();
     context.shownDocuments.clear();
     const QString plots = exportFile(ClubExport::Plots);
-    EXPECT_TRUE(QFileInfo(plots).permissions().testFlag(QFile::ReadOther));
+    EXPECT_EQ(QFileInfo(plots).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFileDevice::Permissions());
+    const auto& after = context.scriptedPrompter().messages();
+    EXPECT_TRUE(std::none_of(after.begin(), after.end(),
+                             [](const ScriptedPrompter::Message& m) { return m.text.contains(QStringLiteral("Bankdaten")); }));
 }
 
 TEST_F(ClubExportTest, WorkHoursListTheClubsMembersWithTheirFirstPlot)
