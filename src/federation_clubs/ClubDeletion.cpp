@@ -56,9 +56,18 @@ const std::vector<ClubDeletionStep>& ClubDeletionPlan()
         const QString memberInvoices = QStringLiteral("select ID_RE from T_VE_REKOPF where ID_MG in (") + kMembers + u')';
         const QString memberCharges = QStringLiteral("select ID_SOLL from T_MG_SOLL where ID_MG in (") + kMembers + u')';
         const QString clubInvoices = QStringLiteral("select ID_RE from T_VB_REKOPF where ID_VE = ?");
+        const QString paymentsOf = QStringLiteral("select ID_ZE from T_VB_ZAHLEING where EBENE = '%1' and ID_RE in (%2)");
+        const QString clubPayments = paymentsOf.arg(QStringLiteral("V"), clubInvoices);
+        const QString memberPayments = paymentsOf.arg(QStringLiteral("M"), memberInvoices);
+        const QStringList clubPaymentNeeds{QStringLiteral("T_VB_ZAHLEING.EBENE"), QStringLiteral("T_VB_REKOPF.ID_RE"),
+                                           QStringLiteral("T_VB_REKOPF.ID_VE")};
+        const QStringList memberPaymentNeeds = members + QStringList{QStringLiteral("T_VB_ZAHLEING.EBENE"),
+                                                                    QStringLiteral("T_VE_REKOPF.ID_RE"), QStringLiteral("T_VE_REKOPF.ID_MG")};
         std::vector<ClubDeletionStep> steps{
             // Below the members: invoice positions and headers, consumption lines and charges,
             // and the member's own rows.
+            below("T_VB_ZAHLEING_BU", "ID_ZE", memberPayments, memberPaymentNeeds),
+            below("T_VB_ZAHLEING", "ID_ZE", memberPayments, memberPaymentNeeds),
             below("T_VE_REPOS", "ID_RE", memberInvoices, members + QStringList{"T_VE_REKOPF.ID_RE", "T_VE_REKOPF.ID_MG"}),
             below("T_VE_REKOPF", "ID_MG", kMembers, members),
             below("T_MG_SOLL_VERBRAUCH", "ID_SOLL", memberCharges, members + QStringList{"T_MG_SOLL.ID_SOLL", "T_MG_SOLL.ID_MG"}),
@@ -83,8 +92,11 @@ const std::vector<ClubDeletionStep>& ClubDeletionPlan()
             // database refuses to delete a parcel that anything still points at).
             below("T_FLURST_PACHT", "ID_FL", kParcels, parcels),
             below("T_VE_SOLL", "ID_FL", kParcels, parcels),
-            // The federation's invoices to the club: payments and positions.
-            below("T_VB_ZAHLEING", "ID_RE", clubInvoices, {QStringLiteral("T_VB_REKOPF.ID_RE"), QStringLiteral("T_VB_REKOPF.ID_VE")}),
+            // The federation's invoices to the club: payments and positions. The payment journal
+            // holds both levels, whose invoice keys come from different sequences: its level
+            // decides which invoice a row belongs to.
+            below("T_VB_ZAHLEING_BU", "ID_ZE", clubPayments, clubPaymentNeeds),
+            below("T_VB_ZAHLEING", "ID_ZE", clubPayments, clubPaymentNeeds),
             below("T_VB_REPOS", "ID_RE", clubInvoices, {QStringLiteral("T_VB_REKOPF.ID_RE"), QStringLiteral("T_VB_REKOPF.ID_VE")}),
             // The plots (first, as the club list always did), members and parcels themselves.
             ofClub("T_PARZ"),

@@ -5,7 +5,9 @@
 #include "billing/InvoiceListQuery.h"
 #include "billing/InvoiceStates.h"
 #include "billing/ui/BillingUiSupport.h"
+#include "billing/ui/PaymentFlow.h"
 #include "billing/ui/TfREPOS_Mask.h"
+#include "billing/ui/TfZEingang.h"
 #include "bookkeeping/BookkeepingModule.h"
 
 #include "foundation/widgets/controls/DateEdit.h"
@@ -217,8 +219,7 @@ void InvoiceForm::buildUi()
     m_payment = new QPushButton(QStringLiteral("Zahlungseingang"), this);
     if (m_level == InvoiceLevel::Member)
         m_payment->setToolTip(QStringLiteral("ZE nur bei Rechnungen des aktuellen Vereins möglich"));
-    // Payments received are booked by the payments dialog, which is not built.
-    m_payment->setEnabled(false);
+    connect(m_payment, &QPushButton::clicked, this, [this] { paymentReceived(); });
     fees->addWidget(m_payment);
     fees->addStretch(1);
     top->addLayout(fees);
@@ -279,6 +280,9 @@ void InvoiceForm::applyRules()
     const InvoiceFormHeader header{status, money("SUMME"), money("OSUMME"), money("MAHN1GEB"), money("MAHN2GEB"),
                                    money("MAHN1BEZ"), money("MAHN2BEZ")};
     m_state->setText(invoiceStateName(status));
+    // A member invoice takes payments only in the club that sent it.
+    m_payment->setEnabled(m_level == InvoiceLevel::Club
+                          || m_binding->value(QStringLiteral("ID_ABS")).toInt64() == m_context.state().pID_VE);
     m_chooseRecipient->setVisible(m_binding->value(invoiceTables(m_level).recipientColumn).toInt64() <= 0);
     m_positionsReadOnly = invoicePositionsReadOnly(m_level, header);
     m_positions->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -336,6 +340,31 @@ bool InvoiceForm::OKClick()
         return false;
     accept();
     return true;
+}
+
+void InvoiceForm::paymentReceived()
+{
+    Prompter& prompter = m_context.prompter();
+    if (m_binding->value(QStringLiteral("OSUMME")).toMoney().roundedToCents().isZero()
+        && !prompter.confirm(QStringLiteral("Kein offener Betrag.\nTrotzdem zu Buchungszwecken öffnen?")))
+        return;
+    const QString status = m_binding->value(QStringLiteral("STATUS")).toString().trimmed();
+    if ((status == QLatin1String("Z") || status == QLatin1String("S"))
+        && !prompter.confirm(QStringLiteral("Status = \"STORNIERT\" oder \"ZURÜCKGESETZT\".\n"
+                                            "Trotzdem zu Buchungszwecken öffnen?")))
+        return;
+    if (!m_positions->ApplyPendingUpdates() || !saveHeader())
+        return;
+    if (m_context.bookkeeping() && m_context.connectBookkeeping()) {
+        OfferPendingPaymentBookings(m_context);
+        TfZEingang dialog(m_context, m_level, m_idRe, this);
+        dialog.LastDatum = m_lastPaymentDate;
+        dialog.exec();
+        if (dialog.LastDatum.isValid())
+            m_lastPaymentDate = dialog.LastDatum;
+    }
+    m_positions->Refresh();
+    reloadHeader();
 }
 
 void InvoiceForm::reject()

@@ -2,6 +2,7 @@
 
 #include "billing/InvoiceLevel.h"
 
+#include <QDate>
 #include <QDialog>
 
 #include <functional>
@@ -61,6 +62,8 @@ public slots:
     // "Empfänger auswählen": an invoice without recipient gets a member of its club (a club,
     // for the federation's invoices) with address and payment kind and mode.
     void chooseRecipient();
+    // "Zahlungseingang": the payment dialog on this invoice, then the invoice read again.
+    void paymentReceived();
 
 protected:
     InvoiceForm(AppContext& context, InvoiceLevel level, qint64 idRe, QWidget* parent);
@@ -101,6 +104,7 @@ private:
     TfrmOkCancel* m_okCancel = nullptr;
     PositionDialogRunner m_runDialog;
     bool m_positionsReadOnly = false;
+    QDate m_lastPaymentDate; // LastDatum: the payment date entered last while the form is open
 };
 
 } // namespace qel

@@ -246,14 +246,6 @@ QAction* TfRechnungen::addEntry(QMenu* menu, const QString& caption, std::functi
     return action;
 }
 
-QAction* TfRechnungen::addDisabled(QMenu* menu, const QString& caption)
-{
-    QAction* action = menu->addAction(caption);
-    action->setEnabled(false);
-    m_actions << action;
-    return action;
-}
-
 QAction* TfRechnungen::action(const QString& caption) const
 {
     for (QAction* a : m_actions)
@@ -269,7 +261,6 @@ void TfRechnungen::buildFunctionMenu()
     addEntry(m, QStringLiteral("Nicht gedruckte Rechnungen markieren"), [this] { markInvoices(InvoiceMarking::NotPrinted); });
     addEntry(m, QStringLiteral("1. Mahnung markieren"), [this] { markForReminder(1); });
     addEntry(m, QStringLiteral("2. Mahnung markieren"), [this] { markForReminder(2); });
-    // Payment orders and booking payments received are runs of their own, not built.
     m->addSeparator();
     addEntry(m, QStringLiteral("Storniert aktuelle Rechnung"), [this] { cancelCurrent(); });
     addEntry(m, QStringLiteral("Setzt Stornierung bei aktueller Rechnung zurück"), [this] { uncancelCurrent(); });
@@ -291,8 +282,24 @@ void TfRechnungen::buildFunctionMenu()
     addEntry(transfers, QStringLiteral("wenn Zahlungsart Lastschrift"), [this] { createPaymentOrders(PaymentOrderMode::Debit); });
     addEntry(transfers, QStringLiteral("wenn Zahlungsart Überweisung"), [this] { createPaymentOrders(PaymentOrderMode::Transfer); });
     m->addSeparator();
-    addDisabled(m, QStringLiteral("f. markierte Rechnungen mit Zahlungsart Lastschrift ZE verbuchen (s.Hilfstext unten)"));
-    addDisabled(m, QStringLiteral("f. markierte Rechnungen ZE verbuchen (ohne Berücksicht. der Zahlungsart) (s.Hilfstext unten)"));
+    const QString paymentHint = QStringLiteral("Erfordert Auswahl eines aktuellen Vereins und  gesetzten V-Filter in Rechnungen");
+    for (QAction* booking :
+         {addEntry(m, QStringLiteral("f. markierte Rechnungen mit Zahlungsart Lastschrift ZE verbuchen (s.Hilfstext unten)"),
+                   [this] { bookMarkedPayments(true); }),
+          addEntry(m, QStringLiteral("f. markierte Rechnungen ZE verbuchen (ohne Berücksicht. der Zahlungsart) (s.Hilfstext unten)"),
+                   [this] { bookMarkedPayments(false); })}) {
+        booking->setToolTip(paymentHint);
+        booking->setStatusTip(paymentHint);
+        m_paymentBookings << booking;
+    }
+    addEntry(m, QStringLiteral("Ausstehende Buchungen von Zahlungseingängen nachholen"), [this] { bookPendingPayments(); });
+    // The club edition books payments of one club only: the current one, with the list showing it.
+    m->setToolTipsVisible(true);
+    connect(m, &QMenu::aboutToShow, this, [this] {
+        const bool allowed = m_level == InvoiceLevel::Club || (m_club > 0 && m_frame->UB(UbV)->isChecked());
+        for (QAction* booking : std::as_const(m_paymentBookings))
+            booking->setEnabled(allowed);
+    });
     m->addSeparator();
     addEntry(m, QStringLiteral("Für selektierte Rechnungen Rechnungssumme u. Offener Betrag neu berechnen"),
              [this] { recomputeMarked(); });

@@ -94,6 +94,10 @@ public slots:
     void exportForSerialLetters();
     // Paid invoices that still show an open amount, with their bookings (table window).
     void showPartialPayments();
+    // Payments received for the marked invoices: by their direct debit (lsMode) or in full.
+    void bookMarkedPayments(bool lsMode);
+    // "Ausstehende Buchungen von Zahlungseingängen nachholen"
+    void bookPendingPayments();
 
     // Printing, filing and mailing (the current or the marked invoices).
     void DruckeEinzelrechnung();
@@ -138,7 +142,6 @@ private:
     void startBatch();
     void endBatch();
     QAction* addEntry(QMenu* menu, const QString& caption, std::function<void()> handler);
-    QAction* addDisabled(QMenu* menu, const QString& caption);
 
     AppContext& m_context;
     InvoiceLevel m_level;
@@ -159,6 +162,7 @@ private:
     QMenu* m_functions = nullptr;
     QMenu* m_markMenu = nullptr;
     QList<QAction*> m_actions;
+    QList<QAction*> m_paymentBookings;
     InvoiceFormOpener m_openForm;
     int m_club = 0;
     QString m_lastRenr;

@@ -13,6 +13,8 @@ QList<KeptTable> BillingTables(bool federation)
             {QStringLiteral("T_VB_REPOS"), {}, {}},
             {QStringLiteral("T_VE_SOLL"), QStringLiteral("ID_SOLL"), QStringLiteral("G_ID_SOLL_VE")},
             {QStringLiteral("T_VB_ZAHLEING"), QStringLiteral("ID_ZE"), QStringLiteral("G_ID_ZAHLEING")},
+        {QStringLiteral("T_VB_ZAHLEING_BU"), {}, {}},
+            {QStringLiteral("T_VB_ZAHLEING_BU"), {}, {}},
             // The invoice numbers ever drawn go with the invoices: none is drawn twice.
             {QStringLiteral("T_RENR_STAND"), {}, {}},
         };

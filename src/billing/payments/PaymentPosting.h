@@ -1,0 +1,50 @@
+#pragma once
+
+#include "billing/InvoiceLevel.h"
+#include "billing/payments/PaymentPlan.h"
+
+#include <QList>
+#include <QString>
+
+namespace qel {
+
+namespace db { class Database; class Transaction; }
+struct BookingEnvironment;
+struct FibuSettings;
+
+// A payment is written to the main database first and booked into the client's bookkeeping
+// second. The journal row (T_VB_ZAHLEING) carries a UUID that the bookkeeping keeps for every
+// payment it booked (T_ZE_GEBUCHT): a booking repeated after a failure, or by two seats at once,
+// is made once.
+
+// Refuses (throws the German error) what the bookkeeping would refuse: an empty or unknown
+// account, an unknown money account, a locked year. Nothing is written.
+void CheckPlanBookable(db::Database& books, const PaymentPlan& plan);
+
+// One main-database transaction: the journal row ("O", "H" without money account) with its
+// bookings, every invoice change, and the invoice's totals. Refused when the invoice's open
+// amount changed since the plan was made. Returns the journal key.
+qint64 RecordPayment(db::Transaction& main, const PaymentPlan& plan);
+
+// Books a recorded payment: one bookkeeping transaction (unless the bookkeeping has it already)
+// that draws the voucher number when none was typed, writes every booking and marks the UUID;
+// then the journal row becomes "G" with the voucher number. Returns the voucher number. A
+// failure is thrown; when the bookings failed, the row stays "O" with the reason in FEHLER.
+// `booked` (when given) receives the voucher number as soon as the bookkeeping holds the
+// bookings, so a caller can tell a failure of the last step from a failed booking.
+QString BookRecordedPayment(db::Database& main, db::Database& books, qint64 idZe, const BookingEnvironment& environment,
+                            const FibuSettings& settings, QString* booked = nullptr);
+
+// The journal rows of the client still waiting for their booking, oldest first.
+QList<qint64> PendingPayments(db::Database& main, int client);
+
+// The invoice number a journal row belongs to.
+QString PaymentInvoiceNumber(db::Database& main, qint64 idZe);
+
+// The refusal of the account check of an invoice (empty: it may be booked): positions with an
+// amount but no account, or an account the chart of `year` lacks.
+QString CheckInvoiceAccounts(db::Database& main, db::Database& books, InvoiceLevel level, qint64 idRe, int year);
+// The first account a position with an amount uses that the chart of `year` lacks; empty when none.
+QString MissingChartAccount(db::Database& main, db::Database& books, InvoiceLevel level, qint64 idRe, int year);
+
+} // namespace qel

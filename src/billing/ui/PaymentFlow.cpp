@@ -1,0 +1,171 @@
+#include "billing/ui/PaymentFlow.h"
+
+#include "billing/payments/PaymentPosting.h"
+#include "bookkeeping/BookkeepingModule.h"
+#include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/core/Error.h"
+#include "foundation/interaction/Prompter.h"
+#include "foundation/interaction/WaitCursor.h"
+#include "foundation/widgets/controls/TSQLComboBox.h"
+
+namespace qel {
+
+namespace {
+
+const QString CatchUpHint = QStringLiteral("Nachholen über Rechnungen – Funktionen – "
+                                           "\"Ausstehende Buchungen von Zahlungseingängen nachholen\".");
+
+// Books one recorded payment; fills `posted`.
+void bookRecorded(AppContext& context, qint64 idZe, PaymentPosted& posted)
+{
+    TDMBu& books = *context.bookkeeping();
+    QString inBooks;
+    try {
+        posted.voucher = BookRecordedPayment(context.mainDatabase(), books.FB(), idZe, books.bookingEnvironment(),
+                                             books.fibuSettings(), &inBooks);
+        posted.booked = true;
+    } catch (const std::exception& e) {
+        posted.voucher = inBooks;
+        posted.failure = userMessage(e);
+    }
+}
+
+} // namespace
+
+QString MoneyAccountSql()
+{
+    return QStringLiteral("select KONTO, TEXT, ART from T_KONTEN where ART = 'G' and JAHR = ? order by KONTO");
+}
+
+QString ChosenAccount(const TSQLComboBox& box)
+{
+    const int index = box.currentIndex();
+    const RecordSet& rows = box.rows();
+    if (index < 0 || index >= rows.rowCount())
+        return {};
+    return rows.value(index, rows.fieldIndex(QStringLiteral("KONTO"))).toString().trimmed();
+}
+
+bool SelectAccount(TSQLComboBox& box, const QString& account)
+{
+    const RecordSet& rows = box.rows();
+    const int field = rows.fieldIndex(QStringLiteral("KONTO"));
+    for (int row = 0; field >= 0 && row < rows.rowCount(); ++row) {
+        if (rows.value(row, field).toString().trimmed() == account.trimmed()) {
+            box.setCurrentIndex(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+PaymentPosted RecordAndBookPayment(AppContext& context, const PaymentPlan& plan)
+{
+    PaymentPosted posted;
+    qint64 idZe = 0;
+    try {
+        WaitCursor wait;
+        idZe = UnitOfWork::run(context.mainDatabase(), [&](db::Transaction& t) { return RecordPayment(t, plan); });
+    } catch (const std::exception& e) {
+        posted.failure = userMessage(e);
+        return posted;
+    }
+    posted.recorded = true;
+    if (plan.byHand)
+        return posted;
+    if (!context.bookkeeping()) {
+        posted.failure = QStringLiteral("Die Buchhaltung ist nicht geöffnet.");
+        return posted;
+    }
+    WaitCursor wait;
+    bookRecorded(context, idZe, posted);
+    return posted;
+}
+
+QString BookingFailedMessage(const QString& renr, const PaymentPosted& posted)
+{
+    if (!posted.voucher.isEmpty())
+        return QStringLiteral("Die Zahlung ist in Rechnung %1 eingetragen und in der Buchhaltung unter Belegnr: %2 gebucht, "
+                              "der Vermerk im Zahlungsjournal ist fehlgeschlagen:\n%3\n%4")
+            .arg(renr, posted.voucher, posted.failure, CatchUpHint);
+    return QStringLiteral("Die Zahlung ist in Rechnung %1 eingetragen, die Buchung in der Buchhaltung ist fehlgeschlagen:\n%2\n%3")
+        .arg(renr, posted.failure, CatchUpHint);
+}
+
+void OfferPendingPaymentBookings(AppContext& context)
+{
+    TDMBu* books = context.bookkeeping();
+    if (!books)
+        return;
+    QList<qint64> pending;
+    try {
+        pending = PendingPayments(context.mainDatabase(), books->aMandant.ID);
+    } catch (const std::exception& e) {
+        reportFailure(e, context.prompter());
+        return;
+    }
+    if (pending.isEmpty())
+        return;
+    if (context.prompter().confirm(QStringLiteral("Es gibt ") + QString::number(pending.size())
+                                   + QStringLiteral(" Zahlungseingänge ohne Buchung. Jetzt nachholen?")))
+        BookPendingPayments(context);
+}
+
+void BookPendingPayments(AppContext& context)
+{
+    TDMBu* books = context.bookkeeping();
+    if (!books || !context.connectBookkeeping())
+        return;
+    QList<qint64> pending;
+    try {
+        pending = PendingPayments(context.mainDatabase(), books->aMandant.ID);
+    } catch (const std::exception& e) {
+        reportFailure(e, context.prompter());
+        return;
+    }
+    if (pending.isEmpty()) {
+        context.prompter().information(QStringLiteral("Es gibt keine Zahlungseingänge ohne Buchung."));
+        return;
+    }
+    QStringList failed;
+    int booked = 0;
+    int done = 0;
+    for (qint64 idZe : pending) {
+        context.setPercent(++done, pending.size());
+        PaymentPosted posted;
+        bookRecorded(context, idZe, posted);
+        if (posted.booked) {
+            ++booked;
+        } else {
+            QString renr;
+            try {
+                renr = PaymentInvoiceNumber(context.mainDatabase(), idZe);
+            } catch (const std::exception&) {
+            }
+            failed << QStringLiteral("Rechnung %1: %2").arg(renr, posted.failure);
+        }
+    }
+    context.setPercent(0, 0);
+    QString text = QStringLiteral("%1 Zahlungseingänge nachgebucht.").arg(booked);
+    if (!failed.isEmpty()) {
+        text += QStringLiteral("\n\nNicht verbucht:\n") + failed.join(u'\n');
+        context.prompter().warning(text);
+    } else {
+        context.prompter().information(text);
+    }
+}
+
+std::optional<QString> TypedVoucherIfNeeded(AppContext& context)
+{
+    TDMBu* books = context.bookkeeping();
+    if (!books || books->fibuSettings().autoBnr)
+        return QString();
+    const std::optional<QString> typed =
+        context.prompter().askText(QStringLiteral("Bitte Belegnummer eingeben!"), {}, QStringLiteral("Buchungsdialog"));
+    if (!typed || typed->trimmed().isEmpty())
+        return std::nullopt;
+    return typed->trimmed().left(MaxVoucherLength);
+}
+
+} // namespace qel

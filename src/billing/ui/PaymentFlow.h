@@ -1,0 +1,47 @@
+#pragma once
+
+#include "billing/payments/PaymentPlan.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace qel {
+
+class AppContext;
+class TSQLComboBox;
+
+// How recording and booking a payment ended.
+struct PaymentPosted {
+    bool recorded = false;   // the invoice holds the payment
+    bool booked = false;     // the bookkeeping holds its bookings and the journal says so
+    QString voucher;
+    QString failure;         // why it was not recorded or not booked (German)
+};
+
+// Records the payment (one main-database transaction) and books it (one bookkeeping
+// transaction, then the journal row). Shows nothing.
+PaymentPosted RecordAndBookPayment(AppContext& context, const PaymentPlan& plan);
+
+// What the user is told when the payment is in the invoice but its booking failed.
+QString BookingFailedMessage(const QString& renr, const PaymentPosted& posted);
+
+// Asks "Es gibt n Zahlungseingänge ohne Buchung. Jetzt nachholen?" when the current client has
+// pending payments and books them on Yes. Needs the bookkeeping connected.
+void OfferPendingPaymentBookings(AppContext& context);
+
+// Books every pending payment of the current client and says how it went.
+void BookPendingPayments(AppContext& context);
+
+// With AUTOBNR off the voucher number is typed before anything is written ("Buchungsdialog");
+// empty when cancelled or left empty. With AUTOBNR on, an empty text: drawn when booking.
+std::optional<QString> TypedVoucherIfNeeded(AppContext& context);
+
+// "Geldkonto:" entries: the money accounts of the business year.
+QString MoneyAccountSql();
+// The account of an account box's chosen entry; empty when none is chosen.
+QString ChosenAccount(const TSQLComboBox& box);
+// Chooses the entry of exactly this account; false when the box has none.
+bool SelectAccount(TSQLComboBox& box, const QString& account);
+
+} // namespace qel

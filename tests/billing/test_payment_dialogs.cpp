@@ -1,0 +1,214 @@
+// The payment dialogs as the user works them, headless: the payment dialog with its questions,
+// the account picker and the split, the catching up of pending bookings, and the invoice list's
+// batch booking with its closing list.
+
+#include "ModalDialogs.h"
+#include "PaymentFixture.h"
+
+#include "billing/ui/PaymentFlow.h"
+#include "billing/ui/TfLS_RE_Buchen.h"
+#include "billing/ui/TfQuittung.h"
+#include "billing/ui/TfRechnungen.h"
+#include "billing/ui/TfTeilBuch.h"
+#include "billing/ui/TfZEingang.h"
+#include "bookkeeping/ui/TfKtoAuswahl.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/TSQLComboBox.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace qel {
+namespace {
+
+using Answer = Prompter::Answer;
+
+class PaymentDialogs : public test::PaymentTest {
+protected:
+    std::unique_ptr<TfZEingang> dialog(qint64 id, const char* payment, const char* moneyAccount = "1200")
+    {
+        auto d = std::make_unique<TfZEingang>(*m_context, InvoiceLevel::Member, id);
+        d->FormActivate();
+        if (*moneyAccount)
+            d->chooseMoneyAccount(QString::fromLatin1(moneyAccount));
+        d->EZDatum()->setDate(QDate(Year, 3, 5));
+        d->EZBETRAG()->setMoney(amount(payment));
+        return d;
+    }
+    QString lastMessage() { return prompter().lastMessage().text; }
+};
+
+TEST_F(PaymentDialogs, ExactPaymentShowsTheFieldsAndTheVoucher)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "60.00"}}, "5.00");
+    auto d = dialog(id, "100.00");
+    EXPECT_EQ(d->ERENR()->text(), QStringLiteral("R-1"));
+    EXPECT_EQ(d->ENAME()->text(), QStringLiteral("Müller,  Jörg"));
+    EXPECT_EQ(d->ERBetrag()->text(), QStringLiteral("105,00"));
+    EXPECT_EQ(d->eMG1()->text(), QStringLiteral("5,00"));
+    EXPECT_FALSE(d->EMG2()->isEnabled());
+    EXPECT_TRUE(d->cbMGBuch()->isChecked()) << "open 105.00 exceeds the positions' 100.00";
+    d->cbMGBuch()->setChecked(false);
+    // 100.00 without the fee: exactly the positions.
+    ASSERT_TRUE(d->BuchenClick());
+    EXPECT_EQ(lastMessage(), QStringLiteral("Buchung unter Belegnr: 0001"));
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(bookings().size(), 2);
+    EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("5.00"));
+    EXPECT_EQ(m_context->settings().readString(Settings::LASTGK), QStringLiteral("1200"));
+}
+
+TEST_F(PaymentDialogs, CashAccountShowsTheReceiptBeforeBooking)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    auto d = dialog(id, "40.00", "1000");
+    int bookedWhenShown = -1;
+    QString purpose;
+    test::answerModal<TfQuittung>([&](TfQuittung& receipt) {
+        bookedWhenShown = int(bookings().size());
+        purpose = receipt.EFuer()->text();
+        receipt.reject();
+    });
+    ASSERT_TRUE(d->BuchenClick());
+    EXPECT_EQ(bookedWhenShown, 0);
+    EXPECT_EQ(purpose, QStringLiteral("Rechnung: R-1"));
+    EXPECT_EQ(bookings(), (QStringList{"2000|1000|40.00|17 Mitgliedsbeitrag, Müller,  Jörg, R-1|0001"}));
+}
+
+TEST_F(PaymentDialogs, OverpaymentAsksAndTakesThePickedAccount)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    auto d = dialog(id, "50.00");
+    prompter().expectQuestion(Answer::Yes);
+    test::answerModal<TfKtoAuswahl>([](TfKtoAuswahl& picker) {
+        const RecordSet& rows = picker.KontoBox()->rows();
+        for (int row = 0; row < rows.rowCount(); ++row)
+            if (rows.value(row, rows.fieldIndex(QStringLiteral("KONTO"))).toString().trimmed() == QLatin1String("2100"))
+                picker.chooseEntry(row);
+        picker.accept();
+    });
+    ASSERT_TRUE(d->BuchenClick());
+    EXPECT_EQ(prompter().questions().value(0),
+              QStringLiteral("Überzahlung von 10,00 auf spezielles Konto buchen?\n(Sonst Abbruch!)"));
+    EXPECT_EQ(bookings().value(0), QStringLiteral("2100|1200|10.00|17, Müller,  Jörg, R-1, Überzahlung|0001"));
+}
+
+TEST_F(PaymentDialogs, PartialPaymentIsSplitByRightClicks)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "30.00"}});
+    auto d = dialog(id, "50.00");
+    QString freeAfterFirst;
+    test::answerModal<TfTeilBuch>([&](TfTeilBuch& split) {
+        split.rightClick(0, false);
+        freeAfterFirst = split.freeLabel()->text();
+        split.rightClick(1, false);
+        split.setShare(1, amount("35.00")); // lowered to what is free
+        split.BuchenClick();
+    });
+    ASSERT_TRUE(d->BuchenClick());
+    EXPECT_EQ(freeAfterFirst, QStringLiteral("10,00"));
+    EXPECT_EQ(bookings(), (QStringList{"2000|1200|40.00|17 Mitgliedsbeitrag, Müller,  Jörg, R-1|0001",
+                                       "2030|1200|10.00|17 Pacht, Müller,  Jörg, R-1|0001"}));
+    EXPECT_EQ(paid(id), (QStringList{"40.00", "10.00"}));
+    EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("O"));
+    EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("20.00"));
+}
+
+TEST_F(PaymentDialogs, IncompleteSplitIsRefusedAndCancellingRestoresThePayment)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "30.00"}});
+    auto d = dialog(id, "50.00");
+    bool refused = false;
+    QString message;
+    test::answerModal<TfTeilBuch>([&](TfTeilBuch& split) {
+        split.setShare(0, amount("20.00"));
+        refused = !split.BuchenClick();
+        message = prompter().lastMessage().text;
+        split.reject();
+    });
+    EXPECT_FALSE(d->BuchenClick());
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(message, QStringLiteral("Aufteilung nicht komplett!"));
+    EXPECT_EQ(d->EZBETRAG()->money(), amount("50.00"));
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), 0);
+}
+
+TEST_F(PaymentDialogs, DistributeFillsThePositionsInOrder)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "30.00"}});
+    TfTeilBuch split(*m_context, read(id), amount("50.00"));
+    split.AufteilenClick();
+    EXPECT_EQ(split.rows()[0].share, amount("40.00"));
+    EXPECT_EQ(split.rows()[1].share, amount("10.00"));
+    EXPECT_EQ(split.freeLabel()->text(), QStringLiteral("0,00"));
+}
+
+TEST_F(PaymentDialogs, NegativePaymentOnAnUnpaidInvoiceBooksNothing)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    auto d = dialog(id, "-10.00");
+    EXPECT_FALSE(d->BuchenClick());
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), 0);
+    EXPECT_EQ(bookings(), QStringList());
+    EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("O"));
+}
+
+TEST_F(PaymentDialogs, FailedBookingIsShownAndCaughtUpOnce)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("create exception E_TEST_BUCHUNG 'Platte voll'")));
+    ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("create trigger T_TEST_BUCHUNG for T_BUCHUNG before insert "
+                                                     "as begin exception E_TEST_BUCHUNG; end")));
+    auto d = dialog(id, "40.00");
+    EXPECT_TRUE(d->BuchenClick()) << "the payment is in the invoice";
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Die Zahlung ist in Rechnung R-1 eingetragen, die Buchung in der "
+                                                        "Buchhaltung ist fehlgeschlagen:\n")));
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("Platte voll")));
+    EXPECT_TRUE(lastMessage().endsWith(QStringLiteral("Nachholen über Rechnungen – Funktionen – \"Ausstehende Buchungen von "
+                                                      "Zahlungseingängen nachholen\".")));
+    EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("B"));
+
+    ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("drop trigger T_TEST_BUCHUNG")));
+    prompter().expectQuestion(Answer::Yes);
+    OfferPendingPaymentBookings(*m_context);
+    EXPECT_EQ(prompter().questions().last(), QStringLiteral("Es gibt 1 Zahlungseingänge ohne Buchung. Jetzt nachholen?"));
+    EXPECT_EQ(bookings().size(), 1);
+    BookPendingPayments(*m_context);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Es gibt keine Zahlungseingänge ohne Buchung."));
+    EXPECT_EQ(bookings().size(), 1);
+}
+
+TEST_F(PaymentDialogs, BatchBookingListsWhatWasNotBooked)
+{
+    const qint64 good = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    const qint64 partly = invoice("R-2", {{"Pacht", "2030", "60.00", "10.00"}});
+    m_context->state().CurrentUser = QStringLiteral("ANNA");
+    TfRechnungen list(*m_context);
+    RecordSet& set = list.frTab()->CD();
+    std::vector<RecordSet::RowId> rows;
+    for (int row = 0; row < set.rowCount(); ++row)
+        rows.push_back(set.idAt(row));
+    ASSERT_EQ(rows.size(), 2u);
+    set.markRows(rows);
+    prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
+    prompter().expectQuestion(Answer::No);  // "Abbrechen?" after R-2
+    test::answerModal<TfLS_RE_Buchen>([](TfLS_RE_Buchen& d) {
+        d.chooseMoneyAccount(QStringLiteral("1200"));
+        d.EDatum()->setDate(QDate(2024, 4, 2));
+        d.OKClick();
+    });
+    list.bookMarkedPayments(false);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Nicht verbucht:\nR-2: Offener Betrag entspricht nicht Rechnungsbetrag,"
+                                            "Gesamtbuchung nicht möglich!"));
+    EXPECT_EQ(prompter().questions().last(), QStringLiteral("Fehler beim Buchen der Rechnung \nR-2\nAbbrechen?"));
+    EXPECT_EQ(bookings(), (QStringList{"2000|1200|40.00|17 Mitgliedsbeitrag, Müller,Jörg, R-1 LS|0001"}));
+    EXPECT_EQ(headerValue(good, "STATUS"), QStringLiteral("B"));
+    EXPECT_EQ(headerValue(partly, "STATUS"), QStringLiteral("O"));
+}
+
+} // namespace
+} // namespace qel

@@ -1,0 +1,234 @@
+// Payments received on real main and bookkeeping databases: what the invoice and the books hold
+// afterwards, also when the booking fails in between and is repeated.
+
+#include "PaymentFixture.h"
+
+namespace qel {
+namespace {
+
+using test::PositionRow;
+
+class PaymentPosting : public test::PaymentTest {};
+
+TEST_F(PaymentPosting, ExactPaymentBooksEveryPositionUnderOneVoucherAndPaysTheInvoice)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "60.00"}});
+    const qint64 idZe = record(plan(id, entry("100.00")));
+    EXPECT_EQ(journal("ZUSTAND", idZe), QStringLiteral("O"));
+    EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("B"));
+    const QString voucher = book(idZe);
+    EXPECT_EQ(voucher, QStringLiteral("0001"));
+    EXPECT_EQ(bookings(), (QStringList{"2000|1200|40.00|17 Mitgliedsbeitrag, Müller,  Jörg, R-1|0001",
+                                       "2030|1200|60.00|17 Pacht, Müller,  Jörg, R-1|0001"}));
+    EXPECT_EQ(paid(id), (QStringList{"40.00", "60.00"}));
+    EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("0.00"));
+    EXPECT_EQ(headerValue(id, "ZAHLTAG"), QDate(2024, 3, 5).toString(Qt::ISODate));
+    EXPECT_EQ(journal("ZUSTAND", idZe), QStringLiteral("G"));
+    EXPECT_EQ(journal("BELEG", idZe), QStringLiteral("0001"));
+    EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_ZE_GEBUCHT where BELEG = '0001'")), 1);
+}
+
+TEST_F(PaymentPosting, OverpaymentGoesToTheChosenAccountFirst)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "60.00"}});
+    PaymentEntry e = entry("120.00");
+    e.overAccount = QStringLiteral("2100");
+    book(record(plan(id, e)));
+    EXPECT_EQ(bookings(), (QStringList{"2100|1200|20.00|17, Müller,  Jörg, R-1, Überzahlung|0001",
+                                       "2000|1200|40.00|17 Mitgliedsbeitrag, Müller,  Jörg, R-1|0001",
+                                       "2030|1200|60.00|17 Pacht, Müller,  Jörg, R-1|0001"}));
+    EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("B"));
+}
+
+TEST_F(PaymentPosting, RefundOfThePaidAmountBooksItBackAndOpensTheInvoice)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00", "40.00"}, {"Pacht", "2030", "60.00", "60.00"}});
+    ASSERT_EQ(headerValue(id, "STATUS"), QStringLiteral("B"));
+    const PaymentPlan p = plan(id, entry("-100.00"));
+    EXPECT_EQ(p.modus, QStringLiteral("A"));
+    book(record(p));
+    EXPECT_EQ(bookings(), (QStringList{"2000|1200|-40.00|17 Mitgliedsbeitrag, Müller,  Jörg, R-1|0001",
+                                       "2030|1200|-60.00|17 Pacht, Müller,  Jörg, R-1|0001"}));
+    EXPECT_EQ(paid(id), (QStringList{"0.00", "0.00"}));
+    EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("O"));
+    EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("100.00"));
+}
+
+TEST_F(PaymentPosting, FeesOnlyAreBookedOnTheirAccountAndMarkedPaid)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00", "40.00"}}, "5.00", "2.50");
+    const PaymentPlan p = plan(id, entry("7.50"), true);
+    EXPECT_EQ(p.modus, QStringLiteral("M"));
+    book(record(p));
+    EXPECT_EQ(bookings(), (QStringList{"2190|1200|5.00|Mahngebühr, Müller,  Jörg, R-1, Mahngeb. 1|0001",
+                                       "2190|1200|2.50|Mahngebühr, Müller,  Jörg, R-1, Mahngeb. 2|0001"}));
+    EXPECT_EQ(headerValue(id, "MAHN1BEZ"), QStringLiteral("5.00"));
+    EXPECT_EQ(headerValue(id, "MAHN2BEZ"), QStringLiteral("2.50"));
+    EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("B"));
+}
+
+TEST_F(PaymentPosting, FeesFirstThenTheRestAgainstTheOpenPositions)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "60.00"}}, "5.00");
+    ASSERT_EQ(headerValue(id, "OSUMME"), QStringLiteral("105.00"));
+    const PaymentPlan p = plan(id, entry("105.00"), true);
+    EXPECT_EQ(p.modus, QStringLiteral("A"));
+    book(record(p));
+    EXPECT_EQ(bookings(), (QStringList{"2000|1200|40.00|17 Mitgliedsbeitrag, Müller,  Jörg, R-1|0001",
+                                       "2030|1200|60.00|17 Pacht, Müller,  Jörg, R-1|0001",
+                                       "2190|1200|5.00|Mahngebühr, Müller,  Jörg, R-1, Mahngeb. 1|0001"}));
+    EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("0.00"));
+}
+
+TEST_F(PaymentPosting, AChangedOpenAmountRefusesTheRecording)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    const PaymentPlan p = plan(id, entry("40.00"));
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REPOS set BEZAHLT = 10 where ID_RE = ?"), {id}));
+    recompute(id);
+    EXPECT_THROW(record(p), Error);
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), 0);
+}
+
+TEST_F(PaymentPosting, UnknownAccountIsRefusedBeforeAnythingIsWritten)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    PaymentEntry e = entry("40.00", "1999");
+    EXPECT_THROW(CheckPlanBookable(books(), plan(id, e)), Error);
+    EXPECT_EQ(CheckInvoiceAccounts(main(), books(), InvoiceLevel::Member, id, Year), QString());
+    const qint64 unknown = invoice("R-2", {{"Spende", "8888", "10.00"}, {"Ohne", "", "5.00"}});
+    EXPECT_EQ(CheckInvoiceAccounts(main(), books(), InvoiceLevel::Member, unknown, Year),
+              QStringLiteral("Bei der Rechnung R-2\nfehlen notwendige Kontenangaben bei Rechnungspositionen.  \n"
+                             "Das Konto 8888 fehlt im Kontenplan des Jahres\nRechnung wird nicht gebucht!"));
+}
+
+// --- One payment, two databases -----------------------------------------------------------------
+
+class PaymentConsistency : public test::PaymentTest {
+protected:
+    void failBookings(bool on)
+    {
+        if (on) {
+            ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("create exception E_TEST_BUCHUNG 'Platte voll'")));
+            ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("create trigger T_TEST_BUCHUNG for T_BUCHUNG before insert "
+                                                             "as begin exception E_TEST_BUCHUNG; end")));
+        } else {
+            ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("drop trigger T_TEST_BUCHUNG")));
+        }
+    }
+    void failJournal(bool on)
+    {
+        if (on) {
+            ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("create exception E_TEST_JOURNAL 'Verbindung verloren'")));
+            ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("create trigger T_TEST_JOURNAL for T_VB_ZAHLEING before update "
+                                                            "as begin if (new.ZUSTAND = 'G') then exception E_TEST_JOURNAL; end")));
+        } else {
+            ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("drop trigger T_TEST_JOURNAL")));
+        }
+    }
+};
+
+TEST_F(PaymentConsistency, FailedBookingLeavesTheInvoicePaidAndIsCaughtUpOnce)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "60.00"}});
+    failBookings(true);
+    const qint64 idZe = record(plan(id, entry("100.00")));
+    EXPECT_THROW(book(idZe), std::exception);
+    EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("B"));
+    EXPECT_EQ(journal("ZUSTAND", idZe), QStringLiteral("O"));
+    EXPECT_TRUE(journal("FEHLER", idZe).contains(QStringLiteral("Platte voll")));
+    EXPECT_EQ(bookings(), QStringList());
+    EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_ZE_GEBUCHT")), 0);
+    EXPECT_EQ(PendingPayments(main(), Club), QList<qint64>{idZe});
+
+    failBookings(false);
+    for (qint64 pending : PendingPayments(main(), Club))
+        book(pending);
+    EXPECT_EQ(bookings().size(), 2);
+    EXPECT_EQ(journal("ZUSTAND", idZe), QStringLiteral("G"));
+    EXPECT_EQ(journal("FEHLER", idZe), QString());
+    // A second run finds nothing; booking the row again adds nothing.
+    EXPECT_TRUE(PendingPayments(main(), Club).isEmpty());
+    EXPECT_EQ(book(idZe), QStringLiteral("0001"));
+    EXPECT_EQ(bookings().size(), 2);
+}
+
+TEST_F(PaymentConsistency, FailureAfterTheBookingIsOnlyConfirmedOnRepetition)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    failJournal(true);
+    const qint64 idZe = record(plan(id, entry("40.00")));
+    QString inBooks;
+    EXPECT_THROW(book(idZe, &inBooks), std::exception);
+    EXPECT_EQ(inBooks, QStringLiteral("0001"));
+    EXPECT_EQ(bookings().size(), 1);
+    EXPECT_EQ(journal("ZUSTAND", idZe), QStringLiteral("O"));
+
+    failJournal(false);
+    EXPECT_EQ(book(idZe), QStringLiteral("0001"));
+    EXPECT_EQ(bookings().size(), 1);
+    EXPECT_EQ(journal("ZUSTAND", idZe), QStringLiteral("G"));
+    EXPECT_EQ(journal("BELEG", idZe), QStringLiteral("0001"));
+}
+
+TEST_F(PaymentConsistency, WithoutMoneyAccountThePaymentIsRecordedByHandAndBooksNothing)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    const qint64 idZe = record(plan(id, entry("40.00", "")));
+    EXPECT_EQ(journal("ZUSTAND", idZe), QStringLiteral("H"));
+    EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("B"));
+    EXPECT_TRUE(PendingPayments(main(), Club).isEmpty());
+    EXPECT_EQ(bookings(), QStringList());
+}
+
+// --- Batch booking ---------------------------------------------------------------------------------
+
+class PaymentBatch : public test::PaymentTest {
+protected:
+    qint64 debitInvoice(const char* zm, const QList<PositionRow>& positions)
+    {
+        const qint64 id = invoice("R-1", positions);
+        EXPECT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set ZA = 'L', ZM = ?, LS_STATUS = 'L', "
+                                                        "LS_DATUM = '2024-03-01' where ID_RE = ?"),
+                                 {QString::fromLatin1(zm), id}));
+        return id;
+    }
+    void run(qint64 id)
+    {
+        const PaymentInvoice inv = read(id);
+        ASSERT_TRUE(DirectDebitBookable(inv, QDate(2024, 3, 2)));
+        BatchEntry e;
+        e.zm = inv.zm;
+        e.date = inv.lsDatum;
+        e.year = Year;
+        e.moneyAccount = QStringLiteral("1200");
+        e.client = Club;
+        const BatchOutcome out = PlanBatchPayment(inv, e);
+        ASSERT_EQ(out.kind, BatchOutcome::Kind::Book);
+        book(record(out.plan));
+    }
+};
+
+TEST_F(PaymentBatch, HalfYearlyInvoiceOverTwoRuns)
+{
+    const qint64 id = debitInvoice("H", {{"Mitgliedsbeitrag", "2000", "60.00"}, {"Pacht", "2030", "41.00"}});
+    run(id);
+    EXPECT_EQ(headerValue(id, "LS_STATUS"), QStringLiteral("H"));
+    EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("50.50"));
+    EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("O"));
+    // The transfer list sets the debit to "L" again for the second half.
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set LS_STATUS = 'L' where ID_RE = ?"), {id}));
+    run(id);
+    EXPECT_EQ(bookings(), (QStringList{"2000|1200|30.00|17 Mitgliedsbeitrag, Müller,Jörg, R-1 LS1|0001",
+                                       "2030|1200|20.50|17 Pacht, Müller,Jörg, R-1 LS1|0001",
+                                       "2000|1200|30.00|17 Mitgliedsbeitrag, Müller,Jörg, R-1 LS2|0002",
+                                       "2030|1200|20.50|17 Pacht, Müller,Jörg, R-1 LS2|0002"}));
+    EXPECT_EQ(headerValue(id, "LS_STATUS"), QStringLiteral("B"));
+    EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("B"));
+    EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("0.00"));
+    EXPECT_EQ(paid(id), (QStringList{"60.00", "41.00"}));
+    EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_BUCHUNG where BEM = 'LS-Einz.'")), 4);
+}
+
+} // namespace
+} // namespace qel

@@ -1,0 +1,78 @@
+// Two seats catching up the same pending payment at once through the server: the bookkeeping
+// gets one set of bookings under one voucher, and both seats learn that voucher.
+
+#include "PaymentFixture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace qel {
+namespace {
+
+class PaymentTwoSeats : public test::PaymentTest {
+protected:
+    void SetUp() override
+    {
+        if (test::serverAddress().isEmpty())
+            GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "
+                            "die Mehrplatz-Tests werden übersprungen.";
+        test::PaymentTest::SetUp();
+    }
+
+    // Both databases through the server, twice.
+    void seatsThroughServer()
+    {
+        const QString mainPath = main().params().database;
+        const QString booksPath = books().params().database;
+        main().detach();
+        books().detach();
+        for (auto [seat, path] : {std::pair{&mainA, mainPath}, std::pair{&mainB, mainPath}, std::pair{&booksA, booksPath},
+                                  std::pair{&booksB, booksPath}}) {
+            db::ConnectParams params;
+            params.database = test::serverAddress() + QLatin1Char(':') + path;
+            params.password = test::serverPassword();
+            seat->attach(params);
+        }
+    }
+
+    db::Database mainA, mainB, booksA, booksB;
+};
+
+TEST_F(PaymentTwoSeats, CatchingUpAtOnceBooksOnce)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "60.00"}});
+    const qint64 idZe = record(plan(id, entry("100.00")));
+    const FibuSettings settings = m_bu->fibuSettings();
+    seatsThroughServer();
+    BookingEnvironment env;
+    env.client = Club;
+    env.taxRate = [](const QString&, const QDate&) { return std::optional<Money>(); };
+
+    std::atomic<bool> go{false};
+    QString voucherA, voucherB, failureA, failureB;
+    const auto seat = [&](db::Database& mainDb, db::Database& booksDb, QString& voucher, QString& failure) {
+        while (!go)
+            std::this_thread::yield();
+        try {
+            voucher = BookRecordedPayment(mainDb, booksDb, idZe, env, settings);
+        } catch (const std::exception& e) {
+            failure = userMessage(e);
+        }
+    };
+    std::thread a(seat, std::ref(mainA), std::ref(booksA), std::ref(voucherA), std::ref(failureA));
+    std::thread b(seat, std::ref(mainB), std::ref(booksB), std::ref(voucherB), std::ref(failureB));
+    go = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(failureA, QString());
+    EXPECT_EQ(failureB, QString());
+    EXPECT_EQ(voucherA, QStringLiteral("0001"));
+    EXPECT_EQ(voucherB, QStringLiteral("0001"));
+    EXPECT_EQ(GetIBSQLResult(booksA, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_BUCHUNG")).toInt(), 2);
+    EXPECT_EQ(GetIBSQLResult(booksA, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_ZE_GEBUCHT")).toInt(), 1);
+    EXPECT_EQ(GetIBSQLResult(mainA, QStringLiteral("Z"), QStringLiteral("select ZUSTAND as Z from T_VB_ZAHLEING where ID_ZE = ?"),
+                             {idZe}).toString(), QStringLiteral("G"));
+}
+
+} // namespace
+} // namespace qel
