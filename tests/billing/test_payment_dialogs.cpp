@@ -19,6 +19,7 @@
 #include "foundation/widgets/controls/TSQLComboBox.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -29,6 +30,9 @@ using Answer = Prompter::Answer;
 
 class PaymentDialogs : public test::PaymentTest {
 protected:
+    // A dialog no test expects is closed (and the test then fails on what did not happen)
+    // rather than waiting for a user.
+    test::ModalCloser closer;
     std::unique_ptr<TfZEingang> dialog(qint64 id, const char* payment, const char* moneyAccount = "1200")
     {
         auto d = std::make_unique<TfZEingang>(*m_context, InvoiceLevel::Member, id);
@@ -52,13 +56,13 @@ TEST_F(PaymentDialogs, ExactPaymentShowsTheFieldsAndTheVoucher)
     EXPECT_EQ(d->eMG1()->text(), QStringLiteral("5,00"));
     EXPECT_FALSE(d->EMG2()->isEnabled());
     EXPECT_TRUE(d->cbMGBuch()->isChecked()) << "open 105.00 exceeds the positions' 100.00";
-    d->cbMGBuch()->setChecked(false);
-    // 100.00 without the fee: exactly the positions.
+    d->EZBETRAG()->setMoney(amount("105.00"));
     ASSERT_TRUE(d->BuchenClick());
     EXPECT_EQ(lastMessage(), QStringLiteral("Buchung unter Belegnr: 0001"));
     EXPECT_EQ(d->result(), QDialog::Accepted);
-    EXPECT_EQ(bookings().size(), 2);
-    EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("5.00"));
+    EXPECT_EQ(bookings().size(), 3);
+    EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("0.00"));
+    EXPECT_EQ(headerValue(id, "MAHN1BEZ"), QStringLiteral("5.00"));
     EXPECT_EQ(m_context->settings().readString(Settings::LASTGK), QStringLiteral("1200"));
 }
 
@@ -68,7 +72,7 @@ TEST_F(PaymentDialogs, CashAccountShowsTheReceiptBeforeBooking)
     auto d = dialog(id, "40.00", "1000");
     int bookedWhenShown = -1;
     QString purpose;
-    test::answerModal<TfQuittung>([&](TfQuittung& receipt) {
+    closer.answer<TfQuittung>([&](TfQuittung& receipt) {
         bookedWhenShown = int(bookings().size());
         purpose = receipt.EFuer()->text();
         receipt.reject();
@@ -84,7 +88,7 @@ TEST_F(PaymentDialogs, OverpaymentAsksAndTakesThePickedAccount)
     const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
     auto d = dialog(id, "50.00");
     prompter().expectQuestion(Answer::Yes);
-    test::answerModal<TfKtoAuswahl>([](TfKtoAuswahl& picker) {
+    closer.answer<TfKtoAuswahl>([](TfKtoAuswahl& picker) {
         const RecordSet& rows = picker.KontoBox()->rows();
         for (int row = 0; row < rows.rowCount(); ++row)
             if (rows.value(row, rows.fieldIndex(QStringLiteral("KONTO"))).toString().trimmed() == QLatin1String("2100"))
@@ -102,7 +106,7 @@ TEST_F(PaymentDialogs, PartialPaymentIsSplitByRightClicks)
     const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "30.00"}});
     auto d = dialog(id, "50.00");
     QString freeAfterFirst;
-    test::answerModal<TfTeilBuch>([&](TfTeilBuch& split) {
+    closer.answer<TfTeilBuch>([&](TfTeilBuch& split) {
         split.rightClick(0, false);
         freeAfterFirst = split.freeLabel()->text();
         split.rightClick(1, false);
@@ -124,7 +128,7 @@ TEST_F(PaymentDialogs, IncompleteSplitIsRefusedAndCancellingRestoresThePayment)
     auto d = dialog(id, "50.00");
     bool refused = false;
     QString message;
-    test::answerModal<TfTeilBuch>([&](TfTeilBuch& split) {
+    closer.answer<TfTeilBuch>([&](TfTeilBuch& split) {
         split.setShare(0, amount("20.00"));
         refused = !split.BuchenClick();
         message = prompter().lastMessage().text;
@@ -196,7 +200,7 @@ TEST_F(PaymentDialogs, BatchBookingListsWhatWasNotBooked)
     set.markRows(rows);
     prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
     prompter().expectQuestion(Answer::No);  // "Abbrechen?" after R-2
-    test::answerModal<TfLS_RE_Buchen>([](TfLS_RE_Buchen& d) {
+    closer.answer<TfLS_RE_Buchen>([](TfLS_RE_Buchen& d) {
         d.chooseMoneyAccount(QStringLiteral("1200"));
         d.EDatum()->setDate(QDate(2024, 4, 2));
         d.OKClick();

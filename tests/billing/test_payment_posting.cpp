@@ -22,7 +22,7 @@ TEST_F(PaymentPosting, ExactPaymentBooksEveryPositionUnderOneVoucherAndPaysTheIn
                                        "2030|1200|60.00|17 Pacht, Müller,  Jörg, R-1|0001"}));
     EXPECT_EQ(paid(id), (QStringList{"40.00", "60.00"}));
     EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("0.00"));
-    EXPECT_EQ(headerValue(id, "ZAHLTAG"), QDate(2024, 3, 5).toString(Qt::ISODate));
+    EXPECT_EQ(headerValue(id, "ZAHLTAG"), QStringLiteral("05.03.2024"));
     EXPECT_EQ(journal("ZUSTAND", idZe), QStringLiteral("G"));
     EXPECT_EQ(journal("BELEG", idZe), QStringLiteral("0001"));
     EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_ZE_GEBUCHT where BELEG = '0001'")), 1);

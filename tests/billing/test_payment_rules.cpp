@@ -4,6 +4,7 @@
 #include "billing/payments/PaymentClassification.h"
 #include "billing/payments/PaymentPlan.h"
 #include "billing/payments/SplitShares.h"
+#include "foundation/core/Error.h"
 
 #include <gtest/gtest.h>
 
