@@ -223,9 +223,10 @@ QString BookRecordedPayment(db::Database& main, db::Database& books, qint64 idZe
     }
     if (booked)
         *booked = voucher;
-    UnitOfWork::run(main, [&](db::Transaction& t) {
+    // A second seat confirming the same payment at this moment holds the row: wait for it.
+    RunBookingWork(main, [&](db::Transaction& t) {
         db::Statement booked(t, QStringLiteral("update T_VB_ZAHLEING set ZUSTAND = 'G', BELEG = ?, FEHLER = null "
-                                               "where ID_ZE = ?"));
+                                               "where ID_ZE = ? and ZUSTAND = 'O'"));
         booked.execute({voucher, idZe});
     });
     return voucher;
