@@ -4,6 +4,8 @@
 #include "foundation/db/DbError.h"
 #include "foundation/db/FbClient.h"
 
+#include <QByteArray>
+
 #include <ibase.h>
 
 namespace qel::db {
@@ -11,12 +13,15 @@ namespace qel::db {
 Transaction::Transaction(Database& db, Mode mode)
     : m_db(db), m_mode(mode)
 {
-    const unsigned char access = mode == Mode::ReadOnly ? isc_tpb_read : isc_tpb_write;
-    const unsigned char tpb[] = {isc_tpb_version3, access, isc_tpb_read_committed,
-                                 isc_tpb_rec_version, isc_tpb_nowait};
+    const unsigned char access = mode == Mode::ReadWrite ? isc_tpb_write : isc_tpb_read;
+    const unsigned char committed[] = {isc_tpb_version3, access, isc_tpb_read_committed,
+                                       isc_tpb_rec_version, isc_tpb_nowait};
+    const unsigned char snapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+    const bool isSnapshot = mode == Mode::Snapshot;
     Firebird::IAttachment* attachment = db.handle();
     m_handle = fb::call([&](fb::Status& st) {
-        return attachment->startTransaction(&st, sizeof tpb, tpb);
+        return isSnapshot ? attachment->startTransaction(&st, sizeof snapshot, snapshot)
+                          : attachment->startTransaction(&st, sizeof committed, committed);
     });
 }
 
@@ -36,6 +41,14 @@ void Transaction::commit()
     Firebird::ITransaction* t = handle();
     fb::call([&](fb::Status& st) { t->commit(&st); });
     m_handle = nullptr; // commit released the interface
+}
+
+void Transaction::prepare(const QByteArray& description)
+{
+    Firebird::ITransaction* t = handle();
+    fb::call([&](fb::Status& st) {
+        t->prepare(&st, unsigned(description.size()), reinterpret_cast<const unsigned char*>(description.constData()));
+    });
 }
 
 void Transaction::rollback()

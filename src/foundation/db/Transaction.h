@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 namespace Firebird { class ITransaction; }
 
 namespace qel::db {
@@ -10,7 +12,9 @@ class Database;
 // by default: a row another seat holds is reported at once instead of blocking the window.
 class Transaction {
 public:
-    enum class Mode { ReadWrite, ReadOnly };
+    // Snapshot: read-only, and every statement sees the database as it was at the start
+    // (a consistent extract over many tables).
+    enum class Mode { ReadWrite, ReadOnly, Snapshot };
 
     explicit Transaction(Database& db, Mode mode = Mode::ReadWrite);
     ~Transaction();
@@ -19,6 +23,9 @@ public:
 
     void commit();
     void rollback();
+    // The first phase of a commit over several databases: after it the transaction can no
+    // longer fail to commit. The description is kept with it while it waits (in limbo).
+    void prepare(const QByteArray& description);
     bool isActive() const { return m_handle != nullptr; }
     Mode mode() const { return m_mode; }
 

@@ -1,0 +1,248 @@
+#include "exchange/packages/PackageImport.h"
+
+#include "exchange/packages/PackageDatabases.h"
+#include "exchange/packages/PackageKeys.h"
+#include "exchange/packages/PackageSelect.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/Resolver.h"
+#include "foundation/db/Database.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/xml/DataPacket.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace qel {
+
+namespace {
+
+const QString NothingChanged = QStringLiteral("Es wurde nichts geändert.");
+
+int fieldIndex(const RecordData& data, const QString& name)
+{
+    for (size_t i = 0; i < data.fields.size(); ++i) {
+        if (data.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+// One active position, checked and with its rows, ready to be written.
+struct PreparedTable {
+    const PackagePosition* position = nullptr;
+    PackageDatabase database = PackageDatabase::Main;
+    PackageSelect select;       // resolved
+    RecordData rows;
+    QStringList columns;        // target columns, quoted
+    std::vector<int> fileField; // the file's field of each target column
+};
+
+Error importError(const QString& table, const QString& detail)
+{
+    return Error(QStringLiteral("Fehler beim Import von %1: %2\n%3").arg(table, detail, NothingChanged));
+}
+
+} // namespace
+
+OpenedPackage OpenPackage(const QString& archivePath, qint64 sizeCap)
+{
+    OpenedPackage package;
+    package.files = extractPackageArchive(archivePath, sizeCap);
+    const QString listEntry = tableListEntry(package.files.key);
+    RecordData list;
+    try {
+        list = loadDataPacket(package.files.path(listEntry));
+    } catch (const Error&) {
+        throw Error(QStringLiteral("Paket ungültig: ") + listEntry);
+    }
+    const int pos = fieldIndex(list, QStringLiteral("POS"));
+    const int table = fieldIndex(list, QStringLiteral("TABELLE"));
+    const int command = fieldIndex(list, QStringLiteral("SELECT_CMD"));
+    const int typ = fieldIndex(list, QStringLiteral("TYP"));
+    const int description = fieldIndex(list, QStringLiteral("BESCHREIBUNG"));
+    const int off = fieldIndex(list, QStringLiteral("DEAKTIVIERT"));
+    if (pos < 0 || table < 0 || command < 0)
+        throw Error(QStringLiteral("Paket ungültig: ") + listEntry);
+    for (const VarArray& row : list.rows) {
+        PackagePosition p;
+        p.pos = row[size_t(pos)].toInt();
+        p.table = row[size_t(table)].toString().trimmed();
+        p.selectCmd = row[size_t(command)].toString();
+        p.typ = typ >= 0 ? row[size_t(typ)].toString().trimmed() : QString();
+        p.description = description >= 0 ? row[size_t(description)].toString() : QString();
+        p.deactivated = off >= 0 && row[size_t(off)].toString().trimmed() == QStringLiteral("J");
+        package.positions.push_back(std::move(p));
+    }
+    std::stable_sort(package.positions.begin(), package.positions.end(),
+                     [](const PackagePosition& a, const PackagePosition& b) { return a.pos < b.pos; });
+    return package;
+}
+
+QStringList packageContentLines(const OpenedPackage& package)
+{
+    QStringList lines;
+    for (const PackagePosition& p : package.positions)
+        lines << QStringLiteral("%1\t%2\t%3").arg(p.pos).arg(p.table, p.description);
+    return lines;
+}
+
+void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, const PackageImportCallbacks& callbacks)
+{
+    const auto log = [&](const QString& line) {
+        if (callbacks.log)
+            callbacks.log(line);
+    };
+    // One writing transaction per database, opened when a position first needs it; nothing is
+    // written before every position was checked.
+    std::map<PackageDatabase, std::unique_ptr<db::Transaction>> transactions;
+    const auto transaction = [&](PackageDatabase which) -> db::Transaction& {
+        auto& t = transactions[which];
+        if (!t)
+            t = std::make_unique<db::Transaction>(databases.get(which));
+        return *t;
+    };
+
+    // --- Checks -----------------------------------------------------------------------------
+    std::vector<PreparedTable> tables;
+    qint64 totalRows = 0;
+    for (const PackagePosition& position : package.positions) {
+        if (position.deactivated) {
+            log(QStringLiteral("******** ") + position.table + QStringLiteral(" **********:  deaktiviert"));
+            continue;
+        }
+        PreparedTable prepared;
+        prepared.position = &position;
+        try {
+            prepared.database = databaseOfTyp(position.typ);
+            db::Transaction& t = transaction(prepared.database);
+            prepared.select = resolvePackageSelect(t, parsePackageSelect(position.selectCmd));
+            if (prepared.select.table != position.table.toUpper())
+                throw Error(QStringLiteral("das Select-Kommando liest %1 statt %2.").arg(prepared.select.table, position.table));
+            for (const PreparedTable& other : tables) {
+                if (other.database == prepared.database && other.select.table == prepared.select.table)
+                    throw Error(QStringLiteral("die Tabelle steht in mehr als einer Position."));
+            }
+            const QString entry = tableFileEntry(package.files.key, position.table);
+            if (!package.files.has(entry))
+                throw Error(QStringLiteral("die Tabellendatei %1 fehlt im Paket.").arg(entry));
+            try {
+                prepared.rows = loadDataPacket(package.files.path(entry));
+            } catch (const Error& e) {
+                // The message names the temporary folder; the entry is what the user knows.
+                throw Error(entry + QStringLiteral(": ")
+                            + e.message().mid(e.message().indexOf(QStringLiteral(".xml: ")) + 6));
+            }
+            const TableInfo info = readTableInfo(t, prepared.select.table);
+            for (const TableInfo::Column& column : info.columns) {
+                if (column.computed)
+                    continue;
+                const int index = fieldIndex(prepared.rows, column.name);
+                if (index < 0)
+                    throw Error(QStringLiteral("der Paketdatei fehlt die Spalte %1.").arg(column.name));
+                prepared.columns << quotedIdentifier(column.name);
+                prepared.fileField.push_back(index);
+            }
+        } catch (const Error& e) {
+            log(QStringLiteral("!!!!!!!!!!!!!!!! Fehler beim Import, bitte Daten kontrollieren !!!!!!!!!"));
+            throw importError(position.table, e.message());
+        }
+        totalRows += qint64(prepared.rows.rows.size());
+        tables.push_back(std::move(prepared));
+    }
+
+    // --- Writing --------------------------------------------------------------------------------
+    qint64 done = 0;
+    const auto step = [&] {
+        ++done;
+        if (callbacks.progress)
+            callbacks.progress(done, 2 * totalRows);
+    };
+    const auto refuse = [&](const PreparedTable& table, const QString& detail) -> Error {
+        log(QStringLiteral("!!!!!!!!!!!!!!!! Fehler beim Import, bitte Daten kontrollieren !!!!!!!!!"));
+        return importError(table.position->table, detail);
+    };
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+        if (it->rows.rows.empty())
+            continue;
+        log(QStringLiteral("******** ") + it->position->table + QStringLiteral(" **********"));
+        log(QStringLiteral("    .... Lösche vorhanden Daten ....."));
+        const BuiltCondition where = buildPackageWhere(it->select);
+        try {
+            db::Statement(transaction(it->database), QStringLiteral("delete from ") + quotedIdentifier(it->select.table)
+                                                          + where.sql).execute(where.params);
+        } catch (const Error& e) {
+            throw refuse(*it, e.message());
+        }
+    }
+    for (const PreparedTable& table : tables) {
+        if (table.rows.rows.empty()) {
+            log(QStringLiteral("******** ") + table.position->table + QStringLiteral(" **********"));
+            continue;
+        }
+        log(QStringLiteral("******** ") + table.position->table + QStringLiteral(" **********"));
+        log(QStringLiteral("    .... Importiere Datensätze ....."));
+        db::Transaction& t = transaction(table.database);
+        QStringList marks;
+        for (qsizetype i = 0; i < table.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        std::unique_ptr<db::Statement> insert;
+        try {
+            insert = std::make_unique<db::Statement>(t, QStringLiteral("insert into %1 (%2) values (%3)")
+                                                            .arg(quotedIdentifier(table.select.table),
+                                                                 table.columns.join(QStringLiteral(", ")),
+                                                                 marks.join(QStringLiteral(", "))));
+        } catch (const Error& e) {
+            throw refuse(table, e.message());
+        }
+        db::Params params(table.fileField.size());
+        qint64 rowNumber = 0;
+        for (const VarArray& row : table.rows.rows) {
+            ++rowNumber;
+            for (size_t i = 0; i < table.fileField.size(); ++i)
+                params[i] = row[size_t(table.fileField[i])];
+            try {
+                insert->execute(params);
+            } catch (const Error& e) {
+                throw refuse(table, QStringLiteral("Zeile %1: %2").arg(rowNumber).arg(e.message()));
+            }
+            step();
+        }
+        log(QStringLiteral("    .... %1 Datensätze importiert").arg(table.rows.rows.size()));
+    }
+    // Every row written must lie in its position's selection: a package names what it changes.
+    for (const PreparedTable& table : tables) {
+        if (table.rows.rows.empty())
+            continue;
+        const BuiltCondition where = buildPackageWhere(table.select);
+        db::Statement count(transaction(table.database),
+                            QStringLiteral("select count(*) from ") + quotedIdentifier(table.select.table) + where.sql);
+        db::ResultSet result = count.open(where.params);
+        const qint64 selected = result.next() ? result.value(0).toInt64() : 0;
+        result.close();
+        if (selected != qint64(table.rows.rows.size()))
+            throw refuse(table, QStringLiteral("das Paket enthält Zeilen außerhalb seines Select-Kommandos."));
+        SetKeySequencePastRows(transaction(table.database), table.database, table.select.table);
+    }
+
+    log(QStringLiteral("    .... Schreibe Datensätze in Datenbank"));
+    if (transactions.size() > 1) {
+        // Two-phase commit: once every database has prepared, none can refuse its commit.
+        QStringList names;
+        for (auto& [which, t] : transactions)
+            names << QFileInfo(t->database().params().database).fileName();
+        const QByteArray description = QStringLiteral("QEL-Paketimport %1: %2")
+                                           .arg(package.files.key, names.join(QStringLiteral(", "))).toUtf8();
+        for (auto& [which, t] : transactions)
+            t->prepare(description);
+    }
+    for (auto& [which, t] : transactions)
+        t->commit();
+    if (callbacks.progress)
+        callbacks.progress(0, 0);
+}
+
+} // namespace qel

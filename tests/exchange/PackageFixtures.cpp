@@ -1,0 +1,55 @@
+#include "PackageFixtures.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <stdexcept>
+
+namespace qel::test {
+
+void WriteZip(const QString& path, const std::vector<PackageEntry>& entries)
+{
+    QFile::remove(path);
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive)
+        throw std::runtime_error("zip_open");
+    // The buffers must live until the archive is closed.
+    std::vector<QByteArray> kept;
+    kept.reserve(entries.size());
+    for (const PackageEntry& entry : entries) {
+        const QByteArray name = entry.name.toUtf8();
+        zip_int64_t index = 0;
+        if (name.endsWith('/')) {
+            index = zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            kept.push_back(entry.content);
+            zip_source_t* source = zip_source_buffer(archive, kept.back().constData(), zip_uint64_t(kept.back().size()), 0);
+            index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        }
+        if (index < 0)
+            throw std::runtime_error("zip_file_add");
+        if (entry.link)
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16);
+    }
+    if (zip_close(archive) != 0)
+        throw std::runtime_error("zip_close");
+}
+
+QStringList ZipEntryNames(const QString& path)
+{
+    QStringList names;
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        return names;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+    zip_discard(archive);
+    return names;
+}
+
+} // namespace qel::test

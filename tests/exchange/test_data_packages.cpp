@@ -1,0 +1,470 @@
+#include "PackageFixtures.h"
+
+#include "exchange/packages/PackageArchive.h"
+#include "exchange/packages/PackageDatabases.h"
+#include "exchange/packages/PackageExport.h"
+#include "exchange/packages/PackageImport.h"
+#include "exchange/packages/PackageSelect.h"
+#include "foundation/core/Error.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "foundation/xml/DataPacket.h"
+#include "synth/FederationGenerator.h"
+
+#include "support/QtPrinters.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qel {
+namespace {
+
+using test::PackageEntry;
+using test::TestDatabase;
+using test::Template;
+
+// Three databases of one installation: main, bookkeeping and objects.
+struct Installation {
+    TestDatabase main{Template::Main};
+    TestDatabase fibu{Template::Fibu};
+    TestDatabase objects{Template::Objects};
+
+    PackageDatabases databases()
+    {
+        PackageDatabases d;
+        d.main = &main.db();
+        d.objects = &objects.db();
+        d.bookkeeping = [this] { return &fibu.db(); };
+        return d;
+    }
+};
+
+int FirstClub(db::Database& database)
+{
+    return GetIBSQLResult(database, QStringLiteral("ID"), QStringLiteral("select min(ID_VE) as ID from T_VEREINE")).toInt();
+}
+
+// The source: a small synthetic federation, a few edge values, a booking and an attachment.
+void SeedSource(Installation& source)
+{
+    synth::SynthOptions options;
+    options.size = *synth::SizeByName(QStringLiteral("small"));
+    synth::GenerateFederation(source.main.db(), options);
+    const int club = FirstClub(source.main.db());
+    db::Database& main = source.main.db();
+    ExecuteIBSQL(main, QStringLiteral("update T_MITGL set NAME = ?, BEMERKUNG = ?, VORNAME = ? where ID_MG = "
+                                      "(select min(ID_MG) from T_MITGL where ID_VE = ?)"),
+                 {Value(QStringLiteral("Müller-Lüdenscheidt")), Value(QStringLiteral("Grüße\nÄußerst ß")), Value(QString()), club});
+    ExecuteIBSQL(main, QStringLiteral("update T_MITGL set BEMERKUNG = null, GEBDATUM = null where ID_MG = "
+                                      "(select max(ID_MG) from T_MITGL where ID_VE = ?)"), {club});
+    ExecuteIBSQL(source.fibu.db(),
+                 QStringLiteral("insert into T_BUCHUNG (ID_BUCH, BELEG, DATUM, JAHR, KONTO, GELDKONTO, BETRAG, TEXT, BEM) "
+                                "values (7, 'B-1', '2024-03-01', 2024, '4000', '1200', 12.3456, 'Pacht für Öl', null)"));
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    ExecuteIBSQL(source.objects.db(),
+                 QStringLiteral("insert into T_OBJECTS (ID_B, BEZUG, ID_BEZ, EXT, TITEL, DATUM, OBJECT) "
+                                "values (5, 'MG', 1, 'PDF', 'Übergabe', '2024-05-06 07:08:09.1234', ?)"),
+                 {Value::bytes(bytes)});
+}
+
+QStringList RowsOf(db::Database& database, const QString& sql, const db::Params& params = {})
+{
+    db::Transaction t(database, db::Transaction::Mode::ReadOnly);
+    const RecordData data = readQuery(t, sql, params);
+    QStringList rows;
+    for (const VarArray& row : data.rows) {
+        QStringList cells;
+        for (const Value& v : row) {
+            if (v.isEmpty())
+                cells << QStringLiteral("<NULL>");
+            else if (v.type() == Value::Type::Bytes)
+                cells << QString::fromLatin1(v.toBytes().toHex());
+            else
+                cells << QString::number(int(v.type())) + u':' + v.toString();
+        }
+        rows << cells.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+// The rows a position of a stored package selects, by its (substituted) command.
+QStringList SelectedRows(db::Database& database, const QString& command)
+{
+    db::Transaction t(database, db::Transaction::Mode::ReadOnly);
+    const PackageSelect select = resolvePackageSelect(t, parsePackageSelect(command));
+    t.commit();
+    const BuiltCondition where = buildPackageWhere(select);
+    return RowsOf(database, QStringLiteral("select * from ") + select.table + where.sql, where.params);
+}
+
+db::Database& DatabaseOf(Installation& installation, const QString& typ)
+{
+    switch (databaseOfTyp(typ)) {
+    case PackageDatabase::Bookkeeping: return installation.fibu.db();
+    case PackageDatabase::Objects: return installation.objects.db();
+    case PackageDatabase::Main: break;
+    }
+    return installation.main.db();
+}
+
+class DataPackages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_source = new Installation;
+        SeedSource(*s_source);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_source;
+        s_source = nullptr;
+    }
+
+    QString exportPackage(int id, const QString& name, std::vector<PackageParameter> parameters = {})
+    {
+        PackageDatabases databases = s_source->databases();
+        PackageExportRequest request;
+        request.packageId = id;
+        request.archivePath = m_folder.filePath(name);
+        request.parameters = std::move(parameters);
+        ExportPackage(databases, request, [this](const QString& line) { m_log << line; });
+        return request.archivePath;
+    }
+
+    void importPackage(Installation& target, const QString& archive)
+    {
+        PackageDatabases databases = target.databases();
+        const OpenedPackage package = OpenPackage(archive);
+        ImportPackage(databases, package, {[this](const QString& line) { m_log << line; }, {}});
+    }
+
+    static Installation* s_source;
+    QTemporaryDir m_folder;
+    QStringList m_log;
+};
+
+Installation* DataPackages::s_source = nullptr;
+
+TEST_F(DataPackages, EveryStandardPackageRoundTripsIntoAnotherInstallation)
+{
+    const int club = FirstClub(s_source->main.db());
+    const std::vector<PackageParameter> parameters = {{QStringLiteral("ID_VE"), QString::number(club)}};
+    Installation target;
+    std::vector<PackagePosition> all;
+    for (int id = 1; id <= 6; ++id) {
+        const QString archive = exportPackage(id, QStringLiteral("QELP%1_250101.zip").arg(id), parameters);
+        importPackage(target, archive);
+        // A second import of the same package leaves the same contents.
+        importPackage(target, archive);
+        db::Transaction t(s_source->main.db(), db::Transaction::Mode::ReadOnly);
+        for (PackagePosition& p : readPackagePositions(t, id)) {
+            p.selectCmd = substituteCommand(p, parameters);
+            all.push_back(p);
+        }
+    }
+    ASSERT_GT(all.size(), 50u);
+    int tablesWithRows = 0;
+    for (const PackagePosition& p : all) {
+        const QStringList expected = SelectedRows(DatabaseOf(*s_source, p.typ), p.selectCmd);
+        tablesWithRows += expected.isEmpty() ? 0 : 1;
+        EXPECT_EQ(SelectedRows(DatabaseOf(target, p.typ), p.selectCmd), expected) << p.table.toStdString();
+    }
+    EXPECT_GT(tablesWithRows, 20);
+    // The edge values arrived as they were.
+    EXPECT_EQ(GetIBSQLResult(target.main.db(), QStringLiteral("N"),
+                             QStringLiteral("select count(*) as N from T_MITGL where NAME = 'Müller-Lüdenscheidt' "
+                                            "and VORNAME = '' and BEMERKUNG = 'Grüße' || ascii_char(10) || 'Äußerst ß'"))
+                  .toInt(), 1);
+    EXPECT_EQ(GetIBSQLResult(target.fibu.db(), QStringLiteral("B"), QStringLiteral("select BETRAG as B from T_BUCHUNG where ID_BUCH = 7"))
+                  .toMoney(), Money::fromUnits(123456));
+    // New rows get fresh keys.
+    const qint64 highest = GetIBSQLResult(target.main.db(), QStringLiteral("M"), QStringLiteral("select max(ID_MG) as M from T_MITGL")).toInt64();
+    EXPECT_GT(GetIBSQLResult(target.main.db(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_MG")).toInt64(), highest);
+    EXPECT_GT(GetIBSQLResult(target.objects.db(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_B")).toInt64(), 5);
+}
+
+// Package 12 of the example: two positions, the second deactivated.
+void AddPackage12(db::Database& main)
+{
+    ExecuteIBSQL(main, QStringLiteral("insert into T_XML_PK_KOPF (ID, NAME, FILTER_PARAMS) values (12, 'Verein', 'ID_VE = %')"));
+    ExecuteIBSQL(main, QStringLiteral("insert into T_XML_PK_POS (ID, POS, TYP, TABELLE, SELECT_CMD, FILTER_PARAMS, DEAKTIVIERT) "
+                                      "values (12, 1, ' ', 'T_VEREINE', 'select T.* from T_VEREINE T where ID_VE=::', 'ID_VE', 'N')"));
+    ExecuteIBSQL(main, QStringLiteral("insert into T_XML_PK_POS (ID, POS, TYP, TABELLE, SELECT_CMD, FILTER_PARAMS, DEAKTIVIERT) "
+                                      "values (12, 2, ' ', 'T_MITGL', 'select * from T_MITGL', null, 'J')"));
+    ExecuteIBSQL(main, QStringLiteral("insert into T_XML_PK_KOPF (ID, NAME) values (13, 'Leer')"));
+}
+
+TEST_F(DataPackages, ArchiveHoldsTheTableListFirstAndTheActivePositionsInOrder)
+{
+    Installation source;
+    AddPackage12(source.main.db());
+    PackageDatabases databases = source.databases();
+    PackageExportRequest request;
+    request.packageId = 12;
+    request.archivePath = proposedArchiveName(m_folder.path(), 12, QDate(2025, 1, 1));
+    EXPECT_EQ(QFileInfo(request.archivePath).fileName(), QStringLiteral("QELP12_250101.zip"));
+    // ID_VE=% takes the current club.
+    request.parameters = resolveParameters(parseHeaderParameters(QStringLiteral("ID_VE = %")), 12, {});
+    ExportPackage(databases, request, [this](const QString& line) { m_log << line; });
+
+    EXPECT_EQ(test::ZipEntryNames(request.archivePath),
+              (QStringList{QStringLiteral("12_TABLELIST.xml"), QStringLiteral("12_T_VEREINE.xml")}));
+    EXPECT_EQ(QFile::permissions(request.archivePath) & 0x0077, 0) << "private file";
+    const OpenedPackage package = OpenPackage(request.archivePath);
+    ASSERT_EQ(package.positions.size(), 2u);
+    EXPECT_EQ(package.positions[0].selectCmd, QStringLiteral("select T.* from T_VEREINE T where ID_VE=12"));
+    EXPECT_TRUE(package.positions[1].deactivated);
+    EXPECT_EQ(m_log, (QStringList{QStringLiteral("XML-Export: T_VEREINE"), QStringLiteral("XML-Export: T_VEREINE ok"),
+                                  QStringLiteral("XML-Export: T_MITGL"), QStringLiteral("XML-Export: T_MITGL deaktiviert"),
+                                  QStringLiteral("XML-Export fertig")}));
+
+    // A package without positions holds only its table list.
+    request.packageId = 13;
+    request.archivePath = m_folder.filePath(QStringLiteral("QELP13_250101.zip"));
+    request.parameters.clear();
+    ExportPackage(databases, request, [](const QString&) {});
+    EXPECT_EQ(test::ZipEntryNames(request.archivePath), QStringList{QStringLiteral("13_TABLELIST.xml")});
+}
+
+TEST_F(DataPackages, ExportStopsAtAPositionThatNoImportCouldRead)
+{
+    Installation source;
+    db::Database& main = source.main.db();
+    ExecuteIBSQL(main, QStringLiteral("insert into T_XML_PK_KOPF (ID, NAME, FILTER_PARAMS) values (20, 'X', 'ID_VE=%')"));
+    struct Case {
+        const char* command;
+        const char* params;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"select T.* from T_MITGL T where ID_VE=::", "JAHR", "Position 1 (T_MITGL): der Parameter JAHR ist im Paketkopf nicht definiert."},
+        {"select T.* from T_MITGL T where ID_VE=:: and NAME=::", "ID_VE", "Position 1 (T_MITGL): das Select-Kommando hat 2 Platzhalter \"::\", aber 1 Parameter."},
+        {"select T.* from T_MITGL T where NAME='::'", "ID_VE", "Position 1 (T_MITGL): das Select-Kommando hat 0 Platzhalter \"::\", aber 1 Parameter."},
+        {"select T.* from T_MITGL T where ID_VE=:: or 1=1", "ID_VE", "Position 1 (T_MITGL): Unzulässig im Select-Kommando: OR"},
+        {"select T.* from T_PARZ T", "", "Position 1 (T_MITGL): das Select-Kommando liest T_PARZ statt T_MITGL."},
+    };
+    for (const Case& c : cases) {
+        ExecuteIBSQL(main, QStringLiteral("delete from T_XML_PK_POS where ID = 20"));
+        ExecuteIBSQL(main, QStringLiteral("insert into T_XML_PK_POS (ID, POS, TABELLE, SELECT_CMD, FILTER_PARAMS, DEAKTIVIERT) "
+                                          "values (20, 1, 'T_MITGL', ?, ?, 'N')"),
+                     {Value(QString::fromUtf8(c.command)), Value(QString::fromUtf8(c.params))});
+        PackageDatabases databases = source.databases();
+        PackageExportRequest request{20, m_folder.filePath(QStringLiteral("QELP20_250101.zip")), {{QStringLiteral("ID_VE"), QStringLiteral("3")}}};
+        try {
+            ExportPackage(databases, request, [](const QString&) {});
+            ADD_FAILURE() << c.command;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.command;
+        }
+        EXPECT_FALSE(QFile::exists(request.archivePath)) << c.command;
+    }
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A package made by hand: the table list of the given positions and the given table files.
+QString HandMadePackage(const QString& folder, const std::vector<PackagePosition>& positions,
+                        const std::vector<std::pair<QString, RecordData>>& tables)
+{
+    RecordData list;
+    list.fields = {FieldDef{QStringLiteral("POS"), Value::Type::Int}, FieldDef{QStringLiteral("TYP"), Value::Type::Text, 1},
+                   FieldDef{QStringLiteral("TABELLE"), Value::Type::Text, 63},
+                   FieldDef{QStringLiteral("BESCHREIBUNG"), Value::Type::Text, 200},
+                   FieldDef{QStringLiteral("SELECT_CMD"), Value::Type::Text},
+                   FieldDef{QStringLiteral("DEAKTIVIERT"), Value::Type::Text, 1}};
+    for (const PackagePosition& p : positions)
+        list.rows.push_back({Value(p.pos), Value(p.typ), Value(p.table), Value(p.description), Value(p.selectCmd),
+                             Value(p.deactivated ? "J" : "N")});
+    std::vector<PackageEntry> entries = {{QStringLiteral("30_TABLELIST.xml"), writeDataPacket(list)}};
+    for (const auto& [table, data] : tables)
+        entries.push_back({QStringLiteral("30_") + table + QStringLiteral(".xml"), writeDataPacket(data)});
+    const QString archive = QDir(folder).filePath(QStringLiteral("QELP30_250101.zip"));
+    test::WriteZip(archive, entries);
+    return archive;
+}
+
+class HostilePackages : public DataPackages {
+protected:
+    void SetUp() override
+    {
+        db::Transaction t(s_source->main.db(), db::Transaction::Mode::ReadOnly);
+        m_members = readQuery(t, QStringLiteral("select * from T_MITGL"));
+        m_membersBefore = RowsOf(m_target.main.db(), QStringLiteral("select * from T_MITGL"));
+    }
+    // The import refuses with the message, and nothing changed.
+    void expectRefused(const QString& archive, const QString& message, qint64 cap = PackageSizeCap)
+    {
+        try {
+            PackageDatabases databases = m_target.databases();
+            const OpenedPackage package = OpenPackage(archive, cap);
+            ImportPackage(databases, package, {});
+            ADD_FAILURE() << "imported: " << message.toStdString();
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(message)) << e.message().toStdString() << "\n  expected: " << message.toStdString();
+        }
+        EXPECT_EQ(RowsOf(m_target.main.db(), QStringLiteral("select * from T_MITGL")), m_membersBefore);
+        // Nothing unpacked beside the archives.
+        for (const QString& name : QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            EXPECT_TRUE(name.endsWith(QStringLiteral(".zip"))) << name.toStdString();
+    }
+    PackagePosition members(const QString& command)
+    {
+        return PackagePosition{1, QString(), QStringLiteral("T_MITGL"), QStringLiteral("Mitglieder"), command, {}, false};
+    }
+
+    Installation m_target;
+    RecordData m_members;
+    QStringList m_membersBefore;
+};
+
+TEST_F(HostilePackages, EntriesOutsideTheirFolderOrOfAnotherKindAreRefused)
+{
+    // The target holds members of its own that a refused package must leave alone.
+    ExecuteIBSQL(m_target.main.db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (900, '900', 'Eigener')"));
+    ExecuteIBSQL(m_target.main.db(), QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, NAME) values (9001, 900, 'Bleibt')"));
+    m_membersBefore = RowsOf(m_target.main.db(), QStringLiteral("select * from T_MITGL"));
+    const QByteArray list = writeDataPacket(RecordData{});
+    const QString archive = m_folder.filePath(QStringLiteral("QELP30_250101.zip"));
+    struct Case {
+        PackageEntry entry;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("../x.xml"), "x"}, QStringLiteral("Paket ungültig: ../x.xml")},
+        {{QStringLiteral("/tmp/30_T_MITGL.xml"), "x"}, QStringLiteral("Paket ungültig: /tmp/30_T_MITGL.xml")},
+        {{QStringLiteral("30_ordner/"), ""}, QStringLiteral("Paket ungültig: 30_ordner/")},
+        {{QStringLiteral("30_T_MITGL.xml"), "/etc/passwd", true}, QStringLiteral("Paket ungültig: 30_T_MITGL.xml")},
+        {{QStringLiteral("31_T_MITGL.xml"), "x"}, QStringLiteral("Paket ungültig: 31_T_MITGL.xml")},
+        {{QStringLiteral("30_T_MITGL.exe"), "x"}, QStringLiteral("Paket ungültig: 30_T_MITGL.exe")},
+    };
+    for (const Case& c : cases) {
+        test::WriteZip(archive, {{QStringLiteral("30_TABLELIST.xml"), list}, c.entry});
+        expectRefused(archive, c.message);
+    }
+    // An entry that inflates beyond the cap.
+    test::WriteZip(archive, {{QStringLiteral("30_TABLELIST.xml"), list}, {QStringLiteral("30_T_MITGL.xml"), QByteArray(200000, 'a')}});
+    expectRefused(archive, QStringLiteral("Paket ungültig: 30_T_MITGL.xml"), 100000);
+    // A name without key, and a key whose table list is missing.
+    const QString noKey = m_folder.filePath(QStringLiteral("paket.zip"));
+    test::WriteZip(noKey, {{QStringLiteral("30_TABLELIST.xml"), list}});
+    expectRefused(noKey, QStringLiteral("Paket enthält keine Metadaten, vermutl. kein QEL-Paket!\nImport nicht möglich."));
+    QFile::remove(noKey);
+    test::WriteZip(archive, {{QStringLiteral("30_T_MITGL.xml"), list}});
+    expectRefused(archive, QStringLiteral("Paket enthält keine Metadaten, vermutl. kein QEL-Paket!\nImport nicht möglich."));
+}
+
+TEST_F(HostilePackages, CommandsOutsideTheGrammarAreRefusedBeforeAnyChange)
+{
+    ExecuteIBSQL(m_target.main.db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (900, '900', 'Eigener')"));
+    ExecuteIBSQL(m_target.main.db(), QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, NAME) values (9001, 900, 'Bleibt')"));
+    m_membersBefore = RowsOf(m_target.main.db(), QStringLiteral("select * from T_MITGL"));
+    struct Case {
+        const char* command;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"delete from T_MITGL", "Fehler beim Import von T_MITGL: Unzulässig im Select-Kommando: DELETE"},
+        {"select * from P_GETNEXT_ID_MG", "Fehler beim Import von T_MITGL: Die Tabelle P_GETNEXT_ID_MG ist in der Datenbank nicht vorhanden oder nicht zulässig."},
+        {"select * from RDB$RELATIONS", "Fehler beim Import von T_MITGL: Die Tabelle RDB$RELATIONS ist in der Datenbank nicht vorhanden oder nicht zulässig."},
+        {"select * from T_MITGL; delete from T_VEREINE", "Fehler beim Import von T_MITGL: Unzulässiges Zeichen im Select-Kommando: ;"},
+        {"select * from T_PARZ", "Fehler beim Import von T_MITGL: das Select-Kommando liest T_PARZ statt T_MITGL."},
+        {"select * from T_MITGL where ID_VE = 1 or 1 = 1", "Fehler beim Import von T_MITGL: Unzulässig im Select-Kommando: OR"},
+        {"select * from T_MITGL where NOSUCH = 1", "Fehler beim Import von T_MITGL: Die Spalte NOSUCH ist in der Tabelle T_MITGL nicht vorhanden."},
+        {"select * from T_MITGL where ID_MG in (select ID_MG from RDB$USERS)", "Fehler beim Import von T_MITGL: Die Tabelle RDB$USERS ist in der Datenbank nicht vorhanden oder nicht zulässig."},
+    };
+    for (const Case& c : cases) {
+        const QString archive = HandMadePackage(m_folder.path(), {members(QString::fromUtf8(c.command))},
+                                                {{QStringLiteral("T_MITGL"), m_members}});
+        expectRefused(archive, QString::fromUtf8(c.message));
+    }
+}
+
+TEST_F(HostilePackages, ARefusedRowOrAMissingColumnChangesNoDatabase)
+{
+    // Main and bookkeeping rows of the target that must stay.
+    ExecuteIBSQL(m_target.fibu.db(),
+                 QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) values (1, '2024-01-01', 2024, '1', '2', 5)"));
+    const QStringList bookingsBefore = RowsOf(m_target.fibu.db(), QStringLiteral("select * from T_BUCHUNG"));
+    RecordData clubs;
+    RecordData bookings;
+    {
+        db::Transaction t(s_source->main.db(), db::Transaction::Mode::ReadOnly);
+        clubs = readQuery(t, QStringLiteral("select * from T_VEREINE"));
+    }
+    {
+        db::Transaction t(s_source->fibu.db(), db::Transaction::Mode::ReadOnly);
+        bookings = readQuery(t, QStringLiteral("select * from T_BUCHUNG"));
+    }
+    const std::vector<PackagePosition> positions = {
+        {1, QString(), QStringLiteral("T_VEREINE"), {}, QStringLiteral("select * from T_VEREINE"), {}, false},
+        {2, QStringLiteral("F"), QStringLiteral("T_BUCHUNG"), {}, QStringLiteral("select * from T_BUCHUNG"), {}, false},
+        {3, QString(), QStringLiteral("T_MITGL"), {}, QStringLiteral("select * from T_MITGL"), {}, false},
+    };
+    // The third position's last row names a member twice: the database refuses it.
+    RecordData doubled = m_members;
+    doubled.rows.push_back(doubled.rows.front());
+    const QString archive = HandMadePackage(m_folder.path(), positions,
+                                            {{QStringLiteral("T_VEREINE"), clubs}, {QStringLiteral("T_BUCHUNG"), bookings},
+                                             {QStringLiteral("T_MITGL"), doubled}});
+    expectRefused(archive, QStringLiteral("Fehler beim Import von T_MITGL: Zeile %1: ").arg(doubled.rows.size()));
+    EXPECT_EQ(RowsOf(m_target.fibu.db(), QStringLiteral("select * from T_BUCHUNG")), bookingsBefore);
+    EXPECT_EQ(RowsOf(m_target.main.db(), QStringLiteral("select * from T_VEREINE")), QStringList());
+
+    // A file that lacks a column of its table.
+    RecordData lacking = m_members;
+    lacking.fields.erase(lacking.fields.begin() + 1);
+    for (VarArray& row : lacking.rows)
+        row.erase(row.begin() + 1);
+    const QString lackingArchive = HandMadePackage(m_folder.path(), positions,
+                                                   {{QStringLiteral("T_VEREINE"), clubs}, {QStringLiteral("T_BUCHUNG"), bookings},
+                                                    {QStringLiteral("T_MITGL"), lacking}});
+    expectRefused(lackingArchive, QStringLiteral("Fehler beim Import von T_MITGL: der Paketdatei fehlt die Spalte "));
+    EXPECT_EQ(RowsOf(m_target.fibu.db(), QStringLiteral("select * from T_BUCHUNG")), bookingsBefore);
+}
+
+TEST_F(HostilePackages, RowsOutsideTheCommandsSelectionAreRefused)
+{
+    RecordData clubs;
+    {
+        db::Transaction t(s_source->main.db(), db::Transaction::Mode::ReadOnly);
+        clubs = readQuery(t, QStringLiteral("select * from T_VEREINE"));
+    }
+    ASSERT_GT(clubs.rows.size(), 1u);
+    const int club = FirstClub(s_source->main.db());
+    const QString archive = HandMadePackage(
+        m_folder.path(), {{1, QString(), QStringLiteral("T_VEREINE"), {}, QStringLiteral("select * from T_VEREINE where ID_VE = %1").arg(club), {}, false}},
+        {{QStringLiteral("T_VEREINE"), clubs}});
+    expectRefused(archive, QStringLiteral("Fehler beim Import von T_VEREINE: das Paket enthält Zeilen außerhalb seines Select-Kommandos."));
+    EXPECT_EQ(RowsOf(m_target.main.db(), QStringLiteral("select * from T_VEREINE")), QStringList());
+}
+
+TEST(PackageGrammar, ReadsTheCommandsOfTheStandardPackages)
+{
+    const PackageSelect s = parsePackageSelect(QStringLiteral(
+        "SELECT t.* FROM T_VE_REPOS t WHERE ID_RE in (select X.ID_RE from T_VE_REKOPF X where X.ID_MG in "
+        "(select ID_MG from T_MITGL where ID_VE=12)) and T.TEXT like 'Pacht%' and t.BEM is null and POS >= -1.5"));
+    EXPECT_EQ(s.table, QStringLiteral("T_VE_REPOS"));
+    ASSERT_EQ(s.conditions.size(), 4u);
+    EXPECT_EQ(s.conditions[0].subTable, QStringLiteral("T_VE_REKOPF"));
+    EXPECT_EQ(s.conditions[0].subConditions[0].subConditions[0].literal, Value(qint64(12)));
+    EXPECT_EQ(s.conditions[1].literal, Value(QStringLiteral("Pacht%")));
+    EXPECT_EQ(s.conditions[3].literal, Value(QStringLiteral("-1.5")));
+    EXPECT_THROW(parsePackageSelect(QStringLiteral("select T.* from T_MITGL X")), Error);
+    EXPECT_THROW(parsePackageSelect(QStringLiteral("select * from T_MITGL where ID_VE = ID_MG")), Error);
+    EXPECT_THROW(parsePackageSelect(QStringLiteral("select * from T_MITGL order by NAME")), Error);
+    EXPECT_EQ(placeholderLiteral(QStringLiteral("12")), QStringLiteral("12"));
+    EXPECT_EQ(placeholderLiteral(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+    EXPECT_EQ(placeholderOffsets(QStringLiteral("a=:: and b='::' and c=::")), (std::vector<qsizetype>{2, 22}));
+}
+
+} // namespace
+} // namespace qel
