@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace qel {
@@ -43,9 +45,8 @@ struct NotBuilt {
     const char* readme;
     const char* keys; // a regular expression over the whole key
 };
-const NotBuilt kNotBuilt[] = {
-    {"data exchange", "TfXMLExport|TfXMLImport|TfXMLPackages|cmd:BriefkastenLeeren"},
-};
+// Every menu entry is built; a part named here would be one the README lists as not built.
+const std::vector<NotBuilt> kNotBuilt = {};
 
 QString readme()
 {

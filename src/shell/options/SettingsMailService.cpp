@@ -1,5 +1,6 @@
 #include "shell/options/SettingsMailService.h"
 
+#include "exchange/mail/MailAddress.h"
 #include "exchange/mail/MailMessage.h"
 #include "exchange/mail/MailSettings.h"
 #include "exchange/mail/SmtpSender.h"
@@ -27,7 +28,8 @@ void SettingsMailService::send(const MailRequest& request)
     const MailServerSettings smtp = SmtpServerSettings(m_vars);
     OutgoingMail mail;
     mail.from.address = smtp.user;
-    mail.to = {MailAddress{QString(), request.to.trimmed()}};
+    // One address, or several separated by "," (a package goes to its whole mailing list).
+    mail.to = parseAddressText(request.to);
     mail.subject = request.subject;
     mail.body = request.body;
     mail.attachments = request.attachments;

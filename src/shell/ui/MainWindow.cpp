@@ -8,6 +8,8 @@
 #include "shell/ui/tools/TfLandeswahl.h"
 
 #include "bookkeeping/BookkeepingModule.h"
+#include "exchange/ui/MailboxCheck.h"
+#include "shell/options/MailServerFromSettings.h"
 #include "foundation/data/UserValues.h"
 #include "foundation/app/ClubSyncReceiver.h"
 #include "foundation/app/UnitOfWork.h"
@@ -137,12 +139,24 @@ void TfMain::wireStartup()
         return CheckDBVersion(kind, file, date);
     };
     h.chooseFederalState = [this] { ShowLandeswahl(m_vars, this); };
+    h.checkMailbox = [this] { CheckMailbox(); };
     if (TfUniTab2* uniTab = m_modules.uniTab)
         h.setUniTabDatabase = [uniTab](db::Database* database, const QString& user) {
             uniTab->g_username = user;
             if (database)
                 uniTab->Set_FB_DB(*database);
         };
+}
+
+void TfMain::CheckMailbox()
+{
+    MailServerSettings pop3;
+    try {
+        pop3 = Pop3ServerSettings(m_vars);
+    } catch (const Error&) {
+        return; // settings that name no usable mailbox: the check ends silently
+    }
+    CheckForXMLDP(context(), pop3);
 }
 
 void TfMain::runAutobackup()

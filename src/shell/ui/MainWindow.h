@@ -93,6 +93,8 @@ public:
     // --- Shared state ---------------------------------------------------------------------
     AppState& state() { return m_state; }
     const AppState& state() const { return m_state; }
+    // The mailbox check of "Briefkasten leeren", the start-up and the mail timer.
+    void CheckMailbox();
     TStorage& Vars() { return m_vars; }
     TVEREIN& aVerein() { return m_verein; }
     ClubSelection& clubs() { return m_clubs; }

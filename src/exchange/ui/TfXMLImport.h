@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace qel {
+
+class AppContext;
+
+// "XML-Import (XML-Pakete)": reads a package archive into this installation's databases,
+// whole or not at all, after the user confirmed the backup question and the package's list
+// of tables.
+class TfXMLImport : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfXMLImport(AppContext& context, QWidget* parent = nullptr);
+
+    // Archive names (without folder) handed in by the mailbox pickup; the first is chosen.
+    void setFileList(const QStringList& names);
+    const QStringList& FileList() const { return m_fileList; }
+
+    QLineEdit* fileEdit() const { return m_file; }
+    QPlainTextEdit* memo() const { return m_memo; }
+    QProgressBar* progressBar() const { return m_progress; }
+    QPushButton* importButton() const { return m_import; }
+
+    // "als ZIP-Paket in Datenbank importieren".
+    void runImport();
+    void chooseFile();
+
+private:
+    void addMemo(const QString& line);
+
+    AppContext& m_context;
+    QStringList m_fileList;
+    QLineEdit* m_file = nullptr;
+    QPlainTextEdit* m_memo = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_import = nullptr;
+};
+
+// Opens the import window modally, with received archives preselected when given.
+void OpenXmlImport(AppContext& context, const QStringList& received = {});
+
+} // namespace qel

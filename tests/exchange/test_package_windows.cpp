@@ -1,0 +1,272 @@
+// The package windows used as a user would, and the package mail against local mail servers.
+
+#include "ModalDialogs.h"
+#include "MailTestServers.h"
+#include "TestAppContext.h"
+#include "TestDatabase.h"
+
+#include "exchange/mail/MailAddress.h"
+#include "exchange/mail/SmtpSender.h"
+#include "exchange/packages/PackageMail.h"
+#include "exchange/packages/PackagePickup.h"
+#include "exchange/ui/MailboxCheck.h"
+#include "exchange/ui/TfXMLExport.h"
+#include "exchange/ui/TfXMLImport.h"
+#include "exchange/ui/TfXMLPackageDialogs.h"
+#include "exchange/ui/TfXMLPackages.h"
+#include "foundation/app/MailService.h"
+#include "foundation/config/AppState.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/sql/SqlHelpers.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qel {
+namespace {
+
+using Answer = Prompter::Answer;
+
+class PackageWindows : public test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_context.state().paths.XMLDir = m_home.filePath(QStringLiteral("XML")) + u'/';
+        QDir().mkpath(m_context.state().paths.XMLDir);
+    }
+    int count(const QString& sql) { return GetIBSQLResult(db(), QStringLiteral("N"), sql).toInt(); }
+
+    QTemporaryDir m_home;
+    test::TestAppContext m_context{db()};
+};
+
+TEST_F(PackageWindows, PositionsAreNumberedAfterTheHighestOfTheirPackage)
+{
+    TfXMLPackages window(m_context);
+    window.setDialogRunner([](QDialog&) { return int(QDialog::Accepted); });
+    const int headers = window.headerGrid()->CD().rowCount();
+    EXPECT_EQ(headers, 6) << "the template's standard packages";
+    window.newHeader();
+    ASSERT_EQ(count(QStringLiteral("select count(*) as N from T_XML_PK_KOPF")), 7);
+    const int id = window.headerGrid()->CD().value(QStringLiteral("ID")).toInt();
+    EXPECT_EQ(window.positionGrid()->CD().rowCount(), 0);
+    window.newPosition();
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("P"), QStringLiteral("select max(POS) as P from T_XML_PK_POS where ID = ?"), {id}).toInt(), 1);
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_XML_PK_POS (ID, POS, TABELLE) values (?, 7, 'T_PARZ')"), {id});
+    TfXMLPackages again(m_context);
+    again.setDialogRunner([](QDialog&) { return int(QDialog::Accepted); });
+    ASSERT_TRUE(again.headerGrid()->CD().locate(QStringLiteral("ID"), id));
+    EXPECT_EQ(again.positionGrid()->CD().rowCount(), 2);
+    again.newPosition();
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("P"), QStringLiteral("select max(POS) as P from T_XML_PK_POS where ID = ?"), {id}).toInt(), 8);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_XML_PK_POS where ID = %1 and DEAKTIVIERT = 'N'").arg(id)), 3);
+}
+
+TEST_F(PackageWindows, WithoutPackagesThePositionDialogTellsWhatToDoFirst)
+{
+    ExecuteIBSQL(db(), QStringLiteral("delete from T_XML_PK_POS"));
+    ExecuteIBSQL(db(), QStringLiteral("delete from T_XML_PK_KOPF"));
+    TfXMLPackages window(m_context);
+    int dialogs = 0;
+    window.setDialogRunner([&](QDialog&) { ++dialogs; return int(QDialog::Accepted); });
+    window.editPosition();
+    window.newPosition();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(m_context.scriptedPrompter().lastMessage().text, QStringLiteral("Bitte legen Sie erst ein Paket im Kopfbereich an"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_XML_PK_POS")), 0);
+}
+
+TEST_F(PackageWindows, CopyingAPackageAsksFirst)
+{
+    TfXMLPackages window(m_context);
+    ScriptedPrompter& prompter = m_context.scriptedPrompter();
+    const int id = window.headerGrid()->CD().value(QStringLiteral("ID")).toInt();
+    const int positions = count(QStringLiteral("select count(*) as N from T_XML_PK_POS where ID = %1").arg(id));
+    prompter.expectQuestion(Answer::No);
+    window.copyPackage();
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_XML_PK_KOPF")), 6);
+    EXPECT_EQ(window.headerGrid()->CD().rowCount(), 6);
+    prompter.expectQuestion(Answer::Yes);
+    window.copyPackage();
+    EXPECT_EQ(prompter.questions(), (QStringList{QStringLiteral("Paket kopieren?"), QStringLiteral("Paket kopieren?")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_XML_PK_KOPF")), 7);
+    EXPECT_EQ(window.headerGrid()->CD().rowCount(), 7);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_XML_PK_POS")), count(QStringLiteral("select count(*) as N from T_XML_PK_POS where ID <> %1").arg(id)) + positions);
+}
+
+TEST_F(PackageWindows, ChoosingATableOverwritesTheCommand)
+{
+    TfXMLPackages window(m_context);
+    window.setDialogRunner([](QDialog& dialog) {
+        auto& position = dynamic_cast<TfXMLPos&>(dialog);
+        EXPECT_GT(position.tableBox()->findText(QStringLiteral("T_MITGL")), -1);
+        position.tableChosen(QStringLiteral("T_MITGL "));
+        return int(QDialog::Accepted);
+    });
+    const int id = window.headerGrid()->CD().value(QStringLiteral("ID")).toInt();
+    window.positionGrid()->CD().first();
+    const int pos = window.positionGrid()->CD().value(QStringLiteral("POS")).toInt();
+    window.editPosition();
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("C"), QStringLiteral("select SELECT_CMD as C from T_XML_PK_POS where ID = ? and POS = ?"), {id, pos}).toString(),
+              QStringLiteral("select T.* from T_MITGL T"));
+}
+
+TEST_F(PackageWindows, ADeclinedOverwriteLeavesTheOldArchive)
+{
+    TfXMLExport window(m_context);
+    window.setDay(QDate(2025, 1, 1));
+    // The package of the package definitions (no parameters).
+    window.packageBox()->setCurrentIndex(3);
+    const QString archive = m_context.state().paths.XMLDir + QStringLiteral("QELP4_250101.zip");
+    EXPECT_EQ(window.fileEdit()->text(), archive);
+    QFile old(archive);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("alt");
+    old.close();
+    ScriptedPrompter& prompter = m_context.scriptedPrompter();
+    prompter.expectQuestion(Answer::No);
+    EXPECT_EQ(window.runExport(), QString());
+    QFile kept(archive);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("alt"));
+    kept.close();
+
+    prompter.expectQuestion(Answer::Yes);
+    EXPECT_EQ(window.runExport(), archive);
+    EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Paket ") + archive + QStringLiteral(" wurde erstellt."));
+    EXPECT_TRUE(window.memo()->toPlainText().endsWith(QStringLiteral("Fertig!")));
+
+    // The import window reads it back into the same database.
+    TfXMLImport import(m_context);
+    import.setFileList({QStringLiteral("QELP4_250101.zip")});
+    EXPECT_EQ(import.fileEdit()->text(), archive);
+    prompter.expectQuestion(Answer::Yes);
+    prompter.expectQuestion(Answer::Yes);
+    import.runImport();
+    EXPECT_TRUE(import.memo()->toPlainText().endsWith(QStringLiteral("=============================\nFertig")))
+        << import.memo()->toPlainText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_XML_PK_KOPF")), 6);
+}
+
+// The program's mail sender, on the test server's settings.
+class TestMailService : public MailService {
+public:
+    explicit TestMailService(MailServerSettings smtp) : m_smtp(std::move(smtp)) {}
+    bool CheckSMTPDaten() override { return true; }
+    void send(const MailRequest& request) override
+    {
+        OutgoingMail mail;
+        mail.from.address = m_smtp.user;
+        mail.to = parseAddressText(request.to);
+        mail.subject = request.subject;
+        mail.body = request.body;
+        mail.attachments = request.attachments;
+        sendMail(m_smtp, mail);
+    }
+
+private:
+    MailServerSettings m_smtp;
+};
+
+TEST_F(PackageWindows, DirectMailDeliversTheArchiveWithTheMarker)
+{
+    test::SmtpTestServer server;
+    const QString why = server.start({test::SmtpTestServer::Security::Plain, {}, {}});
+    if (!why.isEmpty())
+        GTEST_SKIP() << "SMTP-Testserver nicht verfügbar: " << why.toStdString();
+    MailServerSettings smtp;
+    smtp.host = QStringLiteral("127.0.0.1");
+    smtp.port = server.port();
+    smtp.user = QStringLiteral("kasse@sued.example");
+    smtp.authenticate = false;
+    smtp.timeoutSeconds = 10;
+    TestMailService mail(smtp);
+    m_context.mailOverride = &mail;
+    m_context.setSetting(QStringLiteral("MY_EMAIL"), QStringLiteral("kasse@sued.example"));
+    ExecuteIBSQL(db(), QStringLiteral("update T_XML_PK_KOPF set MAILINGLIST = ? where ID = 4"),
+                 {Value(QStringLiteral("Verband;verband@example.org\nNur ein Name\nzweite@example.org"))});
+
+    TfXMLExport window(m_context);
+    window.setDay(QDate(2025, 1, 1));
+    window.packageBox()->setCurrentIndex(3);
+    window.mailBySmtp();
+    EXPECT_EQ(m_context.scriptedPrompter().lastMessage().text, QStringLiteral("Datenpaket wurde versendet!"));
+    ASSERT_EQ(server.mailCount(), 1);
+    const QJsonObject received = server.mail(1);
+    EXPECT_EQ(received.value(QStringLiteral("subject")).toString(), QStringLiteral("QEL_XML_DP"));
+    EXPECT_EQ(received.value(QStringLiteral("body")).toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed(),
+              PackageSmtpMailBody(QStringLiteral("kasse@sued.example")).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
+    EXPECT_EQ(received.value(QStringLiteral("rcpt_tos")).toArray().size(), 2);
+    const QJsonArray attachments = received.value(QStringLiteral("attachments")).toArray();
+    ASSERT_EQ(attachments.size(), 1);
+    EXPECT_EQ(attachments[0][QStringLiteral("filename")].toString(), QStringLiteral("QELP4_250101.zip"));
+    const QByteArray sent = server.attachmentBytes(1, attachments[0][QStringLiteral("file")].toString());
+    QFile archive(m_context.state().paths.XMLDir + QStringLiteral("QELP4_250101.zip"));
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sent, archive.readAll());
+}
+
+QByteArray PackageMailText(const QByteArray& subject, const QByteArray& sender, const QByteArray& file)
+{
+    return "From: " + sender + "\r\nTo: kassierer@gartenverein.example\r\nSubject: " + subject
+           + "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"g\"\r\n\r\n"
+             "--g\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nPaket anbei.\r\n"
+             "--g\r\nContent-Type: application/zip\r\nContent-Disposition: attachment; filename=\"" + file
+           + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + QByteArray("PK-Inhalt " + sender).toBase64()
+           + "\r\n--g--\r\n";
+}
+
+TEST_F(PackageWindows, TheMailboxGivesOnlyMarkedMailsAndKeepsBothFilesOfOneName)
+{
+    test::Pop3TestServer server;
+    server.deliver(PackageMailText("QEL_XML_DP", "verband@example.org", "QELP12_250101.zip"));
+    server.deliver(PackageMailText("QEL_XML_DP ", "blank@example.org", "QELP13_250101.zip"));
+    server.deliver(PackageMailText("qel_xml_dp", "klein@example.org", "QELP14_250101.zip"));
+    server.deliver(PackageMailText("QEL_XML_DP", "nachbar@example.org", "QELP12_250101.zip"));
+    const QString why = server.start();
+    if (!why.isEmpty())
+        GTEST_SKIP() << "POP3-Testserver nicht verfügbar: " << why.toStdString();
+    MailServerSettings pop3;
+    pop3.host = QStringLiteral("127.0.0.1");
+    pop3.port = server.port();
+    pop3.user = test::Pop3TestServer::user();
+    pop3.password = test::Pop3TestServer::password();
+    pop3.tls = TlsMode::Implicit;
+    pop3.caFile = server.caFile();
+    pop3.timeoutSeconds = 10;
+
+    QStringList opened;
+    test::answerModal<TfXMLImport>([&](TfXMLImport& window) {
+        opened = window.FileList();
+        opened << window.fileEdit()->text();
+        window.reject();
+    });
+    ScriptedPrompter& prompter = m_context.scriptedPrompter();
+    prompter.expectQuestion(Answer::Yes);
+    CheckForXMLDP(m_context, pop3);
+    ASSERT_EQ(prompter.questions().size(), 1);
+    EXPECT_EQ(prompter.questions().first(),
+              QStringLiteral("Folgende Pakete wurden empfangen:\nQELP12_250101.zip von verband@example.org\n"
+                             "QELP12_250101 (2).zip von nachbar@example.org\nPakete jetzt importieren?"));
+    const QString folder = m_context.state().paths.XMLDir;
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("QELP12_250101.zip"), QStringLiteral("QELP12_250101 (2).zip"),
+                                   folder + QStringLiteral("QELP12_250101.zip")}));
+    QFile second(folder + QStringLiteral("QELP12_250101 (2).zip"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), QByteArray("PK-Inhalt nachbar@example.org"));
+    EXPECT_EQ(server.storedMailCount(), 2) << "the two mails with another subject stay";
+}
+
+} // namespace
+} // namespace qel
