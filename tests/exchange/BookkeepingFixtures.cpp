@@ -81,6 +81,24 @@ void WriteBookkeepingFolder(const QString& folder)
                       {header(42, "VB-1", 20000, 0, "KGV Süd"), header(43, "VB-2", 10000, 0, "KGV Nord")});
     WriteParadoxTable(PxTablePath(folder, "VBRPOS.DB"), positions,
                       {position("VB-1", 1, "Verbandsbeitrag", 20000, 1, 20000, 0), position("VB-2", 1, "Verbandsbeitrag", 10000, 1, 10000, 0)});
+
+    const std::vector<PxColumn> listEntries = {pxAlpha("BEREICH", 5), pxAlpha("ART", 1), pxField("POS", PxType::Short),
+                                               pxAlpha("EBENE", 2), pxAlpha("TEXT")};
+    const auto entry = [](const char* area, const char* kind, int pos, const char* level, const char* text) {
+        return VarArray{QString::fromUtf8(area), QString::fromUtf8(kind), pos, QString::fromUtf8(level), QString::fromUtf8(text)};
+    };
+    const std::vector<PxColumn> listAccounts = {pxAlpha("BEREICH", 5), pxAlpha("ART", 1), pxField("POS", PxType::Short),
+                                                pxAlpha("KONTO", 10)};
+    const auto listAccount = [](const char* area, const char* kind, int pos, const char* account) {
+        return VarArray{QString::fromUtf8(area), QString::fromUtf8(kind), pos, QString::fromUtf8(account)};
+    };
+    WriteParadoxTable(PxTablePath(folder, "VEEalstdef.DB"), listEntries,
+                      {entry("1", "E", 0, "0", "Ideeller Bereich"), entry("1", "E", 1, "1", "Mitgliedsbeiträge"),
+                       entry("1", "A", 1, "1", "Gärtnerbedarf"), entry("X", "E", 1, "1", "Erlöse für's Sommerfest")});
+    WriteParadoxTable(PxTablePath(folder, "VEEalstKTO.db"), listAccounts,
+                      {listAccount("1", "E", 1, "4711"), listAccount("1", "A", 1, "6000"), listAccount("X", "E", 1, "4712")});
+    WriteParadoxTable(PxTablePath(folder, "VBEalstdef.DB"), listEntries, {entry("2", "E", 1, "1", "Verbandsbeiträge")});
+    WriteParadoxTable(PxTablePath(folder, "VBEalstKTO.db"), listAccounts, {listAccount("2", "E", 1, "4000")});
 }
 
 } // namespace qel::test

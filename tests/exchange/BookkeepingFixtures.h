@@ -16,7 +16,10 @@ void WriteTaxCodeTable(const QString& folder);
 // - assets 3 and 5;
 // - club invoices of club 42 to member 7 ("Müller Hans Peter", 2012-0001 with two positions)
 //   and member 8 ("O'Brien", one word, 2012-0002), and 2012-0003 to a member 9 that does not
-//   exist; federation invoices VB-1 to club 42 and VB-2 to club 43.
+//   exist; federation invoices VB-1 to club 42 and VB-2 to club 43;
+// - the club's income and expense list: area 1 with its heading, income position 1 (account
+//   4711) and expense position 1 (account 6000), and income position 1 of an area "X" that is
+//   no number (account 4712); the federation's list: income position 1 of area 2 (account 4000).
 void WriteBookkeepingFolder(const QString& folder);
 
 } // namespace qel::test

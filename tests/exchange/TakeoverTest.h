@@ -38,14 +38,11 @@ inline QList<int> federationAndClubSteps()
     return steps;
 }
 
-inline QList<int> availableSteps()
+inline QList<int> allSteps()
 {
     QList<int> all;
-    const std::vector<TakeoverStep>& steps = TakeoverSteps();
-    for (size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i].available())
-            all << int(i);
-    }
+    for (size_t i = 0; i < TakeoverSteps().size(); ++i)
+        all << int(i);
     return all;
 }
 

@@ -1,11 +1,14 @@
-// The takeover of tax codes, the bookkeeping of a year, the assets and the invoices, on real
-// main and bookkeeping databases.
+// The takeover of tax codes, the bookkeeping of a year, the income and expense list
+// definitions, the assets and the invoices, on real main and bookkeeping databases.
 
 #include "BookkeepingFixtures.h"
 #include "MemberPlotFixtures.h"
 #include "TakeoverTest.h"
 
+#include "exchange/takeover/SourceRow.h"
+
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +62,9 @@ protected:
         for (const char* sql : {"select * from T_KONTEN order by KONTO, JAHR", 
                                 "select LFD, BELEG, DATUM, JAHR, KONTO, GELDKONTO, TYP, BETRAG, TEXT, STCODE, BEM from T_BUCHUNG "
                                 "order by JAHR, LFD, BELEG",
-                                "select * from T_ANLAGEN order by ID_ANL"}) {
+                                "select * from T_ANLAGEN order by ID_ANL",
+                                "select BEREICH, ART, POS, EBENE, TEXT from T_EALSTDEF order by BEREICH, ART, POS",
+                                "select BEREICH, ART, POS, KONTO from T_EALSTKTO order by BEREICH, ART, POS, KONTO"}) {
             for (const VarArray& row : bookRows(QString::fromLatin1(sql))) {
                 QStringList values;
                 for (const Value& value : row)
@@ -130,12 +135,15 @@ TEST_F(TakeoverBooksInvoices, ALockedYearIsRefusedAndNoBookingChanges)
 TEST_F(TakeoverBooksInvoices, AFolderOfAnotherYearIsRefusedByEveryBookkeepingStepWhileTheTaxCodesRun)
 {
     m_settings.businessYear = 2013;
+    bookExec(QStringLiteral("insert into T_EALSTDEF (BEREICH, ART, POS, EBENE, TEXT) values (9, 'E', 1, '1', 'bisher')"));
     ASSERT_EQ(run(QStringList{QStringLiteral("Steuer-Codes (Umsatzsteuer)"), QStringLiteral("Konten eines Jahres"),
-                              QStringLiteral("Anlagen"), QStringLiteral("Rechnungen"), QStringLiteral("Buchungen")}),
+                              QStringLiteral("EAL-Definitionen"), QStringLiteral("Anlagen"), QStringLiteral("Rechnungen"),
+                              QStringLiteral("Buchungen")}),
               TakeoverOutcome::Finished);
-    EXPECT_EQ(errorsContaining(QStringLiteral("Geschäftsjahr passt nicht zu Buchhaltungsdaten!")), 4)
+    EXPECT_EQ(errorsContaining(QStringLiteral("Geschäftsjahr passt nicht zu Buchhaltungsdaten!")), 5)
         << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(book(QStringLiteral("select count(*) from T_KONTEN")).toInt(), 0);
+    EXPECT_EQ(book(QStringLiteral("select TEXT from T_EALSTDEF")), Value(QStringLiteral("bisher")));
     EXPECT_EQ(book(QStringLiteral("select count(*) from T_ANLAGEN")).toInt(), 0);
     EXPECT_EQ(one(QStringLiteral("select count(*) from T_VE_REKOPF")).toInt(), 0);
     EXPECT_TRUE(questions.isEmpty());
@@ -235,6 +243,80 @@ TEST_F(TakeoverBooksInvoices, FederationInvoicesGoToTheirClubs)
     EXPECT_EQ(one(QStringLiteral("select count(*) from T_VB_REPOS")).toInt(), 2);
 }
 
+TEST_F(TakeoverBooksInvoices, ListDefinitionsReplaceThoseThereWereAndAnAreaThatIsNoNumberIsZero)
+{
+    bookExec(QStringLiteral("insert into T_EALSTDEF (BEREICH, ART, POS, EBENE, TEXT) values (9, 'E', 1, '1', 'bisher')"));
+    bookExec(QStringLiteral("insert into T_EALSTKTO (BEREICH, ART, POS, KONTO) values (9, 'E', 1, '0815')"));
+    bookExec(QStringLiteral("insert into T_EALSTDEF1 (BEREICH, ART, POS, EBENE, TEXT) values (9, 'E', 1, '1', 'Variante')"));
+    const auto entries = [this] {
+        QStringList found;
+        for (const VarArray& row : bookRows(QStringLiteral("select BEREICH, ART, POS, EBENE, TEXT from T_EALSTDEF order by BEREICH, ART, POS")))
+            found << QStringLiteral("%1|%2|%3|%4|%5").arg(row[0].toString(), row[1].toString(), row[2].toString(),
+                                                          row[3].toString(), row[4].toString());
+        return found;
+    };
+    const auto accounts = [this] {
+        QStringList found;
+        for (const VarArray& row : bookRows(QStringLiteral("select BEREICH, ART, POS, KONTO from T_EALSTKTO order by BEREICH, ART, POS")))
+            found << QStringLiteral("%1|%2|%3|%4").arg(row[0].toString(), row[1].toString(), row[2].toString(), row[3].toString());
+        return found;
+    };
+
+    ASSERT_EQ(run(QStringList{QStringLiteral("EAL-Definitionen")}), TakeoverOutcome::Finished);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    const QStringList clubEntries = {QStringLiteral("0|E|1|1|Erlöse für's Sommerfest"), QStringLiteral("1|A|1|1|Gärtnerbedarf"),
+                                     QStringLiteral("1|E|0|0|Ideeller Bereich"), QStringLiteral("1|E|1|1|Mitgliedsbeiträge")};
+    const QStringList clubAccounts = {QStringLiteral("0|E|1|4712"), QStringLiteral("1|A|1|6000"), QStringLiteral("1|E|1|4711")};
+    EXPECT_EQ(entries(), clubEntries);
+    EXPECT_EQ(accounts(), clubAccounts);
+    // The second list definition is not the predecessor's.
+    EXPECT_EQ(book(QStringLiteral("select TEXT from T_EALSTDEF1")), Value(QStringLiteral("Variante")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("delete from T_EALSTKTO")));
+    EXPECT_LT(memo.indexOf(QStringLiteral("delete from T_EALSTKTO")), memo.indexOf(QStringLiteral("delete from T_EALSTDEF")));
+
+    // Again: the same rows.
+    ASSERT_EQ(run(QStringList{QStringLiteral("EAL-Definitionen")}), TakeoverOutcome::Finished);
+    EXPECT_EQ(entries(), clubEntries);
+    EXPECT_EQ(accounts(), clubAccounts);
+
+    // From the federation edition its own tables.
+    m_settings.fromFederation = true;
+    ASSERT_EQ(run(QStringList{QStringLiteral("EAL-Definitionen")}), TakeoverOutcome::Finished);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("2|E|1|1|Verbandsbeiträge")});
+    EXPECT_EQ(accounts(), QStringList{QStringLiteral("2|E|1|4000")});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TakeoverBooksInvoices, AListDefinitionWithoutItsAccountTableChangesNothing)
+{
+    bookExec(QStringLiteral("insert into T_EALSTDEF (BEREICH, ART, POS, EBENE, TEXT) values (9, 'E', 1, '1', 'bisher')"));
+    bookExec(QStringLiteral("insert into T_EALSTKTO (BEREICH, ART, POS, KONTO) values (9, 'E', 1, '0815')"));
+    ASSERT_TRUE(QFile::remove(QDir(m_settings.bookkeepingFolder).filePath(QStringLiteral("VEEalstKTO.db"))));
+    ASSERT_EQ(run(QStringList{QStringLiteral("EAL-Definitionen")}), TakeoverOutcome::Finished);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().contains(QStringLiteral("VEEALSTKTO"))) << errors.front().toStdString();
+    EXPECT_EQ(book(QStringLiteral("select TEXT from T_EALSTDEF")), Value(QStringLiteral("bisher")));
+    EXPECT_EQ(book(QStringLiteral("select KONTO from T_EALSTKTO")), Value(QStringLiteral("0815")));
+}
+
+TEST(SourceRowWholeOrZero, ReadsTheTextAsAWholeNumberElseZero)
+{
+    RecordData data;
+    FieldDef area;
+    area.name = QStringLiteral("BEREICH");
+    data.fields.push_back(area);
+    const std::vector<std::pair<Value, qint64>> cases = {
+        {QStringLiteral("3"), 3},  {QStringLiteral(" 12 "), 12},          {QStringLiteral("-2"), -2},
+        {QStringLiteral("X"), 0},  {QStringLiteral("2a"), 0},             {QStringLiteral(""), 0},
+        {Value(), 0},              {QStringLiteral("99999999999"), 0},    {2.0, 2},
+        {2.5, 0},                  {qint64(7), 7},                        {Money::fromInt(4), 4}};
+    for (const auto& [value, expected] : cases)
+        data.rows.push_back({value});
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(SourceRow(data, i).wholeOrZero(QStringLiteral("BEREICH")).toInt64(), cases[i].second)
+            << typedText(cases[i].first).toStdString();
+}
+
 TEST(RecipientName, FirstWordIsTheNameTheRestTheFirstName)
 {
     EXPECT_EQ(SplitRecipientName(QStringLiteral("Müller Hans Peter")).name, QStringLiteral("Müller"));
@@ -253,11 +335,11 @@ TEST_F(TakeoverBooksInvoices, AWholeRunRepeatedGivesTheSameContents)
         "select * from T_PARZ_LAUBENVERS order by ID_LV", "select * from T_STCODE order by STCODE, BEGINN",
         "select RENR, ID_MG, ID_ABS, NAME, VORNAME, SUMME, OSUMME from T_VE_REKOPF order by RENR",
         "select K.RENR, P.POS, P.TEXT, P.GBETRAG from T_VE_REPOS P join T_VE_REKOPF K on K.ID_RE = P.ID_RE order by 1, 2"};
-    ASSERT_EQ(run(availableSteps()), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(run(allSteps()), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
     const QString first = contents(more);
     const QString firstBooks = bookContents();
     errors.clear();
-    ASSERT_EQ(run(availableSteps()), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(run(allSteps()), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(contents(more), first);
     EXPECT_EQ(bookContents(), firstBooks);
     expectBalancesAddUp();

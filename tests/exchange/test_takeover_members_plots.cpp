@@ -198,11 +198,11 @@ TEST_F(TakeoverMembersPlots, AWholeRunRepeatedGivesTheSameContents)
         "select * from T_PARZ_PACHT order by ID_PACHT", "select * from T_PARZ_EZ order by ID_PZ, ZNUMMER",
         "select * from T_PARZ_WZ order by ID_PZ, ZNUMMER", "select * from T_PARZ_EZ_ABL order by ID_ABL",
         "select * from T_PARZ_WZ_ABL order by ID_ABL", "select * from T_PARZ_LAUBENVERS order by ID_LV"};
-    ASSERT_EQ(run(availableSteps()), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(run(allSteps()), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
     const QString first = contents(more);
     const qsizetype firstErrors = errors.size();
     errors.clear();
-    ASSERT_EQ(run(availableSteps()), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(run(allSteps()), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(contents(more), first);
     EXPECT_EQ(errors.size(), firstErrors) << errors.join(QLatin1Char('\n')).toStdString();
 }

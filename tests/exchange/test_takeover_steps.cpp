@@ -99,6 +99,8 @@ TEST_F(TakeoverSteps_, EveryStepCarriesItsRowsOver)
     EXPECT_EQ(one(QStringLiteral("select TEXT from T_VERPACHT where VPNR = '1'")),
               Value(QStringLiteral("Pacht jährlich im Voraus, Überweisung mit Mieternummer angeben.")));
     EXPECT_EQ(one(QStringLiteral("select BLZ from T_VERPACHT where VPNR = '1'")), Value(QStringLiteral("37050198")));
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("select BGEBUEHR from T_VERPACHT where VPNR = '1'")).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("select BGEBUEHR from T_VERPACHT where VPNR = '2'")).toDouble(), 0.0);
     const std::vector<VarArray> parcels = rows(QStringLiteral(
         "select F.ID_VE, V.VPNR, F.FLURSTUECK, F.GEMARKUNG, F.FLAECHE, F.EPACHT, F.GSBPFLICHTIG, F.KLASSE, F.VZWECK "
         "from T_FLURST F left join T_VERPACHT V on V.ID_VP = F.ID_VP order by F.ID_FL"));
@@ -263,18 +265,15 @@ TEST(TakeoverText, ErrorLinesAndFlags)
               QStringLiteral("execute procedure P('O''Neill', 1.5, NULL, '04.03.2012')"));
 }
 
-TEST(TakeoverList, HoldsTheTwentyFiveStepsWithThoseOfLaterWorkDisabled)
+TEST(TakeoverList, HoldsTheTwentyFiveStepsEachWithItsWork)
 {
     const std::vector<TakeoverStep>& steps = TakeoverSteps();
     ASSERT_EQ(steps.size(), 25u);
     EXPECT_EQ(steps.front().caption, QStringLiteral("Anreden"));
+    EXPECT_EQ(steps[21].caption, QStringLiteral("EAL-Definitionen"));
     EXPECT_EQ(steps.back().caption, QStringLiteral("Buchungen"));
-    int available = 0;
     for (const TakeoverStep& step : steps)
-        available += step.available() ? 1 : 0;
-    EXPECT_EQ(available, 24);
-    EXPECT_TRUE(steps[size_t(stepIndex(QStringLiteral("Mitglieder")))].available());
-    EXPECT_FALSE(steps[size_t(stepIndex(QStringLiteral("EAL-Definitionen")))].available());
+        EXPECT_TRUE(bool(step.run)) << step.caption.toStdString();
 }
 
 } // namespace

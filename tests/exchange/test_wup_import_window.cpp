@@ -72,13 +72,13 @@ TEST_F(WupImportWindow, ANewUserChoosesTheFoldersTicksAllAndRuns)
     window.clublessEdit()->setText(QStringLiteral("99"));
 
     window.selectAll();
-    EXPECT_EQ(checkedSteps(window), 24);
-    // The step of later work is listed but cannot be ticked.
+    EXPECT_EQ(checkedSteps(window), 25);
     const QListWidgetItem* definitions = window.stepList()->item(21);
     EXPECT_EQ(definitions->text(), QStringLiteral("EAL-Definitionen"));
-    EXPECT_FALSE(definitions->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(definitions->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(definitions->flags() & Qt::ItemIsUserCheckable);
     // This folder holds the tables of federation, clubs and catalogs only.
-    for (const int step : {12, 15, 16, 17, 18, 19, 20, 22, 23, 24})
+    for (const int step : {12, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24})
         window.stepList()->item(step)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(checkedSteps(window), 14);
 

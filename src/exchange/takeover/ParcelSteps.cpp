@@ -23,7 +23,7 @@ void TakeOverLessors(TakeoverContext& context)
         const auto text = [&](const char* column) { return row.text(QString::fromLatin1(column)); };
         return db::Params{text("VPNR"), text("NAME"), text("VORNAME"), text("ZUSATZ"), text("STRASSE"), text("PLZ"),
                           text("ORT"), text("ANREDE"), text("TEL"), text("FAX"), QString(), QString(),
-                          row.number(QStringLiteral("BGEBUEHR")).toMoney().toDouble(), text("ZAHLTAG1"), text("ZAHLTAG2"),
+                          row.number(QStringLiteral("BGEBUEHR")), text("ZAHLTAG1"), text("ZAHLTAG2"),
                           text("BANK"), row.compact(QStringLiteral("BLZ")), text("KTO"), text("TEXT"), text("F1"),
                           text("F2"), text("F3"), text("F4"), row.number(QStringLiteral("GFLAECHE")), text("VERWENDUNG"),
                           text("MIETERNR")};

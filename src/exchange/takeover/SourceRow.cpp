@@ -107,6 +107,13 @@ Value SourceRow::whole(const QString& column) const
     return number(column).toMoney().rounded(0).units() / Money::UnitsPerOne;
 }
 
+Value SourceRow::wholeOrZero(const QString& column) const
+{
+    bool ok = false;
+    const int number = display(column).trimmed().toInt(&ok);
+    return qint64(ok ? number : 0);
+}
+
 Value SourceRow::date(const QString& column) const
 {
     const Value v = value(column);

@@ -37,6 +37,8 @@ public:
     Value number(const QString& column) const;
     // The number as a whole number (0 when empty).
     Value whole(const QString& column) const;
+    // The text read as a whole number; 0 when it is none (empty, a word, a fraction, too large).
+    Value wholeOrZero(const QString& column) const;
     // The date; NULL when empty or not a valid date.
     Value date(const QString& column) const;
     // A logical column as "J" or "N" (empty is "N").

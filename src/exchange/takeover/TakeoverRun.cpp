@@ -98,7 +98,7 @@ TakeoverOutcome RunTakeover(db::Database& database, const TakeoverSettings& sett
     std::sort(order.begin(), order.end());
     TakeoverSource source(settings.sourceFolder);
     for (const int index : order) {
-        if (index < 0 || size_t(index) >= all.size() || !all[size_t(index)].available())
+        if (index < 0 || size_t(index) >= all.size())
             continue;
         const TakeoverStep& step = all[size_t(index)];
         if (view.clearMemos)

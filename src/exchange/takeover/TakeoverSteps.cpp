@@ -26,7 +26,7 @@ const std::vector<TakeoverStep>& TakeoverSteps()
         {QStringLiteral("Laubenversicherungen"), TakeOverGardenHouseInsurances},
         {QStringLiteral("Steuer-Codes (Umsatzsteuer)"), TakeOverTaxCodes},
         {QStringLiteral("Konten eines Jahres"), TakeOverAccounts},
-        {QStringLiteral("EAL-Definitionen"), {}},
+        {QStringLiteral("EAL-Definitionen"), TakeOverListDefinitions},
         {QStringLiteral("Anlagen"), TakeOverAssets},
         {QStringLiteral("Rechnungen"), TakeOverInvoices},
         {QStringLiteral("Buchungen"), TakeOverBookings},

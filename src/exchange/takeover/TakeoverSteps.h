@@ -8,12 +8,10 @@ namespace qel::exchange {
 
 class TakeoverContext;
 
-// A step of the takeover: its caption in the window's list and what it does. A step without
-// work is listed but cannot be chosen yet.
+// A step of the takeover: its caption in the window's list and what it does.
 struct TakeoverStep {
     QString caption;
     std::function<void(TakeoverContext&)> run;
-    bool available() const { return bool(run); }
 };
 
 // The 25 steps in the order they run.

@@ -104,10 +104,6 @@ void TfWUPImport::buildUi()
     for (const exchange::TakeoverStep& step : exchange::TakeoverSteps()) {
         auto* item = new QListWidgetItem(step.caption, m_steps);
         item->setCheckState(Qt::Unchecked);
-        if (!step.available()) {
-            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
-            item->setToolTip(QStringLiteral("Dieser Schritt ist noch nicht verfügbar."));
-        }
     }
     left->addWidget(m_steps, 1);
     auto* marks = new QHBoxLayout;
@@ -211,11 +207,8 @@ void TfWUPImport::chooseBookkeepingFolder()
 
 void TfWUPImport::selectAll()
 {
-    for (int i = 0; i < m_steps->count(); ++i) {
-        QListWidgetItem* item = m_steps->item(i);
-        if (item->flags() & Qt::ItemIsUserCheckable)
-            item->setCheckState(Qt::Checked);
-    }
+    for (int i = 0; i < m_steps->count(); ++i)
+        m_steps->item(i)->setCheckState(Qt::Checked);
 }
 
 void TfWUPImport::clearAll()
