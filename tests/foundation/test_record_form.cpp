@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qel;
 using namespace qel::test;
 
@@ -43,6 +45,31 @@ public:
     QLineEdit* name = nullptr;
     QLineEdit* note = nullptr;
     QLabel* header = nullptr;
+};
+
+// A form whose page holds more than the row (a grid, say): dropping the input drops that too.
+class FormDroppingMore : public RecordForm {
+public:
+    FormDroppingMore(AppContext& context, RecordSet& set)
+        : RecordForm(context, set, QStringLiteral("Parzelle"), QStringLiteral("fParzelleMitListe"))
+    {
+        auto* general = new QWidget;
+        auto* fields = new QFormLayout(general);
+        name = binding().bind(new QLineEdit, QStringLiteral("NAME"));
+        fields->addRow(QStringLiteral("Pächter:"), name);
+        addPage(general, QStringLiteral("Allgemein"));
+        layOut();
+    }
+
+    QLineEdit* name = nullptr;
+    int drops = 0;
+
+protected:
+    void dropInput() override
+    {
+        ++drops;
+        RecordForm::dropInput();
+    }
 };
 
 RecordData plots()
@@ -124,6 +151,52 @@ TEST_F(RecordFormTest, EscapeAsksBeforeInputIsDropped)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_TRUE(prompter.allAnswersUsed());
+}
+
+TEST_F(RecordFormTest, CancelEscapeAndCloseDropThroughTheFormsStep)
+{
+    const struct {
+        const char* way;
+        std::function<void(FormDroppingMore&)> end;
+    } ways[] = {
+        {"cancel", [](FormDroppingMore& form) { form.CancelClick(); }},
+        {"Escape",
+         [this](FormDroppingMore& form) {
+             prompter.expectQuestion(Prompter::Answer::Yes);
+             pressKey(&form, Qt::Key_Escape);
+         }},
+        {"close", [](FormDroppingMore& form) { form.close(); }},
+    };
+    for (const auto& way : ways) {
+        FormDroppingMore form(context, set);
+        form.show();
+        form.binding().edit();
+        typeText(form.name, "Weiß");
+        way.end(form);
+        EXPECT_FALSE(form.isVisible()) << way.way;
+        EXPECT_EQ(form.result(), QDialog::Rejected) << way.way;
+        EXPECT_EQ(form.drops, 1) << way.way;
+        EXPECT_EQ(set.state(), RecordSet::State::Browse) << way.way;
+        EXPECT_EQ(set.value("NAME").toString(), "Müller") << way.way;
+    }
+    EXPECT_TRUE(prompter.allAnswersUsed());
+}
+
+TEST_F(RecordFormTest, OkClickSaysWhetherTheFormClosed)
+{
+    FormDroppingMore form(context, set);
+    form.binding().addCheck(QStringLiteral("NAME"), notEmpty(QStringLiteral("Bitte geben Sie einen Namen ein.")));
+    form.show();
+    form.binding().edit();
+    typeText(form.name, "");
+    EXPECT_FALSE(form.OKClick());
+    EXPECT_TRUE(form.isVisible()) << "the check keeps the form open";
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.lastMessage().text, "Bitte geben Sie einen Namen ein.");
+    typeText(form.name, "Jäger");
+    EXPECT_TRUE(form.OKClick());
+    EXPECT_EQ(set.value("NAME").toString(), "Jäger");
+    EXPECT_EQ(form.drops, 0);
 }
 
 } // namespace

@@ -148,10 +148,4 @@ bool TfVBPersonMask::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfVBPersonMask::reject()
-{
-    m_binding->cancel();
-    QDialog::reject();
-}
-
 } // namespace qel

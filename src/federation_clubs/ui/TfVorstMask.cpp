@@ -155,10 +155,4 @@ bool TfVorstMask::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfVorstMask::reject()
-{
-    m_binding->cancel();
-    QDialog::reject();
-}
-
 } // namespace qel

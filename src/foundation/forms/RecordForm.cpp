@@ -51,8 +51,34 @@ TfrmOkCancel* RecordForm::okCancel()
     if (!m_okCancel) {
         m_okCancel = new TfrmOkCancel(this);
         m_okCancel->attach(*m_binding);
+        m_okCancel->setCancelHandler([this] {
+            dropInput();
+            return true;
+        });
     }
     return m_okCancel;
+}
+
+bool RecordForm::OKClick()
+{
+    okCancel()->ok();
+    return result() == QDialog::Accepted;
+}
+
+void RecordForm::CancelClick()
+{
+    okCancel()->cancel();
+}
+
+void RecordForm::dropInput()
+{
+    m_binding->cancel();
+}
+
+void RecordForm::reject()
+{
+    dropInput();
+    QDialog::reject();
 }
 
 void RecordForm::layOut(QWidget* header, QWidget* bar)

@@ -39,9 +39,17 @@ public:
     FormBinding& binding() const { return *m_binding; }
     // The editor bound to the field (the first one); null when none.
     QWidget* editorFor(const QString& field) const;
-    // The OK/cancel bar, made at the first call: OK posts the row, cancel drops the input,
-    // until the form sets steps of its own.
+    // The OK/cancel bar, made at the first call: OK posts the row, cancel drops the input
+    // (dropInput), until the form sets steps of its own.
     TfrmOkCancel* okCancel();
+    // The bar's OK and cancel as the user presses them; OK is true when the form closed
+    // accepted (its steps may keep it open).
+    bool OKClick();
+    void CancelClick();
+
+public slots:
+    // Escape (after its question) and closing the window: the input is dropped (dropInput).
+    void reject() override;
 
 protected:
     // Adds a page of the form; its index.
@@ -50,6 +58,9 @@ protected:
     // OK/cancel bar when null). Then the pages get the user's colours and the form its scale:
     // the last step of a form's set-up.
     void layOut(QWidget* header = nullptr, QWidget* bar = nullptr);
+    // What cancel and Escape drop: the row's input. A form whose pages hold grids of their own
+    // closes them here too.
+    virtual void dropInput();
 
     AppContext& m_context;
     // Goes with the form, before the editors it feeds.

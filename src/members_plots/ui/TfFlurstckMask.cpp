@@ -11,6 +11,7 @@
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
 #include "foundation/grid/ui/BoundGrid.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
@@ -100,13 +101,6 @@ void TfFlurstckMask::buildUi()
 
     okCancel()->OKBtn()->setText(QStringLiteral("Speichern"));
     m_okCancel->setOkHandler([this] { return okSteps(); });
-    m_okCancel->setCancelHandler([this] {
-        m_binding->cancel();
-        closeGrid(m_leases);
-        closeGrid(m_plots);
-        closeGrid(m_lessors);
-        return true;
-    });
 
     resize(900, 620);
     layOut(header);
@@ -311,13 +305,11 @@ void TfFlurstckMask::enterPage(int index)
     }
 }
 
-void TfFlurstckMask::closeGrid(TfrTabG* grid)
+void TfFlurstckMask::closeGrids()
 {
-    if (grid && grid->CD().isOpen() && !grid->CloseDataset()) {
-        // What the database refused cannot outlive the form (its error was shown).
-        grid->CD().cancelUpdates();
-        grid->CloseDataset();
-    }
+    for (TfrTabG* grid : {m_leases, m_plots, m_lessors})
+        if (grid)
+            CloseDroppingRefused(*grid);
 }
 
 bool TfFlurstckMask::SaveParcel()
@@ -381,9 +373,7 @@ bool TfFlurstckMask::okSteps()
         return false;
     if (!SaveParcel())
         return false;
-    closeGrid(m_leases);
-    closeGrid(m_plots);
-    closeGrid(m_lessors);
+    closeGrids();
     // The parcel is saved; the land tax needs its district, which may follow later.
     if (m_binding->value(F_GEMARKUNG).toString().trimmed().isEmpty())
         m_context.prompter().error(ParcelMessages::DistrictMissing);
@@ -392,24 +382,10 @@ bool TfFlurstckMask::okSteps()
     return true;
 }
 
-bool TfFlurstckMask::SpeichernClick()
-{
-    m_okCancel->ok();
-    return result() == QDialog::Accepted;
-}
-
-void TfFlurstckMask::AbbrechenClick()
-{
-    m_okCancel->cancel();
-}
-
-void TfFlurstckMask::reject()
+void TfFlurstckMask::dropInput()
 {
     m_binding->cancel();
-    closeGrid(m_leases);
-    closeGrid(m_plots);
-    closeGrid(m_lessors);
-    QDialog::reject();
+    closeGrids();
 }
 
 TfVerpachtMask* TfFlurstckMask::lessorForm() const

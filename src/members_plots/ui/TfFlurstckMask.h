@@ -54,8 +54,8 @@ public:
 
 public slots:
     // "Speichern": saves, checks, closes with OK. False when the form stays open.
-    bool SpeichernClick();
-    void AbbrechenClick();
+    bool SpeichernClick() { return OKClick(); }
+    void AbbrechenClick() { CancelClick(); }
     // "neuer Verpächter".
     void NeuerVerpaechterClick();
     // Leaving the district box: a name the catalogue lacks is added to it.
@@ -68,7 +68,7 @@ public slots:
     bool SaveParcel();
 
 protected:
-    void reject() override;
+    void dropInput() override;
 
 private:
     void buildUi();
@@ -77,7 +77,7 @@ private:
     void pageChanged(int index);
     bool leavePage(int index);
     void enterPage(int index);
-    void closeGrid(TfrTabG* grid);
+    void closeGrids();
     bool okSteps();
 
     TfrTabG& m_frame;

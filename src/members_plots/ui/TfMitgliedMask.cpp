@@ -671,25 +671,13 @@ bool TfMitgliedMask::okSteps()
     return true;
 }
 
-bool TfMitgliedMask::OKClick()
-{
-    m_okCancel->ok();
-    return result() == QDialog::Accepted;
-}
-
-void TfMitgliedMask::CancelClick()
-{
-    m_okCancel->cancel();
-}
-
-void TfMitgliedMask::reject()
+void TfMitgliedMask::dropInput()
 {
     // The pages' rows were written as they were posted; what is still pending goes too.
     m_detailPages->leave(activePage());
     m_chargesPage->leave();
     m_invoicePage->leave();
     CancelGridRow(m_frame, m_binding.get());
-    QDialog::reject();
 }
 
 void TfMitgliedMask::NextClick()

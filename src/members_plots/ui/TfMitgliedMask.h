@@ -91,8 +91,6 @@ public:
 
 public slots:
     // Buttons.
-    bool OKClick();
-    void CancelClick();
     void NextClick();
     void PriorClick();
     void GotoPartnerClick();
@@ -113,7 +111,7 @@ public slots:
     bool SyncListRow();
 
 protected:
-    void reject() override;
+    void dropInput() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

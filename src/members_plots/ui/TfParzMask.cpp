@@ -759,12 +759,11 @@ void TfParzMask::CancelClick()
     reject();
 }
 
-void TfParzMask::reject()
+void TfParzMask::dropInput()
 {
     // The page's grids write what they hold; the plot's own edit is dropped.
     leavePage(activePage());
     CancelGridRow(m_frame, m_binding.get());
-    QDialog::reject();
 }
 
 void TfParzMask::closeEvent(QCloseEvent* event)

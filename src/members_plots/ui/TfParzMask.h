@@ -114,7 +114,7 @@ public slots:
     void SheetClick();
 
 protected:
-    void reject() override;
+    void dropInput() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -16,6 +16,7 @@
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
 #include "foundation/grid/ui/BoundGrid.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -78,11 +79,6 @@ void TfVerpachtMask::buildUi()
     connect(m_pages, &QTabWidget::currentChanged, this, &TfVerpachtMask::pageChanged);
 
     okCancel()->setOkHandler([this] { return okSteps(); });
-    m_okCancel->setCancelHandler([this] {
-        closeParcels();
-        m_binding->cancel();
-        return true;
-    });
     m_okCancel->showAdditional(QStringLiteral("Stammblatt"));
     m_okCancel->AdditionalBtn()->setEnabled(m_context.reports() != nullptr);
     // The sheet reads the saved lessor; input not saved yet stays in the form.
@@ -270,14 +266,6 @@ void TfVerpachtMask::pageChanged(int index)
     }
 }
 
-void TfVerpachtMask::closeParcels()
-{
-    if (m_parcels->CD().isOpen() && !m_parcels->CloseDataset()) {
-        m_parcels->CD().cancelUpdates();
-        m_parcels->CloseDataset();
-    }
-}
-
 // --- Parcels --------------------------------------------------------------------------------------
 
 void TfVerpachtMask::NewParcel()
@@ -355,22 +343,10 @@ bool TfVerpachtMask::okSteps()
     return true;
 }
 
-bool TfVerpachtMask::OKClick()
+void TfVerpachtMask::dropInput()
 {
-    m_okCancel->ok();
-    return result() == QDialog::Accepted;
-}
-
-void TfVerpachtMask::CancelClick()
-{
-    m_okCancel->cancel();
-}
-
-void TfVerpachtMask::reject()
-{
-    closeParcels();
+    CloseDroppingRefused(*m_parcels);
     m_binding->cancel();
-    QDialog::reject();
 }
 
 TfFlurstckMask* TfVerpachtMask::parcelForm() const

@@ -45,8 +45,6 @@ public:
     TfFlurstckMask* parcelForm() const;
 
 public slots:
-    bool OKClick();
-    void CancelClick();
     // "Summe aus Datenbestand": offers the sum of the parcels' areas as the total area.
     void AreaClick();
     // Gives payment date 1 or 2 of the form to the lessor's parcels of the current club.
@@ -58,7 +56,7 @@ public slots:
     bool SaveLessor();
 
 protected:
-    void reject() override;
+    void dropInput() override;
 
 private:
     void buildUi();
@@ -66,7 +64,6 @@ private:
     QWidget* buildPaymentPage();
     QWidget* buildParcelsPage();
     void pageChanged(int index);
-    void closeParcels();
     bool okSteps();
     void openParcelForm(qint64 idFl);
 

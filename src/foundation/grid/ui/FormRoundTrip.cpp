@@ -46,6 +46,14 @@ void FinishFormReturn(TfrTabG& frame, Prompter& prompter, const QString& keyFiel
         prompter);
 }
 
+void CloseDroppingRefused(TfrTabG& frame)
+{
+    if (!frame.CloseDataset()) {
+        frame.CD().cancelUpdates();
+        frame.CloseDataset();
+    }
+}
+
 qint64 AppendKeyedRow(RecordSet& set, Prompter& prompter, const QString& keyField,
                       const std::function<qint64()>& nextKey, const std::function<void()>& defaults)
 {

@@ -57,6 +57,10 @@ struct FormReturnSteps {
 void FinishFormReturn(TfrTabG& frame, Prompter& prompter, const QString& keyField, qint64 key, bool accepted,
                       bool othersChanged = false, const FormReturnSteps& steps = {});
 
+// Closes a grid's data as its window or form goes: pending changes are written, and what the
+// database refused (its error was shown) is dropped, as it cannot outlive the window.
+void CloseDroppingRefused(TfrTabG& frame);
+
 // A new row of a list whose rows a form edits: the key is drawn (`nextKey`), the row appended
 // with it in `keyField` and given its defaults (`defaults`, may be empty). A failure drops the
 // new row and is shown once. The key, 0 when there is no new row.
