@@ -230,14 +230,9 @@ void InvoiceForm::buildUi()
     layout->addWidget(m_positions, 1);
     m_positions->setupUB(2, QStringLiteral("Auf"), QStringLiteral("Position nach oben"), [this] { movePosition(-1); });
     m_positions->setupUB(3, QStringLiteral("Ab"), QStringLiteral("Position nach unten"), [this] { movePosition(1); });
-    const auto take = [this](const char* name, void (InvoiceForm::*slot)()) {
-        QAction* action = m_positions->navigatorAction(QString::fromLatin1(name));
-        QObject::disconnect(action, &QAction::triggered, m_positions, nullptr);
-        connect(action, &QAction::triggered, this, slot);
-    };
-    take("insert", &InvoiceForm::newPosition);
-    take("edit", &InvoiceForm::editPosition);
-    take("delete", &InvoiceForm::deletePosition);
+    m_positions->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newPosition(); });
+    m_positions->takeNavigatorAction(QStringLiteral("edit"), this, [this] { editPosition(); });
+    m_positions->takeNavigatorAction(QStringLiteral("delete"), this, [this] { deletePosition(); });
     m_positions->setEditedByForm([this] { editPosition(); });
 
     m_okCancel = new TfrmOkCancel(this);

@@ -129,15 +129,8 @@ void InvoicePage::buildUi()
     if (m_grid->btPrint())
         m_grid->btPrint()->setVisible(true);
 
-    QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
-    if (insert) {
-        QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
-        connect(insert, &QAction::triggered, this, &InvoicePage::NewInvoice);
-    }
-    if (QAction* remove = m_grid->navigatorAction(QStringLiteral("delete"))) {
-        QObject::disconnect(remove, &QAction::triggered, m_grid, nullptr);
-        connect(remove, &QAction::triggered, this, &InvoicePage::DeleteInvoices);
-    }
+    m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewInvoice(); });
+    m_grid->takeNavigatorAction(QStringLiteral("delete"), this, [this] { DeleteInvoices(); });
     connect(m_grid->Grid(), &QAbstractItemView::doubleClicked, this, [this] { OpenInvoice(); });
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/data/UserValues.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/grid/ui/BoundGrid.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -110,9 +111,7 @@ void TfKostenarten::buildUi()
         if (status >= 0 && set.value(cell.row, status).toString().trimmed().toUpper() != CostTypeActive)
             colors.background = Silver;
     });
-    QAction* insert = m_types->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_types, nullptr);
-    connect(insert, &QAction::triggered, this, &TfKostenarten::NewCostType);
+    m_types->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewCostType(); });
     m_types->setEditedByForm([this] { EditCostType(); });
 
     // The overview is a print of the report module; it is offered once the module is there.
@@ -120,9 +119,7 @@ void TfKostenarten::buildUi()
                                            [this] { PrintOverview(); });
     m_overview->setEnabled(m_context.reports() != nullptr);
 
-    QAction* insertGroup = m_groups->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insertGroup, &QAction::triggered, m_groups, nullptr);
-    connect(insertGroup, &QAction::triggered, this, &TfKostenarten::NewGroup);
+    m_groups->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewGroup(); });
     m_groups->setEditedByForm([this] { EditGroup(); });
 
     m_okCancel = new TfrmOkCancel(this);
@@ -349,13 +346,8 @@ void TfKostenarten::runGroupDialog()
 
 void TfKostenarten::closeEvent(QCloseEvent* event)
 {
-    for (TfrTabG* grid : {m_types, m_groups}) {
-        if (!grid->CloseDataset()) {
-            // Changes the database refuses (the error has been shown) cannot be kept beyond the window.
-            grid->CD().cancelUpdates();
-            grid->CloseDataset();
-        }
-    }
+    for (TfrTabG* grid : {m_types, m_groups})
+        CloseDroppingRefused(*grid);
     try {
         WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
     } catch (const Error&) {

@@ -220,12 +220,8 @@ void TfRechnungen::buildUi()
     m_positions->setupUB(1, QStringLiteral("Auf"), QStringLiteral("Position nach oben"), [this] { movePosition(-1); });
     m_positions->setupUB(2, QStringLiteral("Ab"), QStringLiteral("Position nach unten"), [this] { movePosition(1); });
 
-    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
-    connect(insert, &QAction::triggered, this, &TfRechnungen::newManualInvoice);
-    QAction* remove = m_frame->navigatorAction(QStringLiteral("delete"));
-    QObject::disconnect(remove, &QAction::triggered, m_frame, nullptr);
-    connect(remove, &QAction::triggered, this, &TfRechnungen::deleteInvoices);
+    m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newManualInvoice(); });
+    m_frame->takeNavigatorAction(QStringLiteral("delete"), this, [this] { deleteInvoices(); });
     m_frame->setEditedByForm([this] { OeffneRechnungskopf(); });
 
     connect(m_year, &QSpinBox::valueChanged, this, [this] { EGJahrChange(); });

@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/FibuEvaluationCommands.h"
 
+#include "bookkeeping/ui/BookkeepingUiSupport.h"
 #include "bookkeeping/BookkeepingModule.h"
 #include "bookkeeping/FibuEvaluationPrints.h"
 #include "bookkeeping/ui/TfKToZeitDlg.h"
@@ -20,13 +21,6 @@ namespace qel {
 
 namespace {
 
-TDMBu& connectedBooks(AppContext& context)
-{
-    TDMBu* module = context.bookkeeping();
-    if (!module || !module->FB().isConnected())
-        throw Error(QStringLiteral("Keine Verbindung zur Buchhaltung."));
-    return *module;
-}
 
 // Runs one evaluation with the print context of the connected client; a failure is shown once.
 void runEvaluation(AppContext& context, const std::function<void(FibuPrintContext&, TDMBu&)>& work)
@@ -35,7 +29,7 @@ void runEvaluation(AppContext& context, const std::function<void(FibuPrintContex
     if (!reports)
         return;
     runGuarded([&] {
-        TDMBu& module = connectedBooks(context);
+        TDMBu& module = ConnectedBooks(context);
         FibuPrintContext print{*reports, module.FB(), InvoiceSource{context.mainDatabase(), context.state().vVerband},
                                module.aMandant, context.businessYear()};
         work(print, module);
@@ -122,7 +116,7 @@ void PrintAccountStatement(AppContext& context, const QString& account, int year
         emit context.events().businessYearChanged(year);
     }
     bool money = false;
-    if (!runGuarded([&] { money = connectedBooks(context).GetKontoArt(account, year) == QLatin1String("G"); },
+    if (!runGuarded([&] { money = ConnectedBooks(context).GetKontoArt(account, year) == QLatin1String("G"); },
                     context.prompter()))
         return;
     const std::optional<EvaluationPeriod> chosen = AskEvaluationPeriod(context, money);

@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/TfAnlagen.h"
 
+#include "bookkeeping/ui/BookkeepingUiSupport.h"
 #include "bookkeeping/AssetReports.h"
 #include "bookkeeping/BookingWork.h"
 #include "bookkeeping/BookkeepingModule.h"
@@ -46,10 +47,7 @@ TfAnlagen::TfAnlagen(AppContext& context, QWidget* parent)
     resize(1000, 600);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Jahr:")));
-    m_year = new QSpinBox;
-    m_year->setObjectName(QStringLiteral("EGJahr"));
-    m_year->setRange(1990, 2200);
-    m_year->setValue(m_context.businessYear());
+    m_year = NewYearBox(m_context.businessYear());
     top->addWidget(m_year);
     m_copy = new QPushButton(QStringLiteral("Daten in neues Jahr kopieren"));
     m_copy->setObjectName(QStringLiteral("BitBtn4"));
@@ -80,12 +78,8 @@ TfAnlagen::TfAnlagen(AppContext& context, QWidget* parent)
 
     // Rows are changed through the mask and the functions only, so that each change and its
     // bookings go together.
-    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
-    connect(insert, &QAction::triggered, this, &TfAnlagen::newAsset);
-    QAction* remove = m_frame->navigatorAction(QStringLiteral("delete"));
-    QObject::disconnect(remove, &QAction::triggered, m_frame, nullptr);
-    connect(remove, &QAction::triggered, this, &TfAnlagen::AnlageLoeschen);
+    m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newAsset(); });
+    m_frame->takeNavigatorAction(QStringLiteral("delete"), this, [this] { AnlageLoeschen(); });
     for (const char* name : {"post", "cancel"})
         if (QAction* action = m_frame->navigatorAction(QString::fromLatin1(name)))
             action->setVisible(false);
@@ -109,10 +103,7 @@ TfAnlagen::TfAnlagen(AppContext& context, QWidget* parent)
 
 TDMBu& TfAnlagen::books()
 {
-    TDMBu* module = m_context.bookkeeping();
-    if (!module || !module->FB().isConnected())
-        throw Error(QStringLiteral("Keine Verbindung zur Buchhaltung."));
-    return *module;
+    return ConnectedBooks(m_context);
 }
 
 int TfAnlagen::year() const

@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/TfAnlagenMask.h"
 
+#include "bookkeeping/ui/BookkeepingUiSupport.h"
 #include "bookkeeping/BatchEntry.h"
 #include "bookkeeping/BookingWork.h"
 #include "bookkeeping/BookkeepingModule.h"
@@ -34,13 +35,6 @@ namespace {
 
 const QString ReadOnlyRateColour = QStringLiteral("background-color: #ffff80;"); // $0080FFFF
 
-TDMBu& assetBooks(AppContext& context)
-{
-    TDMBu* module = context.bookkeeping();
-    if (!module || !module->FB().isConnected())
-        throw Error(QStringLiteral("Keine Verbindung zur Buchhaltung."));
-    return *module;
-}
 
 QString missing(const QString& field)
 {
@@ -285,7 +279,7 @@ void TfAnlagenMask::FormActivate()
         return;
     m_activated = true;
     runGuarded([this] {
-        TDMBu& module = assetBooks(m_context);
+        TDMBu& module = ConnectedBooks(m_context);
         const FibuSettings fibu = module.fibuSettings();
         const int year = businessYear();
         m_valuationDate->setDate(QDate::currentDate());
@@ -387,7 +381,7 @@ void TfAnlagenMask::showBalance(QLabel* label, const QString& account)
 void TfAnlagenMask::accountChosen()
 {
     runGuarded([this] {
-        TDMBu& module = assetBooks(m_context);
+        TDMBu& module = ConnectedBooks(m_context);
         const QString account = m_account->currentKey().toString().trimmed();
         showBalance(m_accountBalance, account);
         if (account.isEmpty())
@@ -416,7 +410,7 @@ void TfAnlagenMask::accountChosen()
 void TfAnlagenMask::circleChosen()
 {
     runGuarded([this] {
-        TDMBu& module = assetBooks(m_context);
+        TDMBu& module = ConnectedBooks(m_context);
         const FibuSettings fibu = module.fibuSettings();
         const qint64 typed = m_voucherNumber->text().trimmed().toLongLong();
         if (fibu.autoBnr && typed != 0 && typed != m_proposedVoucher)

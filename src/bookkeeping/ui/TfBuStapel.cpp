@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/TfBuStapel.h"
 
+#include "bookkeeping/ui/BookkeepingUiSupport.h"
 #include "bookkeeping/BookingBatch.h"
 #include "bookkeeping/BookkeepingModule.h"
 #include "bookkeeping/ui/TfBuchStapelMask.h"
@@ -31,13 +32,6 @@ namespace {
 // Further rows of a split booking: drawn in this colour, their voucher and date hidden.
 const QColor SplitRowColour(0xF5, 0xE3, 0xC0);
 
-TDMBu& books(AppContext& context)
-{
-    TDMBu* module = context.bookkeeping();
-    if (!module || !module->FB().isConnected())
-        throw Error(QStringLiteral("Keine Verbindung zur Buchhaltung."));
-    return *module;
-}
 
 QString text(const RecordSet& set, const char* field)
 {
@@ -96,9 +90,7 @@ TfBuStapel::TfBuStapel(AppContext& context, QWidget* parent) : QDialog(parent), 
                     [this] { frTabUB1Click(); });
     // Rows are typed in the mask and saved with their voucher number at once.
     m_grid->setEditedByForm([this] { editRow(); });
-    QAction* insert = m_grid->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_grid, nullptr);
-    connect(insert, &QAction::triggered, this, &TfBuStapel::newRow);
+    m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newRow(); });
     RecordSet& set = m_grid->CD();
     set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet&) { afterInsert(); });
     set.addHook(RecordSet::Event::BeforeDelete, [this](RecordSet& rows) {
@@ -106,7 +98,7 @@ TfBuStapel::TfBuStapel(AppContext& context, QWidget* parent) : QDialog(parent), 
         if (id == 0)
             return;
         try {
-            UnitOfWork::run(books(m_context).FB(), [&](db::Transaction& t) { DeleteBatchRow(t, id); });
+            UnitOfWork::run(ConnectedBooks(m_context).FB(), [&](db::Transaction& t) { DeleteBatchRow(t, id); });
         } catch (const std::exception& e) {
             throw Error(userMessage(e));
         }
@@ -188,7 +180,7 @@ void TfBuStapel::FormActivate()
         return;
     m_activated = true;
     if (!runGuarded([this] {
-            TDMBu& module = books(m_context);
+            TDMBu& module = ConnectedBooks(m_context);
             const TStorage& settings = m_context.settings();
             if (settings.readBool(Settings::AUTOBNR) && settings.readBool(Settings::BELKONTO))
                 module.CheckBelegNrKreise();
@@ -202,7 +194,7 @@ void TfBuStapel::FormActivate()
 
 void TfBuStapel::openGrid()
 {
-    TDMBu& module = books(m_context);
+    TDMBu& module = ConnectedBooks(m_context);
     if (!m_grid->CloseDataset())
         throw Abort();
     m_grid->OpenIB(QStringLiteral("select * from T_BUCHSTAPEL order by LFD, ID_STAPEL"), QStringLiteral("T_BUCHSTAPEL"),
@@ -249,7 +241,7 @@ void TfBuStapel::newRow()
         lastDatum = set.value(QStringLiteral("DATUM")).toDate();
     }
     if (!runGuarded([&] {
-            next_lfd = UnitOfWork::read(books(m_context).FB(), [](db::Transaction& t) { return NextBatchLfd(t); });
+            next_lfd = UnitOfWork::read(ConnectedBooks(m_context).FB(), [](db::Transaction& t) { return NextBatchLfd(t); });
             set.append();
         }, m_context.prompter()))
         return;
@@ -285,7 +277,7 @@ bool TfBuStapel::saveCurrentRow(const TfBuchStapelMask& mask)
     const QString shown = row.beleg;
     QString saved;
     try {
-        TDMBu& module = books(m_context);
+        TDMBu& module = ConnectedBooks(m_context);
         saved = UnitOfWork::run(module.FB(), [&](db::Transaction& t) {
             return SaveBatchRow(t, row, mask.voucherChoice(), module.fibuSettings().vornull);
         });
@@ -324,7 +316,7 @@ void TfBuStapel::rememberPosted()
     lastDatum = set.value(QStringLiteral("DATUM")).toDate();
     if (!lastDatum.isValid())
         lastDatum = QDate::currentDate();
-    runGuarded([&] { lastKontoArt = books(m_context).GetKontoArt(lastKonto, m_context.businessYear()); },
+    runGuarded([&] { lastKontoArt = ConnectedBooks(m_context).GetKontoArt(lastKonto, m_context.businessYear()); },
                m_context.prompter());
 }
 
@@ -367,7 +359,7 @@ void TfBuStapel::frTabUB1Click()
         return;
     const RecordSet::RowId current = set.currentId();
     runGuarded([&] {
-        TDMBu& module = books(m_context);
+        TDMBu& module = ConnectedBooks(m_context);
         const int year = m_context.businessYear();
         const QString money = text(set, "GELDKONTO");
         const Money balance = module.GetSaldoVom(money, QDate(year, 12, 31));
@@ -383,7 +375,7 @@ void TfBuStapel::BuchBtnClick()
     if (!m_context.prompter().confirm(QStringLiteral("Stapel verbuchen?")))
         return;
     runGuarded([this] {
-        TDMBu& module = books(m_context);
+        TDMBu& module = ConnectedBooks(m_context);
         BatchPostingResult result;
         {
             WaitCursor wait;

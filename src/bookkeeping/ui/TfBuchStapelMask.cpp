@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/TfBuchStapelMask.h"
 
+#include "bookkeeping/ui/BookkeepingUiSupport.h"
 #include "bookkeeping/BatchEntry.h"
 #include "bookkeeping/BookkeepingModule.h"
 #include "bookkeeping/OwnVoucher.h"
@@ -269,10 +270,7 @@ QRadioButton* TfBuchStapelMask::kindButton(int tag) const
 
 TDMBu& TfBuchStapelMask::books() const
 {
-    TDMBu* module = m_context.bookkeeping();
-    if (!module || !module->FB().isConnected())
-        throw Error(QStringLiteral("Keine Verbindung zur Buchhaltung."));
-    return *module;
+    return ConnectedBooks(m_context);
 }
 
 int TfBuchStapelMask::businessYear() const

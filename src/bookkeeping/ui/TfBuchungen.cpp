@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/TfBuchungen.h"
 
+#include "bookkeeping/ui/BookkeepingUiSupport.h"
 #include "bookkeeping/BookkeepingModule.h"
 #include "bookkeeping/FibuReports.h"
 #include "bookkeeping/ui/FibuEvaluationCommands.h"
@@ -9,7 +10,6 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
-#include "foundation/data/UserValues.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -39,78 +39,62 @@ const QStringList EditableFields{QStringLiteral("TEXT"), QStringLiteral("BEM")};
 const QStringList LockedNavigatorButtons{QStringLiteral("delete"), QStringLiteral("edit"), QStringLiteral("post"),
                                          QStringLiteral("cancel"), QStringLiteral("refresh")};
 
-TDMBu& books(AppContext& context)
-{
-    TDMBu* module = context.bookkeeping();
-    if (!module || !module->FB().isConnected())
-        throw Error(QStringLiteral("Keine Verbindung zur Buchhaltung."));
-    return *module;
-}
 
 } // namespace
 
-TfBuchungen::TfBuchungen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+TfBuchungen::TfBuchungen(AppContext& context, QWidget* parent)
+    : ListWindow(context, QStringLiteral("Buchungsjournal"), QStringLiteral("TfBuchungen"), PlaceKey, parent)
 {
-    setObjectName(QStringLiteral("TfBuchungen"));
-    setWindowTitle(QStringLiteral("Buchungsjournal"));
     resize(1000, 600);
 
-    m_year = new QSpinBox;
-    m_year->setObjectName(QStringLiteral("EGJahr"));
-    m_year->setRange(1990, 2200);
-    m_year->setValue(m_context.businessYear());
+    m_year = NewYearBox(m_context.businessYear());
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Jahr:")));
     top->addWidget(m_year);
     top->addStretch();
 
-    m_grid = new TfrTabG;
-    m_grid->setObjectName(QStringLiteral("frTabBuchung"));
-    m_grid->setLayoutStore(&m_context.layouts());
-    QToolButton* all = m_grid->setupUB(1, QStringLiteral("Alle"), QStringLiteral("Buchungen aller Jahre anzeigen"),
+    m_frame->setObjectName(QStringLiteral("frTabBuchung"));
+    m_frame->setLayoutStore(&m_context.layouts());
+    QToolButton* all = m_frame->setupUB(1, QStringLiteral("Alle"), QStringLiteral("Buchungen aller Jahre anzeigen"),
                                        [this] { frTabBuchungUB1Click(); });
     all->setCheckable(true);
 
-    m_grid->PrintMenuClear();
-    m_grid->AddPrintMenuItem(QStringLiteral("Konto&auszug"), QStringLiteral("Auszug des Kontos der Buchung"),
+    m_frame->PrintMenuClear();
+    m_frame->AddPrintMenuItem(QStringLiteral("Konto&auszug"), QStringLiteral("Auszug des Kontos der Buchung"),
                              [this] { printStatement(); });
-    m_grid->prntMenu()->addSeparator();
-    m_grid->AddPrintMenuItem(QStringLiteral("Buchungs&journal"), QStringLiteral("Buchungsjournal eines Zeitraums"),
+    m_frame->prntMenu()->addSeparator();
+    m_frame->AddPrintMenuItem(QStringLiteral("Buchungs&journal"), QStringLiteral("Buchungsjournal eines Zeitraums"),
                              [this] { Print_Buchungsjournal(QStringLiteral("d")); });
-    m_grid->AddPrintMenuItem(QStringLiteral("Buchungsjournal komprimiert"), QStringLiteral("Buchungsjournal mit Belegsummen"),
+    m_frame->AddPrintMenuItem(QStringLiteral("Buchungsjournal komprimiert"), QStringLiteral("Buchungsjournal mit Belegsummen"),
                              [this] { Print_Buchungsjournal(QStringLiteral("k")); });
-    m_grid->AddPrintMenuItem(QStringLiteral("Buchungs&tabelle (Rohdaten)"), QStringLiteral("Alle Spalten der Buchungen eines Zeitraums"),
+    m_frame->AddPrintMenuItem(QStringLiteral("Buchungs&tabelle (Rohdaten)"), QStringLiteral("Alle Spalten der Buchungen eines Zeitraums"),
                              [this] { Print_Buchungsjournal(QStringLiteral("r")); });
-    m_grid->AddPrintMenuItem(QStringLiteral("Buchungstabelle m. Monatssummen"),
+    m_frame->AddPrintMenuItem(QStringLiteral("Buchungstabelle m. Monatssummen"),
                              QStringLiteral("Die Buchungen des Jahres mit den Summen jedes Monats"),
                              [this] { printMonthlySums(); });
 
     // Bookings come from batches, payments and assets: the journal inserts none.
-    m_grid->navigatorAction(QStringLiteral("insert"))->setVisible(false);
-    m_grid->setEditedByForm([this] { frTabBuchungGridDblClick(); });
-    m_grid->CD().addHook(RecordSet::Event::BeforeDelete, [this](RecordSet&) { beforeDelete(); });
+    m_frame->navigatorAction(QStringLiteral("insert"))->setVisible(false);
+    m_frame->setEditedByForm([this] { frTabBuchungGridDblClick(); });
+    m_frame->CD().addHook(RecordSet::Event::BeforeDelete, [this](RecordSet&) { beforeDelete(); });
     // The booking is deleted by then; the list holds nothing to write.
-    m_grid->CD().addHook(RecordSet::Event::AfterDelete, [](RecordSet& rows) { rows.mergeChangeLog(); });
-    m_grid->setCellParamsHandler([](const CellContext& cell, CellColors& colors) {
+    m_frame->CD().addHook(RecordSet::Event::AfterDelete, [](RecordSet& rows) { rows.mergeChangeLog(); });
+    m_frame->setCellParamsHandler([](const CellContext& cell, CellColors& colors) {
         if (cell.fieldName == QLatin1String("BETRAG") && cell.value.toMoney() < Money())
             colors.font = Qt::red;
     });
 
     m_okCancel = new TfrmOkCancel(this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_grid, 1);
-    layout->addWidget(m_okCancel);
+    windowLayout()->insertLayout(0, top);
+    windowLayout()->addWidget(m_okCancel);
 
     connect(m_year, &QSpinBox::valueChanged, this, [this] { EGJahrChange(); });
-    runGuarded([this] { ReadFormKoord(m_context.mainDatabase(), PlaceKey, m_context.state().CurrentUser, *this); },
-               m_context.prompter());
     runGuarded([this] {
         openGrid();
-        m_grid->CD().last();
+        m_frame->CD().last();
     }, m_context.prompter());
-    m_context.formScale(*this);
+    placeAndScale();
 }
 
 int TfBuchungen::year() const
@@ -126,17 +110,17 @@ bool TfBuchungen::isLocked() const
 
 void TfBuchungen::openGrid()
 {
-    TDMBu& module = books(m_context);
+    TDMBu& module = ConnectedBooks(m_context);
     const QString& user = m_context.state().CurrentUser;
-    if (!m_grid->CloseDataset())
+    if (!m_frame->CloseDataset())
         throw Abort();
-    if (m_grid->UB(1)->isChecked())
-        m_grid->OpenIB(Journal + QStringLiteral(" order by B.JAHR, B.DATUM, B.ID_BUCH"), QStringLiteral("T_BUCHUNG"),
+    if (m_frame->UB(1)->isChecked())
+        m_frame->OpenIB(Journal + QStringLiteral(" order by B.JAHR, B.DATUM, B.ID_BUCH"), QStringLiteral("T_BUCHUNG"),
                        QStringLiteral("BUCHUNGEN"), user, module.FB());
     else
-        OpenIBBound(*m_grid, Journal + QStringLiteral(" where B.JAHR = ? order by B.DATUM, B.ID_BUCH"), {year()},
+        OpenIBBound(*m_frame, Journal + QStringLiteral(" where B.JAHR = ? order by B.DATUM, B.ID_BUCH"), {year()},
                     QStringLiteral("T_BUCHUNG"), QStringLiteral("BUCHUNGEN"), user, module.FB());
-    RecordSet& set = m_grid->CD();
+    RecordSet& set = m_frame->CD();
     for (int i = 0; i < set.fieldCount(); ++i) {
         FieldDef def = set.field(i);
         def.readOnly = !EditableFields.contains(def.name, Qt::CaseInsensitive);
@@ -148,16 +132,16 @@ void TfBuchungen::openGrid()
 void TfBuchungen::Set_Sperre()
 {
     const bool editable = !isLocked();
-    m_grid->CD().setReadOnly(!editable);
+    m_frame->CD().setReadOnly(!editable);
     for (const QString& name : LockedNavigatorButtons)
-        if (QAction* action = m_grid->navigatorAction(name))
+        if (QAction* action = m_frame->navigatorAction(name))
             action->setVisible(editable);
 }
 
 void TfBuchungen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_grid->Grid()->setFocus();
+    m_frame->Grid()->setFocus();
 }
 
 void TfBuchungen::EGJahrChange()
@@ -172,7 +156,7 @@ void TfBuchungen::frTabBuchungUB1Click()
 
 void TfBuchungen::frTabBuchungGridDblClick()
 {
-    RecordSet& set = m_grid->CD();
+    RecordSet& set = m_frame->CD();
     if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0)
         return;
     const bool readOnly = set.isReadOnly();
@@ -181,14 +165,14 @@ void TfBuchungen::frTabBuchungGridDblClick()
             return m_dialogRunner ? m_dialogRunner(dialog) : dialog.exec();
         }))
         return;
-    m_grid->ApplyAndRefreshRow(QStringLiteral("ID_BUCH"), set.value(QStringLiteral("ID_BUCH")));
+    m_frame->ApplyAndRefreshRow(QStringLiteral("ID_BUCH"), set.value(QStringLiteral("ID_BUCH")));
 }
 
 // Deleting a booking: an asset booking stays, a payment booking asks first; the booking and
 // its balances go in one transaction before the row leaves the list.
 void TfBuchungen::beforeDelete()
 {
-    RecordSet& set = m_grid->CD();
+    RecordSet& set = m_frame->CD();
     const int id = set.value(QStringLiteral("ID_BUCH")).toInt();
     const int idHbuch = set.value(QStringLiteral("ID_HBUCH")).toInt();
     const int idRe = set.value(QStringLiteral("ID_RE")).toInt();
@@ -203,7 +187,7 @@ void TfBuchungen::beforeDelete()
     if (!check.question.isEmpty() && !m_context.prompter().confirm(check.question))
         throw Abort();
     try {
-        UnitOfWork::run(books(m_context).FB(), [&](db::Transaction& t) { DeleteBooking(t, id); });
+        UnitOfWork::run(ConnectedBooks(m_context).FB(), [&](db::Transaction& t) { DeleteBooking(t, id); });
     } catch (const std::exception& e) {
         throw Error(userMessage(e));
     }
@@ -211,7 +195,7 @@ void TfBuchungen::beforeDelete()
 
 void TfBuchungen::printStatement()
 {
-    RecordSet& set = m_grid->CD();
+    RecordSet& set = m_frame->CD();
     if (!set.isOpen() || set.currentId() == 0)
         return;
     PrintAccountStatement(m_context, set.value(QStringLiteral("KONTO")).toString().trimmed(), m_context.businessYear());
@@ -220,18 +204,18 @@ void TfBuchungen::printStatement()
 void TfBuchungen::Print_Buchungsjournal(const QString& typ)
 {
     // The grid's search fields give the order; the journal keeps only its own column names.
-    const QStringList order = m_grid->SBFeldliste().split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
+    const QStringList order = m_frame->SBFeldliste().split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
     PrintBookingJournal(m_context, m_year->value(), typ, order);
 }
 
 void TfBuchungen::printMonthlySums()
 {
     TQELR* reports = m_context.reports();
-    RecordSet& set = m_grid->CD();
+    RecordSet& set = m_frame->CD();
     if (!reports || !set.isOpen())
         return;
     runGuarded([&] {
-        TDMBu& module = books(m_context);
+        TDMBu& module = ConnectedBooks(m_context);
         const std::vector<RecordSortKey> order = set.sort();
         set.setSort({{QStringLiteral("DATUM")}, {QStringLiteral("ID_BUCH")}});
         const bool copied = m_context.tempTables().CopyCDSToAbs(set, QStringLiteral("TEMP"));
@@ -243,12 +227,12 @@ void TfBuchungen::printMonthlySums()
 
 void TfBuchungen::closeEvent(QCloseEvent* event)
 {
-    if (!m_grid->CloseDataset()) {
+    // A correction the database refused stays on screen to be mended.
+    if (!m_frame->CloseDataset()) {
         event->ignore();
         return;
     }
-    WriteFormKoord(m_context.mainDatabase(), PlaceKey, m_context.state().CurrentUser, *this);
-    QWidget::closeEvent(event);
+    ListWindow::closeEvent(event);
 }
 
 } // namespace qel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "foundation/grid/ui/ListWindow.h"
 
 #include <functional>
 
@@ -18,7 +18,7 @@ class TfrmOkCancel;
 // and remarks are corrected in the booking dialog, bookings of an open year deleted; bookings
 // are made elsewhere (batches, payments, assets). A locked year is shown read-only. A child
 // window of the main window.
-class TfBuchungen : public QWidget {
+class TfBuchungen : public ListWindow {
     Q_OBJECT
 public:
     using DialogRunner = std::function<int(QDialog&)>;
@@ -28,7 +28,7 @@ public:
     void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
 
     QSpinBox* EGJahr() const { return m_year; }
-    TfrTabG* frTabBuchung() const { return m_grid; }
+    TfrTabG* frTabBuchung() const { return m_frame; }
     int year() const;
     bool isLocked() const;
 
@@ -53,10 +53,8 @@ private:
     void openGrid();
     void beforeDelete();
 
-    AppContext& m_context;
     QSpinBox* m_year = nullptr;
     TfrmOkCancel* m_okCancel = nullptr;
-    TfrTabG* m_grid = nullptr;
     DialogRunner m_dialogRunner;
     bool m_dialogOpen = false;
 };

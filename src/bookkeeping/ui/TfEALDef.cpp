@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/TfEALDef.h"
 
+#include "bookkeeping/ui/BookkeepingUiSupport.h"
 #include "bookkeeping/BookkeepingModule.h"
 #include "bookkeeping/ui/TfKtoAuswahl.h"
 #include "foundation/app/AppContext.h"
@@ -140,10 +141,7 @@ TfEALDef::~TfEALDef() = default;
 
 TDMBu& TfEALDef::books() const
 {
-    TDMBu* module = m_context.bookkeeping();
-    if (!module || !module->FB().isConnected())
-        throw Error(QStringLiteral("Keine Verbindung zur Buchhaltung."));
-    return *module;
+    return ConnectedBooks(m_context);
 }
 
 void TfEALDef::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/TfKToZeitDlg.h"
 
+#include "bookkeeping/ui/BookkeepingUiSupport.h"
 #include "bookkeeping/Period.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
@@ -30,10 +31,7 @@ TfKToZeitDlg::TfKToZeitDlg(AppContext& context, QWidget* parent) : QDialog(paren
     setWindowTitle(QStringLiteral("Zeitraum"));
     aktJahr = m_context.businessYear();
 
-    m_year = new QSpinBox;
-    m_year->setObjectName(QStringLiteral("EGJahr"));
-    m_year->setRange(1990, 2200);
-    m_year->setValue(aktJahr);
+    m_year = NewYearBox(aktJahr);
 
     m_kinds = new QButtonGroup(this);
     m_businessYear = new QRadioButton(QStringLiteral("Geschäftsjahr"));

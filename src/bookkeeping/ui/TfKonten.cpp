@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/TfKonten.h"
 
+#include "bookkeeping/ui/BookkeepingUiSupport.h"
 #include "bookkeeping/BookkeepingModule.h"
 #include "bookkeeping/ChartOfAccounts.h"
 #include "bookkeeping/FibuReports.h"
@@ -38,13 +39,6 @@ namespace {
 const QStringList LockedNavigatorButtons{QStringLiteral("insert"), QStringLiteral("delete"), QStringLiteral("edit"),
                                          QStringLiteral("post"), QStringLiteral("cancel"), QStringLiteral("refresh")};
 
-TDMBu& books(AppContext& context)
-{
-    TDMBu* module = context.bookkeeping();
-    if (!module || !module->FB().isConnected())
-        throw Error(QStringLiteral("Keine Verbindung zur Buchhaltung."));
-    return *module;
-}
 
 } // namespace
 
@@ -56,10 +50,7 @@ TfKonten::TfKonten(AppContext& context, QWidget* parent) : QWidget(parent), m_co
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Jahr:")));
-    m_year = new QSpinBox;
-    m_year->setObjectName(QStringLiteral("EGJahr"));
-    m_year->setRange(1990, 2200);
-    m_year->setValue(m_context.businessYear());
+    m_year = NewYearBox(m_context.businessYear());
     top->addWidget(m_year);
     m_copy = new QPushButton(QStringLiteral("Daten in neues Jahr kopieren"));
     m_copy->setObjectName(QStringLiteral("BitBtn4"));
@@ -106,9 +97,7 @@ TfKonten::TfKonten(AppContext& context, QWidget* parent) : QWidget(parent), m_co
                                  QStringLiteral("Auszüge der markierten Konten"), [this] { printMarkedStatements(); });
 
     // Accounts are edited in their dialog; a new one starts with the shown year.
-    QAction* insert = m_accounts->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_accounts, nullptr);
-    connect(insert, &QAction::triggered, this, &TfKonten::newAccount);
+    m_accounts->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newAccount(); });
     m_accounts->setEditedByForm([this] { frTabKontenGridDblClick(); });
     m_accounts->CD().addHook(RecordSet::Event::AfterInsert,
                              [this](RecordSet& rows) { rows.setValue(QStringLiteral("JAHR"), year()); });
@@ -145,7 +134,7 @@ int TfKonten::runDialog(QDialog& dialog)
 
 void TfKonten::openGrids()
 {
-    TDMBu& module = books(m_context);
+    TDMBu& module = ConnectedBooks(m_context);
     const bool all = m_accounts->UB(1)->isChecked();
     const QString& user = m_context.state().CurrentUser;
     if (!m_accounts->CloseDataset() || !m_groups->CloseDataset())
@@ -188,7 +177,7 @@ void TfKonten::FormCreate()
 {
     runGuarded([this] {
         openGrids();
-        TDMBu& module = books(m_context);
+        TDMBu& module = ConnectedBooks(m_context);
         const QString edition = ChartEdition(m_context.state().vVerband);
         Prompter& prompter = m_context.prompter();
         if (m_accounts->CD().rowCount() == 0 && !m_accounts->UB(1)->isChecked() && !isLocked()
@@ -259,7 +248,7 @@ void TfKonten::BitBtn1Click()
         if (!m_accounts->CloseDataset() || !m_groups->CloseDataset())
             throw Abort();
         const QString edition = ChartEdition(m_context.state().vVerband);
-        UnitOfWork::run(books(m_context).FB(), [&](db::Transaction& t) { CreateChartForYear(t, edition, year()); });
+        UnitOfWork::run(ConnectedBooks(m_context).FB(), [&](db::Transaction& t) { CreateChartForYear(t, edition, year()); });
         openGrids();
     }, m_context.prompter());
 }
@@ -295,7 +284,7 @@ void TfKonten::BitBtn4Click()
 void TfKonten::recalcOne()
 {
     recalcFromCurrentRow([this](const QString& account, int accountYear) {
-        books(m_context).RecalcSaldo(account, accountYear);
+        ConnectedBooks(m_context).RecalcSaldo(account, accountYear);
     });
 }
 
@@ -303,7 +292,7 @@ void TfKonten::recalcAll()
 {
     recalcFromCurrentRow([this](const QString&, int accountYear) {
         WaitCursor wait;
-        books(m_context).RecalcAllSaldi(accountYear);
+        ConnectedBooks(m_context).RecalcAllSaldi(accountYear);
     });
 }
 
@@ -379,7 +368,7 @@ void TfKonten::printAccountList()
     if (!reports || !m_accounts->CD().isOpen())
         return;
     runGuarded([&] {
-        TDMBu& module = books(m_context);
+        TDMBu& module = ConnectedBooks(m_context);
         if (m_context.tempTables().CopyCDSToAbs(m_accounts->CD(), QStringLiteral("TEMP")))
             ShowFibuReport(*reports, QStringLiteral("KONTEN_KONTENLISTE"), module.aMandant, m_context.businessYear());
     }, m_context.prompter());
@@ -391,7 +380,7 @@ void TfKonten::printChart()
     if (!reports)
         return;
     runGuarded([&] {
-        TDMBu& module = books(m_context);
+        TDMBu& module = ConnectedBooks(m_context);
         // The accounts of the business year under the group of their class digit.
         const QString sql = QStringLiteral(
             "select G.GRUPPE, G.ART as GRUPPENTEXT, K.KONTO, K.JAHR, K.TEXT, K.ART, K.STCODE, K.KOGRUPPE, K.NEG, "

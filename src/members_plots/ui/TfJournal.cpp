@@ -6,6 +6,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
 #include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
@@ -77,13 +78,8 @@ bool TfJournal::event(QEvent* event)
 void TfJournal::closeEvent(QCloseEvent* event)
 {
     WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    // Changes the database refuses (the error has been shown) cannot be kept beyond the window.
-    for (TfrTabG* frame : {m_members, m_plots}) {
-        if (!frame->CloseDataset()) {
-            frame->CD().cancelUpdates();
-            frame->CloseDataset();
-        }
-    }
+    for (TfrTabG* frame : {m_members, m_plots})
+        CloseDroppingRefused(*frame);
     QWidget::closeEvent(event);
 }
 

@@ -113,9 +113,7 @@ void TfUebWList::buildUi()
     for (QAction* a : {list, slip, twice})
         a->setEnabled(canPrint);
 
-    QAction* insert = m_frame->navigatorAction(QStringLiteral("insert"));
-    QObject::disconnect(insert, &QAction::triggered, m_frame, nullptr);
-    connect(insert, &QAction::triggered, this, &TfUebWList::NewRow);
+    m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewRow(); });
     m_frame->setEditedByForm([this] { frTabGridDblClick(); });
     // The rows are edited through the forms; the grid itself takes only the debit flag.
     m_frame->model()->setEditable(true);

@@ -9,6 +9,7 @@
 #include "foundation/data/MainDataModule.h"
 #include "foundation/data/UserValues.h"
 #include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/maintenance/TemplateCopy.h"
@@ -305,10 +306,7 @@ void TfStammdaten::BankResetClick()
 void TfStammdaten::closeEvent(QCloseEvent* event)
 {
     // A change the database refused was reported; it is not offered again.
-    if (!m_frame->CloseDataset()) {
-        m_frame->CD().cancelUpdates();
-        m_frame->CloseDataset();
-    }
+    CloseDroppingRefused(*m_frame);
     WriteFormKoord(m_dm.IB(), FormKey, m_dm.state().CurrentUser, *this);
     QWidget::closeEvent(event);
     emit closed();
