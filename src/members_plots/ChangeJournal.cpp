@@ -1,7 +1,10 @@
 #include "members_plots/ChangeJournal.h"
 
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <functional>
 
@@ -157,6 +160,21 @@ void DropPendingRow(RecordSet& set, const std::function<void()>& dropRow)
         dropRow();
     else
         set.cancel();
+}
+
+bool RunRowStep(RecordSet& set, Prompter& prompter, const std::function<void()>& dropRow,
+                const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        prompter.error(e.message());
+    }
+    if (set.isEditing())
+        DropPendingRow(set, dropRow);
+    return false;
 }
 
 void ChangeJournal::writePending(db::Transaction& transaction) const

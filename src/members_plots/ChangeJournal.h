@@ -11,6 +11,8 @@
 
 namespace qel {
 
+class Prompter;
+
 namespace db { class Transaction; }
 
 // The two change journals: members (T_MITGL_JOUR through P_WRITE_MITGL_JOUR) and plots
@@ -40,6 +42,12 @@ QString JournalChangeList(const RecordSet& set, const VarArray& oldValues);
 // Drops the pending edit of a grid's row: the host's own way (`dropRow`, a form's binding
 // say) when it has one, else the set's cancel.
 void DropPendingRow(RecordSet& set, const std::function<void()>& dropRow);
+
+// Runs a step on a grid's row (a new row, a deletion): a refusal is shown (an Abort's sender
+// has spoken) and an edit it left pending is dropped as DropPendingRow does. True when the
+// step ran.
+bool RunRowStep(RecordSet& set, Prompter& prompter, const std::function<void()>& dropRow,
+                const std::function<void()>& step);
 
 // Writes the line in the caller's transaction.
 void WriteJournalEntry(db::Transaction& transaction, JournalKind kind, const JournalEntry& entry);

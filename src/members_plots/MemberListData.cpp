@@ -202,32 +202,14 @@ void MemberListData::beforeDelete()
 
 bool MemberListData::newMember()
 {
-    try {
-        m_set.append();
-        return true;
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        prompter().error(e.message());
-    }
-    if (m_set.isEditing())
-        dropRow();
-    return false;
+    return RunRowStep(m_set, prompter(), m_dropRow, [this] { m_set.append(); });
 }
 
 bool MemberListData::deleteCurrent()
 {
     if (m_set.currentId() == 0)
         return false;
-    try {
-        m_set.deleteRow();
-        return true;
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        prompter().error(e.message());
-    }
-    if (m_set.isEditing())
-        dropRow();
-    return false;
+    return RunRowStep(m_set, prompter(), m_dropRow, [this] { m_set.deleteRow(); });
 }
 
 MemberListData::BulkResult MemberListData::deleteMarked()

@@ -129,16 +129,7 @@ void PlotGridData::writeDeletionOrRestore()
 
 bool PlotGridData::newPlot()
 {
-    try {
-        m_set.append();
-        return true;
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_prompter.error(e.message());
-    }
-    if (m_set.isEditing())
-        dropRow();
-    return false;
+    return RunRowStep(m_set, m_prompter, m_dropRow, [this] { m_set.append(); });
 }
 
 void PlotGridData::dropUnwritten()

@@ -3,6 +3,7 @@
 #include "billing/ChargeCopies.h"
 #include "billing/CostTypeStatusPresets.h"
 #include "billing/ui/BillingUiSupport.h"
+#include "billing/ui/ChargeGrids.h"
 #include "billing/ui/TfSollMaske.h"
 #include "billing/ui/TfSollMaskeKA.h"
 #include "federation_clubs/ui/BillingSettingsForm.h"
@@ -30,7 +31,6 @@
 #include "foundation/interaction/WaitCursor.h"
 #include "foundation/pickers/ui/BoundSelect.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/widgets/dialogs/TfJahrDlg.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -50,7 +50,6 @@ namespace qel {
 namespace {
 
 const QString kNothing = QStringLiteral("Nichts ausgewählt!");
-const QString kAll = QStringLiteral("Alles");
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 
 enum SubPageIndex { Presets = 0, Settings = 1, Insurance = 2 };
@@ -153,18 +152,10 @@ void ClubBillingPage::buildPresetPage()
     m_presetPage->setObjectName(QStringLiteral("TabVorgaben"));
     auto* layout = new QVBoxLayout(m_presetPage);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_groups = new QTabBar;
-    m_groups->setObjectName(QStringLiteral("TC_KA"));
-    m_groups->setExpanding(false);
-    layout->addWidget(m_groups);
+    const ChargeGridParts parts = AddChargeGrid(*layout, m_context);
+    m_groups = parts.groups;
+    m_grid = parts.grid;
     connect(m_groups, &QTabBar::currentChanged, this, &ClubBillingPage::groupChanged);
-
-    m_grid = new TfrTabG;
-    m_grid->setObjectName(QStringLiteral("frTabSoll"));
-    ShowChargeDecimals(*m_grid);
-    m_grid->setLayoutStore(&m_context.layouts());
-    m_grid->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(m_grid, 1);
 
     RecordSet& set = m_grid->CD();
     m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newPreset(); });
@@ -174,11 +165,7 @@ void ClubBillingPage::buildPresetPage()
                       GetIBSQLResult(m_context.mainDatabase(), field("ID"), QStringLiteral("select ID from P_GETNEXT_ID_SOLL_VE")));
         rows.setValue(field("ID_VE"), m_clubKey());
         rows.setValue(field("JAHR"), year());
-        rows.setValue(field("DATUM"), QDate::currentDate());
-        rows.setValue(field("EBETRAG"), Money());
-        rows.setValue(field("GBETRAG"), Money());
-        rows.setValue(field("BMENGE"), Money());
-        rows.setValue(field("GRUPPE"), QStringLiteral("Sonstiges"));
+        SetNewChargeValues(rows);
         rows.setValue(field("BEZUG"), m_bezug);
     });
     // The print flag before an edit, so that a changed one reaches the members' charges.
@@ -399,10 +386,6 @@ bool ClubBillingPage::savePresets()
 
 void ClubBillingPage::rebuildGroupTabs()
 {
-    const QString current = m_groups->count() > 0 ? m_groups->tabText(m_groups->currentIndex()) : QString();
-    const QSignalBlocker block(m_groups);
-    while (m_groups->count() > 0)
-        m_groups->removeTab(0);
     QStringList groups;
     runGuarded(
         [&] {
@@ -417,22 +400,12 @@ void ClubBillingPage::rebuildGroupTabs()
             });
         },
         m_context.prompter());
-    for (const QString& group : groups) {
-        if (!group.trimmed().isEmpty())
-            m_groups->addTab(group);
-    }
-    m_groups->addTab(kAll);
-    int index = m_groups->count() - 1;
-    for (int i = 0; i < m_groups->count(); ++i) {
-        if (m_groups->tabText(i) == current)
-            index = i;
-    }
-    m_groups->setCurrentIndex(index);
+    FillGroupTabs(*m_groups, groups);
 }
 
 QString ClubBillingPage::groupOfTab() const
 {
-    return m_groups->count() > 0 ? m_groups->tabText(m_groups->currentIndex()) : kAll;
+    return CurrentGroup(*m_groups);
 }
 
 void ClubBillingPage::groupChanged(int)
@@ -444,21 +417,12 @@ void ClubBillingPage::groupChanged(int)
 
 void ClubBillingPage::applyGroupFilter()
 {
-    RecordSet& set = m_grid->CD();
-    if (!set.isOpen())
-        return;
-    const QString group = groupOfTab();
-    const int gruppe = set.fieldIndex(field("GRUPPE"));
-    if (group == kAll || gruppe < 0) {
-        set.setFilter(nullptr);
-        return;
-    }
-    set.setFilter([gruppe, group](const VarArray& values) { return values.at(gruppe).toString() == group; });
+    FilterByGroup(m_grid->CD(), groupOfTab());
 }
 
 int ClubBillingPage::runDialog(QDialog& dialog)
 {
-    return dialogRunner ? dialogRunner(dialog) : dialog.exec();
+    return RunModal(dialogRunner, dialog);
 }
 
 void ClubBillingPage::newPreset()
@@ -511,8 +475,8 @@ ClubRunHost ClubBillingPage::runHost()
     host.clubKey = m_clubKey;
     host.year = [this] { return year(); };
     host.save = [this] { return savePresets(); };
-    host.marked = [this] { return chargeKeys(true); };
-    host.shown = [this] { return chargeKeys(false); };
+    host.marked = [this] { return ChargeKeys(*m_grid, true); };
+    host.shown = [this] { return ChargeKeys(*m_grid, false); };
     host.markedCostTypes = [this] {
         QList<int> types;
         for (const PresetCopy& row : markedPresets(false))
@@ -525,23 +489,6 @@ ClubRunHost ClubBillingPage::runHost()
     };
     host.parent = this;
     return host;
-}
-
-QList<qint64> ClubBillingPage::chargeKeys(bool markedOnly)
-{
-    QList<qint64> keys;
-    RecordSet& set = m_grid->CD();
-    if (!set.isOpen())
-        return keys;
-    const int id = set.fieldIndex(field("ID_SOLL"));
-    if (markedOnly) {
-        for (RecordSet::RowId row : m_grid->markedRows())
-            keys << set.valueOf(row, id).toInt64();
-    } else {
-        for (int row = 0; row < set.rowCount(); ++row)
-            keys << set.value(row, id).toInt64();
-    }
-    return keys;
 }
 
 bool ClubBillingPage::runWork(const std::function<void(db::Transaction&)>& work)
@@ -639,20 +586,22 @@ bool ClubBillingPage::DeletePresetsFromMembers(const QString& status)
 
 void ClubBillingPage::assignToMembersWithStatus()
 {
-    if (!savePresets() || markedPresets().isEmpty())
-        return;
-    const QString chosen = m_context.chooseStatusList().toUpper();
-    for (const QString& letter : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        AssignPresetsToMembers(letter.trimmed());
+    forChosenStatuses([this](const QString& status) { AssignPresetsToMembers(status); });
 }
 
 void ClubBillingPage::deleteFromMembersWithStatus()
+{
+    forChosenStatuses([this](const QString& status) { DeletePresetsFromMembers(status); });
+}
+
+// The marked presets saved, the statuses the user chooses one by one.
+void ClubBillingPage::forChosenStatuses(const std::function<void(const QString& status)>& step)
 {
     if (!savePresets() || markedPresets().isEmpty())
         return;
     const QString chosen = m_context.chooseStatusList().toUpper();
     for (const QString& letter : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        DeletePresetsFromMembers(letter.trimmed());
+        step(letter.trimmed());
 }
 
 namespace {
@@ -769,24 +718,20 @@ void ClubBillingPage::copyMarkedToYear()
     const QList<PresetCopy> rows = markedPresets();
     if (rows.isEmpty())
         return;
-    TfJahrDlg dialog(this);
-    dialog.setTitel(QStringLiteral("Kopiere nach Jahr:"));
-    dialog.EJahr()->setValue(year() + 1);
-    if (runDialog(dialog) != QDialog::Accepted || dialog.jahr() == 0)
+    const int target = AskTargetYear(this, year() + 1, dialogRunner);
+    if (target == 0)
         return;
-    const int club = m_clubKey(), target = dialog.jahr();
+    const int club = m_clubKey();
     if (runWork([&](db::Transaction& t) { CopyPresetsToYear(t, club, target, rows); }))
         m_context.prompter().information(QStringLiteral("Die markierten Positionen wurden in das Jahr %1 kopiert.").arg(target));
 }
 
 void ClubBillingPage::copyYear()
 {
-    TfJahrDlg dialog(this);
-    dialog.setTitel(QStringLiteral("Kopiere nach Jahr:"));
-    dialog.EJahr()->setValue(year() + 1);
-    if (runDialog(dialog) != QDialog::Accepted || dialog.jahr() == 0)
+    const int to = AskTargetYear(this, year() + 1, dialogRunner);
+    if (to == 0)
         return;
-    const int club = m_clubKey(), from = year(), to = dialog.jahr();
+    const int club = m_clubKey(), from = year();
     if (from == to) {
         m_context.prompter().warning(QStringLiteral("Das Zieljahr ist das angezeigte Jahr; es wird nichts kopiert."));
         return;

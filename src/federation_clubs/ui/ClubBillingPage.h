@@ -95,6 +95,7 @@ public:
     QWidget* headerPanel() const { return m_header; }
 
 private:
+    void forChosenStatuses(const std::function<void(const QString& status)>& step);
     void buildHeader(QWidget* header);
     void buildPresetPage();
     void buildMenus();
@@ -119,7 +120,6 @@ private:
     // What the run menus need of this page.
     ClubRunHost runHost();
     // ID_SOLL of the marked rows (in marking order) or of the rows shown.
-    QList<qint64> chargeKeys(bool markedOnly);
 
     AppContext& m_context;
     std::function<int()> m_clubKey;

@@ -6,6 +6,7 @@
 #include "billing/YearCopies.h"
 #include "billing/ui/ChargeRuns.h"
 #include "billing/ui/BillingUiSupport.h"
+#include "billing/ui/ChargeGrids.h"
 #include "billing/ui/TfSollMaskeKA.h"
 #include "federation_clubs/ui/BillingSettingsForm.h"
 #include "federation_clubs/ui/InsuranceConditions.h"
@@ -29,7 +30,6 @@
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/widgets/dialogs/TfJahrDlg.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -48,7 +48,6 @@ namespace qel {
 namespace {
 
 const QString kNothing = QStringLiteral("Nichts ausgewählt!");
-const QString kAll = QStringLiteral("Alles");
 
 QString field(const char* name)
 {
@@ -129,11 +128,7 @@ QWidget* FederationBillingPage::buildPricePage()
     m_prices->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
         set.setValue(field("ID_VB"), m_federation());
         set.setValue(field("JAHR"), year());
-        set.setValue(field("DATUM"), QDate::currentDate());
-        set.setValue(field("EBETRAG"), Money());
-        set.setValue(field("GBETRAG"), Money());
-        set.setValue(field("BMENGE"), Money());
-        set.setValue(field("GRUPPE"), QStringLiteral("Sonstiges"));
+        SetNewChargeValues(set);
     });
     m_prices->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {
         const RecordSet& set = m_prices->CD();
@@ -222,7 +217,7 @@ int FederationBillingPage::year() const
 
 int FederationBillingPage::runDialog(QDialog& dialog)
 {
-    return dialogRunner ? dialogRunner(dialog) : dialog.exec();
+    return RunModal(dialogRunner, dialog);
 }
 
 void FederationBillingPage::enter()
@@ -250,10 +245,6 @@ void FederationBillingPage::openPrices()
 
 void FederationBillingPage::rebuildGroupTabs()
 {
-    const QString current = m_groups->count() > 0 ? m_groups->tabText(m_groups->currentIndex()) : QString();
-    const QSignalBlocker block(m_groups);
-    while (m_groups->count() > 0)
-        m_groups->removeTab(0);
     const QStringList groups = UnitOfWork::read(m_context.mainDatabase(), [](db::Transaction& t) {
         QStringList result;
         db::Statement statement(t, QStringLiteral("select distinct gruppe from T_KOST_ART where STATUS='A' and BEZUG='V'"));
@@ -262,30 +253,12 @@ void FederationBillingPage::rebuildGroupTabs()
             result << rows.value(0).toString();
         return result;
     });
-    for (const QString& group : groups) {
-        if (!group.trimmed().isEmpty())
-            m_groups->addTab(group);
-    }
-    m_groups->addTab(kAll);
-    int index = m_groups->count() - 1;
-    for (int i = 0; i < m_groups->count(); ++i) {
-        if (m_groups->tabText(i) == current)
-            index = i;
-    }
-    m_groups->setCurrentIndex(index);
+    FillGroupTabs(*m_groups, groups);
 }
 
 void FederationBillingPage::applyGroupFilter()
 {
-    RecordSet& set = m_prices->CD();
-    if (!set.isOpen())
-        return;
-    const QString group = m_groups->count() > 0 ? m_groups->tabText(m_groups->currentIndex()) : kAll;
-    const int gruppe = set.fieldIndex(field("GRUPPE"));
-    if (group == kAll || gruppe < 0)
-        set.setFilter(nullptr);
-    else
-        set.setFilter([gruppe, group](const VarArray& values) { return values.at(gruppe).toString() == group; });
+    FilterByGroup(m_prices->CD(), CurrentGroup(*m_groups));
 }
 
 void FederationBillingPage::newPrice()
@@ -536,12 +509,10 @@ void FederationBillingPage::editConditions()
 
 void FederationBillingPage::copyYear()
 {
-    TfJahrDlg dialog(this);
-    dialog.setTitel(QStringLiteral("Kopiere nach Jahr:"));
-    dialog.EJahr()->setValue(year() + 1);
-    if (runDialog(dialog) != QDialog::Accepted || dialog.jahr() == 0)
+    const int to = AskTargetYear(this, year() + 1, dialogRunner);
+    if (to == 0)
         return;
-    const int federation = m_federation(), from = year(), to = dialog.jahr();
+    const int federation = m_federation(), from = year();
     if (from == to)
         return;
     if (!m_host->suspend())

@@ -109,12 +109,8 @@ ClubMembersPage::~ClubMembersPage()
 void ClubMembersPage::buildMenu()
 {
     auto* menu = new QMenu(this);
-    auto flagMenu = [&](const QString& caption, const QString& field) {
-        QMenu* sub = menu->addMenu(caption);
-        connect(sub->addAction(QStringLiteral("bei markierten Datensätzen setzen")), &QAction::triggered, this,
-                [this, field] { SetMarked(field, QStringLiteral("J")); });
-        connect(sub->addAction(QStringLiteral("bei markierten Datensätzen löschen")), &QAction::triggered, this,
-                [this, field] { SetMarked(field, QStringLiteral("N")); });
+    const auto flagMenu = [&](const QString& caption, const QString& field) {
+        AddMarkedFlagMenu(*menu, caption, field, this, [this](const QString& f, const QString& v) { SetMarked(f, v); });
     };
     flagMenu(QStringLiteral("Unfallversicherung ..."), QStringLiteral("UNFALLV"));
     flagMenu(QStringLiteral("Haftpflichtversicherung ..."), QStringLiteral("HAFTPFLICHTV"));
@@ -136,11 +132,7 @@ bool ClubMembersPage::archivMode() const
 void ClubMembersPage::beforeOpen()
 {
     // Rebuilt before every opening: it follows the archive mode.
-    const ListQuery q = m_data->listQuery();
-    m_frame->setSQLCmd(q.sql);
-    m_frame->CDBeforeOpen();
-    if (auto* provider = dynamic_cast<SqlProvider*>(m_frame->CD().provider()))
-        provider->setSql(q.sql, q.params);
+    SetMemberGridQuery(*m_frame, *m_data);
 }
 
 void ClubMembersPage::enter()
@@ -194,16 +186,7 @@ void ClubMembersPage::NewMember()
 
 void ClubMembersPage::frTabMgNavigatorDeleteRecord()
 {
-    RecordSet& set = m_frame->CD();
-    if (!set.isOpen() || set.currentId() == 0)
-        return;
-    try {
-        if (m_data->deleteMarked() == MemberListData::BulkResult::Reload)
-            m_frame->Refresh();
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
+    DeleteMarkedMembers(*m_frame, *m_data, m_context.prompter(), [this] { m_frame->Refresh(); });
 }
 
 void ClubMembersPage::SetMarked(const QString& field, const QString& value)
@@ -227,14 +210,8 @@ void ClubMembersPage::ShowBicCheck(bool empty)
 void ClubMembersPage::frTabMgGridDblClick()
 {
     RecordSet& set = m_frame->CD();
-    if (!set.isOpen() || set.currentId() == 0)
+    if (!MayOpenRowForm(set, m_saveClub, !m_mask.isNull(), m_context.prompter()))
         return;
-    if (m_saveClub && !m_saveClub())
-        return;
-    if (m_mask) {
-        m_context.prompter().information(QStringLiteral("Formular schon geöffnet"));
-        return;
-    }
     const qint64 id = set.value(F_ID_MG).toInt64();
     m_context.state().pID_MG = int(id);
     int result = 0;

@@ -3,6 +3,7 @@
 #include "members_plots/DeletionGuards.h"
 #include "members_plots/LandParcels.h"
 #include "members_plots/ui/TfFlurstckMask.h"
+#include "members_plots/ui/MemberUiSupport.h"
 
 #include "foundation/app/AppContext.h"
 #include "foundation/core/Abort.h"
@@ -73,14 +74,8 @@ void ClubParcelsPage::NewParcel()
 void ClubParcelsPage::frTabFlurstGridDblClick()
 {
     RecordSet& set = m_frame->CD();
-    if (!set.isOpen() || set.currentId() == 0)
+    if (!MayOpenRowForm(set, m_saveClub, !m_mask.isNull(), m_context.prompter()))
         return;
-    if (m_saveClub && !m_saveClub())
-        return;
-    if (m_mask) {
-        m_context.prompter().information(ParcelMessages::FormOpen);
-        return;
-    }
     openForm(set.value(F_ID_FL).toInt64());
 }
 

@@ -178,14 +178,8 @@ void ClubPlotsPage::NewPlot()
 void ClubPlotsPage::frTabParzGridDblClick()
 {
     RecordSet& set = m_frame->CD();
-    if (!set.isOpen() || set.currentId() == 0)
+    if (!MayOpenRowForm(set, m_saveClub, !m_mask.isNull(), m_context.prompter()))
         return;
-    if (m_saveClub && !m_saveClub())
-        return;
-    if (m_mask) {
-        m_context.prompter().information(PlotMessages::FormOpen);
-        return;
-    }
     const qint64 idPz = set.value(F_ID_PZ).toInt64();
     EditPlotInForm(m_context, *m_frame, *m_data, idPz, m_idVe, this, m_mask, m_runner);
 }

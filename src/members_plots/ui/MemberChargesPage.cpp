@@ -3,6 +3,7 @@
 #include "billing/ChargeCopies.h"
 #include "billing/MemberCharges.h"
 #include "billing/ui/BillingUiSupport.h"
+#include "billing/ui/ChargeGrids.h"
 #include "billing/ui/ChargeRuns.h"
 #include "billing/ui/TfSollMaske.h"
 
@@ -24,7 +25,6 @@
 #include "foundation/pickers/TDM_QEL_SEL.h"
 #include "foundation/pickers/ui/BoundSelect.h"
 #include "foundation/sql/SqlHelpers.h"
-#include "foundation/widgets/dialogs/TfJahrDlg.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -41,7 +41,6 @@ namespace qel {
 namespace {
 
 const QString kNothing = QStringLiteral("Nichts ausgewählt!");
-const QString kAll = QStringLiteral("Alles");
 
 QString field(const char* name)
 {
@@ -57,16 +56,9 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
     setObjectName(QStringLiteral("TabSollVorgaben"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_groups = new QTabBar;
-    m_groups->setObjectName(QStringLiteral("TC_KA"));
-    m_groups->setExpanding(false);
-    layout->addWidget(m_groups);
-    m_grid = new TfrTabG;
-    m_grid->setObjectName(QStringLiteral("frTabSoll"));
-    ShowChargeDecimals(*m_grid);
-    m_grid->setLayoutStore(&m_context.layouts());
-    m_grid->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(m_grid, 1);
+    const ChargeGridParts parts = AddChargeGrid(*layout, m_context);
+    m_groups = parts.groups;
+    m_grid = parts.grid;
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("Jahr:")));
@@ -86,23 +78,20 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
     layout->addLayout(bottom);
 
     // Groups of the members' cost types, then "Alles".
+    QStringList groups;
     runGuarded(
         [&] {
-            const QStringList groups = UnitOfWork::read(m_context.mainDatabase(), [](db::Transaction& t) {
+            groups = UnitOfWork::read(m_context.mainDatabase(), [](db::Transaction& t) {
                 QStringList result;
                 db::Statement statement(t, QStringLiteral("select distinct GRUPPE from T_KOST_ART where BEZUG = 'M'"));
                 db::ResultSet rows = statement.open();
                 while (rows.next())
-                    if (!rows.value(0).toString().trimmed().isEmpty())
-                        result << rows.value(0).toString();
+                    result << rows.value(0).toString();
                 return result;
             });
-            for (const QString& g : groups)
-                m_groups->addTab(g);
         },
         m_context.prompter());
-    m_groups->addTab(kAll);
-    m_groups->setCurrentIndex(m_groups->count() - 1);
+    FillGroupTabs(*m_groups, groups);
     connect(m_groups, &QTabBar::currentChanged, this, [this] {
         m_grid->btClearAllClick();
         applyGroupFilter();
@@ -119,11 +108,7 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
                       GetIBSQLResult(m_context.mainDatabase(), field("ID"), QStringLiteral("select ID from P_GETNEXT_ID_MG_SOLL")));
         rows.setValue(field("ID_MG"), m_member());
         rows.setValue(field("JAHR"), m_year->value());
-        rows.setValue(field("DATUM"), QDate::currentDate());
-        rows.setValue(field("EBETRAG"), Money());
-        rows.setValue(field("GBETRAG"), Money());
-        rows.setValue(field("BMENGE"), Money());
-        rows.setValue(field("GRUPPE"), QStringLiteral("Sonstiges"));
+        SetNewChargeValues(rows);
     });
     // Invoiced rows are green, but for their text.
     m_grid->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {
@@ -166,7 +151,7 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
 
 int MemberChargesPage::runDialog(QDialog& dialog)
 {
-    return dialogRunner ? dialogRunner(dialog) : dialog.exec();
+    return RunModal(dialogRunner, dialog);
 }
 
 void MemberChargesPage::enter()
@@ -222,33 +207,12 @@ void MemberChargesPage::reload()
 
 void MemberChargesPage::applyGroupFilter()
 {
-    RecordSet& set = m_grid->CD();
-    if (!set.isOpen())
-        return;
-    const QString group = m_groups->tabText(m_groups->currentIndex());
-    const int gruppe = set.fieldIndex(field("GRUPPE"));
-    if (group == kAll || gruppe < 0) {
-        set.setFilter(nullptr);
-        return;
-    }
-    set.setFilter([gruppe, group](const VarArray& values) { return values.at(gruppe).toString() == group; });
+    FilterByGroup(m_grid->CD(), CurrentGroup(*m_groups));
 }
 
 QList<qint64> MemberChargesPage::keys(bool markedOnly)
 {
-    QList<qint64> result;
-    RecordSet& set = m_grid->CD();
-    if (!set.isOpen())
-        return result;
-    const int id = set.fieldIndex(field("ID_SOLL"));
-    if (markedOnly) {
-        for (RecordSet::RowId row : m_grid->markedRows())
-            result << set.valueOf(row, id).toInt64();
-    } else {
-        for (int row = 0; row < set.rowCount(); ++row)
-            result << set.value(row, id).toInt64();
-    }
-    return result;
+    return ChargeKeys(*m_grid, markedOnly);
 }
 
 // --- Operations -------------------------------------------------------------------------------------
@@ -385,14 +349,11 @@ void MemberChargesPage::copyYear()
 {
     // From the year shown, never from whichever row is current.
     const int from = m_year->value();
-    TfJahrDlg dialog(this);
-    dialog.setTitel(QStringLiteral("Kopiere nach Jahr:"));
-    dialog.EJahr()->setValue(QDate::currentDate().year() + 1);
-    if (runDialog(dialog) != QDialog::Accepted || dialog.jahr() == 0 || dialog.jahr() == from)
+    const int to = AskTargetYear(this, QDate::currentDate().year() + 1, dialogRunner);
+    if (to == 0 || to == from)
         return;
     if (!save())
         return;
-    const int to = dialog.jahr();
     const qint64 member = m_member();
     int copied = 0;
     if (UnitOfWork::runReported(
@@ -427,7 +388,7 @@ void MemberChargesPage::editCharge()
     const qint64 key = set.value(field("ID_SOLL")).toInt64();
     if (!runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
             TfSollMaske dialog(m_context, set, m_context.state().vVerband ? QStringLiteral("V") : QStringLiteral("M"),
-                               m_groups->tabText(m_groups->currentIndex()), this);
+                               CurrentGroup(*m_groups), this);
             return runDialog(dialog);
         }))
         return;

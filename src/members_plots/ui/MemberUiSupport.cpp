@@ -1,8 +1,16 @@
 #include "members_plots/ui/MemberUiSupport.h"
 
+#include "foundation/core/Abort.h"
+#include "foundation/core/Error.h"
 #include "foundation/dataset/RecordSet.h"
+#include "foundation/dataset/ClientDataSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/interaction/Prompter.h"
+#include "members_plots/MemberListData.h"
+
+#include <QAction>
+#include <QMenu>
 
 namespace qel {
 
@@ -13,6 +21,52 @@ void CancelGridRow(TfrTabG& frame, FormBinding* binding)
         binding->cancel();
     else if (set.isEditing())
         set.cancel();
+}
+
+void AddMarkedFlagMenu(QMenu& menu, const QString& caption, const QString& field, QObject* receiver,
+                       const std::function<void(const QString& field, const QString& value)>& setMarked)
+{
+    QMenu* sub = menu.addMenu(caption);
+    QObject::connect(sub->addAction(QStringLiteral("bei markierten Datensätzen setzen")), &QAction::triggered, receiver,
+                     [setMarked, field] { setMarked(field, QStringLiteral("J")); });
+    QObject::connect(sub->addAction(QStringLiteral("bei markierten Datensätzen löschen")), &QAction::triggered, receiver,
+                     [setMarked, field] { setMarked(field, QStringLiteral("N")); });
+}
+
+void SetMemberGridQuery(TfrTabG& frame, const MemberListData& data)
+{
+    const ListQuery q = data.listQuery();
+    frame.setSQLCmd(q.sql);
+    frame.CDBeforeOpen();
+    if (auto* provider = dynamic_cast<SqlProvider*>(frame.CD().provider()))
+        provider->setSql(q.sql, q.params);
+}
+
+void DeleteMarkedMembers(TfrTabG& frame, MemberListData& data, Prompter& prompter, const std::function<void()>& reload)
+{
+    RecordSet& set = frame.CD();
+    if (!set.isOpen() || set.currentId() == 0)
+        return;
+    try {
+        if (data.deleteMarked() == MemberListData::BulkResult::Reload)
+            reload();
+    } catch (const Abort&) {
+    } catch (const Error& e) {
+        prompter.error(e.message());
+    }
+}
+
+bool MayOpenRowForm(const RecordSet& set, const std::function<bool()>& saveClub, bool formShown, Prompter& prompter)
+{
+    if (!set.isOpen() || set.currentId() == 0)
+        return false;
+    if (saveClub && !saveClub())
+        return false;
+    if (formShown) {
+        prompter.information(QStringLiteral("Formular schon geöffnet"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace qel

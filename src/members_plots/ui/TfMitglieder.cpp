@@ -124,12 +124,8 @@ void TfMitglieder::buildUi()
 void TfMitglieder::buildMenus()
 {
     auto* menu = new QMenu(this);
-    auto flagMenu = [&](const QString& caption, const QString& field) {
-        QMenu* sub = menu->addMenu(caption);
-        connect(sub->addAction(QStringLiteral("bei markierten Datensätzen setzen")), &QAction::triggered, this,
-                [this, field] { SetMarked(field, QStringLiteral("J")); });
-        connect(sub->addAction(QStringLiteral("bei markierten Datensätzen löschen")), &QAction::triggered, this,
-                [this, field] { SetMarked(field, QStringLiteral("N")); });
+    const auto flagMenu = [&](const QString& caption, const QString& field) {
+        AddMarkedFlagMenu(*menu, caption, field, this, [this](const QString& f, const QString& v) { SetMarked(f, v); });
     };
     flagMenu(QStringLiteral("Unfallversicherung ..."), QStringLiteral("UNFALLV"));
     flagMenu(QStringLiteral("Haftpflichtversicherung ..."), QStringLiteral("HAFTPFLICHTV"));
@@ -216,11 +212,7 @@ TfMitgliedMask* TfMitglieder::mask() const
 
 void TfMitglieder::beforeOpen()
 {
-    const ListQuery q = m_data->listQuery();
-    m_frame->setSQLCmd(q.sql);
-    m_frame->CDBeforeOpen();
-    if (auto* provider = dynamic_cast<SqlProvider*>(m_frame->CD().provider()))
-        provider->setSql(q.sql, q.params);
+    SetMemberGridQuery(*m_frame, *m_data);
 }
 
 void TfMitglieder::afterOpen()
@@ -266,16 +258,7 @@ void TfMitglieder::NewMember()
 
 void TfMitglieder::frTabNavigatorDeleteRecord()
 {
-    RecordSet& set = m_frame->CD();
-    if (!set.isOpen() || set.currentId() == 0)
-        return;
-    try {
-        if (m_data->deleteMarked() == MemberListData::BulkResult::Reload)
-            ReloadList();
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        prompter().error(e.message());
-    }
+    DeleteMarkedMembers(*m_frame, *m_data, prompter(), [this] { ReloadList(); });
 }
 
 // --- The member form -------------------------------------------------------------------------------
