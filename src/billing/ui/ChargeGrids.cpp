@@ -1,8 +1,12 @@
 #include "billing/ui/ChargeGrids.h"
 
 #include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Money.h"
 #include "foundation/dataset/RecordSet.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/widgets/dialogs/TfJahrDlg.h"
@@ -34,6 +38,21 @@ ChargeGridParts AddChargeGrid(QVBoxLayout& layout, AppContext& context)
 QString AllGroupsTab()
 {
     return QStringLiteral("Alles");
+}
+
+QStringList CostTypeGroups(db::Database& database, const QString& bezug, bool activeOnly)
+{
+    const QString sql = activeOnly
+        ? QStringLiteral("select distinct GRUPPE from T_KOST_ART where STATUS = 'A' and BEZUG = ?")
+        : QStringLiteral("select distinct GRUPPE from T_KOST_ART where BEZUG = ?");
+    return UnitOfWork::read(database, [&](db::Transaction& t) {
+        QStringList groups;
+        db::Statement statement(t, sql);
+        db::ResultSet rows = statement.open({bezug});
+        while (rows.next())
+            groups << rows.value(0).toString();
+        return groups;
+    });
 }
 
 void FillGroupTabs(QTabBar& tabs, const QStringList& groups)

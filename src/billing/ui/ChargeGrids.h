@@ -13,6 +13,7 @@ class QWidget;
 namespace qel {
 
 class AppContext;
+namespace db { class Database; }
 class RecordSet;
 class TfrTabG;
 
@@ -30,6 +31,9 @@ ChargeGridParts AddChargeGrid(QVBoxLayout& layout, AppContext& context);
 
 // The tab "Alles" that shows every group.
 QString AllGroupsTab();
+// The groups of the cost types of `bezug` ("M" for members, "V" for clubs), of the active ones
+// or of all.
+QStringList CostTypeGroups(db::Database& database, const QString& bezug, bool activeOnly);
 // Refills the tabs with the groups (blank names left out) and "Alles"; the tab that was current
 // stays so, else "Alles". No signal is sent.
 void FillGroupTabs(QTabBar& tabs, const QStringList& groups);

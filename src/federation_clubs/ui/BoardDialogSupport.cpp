@@ -7,10 +7,12 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/forms/FormBinding.h"
+#include "foundation/forms/FormFields.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/SqlComboBoxBase.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -91,6 +93,22 @@ QString MemberSummary(db::Database& database, qint64 idMg)
     } catch (const Error&) {
         return {};  // the data shown beside the row; the row itself is not affected
     }
+}
+
+BoardRoleBoxes AddBoardRoleRows(FormFields& fields, const QStringList& positions, QObject* filter)
+{
+    BoardRoleBoxes boxes;
+    boxes.function = new QComboBox;
+    boxes.function->setObjectName(QStringLiteral("cbFunktion"));
+    fields.add(QStringLiteral("Funktion:"), boxes.function, QStringLiteral("FUNKTION"));
+    boxes.position = new QComboBox;
+    boxes.position->setObjectName(QStringLiteral("cbVPos"));
+    FillPositionBox(*boxes.position, positions);
+    fields.binding().bind(boxes.position, QStringLiteral("VPOS"), ComboStores::Data);
+    fields.layout()->addRow(QStringLiteral("Position:"), boxes.position);
+    boxes.function->installEventFilter(filter);
+    boxes.position->installEventFilter(filter);
+    return boxes;
 }
 
 bool IsTypingIntoChoiceBox(QObject* watched, QEvent* event, const QList<QComboBox*>& boxes)

@@ -13,6 +13,7 @@ namespace qel {
 
 namespace db { class Database; }
 class FormBinding;
+class FormFields;
 class SqlComboBoxBase;
 
 // What the board and office dialogs of the federation and the clubs share.
@@ -29,6 +30,14 @@ void FillFunctionBox(QComboBox& box, db::Database& database);
 void OpenPickerBox(SqlComboBoxBase& box);
 // A member's name, address, phones and mail as lines (empty for no member).
 QString MemberSummary(db::Database& database, qint64 idMg);
+// The rows "Funktion:" (FUNKTION, an elected function) and "Position:" (VPOS, one of
+// `positions`) of a board dialog. Both boxes offer their list only: `filter` watches them
+// (IsTypingIntoChoiceBox).
+struct BoardRoleBoxes {
+    QComboBox* function = nullptr;
+    QComboBox* position = nullptr;
+};
+BoardRoleBoxes AddBoardRoleRows(FormFields& fields, const QStringList& positions, QObject* filter);
 // True for a key press into one of the boxes that offer a choice from their list only (the
 // keys that move the focus or end the dialog pass).
 bool IsTypingIntoChoiceBox(QObject* watched, QEvent* event, const QList<QComboBox*>& boxes);

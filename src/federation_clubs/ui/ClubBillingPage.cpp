@@ -54,11 +54,6 @@ const QColor kSilver(0xC0, 0xC0, 0xC0);
 
 enum SubPageIndex { Presets = 0, Settings = 1, Insurance = 2 };
 
-QString field(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
 } // namespace
 
 ClubBillingPage::ClubBillingPage(AppContext& context, std::function<int()> clubKey, QWidget* parent)
@@ -161,20 +156,20 @@ void ClubBillingPage::buildPresetPage()
     m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newPreset(); });
     m_grid->setEditedByForm([this] { editPreset(); });
     set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet& rows) {
-        rows.setValue(field("ID_SOLL"),
-                      GetIBSQLResult(m_context.mainDatabase(), field("ID"), QStringLiteral("select ID from P_GETNEXT_ID_SOLL_VE")));
-        rows.setValue(field("ID_VE"), m_clubKey());
-        rows.setValue(field("JAHR"), year());
+        rows.setValue(QStringLiteral("ID_SOLL"),
+                      GetIBSQLResult(m_context.mainDatabase(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_SOLL_VE")));
+        rows.setValue(QStringLiteral("ID_VE"), m_clubKey());
+        rows.setValue(QStringLiteral("JAHR"), year());
         SetNewChargeValues(rows);
-        rows.setValue(field("BEZUG"), m_bezug);
+        rows.setValue(QStringLiteral("BEZUG"), m_bezug);
     });
     // The print flag before an edit, so that a changed one reaches the members' charges.
     set.addHook(RecordSet::Event::BeforeEdit,
-                [this](RecordSet& rows) { m_daBefore = rows.value(field("DA")).toString(); });
+                [this](RecordSet& rows) { m_daBefore = rows.value(QStringLiteral("DA")).toString(); });
     m_grid->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {
         const RecordSet& rows = m_grid->CD();
-        const int status = rows.fieldIndex(field("STATUS"));
-        const int renr = rows.fieldIndex(field("RENR"));
+        const int status = rows.fieldIndex(QStringLiteral("STATUS"));
+        const int renr = rows.fieldIndex(QStringLiteral("RENR"));
         const bool inactive = status >= 0 && rows.value(cell.row, status).toString().trimmed() != QLatin1String("A");
         if ((cell.fieldName == QLatin1String("STATUS") || cell.fieldName == QLatin1String("TEXT")) && inactive)
             colors.background = kSilver;
@@ -356,10 +351,10 @@ bool ClubBillingPage::savePresets()
     QList<DaChange> daChanges;
     if (set.isEditing()) {
         const QString before = m_daBefore;
-        const QString after = set.value(field("DA")).toString();
+        const QString after = set.value(QStringLiteral("DA")).toString();
         const bool follow = !m_context.state().vVerband && m_bezug == QLatin1String("M") && before != after;
         if (follow)
-            daChanges.append({set.value(field("ID_KA")).toInt(), set.value(field("JAHR")).toInt(),
+            daChanges.append({set.value(QStringLiteral("ID_KA")).toInt(), set.value(QStringLiteral("JAHR")).toInt(),
                               after == QLatin1String("J")});
         try {
             set.post();
@@ -387,19 +382,7 @@ bool ClubBillingPage::savePresets()
 void ClubBillingPage::rebuildGroupTabs()
 {
     QStringList groups;
-    runGuarded(
-        [&] {
-            groups = UnitOfWork::read(m_context.mainDatabase(), [&](db::Transaction& t) {
-                QStringList result;
-                db::Statement statement(
-                    t, QStringLiteral("select distinct gruppe from T_KOST_ART where STATUS='A' and BEZUG=?"));
-                db::ResultSet rows = statement.open({m_bezug});
-                while (rows.next())
-                    result << rows.value(0).toString();
-                return result;
-            });
-        },
-        m_context.prompter());
+    runGuarded([&] { groups = CostTypeGroups(m_context.mainDatabase(), m_bezug, true); }, m_context.prompter());
     FillGroupTabs(*m_groups, groups);
 }
 
@@ -433,9 +416,9 @@ void ClubBillingPage::newPreset()
 void ClubBillingPage::editPreset()
 {
     RecordSet& set = m_grid->CD();
-    if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0 || set.value(field("ID_SOLL")).toInt() == 0)
+    if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0 || set.value(QStringLiteral("ID_SOLL")).toInt() == 0)
         return;
-    const qint64 key = set.value(field("ID_SOLL")).toInt64();
+    const qint64 key = set.value(QStringLiteral("ID_SOLL")).toInt64();
     if (!runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
             if (m_context.state().vVerband && m_bezug == QLatin1String("V")) {
                 TfSollMaske dialog(m_context, set, QStringLiteral("V"), groupOfTab(), this);
@@ -447,7 +430,7 @@ void ClubBillingPage::editPreset()
         }))
         return;
     if (savePresets())
-        m_grid->RefreshRow(field("ID_SOLL"), key);
+        m_grid->RefreshRow(QStringLiteral("ID_SOLL"), key);
 }
 
 QList<PresetCopy> ClubBillingPage::markedPresets(bool report)
@@ -456,9 +439,9 @@ QList<PresetCopy> ClubBillingPage::markedPresets(bool report)
     RecordSet& set = m_grid->CD();
     if (!set.isOpen())
         return rows;
-    const int ka = set.fieldIndex(field("ID_KA")), q = set.fieldIndex(field("BMENGE")),
-              p = set.fieldIndex(field("EBETRAG")), g = set.fieldIndex(field("GBETRAG")),
-              s = set.fieldIndex(field("STATUS")), da = set.fieldIndex(field("DA")), bz = set.fieldIndex(field("BEZUG"));
+    const int ka = set.fieldIndex(QStringLiteral("ID_KA")), q = set.fieldIndex(QStringLiteral("BMENGE")),
+              p = set.fieldIndex(QStringLiteral("EBETRAG")), g = set.fieldIndex(QStringLiteral("GBETRAG")),
+              s = set.fieldIndex(QStringLiteral("STATUS")), da = set.fieldIndex(QStringLiteral("DA")), bz = set.fieldIndex(QStringLiteral("BEZUG"));
     for (RecordSet::RowId id : m_grid->markedRows()) {
         rows.append({set.valueOf(id, ka).toInt(), set.valueOf(id, q).toMoney(), set.valueOf(id, p).toMoney(),
                      set.valueOf(id, g).toMoney(), set.valueOf(id, s).toString(), set.valueOf(id, da).toString(),
@@ -662,7 +645,7 @@ void ClubBillingPage::deleteShownOpenPresets()
     if (!savePresets())
         return;
     QList<qint64> keys;
-    const int id = set.fieldIndex(field("ID_SOLL"));
+    const int id = set.fieldIndex(QStringLiteral("ID_SOLL"));
     for (int row = 0; row < set.rowCount(); ++row)
         keys.append(set.value(row, id).toInt64());
     const bool done = runWork([&](db::Transaction& t) {
@@ -693,7 +676,7 @@ void ClubBillingPage::setPrintAttachment(bool print)
                     if (!set.gotoId(id))
                         continue;
                     set.edit();
-                    set.setValue(field("DA"), flag);
+                    set.setValue(QStringLiteral("DA"), flag);
                     set.post();
                 }
             },

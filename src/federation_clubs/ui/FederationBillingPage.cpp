@@ -49,11 +49,6 @@ namespace {
 
 const QString kNothing = QStringLiteral("Nichts ausgewählt!");
 
-QString field(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
 } // namespace
 
 FederationBillingPage::FederationBillingPage(AppContext& context, std::function<int()> federationKey, QWidget* parent)
@@ -126,13 +121,13 @@ QWidget* FederationBillingPage::buildPricePage()
     m_prices->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newPrice(); });
     m_prices->setEditedByForm([this] { editPrice(); });
     m_prices->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
-        set.setValue(field("ID_VB"), m_federation());
-        set.setValue(field("JAHR"), year());
+        set.setValue(QStringLiteral("ID_VB"), m_federation());
+        set.setValue(QStringLiteral("JAHR"), year());
         SetNewChargeValues(set);
     });
     m_prices->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {
         const RecordSet& set = m_prices->CD();
-        const int status = set.fieldIndex(field("STATUS"));
+        const int status = set.fieldIndex(QStringLiteral("STATUS"));
         if (cell.fieldName == QLatin1String("STATUS") && status >= 0
             && set.value(cell.row, status).toString().trimmed() != QLatin1String("A"))
             colors.background = QColor(0xC0, 0xC0, 0xC0);
@@ -197,7 +192,7 @@ QWidget* FederationBillingPage::buildInsurancePage()
     splitter->addWidget(m_heads);
     m_conditions = new TfrTabG;
     m_conditions->setObjectName(QStringLiteral("frTabLVPosVB"));
-    m_insurance = new InsuranceConditions(m_context, *m_heads, *m_conditions, field("ID_VB"), m_federation,
+    m_insurance = new InsuranceConditions(m_context, *m_heads, *m_conditions, QStringLiteral("ID_VB"), m_federation,
                                           [this] { return year(); }, this);
     m_insurance->dialogRunner = [this](QDialog& dialog) { return runDialog(dialog); };
     splitter->addWidget(m_conditions);
@@ -245,15 +240,7 @@ void FederationBillingPage::openPrices()
 
 void FederationBillingPage::rebuildGroupTabs()
 {
-    const QStringList groups = UnitOfWork::read(m_context.mainDatabase(), [](db::Transaction& t) {
-        QStringList result;
-        db::Statement statement(t, QStringLiteral("select distinct gruppe from T_KOST_ART where STATUS='A' and BEZUG='V'"));
-        db::ResultSet rows = statement.open();
-        while (rows.next())
-            result << rows.value(0).toString();
-        return result;
-    });
-    FillGroupTabs(*m_groups, groups);
+    FillGroupTabs(*m_groups, CostTypeGroups(m_context.mainDatabase(), QStringLiteral("V"), true));
 }
 
 void FederationBillingPage::applyGroupFilter()
@@ -291,7 +278,7 @@ QList<int> FederationBillingPage::markedCostTypes()
 {
     QList<int> types;
     RecordSet& set = m_prices->CD();
-    const int ka = set.fieldIndex(field("ID_KA"));
+    const int ka = set.fieldIndex(QStringLiteral("ID_KA"));
     for (RecordSet::RowId id : m_prices->markedRows())
         types.append(set.valueOf(id, ka).toInt());
     return types;
@@ -338,7 +325,7 @@ void FederationBillingPage::assignShownToClubs()
         return;
     applyGroupFilter();
     RecordSet& set = m_prices->CD();
-    const int ka = set.fieldIndex(field("ID_KA"));
+    const int ka = set.fieldIndex(QStringLiteral("ID_KA"));
     QList<int> types;
     for (int row = 0; row < set.rowCount(); ++row)
         types.append(set.value(row, ka).toInt());

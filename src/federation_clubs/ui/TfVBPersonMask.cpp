@@ -53,16 +53,9 @@ TfVBPersonMask::TfVBPersonMask(Kind kind, AppContext& context, RecordSet& rows, 
     f.text(QStringLiteral("Mobil:"), QStringLiteral("MOBIL"));
     f.text(QStringLiteral("Email:"), QStringLiteral("EMAIL"));
     if (board) {
-        m_functionBox = new QComboBox;
-        m_functionBox->setObjectName(QStringLiteral("cbFunktion"));
-        f.add(QStringLiteral("Funktion:"), m_functionBox, QStringLiteral("FUNKTION"));
-        m_position = new QComboBox;
-        m_position->setObjectName(QStringLiteral("cbVPos"));
-        FillPositionBox(*m_position, FederationBoardPositions());
-        m_binding->bind(m_position, QStringLiteral("VPOS"), ComboStores::Data);
-        form->addRow(QStringLiteral("Position:"), m_position);
-        m_functionBox->installEventFilter(this);
-        m_position->installEventFilter(this);
+        const BoardRoleBoxes roles = AddBoardRoleRows(f, FederationBoardPositions(), this);
+        m_functionBox = roles.function;
+        m_position = roles.position;
         f.check(QStringLiteral("zeichnungsberechtigt"), QStringLiteral("ZB"));
     } else {
         m_functionEdit = f.text(QStringLiteral("Funktion:"), QStringLiteral("FUNKTION"));

@@ -45,16 +45,9 @@ TfVorstMask::TfVorstMask(AppContext& context, RecordSet& board, Saver saver, QWi
     m_memberData->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(QString(), m_memberData);
 
-    m_function = new QComboBox;
-    m_function->setObjectName(QStringLiteral("cbFunktion"));
-    f.add(QStringLiteral("Funktion:"), m_function, QStringLiteral("FUNKTION"));
-    m_position = new QComboBox;
-    m_position->setObjectName(QStringLiteral("cbVPos"));
-    FillPositionBox(*m_position, ClubBoardPositions());
-    m_binding->bind(m_position, QStringLiteral("VPOS"), ComboStores::Data);
-    form->addRow(QStringLiteral("Position:"), m_position);
-    for (QComboBox* box : {static_cast<QComboBox*>(m_function), m_position})
-        box->installEventFilter(this);
+    const BoardRoleBoxes roles = AddBoardRoleRows(f, ClubBoardPositions(), this);
+    m_function = roles.function;
+    m_position = roles.position;
 
     f.check(QStringLiteral("zeichnungsberechtigt"), QStringLiteral("ZB"));
     f.date(QStringLiteral("von:"), QStringLiteral("VON"));

@@ -42,11 +42,6 @@ namespace {
 
 const QString kNothing = QStringLiteral("Nichts ausgewählt!");
 
-QString field(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
 } // namespace
 
 MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()> member, std::function<int()> club,
@@ -79,18 +74,7 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
 
     // Groups of the members' cost types, then "Alles".
     QStringList groups;
-    runGuarded(
-        [&] {
-            groups = UnitOfWork::read(m_context.mainDatabase(), [](db::Transaction& t) {
-                QStringList result;
-                db::Statement statement(t, QStringLiteral("select distinct GRUPPE from T_KOST_ART where BEZUG = 'M'"));
-                db::ResultSet rows = statement.open();
-                while (rows.next())
-                    result << rows.value(0).toString();
-                return result;
-            });
-        },
-        m_context.prompter());
+    runGuarded([&] { groups = CostTypeGroups(m_context.mainDatabase(), QStringLiteral("M"), false); }, m_context.prompter());
     FillGroupTabs(*m_groups, groups);
     connect(m_groups, &QTabBar::currentChanged, this, [this] {
         m_grid->btClearAllClick();
@@ -104,16 +88,16 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
     m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newCharge(); });
     m_grid->setEditedByForm([this] { editCharge(); });
     set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet& rows) {
-        rows.setValue(field("ID_SOLL"),
-                      GetIBSQLResult(m_context.mainDatabase(), field("ID"), QStringLiteral("select ID from P_GETNEXT_ID_MG_SOLL")));
-        rows.setValue(field("ID_MG"), m_member());
-        rows.setValue(field("JAHR"), m_year->value());
+        rows.setValue(QStringLiteral("ID_SOLL"),
+                      GetIBSQLResult(m_context.mainDatabase(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_MG_SOLL")));
+        rows.setValue(QStringLiteral("ID_MG"), m_member());
+        rows.setValue(QStringLiteral("JAHR"), m_year->value());
         SetNewChargeValues(rows);
     });
     // Invoiced rows are green, but for their text.
     m_grid->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {
         const RecordSet& rows = m_grid->CD();
-        const int renr = rows.fieldIndex(field("RENR"));
+        const int renr = rows.fieldIndex(QStringLiteral("RENR"));
         if (cell.fieldName != QLatin1String("TEXT") && renr >= 0
             && !rows.value(cell.row, renr).toString().trimmed().isEmpty()) {
             colors.background = QColor(62, 211, 24);
@@ -240,7 +224,7 @@ void MemberChargesPage::takeOverCostTypeGroup()
     const qint64 member = m_member();
     runGuarded(
         [&] {
-            const QString list = GetIBSQLResult(m_context.mainDatabase(), field("ID_LISTE"),
+            const QString list = GetIBSQLResult(m_context.mainDatabase(), QStringLiteral("ID_LISTE"),
                                                 QStringLiteral("select ID_LISTE from T_KA_GRUPPEN where NAME = ? and BEZUG = 'M'"),
                                                 {name})
                                      .toString();
@@ -383,16 +367,16 @@ void MemberChargesPage::newCharge()
 void MemberChargesPage::editCharge()
 {
     RecordSet& set = m_grid->CD();
-    if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0 || set.value(field("ID_SOLL")).toInt() == 0)
+    if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0 || set.value(QStringLiteral("ID_SOLL")).toInt() == 0)
         return;
-    const qint64 key = set.value(field("ID_SOLL")).toInt64();
+    const qint64 key = set.value(QStringLiteral("ID_SOLL")).toInt64();
     if (!runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
             TfSollMaske dialog(m_context, set, m_context.state().vVerband ? QStringLiteral("V") : QStringLiteral("M"),
                                CurrentGroup(*m_groups), this);
             return runDialog(dialog);
         }))
         return;
-    m_grid->ApplyAndRefreshRow(field("ID_SOLL"), key);
+    m_grid->ApplyAndRefreshRow(QStringLiteral("ID_SOLL"), key);
 }
 
 } // namespace qel
