@@ -1,7 +1,6 @@
 #include "exchange/packages/PackageKeys.h"
 
-#include "foundation/db/Statement.h"
-#include "foundation/db/Transaction.h"
+#include "foundation/sql/KeySequence.h"
 
 namespace qel {
 
@@ -62,24 +61,8 @@ constexpr KeySequence KeySequences[] = {
 void SetKeySequencePastRows(db::Transaction& transaction, PackageDatabase database, const QString& table)
 {
     for (const KeySequence& k : KeySequences) {
-        if (k.database != database || table.compare(QLatin1String(k.table), Qt::CaseInsensitive) != 0)
-            continue;
-        // Names from the list above; the step travels as a bound value. Sequences only move
-        // forward.
-        db::Statement highest(transaction, QStringLiteral("select coalesce(max(%1), 0) from %2").arg(k.key, k.table));
-        db::ResultSet maxRow = highest.open();
-        const qint64 maxKey = maxRow.next() ? maxRow.value(0).toInt64() : 0;
-        maxRow.close();
-        db::Statement current(transaction, QStringLiteral("select gen_id(%1, 0) from RDB$DATABASE").arg(k.sequence));
-        db::ResultSet now = current.open();
-        const qint64 value = now.next() ? now.value(0).toInt64() : 0;
-        now.close();
-        if (maxKey > value) {
-            db::Statement step(transaction,
-                               QStringLiteral("select gen_id(%1, cast(? as bigint)) from RDB$DATABASE").arg(k.sequence));
-            db::ResultSet moved = step.open({maxKey - value});
-            moved.next();
-        }
+        if (k.database == database && table.compare(QLatin1String(k.table), Qt::CaseInsensitive) == 0)
+            SetSequenceToHighestKey(transaction, QLatin1String(k.sequence), QLatin1String(k.table), QLatin1String(k.key));
     }
 }
 

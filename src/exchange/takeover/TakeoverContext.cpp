@@ -2,6 +2,7 @@
 
 #include "foundation/db/DbError.h"
 #include "foundation/db/ResultSet.h"
+#include "foundation/sql/KeySequence.h"
 
 namespace qel::exchange {
 
@@ -77,10 +78,8 @@ Value TakeoverContext::readValue(const QString& sql, const db::Params& params)
 void TakeoverContext::resetGenerator(const QString& generator, const QString& table, const QString& key)
 {
     // Names come from the steps' code, never from the source.
-    const qint64 highest = readValue(QStringLiteral("select coalesce(max(%1), 0) from %2").arg(key, table)).toInt64();
-    const qint64 current = readValue(QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(generator)).toInt64();
-    readValue(QStringLiteral("select gen_id(%1, cast(? as bigint)) from rdb$database").arg(generator), {qint64(qMax<qint64>(highest, 0) - current)});
-    memo(QStringLiteral("set generator %1 to %2").arg(generator).arg(qMax<qint64>(highest, 0)));
+    const qint64 highest = SetSequenceToHighestKey(m_transaction, generator, table, key, SequenceMove::AlsoBack);
+    memo(QStringLiteral("set generator %1 to %2").arg(generator).arg(highest));
     m_generators.append({generator, table, key});
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/db/Database.h"
 #include "foundation/db/ResultSet.h"
+#include "foundation/sql/KeySequence.h"
 
 #include <QRegularExpression>
 
@@ -27,19 +28,8 @@ void raiseGenerators(db::Database& database, const QList<ResetGenerator>& genera
     if (generators.isEmpty())
         return;
     UnitOfWork::run(database, [&](db::Transaction& transaction) {
-        for (const ResetGenerator& reset : generators) {
-            db::Statement highest(transaction, QStringLiteral("select coalesce(max(%1), 0), gen_id(%2, 0) from %3 ")
-                                                   .arg(reset.key, reset.generator, reset.table));
-            db::ResultSet row = highest.open();
-            if (!row.next())
-                continue;
-            const qint64 delta = row.value(0).toInt64() - row.value(1).toInt64();
-            row.close();
-            if (delta > 0) {
-                db::Statement raise(transaction, QStringLiteral("select gen_id(%1, cast(? as bigint)) from rdb$database").arg(reset.generator));
-                raise.open({delta}).next();
-            }
-        }
+        for (const ResetGenerator& reset : generators)
+            SetSequenceToHighestKey(transaction, reset.generator, reset.table, reset.key);
     });
 }
 

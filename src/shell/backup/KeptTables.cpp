@@ -1,7 +1,6 @@
 #include "shell/backup/KeptTables.h"
 
-#include "foundation/db/Statement.h"
-#include "foundation/db/Transaction.h"
+#include "foundation/sql/KeySequence.h"
 
 namespace qel {
 
@@ -36,24 +35,8 @@ QList<KeptTable> BillingTables(bool federation)
 void SetSequencesPastKeys(db::Transaction& transaction, const QList<KeptTable>& tables)
 {
     for (const KeptTable& t : tables) {
-        if (t.sequence.isEmpty() || t.keyColumn.isEmpty())
-            continue;
-        // Names from the fixed list above; the step goes in as a bound value.
-        db::Statement highest(transaction, QStringLiteral("select max(%1) as M from %2").arg(t.keyColumn, t.table));
-        db::ResultSet rows = highest.open();
-        const qint64 maxKey = rows.next() ? rows.value(0).toInt64() : 0;
-        rows.close();
-
-        db::Statement current(transaction, QStringLiteral("select gen_id(%1, 0) as V from RDB$DATABASE").arg(t.sequence));
-        db::ResultSet value = current.open();
-        const qint64 now = value.next() ? value.value(0).toInt64() : 0;
-        value.close();
-
-        if (maxKey > now) {
-            db::Statement step(transaction, QStringLiteral("select gen_id(%1, cast(? as bigint)) as V from RDB$DATABASE").arg(t.sequence));
-            db::ResultSet moved = step.open({maxKey - now});
-            moved.next();
-        }
+        if (!t.sequence.isEmpty() && !t.keyColumn.isEmpty())
+            SetSequenceToHighestKey(transaction, t.sequence, t.table, t.keyColumn);
     }
 }
 
