@@ -4,6 +4,7 @@
 
 #include "bookkeeping/Balances.h"
 #include "bookkeeping/ChartOfAccounts.h"
+#include "foundation/app/InterruptedCommits.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Transaction.h"
@@ -98,6 +99,9 @@ bool TDMBu::ConnectToFiBu()
         // Reported below when nobody can create the file.
     }
 
+    // Rows a killed commit over several databases left in limbo cannot be read until it ends.
+    if (m_fb.isConnected())
+        FinishInterruptedCommitsTold(m_fb, m_context.prompter());
     if (m_fb.isConnected() && !ConnectSofort)
         m_context.checkStructure(QStringLiteral("F"), FibuDBFile, ExpectedStructureDate);
     if (!m_fb.isConnected() && fibuPath.isEmpty())

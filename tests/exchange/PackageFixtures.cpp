@@ -1,5 +1,6 @@
 #include "PackageFixtures.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -50,6 +51,35 @@ QStringList ZipEntryNames(const QString& path)
         names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
     zip_discard(archive);
     return names;
+}
+
+PackageDatabases Installation::databases()
+{
+    PackageDatabases d;
+    d.main = &main.db();
+    d.objects = &objects.db();
+    d.bookkeeping = [this] { return &fibu.db(); };
+    return d;
+}
+
+QString HandMadePackage(const QString& folder, const std::vector<PackagePosition>& positions,
+                        const std::vector<std::pair<QString, RecordData>>& tables)
+{
+    RecordData list;
+    list.fields = {FieldDef{QStringLiteral("POS"), Value::Type::Int}, FieldDef{QStringLiteral("TYP"), Value::Type::Text, 1},
+                   FieldDef{QStringLiteral("TABELLE"), Value::Type::Text, 63},
+                   FieldDef{QStringLiteral("BESCHREIBUNG"), Value::Type::Text, 200},
+                   FieldDef{QStringLiteral("SELECT_CMD"), Value::Type::Text},
+                   FieldDef{QStringLiteral("DEAKTIVIERT"), Value::Type::Text, 1}};
+    for (const PackagePosition& p : positions)
+        list.rows.push_back({Value(p.pos), Value(p.typ), Value(p.table), Value(p.description), Value(p.selectCmd),
+                             Value(p.deactivated ? "J" : "N")});
+    std::vector<PackageEntry> entries = {{QStringLiteral("30_TABLELIST.xml"), writeDataPacket(list)}};
+    for (const auto& [table, data] : tables)
+        entries.push_back({QStringLiteral("30_") + table + QStringLiteral(".xml"), writeDataPacket(data)});
+    const QString archive = QDir(folder).filePath(QStringLiteral("QELP30_250101.zip"));
+    WriteZip(archive, entries);
+    return archive;
 }
 
 } // namespace qel::test

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "exchange/packages/PackageDatabases.h"
+#include "exchange/packages/PackageDefinition.h"
+#include "foundation/xml/DataPacket.h"
+
+#include "support/TestDatabase.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace qel::test {
@@ -20,5 +27,19 @@ struct PackageEntry {
 void WriteZip(const QString& path, const std::vector<PackageEntry>& entries);
 // The entry names of an archive, in order.
 QStringList ZipEntryNames(const QString& path);
+
+// Three databases of one installation: main, bookkeeping and objects.
+struct Installation {
+    TestDatabase main{Template::Main};
+    TestDatabase fibu{Template::Fibu};
+    TestDatabase objects{Template::Objects};
+
+    PackageDatabases databases();
+};
+
+// A package made by hand ("QELP30_250101.zip" in the folder): the table list of the given
+// positions and the given table files.
+QString HandMadePackage(const QString& folder, const std::vector<PackagePosition>& positions,
+                        const std::vector<std::pair<QString, RecordData>>& tables);
 
 } // namespace qel::test

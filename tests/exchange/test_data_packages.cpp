@@ -26,25 +26,11 @@
 namespace qel {
 namespace {
 
+using test::HandMadePackage;
+using test::Installation;
 using test::PackageEntry;
 using test::TestDatabase;
 using test::Template;
-
-// Three databases of one installation: main, bookkeeping and objects.
-struct Installation {
-    TestDatabase main{Template::Main};
-    TestDatabase fibu{Template::Fibu};
-    TestDatabase objects{Template::Objects};
-
-    PackageDatabases databases()
-    {
-        PackageDatabases d;
-        d.main = &main.db();
-        d.objects = &objects.db();
-        d.bookkeeping = [this] { return &fibu.db(); };
-        return d;
-    }
-};
 
 int FirstClub(db::Database& database)
 {
@@ -269,27 +255,6 @@ TEST_F(DataPackages, ExportStopsAtAPositionThatNoImportCouldRead)
         EXPECT_FALSE(QFile::exists(request.archivePath)) << c.command;
     }
     EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-}
-
-// A package made by hand: the table list of the given positions and the given table files.
-QString HandMadePackage(const QString& folder, const std::vector<PackagePosition>& positions,
-                        const std::vector<std::pair<QString, RecordData>>& tables)
-{
-    RecordData list;
-    list.fields = {FieldDef{QStringLiteral("POS"), Value::Type::Int}, FieldDef{QStringLiteral("TYP"), Value::Type::Text, 1},
-                   FieldDef{QStringLiteral("TABELLE"), Value::Type::Text, 63},
-                   FieldDef{QStringLiteral("BESCHREIBUNG"), Value::Type::Text, 200},
-                   FieldDef{QStringLiteral("SELECT_CMD"), Value::Type::Text},
-                   FieldDef{QStringLiteral("DEAKTIVIERT"), Value::Type::Text, 1}};
-    for (const PackagePosition& p : positions)
-        list.rows.push_back({Value(p.pos), Value(p.typ), Value(p.table), Value(p.description), Value(p.selectCmd),
-                             Value(p.deactivated ? "J" : "N")});
-    std::vector<PackageEntry> entries = {{QStringLiteral("30_TABLELIST.xml"), writeDataPacket(list)}};
-    for (const auto& [table, data] : tables)
-        entries.push_back({QStringLiteral("30_") + table + QStringLiteral(".xml"), writeDataPacket(data)});
-    const QString archive = QDir(folder).filePath(QStringLiteral("QELP30_250101.zip"));
-    test::WriteZip(archive, entries);
-    return archive;
 }
 
 class HostilePackages : public DataPackages {

@@ -8,9 +8,8 @@
 #include "foundation/db/Database.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/db/TwoPhaseCommit.h"
 #include "foundation/xml/DataPacket.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 #include <map>
@@ -229,18 +228,12 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
     }
 
     log(QStringLiteral("    .... Schreibe Datensätze in Datenbank"));
-    if (transactions.size() > 1) {
-        // Two-phase commit: once every database has prepared, none can refuse its commit.
-        QStringList names;
-        for (auto& [which, t] : transactions)
-            names << QFileInfo(t->database().params().database).fileName();
-        const QByteArray description = QStringLiteral("QEL-Paketimport %1: %2")
-                                           .arg(package.files.key, names.join(QStringLiteral(", "))).toUtf8();
-        for (auto& [which, t] : transactions)
-            t->prepare(description);
-    }
+    // Several databases commit together: a run killed between their commits is completed or
+    // undone everywhere when the databases are next attached.
+    std::vector<db::Transaction*> writing;
     for (auto& [which, t] : transactions)
-        t->commit();
+        writing.push_back(t.get());
+    db::CommitTogether(writing, QStringLiteral("Paketimport ") + package.files.key, callbacks.commitStep);
     if (callbacks.progress)
         callbacks.progress(0, 0);
 }

@@ -26,6 +26,8 @@ struct PackageImportCallbacks {
     std::function<void(const QString&)> log;
     // Rows done of all rows of the package.
     std::function<void(qint64 done, qint64 total)> progress;
+    // Each step of the final commit over the databases (db::CommitTogether), for watching it.
+    std::function<void(const QString&)> commitStep;
 };
 
 // Imports the package whole or not at all. First every active position is checked: its
@@ -34,7 +36,7 @@ struct PackageImportCallbacks {
 // one transaction: the selected rows of all active positions are deleted in reverse POS
 // order, the package rows are inserted in POS order, each inserted row must lie in its
 // position's selection, and the key sequences of the written tables are moved past their
-// keys. Several databases commit together by two-phase commit. A refusal anywhere throws
+// keys. Several databases commit together by two-phase commit (db::CommitTogether). A refusal anywhere throws
 // qel::Error naming the table, the row and the database's message, and nothing is changed in
 // any database. A position whose file holds no rows leaves its table untouched.
 void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, const PackageImportCallbacks& callbacks);

@@ -51,6 +51,26 @@ void Transaction::prepare(const QByteArray& description)
     });
 }
 
+void Transaction::leaveInLimbo()
+{
+    if (!m_handle)
+        return;
+    m_handle->release();
+    m_handle = nullptr;
+}
+
+qint64 Transaction::id() const
+{
+    Firebird::ITransaction* t = handle();
+    const unsigned char item = isc_info_tra_id;
+    unsigned char answer[32] = {};
+    fb::call([&](fb::Status& st) { t->getInfo(&st, 1, &item, sizeof answer, answer); });
+    if (answer[0] != isc_info_tra_id)
+        throw DbError(QStringLiteral("Die Nummer der Transaktion ist nicht zu ermitteln."));
+    const short length = short(isc_portable_integer(answer + 1, 2));
+    return qint64(isc_portable_integer(answer + 3, length));
+}
+
 void Transaction::rollback()
 {
     if (!m_handle)

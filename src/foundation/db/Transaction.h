@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 
 namespace Firebird { class ITransaction; }
 
@@ -26,7 +27,12 @@ public:
     // The first phase of a commit over several databases: after it the transaction can no
     // longer fail to commit. The description is kept with it while it waits (in limbo).
     void prepare(const QByteArray& description);
+    // Lets go of a prepared transaction without ending it: it stays in limbo for the next
+    // attachment to end (see TwoPhaseCommit), instead of being rolled back here.
+    void leaveInLimbo();
     bool isActive() const { return m_handle != nullptr; }
+    // The transaction's number in its database.
+    qint64 id() const;
     Mode mode() const { return m_mode; }
 
     Database& database() const { return m_db; }

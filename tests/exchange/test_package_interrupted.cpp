@@ -1,0 +1,214 @@
+// A package import over three databases whose program is killed during the final commit: the
+// next start completes it in every database when one had committed, and undoes it everywhere
+// otherwise. A child process (this test program, started again) runs the import and stops
+// after a given step of the commit, where the parent kills it.
+
+#include "PackageFixtures.h"
+
+#include "exchange/packages/PackageImport.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/app/InterruptedCommits.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/sql/SqlHelpers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace qel {
+namespace {
+
+const char* const kImportArchive = "QEL_IMPORT_ARCHIVE";
+const char* const kImportMain = "QEL_IMPORT_MAIN";
+const char* const kImportFibu = "QEL_IMPORT_FIBU";
+const char* const kImportObjects = "QEL_IMPORT_OBJECTS";
+const char* const kImportStopAfter = "QEL_IMPORT_STOP_AFTER";
+
+// The package's three tables, one in each database.
+const std::vector<PackagePosition> kInterruptedImportPositions = {
+    {1, QString(), QStringLiteral("T_VEREINE"), {}, QStringLiteral("select * from T_VEREINE"), {}, false},
+    {2, QStringLiteral("F"), QStringLiteral("T_BUCHUNG"), {}, QStringLiteral("select * from T_BUCHUNG"), {}, false},
+    {3, QStringLiteral("O"), QStringLiteral("T_OBJECTS"), {}, QStringLiteral("select * from T_OBJECTS"), {}, false},
+};
+
+RecordData InterruptedImportRows(db::Database& database, const QString& table)
+{
+    db::Transaction t(database, db::Transaction::Mode::ReadOnly);
+    return readQuery(t, QStringLiteral("select * from ") + table);
+}
+
+// The package: a club, a booking and a stored document, made in a source installation.
+QString MakeThreeDatabasePackage(const QString& folder)
+{
+    test::Installation source;
+    ExecuteIBSQL(source.main.db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (4, '104', 'Gartenfreunde Süd')"));
+    ExecuteIBSQL(source.fibu.db(),
+                 QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG, TEXT) "
+                                "values (9, '2024-02-03', 2024, '4000', '1200', 7.5, 'Pacht')"));
+    ExecuteIBSQL(source.objects.db(), QStringLiteral("insert into T_OBJECTS (ID_B, BEZUG, ID_BEZ, EXT, TITEL) "
+                                                     "values (3, 'VE', 4, 'PDF', 'Satzung')"));
+    return test::HandMadePackage(folder, kInterruptedImportPositions,
+                                 {{QStringLiteral("T_VEREINE"), InterruptedImportRows(source.main.db(), QStringLiteral("T_VEREINE"))},
+                                  {QStringLiteral("T_BUCHUNG"), InterruptedImportRows(source.fibu.db(), QStringLiteral("T_BUCHUNG"))},
+                                  {QStringLiteral("T_OBJECTS"), InterruptedImportRows(source.objects.db(), QStringLiteral("T_OBJECTS"))}});
+}
+
+int InterruptedImportCount(db::Database& database, const QString& sql)
+{
+    return GetIBSQLResult(database, QStringLiteral("N"), sql).toInt();
+}
+
+// The steps of the commit: the three prepare, then the three commit, in this order.
+struct CommitStop {
+    int afterStep;
+    const char* step;   // the step the child stopped after
+    bool completed;     // the next start completes the import (else it undoes it)
+};
+
+void PrintTo(const CommitStop& stop, std::ostream* os) { *os << stop.step; }
+
+class InterruptedPackageImport : public ::testing::TestWithParam<CommitStop> {};
+
+TEST_P(InterruptedPackageImport, TheNextStartCompletesOrUndoesItInEveryDatabase)
+{
+    const CommitStop& stop = GetParam();
+    QTemporaryDir folder;
+    const QString archive = MakeThreeDatabasePackage(folder.path());
+    test::Installation target;
+    const db::ConnectParams mainParams = target.main.db().params();
+    const db::ConnectParams fibuParams = target.fibu.db().params();
+    const db::ConnectParams objectsParams = target.objects.db().params();
+    // The child opens the files embedded, alone.
+    target.main.db().detach();
+    target.fibu.db().detach();
+    target.objects.db().detach();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kImportArchive), archive);
+    env.insert(QString::fromLatin1(kImportMain), mainParams.database);
+    env.insert(QString::fromLatin1(kImportFibu), fibuParams.database);
+    env.insert(QString::fromLatin1(kImportObjects), objectsParams.database);
+    env.insert(QString::fromLatin1(kImportStopAfter), QString::number(stop.afterStep));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=InterruptedImportChild.ImportsUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray seen;
+    QElapsedTimer clock;
+    clock.start();
+    while (!seen.contains("SCHRITT ERREICHT") && clock.elapsed() < 120000 && child.state() == QProcess::Running) {
+        child.waitForReadyRead(200);
+        seen += child.readAll();
+    }
+    child.kill();
+    child.waitForFinished(10000);
+    ASSERT_TRUE(seen.contains("SCHRITT ERREICHT")) << seen.toStdString();
+    ASSERT_TRUE(seen.contains(QByteArray(stop.step))) << seen.toStdString();
+
+    // The next start: main, then objects, then the bookkeeping database when it is connected.
+    target.main.db().attach(mainParams);
+    target.objects.db().attach(objectsParams);
+    {
+        // The transactions left waiting name the package and every database.
+        db::Database& limboHolder = stop.afterStep >= 4 ? target.objects.db() : target.main.db();
+        db::Transaction t(limboHolder, db::Transaction::Mode::ReadOnly);
+        db::Statement s(t, QStringLiteral("select RDB$TRANSACTION_DESCRIPTION from RDB$TRANSACTIONS where RDB$TRANSACTION_STATE = 1"));
+        db::ResultSet rows = s.open();
+        ASSERT_TRUE(rows.next());
+        const QString description = QString::fromUtf8(rows.value(0).toBytes());
+        EXPECT_TRUE(description.contains(QStringLiteral("Paketimport 30"))) << description.toStdString();
+        for (const db::ConnectParams* p : {&mainParams, &fibuParams, &objectsParams})
+            EXPECT_TRUE(description.contains(p->database)) << description.toStdString();
+    }
+    ScriptedPrompter prompter;
+    FinishInterruptedCommitsTold(target.main.db(), prompter);
+    FinishInterruptedCommitsTold(target.objects.db(), prompter);
+    target.fibu.db().attach(fibuParams);
+    FinishInterruptedCommitsTold(target.fibu.db(), prompter);
+
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    const ScriptedPrompter::Message& told = prompter.messages().front();
+    EXPECT_EQ(told.kind, ScriptedPrompter::MessageKind::Information) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(stop.completed ? QStringLiteral("vollständig ausgeführt") : QStringLiteral("nichts geändert")))
+        << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(QStringLiteral("Paketimport 30"))) << told.text.toStdString();
+
+    // Every table readable again, and the package in all three databases or in none.
+    const int expected = stop.completed ? 1 : 0;
+    EXPECT_EQ(InterruptedImportCount(target.main.db(), QStringLiteral("select count(*) as N from T_VEREINE where ID_VE = 4")), expected);
+    EXPECT_EQ(InterruptedImportCount(target.fibu.db(), QStringLiteral("select count(*) as N from T_BUCHUNG where ID_BUCH = 9")), expected);
+    EXPECT_EQ(InterruptedImportCount(target.objects.db(), QStringLiteral("select count(*) as N from T_OBJECTS where ID_B = 3")), expected);
+    for (db::Database* database : {&target.main.db(), &target.fibu.db(), &target.objects.db()})
+        EXPECT_EQ(InterruptedImportCount(*database, QStringLiteral("select count(*) as N from RDB$TRANSACTIONS where RDB$TRANSACTION_STATE = 1")), 0);
+    EXPECT_TRUE(ExecuteIBSQL(target.main.db(), QStringLiteral("update T_VEREINE set VNR = VNR")));
+
+    // A later start finds nothing left to do.
+    ScriptedPrompter later;
+    FinishInterruptedCommitsTold(target.main.db(), later);
+    FinishInterruptedCommitsTold(target.objects.db(), later);
+    FinishInterruptedCommitsTold(target.fibu.db(), later);
+    EXPECT_TRUE(later.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, InterruptedPackageImport,
+    ::testing::Values(
+        // A participant that had not prepared when the program died was rolled back by the
+        // server; those prepared wait in limbo.
+        CommitStop{1, "vorbereitet", false},
+        CommitStop{3, "vorbereitet", false},
+        CommitStop{4, "festgeschrieben", true},
+        CommitStop{5, "festgeschrieben", true}),
+    [](const ::testing::TestParamInfo<CommitStop>& info) { return "AfterStep" + std::to_string(info.param.afterStep); });
+
+// The child process of the tests above: imports the package and, after the given step of the
+// commit, tells the parent and waits to be killed.
+TEST(InterruptedImportChild, ImportsUntilKilled)
+{
+    const QString archive = qEnvironmentVariable(kImportArchive);
+    if (archive.isEmpty())
+        GTEST_SKIP() << "Nur als Kindprozess der Abbruchtests sinnvoll.";
+    const int stopAfter = qEnvironmentVariable(kImportStopAfter).toInt();
+    db::Database main;
+    db::Database fibu;
+    db::Database objects;
+    const std::vector<std::pair<db::Database*, const char*>> files = {
+        {&main, kImportMain}, {&fibu, kImportFibu}, {&objects, kImportObjects}};
+    for (const auto& [database, variable] : files) {
+        db::ConnectParams params;
+        params.database = qEnvironmentVariable(variable);
+        database->attach(params);
+    }
+    PackageDatabases databases;
+    databases.main = &main;
+    databases.objects = &objects;
+    databases.bookkeeping = [&fibu] { return &fibu; };
+    const OpenedPackage package = OpenPackage(archive);
+    int steps = 0;
+    PackageImportCallbacks callbacks;
+    callbacks.commitStep = [&](const QString& step) {
+        std::printf("%s\n", step.toUtf8().constData());
+        if (++steps < stopAfter)
+            return;
+        std::puts("SCHRITT ERREICHT");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    };
+    ImportPackage(databases, package, callbacks);
+    std::puts("OHNE HALT FERTIG");
+    std::fflush(stdout);
+}
+
+} // namespace
+} // namespace qel
