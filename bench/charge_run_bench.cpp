@@ -191,11 +191,10 @@ int main(int argc, char** argv)
             const charges::ChargeRunResult result = charges::RecomputeClubCharges(database, options, club, year);
             members += result.members;
             rows += result.rows;
-            failures += int(result.failures.size());
             if (!result.message.isEmpty())
                 message = result.message;
             for (const QString& failure : result.failures)
-                if (failures <= 5)
+                if (++failures <= 5)
                     std::printf("  %s\n", qPrintable(failure));
         }
     });
@@ -213,6 +212,7 @@ int main(int argc, char** argv)
                 clubs.size(), members, rows, lines, failures, qint64(prompter.questions().size()),
                 qint64(prompter.messages().size()),
                 message.isEmpty() ? "" : qPrintable(QStringLiteral(", stopped: ") + message));
+    std::printf("  %.1f s of CPU time, %.1f us per row written\n", runCpuMs / 1000, rows > 0 ? runCpuMs * 1000 / rows : 0);
     std::printf("  fingerprint of the rows %s, of the protocol %s\n", rowsFingerprint(database, year).constData(),
                 protocolHash.result().toHex().left(16).constData());
 
@@ -225,11 +225,13 @@ int main(int argc, char** argv)
         run(database, QStringLiteral("create index IX_%1_ID_MG on %1 (ID_MG, JAHR, ID_KA)").arg(name));
         run(database, QStringLiteral("create index IX_%1_ID_PZ on %1 (ID_PZ, ZNUMMER)").arg(name));
     }
+    const double floorCpuBefore = bench::processCpuMs();
     const double floorMs = bench::timeMs([&] {
         run(database, QStringLiteral("insert into T_FLOOR select %1 from T_MG_SOLL where JAHR = ?")
                           .arg(QLatin1String(CopiedColumns)),
             {year});
     });
+    const double floorCpuMs = bench::processCpuMs() - floorCpuBefore;
     std::printf("floor: %d charge rows inserted server-side in one transaction\n", stored);
     // For comparison: the same insert into a table without key or indexes.
     run(database, QStringLiteral("create table T_FLOOR_BARE (%1)")
@@ -264,6 +266,10 @@ int main(int argc, char** argv)
     const double cpuPerRowUs = rows > 0 ? runCpuMs * 1000 / rows : 0;
     std::printf("%-50s %9.1f us  (CPU of the run %.1f s for %d rows written; target <= 35 us) %s\n",
                 "CPU time per row written", cpuPerRowUs, runCpuMs / 1000, rows, cpuPerRowUs <= 35 ? "ok" : "MISSED");
+    // CPU time is less at the mercy of other processes than the time the run takes.
+    std::printf("%-50s %9.1f s   floor %9.1f s   ratio %6.2f  (the floor %.1f us per row inserted)\n",
+                "CPU time of the run vs. of the floor", runCpuMs / 1000, floorCpuMs / 1000,
+                floorCpuMs > 0 ? runCpuMs / floorCpuMs : 0, stored > 0 ? floorCpuMs * 1000 / stored : 0);
     bench::report("charge run vs. its rows inserted without key or indexes", runMs, bareFloorMs, 0, 0);
     bench::report("rows inserted per member vs. in one transaction", perMemberMs, floorMs, 0, 0);
     bench::report("charge run vs. its rows inserted per member", runMs, perMemberMs, 0, 0);

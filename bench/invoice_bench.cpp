@@ -29,6 +29,7 @@
 #include "foundation/sql/SqlHelpers.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -186,6 +187,7 @@ private:
 struct Outcome {
     qint64 invoices = 0, positions = 0, numbers = 0, marked = 0;
     Money total;
+    QByteArray fingerprint;
 
     static Outcome of(db::Database& database)
     {
@@ -198,17 +200,34 @@ struct Outcome {
         db::Statement sum(t, QStringLiteral("select coalesce(sum(SUMME), 0) from T_VE_REKOPF"));
         db::ResultSet rows = sum.open();
         o.total = rows.next() ? rows.value(0).toMoney() : Money();
+        rows.close();
+        // Every position with its header's number and totals and its charge's marks.
+        db::Statement positions(t, QStringLiteral(
+            "select K.RENR, K.ID_MG, K.STATUS, K.SUMME, K.OSUMME, P.POS, P.ID_SOLL, P.TEXT, P.ZUSATZ, P.ANHANG, P.DA, "
+            "P.KONTO, P.ME, P.NKST, P.BMENGE, P.EBETRAG, P.GBETRAG, P.BEZAHLT, S.RENR, S.REPOS "
+            "from T_VE_REPOS P join T_VE_REKOPF K on K.ID_RE = P.ID_RE left join T_MG_SOLL S on S.ID_SOLL = P.ID_SOLL "
+            "order by K.ID_ABS, K.RENR, P.POS"));
+        db::ResultSet all = positions.open();
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        while (all.next()) {
+            QString line;
+            for (const Value& v : all.row())
+                line += v.toString() + u'|';
+            hash.addData(line.toUtf8());
+        }
+        o.fingerprint = hash.result().toHex().left(16);
         return o;
     }
     bool operator==(const Outcome& o) const
     {
         return invoices == o.invoices && positions == o.positions && numbers == o.numbers && marked == o.marked
-               && total == o.total;
+               && total == o.total && fingerprint == o.fingerprint;
     }
     void print(const char* what) const
     {
-        std::printf("  %-8s %lld invoices, %lld positions, %lld numbers, %lld charges marked, total %s\n", what,
-                    invoices, positions, numbers, marked, qPrintable(total.toShortString()));
+        std::printf("  %-8s %lld invoices, %lld positions, %lld numbers, %lld charges marked, total %s, "
+                    "fingerprint %s\n", what, invoices, positions, numbers, marked,
+                    qPrintable(total.toShortString()), fingerprint.constData());
     }
 };
 
@@ -257,6 +276,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     double floorMs = 0, perMemberMs = 0, commitsMs = 0, writerMs = 0;
+    double floorCpuMs = 0, writerCpuMs = 0; // the process's CPU time (the engine runs in it)
     int sampled = 0;
     Outcome floor, writer;
     qint64 longestGapMs = 0, longestAfterRecipientMs = 0, longestAtStartMs = 0;
@@ -266,11 +286,13 @@ int main(int argc, char** argv)
         {
             auto database = copyOf(federation->path(), dir.filePath(QStringLiteral("FLOOR.FDB")));
             ServerSideInvoices invoices(*database, false, year, date, lastClub);
+            const double cpuBefore = bench::processCpuMs();
             floorMs = bench::timeMs([&] {
                 db::Transaction t(*database);
                 invoices.write(t);
                 t.commit();
             });
+            floorCpuMs = bench::processCpuMs() - cpuBefore;
             floor = Outcome::of(*database);
             floor.print("floor");
         }
@@ -322,6 +344,7 @@ int main(int argc, char** argv)
             };
             const TStorage settings; // numbers from the keys
             InvoiceWriter run(*database, settings);
+            const double cpuBefore = bench::processCpuMs();
             writerMs = bench::timeMs([&] {
                 sinceReport.start();
                 for (int club : clubKeys) {
@@ -330,6 +353,7 @@ int main(int argc, char** argv)
                 }
                 longestGapMs = std::max(longestGapMs, sinceReport.elapsed());
             });
+            writerCpuMs = bench::processCpuMs() - cpuBefore;
             writer = Outcome::of(*database);
             writer.print("writer");
         }
@@ -341,6 +365,9 @@ int main(int argc, char** argv)
     std::printf("writer wrote the same rows as the floor: %s; %d recipients failed\n", writer == floor ? "yes" : "NO",
                 failures);
     bench::report("invoice run, every club's members", writerMs, floorMs, 1.5, 0);
+    // CPU time is less at the mercy of other processes than the time a run takes.
+    std::printf("%-50s %9.1f s   floor %9.1f s   ratio %6.2f\n", "  CPU time of the run vs. of the floor",
+                writerCpuMs / 1000, floorCpuMs / 1000, floorCpuMs > 0 ? writerCpuMs / floorCpuMs : 0);
     // The sample's times scaled to every invoice of the floor.
     const double scale = sampled > 0 ? double(floor.invoices) / sampled : 0;
     std::printf("member by member, server-side, a commit each (first %d invoices, scaled to %lld):\n", sampled,

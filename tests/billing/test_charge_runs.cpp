@@ -291,6 +291,24 @@ TEST_F(ChargeRuns, NewKeysAreStoredAsTheProcedureStoresThem)
     EXPECT_TRUE(byStore[3].contains(QStringLiteral("|2|A|"))) << byStore[3].toStdString();
 }
 
+// The locked part of a stored attachment (before "***") stays in front of what the run
+// computes; an attachment without one is replaced.
+TEST_F(ChargeRuns, ALockedAttachmentStaysAndAnOtherIsReplaced)
+{
+    exec("update T_MG_SOLL set ANHANG = 'Absprache vom 2.1. ***' || ascii_char(13) || ascii_char(10) || 'alt' "
+         "where ID_MG = 10 and ID_KA = 1000");
+    exec("update T_MG_SOLL set ANHANG = 'ohne Sperre' where ID_MG = 11 and ID_KA = 1000");
+    const ChargeRunResult result = RecomputeClubCharges(db(), options(), 1, Year);
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+    const auto attachment = [&](int idMg) {
+        return data.value(QStringLiteral("A"), QStringLiteral(
+            "select ANHANG as A from T_MG_SOLL where ID_MG = ? and ID_KA = 1000"), {idMg}).toString();
+    };
+    EXPECT_TRUE(attachment(10).startsWith(QStringLiteral("Absprache vom 2.1. ***"))) << attachment(10).toStdString();
+    EXPECT_FALSE(attachment(10).contains(QStringLiteral("\nalt")));
+    EXPECT_FALSE(attachment(11).contains(QStringLiteral("ohne Sperre"))) << attachment(11).toStdString();
+}
+
 TEST_F(ChargeRuns, MissingSettingsStopTheRunAndWriteNothing)
 {
     exec("delete from T_ABRVORG_VE");

@@ -18,7 +18,7 @@ struct ChargeRow {
     int jahr = 0;
     int idPz = 0;
     QString me;
-    QString anhang;
+    QString anhang;         // as read by a run: only an attachment with a locked part ("***")
     QString typ;            // "P" computed by id, "U" the club's own cost type
     QString berechnungsart; // calculation kind of a club's own cost type
     Money ebetrag;

@@ -40,7 +40,9 @@ std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& tr
 {
     db::Statement& statement = cache.prepared(transaction, QStringLiteral(
         "select S.ID_SOLL, S.ID_MG, S.ID_KA, S.JAHR, coalesce(S.ID_PZ, 0), S.ME, "
-        "iif(S.RENR is null or S.RENR = '', S.ANHANG, null), "
+        // Of an attachment only the locked part (before "***") goes into the computation: one
+        // without it is not fetched (a blob read each).
+        "iif((S.RENR is null or S.RENR = '') and S.ANHANG containing '***', S.ANHANG, null), "
         "coalesce(nullif(trim(S.TYP), ''), K.TYP), coalesce(nullif(trim(S.BERECHNUNGSART), ''), K.BERECHNUNGSART), "
         "S.EBETRAG, S.BMENGE, S.TEXT, S.RENR, S.DA, S.ZNUMMER, "
         "S.GBETRAG, S.KONTO, S.GRUPPE, S.NKST, S.STATUS, S.TYP, S.BERECHNUNGSART "

@@ -139,7 +139,7 @@ private:
 
 // The member's rows as the computation reads them (T_MG_SOLL with the cost type's kind), read
 // by a select whose condition ("where ...") and parameters the caller gives, in key order.
-// The attachment is read for open rows only. With `stored` given it receives each row's stored
+// The attachment is read for open rows only, and only where it has a locked part ("***"). With `stored` given it receives each row's stored
 // columns, in the same order.
 std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& transaction, const QString& where,
                                      const db::Params& params, std::vector<StoredChargeColumns>* stored = nullptr);
