@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QTime>
+
 #include <cctype>
 #include <functional>
 #include <ostream>
@@ -270,6 +273,118 @@ TEST(RecordSet, SortIsStableGermanAndCaseInsensitive)
     set.setSort({});
     EXPECT_EQ(set.value(0, 0).toInt(), 1);
     EXPECT_EQ(set.value(4, 0).toInt(), 5);
+}
+
+struct TypedOrderCase {
+    const char* field;
+    bool descending;
+    std::vector<int> ids;  // the view's ID column after the sort
+};
+
+class RecordSetTypedOrder : public ::testing::TestWithParam<TypedOrderCase> {};
+
+// Numbers, amounts, dates, times and flags order by value, an empty value first (last when
+// descending), rows of equal value in the order they had.
+TEST_P(RecordSetTypedOrder, SortsByValueWithEmptyFirstAndStable)
+{
+    const TypedOrderCase& c = GetParam();
+    FieldDefs fields{{.name = QStringLiteral("ID"), .type = Value::Type::Int},
+                     {.name = QStringLiteral("NUM"), .type = Value::Type::Int},
+                     {.name = QStringLiteral("BETRAG"), .type = Value::Type::Money},
+                     {.name = QStringLiteral("DATUM"), .type = Value::Type::Date},
+                     {.name = QStringLiteral("ZEIT"), .type = Value::Type::Time},
+                     {.name = QStringLiteral("FLAG"), .type = Value::Type::Bool}};
+    RecordData data{fields,
+                    {{1, 5, Money::fromCents(200), QDate(2024, 3, 1), QTime(10, 0), true},
+                     {2, Value(), Money::fromCents(-100), Value(), QTime(8, 0), false},
+                     {3, -7, Value(), QDate(2023, 12, 31), Value(), true},
+                     {4, 5, Money::fromCents(200), QDate(2024, 3, 1), QTime(10, 0), Value()},
+                     {5, qint64(100000000000), Money::fromCents(1), QDate(1999, 1, 1), QTime(23, 59), false}}};
+    RecordSet set;
+    set.open(data);
+    std::vector<RecordSortKey> keys{{QString::fromLatin1(c.field), c.descending}};
+    if (QLatin1String(c.field) == QLatin1String("NUM") && !c.descending)
+        keys.push_back({QStringLiteral("ID"), true});  // ties broken by a second key
+    set.setSort(keys);
+    std::vector<int> ids;
+    for (int r = 0; r < set.rowCount(); ++r)
+        ids.push_back(set.value(r, 0).toInt());
+    EXPECT_EQ(ids, c.ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, RecordSetTypedOrder,
+                         ::testing::Values(TypedOrderCase{"ID", false, {1, 2, 3, 4, 5}},  // already in order
+                                           TypedOrderCase{"ID", true, {5, 4, 3, 2, 1}},
+                                           TypedOrderCase{"NUM", false, {2, 3, 4, 1, 5}},
+                                           TypedOrderCase{"NUM", true, {5, 1, 4, 3, 2}},
+                                           TypedOrderCase{"BETRAG", false, {3, 2, 5, 1, 4}},
+                                           TypedOrderCase{"BETRAG", true, {1, 4, 5, 2, 3}},
+                                           TypedOrderCase{"DATUM", false, {2, 5, 3, 1, 4}},
+                                           TypedOrderCase{"DATUM", true, {1, 4, 3, 5, 2}},
+                                           TypedOrderCase{"ZEIT", false, {3, 2, 1, 4, 5}},
+                                           TypedOrderCase{"ZEIT", true, {5, 1, 4, 2, 3}},
+                                           TypedOrderCase{"FLAG", false, {4, 2, 5, 1, 3}},
+                                           TypedOrderCase{"FLAG", true, {1, 3, 2, 5, 4}}));
+
+// Rows are found by their ids whatever came and went: appended, cancelled, deleted, forgotten,
+// rows given back by cancelUpdates and rows merged.
+TEST(RecordSet, RowsAreFoundByIdAfterAppendsRemovalsAndMerges)
+{
+    RecordSet set;
+    set.open(testData());
+    const RecordSet::RowId zander = set.idAt(0), aerger = set.idAt(1), anton = set.idAt(2), baecker = set.idAt(3);
+
+    ASSERT_TRUE(set.gotoId(aerger));
+    set.edit();
+    set.setValue(QStringLiteral("NAME"), QStringLiteral("Berger"));
+    set.post();
+    set.append();
+    set.setValue(QStringLiteral("ID"), 9);
+    set.setValue(QStringLiteral("NAME"), QStringLiteral("Neu"));
+    set.post();
+    const RecordSet::RowId added = set.currentId();
+    set.append();
+    const RecordSet::RowId cancelled = set.currentId();
+    set.cancel();
+    ASSERT_TRUE(set.gotoId(anton));
+    set.deleteRow();
+    set.forgetRow(baecker);
+
+    EXPECT_FALSE(set.gotoId(cancelled));
+    EXPECT_TRUE(set.valueOf(cancelled, 0).isEmpty());
+    EXPECT_TRUE(set.valueOf(baecker, 0).isEmpty());
+    EXPECT_FALSE(set.gotoId(anton));
+    EXPECT_EQ(set.valueOf(zander, 1).toString(), QStringLiteral("Zander"));
+    EXPECT_EQ(set.valueOf(aerger, 1).toString(), QStringLiteral("Berger"));
+    EXPECT_EQ(set.valueOf(added, 1).toString(), QStringLiteral("Neu"));
+    const auto changes = set.changes();
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].id, aerger);
+    EXPECT_EQ(changes[0].status, RecordSet::RowStatus::Modified);
+    EXPECT_EQ(changes[0].original[1].toString(), QStringLiteral("Ärger"));
+    EXPECT_EQ(changes[1].id, added);
+    EXPECT_EQ(changes[1].status, RecordSet::RowStatus::Inserted);
+    EXPECT_TRUE(changes[1].original.empty());
+    EXPECT_EQ(changes[2].id, anton);
+    EXPECT_EQ(changes[2].status, RecordSet::RowStatus::Deleted);
+
+    set.cancelUpdates();
+    EXPECT_EQ(set.heldRowCount(), 3);
+    EXPECT_TRUE(set.valueOf(added, 0).isEmpty());
+    EXPECT_EQ(set.valueOf(aerger, 1).toString(), QStringLiteral("Ärger"));
+    EXPECT_TRUE(set.gotoId(anton));
+    EXPECT_EQ(set.rowStatus(aerger), RecordSet::RowStatus::Unchanged);
+
+    set.append();
+    set.setValue(QStringLiteral("ID"), 10);
+    set.post();
+    const RecordSet::RowId later = set.currentId();
+    set.mergeChangeLog();
+    EXPECT_EQ(set.rowStatus(later), RecordSet::RowStatus::Unchanged);
+    EXPECT_EQ(set.changeCount(), 0);
+    EXPECT_TRUE(set.gotoId(later));
+    EXPECT_EQ(set.valueOf(later, 0).toInt(), 10);
+    EXPECT_EQ(set.rowCount(), 4);
 }
 
 TEST(RecordSet, FilterHidesRowsButKeepsThemAndTheirMarks)

@@ -14,14 +14,33 @@
 
 namespace qel {
 
+// Small, as a list holds many thousand: what only a changed row needs lies beside it.
 struct RecordSet::Row {
     RowId id = 0;
     PackedValues values;
-    VarArray original;  // set while Modified or Deleted
+    // A logged change: the values as loaded or last merged (none for an inserted row), and when
+    // the row was first changed.
+    struct Log {
+        VarArray original;
+        qint64 changeSeq = 0;
+    };
+    std::unique_ptr<Log> log;  // while Inserted, Modified or Deleted
     RowStatus status = RowStatus::Unchanged;
-    qint64 changeSeq = 0;
     bool pending = false;  // appended, not yet posted
-    int ordinal = 0;  // its place in the set's collation-key cache
+
+    const VarArray& original() const
+    {
+        static const VarArray none;
+        return log ? log->original : none;
+    }
+    qint64 changeSeq() const { return log ? log->changeSeq : 0; }
+    void logChange(VarArray loaded, qint64 seq) { log.reset(new Log{std::move(loaded), seq}); }
+    VarArray takeOriginal()
+    {
+        VarArray loaded = log ? std::move(log->original) : VarArray();
+        log.reset();
+        return loaded;
+    }
 };
 
 namespace {
@@ -150,13 +169,14 @@ void RecordSet::openWith(RecordData data)
     m_rows.reserve(count);
     m_byId.reserve(count);
     m_view.reserve(count);
+    m_loadedRows.reset(count > 0 ? new Row[count] : nullptr);
+    size_t loaded = 0;
     auto add = [&](PackedValues values) {
-        auto row = std::make_unique<Row>();
+        Row* row = &m_loadedRows[loaded++];
         row->id = m_nextId++;
-        row->ordinal = m_nextOrdinal++;
         row->values = std::move(values);
-        m_byId.emplace(row->id, row.get());
-        m_rows.push_back(std::move(row));
+        indexRow(row);
+        m_rows.push_back(row);
     };
     for (VarArray& values : data.rows) {
         add(PackedValues(values));
@@ -179,8 +199,9 @@ void RecordSet::openWith(RecordData data)
 void RecordSet::resetContent()
 {
     m_keyCache.clear();
-    m_nextOrdinal = 0;
     m_rows.clear();
+    m_loadedRows.reset();
+    m_appendedRows.clear();
     m_changeCount = 0;
     m_deletedCount = 0;
     m_unreadKey.clear();
@@ -293,8 +314,35 @@ void RecordSet::setCurrentId(RowId id, bool notify)
 
 RecordSet::Row* RecordSet::rowById(RowId id) const
 {
-    const auto it = m_byId.find(id);
-    return it == m_byId.end() ? nullptr : it->second;
+    return id >= m_firstId && id - m_firstId < RowId(m_byId.size()) ? m_byId[size_t(id - m_firstId)] : nullptr;
+}
+
+size_t RecordSet::ordinalOf(const Row& row) const
+{
+    return size_t(row.id - m_firstId);
+}
+
+void RecordSet::indexRow(Row* row)
+{
+    if (m_byId.empty())
+        m_firstId = row->id;
+    m_byId.resize(size_t(row->id - m_firstId) + 1, nullptr);
+    m_byId.back() = row;
+}
+
+void RecordSet::unlinkRow(Row* row)
+{
+    if (rowById(row->id) == row)
+        m_byId[size_t(row->id - m_firstId)] = nullptr;
+    const auto appended = std::find_if(m_appendedRows.begin(), m_appendedRows.end(),
+                                       [&](const auto& r) { return r.get() == row; });
+    if (appended != m_appendedRows.end()) {
+        m_appendedRows.erase(appended);
+        return;
+    }
+    // A loaded row stays in its block until the set closes; what it holds goes now.
+    row->values = PackedValues();
+    row->log.reset();
 }
 
 RecordSet::Row* RecordSet::currentRowPtr() const
@@ -364,9 +412,9 @@ void RecordSet::readAllUnread() const
         return;
     for (int field : m_unreadFields) {
         std::vector<Row*> rows;
-        for (const auto& r : m_rows)
+        for (Row* r : m_rows)
             if (r->values.isUnread(size_t(field)))
-                rows.push_back(r.get());
+                rows.push_back(r);
         readUnread(field, rows);
     }
     // Nothing is left unread: rows added or read again later are read whole.
@@ -550,15 +598,15 @@ void RecordSet::append()
     runHooks(Event::BeforeInsert);
     auto row = std::make_unique<Row>();
     row->id = m_nextId++;
-    row->ordinal = m_nextOrdinal++;
     row->values = PackedValues(VarArray(m_fields.size()));
     row->pending = true;
     m_viewInOrder = false;  // a new row stands at the end
     Row* raw = row.get();
     const int position = rowCount();
     emit rowAboutToBeInserted(position);
-    m_byId.emplace(raw->id, raw);
-    m_rows.push_back(std::move(row));
+    m_appendedRows.push_back(std::move(row));
+    indexRow(raw);
+    m_rows.push_back(raw);
     m_view.push_back(raw);
     emit rowInserted(position);
     m_beforeInsert = m_current;
@@ -602,18 +650,16 @@ void RecordSet::post()
         row->pending = false;
         storeValues(*row, std::move(m_buffer));
         setRowStatus(*row, RowStatus::Inserted);
-        row->changeSeq = ++m_changeSeq;
+        row->logChange({}, ++m_changeSeq);
     } else if (!row->values.equals(m_buffer)) {
         if (row->status == RowStatus::Unchanged) {
-            row->original = row->values.unpack();
+            row->logChange(row->values.unpack(), ++m_changeSeq);
             setRowStatus(*row, RowStatus::Modified);
-            row->changeSeq = ++m_changeSeq;
         }
         storeValues(*row, std::move(m_buffer));
-        if (row->status == RowStatus::Modified && row->values.equals(row->original)) {
+        if (row->status == RowStatus::Modified && row->values.equals(row->original())) {
             setRowStatus(*row, RowStatus::Unchanged);
-            row->original.clear();
-            row->changeSeq = 0;
+            row->log.reset();
         }
     }
     m_buffer.clear();
@@ -643,8 +689,8 @@ void RecordSet::cancel()
     setState(State::Browse);
     emit rowAboutToBeRemoved(position);
     m_view.erase(m_view.begin() + position);
-    m_byId.erase(row->id);
-    m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [&](const auto& r) { return r.get() == row; }));
+    m_rows.erase(std::find(m_rows.begin(), m_rows.end(), row));
+    unlinkRow(row);
     emit rowRemoved(position);
     RowId target = rowOf(back) >= 0 ? back : 0;
     if (target == 0 && !m_view.empty())
@@ -675,13 +721,11 @@ void RecordSet::deleteRow()
     const RowId id = row->id;
     if (row->status == RowStatus::Inserted) {
         setRowStatus(*row, RowStatus::Unchanged);
-        m_byId.erase(id);
-        m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [&](const auto& r) { return r.get() == row; }));
+        m_rows.erase(std::find(m_rows.begin(), m_rows.end(), row));
+        unlinkRow(row);
     } else {
-        if (row->status == RowStatus::Unchanged) {
-            row->original = row->values.unpack();
-            row->changeSeq = ++m_changeSeq;
-        }
+        if (row->status == RowStatus::Unchanged)
+            row->logChange(row->values.unpack(), ++m_changeSeq);
         setRowStatus(*row, RowStatus::Deleted);
     }
     emit rowRemoved(position);
@@ -739,17 +783,17 @@ void RecordSet::setRowStatus(Row& row, RowStatus status)
 std::vector<RecordSet::Change> RecordSet::changes() const
 {
     std::vector<const Row*> logged;
-    for (const auto& r : m_rows)
+    for (const Row* r : m_rows)
         if (!r->pending && r->status != RowStatus::Unchanged) {
             readUnreadOfRow(*r);
-            logged.push_back(r.get());
+            logged.push_back(r);
         }
     std::stable_sort(logged.begin(), logged.end(),
-                     [](const Row* a, const Row* b) { return a->changeSeq < b->changeSeq; });
+                     [](const Row* a, const Row* b) { return a->changeSeq() < b->changeSeq(); });
     std::vector<Change> result;
     result.reserve(logged.size());
     for (const Row* r : logged)
-        result.push_back(Change{r->id, r->status, r->values.unpack(), r->original});
+        result.push_back(Change{r->id, r->status, r->values.unpack(), r->original()});
     return result;
 }
 
@@ -766,21 +810,19 @@ void RecordSet::cancelUpdates()
     if (isEditing())
         cancel();
     emit aboutToReset();
-    std::vector<std::unique_ptr<Row>> kept;
+    std::vector<Row*> kept;
     kept.reserve(m_rows.size());
-    for (auto& r : m_rows) {
+    for (Row* r : m_rows) {
         if (r->status == RowStatus::Inserted) {
             setRowStatus(*r, RowStatus::Unchanged);
-            m_byId.erase(r->id);
+            unlinkRow(r);
             continue;
         }
         if (r->status != RowStatus::Unchanged) {
-            storeValues(*r, std::move(r->original));
-            r->original.clear();
+            storeValues(*r, r->takeOriginal());
             setRowStatus(*r, RowStatus::Unchanged);
-            r->changeSeq = 0;
         }
-        kept.push_back(std::move(r));
+        kept.push_back(r);
     }
     m_rows = std::move(kept);
     std::erase_if(m_marks, [&](RowId id) { return !rowById(id); });
@@ -809,24 +851,23 @@ void RecordSet::mergeRows(const std::vector<RowId>& ids)
 
 void RecordSet::mergeWhere(const std::function<bool(const Row&)>& merged)
 {
-    std::vector<std::unique_ptr<Row>> kept;
+    std::vector<Row*> kept;
     kept.reserve(m_rows.size());
-    for (auto& r : m_rows) {
+    for (Row* r : m_rows) {
         if (!merged(*r)) {
-            kept.push_back(std::move(r));
+            kept.push_back(r);
             continue;
         }
         if (r->status == RowStatus::Deleted) {
             setRowStatus(*r, RowStatus::Unchanged);
-            m_byId.erase(r->id);
+            unlinkRow(r);
             continue;
         }
         if (!r->pending) {
             setRowStatus(*r, RowStatus::Unchanged);
-            r->original.clear();
-            r->changeSeq = 0;
+            r->log.reset();
         }
-        kept.push_back(std::move(r));
+        kept.push_back(r);
     }
     m_rows = std::move(kept);
     std::erase_if(m_marks, [&](RowId id) { return !rowById(id); });
@@ -839,7 +880,7 @@ RecordSet::Change RecordSet::changeOf(RowId id) const
     if (!row || row->pending || row->status == RowStatus::Unchanged)
         return Change{id, RowStatus::Unchanged, {}, {}};
     readUnreadOfRow(*row);
-    return Change{row->id, row->status, row->values.unpack(), row->original};
+    return Change{row->id, row->status, row->values.unpack(), row->original()};
 }
 
 void RecordSet::revertRow(RowId id)
@@ -854,10 +895,8 @@ void RecordSet::revertRow(RowId id)
         forgetRow(id);
         return;
     case RowStatus::Modified: {
-        storeValues(*row, std::move(row->original));
-        row->original.clear();
+        storeValues(*row, row->takeOriginal());
         setRowStatus(*row, RowStatus::Unchanged);
-        row->changeSeq = 0;
         const int position = rowOf(id);
         if (position >= 0)
             emit rowChanged(position);
@@ -866,10 +905,8 @@ void RecordSet::revertRow(RowId id)
     case RowStatus::Deleted: {
         // Back into the view at its place in the order.
         emit aboutToReset();
-        storeValues(*row, std::move(row->original));
-        row->original.clear();
+        storeValues(*row, row->takeOriginal());
         setRowStatus(*row, RowStatus::Unchanged);
-        row->changeSeq = 0;
         const RowId before = m_current;
         rebuildView(true);
         emit reset();
@@ -940,9 +977,9 @@ void RecordSet::rebuildView(bool keepCurrent)
             readAllUnread();
     }
     m_view.clear();
-    for (const auto& r : m_rows)
+    for (Row* r : m_rows)
         if (r->status != RowStatus::Deleted && (r->pending || passesFilter(*r)))
-            m_view.push_back(r.get());
+            m_view.push_back(r);
 
     std::vector<std::pair<int, bool>> keys;  // field index, descending
     for (const SortKey& key : m_sort) {
@@ -953,22 +990,27 @@ void RecordSet::rebuildView(bool keepCurrent)
     if (!keys.empty()) {
         const QCollator& collator = this->collator();
         // Texts compare by their collation keys, built once per row and field: all are made
-        // before sorting (so none moves while the sort holds it), and the leading field's key
-        // sits beside each row, where the comparisons find it without a lookup.
+        // before sorting (so none moves while the sort holds it).
         for (const auto& [index, descending] : keys) {
-            auto cache = std::find_if(m_keyCache.begin(), m_keyCache.end(), [&](const auto& c) { return c.first == index; });
-            if (cache == m_keyCache.end()) {
-                m_keyCache.emplace_back(index, std::vector<std::optional<QCollatorSortKey>>());
-                cache = m_keyCache.end() - 1;
-            }
-            auto& stored = cache->second;
-            if (stored.size() < size_t(m_nextOrdinal))
-                stored.resize(size_t(m_nextOrdinal));
+            // A field without texts (a key, a date) gets no keys at all.
+            std::vector<std::optional<QCollatorSortKey>>* stored = nullptr;
             // Names repeat (a federation has many Müllers): rows of one text share its key, made once.
             QHash<QString, QCollatorSortKey> made;
             for (const Row* r : m_view) {
-                auto& cached = stored[size_t(r->ordinal)];
-                if (cached || r->values.type(size_t(index)) != Value::Type::Text)
+                if (r->values.type(size_t(index)) != Value::Type::Text)
+                    continue;
+                if (!stored) {
+                    auto cache = std::find_if(m_keyCache.begin(), m_keyCache.end(), [&](const auto& c) { return c.first == index; });
+                    if (cache == m_keyCache.end()) {
+                        m_keyCache.emplace_back(index, std::vector<std::optional<QCollatorSortKey>>());
+                        cache = m_keyCache.end() - 1;
+                    }
+                    stored = &cache->second;
+                    if (stored->size() < m_byId.size())
+                        stored->resize(m_byId.size());
+                }
+                auto& cached = (*stored)[ordinalOf(*r)];
+                if (cached)
                     continue;
                 const QString text = r->values.at(size_t(index)).toString();
                 auto known = made.constFind(text);
@@ -977,31 +1019,76 @@ void RecordSet::rebuildView(bool keepCurrent)
                 cached.emplace(known.value());
             }
         }
+        // The leading field's key sits beside each row: a text's collation key, or a number that
+        // orders as the value does (keys, amounts, dates), so most comparisons read no value.
         struct Entry {
-            const QCollatorSortKey* key;  // of the leading field; null for a value that is no text
+            const QCollatorSortKey* key;  // of a text
+            qint64 number;
+            enum Kind : quint8 { Empty, Number, Other } kind;
+            Value::Type type;
             Row* row;
         };
         const int lead = keys.front().first;
-        std::vector<Entry> entries;
-        entries.reserve(m_view.size());
-        for (Row* r : m_view)
-            entries.push_back(Entry{r->values.type(size_t(lead)) == Value::Type::Text ? &cachedKey(*r, lead) : nullptr, r});
+        auto entryOf = [&](Row* r) {
+            Entry e{nullptr, 0, Entry::Other, r->values.type(size_t(lead)), r};
+            switch (e.type) {
+            case Value::Type::Empty: e.kind = Entry::Empty; break;
+            case Value::Type::Text: e.key = &cachedKey(*r, lead); break;
+            case Value::Type::Int: e.kind = Entry::Number; e.number = r->values.at(size_t(lead)).toInt64(); break;
+            case Value::Type::Money: e.kind = Entry::Number; e.number = r->values.at(size_t(lead)).toMoney().units(); break;
+            case Value::Type::Date: e.kind = Entry::Number; e.number = r->values.at(size_t(lead)).toDate().toJulianDay(); break;
+            case Value::Type::Time:
+                e.kind = Entry::Number;
+                e.number = r->values.at(size_t(lead)).toTime().msecsSinceStartOfDay();
+                break;
+            case Value::Type::Bool: e.kind = Entry::Number; e.number = r->values.at(size_t(lead)).toBool() ? 1 : 0; break;
+            default: break;
+            }
+            return e;
+        };
         auto compareField = [&](const Row* a, const Row* b, int index) {
             return a->values.type(size_t(index)) == Value::Type::Text && b->values.type(size_t(index)) == Value::Type::Text
                 ? cachedKey(*a, index).compare(cachedKey(*b, index))
                 : compareValues(a->values.at(size_t(index)), b->values.at(size_t(index)), collator);
         };
-        std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        auto compareLead = [&](const Entry& a, const Entry& b) {
+            if (a.key && b.key)
+                return a.key->compare(*b.key);
+            if (a.kind == Entry::Empty || b.kind == Entry::Empty)  // Empty first, as compareValues has it
+                return cmp(a.kind != Entry::Empty, b.kind != Entry::Empty);
+            if (a.kind == Entry::Number && b.kind == Entry::Number && a.type == b.type)
+                return cmp(a.number, b.number);
+            return compareField(a.row, b.row, lead);
+        };
+        auto before = [&](const Entry& a, const Entry& b) {
             for (size_t k = 0; k < keys.size(); ++k) {
                 const auto& [index, descending] = keys[k];
-                const int c = k == 0 && a.key && b.key ? a.key->compare(*b.key) : compareField(a.row, b.row, index);
+                const int c = k == 0 ? compareLead(a, b) : compareField(a.row, b.row, index);
                 if (c != 0)
                     return descending ? c > 0 : c < 0;
             }
             return false;
-        });
-        for (size_t i = 0; i < entries.size(); ++i)
-            m_view[i] = entries[i].row;
+        };
+        // Rows that come in the order asked for (a select ordered so, a list sorted again by
+        // what it is sorted by) stay as they are, as a stable sort would leave them.
+        bool inOrder = true;
+        if (!m_view.empty()) {
+            Entry previous = entryOf(m_view.front());
+            for (size_t i = 1; i < m_view.size() && inOrder; ++i) {
+                Entry next = entryOf(m_view[i]);
+                inOrder = !before(next, previous);
+                previous = next;
+            }
+        }
+        if (!inOrder) {
+            std::vector<Entry> entries;
+            entries.reserve(m_view.size());
+            for (Row* r : m_view)
+                entries.push_back(entryOf(r));
+            std::stable_sort(entries.begin(), entries.end(), before);
+            for (size_t i = 0; i < entries.size(); ++i)
+                m_view[i] = entries[i].row;
+        }
     }
     m_viewInOrder = true;
     if (!keepCurrent)
@@ -1174,9 +1261,9 @@ const QCollatorSortKey& RecordSet::cachedKey(const Row& row, int field) const
         cache = m_keyCache.end() - 1;
     }
     auto& keys = cache->second;
-    if (size_t(row.ordinal) >= keys.size())
-        keys.resize(size_t(m_nextOrdinal));
-    auto& key = keys[size_t(row.ordinal)];
+    if (ordinalOf(row) >= keys.size())
+        keys.resize(m_byId.size());
+    auto& key = keys[ordinalOf(row)];
     if (!key) {
         if (!m_unreadFields.empty() && row.values.isUnread(size_t(field)))
             readUnreadOfRow(row);
@@ -1190,8 +1277,8 @@ void RecordSet::storeValues(Row& row, VarArray values)
     row.values = PackedValues(values);
     m_viewInOrder = false;  // the row keeps its place, whatever its new values
     for (auto& [field, keys] : m_keyCache)
-        if (size_t(row.ordinal) < keys.size())
-            keys[size_t(row.ordinal)].reset();
+        if (ordinalOf(row) < keys.size())
+            keys[ordinalOf(row)].reset();
 }
 
 QCollatorSortKey RecordSet::collationKey(int row, int field) const
@@ -1221,8 +1308,8 @@ void RecordSet::forgetRow(RowId id)
         emit rowRemoved(position);
     }
     setRowStatus(*row, RowStatus::Unchanged);
-    m_byId.erase(id);
-    m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [&](const auto& r) { return r.get() == row; }));
+    m_rows.erase(std::find(m_rows.begin(), m_rows.end(), row));
+    unlinkRow(row);
     if (m_marked.erase(id) > 0) {
         std::erase(m_marks, id);
         emit marksChanged();

@@ -332,6 +332,12 @@ private:
     };
 
     Row* rowById(RowId id) const;
+    // Adds a new row (ids ascending) to the lookup by id; and takes a row that left out of it,
+    // freeing what it holds. Neither touches m_rows.
+    void indexRow(Row* row);
+    void unlinkRow(Row* row);
+    // A row's place among the rows of this open (its collation keys are kept by it).
+    size_t ordinalOf(const Row& row) const;
     Row* currentRowPtr() const;
     // A row's values as shown: its edit buffer while it is being edited.
     Value shownValue(const Row& row, int field, int viewRow = -1) const;
@@ -366,9 +372,16 @@ private:
     State m_state = State::Inactive;
     bool m_readOnly = false;
 
-    std::vector<std::shared_ptr<PackedArena>> m_arenas;  // hold the loaded rows' blocks: before m_rows
-    std::vector<std::unique_ptr<Row>> m_rows;       // every row, in load/append order
-    std::unordered_map<RowId, Row*> m_byId;
+    std::vector<std::shared_ptr<PackedArena>> m_arenas;  // hold the loaded rows' blocks: before the rows
+    // The rows an open loads sit in one block (a list of many thousand rows is one allocation,
+    // not one per row); appended rows each in their own. A row that leaves is never reused.
+    std::unique_ptr<Row[]> m_loadedRows;
+    std::vector<std::unique_ptr<Row>> m_appendedRows;
+    std::vector<Row*> m_rows;  // every row, in load/append order
+    // Ids run on from the open's first row without gaps, so a row is found by its id's distance
+    // from that one; null for a row that left.
+    std::vector<Row*> m_byId;
+    RowId m_firstId = 1;
     std::vector<Row*> m_view;
     // The view stands in its order (set by rebuildView; an edit or an append may leave a row
     // out of it until the next one).
@@ -398,7 +411,6 @@ private:
     // Collation keys per field of texts that were sorted or searched, by row ordinal; an
     // entry is dropped when the row's values change.
     mutable std::vector<std::pair<int, std::vector<std::optional<QCollatorSortKey>>>> m_keyCache;
-    int m_nextOrdinal = 0;
 };
 
 } // namespace qel
