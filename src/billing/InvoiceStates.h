@@ -3,7 +3,6 @@
 #include "billing/InvoiceLevel.h"
 #include "foundation/core/Money.h"
 
-#include <QDate>
 #include <QString>
 
 #include <optional>

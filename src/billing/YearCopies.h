@@ -2,7 +2,6 @@
 
 #include "foundation/core/Money.h"
 
-#include <QDate>
 #include <QList>
 #include <QString>
 

@@ -2,10 +2,8 @@
 
 #include "reports/ReportDefinition.h"
 
-#include <QFont>
 #include <QImage>
 #include <QRectF>
-#include <QSizeF>
 #include <QString>
 
 #include <vector>

@@ -3,7 +3,6 @@
 #include "foundation/core/Money.h"
 
 #include <QDate>
-#include <QHash>
 #include <QString>
 
 #include <optional>

@@ -4,7 +4,6 @@
 #include "foundation/grid/GridLayout.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "foundation/grid/ui/GridView.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 

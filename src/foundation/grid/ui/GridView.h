@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QTableView>
 
 #include <vector>
+
+class QLineEdit;
 
 namespace qel {
 
