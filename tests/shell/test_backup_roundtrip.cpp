@@ -345,6 +345,13 @@ TEST(KeptTables, EveryKeptTableAndSequenceExists)
 {
     qel::test::TestDatabase data;
     for (bool federation : {true, false}) {
+        QStringList names;
+        for (const KeptTable& t : BillingTables(federation))
+            names << t.table;
+        // A table named twice would be written back twice; payments go with their booking lines.
+        EXPECT_EQ(names.removeDuplicates(), 0) << "federation " << federation;
+        EXPECT_EQ(names.contains(QStringLiteral("T_VB_ZAHLEING")), names.contains(QStringLiteral("T_VB_ZAHLEING_BU")))
+            << "federation " << federation;
         for (const KeptTable& t : BillingTables(federation)) {
             EXPECT_NO_THROW(GetIBSQLResult(data.db(), QStringLiteral("N"), QStringLiteral("select count(*) as N from %1").arg(t.table)))
                 << t.table.toStdString();

@@ -12,7 +12,6 @@ QList<KeptTable> BillingTables(bool federation)
             {QStringLiteral("T_VB_REPOS"), {}, {}},
             {QStringLiteral("T_VE_SOLL"), QStringLiteral("ID_SOLL"), QStringLiteral("G_ID_SOLL_VE")},
             {QStringLiteral("T_VB_ZAHLEING"), QStringLiteral("ID_ZE"), QStringLiteral("G_ID_ZAHLEING")},
-        {QStringLiteral("T_VB_ZAHLEING_BU"), {}, {}},
             {QStringLiteral("T_VB_ZAHLEING_BU"), {}, {}},
             // The invoice numbers ever drawn go with the invoices: none is drawn twice.
             {QStringLiteral("T_RENR_STAND"), {}, {}},
@@ -28,6 +27,8 @@ QList<KeptTable> BillingTables(bool federation)
         {QStringLiteral("T_PARZ_WZ"), {}, {}},
         {QStringLiteral("T_PARZ_WZ_ABL"), QStringLiteral("ID_ABL"), QStringLiteral("G_ID_WZAB")},
         {QStringLiteral("T_VB_ZAHLEING"), QStringLiteral("ID_ZE"), QStringLiteral("G_ID_ZAHLEING")},
+        // A payment's booking lines stay with it: a pending payment is booked from them.
+        {QStringLiteral("T_VB_ZAHLEING_BU"), {}, {}},
         {QStringLiteral("T_RENR_STAND"), {}, {}},
     };
 }
