@@ -5,6 +5,7 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/tempdb/TempDatabase.h"
+#include "reports/ListPrint.h"
 #include "reports/TQELR.h"
 
 namespace qel {
@@ -12,19 +13,6 @@ namespace qel {
 namespace {
 
 const QString PlanTable = QStringLiteral("TEMP");
-
-FieldDef planField(const char* name, Value::Type type, int size = 0)
-{
-    FieldDef field;
-    field.name = QString::fromLatin1(name);
-    field.type = type;
-    field.size = size;
-    if (type == Value::Type::Money) {
-        field.precision = 18;
-        field.scale = 4;
-    }
-    return field;
-}
 
 // Closes TEMP when the print is done, also after a failure.
 struct ClosedTemp {
@@ -36,9 +24,9 @@ struct ClosedTemp {
 
 void FillDepreciationPlan(TADBs& temp, const Asset& asset)
 {
-    temp.createTable(PlanTable, {planField("DATUM", Value::Type::Date), planField("BUCHWERT", Value::Type::Money),
-                                 planField("AFA", Value::Type::Money), planField("RESTWERT", Value::Type::Money),
-                                 planField("SAFA", Value::Type::Money), planField("TEXT", Value::Type::Text, 45)});
+    temp.createTable(PlanTable, {ListField("DATUM", Value::Type::Date), ListField("BUCHWERT", Value::Type::Money),
+                                 ListField("AFA", Value::Type::Money), ListField("RESTWERT", Value::Type::Money),
+                                 ListField("SAFA", Value::Type::Money), ListField("TEXT", Value::Type::Text, 45)});
     temp.ExecuteAbsSQL(QStringLiteral("create unique index IT1 on TEMP (DATUM)"));
     std::vector<VarArray> rows;
     Money before = asset.AWERT.roundedToCents();

@@ -7,6 +7,7 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/tempdb/TempDatabase.h"
+#include "reports/ListPrint.h"
 
 #include <QHash>
 #include <QSet>
@@ -27,19 +28,6 @@ const QStringList JournalColumns = {QStringLiteral("ID_BUCH"),   QStringLiteral(
                                     QStringLiteral("GELDKONTO"), QStringLiteral("TEXT"),      QStringLiteral("STCODE"),
                                     QStringLiteral("TYP"),       QStringLiteral("BETRAG"),    QStringLiteral("BETRAGNEU"),
                                     QStringLiteral("EINNAHME"),  QStringLiteral("AUSGABE"),   QStringLiteral("ID_RE")};
-
-FieldDef evalField(const char* name, Value::Type type, int size = 0)
-{
-    FieldDef field;
-    field.name = QString::fromLatin1(name);
-    field.type = type;
-    field.size = size;
-    if (type == Value::Type::Money) {
-        field.precision = 18;
-        field.scale = 4;
-    }
-    return field;
-}
 
 // The texts voucher-sum rows show instead of "Belegsumme", read from the year's bookings.
 struct VoucherBookings {
@@ -238,11 +226,11 @@ QStringList FillComparison(TADBs& temp, db::Database& fibu, EalList list, bool p
     if (!paired)
         for (const auto& [key, position] : expense)
             keys.insert(key);
-    temp.createTable(EvalTable, {evalField("BEREICH", Value::Type::Int), evalField("ART", Value::Type::Text, 1),
-                                 evalField("POS", Value::Type::Int), evalField("TEXT", Value::Type::Text, 100),
-                                 evalField("SUMME", Value::Type::Money), evalField("ART_1", Value::Type::Text, 1),
-                                 evalField("POS_1", Value::Type::Int), evalField("TEXT_1", Value::Type::Text, 100),
-                                 evalField("SUMME_1", Value::Type::Money), evalField("BTEXT", Value::Type::Text, 100)});
+    temp.createTable(EvalTable, {ListField("BEREICH", Value::Type::Int), ListField("ART", Value::Type::Text, 1),
+                                 ListField("POS", Value::Type::Int), ListField("TEXT", Value::Type::Text, 100),
+                                 ListField("SUMME", Value::Type::Money), ListField("ART_1", Value::Type::Text, 1),
+                                 ListField("POS_1", Value::Type::Int), ListField("TEXT_1", Value::Type::Text, 100),
+                                 ListField("SUMME_1", Value::Type::Money), ListField("BTEXT", Value::Type::Text, 100)});
     std::vector<VarArray> rows;
     for (const auto& key : keys) {
         if (!headings.contains(key.first))

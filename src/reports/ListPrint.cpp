@@ -156,11 +156,12 @@ RecordData ReadRows(TQELR& reports, const QString& sql, const db::Params& params
     return rows;
 }
 
-FieldDef ListField(const QString& name, Value::Type type)
+FieldDef ListField(const QString& name, Value::Type type, int size)
 {
     FieldDef field;
     field.name = name;
     field.type = type;
+    field.size = size;
     if (type == Value::Type::Money) {
         field.precision = 18;
         field.scale = 4;

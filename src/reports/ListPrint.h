@@ -89,7 +89,8 @@ bool PrintRowsWithReport(TQELR& reports, RecordSet& rows, const QString& report,
 
 // The rows of a select on the main database, read in a read-only transaction of their own.
 RecordData ReadRows(TQELR& reports, const QString& sql, const db::Params& params = {});
-// A field of a table the print computes.
-FieldDef ListField(const QString& name, Value::Type type);
+// A field of a table the print computes (size: characters of a text field, 0 unlimited); an
+// amount is NUMERIC(18,4) like the database's.
+FieldDef ListField(const QString& name, Value::Type type, int size = 0);
 
 } // namespace qel

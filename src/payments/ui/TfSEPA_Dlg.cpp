@@ -5,6 +5,7 @@
 #include "payments/files/Originator.h"
 #include "payments/files/SepaExport.h"
 #include "payments/ui/FileNameEdit.h"
+#include "reports/ListPrint.h"
 #include "reports/TQELR.h"
 
 #include "foundation/app/AppContext.h"
@@ -36,19 +37,6 @@ namespace qel {
 namespace {
 
 const QString XmlFiles = QStringLiteral("XML-Dateien (*.xml);;Alle Dateien (*)");
-
-FieldDef printField(const char* name, Value::Type type, int size = 0)
-{
-    FieldDef field;
-    field.name = QString::fromLatin1(name);
-    field.type = type;
-    field.size = size;
-    if (type == Value::Type::Money) {
-        field.precision = 18;
-        field.scale = 4;
-    }
-    return field;
-}
 
 } // namespace
 
@@ -284,20 +272,20 @@ void TfSEPA_Dlg::printProtocol(const std::vector<TransferRow>& written, const QD
             temp.Delete_ATAB();
             std::vector<VarArray> lines;
             if (isDebit()) {
-                temp.createTable(QStringLiteral("TEMP"), {printField("ZahlPfl", Value::Type::Text, 27),
-                                                          printField("BANK_Z", Value::Type::Text, 40),
-                                                          printField("IBAN_Z", Value::Type::Text, 35),
-                                                          printField("BIC_Z", Value::Type::Text, 11),
-                                                          printField("BETRAG", Value::Type::Money)});
+                temp.createTable(QStringLiteral("TEMP"), {ListField("ZahlPfl", Value::Type::Text, 27),
+                                                          ListField("BANK_Z", Value::Type::Text, 40),
+                                                          ListField("IBAN_Z", Value::Type::Text, 35),
+                                                          ListField("BIC_Z", Value::Type::Text, 11),
+                                                          ListField("BETRAG", Value::Type::Money)});
                 for (const TransferRow& row : written)
                     lines.push_back({row.zahlpfl.left(27), row.bankZ.left(40), row.ibanZ, row.bicZ, row.betrag});
             } else {
-                temp.createTable(QStringLiteral("TEMP"), {printField("Empf", Value::Type::Text, 27),
-                                                          printField("BANK_E", Value::Type::Text, 40),
-                                                          printField("IBAN_E", Value::Type::Text, 35),
-                                                          printField("BIC_E", Value::Type::Text, 11),
-                                                          printField("BETRAG", Value::Type::Money),
-                                                          printField("VZWECK", Value::Type::Text, 140)});
+                temp.createTable(QStringLiteral("TEMP"), {ListField("Empf", Value::Type::Text, 27),
+                                                          ListField("BANK_E", Value::Type::Text, 40),
+                                                          ListField("IBAN_E", Value::Type::Text, 35),
+                                                          ListField("BIC_E", Value::Type::Text, 11),
+                                                          ListField("BETRAG", Value::Type::Money),
+                                                          ListField("VZWECK", Value::Type::Text, 140)});
                 for (const TransferRow& row : written)
                     lines.push_back({row.empf.left(27), row.bankE.left(40), row.ibanE, row.bicE, row.betrag, row.vzweck});
             }
