@@ -72,6 +72,19 @@ protected:
     int deliveredAccounts = 0;
 };
 
+// The window's place is a convenience: one that cannot be read or written is no message.
+TEST_F(EalDefinitionWindow, APlaceThatCannotBeKeptIsNoMessage)
+{
+    ExecuteIBSQL(m_context->mainDatabase(), QStringLiteral("drop procedure P_WRITE_FORMKOORD"));
+    ExecuteIBSQL(m_context->mainDatabase(), QStringLiteral("drop table T_FORM_KOORD"));
+    {
+        auto window = openWindow(Answer::No);
+        window->OKBtnClick();
+        EXPECT_EQ(window->result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().lastMessage().text.toStdString();
+}
+
 TEST_F(EalDefinitionWindow, AnEmptyListAsksAndTakesTheStandard)
 {
     {

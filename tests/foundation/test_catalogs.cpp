@@ -18,6 +18,7 @@
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
 #include <algorithm>
+#include <memory>
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
@@ -293,6 +294,24 @@ TEST_F(Catalogs, DoubleClickOnADistrictEditsItsRatesForTheBusinessYear)
     });
     w.GridDblClick();
     EXPECT_EQ(count("T_GEMARKUNG_SATZ"), 1);
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
+}
+
+// The rates open and close where no place of the window can be read or written: the place is
+// a convenience.
+TEST_F(Catalogs, TheRatesOpenAndCloseWithoutTheirStoredPlace)
+{
+    ExecuteIBSQL(db(), "drop procedure P_WRITE_FORMKOORD");
+    ExecuteIBSQL(db(), "drop table T_FORM_KOORD");
+    std::unique_ptr<TfGemarkungsaetze> rates;
+    ASSERT_NO_THROW(rates = std::make_unique<TfGemarkungsaetze>(db(), "ANNA", 2024, nullptr));
+    rates->aGemarkung = "Leipzig-Nord";
+    rates->show();
+    ASSERT_TRUE(rates->frTab()->CD().isOpen());
+    rates->frTab()->CD().setValue("HEBESATZ_A", 380);
+    rates->okCancel()->ok();
+    EXPECT_EQ(rates->result(), QDialog::Accepted);
+    EXPECT_EQ(GetIBSQLResult(db(), "N", "select count(*) as N from T_GEMARKUNG_SATZ where HEBESATZ_A = 380").toInt(), 1);
     EXPECT_TRUE(m_prompter.messages().isEmpty());
 }
 

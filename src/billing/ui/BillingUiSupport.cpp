@@ -7,6 +7,7 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
+#include "foundation/forms/FormBinding.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/grid/ui/TfrTabG.h"
 
@@ -42,6 +43,20 @@ bool IsAccountRefused(AppContext& context, const QString& account)
     if (account.trimmed().isEmpty() || !context.connectBookkeeping() || !context.bookkeeping())
         return false;
     return IsRefusedAccountKind(context.bookkeeping()->GetKontoArt(account.trimmed(), context.businessYear()));
+}
+
+bool AccountTakesCharges(AppContext& context, FormBinding& binding, const QString& field)
+{
+    const QString account = binding.value(field).toString().trimmed();
+    bool refused = false;
+    if (!runGuarded([&] { refused = IsAccountRefused(context, account); }, context.prompter()))
+        return false;
+    if (refused) {
+        context.prompter().error(ChargeMessages::AccountRefused);
+        binding.setValue(field, Value());
+        return false;
+    }
+    return true;
 }
 
 void ShowNullCalculationKind(QComboBox& box, const Value& stored)

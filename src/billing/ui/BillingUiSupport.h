@@ -15,6 +15,7 @@ class QPlainTextEdit;
 namespace qel {
 
 class AppContext;
+class FormBinding;
 class TfrTabG;
 
 // How the billing windows show their modal dialogs: exec() in the program; a test drives the
@@ -34,6 +35,9 @@ void DropGrid(TfrTabG& frame);
 // account of the current client's bookkeeping in the business year. When the bookkeeping
 // database cannot be opened, or the account is empty, every account passes.
 bool IsAccountRefused(AppContext& context, const QString& account);
+// The same as a dialog saves the account of its row in `field`: a refused account is told and
+// cleared (false); a failure reading its kind is shown (false).
+bool AccountTakesCharges(AppContext& context, FormBinding& binding, const QString& field);
 
 // A calculation-kind box bound to a row without a calculation kind shows the list's "NULL = ..."
 // item, where the list has one (nothing is written).

@@ -24,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,52 +50,32 @@ constexpr int AreaLevyCostType = 6000;
 
 ChargeRowDialog::ChargeRowDialog(AppContext& context, RecordSet& rows, const QString& modus, const QString& gruppe,
                                  Kind kind, QWidget* parent)
-    : QDialog(parent), m_context(context), m_rows(rows), m_modus(modus), m_gruppe(gruppe), m_kind(kind),
-      m_binding(std::make_unique<FormBinding>(rows))
+    : RecordForm(context, rows,
+                 kind == Kind::Charge ? QStringLiteral("Zahlungssumme (Soll-Position)") : QStringLiteral("Zahlungsvorgabe"),
+                 kind == Kind::Charge ? QStringLiteral("fSollMaske") : QStringLiteral("fSollMaskeKA"), parent),
+      m_rows(rows), m_modus(modus), m_gruppe(gruppe), m_kind(kind)
 {
-    m_binding->askBeforeEscape(*this);
-    setWindowTitle(kind == Kind::Charge ? QStringLiteral("Zahlungssumme (Soll-Position)")
-                                        : QStringLiteral("Zahlungsvorgabe"));
-    setObjectName(kind == Kind::Charge ? QStringLiteral("fSollMaske") : QStringLiteral("fSollMaskeKA"));
-    buildUi();
+    QWidget* header = buildHeader();
+    addPage(buildGeneralPage(), QStringLiteral("Allgemein"));
+    addPage(buildAttachmentPage(), QStringLiteral("Anhang"));
+    okCancel()->OKBtn()->setText(QStringLiteral("Speichern"));
+    okCancel()->CancelBtn()->setText(QStringLiteral("Abbrechen"));
+    okCancel()->setOkHandler([this] { return okSteps(); });
     connect(&m_rows, &RecordSet::valueChanged, this, &ChargeRowDialog::followTotal);
-    m_context.formScale(*this);
-}
-
-ChargeRowDialog::~ChargeRowDialog()
-{
-    m_binding.reset();
+    resize(720, 640);
+    layOut(header);
 }
 
 // --- Layout ---------------------------------------------------------------------------------------
 
-void ChargeRowDialog::buildUi()
+QWidget* ChargeRowDialog::buildHeader()
 {
     auto* header = new QLabel(this);
     QFont bold = header->font();
     bold.setBold(true);
     header->setFont(bold);
     m_binding->bind(header, QStringLiteral("TEXT"));
-
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl"));
-    m_pages->addTab(buildGeneralPage(), QStringLiteral("Allgemein"));
-    m_pages->addTab(buildAttachmentPage(), QStringLiteral("Anhang"));
-
-    m_okCancel = new TfrmOkCancel(this);
-    m_okCancel->OKBtn()->setText(QStringLiteral("Speichern"));
-    m_okCancel->CancelBtn()->setText(QStringLiteral("Abbrechen"));
-    m_okCancel->setOkHandler([this] { return okSteps(); });
-    m_okCancel->setCancelHandler([this] {
-        m_binding->cancel();
-        return true;
-    });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(m_okCancel);
-    resize(720, 640);
+    return header;
 }
 
 QWidget* ChargeRowDialog::buildGeneralPage()
@@ -222,16 +201,11 @@ void ChargeRowDialog::FormActivate()
     if (m_binding->value(F_BEZUG).toString().trimmed().isEmpty())
         m_binding->setValue(F_BEZUG, m_modus);
     {
-        const QSignalBlocker block(m_pages);
-        m_pages->setCurrentIndex(0);
+        const QSignalBlocker block(PageControl());
+        setActivePage(0);
     }
     showForCostType();
     showPriceDecimals();
-}
-
-QWidget* ChargeRowDialog::editorFor(const QString& field) const
-{
-    return m_binding->widgetFor(field);
 }
 
 bool ChargeRowDialog::calculationKindShown() const
@@ -334,15 +308,8 @@ bool ChargeRowDialog::okSteps()
     if (!keepsInvoiceMarks())
         return false;
     // 1. Asset and money accounts take no charges.
-    const QString account = m_binding->value(F_KONTO).toString().trimmed();
-    bool refused = false;
-    if (!runGuarded([&] { refused = IsAccountRefused(m_context, account); }, m_context.prompter()))
+    if (!AccountTakesCharges(m_context, *m_binding, F_KONTO))
         return false;
-    if (refused) {
-        m_context.prompter().error(ChargeMessages::AccountRefused);
-        m_binding->setValue(F_KONTO, Value());
-        return false;
-    }
     // 2. A charge needs its cost type.
     const int id = int(m_binding->value(F_ID_KA).toInt64());
     if (id == 0) {
@@ -376,13 +343,12 @@ bool ChargeRowDialog::okSteps()
 
 bool ChargeRowDialog::SpeichernClick()
 {
-    m_okCancel->ok();
-    return result() == QDialog::Accepted;
+    return OKClick();
 }
 
 void ChargeRowDialog::AbbrechenClick()
 {
-    m_okCancel->cancel();
+    CancelClick();
 }
 
 void ChargeRowDialog::showEvent(QShowEvent* event)
@@ -390,12 +356,6 @@ void ChargeRowDialog::showEvent(QShowEvent* event)
     if (!m_activated)
         FormActivate();
     QDialog::showEvent(event);
-}
-
-void ChargeRowDialog::reject()
-{
-    m_binding->cancel();
-    QDialog::reject();
 }
 
 } // namespace qel

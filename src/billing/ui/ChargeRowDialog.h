@@ -1,10 +1,7 @@
 #pragma once
 
 #include "billing/ui/BillingUiSupport.h"
-
-#include <QDialog>
-
-#include <memory>
+#include "foundation/forms/RecordForm.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -12,15 +9,10 @@ class QPushButton;
 class QComboBox;
 class QFormLayout;
 class QSpinBox;
-class QTabWidget;
 
 namespace qel {
 
-class AppContext;
-class FormBinding;
 class MoneyEdit;
-class RecordSet;
-class TfrmOkCancel;
 class TNSQLComboBox;
 
 // What the two charge-row dialogs share: they edit the current row of the grid that opened them
@@ -31,11 +23,9 @@ class TNSQLComboBox;
 // to cents. "Speichern" checks the account and the cost type and posts the row; writing it is
 // the host's step (apply, locate). A charge that carries an invoice number keeps it and its
 // position: the dialog never gives it another number or none.
-class ChargeRowDialog : public QDialog {
+class ChargeRowDialog : public RecordForm {
     Q_OBJECT
 public:
-    ~ChargeRowDialog() override;
-
     // The activation: the cost-type box filled with the active cost types of the level, the row
     // into edit, the remembered cost type, the help text, the unit price's decimals. Runs when
     // the dialog is first shown, unless its host ran it before.
@@ -43,13 +33,10 @@ public:
 
     const QString& Modus() const { return m_modus; }
     const QString& Gruppe() const { return m_gruppe; }
-    FormBinding& binding() const { return *m_binding; }
-    QWidget* editorFor(const QString& field) const;
     TNSQLComboBox* costTypeBox() const { return m_kaBox; }
     QPlainTextEdit* helpMemo() const { return m_help; }
     MoneyEdit* unitPriceEdit() const { return m_price; }
     QPushButton* totalButton() const { return m_totalButton; }
-    QTabWidget* PageControl() const { return m_pages; }
     bool calculationKindShown() const;
     // The note "für flächenbezogene Umlagen ..." of the charge dialog (shown for the levy 6000);
     // the preset dialog has none.
@@ -72,11 +59,10 @@ protected:
     ChargeRowDialog(AppContext& context, RecordSet& rows, const QString& modus, const QString& gruppe, Kind kind,
                     QWidget* parent);
 
-    void reject() override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildUi();
+    QWidget* buildHeader();
     QWidget* buildGeneralPage();
     QWidget* buildAttachmentPage();
     void costTypeChosen();
@@ -86,13 +72,10 @@ private:
     bool okSteps();
     bool keepsInvoiceMarks();
 
-    AppContext& m_context;
     RecordSet& m_rows;
     QString m_modus;
     QString m_gruppe;
     Kind m_kind;
-    std::unique_ptr<FormBinding> m_binding;
-    QTabWidget* m_pages = nullptr;
     QFormLayout* m_form = nullptr;
     TNSQLComboBox* m_kaBox = nullptr;
     MoneyEdit* m_price = nullptr;
@@ -101,7 +84,6 @@ private:
     QLabel* m_areaNote = nullptr;
     QPlainTextEdit* m_help = nullptr;
     QPushButton* m_totalButton = nullptr;
-    TfrmOkCancel* m_okCancel = nullptr;
     int m_kaOpening = 0;
     int m_ka = 0;
     bool m_costTypeChanged = false;  // check_ka of the preset dialog

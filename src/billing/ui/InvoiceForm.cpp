@@ -81,13 +81,30 @@ QStringList bookkeepingAccounts(AppContext& context)
     return accounts;
 }
 
-} // namespace
-
-InvoiceForm::InvoiceForm(AppContext& context, InvoiceLevel level, qint64 idRe, QWidget* parent)
-    : QDialog(parent), m_context(context), m_level(level), m_idRe(idRe)
+// The hidden grid whose header row the form binds; there is none without the invoice's key.
+std::unique_ptr<TfrTabG> headerFrameFor(qint64 idRe)
 {
     if (idRe <= 0)
         throw Error(QStringLiteral("Feld ID_RE muss einen Wert haben"));
+    return std::make_unique<TfrTabG>();
+}
+
+} // namespace
+
+InvoiceForm::InvoiceForm(AppContext& context, InvoiceLevel level, qint64 idRe, QWidget* parent)
+    : InvoiceForm(context, level, idRe, headerFrameFor(idRe), parent)
+{
+}
+
+InvoiceForm::InvoiceForm(AppContext& context, InvoiceLevel level, qint64 idRe, std::unique_ptr<TfrTabG> header,
+                         QWidget* parent)
+    : RecordForm(context, header->CD(),
+                 level == InvoiceLevel::Member ? QStringLiteral("Rechnung an Mitglied") : QStringLiteral("Rechnung Verein"),
+                 level == InvoiceLevel::Member ? QStringLiteral("fRechnungMG") : QStringLiteral("fRechnungVE"), parent),
+      m_level(level), m_idRe(idRe), m_header(header.release())
+{
+    m_header->setParent(this);
+    m_header->setVisible(false);
     m_runDialog = [](TfREPOS_Mask& dialog) { return dialog.exec(); };
     resize(980, 720);
 }
@@ -103,8 +120,6 @@ InvoiceForm::~InvoiceForm()
 
 void InvoiceForm::activate()
 {
-    m_header = new TfrTabG(this);
-    m_header->setVisible(false);
     const InvoiceTables& tables = invoiceTables(m_level);
     OpenBoundGrid(*m_header, m_context,
                   [this, &tables] {
@@ -137,13 +152,12 @@ void InvoiceForm::activate()
 
 void InvoiceForm::buildUi()
 {
-    auto* layout = new QVBoxLayout(this);
+    // Header fields and positions stand above the OK/cancel bar, on no pages.
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
     layout->addLayout(top);
-
-    // The binding exists once the header grid does; its dataset is the header's row.
-    m_binding = std::make_unique<FormBinding>(m_header->CD());
-    m_binding->askBeforeEscape(*this);
     FormBinding& b = *m_binding;
 
     auto* invoice = new QFormLayout;
@@ -235,19 +249,8 @@ void InvoiceForm::buildUi()
     m_positions->takeNavigatorAction(QStringLiteral("delete"), this, [this] { deletePosition(); });
     m_positions->setEditedByForm([this] { editPosition(); });
 
-    m_okCancel = new TfrmOkCancel(this);
-    layout->addWidget(m_okCancel);
-    m_okCancel->setOkHandler([this] { return OKClick(); });
-    m_okCancel->setCancelHandler([this] {
-        m_binding->cancel();
-        QDialog::reject();
-        return true;
-    });
-}
-
-QWidget* InvoiceForm::editorFor(const QString& field) const
-{
-    return m_binding->widgetFor(field);
+    okCancel()->setOkHandler([this] { return okSteps(); });
+    layOut(body);
 }
 
 void InvoiceForm::loadRecipientName()
@@ -323,7 +326,7 @@ bool InvoiceForm::recomputeTotals()
     return done;
 }
 
-bool InvoiceForm::OKClick()
+bool InvoiceForm::okSteps()
 {
     if (m_binding->value(QStringLiteral("RENR")).toString().trimmed().isEmpty()) {
         m_context.prompter().error(QStringLiteral("Rechnungsnummer muss einen Wert haben"));
@@ -331,10 +334,7 @@ bool InvoiceForm::OKClick()
     }
     if (!m_positions->ApplyPendingUpdates() || !recomputeTotals())
         return false;
-    if (!saveHeader())
-        return false;
-    accept();
-    return true;
+    return saveHeader();
 }
 
 void InvoiceForm::paymentReceived()
@@ -362,12 +362,6 @@ void InvoiceForm::paymentReceived()
     reloadHeader();
 }
 
-void InvoiceForm::reject()
-{
-    m_binding->cancel();
-    QDialog::reject();
-}
-
 void InvoiceForm::removeFee(int reminder)
 {
     if (!saveHeader())
@@ -390,6 +384,14 @@ void InvoiceForm::chooseRecipient()
         return first.isEmpty() ? Value() : Value(first);
     };
     const auto textOrNull = [](const QString& text) { return text.trimmed().isEmpty() ? Value() : Value(text.trimmed()); };
+    // Address and payment of the chosen member or club, as the header holds them.
+    const auto takeRecipient = [&](const QStringList& address, const QString& kind, const QString& mode) {
+        const char* fields[] = {"ANREDE", "NAME", "STRASSE", "PLZ", "ORT"};
+        for (int i = 0; i < 5; ++i)
+            b.setValue(QString::fromLatin1(fields[i]), textOrNull(address[i]));
+        b.setValue(QStringLiteral("ZA"), letter(kind));
+        b.setValue(QStringLiteral("ZM"), textOrNull(mode));
+    };
     try {
         if (m_level == InvoiceLevel::Member) {
             // A member of the club that sends the invoice, which need not be the current one.
@@ -403,26 +405,16 @@ void InvoiceForm::chooseRecipient()
             if (pickers->GET_REREC_MG(club, chosen) != TDM_QEL_SEL::Chosen)
                 return;
             b.setValue(QStringLiteral("ID_MG"), chosen.ID_MG);
-            b.setValue(QStringLiteral("ANREDE"), textOrNull(chosen.ANREDE));
-            b.setValue(QStringLiteral("NAME"), textOrNull(chosen.NAME));
             b.setValue(QStringLiteral("VORNAME"), textOrNull(chosen.VORNAME));
-            b.setValue(QStringLiteral("STRASSE"), textOrNull(chosen.STRASSE));
-            b.setValue(QStringLiteral("PLZ"), textOrNull(chosen.PLZ));
-            b.setValue(QStringLiteral("ORT"), textOrNull(chosen.ORT));
-            b.setValue(QStringLiteral("ZA"), letter(chosen.ZAHLART));
-            b.setValue(QStringLiteral("ZM"), textOrNull(chosen.ZAHLUNGSMODUS));
+            takeRecipient({chosen.ANREDE, chosen.NAME, chosen.STRASSE, chosen.PLZ, chosen.ORT}, chosen.ZAHLART,
+                          chosen.ZAHLUNGSMODUS);
         } else {
             ReRecVE chosen;
             if (pickers->GET_REREC_VE(chosen) != TDM_QEL_SEL::Chosen)
                 return;
             b.setValue(QStringLiteral("ID_VE"), chosen.ID_VE);
-            b.setValue(QStringLiteral("ANREDE"), textOrNull(chosen.RANREDE));
-            b.setValue(QStringLiteral("NAME"), textOrNull(chosen.NAME));
-            b.setValue(QStringLiteral("STRASSE"), textOrNull(chosen.STRASSE));
-            b.setValue(QStringLiteral("PLZ"), textOrNull(chosen.PLZ));
-            b.setValue(QStringLiteral("ORT"), textOrNull(chosen.ORT));
-            b.setValue(QStringLiteral("ZA"), letter(chosen.ZAHLART));
-            b.setValue(QStringLiteral("ZM"), textOrNull(chosen.ZAHLUNGSMODUS));
+            takeRecipient({chosen.RANREDE, chosen.NAME, chosen.STRASSE, chosen.PLZ, chosen.ORT}, chosen.ZAHLART,
+                          chosen.ZAHLUNGSMODUS);
         }
     } catch (const std::exception& e) {
         m_context.prompter().error(userMessage(e));

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "billing/InvoiceLevel.h"
+#include "foundation/forms/RecordForm.h"
 
 #include <QDate>
-#include <QDialog>
 
 #include <functional>
 #include <memory>
@@ -15,20 +15,17 @@ class QPushButton;
 
 namespace qel {
 
-class AppContext;
-class FormBinding;
 class MoneyEdit;
 class TfREPOS_Mask;
 class TfrTabG;
-class TfrmOkCancel;
 
 // One invoice with its positions: the member invoice "Rechnung an Mitglied" (TfRechnungMG)
 // and the club invoice "Rechnung Verein" (TfRechnungVE) share this form. The header is read
 // by its key and edited here; OK saves it. Positions are added, edited in the position
 // dialog, deleted and moved while money has not come in; each change saves the position and
 // recomputes the totals. The state is shown, not chosen: states change through the list's
-// checked commands.
-class InvoiceForm : public QDialog {
+// checked commands. The form binds the header row of a hidden grid of its own; it has no pages.
+class InvoiceForm : public RecordForm {
     Q_OBJECT
 public:
     // Runs the position dialog; the program shows it modally, tests answer it.
@@ -38,20 +35,16 @@ public:
 
     InvoiceLevel level() const { return m_level; }
     qint64 aIDRE() const { return m_idRe; }
-    FormBinding& binding() const { return *m_binding; }
     TfrTabG* frTabRePos() const { return m_positions; }
-    QWidget* editorFor(const QString& field) const;
     QLabel* recipientName() const { return m_recipient; }
     QLabel* stateLabel() const { return m_state; }
     QPushButton* feeButton(int reminder) const { return reminder == 2 ? m_fee2 : m_fee1; }
     QPushButton* paymentButton() const { return m_payment; }
     QPushButton* recipientButton() const { return m_chooseRecipient; }
-    TfrmOkCancel* okCancel() const { return m_okCancel; }
     bool positionsReadOnly() const { return m_positionsReadOnly; }
     void setPositionDialogRunner(PositionDialogRunner runner) { m_runDialog = std::move(runner); }
 
 public slots:
-    bool OKClick();
     // Recomputes SUMME, OSUMME and the paid state from the positions and fees.
     bool recomputeTotals();
     void removeFee(int reminder);
@@ -73,12 +66,12 @@ protected:
     virtual void recipientChosen() {}
     // Reads the header and positions and applies the activation rules.
     void activate();
-    void reject() override;
-
-    AppContext& m_context;
 
 private:
+    InvoiceForm(AppContext& context, InvoiceLevel level, qint64 idRe, std::unique_ptr<TfrTabG> header, QWidget* parent);
     void buildUi();
+    // OK: requires an invoice number, writes the positions, the totals and the header.
+    bool okSteps();
     void applyRules();
     void loadRecipientName();
     bool saveHeader();
@@ -89,7 +82,6 @@ private:
     qint64 m_idRe;
     TfrTabG* m_header = nullptr;
     TfrTabG* m_positions = nullptr;
-    std::unique_ptr<FormBinding> m_binding;
     QLabel* m_recipient = nullptr;
     QLabel* m_state = nullptr;
     MoneyEdit* m_feeEdit1 = nullptr;
@@ -101,7 +93,6 @@ private:
     QPushButton* m_payment = nullptr;
     QPushButton* m_chooseRecipient = nullptr;
     QPushButton* m_totals = nullptr;
-    TfrmOkCancel* m_okCancel = nullptr;
     PositionDialogRunner m_runDialog;
     bool m_positionsReadOnly = false;
     QDate m_lastPaymentDate; // LastDatum: the payment date entered last while the form is open

@@ -9,7 +9,6 @@
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
-#include "foundation/data/UserValues.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/FormRoundTrip.h"
@@ -22,7 +21,6 @@
 #include "reports/TQELR.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -41,22 +39,16 @@ const QColor Silver(0xC0, 0xC0, 0xC0);
 } // namespace
 
 TfKostenarten::TfKostenarten(AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_level(CostLevelOf(context.state().vVerband))
+    : ListWindow(context, QStringLiteral("Kostenarten und Kostensätze"), QStringLiteral("fKostenarten"), FormKey, parent),
+      m_level(CostLevelOf(context.state().vVerband))
 {
-    setWindowTitle(QStringLiteral("Kostenarten und Kostensätze"));
-    setObjectName(QStringLiteral("fKostenarten"));
     buildUi();
-    try {
-        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The window keeps its designed place.
-    }
     {
         const QSignalBlocker block(m_pages);
         m_pages->setCurrentIndex(Kostenarten);
     }
     openCostTypes();
-    m_context.formScale(*this);
+    placeAndScale();
 }
 
 TfKostenarten::~TfKostenarten() = default;
@@ -73,19 +65,23 @@ TfKostartgruppe* TfKostenarten::groupDialog() const
 
 void TfKostenarten::buildUi()
 {
+    // The window's grid is the page "Kostenarten"; the groups have a grid of their own.
+    QVBoxLayout* layout = windowLayout();
+    layout->removeWidget(m_frame);
+    layout->unsetContentsMargins();
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl"));
-    auto gridPage = [this](TfrTabG*& grid, const char* name) {
+    auto gridPage = [](TfrTabG* grid) {
         auto* page = new QWidget;
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        grid = new TfrTabG(page);
-        grid->setObjectName(QString::fromLatin1(name));
-        layout->addWidget(grid);
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        pageLayout->addWidget(grid);
         return page;
     };
-    m_pages->addTab(gridPage(m_types, "frTab"), QStringLiteral("Kostenarten"));
-    m_pages->addTab(gridPage(m_groups, "frTabGruppen"), QStringLiteral("KA-Gruppen"));
+    m_groups = new TfrTabG;
+    m_groups->setObjectName(QStringLiteral("frTabGruppen"));
+    m_pages->addTab(gridPage(m_frame), QStringLiteral("Kostenarten"));
+    m_pages->addTab(gridPage(m_groups), QStringLiteral("KA-Gruppen"));
     connect(m_pages, &QTabWidget::currentChanged, this, &TfKostenarten::pageChanged);
 
     // The status presets.
@@ -95,27 +91,27 @@ void TfKostenarten::buildUi()
         connect(action, &QAction::triggered, this, [this, preset] { ApplyPreset(preset); });
         m_presetActions << action;
     }
-    m_types->setupUB(1, QStringLiteral("Kostenarten Voreinstellen"),
+    m_frame->setupUB(1, QStringLiteral("Kostenarten Voreinstellen"),
                      QStringLiteral("Kostenarten nach Vorgabe aktiv oder inaktiv setzen"), {}, presets);
 
-    RecordSet& types = m_types->CD();
+    RecordSet& types = m_frame->CD();
     types.addHook(RecordSet::Event::BeforePost, [](RecordSet& set) {
         const Value status = set.value(F_STATUS);
         if (!status.isEmpty() && status.toString() != status.toString().toUpper())
             set.setValue(F_STATUS, status.toString().toUpper());
     });
     // Inactive cost types on silver.
-    m_types->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {
-        const RecordSet& set = m_types->CD();
+    m_frame->setCellParamsHandler([this](const CellContext& cell, CellColors& colors) {
+        const RecordSet& set = m_frame->CD();
         const int status = set.fieldIndex(F_STATUS);
         if (status >= 0 && set.value(cell.row, status).toString().trimmed().toUpper() != CostTypeActive)
             colors.background = Silver;
     });
-    m_types->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewCostType(); });
-    m_types->setEditedByForm([this] { EditCostType(); });
+    m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewCostType(); });
+    m_frame->setEditedByForm([this] { EditCostType(); });
 
     // The overview is a print of the report module; it is offered once the module is there.
-    m_overview = m_types->AddPrintMenuItem(QStringLiteral("Kostenarten-Übersicht"), QString(),
+    m_overview = m_frame->AddPrintMenuItem(QStringLiteral("Kostenarten-Übersicht"), QString(),
                                            [this] { PrintOverview(); });
     m_overview->setEnabled(m_context.reports() != nullptr);
 
@@ -126,7 +122,6 @@ void TfKostenarten::buildUi()
     m_okCancel->CancelBtn()->hide();
     m_okCancel->setOkHandler([this] { return leavePage(m_pages->currentIndex()); });
 
-    auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages, 1);
     layout->addWidget(m_okCancel);
     resize(900, 600);
@@ -136,27 +131,21 @@ void TfKostenarten::buildUi()
 
 void TfKostenarten::openCostTypes()
 {
-    try {
-        OpenBoundGrid(*m_types, m_context, QStringLiteral("select * from T_KOST_ART where BEZUG = ? order by ID_KA"),
+    runGuarded([this] {
+        OpenBoundGrid(*m_frame, m_context, QStringLiteral("select * from T_KOST_ART where BEZUG = ? order by ID_KA"),
                       {m_level}, QStringLiteral("T_KOST_ART"), QStringLiteral("KOSTENARTEN"));
-        const int column = m_types->ColumnByName(QStringLiteral("BERECHNUNGSART"));
+        const int column = m_frame->ColumnByName(QStringLiteral("BERECHNUNGSART"));
         if (column >= 0)
-            m_types->Grid()->setColumnHidden(column, true);
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
+            m_frame->Grid()->setColumnHidden(column, true);
+    }, m_context.prompter());
 }
 
 void TfKostenarten::openGroups()
 {
-    try {
+    runGuarded([this] {
         OpenBoundGrid(*m_groups, m_context, QStringLiteral("select * from T_KA_GRUPPEN where BEZUG = ? order by NAME"),
                       {m_level}, QStringLiteral("T_KA_GRUPPEN"), QStringLiteral("KOSTARTGRUPPEN"));
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
+    }, m_context.prompter());
 }
 
 void TfKostenarten::pageChanged(int index)
@@ -176,7 +165,7 @@ void TfKostenarten::pageChanged(int index)
 
 bool TfKostenarten::leavePage(int index)
 {
-    return (index == Gruppen ? m_groups : m_types)->CloseDataset();
+    return (index == Gruppen ? m_groups : m_frame)->CloseDataset();
 }
 
 void TfKostenarten::enterPage(int index)
@@ -191,45 +180,32 @@ void TfKostenarten::enterPage(int index)
 
 void TfKostenarten::NewCostType()
 {
-    RecordSet& set = m_types->CD();
-    if (m_edit || !set.isOpen() || !m_types->ApplyPendingUpdates())
+    RecordSet& set = m_frame->CD();
+    if (m_edit || !set.isOpen() || !m_frame->ApplyPendingUpdates())
         return;
     int id = 0;
-    try {
+    const auto nextId = [&] {
         UnitOfWork::run(m_context.mainDatabase(),
                         [&](db::Transaction& transaction) { id = NextCostTypeId(transaction, m_level); });
-        set.append();
-        SetNewCostTypeDefaults(set, m_level, id, QDate::currentDate());
-    } catch (const Abort&) {
+        return qint64(id);
+    };
+    if (AppendKeyedRow(set, m_context.prompter(), F_ID_KA, nextId,
+                       [&] { SetNewCostTypeDefaults(set, m_level, id, QDate::currentDate()); }) == 0)
         return;
-    } catch (const Error& e) {
-        if (set.isEditing())
-            set.cancel();
-        m_context.prompter().error(e.message());
-        return;
-    }
     runEditDialog(id);
 }
 
 void TfKostenarten::EditCostType()
 {
-    RecordSet& set = m_types->CD();
-    if (m_edit || !set.isOpen() || set.currentId() == 0)
+    RecordSet& set = m_frame->CD();
+    if (m_edit || !set.isOpen() || set.currentId() == 0 || !runGuarded([&] { set.edit(); }, m_context.prompter()))
         return;
-    try {
-        set.edit();
-    } catch (const Abort&) {
-        return;
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-        return;
-    }
     runEditDialog(int(set.value(F_ID_KA).toInt64()));
 }
 
 void TfKostenarten::runEditDialog(int idKa)
 {
-    RecordSet& set = m_types->CD();
+    RecordSet& set = m_frame->CD();
     TfKostensaetze dialog(m_context, set, idKa, m_level, this);
     m_edit = &dialog;
     dialog.FormActivate();
@@ -246,7 +222,7 @@ void TfKostenarten::runEditDialog(int idKa)
     TfrTabG& history = *dialog.historyGrid();
     try {
         UnitOfWork::run(m_context.mainDatabase(), [&](db::Transaction& transaction) {
-            m_types->ApplyPendingUpdates(transaction);
+            m_frame->ApplyPendingUpdates(transaction);
             if (history.CD().isOpen())
                 history.ApplyPendingUpdates(transaction);
         });
@@ -263,7 +239,7 @@ void TfKostenarten::runEditDialog(int idKa)
 
 void TfKostenarten::ApplyPreset(KaPreset preset)
 {
-    if (m_edit || !m_types->CloseDataset())
+    if (m_edit || !m_frame->CloseDataset())
         return;
     runGuarded([&] { SetKAStatusListe(m_context.mainDatabase(), m_context.prompter(), CostTypeTable, m_level,
                                       StatusListOf(preset)); },
@@ -274,11 +250,11 @@ void TfKostenarten::ApplyPreset(KaPreset preset)
 void TfKostenarten::PrintOverview()
 {
     TQELR* reports = m_context.reports();
-    if (!reports || !m_types->CD().isOpen())
+    if (!reports || !m_frame->CD().isOpen())
         return;
     runGuarded(
         [&] {
-            if (m_context.tempTables().CopyCDSToAbs(m_types->CD(), QStringLiteral("TEMP")))
+            if (m_context.tempTables().CopyCDSToAbs(m_frame->CD(), QStringLiteral("TEMP")))
                 reports->Print_Report_from_ATAB(QStringLiteral("STAMM_KOSTENARTEN"));
         },
         m_context.prompter());
@@ -308,16 +284,8 @@ void TfKostenarten::NewGroup()
 void TfKostenarten::EditGroup()
 {
     RecordSet& set = m_groups->CD();
-    if (m_groupDialog || !set.isOpen() || set.currentId() == 0)
+    if (m_groupDialog || !set.isOpen() || set.currentId() == 0 || !runGuarded([&] { set.edit(); }, m_context.prompter()))
         return;
-    try {
-        set.edit();
-    } catch (const Abort&) {
-        return;
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-        return;
-    }
     runGroupDialog();
 }
 
@@ -344,15 +312,9 @@ void TfKostenarten::runGroupDialog()
 
 // --- Closing --------------------------------------------------------------------------------------
 
-void TfKostenarten::closeEvent(QCloseEvent* event)
+void TfKostenarten::leaving()
 {
-    for (TfrTabG* grid : {m_types, m_groups})
-        CloseDroppingRefused(*grid);
-    try {
-        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-    }
-    QWidget::closeEvent(event);
+    CloseDroppingRefused(*m_groups);
 }
 
 } // namespace qel

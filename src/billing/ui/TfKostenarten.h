@@ -2,16 +2,15 @@
 
 #include "billing/CostTypeStatusPresets.h"
 #include "billing/ui/BillingUiSupport.h"
+#include "foundation/grid/ui/ListWindow.h"
 
 #include <QPointer>
-#include <QWidget>
 
 class QAction;
 class QTabWidget;
 
 namespace qel {
 
-class AppContext;
 class TfKostartgruppe;
 class TfKostensaetze;
 class TfrTabG;
@@ -23,7 +22,7 @@ class TfrmOkCancel;
 // "KA-Gruppen". New rows and a double click open the edit dialog or the group dialog; after OK
 // the row (with the cost type's price history) is written in one transaction and the list stays
 // on it. Inactive cost types are drawn on silver.
-class TfKostenarten : public QWidget {
+class TfKostenarten : public ListWindow {
     Q_OBJECT
 public:
     enum Page { Kostenarten, Gruppen };
@@ -32,7 +31,6 @@ public:
     ~TfKostenarten() override;
 
     const QString& level() const { return m_level; }
-    TfrTabG* frTab() const { return m_types; }
     TfrTabG* frTabGruppen() const { return m_groups; }
     QTabWidget* PageControl() const { return m_pages; }
     void setDialogRunner(ModalRunner runner) { m_runner = std::move(runner); }
@@ -59,7 +57,8 @@ public slots:
     void PrintOverview();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // The group page's grid goes with the window as the cost types' grid does.
+    void leaving() override;
 
 private:
     void buildUi();
@@ -71,11 +70,9 @@ private:
     void runEditDialog(int idKa);
     void runGroupDialog();
 
-    AppContext& m_context;
     QString m_level;
     ModalRunner m_runner;
     QTabWidget* m_pages = nullptr;
-    TfrTabG* m_types = nullptr;
     TfrTabG* m_groups = nullptr;
     TfrmOkCancel* m_okCancel = nullptr;
     QList<QAction*> m_presetActions;

@@ -196,15 +196,8 @@ bool TfKostensaetze::okSteps()
     if (account.isEmpty()) {
         if (m_context.prompter().askYesNo(ChargeMessages::AccountMissing) != Prompter::Answer::Yes)
             return false;
-    } else {
-        bool refused = false;
-        if (!runGuarded([&] { refused = IsAccountRefused(m_context, account); }, m_context.prompter()))
-            return false;
-        if (refused) {
-            m_context.prompter().error(ChargeMessages::AccountRefused);
-            m_binding->setValue(F_KONTO, Value());
-            return false;
-        }
+    } else if (!AccountTakesCharges(m_context, *m_binding, F_KONTO)) {
+        return false;
     }
     return m_binding->post();
 }

@@ -14,14 +14,12 @@ namespace qel {
 TfRechnungMG::TfRechnungMG(AppContext& context, qint64 idRe, QWidget* parent)
     : InvoiceForm(context, InvoiceLevel::Member, idRe, parent)
 {
-    setWindowTitle(QStringLiteral("Rechnung an Mitglied"));
     activate();
 }
 
 TfRechnungVE::TfRechnungVE(AppContext& context, qint64 idRe, QWidget* parent)
     : InvoiceForm(context, InvoiceLevel::Club, idRe, parent)
 {
-    setWindowTitle(QStringLiteral("Rechnung Verein"));
     activate();
     fillBoard();
 }

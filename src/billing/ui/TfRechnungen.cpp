@@ -14,7 +14,6 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
-#include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
 #include "foundation/grid/ui/BoundGrid.h"
@@ -81,13 +80,10 @@ bool storedFlag(TStorage& settings, const QString& name)
 } // namespace
 
 TfRechnungen::TfRechnungen(AppContext& context, QWidget* parent)
-    : QWidget(parent),
-      m_context(context),
+    : ListWindow(context, QStringLiteral("Rechnungen"), QStringLiteral("fRechnungen"), FormKey, parent),
       m_level(context.state().vVerband ? InvoiceLevel::Club : InvoiceLevel::Member),
       m_marks(m_level, context.state().CurrentUser)
 {
-    setWindowTitle(QStringLiteral("Rechnungen"));
-    setObjectName(QStringLiteral("fRechnungen"));
     resize(1200, 760);
     m_openForm = [this](TfRechnungen&, qint64 idRe) { return openInvoiceForm(m_context, m_level, idRe, this); };
     buildUi();
@@ -112,11 +108,10 @@ TfRechnungen::TfRechnungen(AppContext& context, QWidget* parent)
     openGrid();
     try {
         m_lastRenr = ReadUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTRENR"), {});
-        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
     } catch (const Error&) {
-        // Without them the window starts at its designed place and without a last invoice.
+        // Without it the window starts without a last invoice.
     }
-    m_context.formScale(*this);
+    placeAndScale();
 }
 
 TfRechnungen::~TfRechnungen()
@@ -127,8 +122,9 @@ TfRechnungen::~TfRechnungen()
 
 void TfRechnungen::buildUi()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The invoices' grid goes into the splitter above the positions.
+    QVBoxLayout* layout = windowLayout();
+    layout->removeWidget(m_frame);
 
     // Year, print options and the SQL pre-filter.
     auto* top = new QHBoxLayout;
@@ -177,8 +173,6 @@ void TfRechnungen::buildUi()
     layout->addWidget(filterBox);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    m_frame = new TfrTabG(splitter);
-    m_frame->setObjectName(QStringLiteral("frTab"));
     m_positions = new TfrTabG(splitter);
     m_positions->setObjectName(QStringLiteral("frTabPos"));
     ShowChargeDecimals(*m_positions);
@@ -427,13 +421,7 @@ void TfRechnungen::Rebuilt()
 {
     if (!m_frame->CD().isOpen())
         return;
-    WaitCursor wait;
-    try {
-        m_frame->Refresh();
-    } catch (const Abort&) {
-    } catch (const Error& e) {
-        m_context.prompter().error(e.message());
-    }
+    ReloadList();
     loadPositions();
 }
 
@@ -847,16 +835,16 @@ void TfRechnungen::closeEvent(QCloseEvent* event)
     try {
         const QString renr = m_frame->CD().isOpen() ? m_frame->CD().value(F_RENR).toString() : QString();
         WriteUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTRENR"), renr);
-        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
     } catch (const Error&) {
-        // Position and last invoice are conveniences; the window closes all the same.
+        // The last invoice is a convenience; the window closes all the same.
     }
+    // A change the database refused keeps the list open to be mended.
     if (!m_frame->CloseDataset()) {
         event->ignore();
         return;
     }
     m_positions->CloseDataset();
-    QWidget::closeEvent(event);
+    ListWindow::closeEvent(event);
 }
 
 } // namespace qel

@@ -9,8 +9,7 @@
 
 // The main window tells the list about the current club through this interface.
 #include "foundation/app/ClubSyncReceiver.h"
-
-#include <QWidget>
+#include "foundation/grid/ui/ListWindow.h"
 
 #include <functional>
 
@@ -23,7 +22,6 @@ class QSpinBox;
 
 namespace qel {
 
-class AppContext;
 class DateEdit;
 class TfrTabG;
 
@@ -31,7 +29,7 @@ class TfrTabG;
 // invoices to their members; federation edition: the federation's invoices to its clubs) with
 // its positions below, filtered by the speed buttons and the date groups, marked by the marking
 // commands (the user's own marks), and changed in bulk. It follows the current club.
-class TfRechnungen : public QWidget, public ClubSyncReceiver {
+class TfRechnungen : public ListWindow, public ClubSyncReceiver {
     Q_OBJECT
 public:
     // Opens an invoice's header form for the row; true when the form was left with OK.
@@ -43,7 +41,6 @@ public:
     void clubSynchro(int idVe) override;
 
     InvoiceLevel level() const { return m_level; }
-    TfrTabG* frTab() const { return m_frame; }
     TfrTabG* frTabPos() const { return m_positions; }
     QSpinBox* EGJahr() const { return m_year; }
     QCheckBox* cbDatum() const { return m_dateOn; }
@@ -143,10 +140,8 @@ private:
     void endBatch();
     QAction* addEntry(QMenu* menu, const QString& caption, std::function<void()> handler);
 
-    AppContext& m_context;
     InvoiceLevel m_level;
     InvoiceMarks m_marks;
-    TfrTabG* m_frame = nullptr;
     TfrTabG* m_positions = nullptr;
     QSpinBox* m_year = nullptr;
     QCheckBox* m_dateOn = nullptr;

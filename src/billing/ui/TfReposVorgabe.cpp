@@ -51,11 +51,7 @@ TfReposVorgabe::TfReposVorgabe(AppContext& context, InvoiceLevel level, QWidget*
     layout->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    try {
-        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The window starts at its designed place.
-    }
+    RestoreFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
     m_grid->setLayoutStore(&m_context.layouts());
     try {
         m_grid->OpenIB(PositionTemplates::select(m_level), PositionTemplates::table(m_level), FormKey,
@@ -74,11 +70,7 @@ void TfReposVorgabe::done(int result)
 {
     if (!m_grid->CloseDataset())
         return;
-    try {
-        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The position is a convenience; the window closes all the same.
-    }
+    WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
     QDialog::done(result);
 }
 

@@ -132,8 +132,7 @@ TfEALDef::TfEALDef(AppContext& context, QWidget* parent) : QDialog(parent), m_co
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
 
-    // A stored place that cannot be read leaves the window where it is.
-    runGuarded([this] { ReadFormKoord(m_context.mainDatabase(), PlaceKey, m_context.state().CurrentUser, *this); });
+    RestoreFormKoord(m_context.mainDatabase(), PlaceKey, m_context.state().CurrentUser, *this);
     m_context.formScale(*this);
 }
 
@@ -352,7 +351,7 @@ void TfEALDef::done(int result)
     // Pending changes are written first; what the database refuses keeps the window open.
     if (!closeGrids())
         return;
-    runGuarded([this] { WriteFormKoord(m_context.mainDatabase(), PlaceKey, m_context.state().CurrentUser, *this); });
+    WriteFormKoord(m_context.mainDatabase(), PlaceKey, m_context.state().CurrentUser, *this);
     QDialog::done(result);
 }
 

@@ -114,6 +114,15 @@ void ReadFormKoordDB(db::Database& database, const QString& form, const QString&
     window.resize(koord->width, koord->height);
 }
 
+void RestoreFormKoord(db::Database& database, const QString& form, const QString& name, QWidget& window)
+{
+    try {
+        ReadFormKoord(database, form, name, window);
+    } catch (const Error&) {
+        // The window keeps its designed place.
+    }
+}
+
 void WriteFormKoord(db::Database& database, const QString& form, const QString& name, QWidget& window)
 {
     if (QMdiSubWindow* frame = workAreaFrame(window)) {

@@ -18,6 +18,9 @@ namespace db { class Database; }
 // width or height smaller than the window's current one is not applied (a window never gets
 // smaller than designed). Database errors propagate.
 void ReadFormKoord(db::Database& database, const QString& form, const QString& name, QWidget& window);
+// The same for a window that opens whatever happens: a place that cannot be read leaves the
+// window at its designed one (the place is a convenience, not worth a message).
+void RestoreFormKoord(db::Database& database, const QString& form, const QString& name, QWidget& window);
 // Stores position and size; a maximised window is first made 40 pixels narrower and 60 lower
 // than maximised and moved to 0,0. Errors are ignored.
 void WriteFormKoord(db::Database& database, const QString& form, const QString& name, QWidget& window);

@@ -87,6 +87,9 @@ void RecordForm::layOut(QWidget* header, QWidget* bar)
     if (header)
         layout->addWidget(header);
     layout->addWidget(m_pages, 1);
+    // A form that adds no page has its fields in the header.
+    if (m_pages->count() == 0)
+        m_pages->hide();
     layout->addWidget(bar ? bar : okCancel());
     m_context.setPagePainter(m_pages);
     m_context.formScale(*this);

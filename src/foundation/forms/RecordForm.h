@@ -54,9 +54,10 @@ public slots:
 protected:
     // Adds a page of the form; its index.
     int addPage(QWidget* page, const QString& caption);
-    // The form's parts from top to bottom: `header` (none when null), the pages, and `bar` (the
-    // OK/cancel bar when null). Then the pages get the user's colours and the form its scale:
-    // the last step of a form's set-up.
+    // The form's parts from top to bottom: `header` (none when null), the pages (none when the
+    // form added none: its fields are in the header), and `bar` (the OK/cancel bar when null).
+    // Then the pages get the user's colours and the form its scale: the last step of a form's
+    // set-up.
     void layOut(QWidget* header = nullptr, QWidget* bar = nullptr);
     // What cancel and Escape drop: the row's input. A form whose pages hold grids of their own
     // closes them here too.

@@ -37,7 +37,7 @@ TfGemarkungsaetze::TfGemarkungsaetze(db::Database& database, const QString& user
         set.setValue(QStringLiteral("GEMARKUNG"), aGemarkung);
         set.setValue(QStringLiteral("JAHR"), m_businessYear);
     });
-    ReadFormKoord(m_database, FormKey, m_user, *this);
+    RestoreFormKoord(m_database, FormKey, m_user, *this);
 }
 
 TfGemarkungsaetze::~TfGemarkungsaetze() = default;
