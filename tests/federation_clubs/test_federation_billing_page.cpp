@@ -11,6 +11,7 @@
 #include "foundation/forms/FormBinding.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/widgets/dialogs/TfJahrDlg.h"
+#include "ModalDialogs.h"
 
 #include <QSpinBox>
 #include <QTabWidget>
@@ -132,6 +133,17 @@ TEST_F(FederationBillingTest, NewConditionsNameTheAdditionalInsurancesWhenTheDia
                                  QStringLiteral("select NAME_ZV%1 as N from T_LAUBENVER_POS_VB where JAHR = 2024").arg(i))
                       .toString(),
                   QStringLiteral("Zusatzversicherung %1").arg(i));
+}
+
+// A copy into the year shown would copy nothing: the user is told so instead of silence.
+TEST_F(FederationBillingTest, TheShownYearAsTargetOfTheYearCopyIsRefusedWithAMessage)
+{
+    exec("insert into T_KA_VB (ID_VB, JAHR, ID_KA, BMENGE, EBETRAG, GBETRAG) values (1, 2024, 1000, 1, 3, 3)");
+    form->dialogRunner = test::answerYear(2024);
+    page->copyYear();
+    EXPECT_EQ(prompter.lastMessage().text, "Das Zieljahr ist das angezeigte Jahr; es wird nichts kopiert.");
+    EXPECT_TRUE(prompter.questions().isEmpty()) << "no question about a copy that does not happen";
+    EXPECT_EQ(value("select count(*) as V from T_KA_VB").toInt(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // the row dialog, and the payment preview.
 
 #include "MembersTestSupport.h"
+#include "ModalDialogs.h"
 
 #include "billing/InvoiceTotals.h"
 #include "billing/ui/InvoicePage.h"
@@ -323,6 +324,20 @@ TEST_F(MemberChargesPageUi, ThePaymentPreviewShowsTheYearsChargesWithAnAmountToT
         EXPECT_EQ(row[5].toMoney(), *Money::parse(QString::fromLatin1(c.amount))) << c.idKa;
         EXPECT_EQ(row[5].toMoney(), PositionTotal(row[3].toMoney(), row[4].toMoney())) << c.idKa;
     }
+}
+
+// A copy into the year shown would copy nothing: the user is told so instead of silence.
+TEST_F(MemberChargesPageUi, TheShownYearAsTargetOfACopyIsRefusedWithAMessage)
+{
+    const qint64 id = insertMember({1, "Amsel", "Anna", 1});
+    charge(id, 2024, 1000, "30");
+    const int charges = count("T_MG_SOLL");
+    onChargesPage(id, 2024, [&](MemberChargesPage& page) {
+        page.dialogRunner = test::answerYear(2024);
+        page.copyYear();
+        EXPECT_EQ(prompter.lastMessage().text, "Das Zieljahr ist das angezeigte Jahr; es wird nichts kopiert.");
+    });
+    EXPECT_EQ(count("T_MG_SOLL"), charges);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "foundation/widgets/dialogs/TfJahrDlg.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QSpinBox>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +15,20 @@
 #include <vector>
 
 namespace qel::test {
+
+// A window's dialog runner that answers the year dialog with `year` and OK; any other dialog
+// is cancelled.
+inline std::function<int(QDialog&)> answerYear(int year)
+{
+    return [year](QDialog& dialog) {
+        auto* asked = qobject_cast<TfJahrDlg*>(&dialog);
+        if (!asked)
+            return int(QDialog::Rejected);
+        asked->EJahr()->setValue(year);
+        asked->done(QDialog::Accepted);
+        return int(QDialog::Accepted);
+    };
+}
 
 // Answers the next modal dialog of type D that opens: `answer` runs on it while its own event
 // loop runs (it ends the dialog, e.g. with accept() or reject()). Call before the code that

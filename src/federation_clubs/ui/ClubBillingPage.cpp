@@ -99,22 +99,19 @@ ClubBillingPage::ClubBillingPage(AppContext& context, std::function<int()> clubK
 
 ClubBillingPage::~ClubBillingPage() = default;
 
+QTabBar* ClubBillingPage::groupTabs() const
+{
+    return m_charges->groups();
+}
+
 void ClubBillingPage::buildHeader(QWidget* header)
 {
     auto* row = new QHBoxLayout(header);
-    row->addWidget(new QLabel(QStringLiteral("Abrechnungsjahr:")));
-    m_year = new QSpinBox;
-    m_year->setObjectName(QStringLiteral("EGJahr"));
-    m_year->setRange(1900, 2999);
-    m_year->setValue(m_context.businessYear() > 0 ? m_context.businessYear() : QDate::currentDate().year());
-    row->addWidget(m_year);
-    m_copyYear = new QPushButton(QStringLiteral("Daten in neues Jahr kopieren"));
+    m_year = AddYearBox(*row, m_context, QStringLiteral("Abrechnungsjahr:"), QStringLiteral("EGJahr"), 1900, 2999);
+    m_copyYear = AddCopyYearButton(
+        *row, QStringLiteral("Kopiert Kostenarten, Laubenversicherungen, Abrechnungsvorgaben, Zeitungen, Bodenwerte  in neues Jahr"));
     m_copyYear->setObjectName(QStringLiteral("BitBtn5"));
-    m_copyYear->setToolTip(
-        QStringLiteral("Kopiert Kostenarten, Laubenversicherungen, Abrechnungsvorgaben, Zeitungen, Bodenwerte  in neues Jahr"));
-    m_copyYear->setAutoDefault(false);
     connect(m_copyYear, &QPushButton::clicked, this, &ClubBillingPage::copyYear);
-    row->addWidget(m_copyYear);
     row->addSpacing(20);
     m_kaLabel = new QLabel(QStringLiteral("Kostenarten Verein"));
     row->addWidget(m_kaLabel);
@@ -147,14 +144,11 @@ void ClubBillingPage::buildPresetPage()
     m_presetPage->setObjectName(QStringLiteral("TabVorgaben"));
     auto* layout = new QVBoxLayout(m_presetPage);
     layout->setContentsMargins(0, 0, 0, 0);
-    const ChargeGridParts parts = AddChargeGrid(*layout, m_context);
-    m_groups = parts.groups;
-    m_grid = parts.grid;
-    connect(m_groups, &QTabBar::currentChanged, this, &ClubBillingPage::groupChanged);
+    m_charges = std::make_unique<ChargeGrid>(*layout, m_context, QStringLiteral("frTabSoll"));
+    m_grid = m_charges->grid();
+    m_charges->editRowsWith(this, [this] { editPreset(); });
 
     RecordSet& set = m_grid->CD();
-    m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newPreset(); });
-    m_grid->setEditedByForm([this] { editPreset(); });
     set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet& rows) {
         rows.setValue(QStringLiteral("ID_SOLL"),
                       GetIBSQLResult(m_context.mainDatabase(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_SOLL_VE")));
@@ -184,15 +178,15 @@ void ClubBillingPage::buildPresetPage()
 void ClubBillingPage::buildMenus()
 {
     auto menu = [this](const QString& title) { return new QMenu(title, this); };
-    m_takeOverClub = menu(QString());
-    m_takeOverClub->addAction(QStringLiteral("Alle Vorgaben aus den Stamm-Kostenarten übernehmen"), this,
-                              &ClubBillingPage::takeOverStandardPresets);
+    m_clubMenus.takeOver = menu(QString());
+    m_clubMenus.takeOver->addAction(QStringLiteral("Alle Vorgaben aus den Stamm-Kostenarten übernehmen"), this,
+                                    &ClubBillingPage::takeOverStandardPresets);
 
-    m_templates = menu(QString());
-    m_templates->setToolTipsVisible(true);
-    m_templates->addAction(QStringLiteral("Standardkostenarten f. Vereinsversion übernehmen"), this,
-                           &ClubBillingPage::takeOverStandardPresets);
-    m_templates->addSeparator();
+    QMenu* memberPresets = m_memberMenus.takeOver = menu(QString());
+    memberPresets->setToolTipsVisible(true);
+    memberPresets->addAction(QStringLiteral("Standardkostenarten f. Vereinsversion übernehmen"), this,
+                             &ClubBillingPage::takeOverStandardPresets);
+    memberPresets->addSeparator();
     const std::pair<const char*, KaPreset> templates[] = {
         {"Wasser verbauchsabhängig ohne Schwund setzen", KaPreset::WaterWithoutLoss},
         {"Wasser verbauchsabhängig mit Schwund setzen", KaPreset::WaterWithLoss},
@@ -202,8 +196,8 @@ void ClubBillingPage::buildMenus()
         {"Strom Pauschalabrechnung setzen", KaPreset::PowerFlat},
     };
     for (const auto& [caption, preset] : templates) {
-        QAction* a = m_templates->addAction(QString::fromUtf8(caption), this,
-                                            [this, p = preset] { applyConsumptionTemplate(int(p)); });
+        QAction* a = memberPresets->addAction(QString::fromUtf8(caption), this,
+                                              [this, p = preset] { applyConsumptionTemplate(int(p)); });
         a->setToolTip(QStringLiteral("Setzt Stamm-Kostenarten (!)  und KA im Verein auf Vorgaben"));
     }
 
@@ -221,15 +215,15 @@ void ClubBillingPage::buildMenus()
                     &ClubBillingPage::deleteFromMemberGroup);
 
     // The charge and invoice runs of the club and of its members.
-    m_calcClub = menu(QString());
-    m_calcMembers = menu(QString());
-    m_invoiceClub = menu(QString());
-    m_invoiceMembers = menu(QString());
+    for (ModeMenus* menus : {&m_clubMenus, &m_memberMenus}) {
+        menus->calc = menu(QString());
+        menus->invoice = menu(QString());
+    }
     const ClubRunHost host = runHost();
-    FillClubChargeCalcMenu(*m_calcClub, m_context, host);
-    FillMemberCalcMenu(*m_calcMembers, m_context, host);
-    FillClubInvoiceMenu(*m_invoiceClub, m_context, host);
-    FillMemberInvoiceMenu(*m_invoiceMembers, m_context, host);
+    FillClubChargeCalcMenu(*m_clubMenus.calc, m_context, host);
+    FillMemberCalcMenu(*m_memberMenus.calc, m_context, host);
+    FillClubInvoiceMenu(*m_clubMenus.invoice, m_context, host);
+    FillMemberInvoiceMenu(*m_memberMenus.invoice, m_context, host);
 
     m_tools = menu(QString());
     m_tools->addAction(QStringLiteral("Für markierte Positionen bei Mitgliedern in Sollst. \"Anhang drucken\" setzen"),
@@ -280,17 +274,18 @@ void ClubBillingPage::SetPresetMode(const QString& bezug)
     m_header->setPalette(palette);
     m_kaLabel->setVisible(club);
     m_settings->setMemberPanelVisible(!club);
+    const ModeMenus& menus = club ? m_clubMenus : m_memberMenus;
     m_grid->setupUB(1, QStringLiteral("Vorgaben"),
                     club ? QStringLiteral("Alle Vorgaben aus den Stamm-Kostenarten übernehmen")
                          : QStringLiteral("Setzt Stamm-Kostenarten (!)  und KA im Verein auf Vorgaben"),
-                    {}, club ? m_takeOverClub : m_templates);
+                    {}, menus.takeOver);
     m_grid->UB(2)->setVisible(club);
     m_grid->UB(3)->setVisible(!club);
     m_grid->setupUB(4, QStringLiteral("Berechnen"), QStringLiteral("Berechnen von Sollstellungsbeträgen"), {},
-                    club ? m_calcClub : m_calcMembers);
+                    menus.calc);
     m_grid->setupUB(5, QStringLiteral("Rechnungen"),
                     club ? QStringLiteral("Rechnung für Verein erstellen") : QStringLiteral("Mitglieder-Rechnungen erstellen"),
-                    {}, club ? m_invoiceClub : m_invoiceMembers);
+                    {}, menus.invoice);
     m_grid->UB(6)->setVisible(!club);
     updateVisibility();
 }
@@ -320,11 +315,13 @@ bool ClubBillingPage::leave()
 
 void ClubBillingPage::openPresets()
 {
-    rebuildGroupTabs();
+    QStringList groups;
+    runGuarded([&] { groups = CostTypeGroups(m_context.mainDatabase(), m_bezug, true); }, m_context.prompter());
+    m_charges->setGroups(groups);
     OpenIBBound(*m_grid, QStringLiteral("select K.*  from T_VE_SOLL K  where ID_VE=? and K.JAHR=? and BEZUG=?"),
                 {m_clubKey(), year(), m_bezug}, QStringLiteral("T_VE_SOLL"), QStringLiteral("VE_SOLL"),
                 m_context.state().CurrentUser, m_context.mainDatabase());
-    applyGroupFilter();
+    m_charges->showGroup();
 }
 
 bool ClubBillingPage::closePresets()
@@ -379,30 +376,6 @@ bool ClubBillingPage::savePresets()
     return saved;
 }
 
-void ClubBillingPage::rebuildGroupTabs()
-{
-    QStringList groups;
-    runGuarded([&] { groups = CostTypeGroups(m_context.mainDatabase(), m_bezug, true); }, m_context.prompter());
-    FillGroupTabs(*m_groups, groups);
-}
-
-QString ClubBillingPage::groupOfTab() const
-{
-    return CurrentGroup(*m_groups);
-}
-
-void ClubBillingPage::groupChanged(int)
-{
-    // TC_KAChanging: the marks belong to the rows of the tab the user saw.
-    m_grid->btClearAllClick();
-    applyGroupFilter();
-}
-
-void ClubBillingPage::applyGroupFilter()
-{
-    FilterByGroup(m_grid->CD(), groupOfTab());
-}
-
 int ClubBillingPage::runDialog(QDialog& dialog)
 {
     return RunModal(dialogRunner, dialog);
@@ -410,27 +383,26 @@ int ClubBillingPage::runDialog(QDialog& dialog)
 
 void ClubBillingPage::newPreset()
 {
-    AppendAndEdit(m_grid->CD(), m_dialogOpen, m_context.prompter(), [this] { editPreset(); });
+    m_charges->newRow();
 }
 
 void ClubBillingPage::editPreset()
 {
-    RecordSet& set = m_grid->CD();
-    if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0 || set.value(QStringLiteral("ID_SOLL")).toInt() == 0)
-        return;
-    const qint64 key = set.value(QStringLiteral("ID_SOLL")).toInt64();
-    if (!runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
+    RecordSet& set = m_charges->rows();
+    m_charges->editCharge(
+        [&] {
             if (m_context.state().vVerband && m_bezug == QLatin1String("V")) {
-                TfSollMaske dialog(m_context, set, QStringLiteral("V"), groupOfTab(), this);
+                TfSollMaske dialog(m_context, set, QStringLiteral("V"), m_charges->group(), this);
                 return runDialog(dialog);
             } else {
                 TfSollMaskeKA dialog(m_context, set, QStringLiteral("M"), this);
                 return runDialog(dialog);
             }
-        }))
-        return;
-    if (savePresets())
-        m_grid->RefreshRow(QStringLiteral("ID_SOLL"), key);
+        },
+        [this](qint64 key) {
+            if (savePresets())
+                m_grid->RefreshRow(QStringLiteral("ID_SOLL"), key);
+        });
 }
 
 QList<PresetCopy> ClubBillingPage::markedPresets(bool report)
@@ -458,8 +430,8 @@ ClubRunHost ClubBillingPage::runHost()
     host.clubKey = m_clubKey;
     host.year = [this] { return year(); };
     host.save = [this] { return savePresets(); };
-    host.marked = [this] { return ChargeKeys(*m_grid, true); };
-    host.shown = [this] { return ChargeKeys(*m_grid, false); };
+    host.marked = [this] { return m_charges->keys(true); };
+    host.shown = [this] { return m_charges->keys(false); };
     host.markedCostTypes = [this] {
         QList<int> types;
         for (const PresetCopy& row : markedPresets(false))
@@ -711,14 +683,10 @@ void ClubBillingPage::copyMarkedToYear()
 
 void ClubBillingPage::copyYear()
 {
-    const int to = AskTargetYear(this, year() + 1, dialogRunner);
+    const int club = m_clubKey(), from = year();
+    const int to = AskCopyTargetYear(this, from, from + 1, dialogRunner, m_context.prompter());
     if (to == 0)
         return;
-    const int club = m_clubKey(), from = year();
-    if (from == to) {
-        m_context.prompter().warning(QStringLiteral("Das Zieljahr ist das angezeigte Jahr; es wird nichts kopiert."));
-        return;
-    }
     // What is on the page now belongs to the copy.
     if (!m_host->suspend())
         return;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QDialog;
@@ -21,6 +22,7 @@ namespace qel {
 
 class AppContext;
 class BillingSettingsForm;
+class ChargeGrid;
 class ClubInsurancePage;
 class SubPageHost;
 class TfrTabG;
@@ -85,7 +87,7 @@ public:
     QSpinBox* EGJahr() const { return m_year; }
     QTabWidget* PC_AB() const { return m_pages; }
     TfrTabG* presetGrid() const { return m_grid; }
-    QTabBar* groupTabs() const { return m_groups; }
+    QTabBar* groupTabs() const;
     BillingSettingsForm* settingsForm() const { return m_settings; }
     ClubInsurancePage* insurancePage() const { return m_insurance; }
     QPushButton* copyYearButton() const { return m_copyYear; }
@@ -101,9 +103,6 @@ private:
     void buildMenus();
     void openPresets();
     bool closePresets();
-    void rebuildGroupTabs();
-    void groupChanged(int index);
-    void applyGroupFilter();
     void updateVisibility();
     bool savePresets();
     int runDialog(QDialog& dialog);
@@ -116,10 +115,8 @@ private:
     // Assigns the rows' cost types in one unit of work and says how many member charges it
     // added ("N Sollpositionen bei Mitgliedern zugeordnet.").
     void assignCounting(const QList<PresetCopy>& rows, const std::function<void(db::Transaction&, int, int, int)>& assign);
-    QString groupOfTab() const;
     // What the run menus need of this page.
     ClubRunHost runHost();
-    // ID_SOLL of the marked rows (in marking order) or of the rows shown.
 
     AppContext& m_context;
     std::function<int()> m_clubKey;
@@ -132,21 +129,22 @@ private:
     QRadioButton* m_rbClub = nullptr;
     QTabWidget* m_pages = nullptr;
     QWidget* m_presetPage = nullptr;
-    QTabBar* m_groups = nullptr;
-    TfrTabG* m_grid = nullptr;
+    std::unique_ptr<ChargeGrid> m_charges;
+    TfrTabG* m_grid = nullptr; // the charges' grid
     BillingSettingsForm* m_settings = nullptr;
     ClubInsurancePage* m_insurance = nullptr;
     SubPageHost* m_host = nullptr;
     QList<Shown> m_shown;
-    bool m_dialogOpen = false;
     QString m_daBefore;
-    QMenu* m_takeOverClub = nullptr;
-    QMenu* m_templates = nullptr;
+    // The menus of host buttons 1, 4 and 5 that the preset mode chooses.
+    struct ModeMenus {
+        QMenu* takeOver = nullptr;
+        QMenu* calc = nullptr;
+        QMenu* invoice = nullptr;
+    };
+    ModeMenus m_clubMenus;
+    ModeMenus m_memberMenus;
     QMenu* m_assign = nullptr;
-    QMenu* m_calcClub = nullptr;
-    QMenu* m_calcMembers = nullptr;
-    QMenu* m_invoiceClub = nullptr;
-    QMenu* m_invoiceMembers = nullptr;
     QMenu* m_tools = nullptr;
 };
 

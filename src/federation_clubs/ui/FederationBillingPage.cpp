@@ -57,17 +57,9 @@ FederationBillingPage::FederationBillingPage(AppContext& context, std::function<
     setObjectName(QStringLiteral("TabVereinsAbrechnung"));
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("Jahr:")));
-    m_year = new QSpinBox;
-    m_year->setObjectName(QStringLiteral("EJahr"));
-    m_year->setRange(1900, 2999);
-    m_year->setValue(m_context.businessYear() > 0 ? m_context.businessYear() : QDate::currentDate().year());
-    header->addWidget(m_year);
-    m_copyYear = new QPushButton(QStringLiteral("Daten in neues Jahr kopieren"));
-    m_copyYear->setToolTip(QStringLiteral("Kopiert Abrechnungsvorgaben des Verbandes für Vereine"));
-    m_copyYear->setAutoDefault(false);
+    m_year = AddYearBox(*header, m_context, QStringLiteral("Jahr:"), QStringLiteral("EJahr"), 1900, 2999);
+    m_copyYear = AddCopyYearButton(*header, QStringLiteral("Kopiert Abrechnungsvorgaben des Verbandes für Vereine"));
     connect(m_copyYear, &QPushButton::clicked, this, &FederationBillingPage::copyYear);
-    header->addWidget(m_copyYear);
     header->addStretch(1);
     layout->addLayout(header);
 
@@ -100,26 +92,20 @@ FederationBillingPage::FederationBillingPage(AppContext& context, std::function<
 
 FederationBillingPage::~FederationBillingPage() = default;
 
+QTabBar* FederationBillingPage::groupTabs() const
+{
+    return m_charges->groups();
+}
+
 QWidget* FederationBillingPage::buildPricePage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabVorgabenVereine"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_groups = new QTabBar;
-    m_groups->setExpanding(false);
-    connect(m_groups, &QTabBar::currentChanged, this, [this] {
-        m_prices->btClearAllClick();
-        applyGroupFilter();
-    });
-    layout->addWidget(m_groups);
-    m_prices = new TfrTabG;
-    m_prices->setObjectName(QStringLiteral("frTabKA"));
-    ShowChargeDecimals(*m_prices);
-    m_prices->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(m_prices, 1);
-    m_prices->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newPrice(); });
-    m_prices->setEditedByForm([this] { editPrice(); });
+    m_charges = std::make_unique<ChargeGrid>(*layout, m_context, QStringLiteral("frTabKA"));
+    m_prices = m_charges->grid();
+    m_charges->editRowsWith(this, [this] { editPrice(); });
     m_prices->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
         set.setValue(QStringLiteral("ID_VB"), m_federation());
         set.setValue(QStringLiteral("JAHR"), year());
@@ -229,36 +215,27 @@ bool FederationBillingPage::leave()
 
 void FederationBillingPage::openPrices()
 {
-    rebuildGroupTabs();
+    m_charges->setGroups(CostTypeGroups(m_context.mainDatabase(), QStringLiteral("V"), true));
     OpenBoundGrid(*m_prices, m_context, QStringLiteral("select K.*  from T_KA_VB K  where ID_VB=? and K.JAHR=?"),
                   {m_federation(), year()}, QStringLiteral("T_KA_VB"), QStringLiteral("VB_KAVORG"));
-    applyGroupFilter();
+    m_charges->showGroup();
     // A year without prices starts with a new one.
-    if (m_prices->CD().isEmpty() && !m_dialogOpen)
+    if (m_prices->CD().isEmpty() && !m_charges->dialogOpen())
         newPrice();
-}
-
-void FederationBillingPage::rebuildGroupTabs()
-{
-    FillGroupTabs(*m_groups, CostTypeGroups(m_context.mainDatabase(), QStringLiteral("V"), true));
-}
-
-void FederationBillingPage::applyGroupFilter()
-{
-    FilterByGroup(m_prices->CD(), CurrentGroup(*m_groups));
 }
 
 void FederationBillingPage::newPrice()
 {
-    AppendAndEdit(m_prices->CD(), m_dialogOpen, m_context.prompter(), [this] { editPrice(); });
+    m_charges->newRow();
 }
 
 void FederationBillingPage::editPrice()
 {
+    // A new price has no cost type yet: every row opens the dialog.
     RecordSet& set = m_prices->CD();
-    if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0)
+    if (!set.isOpen() || set.currentRow() < 0)
         return;
-    if (!runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
+    if (!m_charges->runRowDialog([&] {
             TfSollMaskeKA dialog(m_context, set, QStringLiteral("V"), this);
             return runDialog(dialog);
         }))
@@ -323,7 +300,7 @@ void FederationBillingPage::assignShownToClubs()
 {
     if (!m_prices->ApplyPendingUpdates() || !m_prices->Refresh())
         return;
-    applyGroupFilter();
+    m_charges->showGroup();
     RecordSet& set = m_prices->CD();
     const int ka = set.fieldIndex(QStringLiteral("ID_KA"));
     QList<int> types;
@@ -404,7 +381,7 @@ void FederationBillingPage::deleteMarkedAtClubs()
             m_context.prompter()))
         return;
     m_prices->Refresh();
-    applyGroupFilter();
+    m_charges->showGroup();
     m_context.prompter().information(QStringLiteral("%1 Sollpositionen der Vereine gelöscht.").arg(deleted));
 }
 
@@ -496,11 +473,9 @@ void FederationBillingPage::editConditions()
 
 void FederationBillingPage::copyYear()
 {
-    const int to = AskTargetYear(this, year() + 1, dialogRunner);
-    if (to == 0)
-        return;
     const int federation = m_federation(), from = year();
-    if (from == to)
+    const int to = AskCopyTargetYear(this, from, from + 1, dialogRunner, m_context.prompter());
+    if (to == 0)
         return;
     if (!m_host->suspend())
         return;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QMenu;
@@ -16,6 +17,7 @@ namespace qel {
 
 class AppContext;
 class BillingSettingsForm;
+class ChargeGrid;
 class InsuranceConditions;
 class SubPageHost;
 class TfrTabG;
@@ -64,7 +66,7 @@ public:
     QSpinBox* yearEdit() const { return m_year; }
     QTabWidget* pages() const { return m_pages; }
     TfrTabG* priceGrid() const { return m_prices; }
-    QTabBar* groupTabs() const { return m_groups; }
+    QTabBar* groupTabs() const;
     BillingSettingsForm* settingsForm() const { return m_settings; }
     TfrTabG* insurances() const { return m_heads; }
     TfrTabG* conditions() const { return m_conditions; }
@@ -75,8 +77,6 @@ private:
     QWidget* buildInsurancePage();
     void openPrices();
     void openConditions();
-    void rebuildGroupTabs();
-    void applyGroupFilter();
     int runDialog(QDialog& dialog);
     QList<int> markedCostTypes();
     // The marked cost types; none marked says so ("nothing marked") and gives an empty list.
@@ -89,14 +89,13 @@ private:
     QSpinBox* m_year = nullptr;
     QPushButton* m_copyYear = nullptr;
     QTabWidget* m_pages = nullptr;
-    QTabBar* m_groups = nullptr;
-    TfrTabG* m_prices = nullptr;
+    std::unique_ptr<ChargeGrid> m_charges;
+    TfrTabG* m_prices = nullptr; // the charges' grid
     BillingSettingsForm* m_settings = nullptr;
     TfrTabG* m_heads = nullptr;
     TfrTabG* m_conditions = nullptr;
     SubPageHost* m_host = nullptr;
     InsuranceConditions* m_insurance = nullptr;
-    bool m_dialogOpen = false;
 };
 
 } // namespace qel

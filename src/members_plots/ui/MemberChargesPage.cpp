@@ -29,7 +29,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -51,18 +50,12 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
     setObjectName(QStringLiteral("TabSollVorgaben"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const ChargeGridParts parts = AddChargeGrid(*layout, m_context);
-    m_groups = parts.groups;
-    m_grid = parts.grid;
+    m_charges = std::make_unique<ChargeGrid>(*layout, m_context, QStringLiteral("frTabSoll"));
+    m_grid = m_charges->grid();
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("Jahr:")));
-    m_year = new QSpinBox;
-    m_year->setObjectName(QStringLiteral("SEJahr"));
-    m_year->setRange(1990, 2100);
-    m_year->setValue(m_context.businessYear() > 0 ? m_context.businessYear() : QDate::currentDate().year());
+    m_year = AddYearBox(*bottom, m_context, QStringLiteral("Jahr:"), QStringLiteral("SEJahr"), 1990, 2100);
     m_year->setToolTip(QStringLiteral("Jahresfilter bei Rechnungen erfordert noch eine Auswahl des Datums (z.B. DD, ZD)"));
-    bottom->addWidget(m_year);
     m_copy = new QPushButton(QStringLiteral("Daten in neues Jahr kopieren"));
     m_copy->setToolTip(QStringLiteral("Kopiert Sollpositionen und Zeitungen ins neue Jahr"));
     bottom->addWidget(m_copy);
@@ -72,21 +65,17 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
     bottom->addStretch();
     layout->addLayout(bottom);
 
-    // Groups of the members' cost types, then "Alles".
+    // Groups of the members' cost types, then "Alles": of inactive cost types too, since a
+    // member's charges of earlier years may belong to them.
     QStringList groups;
     runGuarded([&] { groups = CostTypeGroups(m_context.mainDatabase(), QStringLiteral("M"), false); }, m_context.prompter());
-    FillGroupTabs(*m_groups, groups);
-    connect(m_groups, &QTabBar::currentChanged, this, [this] {
-        m_grid->btClearAllClick();
-        applyGroupFilter();
-    });
+    m_charges->setGroups(groups);
     connect(m_year, &QSpinBox::valueChanged, this, [this] { reload(); });
     connect(m_earlier, &QCheckBox::toggled, this, [this] { reload(); });
     connect(m_copy, &QPushButton::clicked, this, &MemberChargesPage::copyYear);
 
     RecordSet& set = m_grid->CD();
-    m_grid->takeNavigatorAction(QStringLiteral("insert"), this, [this] { newCharge(); });
-    m_grid->setEditedByForm([this] { editCharge(); });
+    m_charges->editRowsWith(this, [this] { editCharge(); });
     set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet& rows) {
         rows.setValue(QStringLiteral("ID_SOLL"),
                       GetIBSQLResult(m_context.mainDatabase(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_MG_SOLL")));
@@ -133,6 +122,13 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
     m_grid->AddPrintMenuItem(QStringLiteral("Zahlungsvorschau"), QString(), [this] { paymentPreview(); });
 }
 
+MemberChargesPage::~MemberChargesPage() = default;
+
+QTabBar* MemberChargesPage::groupTabs() const
+{
+    return m_charges->groups();
+}
+
 int MemberChargesPage::runDialog(QDialog& dialog)
 {
     return RunModal(dialogRunner, dialog);
@@ -168,7 +164,7 @@ void MemberChargesPage::open()
     const db::Params params = m_earlier->isChecked() ? db::Params{m_member(), y, y} : db::Params{m_member(), y};
     OpenIBBound(*m_grid, sql, params, QStringLiteral("T_MG_SOLL"), QStringLiteral("MG_KASOLL1"),
                 m_context.state().CurrentUser, m_context.mainDatabase());
-    applyGroupFilter();
+    m_charges->showGroup();
 }
 
 bool MemberChargesPage::save()
@@ -189,14 +185,9 @@ void MemberChargesPage::reload()
     runGuarded([this] { open(); }, m_context.prompter());
 }
 
-void MemberChargesPage::applyGroupFilter()
-{
-    FilterByGroup(m_grid->CD(), CurrentGroup(*m_groups));
-}
-
 QList<qint64> MemberChargesPage::keys(bool markedOnly)
 {
-    return ChargeKeys(*m_grid, markedOnly);
+    return m_charges->keys(markedOnly);
 }
 
 // --- Operations -------------------------------------------------------------------------------------
@@ -333,8 +324,9 @@ void MemberChargesPage::copyYear()
 {
     // From the year shown, never from whichever row is current.
     const int from = m_year->value();
-    const int to = AskTargetYear(this, QDate::currentDate().year() + 1, dialogRunner);
-    if (to == 0 || to == from)
+    // The calendar year after this one is proposed, whatever year is shown.
+    const int to = AskCopyTargetYear(this, from, QDate::currentDate().year() + 1, dialogRunner, m_context.prompter());
+    if (to == 0)
         return;
     if (!save())
         return;
@@ -361,22 +353,19 @@ void MemberChargesPage::paymentPreview()
 
 void MemberChargesPage::newCharge()
 {
-    AppendAndEdit(m_grid->CD(), m_dialogOpen, m_context.prompter(), [this] { editCharge(); });
+    m_charges->newRow();
 }
 
 void MemberChargesPage::editCharge()
 {
     RecordSet& set = m_grid->CD();
-    if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0 || set.value(QStringLiteral("ID_SOLL")).toInt() == 0)
-        return;
-    const qint64 key = set.value(QStringLiteral("ID_SOLL")).toInt64();
-    if (!runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
+    m_charges->editCharge(
+        [&] {
             TfSollMaske dialog(m_context, set, m_context.state().vVerband ? QStringLiteral("V") : QStringLiteral("M"),
-                               CurrentGroup(*m_groups), this);
+                               m_charges->group(), this);
             return runDialog(dialog);
-        }))
-        return;
-    m_grid->ApplyAndRefreshRow(QStringLiteral("ID_SOLL"), key);
+        },
+        [this](qint64 key) { m_grid->ApplyAndRefreshRow(QStringLiteral("ID_SOLL"), key); });
 }
 
 } // namespace qel

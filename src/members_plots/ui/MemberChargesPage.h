@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QMenu;
@@ -14,6 +15,7 @@ class QTabBar;
 namespace qel {
 
 class AppContext;
+class ChargeGrid;
 class TfrTabG;
 
 // The member form's sub-page "Soll-Vorgaben": the member's target charges of a year (with the
@@ -26,6 +28,7 @@ class MemberChargesPage : public QWidget {
 public:
     MemberChargesPage(AppContext& context, std::function<qint64()> member, std::function<int()> club,
                       QWidget* parent = nullptr);
+    ~MemberChargesPage() override;
 
     void enter();
     bool leave();
@@ -53,14 +56,13 @@ public:
     TfrTabG* grid() const { return m_grid; }
     QSpinBox* yearBox() const { return m_year; }
     QCheckBox* openOfEarlierYears() const { return m_earlier; }
-    QTabBar* groupTabs() const { return m_groups; }
+    QTabBar* groupTabs() const;
     QPushButton* copyYearButton() const { return m_copy; }
 
 private:
     void open();
     bool save();
     void reload();
-    void applyGroupFilter();
     QList<qint64> keys(bool markedOnly);
     // Pending edits saved, then the marked rows' keys; empty (and said so) when nothing is marked
     // or the save failed.
@@ -73,10 +75,9 @@ private:
     QSpinBox* m_year;
     QCheckBox* m_earlier;
     QPushButton* m_copy;
-    QTabBar* m_groups;
-    TfrTabG* m_grid;
+    std::unique_ptr<ChargeGrid> m_charges;
+    TfrTabG* m_grid; // the charges' grid
     bool m_entered = false;
-    bool m_dialogOpen = false;
 };
 
 } // namespace qel
