@@ -10,6 +10,7 @@
 #include "foundation/forms/FormFields.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/SqlComboBoxBase.h"
+#include "foundation/widgets/controls/TNSQLComboBox.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -93,6 +94,22 @@ QString MemberSummary(db::Database& database, qint64 idMg)
     } catch (const Error&) {
         return {};  // the data shown beside the row; the row itself is not affected
     }
+}
+
+TNSQLComboBox* AddMemberPicker(FormFields& fields, db::Database& database, QObject* receiver,
+                               std::function<void(qint64 idMg)> chosen)
+{
+    auto* picker = new TNSQLComboBox;
+    picker->setObjectName(QStringLiteral("cbMitglied"));
+    picker->setSQLDataBase(&database);
+    picker->setLinkField(QStringLiteral("ID_MG"));
+    picker->setDisplayedFields(QStringLiteral("GNAME;VEREIN"));
+    fields.add(QStringLiteral("Mitglied:"), picker, QStringLiteral("ID_MG"));
+    QObject::connect(picker, &TNSQLComboBox::keyChosen, receiver, [chosen = std::move(chosen)](const Value& key) {
+        if (!key.isEmpty())
+            chosen(key.toInt64());
+    });
+    return picker;
 }
 
 BoardRoleBoxes AddBoardRoleRows(FormFields& fields, const QStringList& positions, QObject* filter)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class QEvent;
 class QObject;
@@ -15,6 +17,7 @@ namespace db { class Database; }
 class FormBinding;
 class FormFields;
 class SqlComboBoxBase;
+class TNSQLComboBox;
 
 // What the board and office dialogs of the federation and the clubs share.
 
@@ -30,6 +33,10 @@ void FillFunctionBox(QComboBox& box, db::Database& database);
 void OpenPickerBox(SqlComboBoxBase& box);
 // A member's name, address, phones and mail as lines (empty for no member).
 QString MemberSummary(db::Database& database, qint64 idMg);
+// The row "Mitglied:" (ID_MG) of a person dialog: a picker over members showing their name and
+// club, its select set by the dialog; `chosen` gets the key of the member the user picks.
+TNSQLComboBox* AddMemberPicker(FormFields& fields, db::Database& database, QObject* receiver,
+                               std::function<void(qint64 idMg)> chosen);
 // The rows "Funktion:" (FUNKTION, an elected function) and "Position:" (VPOS, one of
 // `positions`) of a board dialog. Both boxes offer their list only: `filter` watches them
 // (IsTypingIntoChoiceBox).

@@ -68,14 +68,14 @@ QPlainTextEdit* memo(int lines)
 } // namespace
 
 TfFormSetMask::TfFormSetMask(FormSetLevel level, AppContext& context, RecordSet& sets, QWidget* parent)
-    : QDialog(parent), m_level(level), m_context(context), m_sets(sets), m_binding(std::make_unique<FormBinding>(sets))
+    : RecordForm(context, sets, QStringLiteral("Formular-Definition"),
+                 level == FormSetLevel::Federation ? QStringLiteral("TfVBFMask") : QStringLiteral("TfVEFMask"), parent),
+      m_level(level), m_sets(sets)
 {
-    m_binding->askBeforeEscape(*this);
     const bool federation = level == FormSetLevel::Federation;
-    setObjectName(federation ? QStringLiteral("TfVBFMask") : QStringLiteral("TfVEFMask"));
-    setWindowTitle(QStringLiteral("Formular-Definition"));
-
-    auto* columns = new QHBoxLayout;
+    auto* body = new QWidget;
+    auto* columns = new QHBoxLayout(body);
+    columns->setContentsMargins(0, 0, 0, 0);
     auto* left = new QFormLayout;
     auto* right = new QVBoxLayout;
     columns->addLayout(left, 3);
@@ -166,24 +166,13 @@ TfFormSetMask::TfFormSetMask(FormSetLevel level, AppContext& context, RecordSet&
         },
         m_days);
 
-    m_okCancel = new TfrmOkCancel(this);
-    m_okCancel->setOkHandler([this] { return okClicked(); });
-    m_okCancel->setCancelHandler([this] {
-        m_binding->cancel();
-        return true;
-    });
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addWidget(m_okCancel);
-
+    okCancel()->setOkHandler([this] { return okClicked(); });
     connect(&m_sets, &RecordSet::valueChanged, this, [this](int field) {
         if (m_sets.field(field).name.compare(QLatin1String("LOGO"), Qt::CaseInsensitive) == 0)
             showLogo();
     });
-    context.formScale(*this);
+    layOut(body);
 }
-
-TfFormSetMask::~TfFormSetMask() = default;
 
 void TfFormSetMask::FormActivate()
 {
@@ -290,12 +279,6 @@ bool TfFormSetMask::okClicked()
     if (m_sender->isModified())
         m_sender->SaveFieldContent(m_sets, kSender);
     return m_binding->post();
-}
-
-void TfFormSetMask::reject()
-{
-    m_binding->cancel();
-    QDialog::reject();
 }
 
 } // namespace qel

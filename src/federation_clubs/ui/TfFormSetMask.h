@@ -1,10 +1,7 @@
 #pragma once
 
 #include "federation_clubs/FormSets.h"
-
-#include <QDialog>
-
-#include <memory>
+#include "foundation/forms/RecordForm.h"
 
 class QComboBox;
 class QLabel;
@@ -15,41 +12,34 @@ class QSpinBox;
 
 namespace qel {
 
-class AppContext;
 class DateEdit;
-class FormBinding;
-class RecordSet;
-class TfrmOkCancel;
 class TfrmRTEditor;
 
 // "Formular-Definition": one invoice form set (a row of the form-set grid's dataset):
 // name, type, the sender block as rich text, title, reference code, header, footer,
 // payment-term and direct-debit texts, due date in days or as a date, the logo and, for a
-// club, the sender line of the address window. TfVBFMask edits the federation's sets,
-// TfVEFMask a club's.
+// club, the sender line of the address window. Named TfVBFMask for the federation's sets,
+// TfVEFMask for a club's; a form without pages.
 //
 // The type sets the report that prints the set (FORMFILE). Days and a fixed due date exclude
 // each other: setting one clears the other, and a row with both is refused at OK. Leaving
 // the footer trims its empty lines. OK takes the editor's sender text and posts the row (it
 // stays open with the message when that fails); "Abbrechen" drops the edit.
-class TfFormSetMask : public QDialog {
+class TfFormSetMask : public RecordForm {
     Q_OBJECT
 public:
     TfFormSetMask(FormSetLevel level, AppContext& context, RecordSet& sets, QWidget* parent = nullptr);
-    ~TfFormSetMask() override;
 
     // Activation: row into edit, the sender text into the editor.
     void FormActivate();
 
     FormSetLevel level() const { return m_level; }
-    FormBinding& binding() const { return *m_binding; }
     TfrmRTEditor* senderEditor() const { return m_sender; }
     QComboBox* typeBox() const { return m_type; }
     QSpinBox* daysEdit() const { return m_days; }
     DateEdit* dateEdit() const { return m_date; }
     QPlainTextEdit* footerEdit() const { return m_footer; }
     QLabel* logoView() const { return m_logo; }
-    TfrmOkCancel* okCancel() const { return m_okCancel; }
 
 public slots:
     // The user chose a type.
@@ -64,41 +54,19 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void reject() override;
 
 private:
     bool okClicked();
     void showLogo();
 
     FormSetLevel m_level;
-    AppContext& m_context;
     RecordSet& m_sets;
-    std::unique_ptr<FormBinding> m_binding;
     TfrmRTEditor* m_sender = nullptr;
     QComboBox* m_type = nullptr;
     QSpinBox* m_days = nullptr;
     DateEdit* m_date = nullptr;
     QPlainTextEdit* m_footer = nullptr;
     QLabel* m_logo = nullptr;
-    TfrmOkCancel* m_okCancel = nullptr;
-};
-
-class TfVBFMask : public TfFormSetMask {
-    Q_OBJECT
-public:
-    TfVBFMask(AppContext& context, RecordSet& sets, QWidget* parent = nullptr)
-        : TfFormSetMask(FormSetLevel::Federation, context, sets, parent)
-    {
-    }
-};
-
-class TfVEFMask : public TfFormSetMask {
-    Q_OBJECT
-public:
-    TfVEFMask(AppContext& context, RecordSet& sets, QWidget* parent = nullptr)
-        : TfFormSetMask(FormSetLevel::Club, context, sets, parent)
-    {
-    }
 };
 
 } // namespace qel

@@ -31,17 +31,8 @@ TfVBPersonMask::TfVBPersonMask(Kind kind, AppContext& context, RecordSet& rows, 
     auto* form = new QFormLayout(general);
     FormFields f(*m_binding, form);
 
-    m_member = new TNSQLComboBox;
-    m_member->setObjectName(QStringLiteral("cbMitglied"));
-    m_member->setSQLDataBase(&context.mainDatabase());
+    m_member = AddMemberPicker(f, context.mainDatabase(), this, [this](qint64) { copyMember(); });
     m_member->setSQL(FederationPersonMemberSql());
-    m_member->setLinkField(QStringLiteral("ID_MG"));
-    m_member->setDisplayedFields(QStringLiteral("GNAME;VEREIN"));
-    f.add(QStringLiteral("Mitglied:"), m_member, QStringLiteral("ID_MG"));
-    connect(m_member, &TNSQLComboBox::keyChosen, this, [this](const Value& key) {
-        if (!key.isEmpty())
-            copyMember();
-    });
 
     m_name = f.text(QStringLiteral("Name:"), QStringLiteral("NAME"));
     f.text(QStringLiteral("Vorname:"), QStringLiteral("VORNAME"));

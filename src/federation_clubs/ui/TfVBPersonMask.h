@@ -12,8 +12,8 @@ namespace qel {
 class TNSQLComboBox;
 
 // The federation's person dialogs over a row of the board grid (T_VB_VORSTAND, "Vorstands-
-// mitglied", TfVBVorstMask) or of the office grid (T_VB_GSTELLE, "Geschäftsstellenmitglied",
-// TfVBGstMask). The person may be taken from a member of any club (picker): the member's
+// mitglied", Kind::Board, named TfVBVorstMask) or of the office grid (T_VB_GSTELLE,
+// "Geschäftsstellenmitglied", Kind::Office, named TfVBGstMask). The person may be taken from a member of any club (picker): the member's
 // name, address, phones and mail are copied into the row; or typed in. OK requires a function
 // and a name and posts the row; the grid's host writes it. "Abbrechen" drops the edit.
 class TfVBPersonMask : public RecordForm {
@@ -49,26 +49,6 @@ private:
     QLineEdit* m_functionEdit = nullptr;
     QComboBox* m_position = nullptr;
     QLineEdit* m_name = nullptr;
-};
-
-// "Vorstandsmitglied" of the federation's board.
-class TfVBVorstMask : public TfVBPersonMask {
-    Q_OBJECT
-public:
-    TfVBVorstMask(AppContext& context, RecordSet& rows, QWidget* parent = nullptr)
-        : TfVBPersonMask(Kind::Board, context, rows, parent)
-    {
-    }
-};
-
-// "Geschäftsstellenmitglied" of the federation's office.
-class TfVBGstMask : public TfVBPersonMask {
-    Q_OBJECT
-public:
-    TfVBGstMask(AppContext& context, RecordSet& rows, QWidget* parent = nullptr)
-        : TfVBPersonMask(Kind::Office, context, rows, parent)
-    {
-    }
 };
 
 } // namespace qel

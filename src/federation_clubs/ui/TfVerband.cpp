@@ -61,39 +61,35 @@ QFormLayout* formLayout()
     return layout;
 }
 
+std::unique_ptr<RecordSet> readFederationRows(AppContext& context)
+{
+    return CreateIBClientDataSet(context.mainDatabase(), QStringLiteral("select * from T_VERBAND order by ID_VB"), {},
+                                 QStringLiteral("T_VERBAND"));
+}
+
 } // namespace
 
 TfVerband::TfVerband(AppContext& context, int idVb, QWidget* parent)
-    : QDialog(parent), m_context(context), m_idVb(idVb)
+    : RecordForm(context, readFederationRows(context), QStringLiteral("Verband"), QStringLiteral("TfVerband"), parent),
+      m_idVb(idVb), m_set(m_binding->dataset())
 {
-    setObjectName(QStringLiteral("TfVerband"));
-    setWindowTitle(QStringLiteral("Verband"));
-    m_set = CreateIBClientDataSet(context.mainDatabase(), QStringLiteral("select * from T_VERBAND order by ID_VB"), {},
-                                  QStringLiteral("T_VERBAND"));
-    m_binding = std::make_unique<FormBinding>(*m_set);
-    m_binding->askBeforeEscape(*this);
     // An empty tax liability is stored as "not liable".
-    m_set->addHook(RecordSet::Event::BeforePost, [](RecordSet& set) {
+    m_set.addHook(RecordSet::Event::BeforePost, [](RecordSet& set) {
         if (set.value(QStringLiteral("STPFLICHT")).toString().trimmed().isEmpty())
             set.setValue(QStringLiteral("STPFLICHT"), QStringLiteral("N"));
     });
-    m_set->addHook(RecordSet::Event::AfterInsert, [](RecordSet& set) {
+    m_set.addHook(RecordSet::Event::AfterInsert, [](RecordSet& set) {
         // The program works with the federation of key 1.
         set.setValue(QStringLiteral("ID_VB"), 1);
         set.setValue(QStringLiteral("STPFLICHT"), QStringLiteral("N"));
     });
     buildUi();
-    context.setPagePainter(this);
-    context.formScale(*this);
 }
-
-TfVerband::~TfVerband() = default;
 
 // --- Layout --------------------------------------------------------------------------------------
 
 void TfVerband::buildUi()
 {
-    auto* outer = new QVBoxLayout(this);
     auto* menu = new QMenuBar(this);
     menu->addMenu(buildListMenu());
     QMenu* data = menu->addMenu(QStringLiteral("Daten-Export/Import"));
@@ -101,16 +97,14 @@ void TfVerband::buildUi()
     m_exportClubs = exports->addAction(QStringLiteral("Vereine"), this, &TfVerband::exportClubs);
     m_exportParcels = exports->addAction(QStringLiteral("Flurstücke"), this, &TfVerband::exportParcels);
     data->addAction(QStringLiteral("Import"), this, [this] { OpenXlsImport(m_context, QStringLiteral("VB"), this); });
-    outer->setMenuBar(menu);
 
-    m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PC1"));
-    m_pages->addTab(buildGeneralPage(), QStringLiteral("Allgemein"));
-    m_pages->addTab(buildFinancePage(), QStringLiteral("Finanzdaten"));
+    addPage(buildGeneralPage(), QStringLiteral("Allgemein"));
+    addPage(buildFinancePage(), QStringLiteral("Finanzdaten"));
     m_board = buildPersonGrid(true);
-    m_pages->addTab(m_board, QStringLiteral("Vorstand"));
+    addPage(m_board, QStringLiteral("Vorstand"));
     m_office = buildPersonGrid(false);
-    m_pages->addTab(m_office, QStringLiteral("Geschäftsstelle"));
+    addPage(m_office, QStringLiteral("Geschäftsstelle"));
 
     // The billing page: prices, settings and insurance conditions per year, and the form sets.
     m_billing = new FederationBillingPage(m_context, [this] { return federationKey(); }, this);
@@ -125,13 +119,14 @@ void TfVerband::buildUi()
     m_billing->addSubPage(m_basis, QStringLiteral("Abrechnungsgrundlagen der Vereine"), [this] { m_basis->enter(); },
                           [this] { return m_basis->leave(); });
     if (m_context.state().vVerband)
-        m_pages->addTab(m_billing, QStringLiteral("Vereins-Abrechnung"));
+        addPage(m_billing, QStringLiteral("Vereins-Abrechnung"));
     else
         m_billing->hide();  // the club edition bills no clubs
     connect(m_pages, &QTabWidget::currentChanged, this, &TfVerband::pageChanged);
-    outer->addWidget(m_pages, 1);
 
-    auto* buttons = new QHBoxLayout;
+    auto* bar = new QWidget;
+    auto* buttons = new QHBoxLayout(bar);
+    buttons->setContentsMargins(0, 0, 0, 0);
     m_masterSheet = new QPushButton(QStringLiteral("Stammblatt"));
     m_masterSheet->setToolTip(QStringLiteral("Druckt ein Stammblatt des Vereins aus"));
     m_masterSheet->setEnabled(m_context.reports() != nullptr);
@@ -151,9 +146,10 @@ void TfVerband::buildUi()
     buttons->addStretch(1);
     buttons->addWidget(m_save);
     buttons->addWidget(m_abort);
-    outer->addLayout(buttons);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_abort, &QPushButton::clicked, this, &TfVerband::abort);
+    layOut(nullptr, bar);
+    layout()->setMenuBar(menu);
 }
 
 QMenu* TfVerband::buildListMenu()
@@ -312,7 +308,7 @@ TfrBLZBankG* TfVerband::bankFrame(int n) const
 
 int TfVerband::federationKey() const
 {
-    const int key = m_set->value(QStringLiteral("ID_VB")).toInt();
+    const int key = m_set.value(QStringLiteral("ID_VB")).toInt();
     return key > 0 ? key : 1;
 }
 
@@ -326,15 +322,15 @@ void TfVerband::FormActivate()
     }
     m_currentPage = 0;
     if (m_idVb > 0)
-        m_set->locate(QStringLiteral("ID_VB"), m_idVb);
-    if (m_set->isEmpty()) {
+        m_set.locate(QStringLiteral("ID_VB"), m_idVb);
+    if (m_set.isEmpty()) {
         // The user enters the federation's data from scratch.
-        m_set->append();
-    } else if (!m_set->isEditing()) {
+        m_set.append();
+    } else if (!m_set.isEditing()) {
         m_binding->edit();
     }
-    const QString blz = m_set->value(QStringLiteral("BLZ1")).toString().trimmed();
-    if (m_set->value(QStringLiteral("BIC1")).toString().trimmed().isEmpty() && !blz.isEmpty()) {
+    const QString blz = m_set.value(QStringLiteral("BLZ1")).toString().trimmed();
+    if (m_set.value(QStringLiteral("BIC1")).toString().trimmed().isEmpty() && !blz.isEmpty()) {
         try {
             const QString bic = GetBICFromBLZ(m_context.mainDatabase(), blz);
             if (!bic.isEmpty())
@@ -345,7 +341,7 @@ void TfVerband::FormActivate()
     }
     for (int n = 1; n <= 3; ++n) {
         const QString field = QStringLiteral("IBAN%1").arg(n);
-        const QString iban = m_set->value(field).toString();
+        const QString iban = m_set.value(field).toString();
         if (!iban.isEmpty() && CompactIban(iban) != iban)
             m_binding->setValue(field, CompactIban(iban));
     }
@@ -365,7 +361,7 @@ bool TfVerband::save()
     // A row that cannot be written keeps the form open with its message, so nothing typed is lost.
     if (!m_binding->post())
         return false;
-    if (!ApplyCDSUpdates(m_set.get())) {
+    if (!ApplyCDSUpdates(&m_set)) {
         m_binding->edit();
         return false;
     }
@@ -374,10 +370,15 @@ bool TfVerband::save()
     return true;
 }
 
+void TfVerband::dropInput()
+{
+    if (m_set.isEditing())
+        RecordForm::dropInput();
+}
+
 void TfVerband::abort()
 {
-    if (m_set->isEditing())
-        m_binding->cancel();
+    dropInput();
     leaveAll();
     m_finished = true;
     QDialog::done(QDialog::Rejected);
@@ -486,13 +487,10 @@ void TfVerband::editPerson(bool board)
     if (!rows.isOpen() || rows.currentRow() < 0)
         return;
     if (!runRowDialog(rows, m_dialogOpen, m_context.prompter(), [&] {
-            std::unique_ptr<TfVBPersonMask> dialog;
-            if (board)
-                dialog = std::make_unique<TfVBVorstMask>(m_context, rows, m_context.dialogParent());
-            else
-                dialog = std::make_unique<TfVBGstMask>(m_context, rows, m_context.dialogParent());
-            dialog->FormActivate();
-            return dialogRunner ? dialogRunner(*dialog) : dialog->exec();
+            TfVBPersonMask dialog(board ? TfVBPersonMask::Kind::Board : TfVBPersonMask::Kind::Office, m_context, rows,
+                                  m_context.dialogParent());
+            dialog.FormActivate();
+            return dialogRunner ? dialogRunner(dialog) : dialog.exec();
         }))
         return;
     // Written at once; a row the database refuses is shown and dropped again.

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "foundation/forms/RecordForm.h"
 
 #include <functional>
-#include <memory>
 
 class QAction;
 class QMenu;
@@ -12,12 +11,9 @@ class QTabWidget;
 
 namespace qel {
 
-class AppContext;
 class FederationBillingPage;
-class FormBinding;
 class ClubBasisPage;
 class FormSetPage;
-class RecordSet;
 class TfrBLZBankG;
 class TfrTabG;
 
@@ -27,7 +23,7 @@ class TfrTabG;
 // sub-pages there). Modal; the row stays in edit while the form is open and is saved only by
 // "Speichern"; the abort button and closing the window drop what was typed. The board and
 // office rows are written when their dialog closes with OK.
-class TfVerband : public QDialog {
+class TfVerband : public RecordForm {
     Q_OBJECT
 public:
     enum Page { Allgemein, Finanzdaten, Vorstand, Geschaeftsstelle, VereinsAbrechnung };
@@ -35,7 +31,6 @@ public:
     // Reads T_VERBAND (all rows; `idVb` > 0 makes that row current). Throws qel::Error when the
     // table cannot be read.
     TfVerband(AppContext& context, int idVb = 0, QWidget* parent = nullptr);
-    ~TfVerband() override;
 
     // Activation: the first page, the row (a new one when the table is empty) in edit, the
     // BIC of bank 1 from its bank code when missing, the IBANs without blanks.
@@ -51,8 +46,7 @@ public:
     std::function<int(QDialog&)> dialogRunner;
 
     int aID_VB() const { return m_idVb; }
-    RecordSet& federation() const { return *m_set; }
-    FormBinding& binding() const { return *m_binding; }
+    RecordSet& federation() const { return m_set; }
     QTabWidget* PC1() const { return m_pages; }
     QWidget* page(Page page) const;
     TfrTabG* boardGrid() const { return m_board; }
@@ -84,6 +78,8 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    // The row's input, when it is being edited.
+    void dropInput() override;
 
 private:
     void buildUi();
@@ -100,11 +96,8 @@ private:
     bool leaveAll();
     int federationKey() const;
 
-    AppContext& m_context;
     int m_idVb;
-    std::unique_ptr<RecordSet> m_set;
-    std::unique_ptr<FormBinding> m_binding;
-    QTabWidget* m_pages = nullptr;
+    RecordSet& m_set;
     FederationBillingPage* m_billing = nullptr;
     QTabWidget* m_billingPages = nullptr;
     TfrTabG* m_board = nullptr;

@@ -107,14 +107,11 @@ const PageInfo kPages[] = {
 } // namespace
 
 TfVereinsMask::TfVereinsMask(AppContext& context, RecordSet& club, TfrTabG* parentFrame, int idVe, QWidget* parent)
-    : QDialog(parent), m_context(context), m_set(club), m_frame(parentFrame), m_idVe(idVe), m_binding(club, this)
+    : RecordForm(context, club, QStringLiteral("Vereins-Daten"), QStringLiteral("TfVereinsMask"), parent),
+      m_set(club), m_frame(parentFrame), m_idVe(idVe)
 {
-    m_binding.askBeforeEscape(*this);
-    setObjectName(QStringLiteral("TfVereinsMask"));
-    setWindowTitle(QStringLiteral("Vereins-Daten"));
     readSettings();
     buildUi();
-    m_context.setPagePainter(this);
     // The billing page shows the club's presets in the federation edition, those for the
     // members in the club edition.
     Bezug = m_context.state().vVerband ? QStringLiteral("V") : QStringLiteral("M");
@@ -123,12 +120,7 @@ TfVereinsMask::TfVereinsMask(AppContext& context, RecordSet& club, TfrTabG* pare
     connect(&m_set, &RecordSet::valueChanged, this, [this](int) { SrcDataChange(); });
     SrcDataChange();
     FormShow();
-    m_context.formScale(*this);
-    try {
-        ReadFormKoord(m_context.mainDatabase(), kPlaceKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The form keeps its designed place.
-    }
+    RestoreFormKoord(m_context.mainDatabase(), kPlaceKey, m_context.state().CurrentUser, *this);
 }
 
 TfVereinsMask::~TfVereinsMask() = default;
@@ -166,8 +158,6 @@ void TfVereinsMask::readSettings()
 
 void TfVereinsMask::buildUi()
 {
-    auto* outer = new QVBoxLayout(this);
-
     auto* menu = new QMenuBar(this);
     QMenu* prints = menu->addMenu(QStringLiteral("&Listendruck"));
     const ClubListActions lists = FillClubListMenu(
@@ -177,7 +167,6 @@ void TfVereinsMask::buildUi()
     m_mainWaterForm = lists.mainWaterForm;
     m_mainPowerForm = lists.mainPowerForm;
     menu->addMenu(BuildClubDataMenu(m_context, [this] { return m_idVe; }, menu));
-    outer->setMenuBar(menu);
 
     auto* top = new QWidget(this);
     auto* topLayout = new QHBoxLayout(top);
@@ -188,9 +177,7 @@ void TfVereinsMask::buildUi()
     bold.setBold(true);
     m_caption->setFont(bold);
     topLayout->addWidget(m_caption, 1);
-    outer->addWidget(top);
 
-    m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PC1"));
     for (const PageInfo& info : kPages) {
         QWidget* content = nullptr;
@@ -232,14 +219,13 @@ void TfVereinsMask::buildUi()
         default: content = new QWidget; break;
         }
         content->setObjectName(QString::fromLatin1(info.name));
-        m_pages->addTab(content, QString::fromUtf8(info.caption));
+        addPage(content, QString::fromUtf8(info.caption));
     }
     // The club's own charges (federation edition) give the billing page its short caption.
     if (m_billing->presetMode() == QLatin1String("V"))
         m_pages->setTabText(int(Abrechnung), QStringLiteral("Abrechnung"));
     m_pages->setCurrentIndex(Allgemein);
     connect(m_pages, &QTabWidget::currentChanged, this, &TfVereinsMask::PC1Change);
-    outer->addWidget(m_pages, 1);
 
     auto* buttons = new QWidget(this);
     auto* buttonLayout = new QHBoxLayout(buttons);
@@ -263,7 +249,8 @@ void TfVereinsMask::buildUi()
         button->setAutoDefault(false);
     connect(m_save, &QPushButton::clicked, this, &TfVereinsMask::BitBtn1Click);
     connect(m_cancel, &QPushButton::clicked, this, &TfVereinsMask::BitBtn2Click);
-    outer->addWidget(buttons);
+    layOut(top, buttons);
+    layout()->setMenuBar(menu);
 }
 
 QWidget* TfVereinsMask::buildGeneralPage()
@@ -275,7 +262,7 @@ QWidget* TfVereinsMask::buildGeneralPage()
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
 
-    FormFields l(m_binding, left);
+    FormFields l(*m_binding, left);
     l.text(QStringLiteral("VNR:"), QStringLiteral("VNR"))
         ->setToolTip(QStringLiteral("beliebige VNR|beliebige zusätzliche Vereinsnummer, evtl. von Importdaten übernommen"));
     l.text(QStringLiteral("VEREIN (Kurzbez.):"), QStringLiteral("VEREIN"));
@@ -290,7 +277,7 @@ QWidget* TfVereinsMask::buildGeneralPage()
     l.text(QStringLiteral("Email:"), QStringLiteral("EMAIL"));
     l.text(QStringLiteral("Homepage:"), QStringLiteral("INET"));
 
-    FormFields r(m_binding, right);
+    FormFields r(*m_binding, right);
     r.date(QStringLiteral("gegründet am:"), QStringLiteral("GEGRUENDET"));
     r.text(QStringLiteral("Vereinsregister:"), QStringLiteral("VREGISTER"));
     r.text(QStringLiteral("Registriernr.:"), QStringLiteral("REGNR"));
@@ -308,7 +295,7 @@ QWidget* TfVereinsMask::buildGeneralPage()
     virtualClub->setObjectName(QStringLiteral("cbKL"));
     virtualClub->setValueChecked(QStringLiteral("V"));
     virtualClub->setValueUnchecked(QString());
-    m_binding.bind(static_cast<QCheckBox*>(virtualClub), QStringLiteral("KL"));
+    m_binding->bind(static_cast<QCheckBox*>(virtualClub), QStringLiteral("KL"));
     right->addRow(virtualClub);
 
     if (TDM* dm = m_context.dataModule())
@@ -323,7 +310,7 @@ QWidget* TfVereinsMask::buildFinancePage()
     auto* left = formLayout(nullptr);
     columns->addLayout(left, 1);
 
-    FormFields f(m_binding, left);
+    FormFields f(*m_binding, left);
     f.text(QStringLiteral("Vereinsname für Bankdiskette: (max. 27 Stellen):"), QStringLiteral("VEREIN"))
         ->setObjectName(QStringLiteral("eVereinBank"));
     f.text(QStringLiteral("Finanzamt:"), QStringLiteral("FINANZAMT"));
@@ -336,7 +323,7 @@ QWidget* TfVereinsMask::buildFinancePage()
     auto* sepaRow = new QWidget;
     auto* sepaLayout = new QHBoxLayout(sepaRow);
     sepaLayout->setContentsMargins(0, 0, 0, 0);
-    m_sepaDate = m_binding.bind(new DateEdit, QStringLiteral("SEPA_DATUM"));
+    m_sepaDate = m_binding->bind(new DateEdit, QStringLiteral("SEPA_DATUM"));
     m_sepa = new QPushButton(QStringLiteral("SEPA-Datum allen anderen Vereinen zuweisen"), sepaRow);
     m_sepa->setObjectName(QStringLiteral("SEPABtn"));
     sepaLayout->addWidget(m_sepaDate);
@@ -352,7 +339,7 @@ QWidget* TfVereinsMask::buildFinancePage()
     m_zahlart = new QComboBox(payment);
     m_zahlart->setObjectName(QStringLiteral("cbZahlart"));
     m_zahlart->addItems({QStringLiteral("Überweisung"), QStringLiteral("Lastschrift"), QStringLiteral("Barzahlung")});
-    m_binding.bind(m_zahlart, QStringLiteral("ZAHLART"));
+    m_binding->bind(m_zahlart, QStringLiteral("ZAHLART"));
     connect(m_zahlart, &QComboBox::activated, this, [this](int) { cbZahlartClick(); });
     paymentLayout->addWidget(m_zahlart);
     m_modusBox = new QWidget(payment);
@@ -365,7 +352,7 @@ QWidget* TfVereinsMask::buildFinancePage()
         m_modus->addButton(button);
         modusLayout->addWidget(button);
     }
-    m_binding.bind(m_modus, QStringLiteral("ZAHLUNGSMODUS"), {QStringLiteral("J"), QStringLiteral("H")});
+    m_binding->bind(m_modus, QStringLiteral("ZAHLUNGSMODUS"), {QStringLiteral("J"), QStringLiteral("H")});
     paymentLayout->addWidget(m_modusBox);
     left->addRow(payment);
 
@@ -419,11 +406,11 @@ QWidget* TfVereinsMask::buildAdditionalPage()
     auto count = [&](const QString& label, ClubSum sum) {
         auto* edit = new QSpinBox;
         edit->setRange(0, 999999);
-        m_binding.bind(edit, ClubSumInfoOf(sum).field);
+        m_binding->bind(edit, ClubSumInfoOf(sum).field);
         left->addRow(label, sumRow(edit, sum));
     };
     auto areaWithSum = [&](const QString& label, ClubSum sum) {
-        left->addRow(label, sumRow(m_binding.bind(new MoneyEdit, ClubSumInfoOf(sum).field), sum));
+        left->addRow(label, sumRow(m_binding->bind(new MoneyEdit, ClubSumInfoOf(sum).field), sum));
     };
     count(QStringLiteral("belegte Parzellen:"), ClubSum::Parzellen);
     count(QStringLiteral("leerstehende Parzellen:"), ClubSum::Leerstehend);
@@ -432,7 +419,7 @@ QWidget* TfVereinsMask::buildAdditionalPage()
     areaWithSum(QStringLiteral("Fl. belegter Parzellen:"), ClubSum::FlaecheBelegt);
     areaWithSum(QStringLiteral("Fl. leerst.Parzellen:"), ClubSum::FlaecheLeer);
     areaWithSum(QStringLiteral("Öffentlicher Bereich:"), ClubSum::FlaecheOeff);
-    FormFields f(m_binding, left);
+    FormFields f(*m_binding, left);
     f.money(QStringLiteral("Fläche A:"), QStringLiteral("FLAECHE_A"));
     f.money(QStringLiteral("Fläche B:"), QStringLiteral("FLAECHE_B"));
     f.money(QStringLiteral("Fläche C:"), QStringLiteral("FLAECHE_C"));
@@ -446,7 +433,7 @@ QWidget* TfVereinsMask::buildAdditionalPage()
 
     auto* levy = new QGroupBox(QStringLiteral("Umlage-Gruppe:"));
     auto* levyLayout = new QHBoxLayout(levy);
-    auto* levyEdit = m_binding.bind(new QLineEdit, QStringLiteral("UGRUPPE"));
+    auto* levyEdit = m_binding->bind(new QLineEdit, QStringLiteral("UGRUPPE"));
     levyEdit->setToolTip(QStringLiteral("Umlagegruppen, Komma dient als Trennzeichen"));
     m_levyButton = new QToolButton(levy);
     m_levyButton->setObjectName(QStringLiteral("SpeedButton8"));
@@ -460,7 +447,7 @@ QWidget* TfVereinsMask::buildAdditionalPage()
     auto* federation = new QGroupBox;
     federation->setObjectName(QStringLiteral("pnVerband"));
     auto* fedLayout = formLayout(federation);
-    FormFields fed(m_binding, fedLayout);
+    FormFields fed(*m_binding, fedLayout);
     fed.date(QStringLiteral("letzte Abgabe steuerliche Gemeinnützigkeit :"), QStringLiteral("LA_STEUER_GEM"));
     fed.text(QStringLiteral("Zeitraum/Hinweis (steuerl. Gem.) :"), QStringLiteral("TX_STEUER_GEM"));
     fed.date(QStringLiteral("letzte Abgabe kleingärtner. Gemeinnützigkeit :"), QStringLiteral("LA_KG_GEM"));
@@ -480,7 +467,7 @@ QWidget* TfVereinsMask::buildAdditionalPage()
         label->installEventFilter(this);
         m_freeFieldLabels << label;
         freeLayout->addWidget(label, 0, n - 1);
-        freeLayout->addWidget(m_binding.bind(new QLineEdit, name), 1, n - 1);
+        freeLayout->addWidget(m_binding->bind(new QLineEdit, name), 1, n - 1);
     }
     right->addWidget(free);
     right->addStretch(1);
@@ -494,7 +481,7 @@ QWidget* TfVereinsMask::buildBillingPage()
     // shown in the preset mode it belongs to.
     m_billing = new ClubBillingPage(m_context, [this] { return m_idVe; });
     m_billing->dialogRunner = [](QDialog& d) { return d.exec(); };
-    m_formSetPage = new FormSetPage(FormSetLevel::Club, m_context, m_binding, [this] { return m_idVe; });
+    m_formSetPage = new FormSetPage(FormSetLevel::Club, m_context, *m_binding, [this] { return m_idVe; });
     m_formSetPage->beforeEdit = [this] { return SaveClubRecord(); };
     m_billing->addSubPage(m_formSetPage, QStringLiteral("Rechnungsform"), [this] { m_formSetPage->enter(); },
                           [this] { return m_formSetPage->leave(); }, ClubBillingPage::Shown::MemberPresets);
@@ -503,7 +490,7 @@ QWidget* TfVereinsMask::buildBillingPage()
                                                        [this] { return m_billing->year(); }});
     m_billing->addSubPage(m_invoicePage, QStringLiteral("Rechnungen"), [this] { m_invoicePage->enter(); },
                           [this] { return m_invoicePage->leave(); }, ClubBillingPage::Shown::ClubCharges);
-    m_recipientPage = new ClubRecipientPage(m_context, m_binding, [this] { return m_idVe; });
+    m_recipientPage = new ClubRecipientPage(m_context, *m_binding, [this] { return m_idVe; });
     m_billing->addSubPage(
         m_recipientPage, QStringLiteral("Post- / Rechnungsempfänger"), [this] { m_recipientPage->enter(); },
         [this] {
@@ -595,20 +582,20 @@ void TfVereinsMask::FormActivate()
     for (QLabel* label : std::as_const(m_freeFieldLabels))
         m_context.setFreeFieldCaption(*label, QStringLiteral("V"));
     if (!m_set.isEditing() && m_set.currentRow() >= 0)
-        m_binding.edit();
+        m_binding->edit();
     if (!m_set.isEditing())
         return;
     const QString blz = m_set.value(QStringLiteral("BLZ")).toString().trimmed();
     if (m_set.value(QStringLiteral("BIC")).toString().trimmed().isEmpty() && !blz.isEmpty()) {
         try {
-            m_binding.setValue(QStringLiteral("BIC"), GetBICFromBLZ(m_context.mainDatabase(), blz));
+            m_binding->setValue(QStringLiteral("BIC"), GetBICFromBLZ(m_context.mainDatabase(), blz));
         } catch (const Error&) {
             // Without the bank list the BIC stays as it is.
         }
     }
     const QString iban = m_set.value(QStringLiteral("IBAN")).toString();
     if (!iban.isEmpty() && CompactIban(iban) != iban)
-        m_binding.setValue(QStringLiteral("IBAN"), CompactIban(iban));
+        m_binding->setValue(QStringLiteral("IBAN"), CompactIban(iban));
 }
 
 bool TfVereinsMask::eventFilter(QObject* watched, QEvent* event)
@@ -633,7 +620,7 @@ void TfVereinsMask::updatePaymentMode(bool fillEmpty)
     const bool applies = PaymentModeApplies(m_set.value(QStringLiteral("ZAHLART")).toString());
     m_modusBox->setEnabled(applies);
     if (fillEmpty && applies && m_set.value(QStringLiteral("ZAHLUNGSMODUS")).toString().trimmed().isEmpty())
-        m_binding.setValue(QStringLiteral("ZAHLUNGSMODUS"), QStringLiteral("J"));
+        m_binding->setValue(QStringLiteral("ZAHLUNGSMODUS"), QStringLiteral("J"));
 }
 
 void TfVereinsMask::cbZahlartClick()
@@ -647,7 +634,7 @@ bool TfVereinsMask::SaveClubRecord()
 {
     if (m_set.currentRow() >= 0)
         m_idVe = m_set.value(QStringLiteral("ID_VE")).toInt();
-    if (!m_binding.post())
+    if (!m_binding->post())
         return false;
     const bool applied = m_frame ? m_frame->ApplyPendingUpdates() : ApplyCDSUpdates(&m_set);
     if (!applied)
@@ -665,7 +652,7 @@ bool TfVereinsMask::SaveClubRecord()
         return false;
     }
     if (m_set.locate(QStringLiteral("ID_VE"), m_idVe))
-        m_binding.edit();
+        m_binding->edit();
     TVEREIN& current = m_context.currentClub();
     current.Refresh();
     // A club saved for the first time becomes current now that the club list knows it.
@@ -673,7 +660,7 @@ bool TfVereinsMask::SaveClubRecord()
         current.setID_VE(m_idVe);
     const QString iban = m_set.value(QStringLiteral("IBAN")).toString();
     if (m_set.isEditing() && CompactIban(iban) != iban)
-        m_binding.setValue(QStringLiteral("IBAN"), CompactIban(iban));
+        m_binding->setValue(QStringLiteral("IBAN"), CompactIban(iban));
     return true;
 }
 
@@ -754,10 +741,15 @@ void TfVereinsMask::BitBtn1Click()
     done(QDialog::Accepted);
 }
 
-void TfVereinsMask::BitBtn2Click()
+void TfVereinsMask::dropInput()
 {
     if (m_set.isEditing())
-        m_binding.cancel();
+        RecordForm::dropInput();
+}
+
+void TfVereinsMask::BitBtn2Click()
+{
+    dropInput();
     finish(QDialog::Rejected);
 }
 
@@ -795,7 +787,7 @@ void TfVereinsMask::sumClick(ClubSum sum)
         return;
     }
     if (prompter().confirm(info.prefix + ClubSumText(*value) + QStringLiteral("\nÜbernehmen?")))
-        m_binding.setValue(info.field, *value);
+        m_binding->setValue(info.field, *value);
 }
 
 void TfVereinsMask::allClubsSumClick(ClubSum sum)
@@ -846,7 +838,7 @@ void TfVereinsMask::SpeedButton8Click()
     }
     if (groups.isEmpty())
         return;
-    m_binding.setValue(QStringLiteral("UGRUPPE"), SortUniqueList(groups + u',', u','));
+    m_binding->setValue(QStringLiteral("UGRUPPE"), SortUniqueList(groups + u',', u','));
 }
 
 // --- Opening for the current club ----------------------------------------------------------------

@@ -2,8 +2,8 @@
 
 #include "federation_clubs/ClubSums.h"
 #include "foundation/forms/FormBinding.h"
+#include "foundation/forms/RecordForm.h"
 
-#include <QDialog>
 #include <QHash>
 
 #include <functional>
@@ -22,7 +22,6 @@ class QWidget;
 
 namespace qel {
 
-class AppContext;
 class ClubAttachmentPage;
 class ClubBasisPage;
 class ClubBillingPage;
@@ -36,7 +35,6 @@ class MeterPage;
 class FormSetPage;
 class ClubMembersPage;
 class DateEdit;
-class RecordSet;
 class TfrBLZBankG;
 class TfrTabG;
 
@@ -46,7 +44,7 @@ class TfrTabG;
 // T_VEREINE in the opener's RecordSet, positioned on the club) and writes it through
 // SaveClubRecord: on leaving the data pages, entering the attachment and billing pages, and
 // with "Speichern".
-class TfVereinsMask : public QDialog {
+class TfVereinsMask : public RecordForm {
     Q_OBJECT
 public:
     enum Page {
@@ -60,7 +58,6 @@ public:
     ~TfVereinsMask() override;
 
     int aIDVE() const { return m_idVe; }
-    FormBinding& binding() { return m_binding; }
     RecordSet& club() const { return m_set; }
 
     // Writes the club row (pending input, then the dataset's changes), reopens the dataset on
@@ -111,8 +108,6 @@ public:
     // "Vordruck Hauptzählerablesung Wasser" / "... Strom" of the list prints.
     QAction* mainWaterFormAction() const { return m_mainWaterForm; }
     QAction* mainPowerFormAction() const { return m_mainPowerForm; }
-    // The field's first editor (for tests and the pages of other windows).
-    QWidget* editorFor(const QString& field) const { return m_binding.widgetFor(field); }
 
 public slots:
     // Activation: row in edit, BIC from the bank code, IBAN without blanks, free-field captions.
@@ -133,8 +128,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The row's input, when it is being edited.
+    void dropInput() override;
 
 private:
+    // The menu bar, the caption above the pages, the pages and the button row.
     void buildUi();
     QWidget* buildGeneralPage();
     QWidget* buildFinancePage();
@@ -156,11 +154,9 @@ private:
     void finish(int result);
     bool readFlag(const QString& key) const;
 
-    AppContext& m_context;
     RecordSet& m_set;
     TfrTabG* m_frame;
     int m_idVe;
-    FormBinding m_binding;
 
     // Defaults for new members and plots, read at creation ("J"/"N").
     QString HAFTPFLICHT_JA, UNFALL_JA, RECHTSSCHUTZ_JA, WASSER_JA, ELT_JA;
@@ -169,7 +165,6 @@ private:
     bool VArchivMode = false;
     QString Bezug; // "V" club presets (federation edition), "M" member presets
 
-    QTabWidget* m_pages = nullptr;
     ClubParcelsPage* m_parcelsPage = nullptr;
     ClubBoardPage* m_boardPage = nullptr;
     ClubAttachmentPage* m_attachmentPage = nullptr;

@@ -30,16 +30,7 @@ TfVorstMask::TfVorstMask(AppContext& context, RecordSet& board, Saver saver, QWi
     auto* form = new QFormLayout(general);
     FormFields f(*m_binding, form);
 
-    m_member = new TNSQLComboBox;
-    m_member->setObjectName(QStringLiteral("cbMitglied"));
-    m_member->setSQLDataBase(&context.mainDatabase());
-    m_member->setLinkField(QStringLiteral("ID_MG"));
-    m_member->setDisplayedFields(QStringLiteral("GNAME;VEREIN"));
-    f.add(QStringLiteral("Mitglied:"), m_member, QStringLiteral("ID_MG"));
-    connect(m_member, &TNSQLComboBox::keyChosen, this, [this](const Value& key) {
-        if (!key.isEmpty())
-            chooseMember(key.toInt64());
-    });
+    m_member = AddMemberPicker(f, context.mainDatabase(), this, [this](qint64 idMg) { chooseMember(idMg); });
     m_memberData = new QLabel;
     m_memberData->setObjectName(QStringLiteral("lMitgliedDaten"));
     m_memberData->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -1,6 +1,7 @@
 #include "foundation/forms/RecordForm.h"
 
 #include "foundation/app/AppContext.h"
+#include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
@@ -18,6 +19,13 @@ RecordForm::RecordForm(AppContext& context, RecordSet& set, const QString& title
     setObjectName(objectName);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl"));
+}
+
+RecordForm::RecordForm(AppContext& context, std::unique_ptr<RecordSet> ownRows, const QString& title,
+                       const QString& objectName, QWidget* parent)
+    : RecordForm(context, *ownRows, title, objectName, parent)
+{
+    m_ownRows = std::move(ownRows);
 }
 
 RecordForm::~RecordForm()

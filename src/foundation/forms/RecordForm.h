@@ -30,6 +30,9 @@ class RecordForm : public QDialog {
 public:
     RecordForm(AppContext& context, RecordSet& set, const QString& title, const QString& objectName,
                QWidget* parent = nullptr);
+    // A form over rows of its own (read for it), kept as long as the form lives.
+    RecordForm(AppContext& context, std::unique_ptr<RecordSet> ownRows, const QString& title,
+               const QString& objectName, QWidget* parent = nullptr);
     ~RecordForm() override;
 
     QTabWidget* PageControl() const { return m_pages; }
@@ -64,6 +67,7 @@ protected:
     virtual void dropInput();
 
     AppContext& m_context;
+    std::unique_ptr<RecordSet> m_ownRows;
     // Goes with the form, before the editors it feeds.
     std::unique_ptr<FormBinding> m_binding;
     QTabWidget* m_pages = nullptr;
