@@ -309,6 +309,60 @@ TEST_F(ChargeRuns, ALockedAttachmentStaysAndAnOtherIsReplaced)
     EXPECT_FALSE(attachment(11).contains(QStringLiteral("ohne Sperre"))) << attachment(11).toStdString();
 }
 
+// A row's kinds are its own unless they are empty or blank; then its cost type's (read once
+// per run), as the database's coalesce(nullif(trim(...), ''), ...) gives them.
+TEST_F(ChargeRuns, ARowWithoutKindsOfItsOwnTakesItsCostTypes)
+{
+    exec("update T_KOST_ART set TYP = ' K', BERECHNUNGSART = 'B ' where ID_KA = 1000 and BEZUG = 'M'");
+    exec("update T_KOST_ART set TYP = null, BERECHNUNGSART = null where ID_KA = 1020 and BEZUG = 'M'");
+    const auto text = [](const char* value) { return value ? Value(QString::fromUtf8(value)) : Value(); };
+    // Member 10's rows: cost type, own TYP, own BERECHNUNGSART.
+    for (const auto& [ka, typ, berechnungsart] : {std::tuple<int, const char*, const char*>{1000, nullptr, " "},
+                                                  {1020, "  ", ""}, {5000, " U", "X "}, {4000, "\t", nullptr}})
+        exec("update T_MG_SOLL set TYP = ?, BERECHNUNGSART = ? where ID_MG = 10 and ID_KA = ?",
+             {text(typ), text(berechnungsart), ka});
+    db::Transaction t(db());
+    ChargeRunCache cache;
+    const std::vector<ChargeRow> rows =
+        ReadChargeRows(cache, t, QStringLiteral("where S.ID_MG = ? and S.JAHR = ?"), {10, Year});
+    ASSERT_EQ(rows.size(), 6u);
+    const QString joined = QStringLiteral(
+        "from T_MG_SOLL S left join T_KOST_ART K on K.ID_KA = S.ID_KA and K.BEZUG = 'M' where S.ID_SOLL = ?");
+    for (const ChargeRow& row : rows) {
+        const QString typ = data.value(QStringLiteral("T"), QStringLiteral(
+            "select coalesce(nullif(trim(S.TYP), ''), K.TYP) as T ") + joined, {row.idSoll}).toString();
+        const QString berechnungsart = data.value(QStringLiteral("B"), QStringLiteral(
+            "select coalesce(nullif(trim(S.BERECHNUNGSART), ''), K.BERECHNUNGSART) as B ") + joined, {row.idSoll}).toString();
+        EXPECT_EQ(row.typ, typ.trimmed()) << row.idKa;
+        EXPECT_EQ(row.berechnungsart, berechnungsart) << row.idKa;
+    }
+    EXPECT_EQ(rows.front().typ, QStringLiteral("K"));
+    EXPECT_EQ(rows.front().berechnungsart, QStringLiteral("B "));
+}
+
+// A plot's policy is its first active insurance row of the year by key, whatever order the
+// rows were entered in.
+TEST_F(ChargeRuns, APlotsPolicyIsItsFirstActiveRowOfTheYear)
+{
+    for (const auto& [idLv, year, active, policy] : {std::tuple{50, Year, "J", "DRITTE"}, std::tuple{30, Year, "N", "AUS"},
+                                                     std::tuple{40, Year, "J", "ERSTE"}, std::tuple{20, Year - 1, "J", "VORJAHR"},
+                                                     std::tuple{45, Year, "J", "ZWEITE"}})
+        exec("insert into T_PARZ_LAUBENVERS (ID_LV, ID_PZ, JAHR, ID_VER, AKTIVIERT, VERSNR, ABSCHLUSSDATUM) "
+             "values (?, 100, ?, 1, ?, ?, ?)",
+             {idLv, year, active, policy, QDate(2020, 1, 1).addDays(idLv)});
+    db::Transaction t(db());
+    ChargeRunCache cache;
+    FirebirdChargeDataSource source(t, cache);
+    const std::vector<PlotFacts> plots = source.plots(10, Year);
+    ASSERT_FALSE(plots.empty());
+    EXPECT_EQ(plots.front().idPz, 100);
+    EXPECT_EQ(plots.front().versnr, QStringLiteral("ERSTE"));
+    EXPECT_EQ(plots.front().abschlussdatum, QDate(2020, 1, 1).addDays(40));
+    for (const PlotFacts& plot : plots)
+        if (plot.idPz != 100)
+            EXPECT_TRUE(plot.versnr.isEmpty()) << plot.idPz;
+}
+
 TEST_F(ChargeRuns, MissingSettingsStopTheRunAndWriteNothing)
 {
     exec("delete from T_ABRVORG_VE");

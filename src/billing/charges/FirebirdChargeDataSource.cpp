@@ -21,6 +21,17 @@ std::optional<VarArray> firstRow(ChargeRunCache& cache, db::Transaction& t, cons
     return rows.takeRow();
 }
 
+// The text without leading and trailing blanks, as the database's trim gives it.
+QString blankTrimmed(const QString& text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from] == u' ')
+        ++from;
+    while (to > from && text[to - 1] == u' ')
+        --to;
+    return text.mid(from, to - from);
+}
+
 // A plot counts as physical unless its class is V (NULL included).
 const QString kPhysical = QStringLiteral("coalesce(P.KL, '') <> 'V'");
 
@@ -38,15 +49,23 @@ db::Statement& ChargeRunCache::prepared(db::Transaction& transaction, const QStr
 std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& transaction, const QString& where,
                                      const db::Params& params, std::vector<StoredChargeColumns>* stored)
 {
+    // A row without kinds of its own takes those of its cost type: read once per run, since a
+    // join per row costs more than the row itself.
+    if (!cache.kindsRead) {
+        db::ResultSet kinds = cache.prepared(transaction, QStringLiteral(
+            "select ID_KA, TYP, BERECHNUNGSART from T_KOST_ART where BEZUG = 'M'")).open();
+        while (kinds.next())
+            cache.kinds.insert(kinds.value(0).toInt(), {kinds.value(1).toString(), kinds.value(2).toString()});
+        cache.kindsRead = true;
+    }
     db::Statement& statement = cache.prepared(transaction, QStringLiteral(
         "select S.ID_SOLL, S.ID_MG, S.ID_KA, S.JAHR, coalesce(S.ID_PZ, 0), S.ME, "
         // Of an attachment only the locked part (before "***") goes into the computation: one
         // without it is not fetched (a blob read each).
         "iif((S.RENR is null or S.RENR = '') and S.ANHANG containing '***', S.ANHANG, null), "
-        "coalesce(nullif(trim(S.TYP), ''), K.TYP), coalesce(nullif(trim(S.BERECHNUNGSART), ''), K.BERECHNUNGSART), "
         "S.EBETRAG, S.BMENGE, S.TEXT, S.RENR, S.DA, S.ZNUMMER, "
         "S.GBETRAG, S.KONTO, S.GRUPPE, S.NKST, S.STATUS, S.TYP, S.BERECHNUNGSART "
-        "from T_MG_SOLL S left join T_KOST_ART K on K.ID_KA = S.ID_KA and K.BEZUG = 'M' ") + where);
+        "from T_MG_SOLL S ") + where);
     db::ResultSet rs = statement.open(params);
     std::vector<std::pair<ChargeRow, StoredChargeColumns>> read;
     while (rs.next()) {
@@ -58,22 +77,31 @@ std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& tr
         row.idPz = rs.value(4).toInt();
         row.me = rs.value(5).toString();
         row.anhang = rs.value(6).toString();
-        row.typ = rs.value(7).toString().trimmed();
-        row.berechnungsart = rs.value(8).toString();
-        row.ebetrag = rs.value(9).toMoney();
-        row.bmenge = rs.value(10).toMoney();
-        row.text = rs.value(11).toString();
-        row.renr = rs.value(12).toString();
-        row.da = rs.value(13).toString();
-        row.znummer = rs.value(14).toString();
+        row.ebetrag = rs.value(7).toMoney();
+        row.bmenge = rs.value(8).toMoney();
+        row.text = rs.value(9).toString();
+        row.renr = rs.value(10).toString();
+        row.da = rs.value(11).toString();
+        row.znummer = rs.value(12).toString();
         StoredChargeColumns columns;
-        columns.gbetrag = rs.value(15).toMoney();
-        columns.konto = rs.value(16);
-        columns.gruppe = rs.value(17);
-        columns.nkst = rs.value(18);
-        columns.status = rs.value(19);
-        columns.typ = rs.value(20);
-        columns.berechnungsart = rs.value(21);
+        columns.gbetrag = rs.value(13).toMoney();
+        columns.konto = rs.value(14);
+        columns.gruppe = rs.value(15);
+        columns.nkst = rs.value(16);
+        columns.status = rs.value(17);
+        columns.typ = rs.value(18);
+        columns.berechnungsart = rs.value(19);
+        // The row's own kinds where it has them (blanks do not count), else its cost type's.
+        row.typ = blankTrimmed(columns.typ.toString());
+        row.berechnungsart = blankTrimmed(columns.berechnungsart.toString());
+        if (row.typ.isEmpty() || row.berechnungsart.isEmpty()) {
+            const ChargeRunCache::Kinds kinds = cache.kinds.value(row.idKa);
+            if (row.typ.isEmpty())
+                row.typ = kinds.typ;
+            if (row.berechnungsart.isEmpty())
+                row.berechnungsart = kinds.berechnungsart;
+        }
+        row.typ = row.typ.trimmed();
         read.emplace_back(std::move(row), std::move(columns));
     }
     // Sorted here: a sort in the select costs more than the rows it sorts.
@@ -196,11 +224,13 @@ std::vector<PlotFacts> FirebirdChargeDataSource::plots(int idMg, int year)
         "select P.ID_PZ, P.ID_FL, P.ID_VP, P.ID_VE, P.GARTEN, P.ATT, P.KL, P.FLAECHE, P.LFLAECHE, P.GSA, P.GSB, "
         "P.ELT, P.WASSER, F.FLURSTUECK, F.TEILSTUECK, F.EPACHT, F.GSBPFLICHTIG, F.GEMARKUNG, "
         // The policy of the insurance row whose premium the plot is charged: its first active
-        // row of the year (a re-let plot's switched-off rows are the former tenant's).
+        // row of the year (a re-let plot's switched-off rows are the former tenant's). The
+        // plot's few rows are sorted ("+ 0"): ordered by the bare key, the server would walk the
+        // whole key index of the table for every plot.
         "(select first 1 L.VERSNR from T_PARZ_LAUBENVERS L where L.ID_PZ = P.ID_PZ and L.JAHR = ? "
-        "and L.AKTIVIERT = 'J' order by L.ID_LV), "
+        "and L.AKTIVIERT = 'J' order by L.ID_LV + 0), "
         "(select first 1 L.ABSCHLUSSDATUM from T_PARZ_LAUBENVERS L where L.ID_PZ = P.ID_PZ and L.JAHR = ? "
-        "and L.AKTIVIERT = 'J' order by L.ID_LV) "
+        "and L.AKTIVIERT = 'J' order by L.ID_LV + 0) "
         "from T_PARZ P left join T_FLURST F on F.ID_FL = P.ID_FL where P.ID_MG = ?"));
     db::ResultSet rs = statement.open({year, year, idMg});
     std::vector<PlotFacts> result;

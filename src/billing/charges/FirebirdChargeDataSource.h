@@ -25,6 +25,9 @@ struct ChargeRunCache {
     struct Preset { QString text; QString da; };
     QHash<QPair<int, int>, QHash<int, Preset>> presets;            // (club, year) → cost type
     QHash<int, QString> units;                                      // cost type → ME
+    struct Kinds { QString typ; QString berechnungsart; };
+    QHash<int, Kinds> kinds;                                        // cost type → its kinds
+    bool kindsRead = false;
     QHash<QPair<QString, int>, DistrictRates> rates;                // (district, year)
     QHash<QPair<int, int>, QHash<int, InsurancePremiums>> premiums; // (club, year) → plot
     QHash<QPair<int, int>, QHash<int, SimplePremium>> simple;       // (club, year) → plot
