@@ -424,6 +424,25 @@ TEST_F(InvoiceFormTest, TheListOpensTheFormOnADoubleClickAndKeepsTheMarks)
     EXPECT_EQ(list.frTab()->CD().value(QStringLiteral("ID_RE")).toInt64(), second.idRe);
 }
 
+TEST_F(InvoiceFormTest, TheListShowsThePositionsAsTheFormLeftThem)
+{
+    // The list's first invoice: read again, the list stays on it.
+    TfRechnungen list(context);
+    RecordSet& invoices = list.frTab()->CD();
+    go(list, int(invoices.value(0, invoices.fieldIndex(QStringLiteral("ID_RE"))).toInt64()));
+    const int shown = list.frTabPos()->CD().rowCount();
+    ASSERT_GT(shown, 0);
+    list.setInvoiceFormOpener([&](TfRechnungen&, qint64 idRe) {
+        ExecuteIBSQL(db(), QStringLiteral("update T_VE_REPOS set TEXT = 'Gießwasser für Jörg' where ID_RE = ?"), {idRe});
+        return true;
+    });
+    list.OeffneRechnungskopf();
+    RecordSet& positions = list.frTabPos()->CD();
+    ASSERT_EQ(positions.rowCount(), shown);
+    for (int row = 0; row < positions.rowCount(); ++row)
+        EXPECT_EQ(positions.value(row, positions.fieldIndex(QStringLiteral("TEXT"))).toString(), QStringLiteral("Gießwasser für Jörg"));
+}
+
 // The picker as a user who chooses the row with the given key (0: closes it without choosing);
 // it records the request it was shown.
 class ChoosingKey : public Chooser {

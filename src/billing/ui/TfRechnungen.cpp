@@ -421,6 +421,9 @@ void TfRechnungen::Rebuilt()
 {
     if (!m_frame->CD().isOpen())
         return;
+    // The positions are read again too: a form or a run may have changed those of the
+    // invoice the list stays on.
+    m_positionsOf = -1;
     ReloadList();
     loadPositions();
 }
