@@ -77,9 +77,7 @@ QString jn(bool on)
 
 QFormLayout* formLayout(QWidget* parent)
 {
-    auto* layout = new QFormLayout(parent);
-    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    return layout;
+    return FieldColumn(parent, QFormLayout::AllNonFixedFieldsGrow);
 }
 
 // The pages of later windows, in the form's order; they fill their page themselves.

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -64,6 +65,20 @@ QComboBox* FormFields::choice(const QString& label, const QString& field, const 
     m_binding.bind(box, field);
     addRow(label, box);
     return box;
+}
+
+QFormLayout* FieldColumn(QWidget* parent, QFormLayout::FieldGrowthPolicy growth)
+{
+    auto* layout = new QFormLayout(parent);
+    layout->setFieldGrowthPolicy(growth);
+    return layout;
+}
+
+TwoColumnPage::TwoColumnPage() : page(new QWidget), left(new QWidget(page)), right(new QWidget(page))
+{
+    auto* columns = new QHBoxLayout(page);
+    columns->addWidget(left, 1);
+    columns->addWidget(right, 1);
 }
 
 } // namespace qel

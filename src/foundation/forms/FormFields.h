@@ -2,12 +2,12 @@
 
 #include "foundation/forms/FormBinding.h"
 
+#include <QFormLayout>
 #include <QString>
 #include <QStringList>
 
 #include <utility>
 
-class QFormLayout;
 class QCheckBox;
 class QComboBox;
 class QWidget;
@@ -72,6 +72,18 @@ private:
 
     FormBinding& m_binding;
     QFormLayout* m_layout;
+};
+
+// A form layout on `parent` whose fields grow as `growth` says.
+QFormLayout* FieldColumn(QWidget* parent, QFormLayout::FieldGrowthPolicy growth);
+
+// A page of two columns side by side, half its width each: `left` and `right` take the fields,
+// `page` goes to the form.
+struct TwoColumnPage {
+    TwoColumnPage();
+    QWidget* page;
+    QWidget* left;
+    QWidget* right;
 };
 
 } // namespace qel

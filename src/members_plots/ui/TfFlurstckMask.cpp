@@ -40,9 +40,7 @@ const QString F_GEMARKUNG = QStringLiteral("GEMARKUNG");
 
 QFormLayout* formLayout(QWidget* parent)
 {
-    auto* layout = new QFormLayout(parent);
-    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    return layout;
+    return FieldColumn(parent, QFormLayout::AllNonFixedFieldsGrow);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ const QString F_ID_FL = QStringLiteral("ID_FL");
 } // namespace
 
 TfFlurstuecke::TfFlurstuecke(AppContext& context, QWidget* parent)
-    : ListWindow(context, QStringLiteral("Flurstücke"), QStringLiteral("fFlurstuecke"), FormKey, parent)
+    : ClubListWindow(context, QStringLiteral("Flurstücke"), QStringLiteral("fFlurstuecke"), FormKey, parent)
 {
     buildUi();
     OpenBoundGrid(*m_frame, m_context, [this] { return ParcelListQuery(m_context.state().pID_VE, m_all); },
@@ -90,11 +90,6 @@ int TfFlurstuecke::ParcelListToTemp()
         reportFailure(e, m_context.prompter());
         return 0;
     }
-}
-
-void TfFlurstuecke::clubSynchro(int)
-{
-    followClub();
 }
 
 void TfFlurstuecke::UB1Click()

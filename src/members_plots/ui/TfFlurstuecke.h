@@ -2,8 +2,6 @@
 
 #include "members_plots/ui/ParcelUiSupport.h"
 
-// The main window tells the list about the current club through this interface.
-#include "foundation/app/ClubSyncReceiver.h"
 
 #include "foundation/grid/ui/ListWindow.h"
 
@@ -18,13 +16,11 @@ class TfFlurstckMask;
 // The parcel list "Flurstücke": the land parcels of the current club with lessor and club, or
 // of all clubs ("Alle", or no club chosen), in the grid frame; new parcels and the parcel form
 // on the current row. It follows the current club (clubSynchro).
-class TfFlurstuecke : public ListWindow, public ClubSyncReceiver {
+class TfFlurstuecke : public ClubListWindow {
     Q_OBJECT
 public:
     explicit TfFlurstuecke(AppContext& context, QWidget* parent = nullptr);
 
-    // Message 35677: the current club changed; the list reads its rows again.
-    void clubSynchro(int idVe) override;
 
     void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
     // The parcel form while it is shown (null otherwise).

@@ -64,9 +64,7 @@ const QString F_IBAN = QStringLiteral("IBAN");
 
 QFormLayout* formLayout(QWidget* parent)
 {
-    auto* layout = new QFormLayout(parent);
-    layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-    return layout;
+    return FieldColumn(parent, QFormLayout::ExpandingFieldsGrow);
 }
 
 } // namespace
@@ -182,11 +180,8 @@ void TfMitgliedMask::buildUi()
 QWidget* TfMitgliedMask::buildGeneralPage()
 {
     FormBinding& b = *m_binding;
-    auto* page = new QWidget;
-    auto* columns = new QHBoxLayout(page);
-
-    auto* left = new QWidget(page);
-    FormFields l(b, formLayout(left));
+    const TwoColumnPage columns;
+    FormFields l(b, formLayout(columns.left));
     m_anrede = new TSQLComboBox;
     m_anrede->setEditable(true);
     m_anrede->setSQLDataBase(&m_context.mainDatabase());
@@ -219,8 +214,7 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     l.add(QStringLiteral("ID_MG (interne ID):"), id, F_ID_MG);
     l.memo(QStringLiteral("Bemerkung:"), QStringLiteral("BEMERKUNG"));
 
-    auto* right = new QWidget(page);
-    FormFields r(b, formLayout(right));
+    FormFields r(b, formLayout(columns.right));
     auto* birth = new QWidget;
     auto* birthLayout = new QHBoxLayout(birth);
     birthLayout->setContentsMargins(0, 0, 0, 0);
@@ -275,7 +269,7 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     else
         m_bank->setBanks(m_context.mainDatabase(), ReadBankRows(m_context.mainDatabase()));
     r.frame(m_bank);
-    // The frame's own check runs when the IBAN edit is left; its answer is kept for OK.
+    // The frame's own check runs when the IBAN edit is columns.left; its answer is kept for OK.
     m_bank->EIBAN()->removeEventFilter(m_bank);
     m_bank->EIBAN()->installEventFilter(this);
     m_archiv = r.check(QStringLiteral("Archivsatz"), QStringLiteral("ARCHIVSATZ"));
@@ -284,19 +278,14 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     r.check(QStringLiteral("Unfallversicherung"), QStringLiteral("UNFALLV"));
     r.check(QStringLiteral("Rechtsschutzversicherung"), QStringLiteral("RECHTSSCHUTZV"));
 
-    columns->addWidget(left, 1);
-    columns->addWidget(right, 1);
-    return page;
+    return columns.page;
 }
 
 QWidget* TfMitgliedMask::buildExtraPage()
 {
     FormBinding& b = *m_binding;
-    auto* page = new QWidget;
-    auto* columns = new QHBoxLayout(page);
-
-    auto* left = new QWidget(page);
-    FormFields l(b, formLayout(left));
+    const TwoColumnPage columns;
+    FormFields l(b, formLayout(columns.left));
     auto* groups = new QWidget;
     auto* groupsLayout = new QHBoxLayout(groups);
     groupsLayout->setContentsMargins(0, 0, 0, 0);
@@ -325,8 +314,7 @@ QWidget* TfMitgliedMask::buildExtraPage()
     d.add(QStringLiteral("Satzung erhalten:"), new DateEdit, QStringLiteral("SATZUNGERHALTEN"));
     l.layout()->addRow(dates);
 
-    auto* right = new QWidget(page);
-    FormFields r(b, formLayout(right));
+    FormFields r(b, formLayout(columns.right));
     r.text(QStringLiteral("soziale Lage:"), QStringLiteral("SOZIALLAGE"));
     r.text(QStringLiteral("handwerkl. Fähigkeiten:"), QStringLiteral("HANDWERKE"));
     r.text(QStringLiteral("Interess. an Garten.:"), QStringLiteral("INTERESSENT"));
@@ -349,9 +337,7 @@ QWidget* TfMitgliedMask::buildExtraPage()
     }
     r.layout()->addRow(free);
 
-    columns->addWidget(left, 1);
-    columns->addWidget(right, 1);
-    return page;
+    return columns.page;
 }
 
 QWidget* TfMitgliedMask::buildFamilyPage()

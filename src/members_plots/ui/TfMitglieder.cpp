@@ -45,7 +45,7 @@ const QString F_ID_MG = QStringLiteral("ID_MG");
 } // namespace
 
 TfMitglieder::TfMitglieder(AppContext& context, QWidget* parent)
-    : ListWindow(context, QStringLiteral("Mitglieder"), QStringLiteral("fMitglieder"), FormKey, parent)
+    : ClubListWindow(context, QStringLiteral("Mitglieder"), QStringLiteral("fMitglieder"), FormKey, parent)
 {
     buildUi();
     m_frame->setLayoutStore(&m_context.layouts());
@@ -220,11 +220,6 @@ void TfMitglieder::afterOpen()
     m_frame->CDAfterOpen();
     if (m_ready)
         m_frame->FillSearchBox(splitFieldList(m_frame->SBFeldliste()));
-}
-
-void TfMitglieder::clubSynchro(int)
-{
-    followClub();
 }
 
 void TfMitglieder::UB1Click()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/app/ClubSyncReceiver.h"
 
 #include "foundation/grid/ui/ListWindow.h"
 
@@ -23,7 +22,7 @@ class TfrmOkCancel;
 // deletion, the member form on the current row, and a few operations on marked members.
 // It follows the current club (clubSynchro) and writes the change journal when that setting
 // is on.
-class TfMitglieder : public ListWindow, public ClubSyncReceiver {
+class TfMitglieder : public ClubListWindow {
     Q_OBJECT
 public:
     // How the member form is shown: modally in the program; tests drive it instead.
@@ -33,8 +32,6 @@ public:
     explicit TfMitglieder(AppContext& context, QWidget* parent = nullptr);
     ~TfMitglieder() override;
 
-    // Message 35677: the current club changed; the list rereads its rows.
-    void clubSynchro(int idVe) override;
 
     MemberListData& data() const { return *m_data; }
     // The operations of the function menu on the marked members.

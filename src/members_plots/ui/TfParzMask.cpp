@@ -68,9 +68,7 @@ const QString QEL = QStringLiteral("QEL");
 
 QFormLayout* formLayout(QWidget* parent)
 {
-    auto* layout = new QFormLayout(parent);
-    layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-    return layout;
+    return FieldColumn(parent, QFormLayout::ExpandingFieldsGrow);
 }
 
 QString text(const Value& value)

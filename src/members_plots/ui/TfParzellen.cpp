@@ -58,7 +58,7 @@ QString yesNo(bool on)
 } // namespace
 
 TfParzellen::TfParzellen(AppContext& context, QWidget* parent)
-    : ListWindow(context, QStringLiteral("Parzellen"), QStringLiteral("fParzellen"), FormKey, parent),
+    : ClubListWindow(context, QStringLiteral("Parzellen"), QStringLiteral("fParzellen"), FormKey, parent),
       m_commands(std::make_unique<PlotCommands>(context))
 {
     buildUi();

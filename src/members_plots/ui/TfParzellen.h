@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/app/ClubSyncReceiver.h"
 
 #include "foundation/grid/ui/ListWindow.h"
 
@@ -21,7 +20,7 @@ class TfrmOkCancel;
 // light blue; new plots (one or many), the plot form on a row, the jump to the last plot, the
 // change journal while that setting is on, and the bulk commands of the function menu. It
 // follows the current club.
-class TfParzellen : public ListWindow, public ClubSyncReceiver {
+class TfParzellen : public ClubListWindow {
     Q_OBJECT
 public:
     // How the plot form is shown: modally in the program; tests drive it instead.

@@ -34,7 +34,7 @@ const QString F_ID_VP = QStringLiteral("ID_VP");
 } // namespace
 
 TfVerpacht::TfVerpacht(AppContext& context, QWidget* parent)
-    : ListWindow(context, QStringLiteral("Verpächter"), QStringLiteral("fVerpacht"), FormKey, parent)
+    : ClubListWindow(context, QStringLiteral("Verpächter"), QStringLiteral("fVerpacht"), FormKey, parent)
 {
     m_chooseMonth = [this] { return ChooseMonth(this); };
     buildUi();
@@ -89,11 +89,6 @@ void TfVerpacht::buildUi()
         action->setEnabled(canPrint);
     asList->setEnabled(canPrint);
     m_printActions << asList;
-}
-
-void TfVerpacht::clubSynchro(int)
-{
-    followClub();
 }
 
 void TfVerpacht::UB1Click()

@@ -3,8 +3,6 @@
 #include "members_plots/ui/LeaseTransferCommand.h"
 #include "members_plots/ui/ParcelUiSupport.h"
 
-// The main window tells the list about the current club through this interface.
-#include "foundation/app/ClubSyncReceiver.h"
 
 #include "foundation/grid/ui/ListWindow.h"
 
@@ -20,12 +18,11 @@ class TfVerpachtMask;
 // ("Alle", no club chosen, or a club without parcels); new lessors, deleting a lessor without
 // parcels, the lessor form, the lessee lists of marked lessors and the month's lease transfers.
 // It follows the current club (clubSynchro).
-class TfVerpacht : public ListWindow, public ClubSyncReceiver {
+class TfVerpacht : public ClubListWindow {
     Q_OBJECT
 public:
     explicit TfVerpacht(AppContext& context, QWidget* parent = nullptr);
 
-    void clubSynchro(int idVe) override;
 
     void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
     void setMonthChooser(MonthChooser chooser) { m_chooseMonth = std::move(chooser); }

@@ -47,9 +47,7 @@ const QString F_IBAN = QStringLiteral("IBAN");
 
 QFormLayout* formLayout(QWidget* parent)
 {
-    auto* layout = new QFormLayout(parent);
-    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    return layout;
+    return FieldColumn(parent, QFormLayout::AllNonFixedFieldsGrow);
 }
 
 QPushButton* smallButton(const QString& caption, const QString& hint)
@@ -94,11 +92,8 @@ void TfVerpachtMask::buildUi()
 QWidget* TfVerpachtMask::buildGeneralPage()
 {
     FormBinding& b = *m_binding;
-    auto* page = new QWidget;
-    auto* columns = new QHBoxLayout(page);
-
-    auto* left = new QWidget(page);
-    FormFields l(b, formLayout(left));
+    const TwoColumnPage columns;
+    FormFields l(b, formLayout(columns.left));
     l.add(QStringLiteral("ID_VP (interne ID):"), new QLabel, F_ID_VP);
     l.text(QStringLiteral("VPNR:"), QStringLiteral("VPNR"))->setToolTip(QStringLiteral("Verpächternummer, frei wählbar"));
     l.text(QStringLiteral("Mieternummer:"), QStringLiteral("MIETERNR"));
@@ -116,8 +111,7 @@ QWidget* TfVerpachtMask::buildGeneralPage()
     if (TDM* dm = m_context.dataModule())
         place->setPlaces(*dm, m_context.settings());
 
-    auto* right = new QWidget(page);
-    FormFields r(b, formLayout(right));
+    FormFields r(b, formLayout(columns.right));
     r.text(QStringLiteral("Tel.:"), QStringLiteral("TEL"));
     r.text(QStringLiteral("Handy:"), QStringLiteral("TEL_FUNK"));
     r.text(QStringLiteral("Fax:"), QStringLiteral("FAX"));
@@ -126,19 +120,14 @@ QWidget* TfVerpachtMask::buildGeneralPage()
     for (int n = 1; n <= 4; ++n)
         r.text(QStringLiteral("F%1:").arg(n), QStringLiteral("F%1").arg(n));
 
-    columns->addWidget(left, 1);
-    columns->addWidget(right, 1);
-    return page;
+    return columns.page;
 }
 
 QWidget* TfVerpachtMask::buildPaymentPage()
 {
     FormBinding& b = *m_binding;
-    auto* page = new QWidget;
-    auto* columns = new QHBoxLayout(page);
-
-    auto* left = new QWidget(page);
-    FormFields l(b, formLayout(left));
+    const TwoColumnPage columns;
+    FormFields l(b, formLayout(columns.left));
     auto* area = new QWidget;
     auto* areaLayout = new QHBoxLayout(area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
@@ -176,8 +165,7 @@ QWidget* TfVerpachtMask::buildPaymentPage()
     l.text(QStringLiteral("Bearbeitungsgebühr [%]:"), QStringLiteral("BGEBUEHR"))
         ->setToolTip(QStringLiteral("Bearbeitungsgebühr in Prozent, wird von der Pacht abgezogen"));
 
-    auto* right = new QWidget(page);
-    FormFields r(b, formLayout(right));
+    FormFields r(b, formLayout(columns.right));
     m_bank = new TfrBLZBankG;
     m_bank->setIbanCompact(true);
     if (TDM* dm = m_context.dataModule())
@@ -186,9 +174,7 @@ QWidget* TfVerpachtMask::buildPaymentPage()
         m_bank->setBanks(m_context.mainDatabase(), ReadBankRows(m_context.mainDatabase()));
     r.frame(m_bank);
 
-    columns->addWidget(left, 1);
-    columns->addWidget(right, 1);
-    return page;
+    return columns.page;
 }
 
 QWidget* TfVerpachtMask::buildParcelsPage()

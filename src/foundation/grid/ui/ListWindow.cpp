@@ -96,4 +96,9 @@ void ListWindow::clearCurrentKey()
         m_context.state().*m_stateKey = 0;
 }
 
+void ClubListWindow::clubSynchro(int)
+{
+    followClub();
+}
+
 } // namespace qel

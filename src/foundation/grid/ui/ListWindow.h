@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/app/ClubSyncReceiver.h"
 #include "foundation/dataset/RecordSet.h"
 
 #include <QString>
@@ -76,6 +77,14 @@ private:
     QString m_placeKey;
     StateKey m_stateKey = nullptr;
     RecordSet::HookId m_keyHook = 0;
+};
+
+// A list window of the current club's rows: they are read again when the current club changes.
+// A window that must wait (its form is open, say) overrides clubSynchro.
+class ClubListWindow : public ListWindow, public ClubSyncReceiver {
+public:
+    using ListWindow::ListWindow;
+    void clubSynchro(int idVe) override;
 };
 
 } // namespace qel
