@@ -3,10 +3,13 @@
 
 #include "foundation/config/AppState.h"
 #include "foundation/core/Error.h"
+#include "foundation/sql/SqlHelpers.h"
 #include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/ListWindow.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/ScriptedPrompter.h"
+
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,25 @@ public:
     }
     RecordSet& rows() { return frTab()->CD(); }
     Garden* garden = nullptr;
+};
+
+// A list of the current club's rows on a real table (the salutations); `inForm` runs a row's form
+// as the windows do; `reads` counts the times the rows are read.
+class ClubSalutationList : public ClubListWindow {
+public:
+    ClubSalutationList(AppContext& context, db::Database& database)
+        : ClubListWindow(context, QStringLiteral("Anreden"), QStringLiteral("fAnreden"), QStringLiteral("ANREDEN_Z"))
+    {
+        addShowAll(QStringLiteral("Anreden aller Vereine anzeigen"));
+        frTab()->CD().addHook(RecordSet::Event::AfterOpen, [this](RecordSet&) { ++reads; });
+        frTab()->OpenIB(QStringLiteral("select ANREDE, BANREDE from T_ANREDEN"), QStringLiteral("T_ANREDEN"),
+                        QStringLiteral("ANREDEN"), context.state().CurrentUser, database);
+        placeAndScale();
+    }
+    void inForm(const std::function<void()>& form) { whileRowFormOpen(form); }
+    bool all() const { return showsAll(); }
+    RecordSet& rows() { return frTab()->CD(); }
+    int reads = 0;
 };
 
 class ListWindowTest : public test::DatabaseTest {
@@ -246,6 +268,58 @@ TEST_F(ListWindowTest, ANewRowGetsItsKeyOrLeavesNothingBehind)
     EXPECT_FALSE(rows.isEditing());
     EXPECT_EQ(errorsShown(), 1);
     EXPECT_EQ(context.scriptedPrompter().lastMessage().text, "Kein Verein gewählt.");
+}
+
+TEST_F(ListWindowTest, AClubListFollowsTheClubOnceTheRowsFormIsClosed)
+{
+    ClubSalutationList list(context, db());
+    ASSERT_GT(list.rows().rowCount(), 0) << "the template's salutations";
+    const QString salutation = list.rows().value(QStringLiteral("ANREDE")).toString();
+    const QString stored = list.rows().value(QStringLiteral("BANREDE")).toString();
+    const int reads = list.reads;
+    list.clubSynchro(2);
+    EXPECT_EQ(list.reads, reads + 1) << "no form open: the rows are read at once";
+
+    // The form holds an unfinished edit of its row when the club changes: nothing is read or
+    // written until the form and its way back are done; then the rows are read once.
+    list.inForm([&] {
+        list.rows().edit();
+        list.rows().setValue(QStringLiteral("BANREDE"), QStringLiteral("Nie gespeichert"));
+        list.clubSynchro(3);
+        list.clubSynchro(4);
+        EXPECT_EQ(list.reads, reads + 1);
+        EXPECT_TRUE(list.rows().isEditing()) << "the form's edit stays";
+        list.rows().cancel();  // the form is cancelled
+        FinishFormReturn(*list.frTab(), context.prompter(), QStringLiteral("ANREDE"), 0, false);
+    });
+    EXPECT_EQ(list.reads, reads + 2);
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("BANREDE"),
+                             QStringLiteral("select BANREDE from T_ANREDEN where ANREDE = ?"), {salutation})
+                  .toString(),
+              stored)
+        << "the cancelled edit is not written";
+
+    // A form without a club change meanwhile: nothing more is read.
+    list.inForm([] {});
+    EXPECT_EQ(list.reads, reads + 2);
+    EXPECT_EQ(errorsShown(), 0);
+}
+
+TEST_F(ListWindowTest, AllOfAClubListIsHostButtonOneAndReadsTheRowsAgain)
+{
+    ClubSalutationList list(context, db());
+    QToolButton* all = list.frTab()->UB(1);
+    EXPECT_EQ(all->text(), "Alle");
+    EXPECT_EQ(all->toolTip(), "Anreden aller Vereine anzeigen");
+    EXPECT_TRUE(all->isCheckable());
+    EXPECT_FALSE(list.all());
+    const int reads = list.reads;
+    all->click();
+    EXPECT_TRUE(list.all());
+    EXPECT_EQ(list.reads, reads + 1);
+    all->click();
+    EXPECT_FALSE(list.all());
+    EXPECT_EQ(list.reads, reads + 2);
 }
 
 } // namespace

@@ -7,6 +7,11 @@
 
 namespace qel {
 
+qint64 CurrentKey(const RecordSet& set, const QString& keyField)
+{
+    return set.isOpen() && set.currentId() != 0 ? set.value(keyField).toInt64() : 0;
+}
+
 int RunDialog(const DialogRunner& runner, QDialog& dialog)
 {
     return runner ? runner(dialog) : dialog.exec();

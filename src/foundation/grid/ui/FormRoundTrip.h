@@ -13,6 +13,10 @@ class Prompter;
 class RecordSet;
 class TfrTabG;
 
+// The key (`keyField`) of the current row, 0 when the data are closed or hold no row: the row a
+// list's form would open on.
+qint64 CurrentKey(const RecordSet& set, const QString& keyField);
+
 // How a list shows its modal forms: exec() in the program; a test drives the form instead and
 // returns its result. Forms hand it on to the forms they open.
 using DialogRunner = std::function<int(QDialog& dialog)>;

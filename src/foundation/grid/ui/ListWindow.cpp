@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace qel {
 
@@ -98,7 +101,40 @@ void ListWindow::clearCurrentKey()
 
 void ClubListWindow::clubSynchro(int)
 {
+    if (m_formOpen) {
+        m_clubChangedMeanwhile = true;
+        return;
+    }
     followClub();
+}
+
+void ClubListWindow::UB1Click()
+{
+    ReloadList();
+}
+
+void ClubListWindow::addShowAll(const QString& hint)
+{
+    m_frame->setupUB(1, QStringLiteral("Alle"), hint, [this] { UB1Click(); })->setCheckable(true);
+}
+
+bool ClubListWindow::showsAll() const
+{
+    return m_frame->UB(1)->isChecked();
+}
+
+void ClubListWindow::whileRowFormOpen(const std::function<void()>& formAndWayBack)
+{
+    m_formOpen = true;
+    try {
+        formAndWayBack();
+    } catch (...) {
+        m_formOpen = false;
+        throw;
+    }
+    m_formOpen = false;
+    if (std::exchange(m_clubChangedMeanwhile, false))
+        followClub();
 }
 
 } // namespace qel

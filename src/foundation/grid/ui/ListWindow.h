@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QVBoxLayout;
 
 namespace qel {
@@ -80,11 +82,30 @@ private:
 };
 
 // A list window of the current club's rows: they are read again when the current club changes.
-// A window that must wait (its form is open, say) overrides clubSynchro.
+// While a row's form is open the list waits (reading it again would post the form's unfinished
+// edit and take the row from under the form); it follows once the form and its way back are done.
 class ClubListWindow : public ListWindow, public ClubSyncReceiver {
+    Q_OBJECT
 public:
     using ListWindow::ListWindow;
     void clubSynchro(int idVe) override;
+
+public slots:
+    // "Alle" (host button 1) went up or down: the rows are read again. A window that keeps
+    // the choice elsewhere too overrides it and calls this one.
+    virtual void UB1Click();
+
+protected:
+    // Host button 1 "Alle": down, the list shows the rows of every club; `hint` says what.
+    void addShowAll(const QString& hint);
+    bool showsAll() const;
+    // Runs a row's form with its way back (`formAndWayBack`); a club change meanwhile is
+    // followed afterwards.
+    void whileRowFormOpen(const std::function<void()>& formAndWayBack);
+
+private:
+    bool m_formOpen = false;
+    bool m_clubChangedMeanwhile = false;
 };
 
 } // namespace qel
