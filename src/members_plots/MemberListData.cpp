@@ -30,35 +30,30 @@ bool isArchived(const Value& flag)
 } // namespace
 
 MemberListData::MemberListData(AppContext& context, RecordSet& set, std::function<bool()> apply)
-    : m_context(context), m_set(set), m_apply(std::move(apply)), m_settings(MemberSettings::read(&context.settings()))
+    : JournaledRows(set, std::move(apply)), m_context(context), m_settings(MemberSettings::read(&context.settings()))
 {
     // The status rule runs before the journal builds its line, so the line shows the final status.
     installHooks();
-    m_journal = std::make_unique<ChangeJournal>(m_set, JournalKind::Members, m_settings.history);
+    startJournal(JournalKind::Members, m_settings.history);
     // Rows are written after the journal kept their line.
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterPost, [this](RecordSet&) { afterPost(); }));
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterDelete, [this](RecordSet&) { writeOrStop(); }));
+    hook(RecordSet::Event::AfterPost, [this](RecordSet&) { afterPost(); });
+    hook(RecordSet::Event::AfterDelete, [this](RecordSet&) { writeOrStop(); });
 }
 
-MemberListData::~MemberListData()
-{
-    m_journal.reset();
-    for (RecordSet::HookId id : m_hooks)
-        m_set.removeHook(id);
-}
+MemberListData::~MemberListData() = default;
 
 void MemberListData::installHooks()
 {
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforeInsert, [this](RecordSet&) {
+    hook(RecordSet::Event::BeforeInsert, [this](RecordSet&) {
         if (!m_context.checkClub())
             throw Abort();
-    }));
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet&) { afterInsert(); }));
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforePost, [this](RecordSet&) { beforePost(); }));
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforeDelete, [this](RecordSet&) { beforeDelete(); }));
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterScroll, [this](RecordSet& set) {
-                    m_context.state().pID_MG = set.currentId() ? int(set.value(F_ID_MG).toInt64()) : 0;
-    }));
+    });
+    hook(RecordSet::Event::AfterInsert, [this](RecordSet&) { afterInsert(); });
+    hook(RecordSet::Event::BeforePost, [this](RecordSet&) { beforePost(); });
+    hook(RecordSet::Event::BeforeDelete, [this](RecordSet&) { beforeDelete(); });
+    hook(RecordSet::Event::AfterScroll, [this](RecordSet& set) {
+        m_context.state().pID_MG = set.currentId() ? int(set.value(F_ID_MG).toInt64()) : 0;
+    });
 }
 
 ListQuery MemberListData::listQuery() const
@@ -168,17 +163,6 @@ void MemberListData::afterPost()
     // The member is saved; remembering it as the user's last one never turns that into an error.
     if (id > 0)
         RememberUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTMID"), QString::number(id));
-}
-
-void MemberListData::writeOrStop()
-{
-    if (m_applying || !m_apply)
-        return;
-    m_applying = true;
-    const bool written = m_apply();
-    m_applying = false;
-    if (!written)
-        throw Abort();  // the error has been shown; the change stays in the log
 }
 
 void MemberListData::beforeDelete()
@@ -329,16 +313,6 @@ bool MemberListData::computeIbanForMarked()
     }
     m_context.setPercent(0, 100);
     return true;
-}
-
-void MemberListData::dropUnwritten()
-{
-    m_journal->takeBackUnwritten(m_dropRow);
-}
-
-void MemberListData::dropRow()
-{
-    DropPendingRow(m_set, m_dropRow);
 }
 
 qint64 MemberListData::lastSavedMember() const

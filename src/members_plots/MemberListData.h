@@ -1,6 +1,6 @@
 #pragma once
 
-#include "members_plots/ChangeJournal.h"
+#include "members_plots/JournaledRows.h"
 #include "members_plots/JournaledProvider.h"
 #include "members_plots/MemberQueries.h"
 #include "members_plots/MemberSettings.h"
@@ -22,17 +22,11 @@ class AppContext;
 // Every posted change and every deletion is written at once (through `apply`, the grid's
 // ApplyPendingUpdates), rows and journal lines together; a failed write keeps the change in the
 // set's log and stops the operation (the error has been shown).
-class MemberListData {
+class MemberListData : public JournaledRows {
 public:
     // `apply` writes the pending changes (false: not written, error shown).
     MemberListData(AppContext& context, RecordSet& set, std::function<bool()> apply);
     ~MemberListData();
-    MemberListData(const MemberListData&) = delete;
-    MemberListData& operator=(const MemberListData&) = delete;
-
-    // How a row being edited or inserted is dropped when an operation fails (the grid's way;
-    // default: the set's cancel).
-    void setDropRow(std::function<void()> drop) { m_dropRow = std::move(drop); }
 
     // The rules of saving that run in the saving transaction of the list's provider: the
     // journal lines with the rows, a member's club must still exist, and a new member without
@@ -41,8 +35,6 @@ public:
     static void detachFrom(JournaledProvider& provider);
 
     const MemberSettings& settings() const { return m_settings; }
-    ChangeJournal& journal() { return *m_journal; }
-    RecordSet& dataset() const { return m_set; }
 
     // The button "Alle" and the archive mode; they take effect at the next reload.
     bool alle = false;
@@ -69,10 +61,6 @@ public:
     // from them, after the warning. False when nothing was done.
     bool computeIbanForMarked();
 
-    // Takes back the changes that could not be written (and their journal lines): the rows
-    // are as last read or written again.
-    void dropUnwritten();
-
     // The key stored as the user's last saved member; 0 when none.
     qint64 lastSavedMember() const;
 
@@ -82,19 +70,11 @@ private:
     void beforePost();
     void afterPost();
     void beforeDelete();
-    void writeOrStop();
-    void dropRow();
     void checkClubs(db::Transaction& transaction, const RecordSet& set) const;
     std::vector<JournaledProvider::FilledValue> drawNumbers(db::Transaction& transaction, const RecordSet& set) const;
 
     AppContext& m_context;
-    RecordSet& m_set;
-    std::function<bool()> m_apply;
-    std::function<void()> m_dropRow;
     MemberSettings m_settings;
-    std::vector<RecordSet::HookId> m_hooks;
-    std::unique_ptr<ChangeJournal> m_journal;
-    bool m_applying = false;
 };
 
 // CheckMGOffeneRechnungen: true when the member has open invoices and the user does not

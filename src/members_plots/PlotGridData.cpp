@@ -23,32 +23,26 @@ const QString F_ID_MG = QStringLiteral("ID_MG");
 
 PlotGridData::PlotGridData(db::Database& database, RecordSet& set, std::function<bool()> apply, Options options,
                            Prompter& prompter)
-    : m_db(database),
-      m_set(set),
-      m_apply(std::move(apply)),
+    : JournaledRows(set, std::move(apply)),
+      m_db(database),
       m_options(std::move(options)),
       m_prompter(prompter),
       m_today([] { return QDate::currentDate(); })
 {
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforeInsert, [this](RecordSet&) { beforeInsert(); }));
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterInsert, [this](RecordSet&) { afterInsert(); }));
+    hook(RecordSet::Event::BeforeInsert, [this](RecordSet&) { beforeInsert(); });
+    hook(RecordSet::Event::AfterInsert, [this](RecordSet&) { afterInsert(); });
     // The rules run before the journal builds its line, so the line shows the final row.
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforePost, [this](RecordSet&) { beforePost(); }));
+    hook(RecordSet::Event::BeforePost, [this](RecordSet&) { beforePost(); });
     // A plot that anything still depends on is not deleted: the row stays, the message says why.
-    m_hooks.push_back(GuardDeletions(m_set, m_db, F_ID_PZ, PlotDeletionBlocker));
-    m_journal = std::make_unique<ChangeJournal>(m_set, JournalKind::Plots, m_options.journal);
+    keepHook(GuardDeletions(m_set, m_db, F_ID_PZ, PlotDeletionBlocker));
+    startJournal(JournalKind::Plots, m_options.journal);
     // Every deletion of a plot row is journaled; rows are written after the journal kept their line.
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::BeforeDelete, [this](RecordSet&) { m_journal->noteDeletion(); }));
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterPost, [this](RecordSet&) { writeOrStop(); }));
-    m_hooks.push_back(m_set.addHook(RecordSet::Event::AfterDelete, [this](RecordSet&) { writeDeletionOrRestore(); }));
+    hook(RecordSet::Event::BeforeDelete, [this](RecordSet&) { m_journal->noteDeletion(); });
+    hook(RecordSet::Event::AfterPost, [this](RecordSet&) { writeOrStop(); });
+    hook(RecordSet::Event::AfterDelete, [this](RecordSet&) { writeDeletionOrRestore(); });
 }
 
-PlotGridData::~PlotGridData()
-{
-    m_journal.reset();
-    for (RecordSet::HookId id : m_hooks)
-        m_set.removeHook(id);
-}
+PlotGridData::~PlotGridData() = default;
 
 void PlotGridData::attach(PlotProvider& provider)
 {
@@ -101,22 +95,6 @@ void PlotGridData::beforePost()
         m_set.setValue(lpw, m_today());
 }
 
-bool PlotGridData::writeNow()
-{
-    if (m_applying || !m_apply)
-        return true;
-    m_applying = true;
-    const bool written = m_apply();
-    m_applying = false;
-    return written;
-}
-
-void PlotGridData::writeOrStop()
-{
-    if (!writeNow())
-        throw Abort();  // the error has been shown; the change stays in the log
-}
-
 void PlotGridData::writeDeletionOrRestore()
 {
     if (!writeNow()) {
@@ -130,16 +108,6 @@ void PlotGridData::writeDeletionOrRestore()
 bool PlotGridData::newPlot()
 {
     return RunRowStep(m_set, m_prompter, m_dropRow, [this] { m_set.append(); });
-}
-
-void PlotGridData::dropUnwritten()
-{
-    m_journal->takeBackUnwritten(m_dropRow);
-}
-
-void PlotGridData::dropRow()
-{
-    DropPendingRow(m_set, m_dropRow);
 }
 
 } // namespace qel

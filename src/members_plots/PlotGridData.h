@@ -1,6 +1,6 @@
 #pragma once
 
-#include "members_plots/ChangeJournal.h"
+#include "members_plots/JournaledRows.h"
 
 #include "foundation/dataset/RecordSet.h"
 
@@ -27,7 +27,7 @@ class PlotProvider;
 // - every posted change and every deletion is written at once (through `apply`, the grid's
 //   ApplyPendingUpdates); a failed write keeps the change in the set's log and stops the
 //   operation (the error has been shown).
-class PlotGridData {
+class PlotGridData : public JournaledRows {
 public:
     struct Options {
         bool journal = false;                  // write the plot change journal
@@ -40,46 +40,27 @@ public:
     PlotGridData(db::Database& database, RecordSet& set, std::function<bool()> apply, Options options,
                  Prompter& prompter);
     ~PlotGridData();
-    PlotGridData(const PlotGridData&) = delete;
-    PlotGridData& operator=(const PlotGridData&) = delete;
 
     // The provider of the grid writes the journal lines kept here and the leases.
     void attach(PlotProvider& provider);
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
-    // How a row being edited or inserted is dropped when an operation fails (the grid's way;
-    // default: the set's cancel).
-    void setDropRow(std::function<void()> drop) { m_dropRow = std::move(drop); }
 
-    RecordSet& dataset() const { return m_set; }
-    ChangeJournal& journal() { return *m_journal; }
     const Options& options() const { return m_options; }
 
     // A new plot row (the before-insert and after-insert rules run). False when there is no
     // club or the row could not be made (message shown); the row is then gone again.
     bool newPlot();
-    // Takes back the changes that could not be written (and their journal lines).
-    void dropUnwritten();
 
 private:
     void beforeInsert();
     void afterInsert();
     void beforePost();
-    // Writes the set's changes at once; false when that failed (the error was shown).
-    bool writeNow();
-    void writeOrStop();
     void writeDeletionOrRestore();
-    void dropRow();
 
     db::Database& m_db;
-    RecordSet& m_set;
-    std::function<bool()> m_apply;
     Options m_options;
     Prompter& m_prompter;
     std::function<QDate()> m_today;
-    std::function<void()> m_dropRow;
-    std::vector<RecordSet::HookId> m_hooks;
-    std::unique_ptr<ChangeJournal> m_journal;
-    bool m_applying = false;
 };
 
 } // namespace qel

@@ -681,6 +681,30 @@ TEST_F(MemberWindows, TheListFollowsTheCurrentClubAndItsButtons)
     EXPECT_EQ(rows().value("NAME").toString(), "Dohle");
 }
 
+// A club change while the form is open (a club chosen in the main window meanwhile) waits for
+// the form: reading the list then would post the form's unfinished edit. The list follows
+// once the form is closed.
+TEST_F(MemberWindows, AClubChangeWhileTheFormIsOpenWaitsForTheForm)
+{
+    const qint64 amsel = insertMember({1, "Amsel", "Anna", 1});
+    insertMember({2, "Crusoe", "Carla", 2});
+    openList();
+    ASSERT_TRUE(go(amsel));
+    EXPECT_EQ(runForm([&](TfMitgliedMask& form) {
+                  typeText(edit(form, "NAME"), "Nie gespeichert");
+                  context.setCurrentClub(2);
+                  list->clubSynchro(2);
+                  EXPECT_EQ(rows().rowCount(), 1);
+                  EXPECT_EQ(rows().value("NAME").toString(), "Nie gespeichert") << "the form's row stays";
+                  form.CancelClick();
+              }),
+              1);
+    EXPECT_EQ(column(amsel, "NAME").toString(), "Amsel") << "the cancelled input is not written";
+    ASSERT_EQ(rows().rowCount(), 1);
+    EXPECT_EQ(rows().value("NAME").toString(), "Crusoe") << "then the list follows the club";
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
 TEST_F(MemberWindows, TheLastSavedMemberIsFoundAgain)
 {
     const qint64 a = insertMember({1, "Amsel", "Anna", 1});

@@ -129,6 +129,49 @@ TEST_F(ParcelWindows, TheParcelListFollowsTheClub)
     EXPECT_EQ(context.state().pID_FL, 0);
 }
 
+// A club change while a row's form is open waits for the form (reading the list then would
+// post the form's unfinished edit); the list follows once the form is closed.
+TEST_F(ParcelWindows, AClubChangeWhileAFormIsOpenWaitsForTheForm)
+{
+    TfFlurstuecke parcels(context);
+    parcels.setDialogRunner(runner());
+    const QString pkn = parcel(parcel1, "PKN").toString();
+    onParcelForm = [&](TfFlurstckMask& form) {
+        typeText(edit(form, "PKN"), "nie gespeichert");
+        context.state().pID_VE = 2;
+        parcels.clubSynchro(2);
+        EXPECT_EQ(numbers(*parcels.frTab()), QStringList{"12/1"}) << "the list waits";
+        form.CancelClick();
+    };
+    parcels.frTabGridDblClick();
+    EXPECT_EQ(parcel(parcel1, "PKN").toString(), pkn) << "the cancelled input is not written";
+    EXPECT_EQ(numbers(*parcels.frTab()), QStringList{"7"}) << "then the list follows the club";
+
+    context.state().pID_VE = 1;
+    TfVerpacht lessors(context);
+    lessors.setDialogRunner(runner());
+    const auto names = [&] {
+        QStringList out;
+        RecordSet& set = lessors.frTab()->CD();
+        for (int row = 0; row < set.rowCount(); ++row)
+            out << set.value(row, set.fieldIndex("NAME")).toString();
+        return out;
+    };
+    ASSERT_EQ(names(), QStringList{"Ähre"});
+    onLessorForm = [&](TfVerpachtMask& form) {
+        typeText(edit(form, "NAME"), "Nie gespeichert");
+        context.state().pID_VE = 2;
+        lessors.clubSynchro(2);
+        EXPECT_EQ(names(), QStringList{"Nie gespeichert"}) << "the list waits";
+        form.CancelClick();
+    };
+    lessors.frTabGridDblClick();
+    EXPECT_EQ(count("select count(*) as N from T_VERPACHT where NAME = ?", {QStringLiteral("Ähre")}), 1) << "nothing written";
+    EXPECT_EQ(names(), QStringList{"Birke"}) << "then the list follows the club";
+    EXPECT_EQ(formsShown, 2);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
 TEST_F(ParcelWindows, ANewParcelNeedsItsNumberBeforeAnythingIsSaved)
 {
     TfFlurstuecke list(context);

@@ -124,6 +124,25 @@ TEST_F(PlotWindows, TheListFollowsTheCurrentClubAndShowsAllWithAlle)
     EXPECT_EQ(gardens(), (QStringList{"1/1", "2/1"}));
 }
 
+// A club change while the plot form is open waits for the form (reading the list then would
+// post the form's unfinished edit); the list follows once the form is closed instead of
+// staying on the former club's plots.
+TEST_F(PlotWindows, AClubChangeWhileTheFormIsOpenIsFollowedAfterTheForm)
+{
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 2));
+    const int result = runForm([&](TfParzMask& form) {
+        typeText(edit(form, "BEREICH"), "Ost");
+        context.setCurrentClub(2);
+        list->clubSynchro(2);
+        EXPECT_EQ(gardens(), (QStringList{"1/1", "2/1"})) << "the list waits";
+        form.CancelClick();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(column(2, "BEREICH").toString(), "Nord") << "the cancelled input is not written";
+    EXPECT_EQ(gardens(), (QStringList{"1/2"})) << "then the list follows the club";
+}
+
 TEST_F(PlotWindows, ThePrintEntriesAreListedAndOffUntilTheirPrintsExist)
 {
     openList();

@@ -5,6 +5,7 @@
 #include "members_plots/ui/MemberBulkOperations.h"
 #include "members_plots/ui/MemberListGrid.h"
 #include "members_plots/ui/MemberUiSupport.h"
+#include "members_plots/ui/PlotGridSupport.h"
 #include "members_plots/ui/TfMitgliedMask.h"
 
 #include "foundation/app/AppContext.h"
@@ -20,7 +21,6 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QStyle>
 #include <QTimer>
@@ -33,14 +33,6 @@ namespace {
 
 const QString F_ID_MG = QStringLiteral("ID_MG");
 
-QWidget* legendShape(const char* color, QWidget* parent)
-{
-    auto* shape = new QLabel(parent);
-    shape->setFixedSize(24, 14);
-    shape->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(QLatin1String(color)));
-    return shape;
-}
-
 } // namespace
 
 ClubMembersPage::ClubMembersPage(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
@@ -52,10 +44,8 @@ ClubMembersPage::ClubMembersPage(AppContext& context, QWidget* parent) : QWidget
 
     auto* legend = new QWidget(this);
     auto* legendLayout = new QHBoxLayout(legend);
-    legendLayout->addWidget(legendShape("yellow", legend));
-    legendLayout->addWidget(new QLabel(QStringLiteral("Passive Mitglieder"), legend));
-    legendLayout->addWidget(legendShape("silver", legend));
-    legendLayout->addWidget(new QLabel(QStringLiteral("Archiv-Daten"), legend));
+    legendLayout->addWidget(LegendEntry(Qt::yellow, QStringLiteral("Passive Mitglieder"), legend));
+    legendLayout->addWidget(LegendEntry(QColor(QStringLiteral("silver")), QStringLiteral("Archiv-Daten"), legend));
     legendLayout->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -214,27 +204,13 @@ void ClubMembersPage::frTabMgGridDblClick()
         return;
     const qint64 id = set.value(F_ID_MG).toInt64();
     m_context.state().pID_MG = int(id);
-    int result = 0;
-    bool othersChanged = false;
+    MemberFormVisit visit;
     {
         TfMitgliedMask form(m_context, *m_frame, id, this);
-        m_mask = &form;
-        {
-            const QSignalBlocker block(form.PageControl());
-            form.setActivePage(m_maskPage);
-        }
-        form.FormActivate();
-        result = m_runner ? m_runner(form) : form.exec();
-        m_autoNext = form.auto_next;
-        m_maskPage = m_autoNext != 0 ? form.activePage() : 0;
-        othersChanged = form.otherMembersChanged();
-        m_mask = nullptr;
+        visit = RunMemberForm(form, m_maskPage, m_mask, m_runner);
     }
-    // The form edited the page's own row: it is written and read again alone (the club's name
-    // may have changed); the other rows, the marks and the order stay.
-    FormReturnSteps steps;
-    steps.dropUnwritten = [this] { m_data->dropUnwritten(); };
-    FinishFormReturn(*m_frame, m_context.prompter(), F_ID_MG, id, result == QDialog::Accepted, othersChanged, steps);
+    m_autoNext = visit.autoNext;
+    FinishMemberForm(*m_frame, *m_data, m_context.prompter(), id, visit);
     if (m_autoNext != 0)
         m_timer->start();
 }

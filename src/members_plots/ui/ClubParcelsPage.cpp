@@ -61,13 +61,9 @@ bool ClubParcelsPage::leave()
 
 void ClubParcelsPage::NewParcel()
 {
-    RecordSet& set = m_frame->CD();
-    if (m_mask || !set.isOpen())
+    if (m_mask || !m_frame->CD().isOpen())
         return;
-    const qint64 id =
-        AppendKeyedRow(set, m_context.prompter(), F_ID_FL, [this] { return NextParcelId(m_context.mainDatabase()); },
-                       [&] { set.setValue(QStringLiteral("ID_VE"), m_idVe); });
-    if (id != 0)
+    if (const qint64 id = AppendParcelRow(m_context, m_frame->CD(), m_idVe))
         openForm(id);
 }
 

@@ -1,25 +1,19 @@
 #include "members_plots/ui/ClubPlotsPage.h"
 
 #include "members_plots/ClubPlotPrints.h"
-#include "members_plots/PlotCommands.h"
 #include "members_plots/PlotGridData.h"
 #include "members_plots/PlotMessages.h"
-#include "members_plots/PlotProvider.h"
 #include "members_plots/PlotQueries.h"
 #include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/PlotGridSupport.h"
+#include "members_plots/ui/PlotGridTools.h"
 #include "members_plots/ui/TfParzMask.h"
 
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
-#include "foundation/config/AppState.h"
-#include "foundation/core/Error.h"
-#include "foundation/grid/GridLayoutStore.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
-#include "foundation/settings/Storage.h"
-#include "reports/PlotLists.h"
 #include "reports/TQELR.h"
 
 #include <QAction>
@@ -32,55 +26,34 @@ namespace qel {
 
 namespace {
 
-const QString F_ID_PZ = QStringLiteral("ID_PZ");
 const QColor FreeColour(172, 254, 122);
 const QColor VirtualColour(128, 128, 255);
-
-QString flag(TStorage& settings, const char* key)
-{
-    try {
-        return settings.readBool(QStringLiteral("QEL"), QString::fromLatin1(key)) ? QStringLiteral("J") : QStringLiteral("N");
-    } catch (const Error&) {
-        return QStringLiteral("N");
-    }
-}
 
 } // namespace
 
 ClubPlotsPage::ClubPlotsPage(AppContext& context, int idVe, std::function<bool()> saveClub, QWidget* parent)
-    : QWidget(parent),
-      m_context(context),
-      m_idVe(idVe),
-      m_saveClub(std::move(saveClub)),
-      m_commands(std::make_unique<PlotCommands>(context))
+    : QWidget(parent), m_context(context), m_idVe(idVe), m_saveClub(std::move(saveClub))
 {
     setObjectName(QStringLiteral("ClubPlotsPage"));
-    buildUi();
+    m_frame = new TfrTabG(this);
+    m_frame->setObjectName(QStringLiteral("frTabParz"));
     m_frame->setLayoutStore(&context.layouts());
     PlotGridData::Options options;
     options.club = [this] { return m_idVe; };
-    options.wasser = flag(context.settings(), "WASSER_JA");
-    options.elt = flag(context.settings(), "STROM_JA");
-    m_data = std::make_unique<PlotGridData>(context.mainDatabase(), m_frame->CD(),
-                                            [this] { return m_frame->ApplyPendingUpdates(); }, std::move(options),
-                                            context.prompter());
-    m_data->setDropRow([this] { CancelGridRow(*m_frame); });
+    m_plots = std::make_unique<PlotGridTools>(context, *m_frame, std::move(options));
+    buildUi();
 }
 
 ClubPlotsPage::~ClubPlotsPage()
 {
     if (m_frame->CD().isOpen() && !m_frame->CloseDataset()) {
-        m_data->dropUnwritten();
+        m_plots->data().dropUnwritten();
         m_frame->CloseDataset();
     }
-    m_frame->setBeforeOpenHandler({});
-    m_data.reset();
 }
 
 void ClubPlotsPage::buildUi()
 {
-    m_frame = new TfrTabG(this);
-    m_frame->setObjectName(QStringLiteral("frTabParz"));
     auto* legend = new QWidget(this);
     auto* legendLayout = new QHBoxLayout(legend);
     legendLayout->addWidget(LegendEntry(FreeColour, QStringLiteral("Freie Parzellen"), legend));
@@ -113,14 +86,7 @@ void ClubPlotsPage::buildUi()
         if (TQELR* reports = m_context.reports())
             runGuarded([&] { Print_Parzellen_nach_Flurstueck(*reports, m_idVe); }, m_context.prompter());
     })->setEnabled(canPrint);
-    auto freePlots = [this](const QString& caption, std::function<void(TQELR&)> print) {
-        m_frame->AddPrintMenuItem(caption, QString(), [this, print] {
-            if (TQELR* reports = m_context.reports())
-                runGuarded([&] { print(*reports); }, m_context.prompter());
-        })->setEnabled(m_context.reports() != nullptr);
-    };
-    freePlots(QStringLiteral("Freie Parzellen (Detail)"), [](TQELR& r) { Print_FreieParzellen(r); });
-    freePlots(QStringLiteral("Freie Parzellen"), [](TQELR& r) { Print_FreieParzellen_List(r, {}); });
+    m_plots->addFreePlotPrints();
 
     m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewPlot(); });
     m_frame->setEditedByForm([this] { frTabParzGridDblClick(); });
@@ -134,16 +100,10 @@ void ClubPlotsPage::enter()
     runGuarded(
         [&] {
             if (!m_opened) {
-                const QString key = QStringLiteral("VE_PARZ");
-                const bool ownLayout = !m_context.layouts().read(m_context.state().CurrentUser, key).isEmpty();
-                PlotProvider& provider = OpenPlotGrid(
-                    *m_frame, [this] { return ClubPlotsQuery(m_idVe); }, key,
-                    m_context.state().CurrentUser, m_context.mainDatabase());
-                m_data->attach(provider);
-                if (!ownLayout)
-                    LeadWithColumns(*m_frame, {QStringLiteral("GARTEN"), QStringLiteral("ATT"), QStringLiteral("BEREICH"),
-                                               QStringLiteral("NAME"), QStringLiteral("VORNAME"), QStringLiteral("MNR"),
-                                               QStringLiteral("FLAECHE")});
+                m_plots->open([this] { return ClubPlotsQuery(m_idVe); }, QStringLiteral("VE_PARZ"),
+                              {QStringLiteral("GARTEN"), QStringLiteral("ATT"), QStringLiteral("BEREICH"),
+                               QStringLiteral("NAME"), QStringLiteral("VORNAME"), QStringLiteral("MNR"),
+                               QStringLiteral("FLAECHE")});
                 m_opened = true;
             } else {
                 m_frame->CD().open();
@@ -157,20 +117,24 @@ bool ClubPlotsPage::leave()
     return m_frame->CloseDataset();
 }
 
-TfParzMask* ClubPlotsPage::mask() const
+PlotGridData* ClubPlotsPage::data() const
 {
-    return m_mask;
+    return &m_plots->data();
 }
 
-qint64 ClubPlotsPage::currentPlot() const
+TfParzMask* ClubPlotsPage::mask() const
 {
-    const RecordSet& set = m_frame->CD();
-    return set.isOpen() && set.currentId() != 0 ? set.value(F_ID_PZ).toInt64() : 0;
+    return m_plots->mask();
+}
+
+void ClubPlotsPage::setMaskRunner(MaskRunner runner)
+{
+    m_plots->setMaskRunner(std::move(runner));
 }
 
 void ClubPlotsPage::NewPlot()
 {
-    if (m_mask || !m_frame->CD().isOpen() || !m_data->newPlot())
+    if (mask() || !m_frame->CD().isOpen() || !m_plots->data().newPlot())
         return;
     frTabParzGridDblClick();
 }
@@ -178,33 +142,24 @@ void ClubPlotsPage::NewPlot()
 void ClubPlotsPage::frTabParzGridDblClick()
 {
     RecordSet& set = m_frame->CD();
-    if (!MayOpenRowForm(set, m_saveClub, !m_mask.isNull(), m_context.prompter()))
+    if (!MayOpenRowForm(set, m_saveClub, mask() != nullptr, m_context.prompter()))
         return;
-    const qint64 idPz = set.value(F_ID_PZ).toInt64();
-    EditPlotInForm(m_context, *m_frame, *m_data, idPz, m_idVe, this, m_mask, m_runner);
+    m_plots->edit(m_plots->currentPlot(), m_idVe, this);
 }
 
 void ClubPlotsPage::CreateManyClick()
 {
-    NewPlotDefaults defaults;
-    defaults.idVe = m_idVe;
-    defaults.wasser = m_data->options().wasser;
-    defaults.elt = m_data->options().elt;
-    const QList<qint64> keys = m_commands->createMany(defaults, false);
-    if (m_frame->CD().isOpen())
-        RefreshPlotsKeeping(*m_frame, keys.isEmpty() ? currentPlot() : keys.first());
+    m_plots->createMany(m_idVe);
 }
 
 void ClubPlotsPage::LastTenantChangeClick()
 {
-    if (m_commands->updateLastTenantChange(m_idVe) && m_frame->CD().isOpen())
-        RefreshPlotsKeeping(*m_frame, currentPlot());
+    m_plots->updateLastTenantChange(m_idVe);
 }
 
 void ClubPlotsPage::ReadingOrderClick()
 {
-    if (m_commands->setReadingOrder(m_idVe) && m_frame->CD().isOpen())
-        RefreshPlotsKeeping(*m_frame, currentPlot());
+    m_plots->setReadingOrder(m_idVe);
 }
 
 } // namespace qel

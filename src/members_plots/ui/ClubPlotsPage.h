@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -9,8 +8,8 @@
 namespace qel {
 
 class AppContext;
-class PlotCommands;
 class PlotGridData;
+class PlotGridTools;
 class TfParzMask;
 class TfrTabG;
 
@@ -35,9 +34,9 @@ public:
     bool leave();
 
     TfrTabG* frTabParz() const { return m_frame; }
-    PlotGridData* data() const { return m_data.get(); }
+    PlotGridData* data() const;
     TfParzMask* mask() const;
-    void setMaskRunner(MaskRunner runner) { m_runner = std::move(runner); }
+    void setMaskRunner(MaskRunner runner);
 
 public slots:
     void NewPlot();
@@ -48,16 +47,12 @@ public slots:
 
 private:
     void buildUi();
-    qint64 currentPlot() const;
 
     AppContext& m_context;
     int m_idVe;
     std::function<bool()> m_saveClub;
     TfrTabG* m_frame = nullptr;
-    std::unique_ptr<PlotGridData> m_data;
-    std::unique_ptr<PlotCommands> m_commands;
-    MaskRunner m_runner;
-    QPointer<TfParzMask> m_mask;
+    std::unique_ptr<PlotGridTools> m_plots;
     bool m_opened = false;
 };
 

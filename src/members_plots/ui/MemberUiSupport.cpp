@@ -7,9 +7,13 @@
 #include "foundation/forms/FormBinding.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "members_plots/MemberListData.h"
+#include "members_plots/ui/TfMitgliedMask.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QTabWidget>
 #include <QMenu>
 
 namespace qel {
@@ -67,6 +71,33 @@ bool MayOpenRowForm(const RecordSet& set, const std::function<bool()>& saveClub,
         return false;
     }
     return true;
+}
+
+MemberFormVisit RunMemberForm(TfMitgliedMask& form, int& page, QPointer<TfMitgliedMask>& shown,
+                              const std::function<int(TfMitgliedMask&)>& runner)
+{
+    shown = &form;
+    {
+        const QSignalBlocker block(form.PageControl());
+        form.setActivePage(page);
+    }
+    form.FormActivate();
+    MemberFormVisit visit;
+    visit.result = runner ? runner(form) : form.exec();
+    visit.autoNext = form.auto_next;
+    visit.gotoNext = form.goto_next;
+    visit.othersChanged = form.otherMembersChanged();
+    page = visit.autoNext != 0 ? form.activePage() : 0;
+    shown = nullptr;
+    return visit;
+}
+
+void FinishMemberForm(TfrTabG& frame, MemberListData& data, Prompter& prompter, qint64 id, const MemberFormVisit& visit)
+{
+    FormReturnSteps steps;
+    steps.dropUnwritten = [&data] { data.dropUnwritten(); };
+    FinishFormReturn(frame, prompter, QStringLiteral("ID_MG"), id, visit.result == QDialog::Accepted,
+                     visit.othersChanged, steps);
 }
 
 } // namespace qel

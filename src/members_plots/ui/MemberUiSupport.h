@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,7 @@ class FormBinding;
 class MemberListData;
 class Prompter;
 class RecordSet;
+class TfMitgliedMask;
 class TfrTabG;
 
 // Drops the pending edit of the frame's current row (through the binding when one is given);
@@ -36,5 +38,27 @@ void DeleteMarkedMembers(TfrTabG& frame, MemberListData& data, Prompter& prompte
 // (a new one, say) is saved first (`saveClub`, may be empty), and no form of the page is open
 // (`formShown`: "Formular schon geöffnet").
 bool MayOpenRowForm(const RecordSet& set, const std::function<bool()>& saveClub, bool formShown, Prompter& prompter);
+
+// What a visit of the member form left: its result, whether it changed other members too, and
+// where the user asked to go on to: the next (1) or previous (-1) member, or the member
+// `gotoNext` (the partner).
+struct MemberFormVisit {
+    int result = 0;
+    bool othersChanged = false;
+    int autoNext = 0;
+    qint64 gotoNext = 0;
+};
+
+// Shows the member form `form` on its row, opened on `page` (the page it is left on when the
+// user steps on to another member, else the first page next time), by `runner` (tests) or
+// modally, while `shown` points at it.
+MemberFormVisit RunMemberForm(TfMitgliedMask& form, int& page, QPointer<TfMitgliedMask>& shown,
+                              const std::function<int(TfMitgliedMask&)>& runner);
+
+// The way back from the member form on the row `id` of a member grid: the row is written and
+// read again alone (the club's name may have changed), the whole list, keeping the marks, when
+// the form changed other members too; after a cancel what a save could not write is dropped
+// with its journal lines. A failure is shown once.
+void FinishMemberForm(TfrTabG& frame, MemberListData& data, Prompter& prompter, qint64 id, const MemberFormVisit& visit);
 
 } // namespace qel

@@ -12,6 +12,7 @@
 #include "foundation/grid/GridLayoutStore.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/tempdb/TempDatabase.h"
 
 
 namespace qel {
@@ -55,6 +56,27 @@ void FinishFormRow(TfrTabG& host, AppContext& context, bool accepted, const QStr
     FormReturnSteps steps;
     steps.reread = [&](bool) { ReloadGridRow(host, context, keyField, key, row); };
     FinishFormReturn(host, context.prompter(), keyField, key, accepted, false, steps);
+}
+
+int GridRowsToTemp(AppContext& context, RecordSet& rows)
+{
+    try {
+        if (!context.tempTables().CopyCDSToAbs(rows, QStringLiteral("TEMP")))
+            return 0;
+        return rows.rowCount();
+    } catch (const std::exception& e) {
+        reportFailure(e, context.prompter());
+        return 0;
+    }
+}
+
+qint64 AppendParcelRow(AppContext& context, RecordSet& rows, int idVe)
+{
+    return AppendKeyedRow(rows, context.prompter(), QStringLiteral("ID_FL"),
+                          [&context] { return NextParcelId(context.mainDatabase()); }, [&] {
+                              if (idVe >= 0)
+                                  rows.setValue(QStringLiteral("ID_VE"), idVe);
+                          });
 }
 
 void DeleteLessorRow(TfrTabG& frame, AppContext& context)

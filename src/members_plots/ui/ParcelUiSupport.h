@@ -3,9 +3,14 @@
 #include "members_plots/MemberQueries.h"
 
 #include "foundation/grid/ui/FormRoundTrip.h"
+#include "foundation/grid/ui/ListWindow.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QString>
+
+class QAction;
 
 namespace qel {
 
@@ -40,6 +45,48 @@ void EditRowInForm(AppContext& context, TfrTabG& frame, const QString& keyField,
     }
     FinishFormRow(frame, context, result == QDialog::Accepted, keyField, key, row);
 }
+
+// The grid's rows (as filtered and ordered) into the temporary table TEMP for a list print; the
+// number of rows (0 after a failure, which is shown).
+int GridRowsToTemp(AppContext& context, RecordSet& rows);
+
+// A new parcel row of the grid, in the club `idVe` (none when negative), its key drawn; 0 when
+// there is none (a failure is shown).
+qint64 AppendParcelRow(AppContext& context, RecordSet& rows, int idVe);
+
+// A list of the current club's parcels or lessors (TfFlurstuecke, TfVerpacht) whose rows the
+// form `Form` edits: the form on a row with its way back, one at a time, a club change waiting
+// for it; the runner tests show it with; the print entries.
+template <typename Form>
+class ClubRowFormList : public ClubListWindow {
+public:
+    using ClubListWindow::ClubListWindow;
+
+    void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
+    // The form while it is shown (null otherwise).
+    Form* mask() const { return m_mask; }
+    // The print entries (enabled with the report module).
+    QList<QAction*> printActions() const { return m_printActions; }
+
+protected:
+    // The key of the row a double click opens the form on; 0 while a form is open or without a row.
+    qint64 rowToEdit(const QString& keyField) const
+    {
+        return m_mask ? 0 : CurrentKey(this->m_frame->CD(), keyField);
+    }
+    // The form on the row `key` and the way back: the row is read again with `row`.
+    void openForm(const QString& keyField, qint64 key, const ListQuery& row)
+    {
+        this->whileRowFormOpen(
+            [&] { EditRowInForm(this->m_context, *this->m_frame, keyField, key, row, this, m_mask, m_runner); });
+    }
+
+    QList<QAction*> m_printActions;
+
+private:
+    DialogRunner m_runner;
+    QPointer<Form> m_mask;
+};
 
 // Deletes the lessor of the frame's current row (a lessor grid, key ID_VP) after asking, in the
 // database through DeleteLessor: a lessor who still has parcels is refused with the message.

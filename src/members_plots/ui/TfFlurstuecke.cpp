@@ -31,10 +31,10 @@ const QString F_ID_FL = QStringLiteral("ID_FL");
 } // namespace
 
 TfFlurstuecke::TfFlurstuecke(AppContext& context, QWidget* parent)
-    : ClubListWindow(context, QStringLiteral("Flurstücke"), QStringLiteral("fFlurstuecke"), FormKey, parent)
+    : ClubRowFormList(context, QStringLiteral("Flurstücke"), QStringLiteral("fFlurstuecke"), FormKey, parent)
 {
     buildUi();
-    OpenBoundGrid(*m_frame, m_context, [this] { return ParcelListQuery(m_context.state().pID_VE, m_all); },
+    OpenBoundGrid(*m_frame, m_context, [this] { return ParcelListQuery(m_context.state().pID_VE, showsAll()); },
                   QStringLiteral("T_FLURST"), QStringLiteral("FLURSTUECKE"));
     keepCurrentKey(F_ID_FL, &AppState::pID_FL);
     // A parcel that plots, lease periods or charges still point at is not deleted.
@@ -44,9 +44,7 @@ TfFlurstuecke::TfFlurstuecke(AppContext& context, QWidget* parent)
 
 void TfFlurstuecke::buildUi()
 {
-    QToolButton* all = m_frame->setupUB(1, QStringLiteral("Alle"), QStringLiteral("Flurstücke aller Vereine anzeigen"),
-                                        [this] { UB1Click(); });
-    all->setCheckable(true);
+    addShowAll(QStringLiteral("Flurstücke aller Vereine anzeigen"));
 
     m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewParcel(); });
     m_frame->setEditedByForm([this] { frTabGridDblClick(); });
@@ -82,54 +80,27 @@ void TfFlurstuecke::buildUi()
 
 int TfFlurstuecke::ParcelListToTemp()
 {
-    try {
-        if (!m_context.tempTables().CopyCDSToAbs(m_frame->CD(), QStringLiteral("TEMP")))
-            return 0;
-        return m_frame->CD().rowCount();
-    } catch (const std::exception& e) {
-        reportFailure(e, m_context.prompter());
-        return 0;
-    }
-}
-
-void TfFlurstuecke::UB1Click()
-{
-    m_all = m_frame->UB(1)->isChecked();
-    ReloadList();
+    return GridRowsToTemp(m_context, m_frame->CD());
 }
 
 void TfFlurstuecke::NewParcel()
 {
-    RecordSet& set = m_frame->CD();
-    if (m_mask || !set.isOpen())
+    if (mask() || !m_frame->CD().isOpen())
         return;
-    const qint64 id = AppendKeyedRow(
-        set, m_context.prompter(), F_ID_FL, [this] { return NextParcelId(m_context.mainDatabase()); }, [&] {
-            // A parcel made here belongs to the current club, when one is chosen.
-            const int club = m_context.state().pID_VE;
-            if (club >= 0)
-                set.setValue(QStringLiteral("ID_VE"), club);
-        });
-    if (id != 0)
+    // A parcel made here belongs to the current club, when one is chosen.
+    if (const qint64 id = AppendParcelRow(m_context, m_frame->CD(), m_context.state().pID_VE))
         openForm(id);
 }
 
 void TfFlurstuecke::frTabGridDblClick()
 {
-    RecordSet& set = m_frame->CD();
-    if (m_mask || !set.isOpen() || set.currentId() == 0)
-        return;
-    openForm(set.value(F_ID_FL).toInt64());
+    if (const qint64 id = rowToEdit(F_ID_FL))
+        openForm(id);
 }
 
 void TfFlurstuecke::openForm(qint64 idFl)
 {
-    EditRowInForm(m_context, *m_frame, F_ID_FL, idFl, ParcelListRowQuery(idFl), this, m_mask, m_runner);
-}
-
-TfFlurstckMask* TfFlurstuecke::mask() const
-{
-    return m_mask;
+    ClubRowFormList::openForm(F_ID_FL, idFl, ParcelListRowQuery(idFl));
 }
 
 } // namespace qel

@@ -7,6 +7,7 @@
 #include "members_plots/ui/MemberDateListDialogs.h"
 #include "members_plots/ui/MemberListGrid.h"
 #include "members_plots/ui/MemberUiSupport.h"
+#include "members_plots/ui/PlotGridSupport.h"
 #include "members_plots/ui/TfMitgliedMask.h"
 #include "reports/MemberLists.h"
 #include "reports/TQELR.h"
@@ -28,7 +29,6 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -81,11 +81,7 @@ void TfMitglieder::buildUi()
 
     auto* legend = new QWidget(this);
     auto* legendLayout = new QHBoxLayout(legend);
-    auto* shape = new QLabel(legend);
-    shape->setFixedSize(24, 14);
-    shape->setStyleSheet(QStringLiteral("background-color: yellow; border: 1px solid gray;"));
-    legendLayout->addWidget(shape);
-    legendLayout->addWidget(new QLabel(QStringLiteral("Passive Mitglieder"), legend));
+    legendLayout->addWidget(LegendEntry(Qt::yellow, QStringLiteral("Passive Mitglieder"), legend));
     legendLayout->addStretch(1);
     legendLayout->addWidget(m_okCancel);
 
@@ -95,9 +91,7 @@ void TfMitglieder::buildUi()
     m_timer->setInterval(200);
     connect(m_timer, &QTimer::timeout, this, &TfMitglieder::AutoklickTimerTimer);
 
-    QToolButton* all = m_frame->setupUB(1, QStringLiteral("Alle"), QStringLiteral("Mitglieder aller Vereine anzeigen (ohne Archivsätze)"),
-                                        [this] { UB1Click(); });
-    all->setCheckable(true);
+    addShowAll(QStringLiteral("Mitglieder aller Vereine anzeigen (ohne Archivsätze)"));
     QToolButton* archive = m_frame->setupUB(2, QString(), QStringLiteral("Archivdaten"), [this] { UB2Click(); });
     archive->setCheckable(true);
     archive->setIcon(style()->standardIcon(QStyle::SP_DirClosedIcon));
@@ -224,8 +218,8 @@ void TfMitglieder::afterOpen()
 
 void TfMitglieder::UB1Click()
 {
-    m_data->alle = m_frame->UB(1)->isChecked();
-    ReloadList();
+    m_data->alle = showsAll();
+    ClubListWindow::UB1Click();
 }
 
 void TfMitglieder::UB2Click()
@@ -260,10 +254,9 @@ void TfMitglieder::frTabNavigatorDeleteRecord()
 
 void TfMitglieder::frTabGridDblClick()
 {
-    RecordSet& set = m_frame->CD();
-    if (m_mask || !set.isOpen() || set.currentId() == 0)
+    const qint64 id = CurrentKey(m_frame->CD(), F_ID_MG);
+    if (m_mask || id == 0)
         return;
-    const qint64 id = set.value(F_ID_MG).toInt64();
     m_context.state().pID_MG = int(id);
     if (m_context.state().pID_VE < 1) {
         try {
@@ -275,36 +268,20 @@ void TfMitglieder::frTabGridDblClick()
         }
     }
 
-    int result = 0;
-    bool othersChanged = false;
-    {
+    whileRowFormOpen([&] {
         // One form for every visit of this list: building it costs more than the visit.
         if (m_form)
             m_form->setMember(id);
         else
             m_form = std::make_unique<TfMitgliedMask>(m_context, *m_frame, id, this);
-        TfMitgliedMask& form = *m_form;
-        m_mask = &form;
         m_autoNext = 0;
         m_gotoNext = 0;
-        {
-            const QSignalBlocker block(form.PageControl());
-            form.setActivePage(m_maskPage);
-        }
-        form.FormActivate();
-        result = m_runner ? m_runner(form) : form.exec();
-        m_autoNext = form.auto_next;
-        m_gotoNext = form.goto_next;
-        m_maskPage = m_autoNext != 0 ? form.activePage() : 0;
-        othersChanged = form.otherMembersChanged();
-        form.setFollowing(false);
-        m_mask = nullptr;
-    }
-    // The form edited the list's own row: it is written and read again alone (the club's name
-    // may have changed); the other rows, the marks and the order stay.
-    FormReturnSteps steps;
-    steps.dropUnwritten = [this] { m_data->dropUnwritten(); };
-    FinishFormReturn(*m_frame, m_context.prompter(), F_ID_MG, id, result == QDialog::Accepted, othersChanged, steps);
+        const MemberFormVisit visit = RunMemberForm(*m_form, m_maskPage, m_mask, m_runner);
+        m_autoNext = visit.autoNext;
+        m_gotoNext = visit.gotoNext;
+        m_form->setFollowing(false);  // the kept form rests until the next visit
+        FinishMemberForm(*m_frame, *m_data, m_context.prompter(), id, visit);
+    });
     if (m_autoNext != 0 || m_gotoNext > 0)
         m_timer->start();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include "foundation/grid/ui/ListWindow.h"
 
 #include <QPointer>
@@ -32,7 +31,6 @@ public:
     explicit TfMitglieder(AppContext& context, QWidget* parent = nullptr);
     ~TfMitglieder() override;
 
-
     MemberListData& data() const { return *m_data; }
     // The operations of the function menu on the marked members.
     MemberBulkOperations& bulk() const { return *m_bulk; }
@@ -45,7 +43,7 @@ public:
 
 public slots:
     // The host buttons "Alle" (UB1), "Archivdaten" (UB2) and the last edited member (UB4).
-    void UB1Click();
+    void UB1Click() override;
     void UB2Click();
     void UB4Click();
     // The navigator's insert: a new member, then the form on it.

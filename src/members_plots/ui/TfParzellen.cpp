@@ -7,6 +7,7 @@
 #include "members_plots/PlotQueries.h"
 #include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/PlotGridSupport.h"
+#include "members_plots/ui/PlotGridTools.h"
 #include "members_plots/ui/TfParzMask.h"
 
 #include "reports/PlotLists.h"
@@ -18,6 +19,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
 #include "foundation/grid/GridLayoutStore.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -50,51 +52,28 @@ bool readFlag(TStorage& settings, const char* key)
     }
 }
 
-QString yesNo(bool on)
-{
-    return on ? QStringLiteral("J") : QStringLiteral("N");
-}
-
 } // namespace
 
 TfParzellen::TfParzellen(AppContext& context, QWidget* parent)
-    : ClubListWindow(context, QStringLiteral("Parzellen"), QStringLiteral("fParzellen"), FormKey, parent),
-      m_commands(std::make_unique<PlotCommands>(context))
+    : ClubListWindow(context, QStringLiteral("Parzellen"), QStringLiteral("fParzellen"), FormKey, parent)
 {
     buildUi();
     m_frame->setLayoutStore(&context.layouts());
-
     PlotGridData::Options options;
     // Read once: the journal setting holds for the life of the window.
     options.journal = readFlag(context.settings(), "MPJOURNALE");
     options.club = [&context] { return context.state().pID_VE; };
     options.checkClub = [&context] { return context.checkClub(); };
-    options.wasser = yesNo(readFlag(context.settings(), "WASSER_JA"));
-    options.elt = yesNo(readFlag(context.settings(), "STROM_JA"));
-    db::Database& db = context.mainDatabase();
-    const bool ownLayout = !context.layouts().read(context.state().CurrentUser, FormKey).isEmpty();
-    m_data = std::make_unique<PlotGridData>(db, m_frame->CD(), [this] { return m_frame->ApplyPendingUpdates(); },
-                                            std::move(options), context.prompter());
-    m_data->setDropRow([this] { CancelGridRow(*m_frame); });
-    PlotProvider& provider = OpenPlotGrid(
-        *m_frame, [this] { return PlotListQuery(m_context.state().pID_VE, m_alle); }, FormKey,
-        context.state().CurrentUser, db);
-    m_data->attach(provider);
-    if (!ownLayout)
-        LeadWithColumns(*m_frame, {QStringLiteral("GARTEN"), QStringLiteral("ATT"), QStringLiteral("BEREICH"),
-                                   QStringLiteral("NAME"), QStringLiteral("VORNAME"), QStringLiteral("VEREIN"),
-                                   QStringLiteral("FLAECHE"), QStringLiteral("FLURSTUECK"), QStringLiteral("VPNAME")});
+    m_plots = std::make_unique<PlotGridTools>(context, *m_frame, std::move(options));
+    m_plots->open([this] { return PlotListQuery(m_context.state().pID_VE, showsAll()); }, FormKey,
+                  {QStringLiteral("GARTEN"), QStringLiteral("ATT"), QStringLiteral("BEREICH"), QStringLiteral("NAME"),
+                   QStringLiteral("VORNAME"), QStringLiteral("VEREIN"), QStringLiteral("FLAECHE"),
+                   QStringLiteral("FLURSTUECK"), QStringLiteral("VPNAME")});
     buildMenus();
     placeAndScale();
 }
 
-TfParzellen::~TfParzellen()
-{
-    m_frame->setBeforeOpenHandler({});
-    if (auto* provider = dynamic_cast<PlotProvider*>(m_frame->CD().provider()))
-        provider->setJournal(nullptr);
-    m_data.reset();
-}
+TfParzellen::~TfParzellen() = default;
 
 void TfParzellen::buildUi()
 {
@@ -109,9 +88,7 @@ void TfParzellen::buildUi()
 
     windowLayout()->addWidget(legend);
 
-    QToolButton* all = m_frame->setupUB(1, QStringLiteral("Alle"), QStringLiteral("Parzellen aller Vereine anzeigen"),
-                                        [this] { UB1Click(); });
-    all->setCheckable(true);
+    addShowAll(QStringLiteral("Parzellen aller Vereine anzeigen"));
     QToolButton* last = m_frame->setupUB(4, QString(), QStringLiteral("Gehe zur zuletzt bearbeiteten Parzelle"),
                                          [this] { UB4Click(); });
     last->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
@@ -163,10 +140,7 @@ void TfParzellen::buildMenus()
             [print] { print([](TQELR& r) { Print_ParzellenListe(r, QStringLiteral("NAME,VORNAME"), {}); }); });
     for (QAction* action : narrow->actions())
         action->setEnabled(canPrint);
-    m_frame->AddPrintMenuItem(QStringLiteral("Freie Parzellen (Detail)"), {},
-                              [print] { print([](TQELR& r) { Print_FreieParzellen(r); }); })->setEnabled(canPrint);
-    m_frame->AddPrintMenuItem(QStringLiteral("Freie Parzellen"), {},
-                              [print] { print([](TQELR& r) { Print_FreieParzellen_List(r, {}); }); })->setEnabled(canPrint);
+    m_plots->addFreePlotPrints();
     m_frame->AddPrintMenuItem(QStringLiteral("Freie Parzellen nach Datum sortiert"), {}, [print] {
         print([](TQELR& r) { Print_FreieParzellen_List(r, QStringLiteral("D")); });
     })->setEnabled(canPrint);
@@ -174,35 +148,26 @@ void TfParzellen::buildMenus()
 
 TfParzMask* TfParzellen::mask() const
 {
-    return m_mask;
+    return m_plots->mask();
+}
+
+PlotGridData& TfParzellen::data() const
+{
+    return m_plots->data();
+}
+
+void TfParzellen::setMaskRunner(MaskRunner runner)
+{
+    m_plots->setMaskRunner(std::move(runner));
 }
 
 int TfParzellen::shownClub() const
 {
     const int club = m_context.state().pID_VE;
-    return m_alle || club <= 0 ? 0 : club;
-}
-
-qint64 TfParzellen::currentPlot() const
-{
-    const RecordSet& set = m_frame->CD();
-    return set.isOpen() && set.currentId() != 0 ? set.value(F_ID_PZ).toInt64() : 0;
+    return showsAll() || club <= 0 ? 0 : club;
 }
 
 // --- Reading ---------------------------------------------------------------------------------------
-
-void TfParzellen::clubSynchro(int)
-{
-    if (m_mask)
-        return;  // the form's row stays; the list follows when the form is closed
-    followClub();
-}
-
-void TfParzellen::UB1Click()
-{
-    m_alle = m_frame->UB(1)->isChecked();
-    ReloadList();
-}
 
 void TfParzellen::UB4Click()
 {
@@ -219,60 +184,50 @@ void TfParzellen::UB4Click()
 
 void TfParzellen::NewPlot()
 {
-    if (m_mask || !m_data->newPlot())
+    if (mask() || !data().newPlot())
         return;
     frTabGridDblClick();
 }
 
 void TfParzellen::frTabGridDblClick()
 {
-    RecordSet& set = m_frame->CD();
-    if (m_mask || !set.isOpen() || set.currentId() == 0)
+    const qint64 idPz = m_plots->currentPlot();
+    if (mask() || idPz == 0)
         return;
-    const qint64 idPz = set.value(F_ID_PZ).toInt64();
-    const int idVe = set.value(QStringLiteral("ID_VE")).toInt();
-    EditPlotInForm(m_context, *m_frame, *m_data, idPz, idVe, this, m_mask, m_runner);
+    const int idVe = m_frame->CD().value(QStringLiteral("ID_VE")).toInt();
+    whileRowFormOpen([&] { m_plots->edit(idPz, idVe, this); });
 }
 
 // --- Function menu -----------------------------------------------------------------------------------
 
 void TfParzellen::CreateManyClick()
 {
-    if (!m_context.checkClub())
-        return;
-    NewPlotDefaults defaults;
-    defaults.idVe = m_context.state().pID_VE;
-    defaults.wasser = m_data->options().wasser;
-    defaults.elt = m_data->options().elt;
-    const QList<qint64> keys = m_commands->createMany(defaults, m_data->options().journal);
-    // Also after a failure: the list shows what the database holds.
-    RefreshPlotsKeeping(*m_frame, keys.isEmpty() ? currentPlot() : keys.first());
+    if (m_context.checkClub())
+        m_plots->createMany(m_context.state().pID_VE);
 }
 
 void TfParzellen::LastTenantChangeClick()
 {
-    if (m_commands->updateLastTenantChange(shownClub()))
-        RefreshPlotsKeeping(*m_frame, currentPlot());
+    m_plots->updateLastTenantChange(shownClub());
 }
 
 void TfParzellen::MeterSheetClick(QChar kind)
 {
     if (!m_context.checkClub())
         return;
-    m_commands->exportNewMeterSheet(kind, m_frame->markedKeys(F_ID_PZ));
+    m_plots->commands().exportNewMeterSheet(kind, m_frame->markedKeys(F_ID_PZ));
 }
 
 void TfParzellen::FreeAllClick()
 {
-    if (m_commands->freeAll(shownClub()))
-        RefreshPlotsKeeping(*m_frame, currentPlot());
+    if (m_plots->commands().freeAll(shownClub()))
+        RefreshPlotsKeeping(*m_frame, m_plots->currentPlot());
 }
 
 void TfParzellen::ReadingOrderClick()
 {
     const int club = m_context.state().pID_VE;
-    if (m_commands->setReadingOrder(club > 0 ? club : 0))
-        RefreshPlotsKeeping(*m_frame, currentPlot());
+    m_plots->setReadingOrder(club > 0 ? club : 0);
 }
 
 // --- Closing -----------------------------------------------------------------------------------------
@@ -283,7 +238,7 @@ void TfParzellen::closeEvent(QCloseEvent* event)
         QWidget::closeEvent(event);
         return;
     }
-    const qint64 last = currentPlot();
+    const qint64 last = m_plots->currentPlot();
     ListWindow::closeEvent(event);
     if (last > 0)
         runGuarded(
@@ -297,7 +252,7 @@ void TfParzellen::closeEvent(QCloseEvent* event)
 
 void TfParzellen::dropUnwritten()
 {
-    m_data->dropUnwritten();
+    data().dropUnwritten();
 }
 
 } // namespace qel

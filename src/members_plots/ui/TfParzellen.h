@@ -1,17 +1,15 @@
 #pragma once
 
-
 #include "foundation/grid/ui/ListWindow.h"
 
-#include <QPointer>
 
 #include <functional>
 #include <memory>
 
 namespace qel {
 
-class PlotCommands;
 class PlotGridData;
+class PlotGridTools;
 class TfParzMask;
 class TfrmOkCancel;
 
@@ -29,18 +27,15 @@ public:
     explicit TfParzellen(AppContext& context, QWidget* parent = nullptr);
     ~TfParzellen() override;
 
-    PlotGridData& data() const { return *m_data; }
-    void setMaskRunner(MaskRunner runner) { m_runner = std::move(runner); }
+    PlotGridData& data() const;
+    void setMaskRunner(MaskRunner runner);
     // The plot form while it is shown (null otherwise).
     TfParzMask* mask() const;
     // The club whose plots the list shows (0: every club).
     int shownClub() const;
 
 public slots:
-    // The current club changed (the main window tells its followers): the list reads its rows again.
-    void clubSynchro(int idVe) override;
-    // "Alle" (UB1) and the jump to the last plot (UB4).
-    void UB1Click();
+    // The jump to the last plot (UB4).
     void UB4Click();
     // The navigator's insert: a new plot, then the form on it.
     void NewPlot();
@@ -60,14 +55,9 @@ protected:
 private:
     void buildUi();
     void buildMenus();
-    qint64 currentPlot() const;
 
     TfrmOkCancel* m_okCancel = nullptr;
-    std::unique_ptr<PlotGridData> m_data;
-    std::unique_ptr<PlotCommands> m_commands;
-    MaskRunner m_runner;
-    QPointer<TfParzMask> m_mask;
-    bool m_alle = false;
+    std::unique_ptr<PlotGridTools> m_plots;
     bool m_closed = false;
 };
 

@@ -34,12 +34,12 @@ const QString F_ID_VP = QStringLiteral("ID_VP");
 } // namespace
 
 TfVerpacht::TfVerpacht(AppContext& context, QWidget* parent)
-    : ClubListWindow(context, QStringLiteral("Verpächter"), QStringLiteral("fVerpacht"), FormKey, parent)
+    : ClubRowFormList(context, QStringLiteral("Verpächter"), QStringLiteral("fVerpacht"), FormKey, parent)
 {
     m_chooseMonth = [this] { return ChooseMonth(this); };
     buildUi();
     OpenBoundGrid(*m_frame, m_context,
-                  [this] { return LessorListQuery(m_context.mainDatabase(), m_context.state().pID_VE, m_all); },
+                  [this] { return LessorListQuery(m_context.mainDatabase(), m_context.state().pID_VE, showsAll()); },
                   QStringLiteral("T_VERPACHT"), QStringLiteral("VERPACHT"));
     keepCurrentKey(F_ID_VP, &AppState::pID_VP);
     placeAndScale();
@@ -47,10 +47,7 @@ TfVerpacht::TfVerpacht(AppContext& context, QWidget* parent)
 
 void TfVerpacht::buildUi()
 {
-    QToolButton* all = m_frame->setupUB(1, QStringLiteral("Alle"),
-                                        QStringLiteral("Alle Verpächter oder nur VP mit Flurst. im Verein"),
-                                        [this] { UB1Click(); });
-    all->setCheckable(true);
+    addShowAll(QStringLiteral("Alle Verpächter oder nur VP mit Flurst. im Verein"));
     m_frame->setupUB(2, QStringLiteral("Überweisungen"),
                      QStringLiteral("Überweisungen analog zu Pachtzahlungs-Liste erzeugen"), [this] { UB2Click(); });
     auto* functions = new QMenu(this);
@@ -77,7 +74,7 @@ void TfVerpacht::buildUi()
     m_printActions << m_frame->AddPrintMenuItem(QStringLiteral("Pachtzahlungen"), QString(), [this] {
         if (TQELR* reports = m_context.reports())
             runGuarded([&] {
-                Print_Pachtzinsueberweisung_Monat(*reports, m_all ? QString() : QStringLiteral("V"), QStringLiteral("V"),
+                Print_Pachtzinsueberweisung_Monat(*reports, showsAll() ? QString() : QStringLiteral("V"), QStringLiteral("V"),
                                                   m_chooseMonth);
             }, m_context.prompter());
     });
@@ -91,27 +88,20 @@ void TfVerpacht::buildUi()
     m_printActions << asList;
 }
 
-void TfVerpacht::UB1Click()
-{
-    m_all = m_frame->UB(1)->isChecked();
-    ReloadList();
-}
-
 void TfVerpacht::UB2Click()
 {
-    RunLeaseTransfers(m_context, m_all, m_chooseMonth);
+    RunLeaseTransfers(m_context, showsAll(), m_chooseMonth);
 }
 
 // --- New, delete, form ----------------------------------------------------------------------------
 
 void TfVerpacht::NewLessor()
 {
-    if (m_mask || !m_frame->CD().isOpen())
+    if (mask() || !m_frame->CD().isOpen())
         return;
     // A new lessor has no parcel yet: with "Alle" down it stays in the list.
-    if (!m_all) {
+    if (!showsAll()) {
         m_frame->UB(1)->setChecked(true);
-        m_all = true;
         ReloadList();
     }
     RecordSet& set = m_frame->CD();
@@ -123,36 +113,26 @@ void TfVerpacht::NewLessor()
 
 void TfVerpacht::DeleteLessor()
 {
-    if (!m_mask)
+    if (!mask())
         DeleteLessorRow(*m_frame, m_context);
 }
 
 void TfVerpacht::frTabGridDblClick()
 {
-    RecordSet& set = m_frame->CD();
-    if (m_mask || !set.isOpen() || set.currentId() == 0)
-        return;
-    openForm(set.value(F_ID_VP).toInt64());
+    if (const qint64 id = rowToEdit(F_ID_VP))
+        openForm(id);
 }
 
 void TfVerpacht::openForm(qint64 idVp)
 {
-    EditRowInForm(m_context, *m_frame, F_ID_VP, idVp, LessorRowQuery(idVp), this, m_mask, m_runner);
+    ClubRowFormList::openForm(F_ID_VP, idVp, LessorRowQuery(idVp));
 }
 
 // --- Lists ---------------------------------------------------------------------------------------
 
 int TfVerpacht::LessorListToTemp()
 {
-    try {
-        TADBs& temp = m_context.tempTables();
-        if (!temp.CopyCDSToAbs(m_frame->CD(), QStringLiteral("TEMP")))
-            return 0;
-        return m_frame->CD().rowCount();
-    } catch (const std::exception& e) {
-        reportFailure(e, m_context.prompter());
-        return 0;
-    }
+    return GridRowsToTemp(m_context, m_frame->CD());
 }
 
 void TfVerpacht::PrintLessorSheets()
@@ -184,7 +164,6 @@ void TfVerpacht::PrintLessorList()
         m_context.prompter());
 }
 
-
 void TfVerpacht::G_Paecht_f_BE(const QString& mode)
 {
     RecordSet& set = m_frame->CD();
@@ -214,11 +193,6 @@ void TfVerpacht::G_Paecht_f_BE(const QString& mode)
         }
     }
     m_frame->setEnabled(true);
-}
-
-TfVerpachtMask* TfVerpacht::mask() const
-{
-    return m_mask;
 }
 
 } // namespace qel

@@ -3,13 +3,6 @@
 #include "members_plots/ui/LeaseTransferCommand.h"
 #include "members_plots/ui/ParcelUiSupport.h"
 
-
-#include "foundation/grid/ui/ListWindow.h"
-
-#include <QPointer>
-
-class QAction;
-
 namespace qel {
 
 class TfVerpachtMask;
@@ -18,20 +11,14 @@ class TfVerpachtMask;
 // ("Alle", no club chosen, or a club without parcels); new lessors, deleting a lessor without
 // parcels, the lessor form, the lessee lists of marked lessors and the month's lease transfers.
 // It follows the current club (clubSynchro).
-class TfVerpacht : public ClubListWindow {
+class TfVerpacht : public ClubRowFormList<TfVerpachtMask> {
     Q_OBJECT
 public:
     explicit TfVerpacht(AppContext& context, QWidget* parent = nullptr);
 
-
-    void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
     void setMonthChooser(MonthChooser chooser) { m_chooseMonth = std::move(chooser); }
-    TfVerpachtMask* mask() const;
-    QList<QAction*> printActions() const { return m_printActions; }
 
 public slots:
-    // "Alle".
-    void UB1Click();
     // Host button 2: the month's lease transfers.
     void UB2Click();
     // The navigator's insert: "Alle" down, a new lessor, the form on it.
@@ -55,11 +42,7 @@ private:
     void buildUi();
     void openForm(qint64 idVp);
 
-    DialogRunner m_runner;
     MonthChooser m_chooseMonth;
-    QPointer<TfVerpachtMask> m_mask;
-    QList<QAction*> m_printActions;
-    bool m_all = false;
 };
 
 } // namespace qel
