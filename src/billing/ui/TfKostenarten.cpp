@@ -10,6 +10,7 @@
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/dataset/RecordSet.h"
+#include "foundation/forms/PageSwitch.h"
 #include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/GridView.h"
@@ -43,10 +44,7 @@ TfKostenarten::TfKostenarten(AppContext& context, QWidget* parent)
       m_level(CostLevelOf(context.state().vVerband))
 {
     buildUi();
-    {
-        const QSignalBlocker block(m_pages);
-        m_pages->setCurrentIndex(Kostenarten);
-    }
+    m_pageSwitch->showQuietly(Kostenarten);
     openCostTypes();
     placeAndScale();
 }
@@ -82,7 +80,9 @@ void TfKostenarten::buildUi()
     m_groups->setObjectName(QStringLiteral("frTabGruppen"));
     m_pages->addTab(gridPage(m_frame), QStringLiteral("Kostenarten"));
     m_pages->addTab(gridPage(m_groups), QStringLiteral("KA-Gruppen"));
-    connect(m_pages, &QTabWidget::currentChanged, this, &TfKostenarten::pageChanged);
+    // What a page holds could not be written (the error was shown): the user stays with it.
+    m_pageSwitch = new PageSwitch(m_pages, [this](int from, int) { return leavePage(from); },
+                                  [this](int to) { enterPage(to); });
 
     // The status presets.
     auto* presets = new QMenu(this);
@@ -146,21 +146,6 @@ void TfKostenarten::openGroups()
         OpenBoundGrid(*m_groups, m_context, QStringLiteral("select * from T_KA_GRUPPEN where BEZUG = ? order by NAME"),
                       {m_level}, QStringLiteral("T_KA_GRUPPEN"), QStringLiteral("KOSTARTGRUPPEN"));
     }, m_context.prompter());
-}
-
-void TfKostenarten::pageChanged(int index)
-{
-    if (m_changingPage)
-        return;
-    if (!leavePage(m_lastPage)) {
-        // What the page holds could not be written (the error was shown): stay with it.
-        m_changingPage = true;
-        m_pages->setCurrentIndex(m_lastPage);
-        m_changingPage = false;
-        return;
-    }
-    m_lastPage = index;
-    enterPage(index);
 }
 
 bool TfKostenarten::leavePage(int index)

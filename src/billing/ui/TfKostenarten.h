@@ -11,6 +11,7 @@ class QTabWidget;
 
 namespace qel {
 
+class PageSwitch;
 class TfKostartgruppe;
 class TfKostensaetze;
 class TfrTabG;
@@ -62,7 +63,6 @@ protected:
 
 private:
     void buildUi();
-    void pageChanged(int index);
     bool leavePage(int index);
     void enterPage(int index);
     void openCostTypes();
@@ -79,8 +79,7 @@ private:
     QAction* m_overview = nullptr;
     QPointer<TfKostensaetze> m_edit;
     QPointer<TfKostartgruppe> m_groupDialog;
-    int m_lastPage = Kostenarten;
-    bool m_changingPage = false;
+    PageSwitch* m_pageSwitch = nullptr;
 };
 
 } // namespace qel

@@ -10,6 +10,7 @@
 #include "federation_clubs/ui/ClubDataMenu.h"
 #include "federation_clubs/ui/ClubInsurancePage.h"
 #include "federation_clubs/ui/ClubRunMenus.h"
+#include "federation_clubs/ui/PageYearCopy.h"
 #include "federation_clubs/ui/SubPageHost.h"
 #include "members_plots/ui/TfUGruppeDlg.h"
 
@@ -684,28 +685,23 @@ void ClubBillingPage::copyMarkedToYear()
 void ClubBillingPage::copyYear()
 {
     const int club = m_clubKey(), from = year();
-    const int to = AskCopyTargetYear(this, from, from + 1, dialogRunner, m_context.prompter());
-    if (to == 0)
-        return;
-    // What is on the page now belongs to the copy.
-    if (!m_host->suspend())
-        return;
-    QString question = QStringLiteral("Kostenarten, Laubenversicherungen, Abrechnungsvorgaben und Zeitungen des Vereins "
-                                      "aus %1 in das Jahr %2 kopieren?\nDie Bodenwerte und Hebesätze der Gemarkungen "
-                                      "gelten für alle Vereine und werden für alle Vereine kopiert.")
-                           .arg(from)
-                           .arg(to);
-    bool hasData = false;
-    runGuarded([&] { hasData = ClubYearHasData(m_context.mainDatabase(), club, to); }, m_context.prompter());
-    if (hasData)
-        question += QStringLiteral("\nDas Jahr %1 enthält bereits Daten des Vereins: offene Positionen werden ersetzt, "
-                                   "berechnete bleiben unverändert.")
-                        .arg(to);
-    if (m_context.prompter().confirm(question)) {
-        if (runWork([&](db::Transaction& t) { CopyClubYear(t, club, from, to); }))
-            m_context.prompter().information(QStringLiteral("Die Daten wurden in das Jahr %1 kopiert.").arg(to));
-    }
-    m_host->resume();
+    PageYearCopy steps;
+    steps.filled = [&](int to) { return ClubYearHasData(m_context.mainDatabase(), club, to); };
+    steps.question = [&](int to, bool filled) {
+        QString question = QStringLiteral("Kostenarten, Laubenversicherungen, Abrechnungsvorgaben und Zeitungen des "
+                                          "Vereins aus %1 in das Jahr %2 kopieren?\nDie Bodenwerte und Hebesätze der "
+                                          "Gemarkungen gelten für alle Vereine und werden für alle Vereine kopiert.")
+                               .arg(from)
+                               .arg(to);
+        if (filled)
+            question += QStringLiteral("\nDas Jahr %1 enthält bereits Daten des Vereins: offene Positionen werden "
+                                       "ersetzt, berechnete bleiben unverändert.")
+                            .arg(to);
+        return question;
+    };
+    steps.copy = [&](db::Transaction& t, int to) { CopyClubYear(t, club, from, to); };
+    steps.done = QStringLiteral("Die Daten wurden in das Jahr %1 kopiert.");
+    CopyPageYear(this, m_context, *m_host, from, dialogRunner, steps);
 }
 
 } // namespace qel

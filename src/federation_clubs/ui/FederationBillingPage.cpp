@@ -10,6 +10,7 @@
 #include "billing/ui/TfSollMaskeKA.h"
 #include "federation_clubs/ui/BillingSettingsForm.h"
 #include "federation_clubs/ui/InsuranceConditions.h"
+#include "federation_clubs/ui/PageYearCopy.h"
 #include "federation_clubs/ui/SubPageHost.h"
 #include "members_plots/ui/TfUGruppeDlg.h"
 
@@ -474,23 +475,19 @@ void FederationBillingPage::editConditions()
 void FederationBillingPage::copyYear()
 {
     const int federation = m_federation(), from = year();
-    const int to = AskCopyTargetYear(this, from, from + 1, dialogRunner, m_context.prompter());
-    if (to == 0)
-        return;
-    if (!m_host->suspend())
-        return;
-    bool filled = false;
-    runGuarded([&] { filled = FederationYearHasData(m_context.mainDatabase(), federation, to); }, m_context.prompter());
-    const bool go = !filled
-        || m_context.prompter().confirm(QStringLiteral("Das Jahr %1 enthält bereits Vorgaben des Verbands. Sie werden "
-                                                       "durch die Vorgaben aus %2 ersetzt.\nWeiter?")
-                                            .arg(to)
-                                            .arg(from));
-    if (go && UnitOfWork::runReported(
-                  m_context.mainDatabase(), [&](db::Transaction& t) { CopyFederationYear(t, federation, from, to); },
-                  m_context.prompter()))
-        m_context.prompter().information(QStringLiteral("Die Vorgaben wurden in das Jahr %1 kopiert.").arg(to));
-    m_host->resume();
+    PageYearCopy steps;
+    steps.filled = [&](int to) { return FederationYearHasData(m_context.mainDatabase(), federation, to); };
+    // An empty target year is written without a question.
+    steps.question = [&](int to, bool filled) {
+        return filled ? QStringLiteral("Das Jahr %1 enthält bereits Vorgaben des Verbands. Sie werden durch die "
+                                       "Vorgaben aus %2 ersetzt.\nWeiter?")
+                            .arg(to)
+                            .arg(from)
+                      : QString();
+    };
+    steps.copy = [&](db::Transaction& t, int to) { CopyFederationYear(t, federation, from, to); };
+    steps.done = QStringLiteral("Die Vorgaben wurden in das Jahr %1 kopiert.");
+    CopyPageYear(this, m_context, *m_host, from, dialogRunner, steps);
 }
 
 } // namespace qel

@@ -75,11 +75,6 @@ QString jn(bool on)
     return on ? QStringLiteral("J") : QStringLiteral("N");
 }
 
-QFormLayout* formLayout(QWidget* parent)
-{
-    return FieldColumn(parent, QFormLayout::AllNonFixedFieldsGrow);
-}
-
 // The pages of later windows, in the form's order; they fill their page themselves.
 struct PageInfo {
     TfVereinsMask::Page page;
@@ -255,8 +250,8 @@ QWidget* TfVereinsMask::buildGeneralPage()
 {
     auto* page = new QWidget;
     auto* columns = new QHBoxLayout(page);
-    auto* left = formLayout(nullptr);
-    auto* right = formLayout(nullptr);
+    auto* left = FieldColumn(nullptr);
+    auto* right = FieldColumn(nullptr);
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
 
@@ -305,7 +300,7 @@ QWidget* TfVereinsMask::buildFinancePage()
 {
     auto* page = new QWidget;
     auto* columns = new QHBoxLayout(page);
-    auto* left = formLayout(nullptr);
+    auto* left = FieldColumn(nullptr);
     columns->addLayout(left, 1);
 
     FormFields f(*m_binding, left);
@@ -318,15 +313,9 @@ QWidget* TfVereinsMask::buildFinancePage()
     f.check(QStringLiteral("Verein steuerpflichtig"), QStringLiteral("STPFLICHT"));
     f.text(QStringLiteral("Gläubiger-ID:"), QStringLiteral("GLAEUBIGER_ID"));
 
-    auto* sepaRow = new QWidget;
-    auto* sepaLayout = new QHBoxLayout(sepaRow);
-    sepaLayout->setContentsMargins(0, 0, 0, 0);
-    m_sepaDate = m_binding->bind(new DateEdit, QStringLiteral("SEPA_DATUM"));
-    m_sepa = new QPushButton(QStringLiteral("SEPA-Datum allen anderen Vereinen zuweisen"), sepaRow);
+    m_sepa = new QPushButton(QStringLiteral("SEPA-Datum allen anderen Vereinen zuweisen"));
     m_sepa->setObjectName(QStringLiteral("SEPABtn"));
-    sepaLayout->addWidget(m_sepaDate);
-    sepaLayout->addWidget(m_sepa);
-    left->addRow(QStringLiteral("SEPA-Datum:"), sepaRow);
+    m_sepaDate = f.withButton(QStringLiteral("SEPA-Datum:"), new DateEdit, QStringLiteral("SEPA_DATUM"), m_sepa);
     m_sepa->setAutoDefault(false);
     connect(m_sepa, &QPushButton::clicked, this, &TfVereinsMask::SEPABtnClick);
     f.text(QStringLiteral("SEPA-Mandats-Ref:"), QStringLiteral("MANDATS_REF"))
@@ -396,7 +385,7 @@ QWidget* TfVereinsMask::buildAdditionalPage()
 {
     auto* page = new QWidget;
     auto* columns = new QHBoxLayout(page);
-    auto* left = formLayout(nullptr);
+    auto* left = FieldColumn(nullptr);
     auto* right = new QVBoxLayout;
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
@@ -444,7 +433,7 @@ QWidget* TfVereinsMask::buildAdditionalPage()
 
     auto* federation = new QGroupBox;
     federation->setObjectName(QStringLiteral("pnVerband"));
-    auto* fedLayout = formLayout(federation);
+    auto* fedLayout = FieldColumn(federation);
     FormFields fed(*m_binding, fedLayout);
     fed.date(QStringLiteral("letzte Abgabe steuerliche Gemeinnützigkeit :"), QStringLiteral("LA_STEUER_GEM"));
     fed.text(QStringLiteral("Zeitraum/Hinweis (steuerl. Gem.) :"), QStringLiteral("TX_STEUER_GEM"));

@@ -67,6 +67,16 @@ QComboBox* FormFields::choice(const QString& label, const QString& field, const 
     return box;
 }
 
+QWidget* FieldRow(QWidget* field, QWidget* beside)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field, 1);
+    layout->addWidget(beside);
+    return row;
+}
+
 QFormLayout* FieldColumn(QWidget* parent, QFormLayout::FieldGrowthPolicy growth)
 {
     auto* layout = new QFormLayout(parent);

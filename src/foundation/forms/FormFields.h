@@ -21,6 +21,9 @@ class DateEdit;
 class MoneyEdit;
 class TDBJNCheckBox;
 
+// `field` and `beside` side by side as one field of a form, `field` taking the width.
+QWidget* FieldRow(QWidget* field, QWidget* beside);
+
 // Builds the rows of a form layout: each call makes the editor, adds it with its label and
 // binds it, so a page is one line per field:
 //
@@ -54,6 +57,16 @@ public:
         return widget;
     }
 
+    // A bound editor with a button beside it, as one row; the editor takes the width:
+    //     m_sepaDate = f.withButton("SEPA-Datum:", new DateEdit, "SEPA_DATUM", sepaButton);
+    template <typename W>
+    W* withButton(const QString& label, W* editor, const QString& field, QWidget* button)
+    {
+        m_binding.bind(editor, field);
+        addRow(label, FieldRow(editor, button));
+        return editor;
+    }
+
     // A frame that binds itself (the place frame, the bank frame), as a row of its own:
     //     f.frame(new TfrPLZ_Ort1, "RPLZ", "RORT");
     template <typename Frame, typename... Args>
@@ -75,7 +88,7 @@ private:
 };
 
 // A form layout on `parent` whose fields grow as `growth` says.
-QFormLayout* FieldColumn(QWidget* parent, QFormLayout::FieldGrowthPolicy growth);
+QFormLayout* FieldColumn(QWidget* parent, QFormLayout::FieldGrowthPolicy growth = QFormLayout::AllNonFixedFieldsGrow);
 
 // A page of two columns side by side, half its width each: `left` and `right` take the fields,
 // `page` goes to the form.

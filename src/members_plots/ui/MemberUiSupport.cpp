@@ -7,6 +7,7 @@
 #include "foundation/forms/FormBinding.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/widgets/controls/TSQLComboBox.h"
 #include "foundation/grid/ui/FormRoundTrip.h"
 #include "members_plots/MemberListData.h"
 #include "members_plots/ui/TfMitgliedMask.h"
@@ -17,6 +18,16 @@
 #include <QMenu>
 
 namespace qel {
+
+TSQLComboBox* SalutationBox(db::Database& db)
+{
+    auto* box = new TSQLComboBox;
+    box->setEditable(true);
+    box->setSQLDataBase(&db);
+    box->setSQL(QStringLiteral("select ANREDE from T_ANREDEN order by Anrede"));
+    box->setDisplayedFields(QStringLiteral("ANREDE"));
+    return box;
+}
 
 void CancelGridRow(TfrTabG& frame, FormBinding* binding)
 {

@@ -16,6 +16,15 @@ class Prompter;
 class RecordSet;
 class TfMitgliedMask;
 class TfrTabG;
+class TSQLComboBox;
+
+namespace db {
+class Database;
+}
+
+// The salutation pick list of the member and lessor forms (T_ANREDEN); a salutation of one's
+// own may be typed.
+TSQLComboBox* SalutationBox(db::Database& db);
 
 // Drops the pending edit of the frame's current row (through the binding when one is given);
 // a new row leaves the grid.

@@ -10,6 +10,7 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
+#include "foundation/forms/PageSwitch.h"
 #include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/TfrTabG.h"
@@ -37,11 +38,6 @@ namespace {
 const QString F_ID_FL = QStringLiteral("ID_FL");
 const QString F_ID_VP = QStringLiteral("ID_VP");
 const QString F_GEMARKUNG = QStringLiteral("GEMARKUNG");
-
-QFormLayout* formLayout(QWidget* parent)
-{
-    return FieldColumn(parent, QFormLayout::AllNonFixedFieldsGrow);
-}
 
 } // namespace
 
@@ -79,7 +75,9 @@ void TfFlurstckMask::buildUi()
     addPage(gridPage(m_leases, "frTabPacht"), QStringLiteral("Pachtzinsverlauf"));
     addPage(gridPage(m_plots, "frTabParz"), QStringLiteral("Parzellen"));
     addPage(gridPage(m_lessors, "frTabVerpacht"), QStringLiteral("Verpächter"));
-    connect(m_pages, &QTabWidget::currentChanged, this, &TfFlurstckMask::pageChanged);
+    // A page that cannot be left (the parcel could not be saved) keeps the user with the input.
+    m_pageSwitch = new PageSwitch(m_pages, [this](int from, int) { return leavePage(from); },
+                                  [this](int to) { enterPage(to); });
 
     // A new lease period belongs to this parcel and starts with the year.
     m_leases->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet& set) {
@@ -112,7 +110,7 @@ QWidget* TfFlurstckMask::buildParcelPage()
     auto* columns = new QHBoxLayout(page);
 
     auto* left = new QWidget(page);
-    FormFields l(b, formLayout(left));
+    FormFields l(b, FieldColumn(left));
     l.add(QStringLiteral("ID_FL (interne ID):"), new QLabel, F_ID_FL);
     m_club = new TNSQLComboBox;
     m_club->setObjectName(QStringLiteral("cbVerein"));
@@ -152,7 +150,7 @@ QWidget* TfFlurstckMask::buildParcelPage()
     l.memo(QStringLiteral("Bemerkung:"), QStringLiteral("BEMERKUNG"));
 
     auto* right = new QGroupBox(QStringLiteral("Verpächter"), page);
-    auto* rightLayout = formLayout(right);
+    auto* rightLayout = FieldColumn(right);
     m_lessor = new TNSQLComboBox;
     m_lessor->setObjectName(QStringLiteral("cbVerpaechter"));
     m_lessor->setSQLDataBase(&db);
@@ -219,11 +217,7 @@ void TfFlurstckMask::FormActivate()
     }
     m_binding->edit();
     m_binding->refresh();
-    {
-        const QSignalBlocker block(m_pages);
-        m_pages->setCurrentIndex(Flurstueck);
-    }
-    m_lastPage = Flurstueck;
+    m_pageSwitch->showQuietly(Flurstueck);
     ShowLessorDetails();
 }
 
@@ -236,21 +230,6 @@ void TfFlurstckMask::ShowLessorDetails()
 }
 
 // --- Pages ----------------------------------------------------------------------------------------
-
-void TfFlurstckMask::pageChanged(int index)
-{
-    if (m_changingPage)
-        return;
-    if (!leavePage(m_lastPage)) {
-        // The page could not be left (the parcel could not be saved): stay with the input.
-        m_changingPage = true;
-        m_pages->setCurrentIndex(m_lastPage);
-        m_changingPage = false;
-        return;
-    }
-    m_lastPage = index;
-    enterPage(index);
-}
 
 bool TfFlurstckMask::leavePage(int index)
 {

@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace qel {
 
+class PageSwitch;
 class TfrTabG;
 class TNSQLComboBox;
 class TSQLComboBox;
@@ -74,7 +75,6 @@ private:
     void buildUi();
     QWidget* buildParcelPage();
     void openBoxes();
-    void pageChanged(int index);
     bool leavePage(int index);
     void enterPage(int index);
     void closeGrids();
@@ -83,8 +83,7 @@ private:
     TfrTabG& m_frame;
     qint64 m_idFl;
     DialogRunner m_runner;
-    int m_lastPage = 0;
-    bool m_changingPage = false;
+    PageSwitch* m_pageSwitch = nullptr;
 
     QLabel* m_headerClub = nullptr;
     TNSQLComboBox* m_club = nullptr;

@@ -182,11 +182,7 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     FormBinding& b = *m_binding;
     const TwoColumnPage columns;
     FormFields l(b, formLayout(columns.left));
-    m_anrede = new TSQLComboBox;
-    m_anrede->setEditable(true);
-    m_anrede->setSQLDataBase(&m_context.mainDatabase());
-    m_anrede->setSQL(QStringLiteral("select ANREDE from T_ANREDEN order by Anrede"));
-    m_anrede->setDisplayedFields(QStringLiteral("ANREDE"));
+    m_anrede = SalutationBox(m_context.mainDatabase());
     l.add(QStringLiteral("Anrede:"), static_cast<QComboBox*>(m_anrede), QStringLiteral("ANREDE"));
     m_mnr = l.text(QStringLiteral("MNR:"), QStringLiteral("MNR"));
     m_mnr->setToolTip(QStringLiteral("Interne Mitgliedsnummer, Übernahme aus alten Systemen"));
@@ -215,17 +211,10 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     l.memo(QStringLiteral("Bemerkung:"), QStringLiteral("BEMERKUNG"));
 
     FormFields r(b, formLayout(columns.right));
-    auto* birth = new QWidget;
-    auto* birthLayout = new QHBoxLayout(birth);
-    birthLayout->setContentsMargins(0, 0, 0, 0);
-    m_gebDatum = new DateEdit;
-    b.bind(m_gebDatum, QStringLiteral("GEBDATUM"));
     auto* birthButton = new QToolButton;
     birthButton->setText(QStringLiteral("..."));
     connect(birthButton, &QToolButton::clicked, this, &TfMitgliedMask::GebDatumButtonClick);
-    birthLayout->addWidget(m_gebDatum, 1);
-    birthLayout->addWidget(birthButton);
-    r.layout()->addRow(QStringLiteral("Geboren am:"), birth);
+    m_gebDatum = r.withButton(QStringLiteral("Geboren am:"), new DateEdit, QStringLiteral("GEBDATUM"), birthButton);
 
     m_zahlart = new QComboBox;
     m_zahlart->setEditable(true);
@@ -247,18 +236,11 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     m_zahlmodusBox->setEnabled(false);
     r.layout()->addRow(QString(), m_zahlmodusBox);
 
-    auto* sepa = new QWidget;
-    auto* sepaLayout = new QHBoxLayout(sepa);
-    sepaLayout->setContentsMargins(0, 0, 0, 0);
-    m_sepaDatum = new DateEdit;
-    m_sepaDatum->setToolTip(QStringLiteral("Zustimmungsdatum SEPA-Lastschrifteinzug"));
-    b.bind(m_sepaDatum, QStringLiteral("SEPA_DATUM"));
     auto* sepaAll = new QPushButton(QStringLiteral("SEPA-Datum allen anderen Mitgliedern zuweisen"));
     sepaAll->setAutoDefault(false);
     connect(sepaAll, &QPushButton::clicked, this, &TfMitgliedMask::SepaForAllClick);
-    sepaLayout->addWidget(m_sepaDatum, 1);
-    sepaLayout->addWidget(sepaAll);
-    r.layout()->addRow(QStringLiteral("SEPA-Datum:"), sepa);
+    m_sepaDatum = r.withButton(QStringLiteral("SEPA-Datum:"), new DateEdit, QStringLiteral("SEPA_DATUM"), sepaAll);
+    m_sepaDatum->setToolTip(QStringLiteral("Zustimmungsdatum SEPA-Lastschrifteinzug"));
     r.text(QStringLiteral("SEPA-Mandats-Ref:"), QStringLiteral("MANDATS_REF"));
     r.text(QStringLiteral("abw. Kontoinhaber:"), QStringLiteral("KTO_INHABER"))
         ->setToolTip(QStringLiteral("abweichender Kontoinhaber für Lastschriften"));
@@ -269,7 +251,7 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     else
         m_bank->setBanks(m_context.mainDatabase(), ReadBankRows(m_context.mainDatabase()));
     r.frame(m_bank);
-    // The frame's own check runs when the IBAN edit is columns.left; its answer is kept for OK.
+    // The frame's own check runs when the IBAN edit is left; its answer is kept for OK.
     m_bank->EIBAN()->removeEventFilter(m_bank);
     m_bank->EIBAN()->installEventFilter(this);
     m_archiv = r.check(QStringLiteral("Archivsatz"), QStringLiteral("ARCHIVSATZ"));
@@ -286,19 +268,12 @@ QWidget* TfMitgliedMask::buildExtraPage()
     FormBinding& b = *m_binding;
     const TwoColumnPage columns;
     FormFields l(b, formLayout(columns.left));
-    auto* groups = new QWidget;
-    auto* groupsLayout = new QHBoxLayout(groups);
-    groupsLayout->setContentsMargins(0, 0, 0, 0);
-    auto* groupEdit = new QLineEdit;
-    groupEdit->setToolTip(QStringLiteral("Umlagegruppen, Komma dient als Trennzeichen"));
-    b.bind(groupEdit, QStringLiteral("UGRUPPE"));
     m_ugruppeButton = new QPushButton(QStringLiteral("Mitgliedergruppe auswählen"));
     m_ugruppeButton->setAutoDefault(false);
     m_ugruppeButton->setEnabled(m_context.pickers() != nullptr);
     connect(m_ugruppeButton, &QPushButton::clicked, this, &TfMitgliedMask::UGruppeClick);
-    groupsLayout->addWidget(groupEdit, 1);
-    groupsLayout->addWidget(m_ugruppeButton);
-    l.layout()->addRow(QStringLiteral("Mitgliedergruppe:"), groups);
+    l.withButton(QStringLiteral("Mitgliedergruppe:"), new QLineEdit, QStringLiteral("UGRUPPE"), m_ugruppeButton)
+        ->setToolTip(QStringLiteral("Umlagegruppen, Komma dient als Trennzeichen"));
     l.add(QStringLiteral("Ende Mitgliedschaft:"), new DateEdit, QStringLiteral("AUSTRITT"));
     auto* reason = new QComboBox;
     reason->setEditable(true);
@@ -352,11 +327,7 @@ QWidget* TfMitgliedMask::buildFamilyPage()
 
     m_partnerGroup = new QGroupBox(QStringLiteral(" Partner "));
     FormFields p(b, formLayout(m_partnerGroup));
-    m_partnerAnrede = new TSQLComboBox;
-    m_partnerAnrede->setEditable(true);
-    m_partnerAnrede->setSQLDataBase(&m_context.mainDatabase());
-    m_partnerAnrede->setSQL(QStringLiteral("select ANREDE from T_ANREDEN order by Anrede"));
-    m_partnerAnrede->setDisplayedFields(QStringLiteral("ANREDE"));
+    m_partnerAnrede = SalutationBox(m_context.mainDatabase());
     p.add(QStringLiteral("Anrede:"), static_cast<QComboBox*>(m_partnerAnrede), QStringLiteral("P_ANREDE"));
     m_partnerName = p.text(QStringLiteral("Name:"), QStringLiteral("P_NAME"));
     connect(m_partnerName, &QLineEdit::editingFinished, this, &TfMitgliedMask::PartnerNameExit);

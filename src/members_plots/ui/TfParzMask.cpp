@@ -23,6 +23,7 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
+#include "foundation/forms/PageSwitch.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -150,7 +151,10 @@ void TfParzMask::buildUi()
                                         [this] { return m_idVe; });
     pageWidget(Laubenversicherung)->layout()->addWidget(m_insurance);
     setPageHooks(Laubenversicherung, {[this] { m_insurance->enter(); }, [this] { return m_insurance->leave(); }});
-    connect(m_pages, &QTabWidget::currentChanged, this, &TfParzMask::pageChanged);
+    // A plot without key has nothing the other pages could hang on.
+    m_pageSwitch = new PageSwitch(
+        m_pages, [this](int from, int to) { return (m_idPz > 0 || to == Allgemein) && leavePage(from) && SavePlot(); },
+        [this](int to) { enterPage(to); });
     buildMeterPages();
 
     auto* buttons = new QWidget(this);
@@ -186,11 +190,8 @@ QWidget* TfParzMask::buildGeneralPage()
 {
     FormBinding& b = *m_binding;
     db::Database& db = m_context.mainDatabase();
-    auto* page = new QWidget;
-    auto* columns = new QHBoxLayout(page);
-
-    auto* left = new QWidget(page);
-    FormFields l(b, formLayout(left));
+    const TwoColumnPage columns;
+    FormFields l(b, formLayout(columns.left));
     auto* number = new QWidget;
     auto* numberLayout = new QHBoxLayout(number);
     numberLayout->setContentsMargins(0, 0, 0, 0);
@@ -234,9 +235,8 @@ QWidget* TfParzMask::buildGeneralPage()
     l.date(QStringLiteral("Datum letzter Pächterwechsel:"), QStringLiteral("LPACHTWECHSEL"));
     l.memo(QStringLiteral("Bemerkung"), QStringLiteral("BEMERKUNG"));
 
-    auto* right = new QWidget(page);
-    auto* rightLayout = new QVBoxLayout(right);
-    auto* tenantBox = new QGroupBox(QStringLiteral("Pächter:"), right);
+    auto* rightLayout = new QVBoxLayout(columns.right);
+    auto* tenantBox = new QGroupBox(QStringLiteral("Pächter:"), columns.right);
     auto* tenantLayout = new QVBoxLayout(tenantBox);
     m_tenant = new TfrMitgl(db, tenantBox);
     m_tenant->setMSrc(&m_frame.CD());
@@ -253,26 +253,21 @@ QWidget* TfParzMask::buildGeneralPage()
     tenantLayout->addLayout(freeRow);
     rightLayout->addWidget(tenantBox);
 
-    auto* parcelBox = new QGroupBox(QStringLiteral("Flurstück und Pacht"), right);
+    auto* parcelBox = new QGroupBox(QStringLiteral("Flurstück und Pacht"), columns.right);
     auto* parcelForm = formLayout(parcelBox);
-    auto* parcelRow = new QWidget;
-    auto* parcelRowLayout = new QHBoxLayout(parcelRow);
-    parcelRowLayout->setContentsMargins(0, 0, 0, 0);
     m_parcel = new TNSQLComboBox;
     m_parcel->setObjectName(QStringLiteral("cbFlurst"));
     m_parcel->setSQLDataBase(&db);
     m_parcel->setLinkField(F_ID_FL);
     m_parcel->setDisplayedFields(QStringLiteral("FLURSTUECK;GEMARKUNG"));
-    b.bind(m_parcel, F_ID_FL);
-    connect(m_parcel, &TNSQLComboBox::keyChosen, this, [this] { parcelChosen(); });
     auto* toAll = new QToolButton;
     toAll->setObjectName(QStringLiteral("sbFlurstAlle"));
     toAll->setText(QStringLiteral("..."));
     toAll->setToolTip(QStringLiteral("Setzt die Flurstücknummer bei allen Parzellen des Vereins ohne Flurstückszuordnung"));
     connect(toAll, &QToolButton::clicked, this, &TfParzMask::ParcelToAllClick);
-    parcelRowLayout->addWidget(m_parcel, 1);
-    parcelRowLayout->addWidget(toAll);
-    parcelForm->addRow(QStringLiteral("Flurstück:"), parcelRow);
+    FormFields(b, parcelForm).withButton(QStringLiteral("Flurstück:"), m_parcel, F_ID_FL, toAll);
+    // Bound first: the binding has the chosen parcel's key before the form reads it.
+    connect(m_parcel, &TNSQLComboBox::keyChosen, this, [this] { parcelChosen(); });
     m_lessor = new QLabel;
     m_lessor->setObjectName(QStringLiteral("lVerpaechter"));
     m_leasePerSqm = new QLabel;
@@ -284,7 +279,7 @@ QWidget* TfParzMask::buildGeneralPage()
     parcelForm->addRow(QStringLiteral("Gesamtpacht:"), m_totalLease);
     rightLayout->addWidget(parcelBox);
 
-    auto* supply = new QWidget(right);
+    auto* supply = new QWidget(columns.right);
     FormFields s(b, formLayout(supply));
     m_water = s.check(QStringLiteral("Wasseranschluss:"), QStringLiteral("WASSER"));
     m_power = s.check(QStringLiteral("Stromanschluss."), QStringLiteral("ELT"));
@@ -292,7 +287,7 @@ QWidget* TfParzMask::buildGeneralPage()
     connect(m_power, &QCheckBox::clicked, this, [this](bool checked) { connectionClicked(u'E', checked); });
     rightLayout->addWidget(supply);
 
-    m_clearing = new QWidget(right);
+    m_clearing = new QWidget(columns.right);
     FormFields c(b, formLayout(m_clearing));
     c.check(QStringLiteral("Parzelle beräumt:"), QStringLiteral("BERAEUMT"));
     c.text(QStringLiteral("beräumt seit:"), QStringLiteral("MONAT_BERAEUMUNG"));
@@ -307,9 +302,7 @@ QWidget* TfParzMask::buildGeneralPage()
             updateClearingControls();
     });
 
-    columns->addWidget(left, 1);
-    columns->addWidget(right, 1);
-    return page;
+    return columns.page;
 }
 
 QWidget* TfParzMask::buildHousePage()
@@ -444,11 +437,7 @@ void TfParzMask::FormActivate()
     for (QLabel* label : std::as_const(m_freeFieldLabels))
         m_context.setFreeFieldCaption(*label, QStringLiteral("P"));
     m_binding->edit();
-    {
-        const QSignalBlocker block(m_pages);
-        m_pages->setCurrentIndex(Allgemein);
-    }
-    m_lastPage = Allgemein;
+    m_pageSwitch->showQuietly(Allgemein);
     m_classBefore = text(m_binding->value(F_KL));
     m_gartenAlt = text(m_binding->value(F_GARTEN));
     m_attAlt = text(m_binding->value(F_ATT));
@@ -475,28 +464,6 @@ void TfParzMask::FormActivate()
 }
 
 // --- Pages ----------------------------------------------------------------------------------------
-
-void TfParzMask::pageChanged(int index)
-{
-    if (m_changingPage)
-        return;
-    auto stay = [this] {
-        m_changingPage = true;
-        m_pages->setCurrentIndex(m_lastPage);
-        m_changingPage = false;
-    };
-    // A plot without key has nothing the other pages could hang on.
-    if (m_idPz <= 0 && index != Allgemein) {
-        stay();
-        return;
-    }
-    if (!leavePage(m_lastPage) || !SavePlot()) {
-        stay();
-        return;
-    }
-    m_lastPage = index;
-    enterPage(index);
-}
 
 void TfParzMask::setPageHooks(Page page, PageHooks hooks)
 {

@@ -25,6 +25,7 @@ class PlotInsurancePage;
 class FormBinding;
 class MeterPage;
 class MoneyEdit;
+class PageSwitch;
 class TNSQLComboBox;
 class TfrMitgl;
 class TfrTabG;
@@ -125,7 +126,6 @@ private:
     QWidget* buildHousePage();
     QWidget* buildExtraPage();
     QWidget* buildHistoryPage();
-    void pageChanged(int index);
     bool leavePage(int index);
     void enterPage(int index);
     void openHistory();
@@ -151,8 +151,7 @@ private:
     QString m_gartenAlt, m_attAlt, m_bereichAlt;
     QString m_classBefore;
     QDate m_lwAblesung, m_leAblesung;
-    int m_lastPage = 0;
-    bool m_changingPage = false;
+    PageSwitch* m_pageSwitch = nullptr;
     bool m_otherPlotsChanged = false;
     bool m_datesWritten = false;
 

@@ -2,6 +2,7 @@
 
 #include "members_plots/DeletionGuards.h"
 #include "members_plots/LandParcels.h"
+#include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/TfFlurstckMask.h"
 
 #include "reports/MasterSheets.h"
@@ -15,6 +16,7 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
+#include "foundation/forms/PageSwitch.h"
 #include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/GridView.h"
@@ -45,11 +47,6 @@ const QString F_ID_VP = QStringLiteral("ID_VP");
 const QString F_ID_FL = QStringLiteral("ID_FL");
 const QString F_IBAN = QStringLiteral("IBAN");
 
-QFormLayout* formLayout(QWidget* parent)
-{
-    return FieldColumn(parent, QFormLayout::AllNonFixedFieldsGrow);
-}
-
 QPushButton* smallButton(const QString& caption, const QString& hint)
 {
     auto* button = new QPushButton(caption);
@@ -74,7 +71,9 @@ void TfVerpachtMask::buildUi()
     addPage(buildGeneralPage(), QStringLiteral("Allgemein"));
     addPage(buildPaymentPage(), QStringLiteral("Zahlungsdaten"));
     addPage(buildParcelsPage(), QStringLiteral("Flurstücke"));
-    connect(m_pages, &QTabWidget::currentChanged, this, &TfVerpachtMask::pageChanged);
+    m_pageSwitch = new PageSwitch(
+        m_pages, [this](int from, int) { return (from != Flurstuecke || m_parcels->CloseDataset()) && SaveLessor(); },
+        [this](int to) { enterPage(to); });
 
     okCancel()->setOkHandler([this] { return okSteps(); });
     m_okCancel->showAdditional(QStringLiteral("Stammblatt"));
@@ -93,15 +92,11 @@ QWidget* TfVerpachtMask::buildGeneralPage()
 {
     FormBinding& b = *m_binding;
     const TwoColumnPage columns;
-    FormFields l(b, formLayout(columns.left));
+    FormFields l(b, FieldColumn(columns.left));
     l.add(QStringLiteral("ID_VP (interne ID):"), new QLabel, F_ID_VP);
     l.text(QStringLiteral("VPNR:"), QStringLiteral("VPNR"))->setToolTip(QStringLiteral("Verpächternummer, frei wählbar"));
     l.text(QStringLiteral("Mieternummer:"), QStringLiteral("MIETERNR"));
-    m_anrede = new TSQLComboBox;
-    m_anrede->setEditable(true);
-    m_anrede->setSQLDataBase(&m_context.mainDatabase());
-    m_anrede->setSQL(QStringLiteral("select ANREDE from T_ANREDEN order by Anrede"));
-    m_anrede->setDisplayedFields(QStringLiteral("ANREDE"));
+    m_anrede = SalutationBox(m_context.mainDatabase());
     l.add(QStringLiteral("Anrede:"), static_cast<QComboBox*>(m_anrede), QStringLiteral("ANREDE"));
     l.text(QStringLiteral("Name:"), QStringLiteral("NAME"));
     l.text(QStringLiteral("Vorname:"), QStringLiteral("VORNAME"));
@@ -111,7 +106,7 @@ QWidget* TfVerpachtMask::buildGeneralPage()
     if (TDM* dm = m_context.dataModule())
         place->setPlaces(*dm, m_context.settings());
 
-    FormFields r(b, formLayout(columns.right));
+    FormFields r(b, FieldColumn(columns.right));
     r.text(QStringLiteral("Tel.:"), QStringLiteral("TEL"));
     r.text(QStringLiteral("Handy:"), QStringLiteral("TEL_FUNK"));
     r.text(QStringLiteral("Fax:"), QStringLiteral("FAX"));
@@ -127,36 +122,22 @@ QWidget* TfVerpachtMask::buildPaymentPage()
 {
     FormBinding& b = *m_binding;
     const TwoColumnPage columns;
-    FormFields l(b, formLayout(columns.left));
-    auto* area = new QWidget;
-    auto* areaLayout = new QHBoxLayout(area);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
-    auto* areaEdit = new MoneyEdit;
-    areaEdit->setMinimumWidth(110);
-    b.bind(areaEdit, QStringLiteral("GFLAECHE"));
+    FormFields l(b, FieldColumn(columns.left));
     m_area = smallButton(QStringLiteral("Summe aus Datenbestand"),
                          QStringLiteral("Ermittelt aus den hinterlegten Flurstücksdaten die Gesamtfläche"));
     connect(m_area, &QPushButton::clicked, this, &TfVerpachtMask::AreaClick);
-    areaLayout->addWidget(areaEdit, 1);
-    areaLayout->addWidget(m_area);
-    l.layout()->addRow(QStringLiteral("Gesamtfläche:"), area);
+    l.withButton(QStringLiteral("Gesamtfläche:"), new MoneyEdit, QStringLiteral("GFLAECHE"), m_area)->setMinimumWidth(110);
 
     auto* dates = new QGroupBox(QStringLiteral("(Vorgabe für die zugeordneten Flurstücke)"));
-    auto* datesLayout = formLayout(dates);
+    FormFields d(b, FieldColumn(dates));
     auto dateRow = [&](int which, QPushButton*& button) {
-        auto* row = new QWidget;
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        auto* edit = new QLineEdit;
-        edit->setPlaceholderText(QStringLiteral("TT.MM."));
-        edit->setMinimumWidth(70);
-        b.bind(edit, QStringLiteral("ZAHLTERMIN%1").arg(which));
         button = smallButton(QStringLiteral("allen Flurstücken zuweisen"),
                              QStringLiteral("Zahlungstermin %1 allen Flurstücken des Verpächters zuweisen").arg(which));
         connect(button, &QPushButton::clicked, this, [this, which] { PaymentDateClick(which); });
-        rowLayout->addWidget(edit, 1);
-        rowLayout->addWidget(button);
-        datesLayout->addRow(QStringLiteral("Zahlungstermin %1:").arg(which), row);
+        auto* edit = d.withButton(QStringLiteral("Zahlungstermin %1:").arg(which), new QLineEdit,
+                                  QStringLiteral("ZAHLTERMIN%1").arg(which), button);
+        edit->setPlaceholderText(QStringLiteral("TT.MM."));
+        edit->setMinimumWidth(70);
     };
     dateRow(1, m_date1);
     dateRow(2, m_date2);
@@ -165,7 +146,7 @@ QWidget* TfVerpachtMask::buildPaymentPage()
     l.text(QStringLiteral("Bearbeitungsgebühr [%]:"), QStringLiteral("BGEBUEHR"))
         ->setToolTip(QStringLiteral("Bearbeitungsgebühr in Prozent, wird von der Pacht abgezogen"));
 
-    FormFields r(b, formLayout(columns.right));
+    FormFields r(b, FieldColumn(columns.right));
     m_bank = new TfrBLZBankG;
     m_bank->setIbanCompact(true);
     if (TDM* dm = m_context.dataModule())
@@ -210,11 +191,7 @@ void TfVerpachtMask::FormActivate()
     }
     m_binding->edit();
     m_binding->refresh();
-    {
-        const QSignalBlocker block(m_pages);
-        m_pages->setCurrentIndex(Allgemein);
-    }
-    m_lastPage = Allgemein;
+    m_pageSwitch->showQuietly(Allgemein);
 }
 
 bool TfVerpachtMask::SaveLessor()
@@ -228,18 +205,8 @@ bool TfVerpachtMask::SaveLessor()
     return true;
 }
 
-void TfVerpachtMask::pageChanged(int index)
+void TfVerpachtMask::enterPage(int index)
 {
-    if (m_changingPage)
-        return;
-    const bool left = m_lastPage == Flurstuecke ? m_parcels->CloseDataset() : true;
-    if (!left || !SaveLessor()) {
-        m_changingPage = true;
-        m_pages->setCurrentIndex(m_lastPage);
-        m_changingPage = false;
-        return;
-    }
-    m_lastPage = index;
     if (index != Flurstuecke)
         return;
     try {

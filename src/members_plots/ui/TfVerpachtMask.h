@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace qel {
 
+class PageSwitch;
 class TfFlurstckMask;
 class TfrBLZBankG;
 class TfrTabG;
@@ -62,16 +63,15 @@ private:
     void buildUi();
     QWidget* buildGeneralPage();
     QWidget* buildPaymentPage();
+    void enterPage(int index);
     QWidget* buildParcelsPage();
-    void pageChanged(int index);
     bool okSteps();
     void openParcelForm(qint64 idFl);
 
     TfrTabG& m_frame;
     qint64 m_idVp;
     DialogRunner m_runner;
-    int m_lastPage = 0;
-    bool m_changingPage = false;
+    PageSwitch* m_pageSwitch = nullptr;
 
     TSQLComboBox* m_anrede = nullptr;
     TfrBLZBankG* m_bank = nullptr;
