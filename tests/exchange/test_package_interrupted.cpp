@@ -4,10 +4,13 @@
 // after a given step of the commit, where the parent kills it.
 
 #include "PackageFixtures.h"
+#include "TestInstallation.h"
 
 #include "exchange/packages/PackageImport.h"
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/app/InterruptedCommits.h"
+#include "foundation/data/CurrentClub.h"
+#include "foundation/data/MainDataModule.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/interaction/ScriptedPrompter.h"
@@ -15,12 +18,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -130,18 +135,28 @@ TEST_P(InterruptedPackageImport, TheNextStartCompletesOrUndoesItInEveryDatabase)
         for (const db::ConnectParams* p : {&mainParams, &fibuParams, &objectsParams})
             EXPECT_TRUE(description.contains(p->database)) << description.toStdString();
     }
+    // The program attaches its main database through the data module, which reads the club
+    // list at once: the commit is ended before that, so the list holds what the import left.
     ScriptedPrompter prompter;
-    FinishInterruptedCommitsTold(target.main.db(), prompter);
+    ScopedPrompter told{prompter};
+    test::TestInstallation program;
+    program.state.conn.DBDataDir = QFileInfo(mainParams.database).absolutePath() + QLatin1Char('/');
+    program.state.conn.DBFileName = QFileInfo(mainParams.database).fileName();
+    TVEREIN clubs(program.state);
+    TDM dataModule(program.state, &clubs);
+    ASSERT_TRUE(dataModule.ConnectIB());
+    EXPECT_EQ(std::count_if(clubs.clubs().begin(), clubs.clubs().end(), [](const TVEKombi& c) { return c.ID == 4; }),
+              stop.completed ? 1 : 0);
     FinishInterruptedCommitsTold(target.objects.db(), prompter);
     target.fibu.db().attach(fibuParams);
     FinishInterruptedCommitsTold(target.fibu.db(), prompter);
 
     ASSERT_EQ(prompter.messages().size(), 1u);
-    const ScriptedPrompter::Message& told = prompter.messages().front();
-    EXPECT_EQ(told.kind, ScriptedPrompter::MessageKind::Information) << told.text.toStdString();
-    EXPECT_TRUE(told.text.contains(stop.completed ? QStringLiteral("vollständig ausgeführt") : QStringLiteral("nichts geändert")))
-        << told.text.toStdString();
-    EXPECT_TRUE(told.text.contains(QStringLiteral("Paketimport 30"))) << told.text.toStdString();
+    const ScriptedPrompter::Message& message = prompter.messages().front();
+    EXPECT_EQ(message.kind, ScriptedPrompter::MessageKind::Information) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(stop.completed ? QStringLiteral("vollständig ausgeführt") : QStringLiteral("nichts geändert")))
+        << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(QStringLiteral("Paketimport 30"))) << message.text.toStdString();
 
     // Every table readable again, and the package in all three databases or in none.
     const int expected = stop.completed ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "foundation/data/MainDataModule.h"
 
+#include "foundation/app/InterruptedCommits.h"
 #include "foundation/config/AppState.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/CurrentClub.h"
@@ -111,6 +112,10 @@ bool TDM::ConnectIB()
         throw;
     }
     emit mainConnectionChanged(m_ib.isConnected());
+    // Rows a killed commit over several databases left in limbo cannot be read until it ends:
+    // before anything reads the database.
+    if (connected)
+        FinishInterruptedCommitsTold(m_ib, prompter());
     if (connected && IsUsable(m_ib)) {
         if (m_verein) {
             m_verein->setDatabase(&m_ib);
@@ -131,6 +136,7 @@ bool TDM::ConnectODB()
 {
     if (!connect(m_odb, m_state.ObjDBFileName, m_state.conn.CachePagesObjects))
         return false;
+    FinishInterruptedCommitsTold(m_odb, prompter());
     m_state.db_ok = IsUsable(m_odb);
     return true;
 }

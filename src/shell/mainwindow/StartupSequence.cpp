@@ -14,7 +14,6 @@
 #include "shell/mainwindow/VersionQuery.h"
 #include "shell/settings/RegisterSettings.h"
 
-#include "foundation/app/InterruptedCommits.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
 #include "foundation/config/Paths.h"
@@ -197,16 +196,12 @@ void StartupSequence::connectDatabases()
     }
     if (!m_state.db_ok)
         return;
-    // Rows a killed commit over several databases left in limbo cannot be read until it ends.
-    FinishInterruptedCommitsTold(m_dm.IB(), prompter());
     finishUnfinishedRestore();
     try {
         m_dm.ConnectODB();
     } catch (const Error&) {
         prompter().error(QStringLiteral("Keine Verbindung zur Objectdatenbank möglich"));
     }
-    if (m_dm.ODB().isConnected())
-        FinishInterruptedCommitsTold(m_dm.ODB(), prompter());
     try {
         m_dm.ConnectUDB();
     } catch (const Error&) {
