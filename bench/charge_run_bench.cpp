@@ -212,7 +212,6 @@ int main(int argc, char** argv)
                 clubs.size(), members, rows, lines, failures, qint64(prompter.questions().size()),
                 qint64(prompter.messages().size()),
                 message.isEmpty() ? "" : qPrintable(QStringLiteral(", stopped: ") + message));
-    std::printf("  %.1f s of CPU time, %.1f us per row written\n", runCpuMs / 1000, rows > 0 ? runCpuMs * 1000 / rows : 0);
     std::printf("  fingerprint of the rows %s, of the protocol %s\n", rowsFingerprint(database, year).constData(),
                 protocolHash.result().toHex().left(16).constData());
 

@@ -23,9 +23,6 @@ public:
     // default: the set's cancel).
     void setDropRow(std::function<void()> drop) { m_dropRow = std::move(drop); }
 
-    RecordSet& dataset() const { return m_set; }
-    ChangeJournal& journal() { return *m_journal; }
-
     // Takes back the changes that could not be written (and their journal lines): the rows
     // are as last read or written again.
     void dropUnwritten();

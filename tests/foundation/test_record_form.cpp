@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 
 #include "foundation/forms/FormBinding.h"
+#include "foundation/forms/FormFields.h"
 #include "foundation/forms/RecordForm.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
@@ -28,16 +29,11 @@ public:
         : RecordForm(context, set, QStringLiteral("Parzelle"), QStringLiteral("fParzelleKlein"))
     {
         auto* general = new QWidget;
-        auto* generalFields = new QFormLayout(general);
-        name = binding().bind(new QLineEdit, QStringLiteral("NAME"));
-        generalFields->addRow(QStringLiteral("Pächter:"), name);
+        name = FormFields(binding(), new QFormLayout(general)).text(QStringLiteral("Pächter:"), QStringLiteral("NAME"));
         auto* extra = new QWidget;
-        auto* extraFields = new QFormLayout(extra);
-        note = binding().bind(new QLineEdit, QStringLiteral("NOTIZ"));
-        extraFields->addRow(QStringLiteral("Notiz:"), note);
+        note = FormFields(binding(), new QFormLayout(extra)).text(QStringLiteral("Notiz:"), QStringLiteral("NOTIZ"));
         addPage(general, QStringLiteral("Allgemein"));
         addPage(extra, QStringLiteral("Zusatz-Infos"));
-        okCancel()->attach(binding());
         header = new QLabel(QStringLiteral("Parzelle 7"));
         layOut(header);
     }
@@ -48,27 +44,16 @@ public:
 };
 
 // A form whose page holds more than the row (a grid, say): dropping the input drops that too.
-class FormDroppingMore : public RecordForm {
+class FormDroppingMore : public PlotForm {
 public:
-    FormDroppingMore(AppContext& context, RecordSet& set)
-        : RecordForm(context, set, QStringLiteral("Parzelle"), QStringLiteral("fParzelleMitListe"))
-    {
-        auto* general = new QWidget;
-        auto* fields = new QFormLayout(general);
-        name = binding().bind(new QLineEdit, QStringLiteral("NAME"));
-        fields->addRow(QStringLiteral("Pächter:"), name);
-        addPage(general, QStringLiteral("Allgemein"));
-        layOut();
-    }
-
-    QLineEdit* name = nullptr;
+    using PlotForm::PlotForm;
     int drops = 0;
 
 protected:
     void dropInput() override
     {
         ++drops;
-        RecordForm::dropInput();
+        PlotForm::dropInput();
     }
 };
 

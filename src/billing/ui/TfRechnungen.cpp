@@ -106,11 +106,8 @@ TfRechnungen::TfRechnungen(AppContext& context, QWidget* parent)
     // The marks of an earlier session are not this session's.
     UnitOfWork::run(m_context.mainDatabase(), [&](db::Transaction& t) { m_marks.clear(t); });
     openGrid();
-    try {
-        m_lastRenr = ReadUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTRENR"), {});
-    } catch (const Error&) {
-        // Without it the window starts without a last invoice.
-    }
+    // Without it the window starts without a last invoice.
+    m_lastRenr = ReadUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTRENR"), {});
     placeAndScale();
 }
 
@@ -715,10 +712,8 @@ void TfRechnungen::newManualInvoice()
 void TfRechnungen::deleteInvoices()
 {
     const qint64 current = currentId();
-    if (DeleteInvoicesOf(m_context, m_level, *m_frame) > 0) {
-        m_positionsOf = -1;
+    if (DeleteInvoicesOf(m_context, m_level, *m_frame) > 0)
         reloadOn(current);
-    }
 }
 
 void TfRechnungen::showCrosstab()
@@ -835,12 +830,9 @@ void TfRechnungen::movePosition(int direction)
 void TfRechnungen::closeEvent(QCloseEvent* event)
 {
     storeFilterButtons();
-    try {
-        const QString renr = m_frame->CD().isOpen() ? m_frame->CD().value(F_RENR).toString() : QString();
-        WriteUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTRENR"), renr);
-    } catch (const Error&) {
-        // The last invoice is a convenience; the window closes all the same.
-    }
+    // The last invoice is a convenience; the window closes all the same.
+    RememberUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTRENR"),
+                     m_frame->CD().isOpen() ? m_frame->CD().value(F_RENR).toString() : QString());
     // A change the database refused keeps the list open to be mended.
     if (!m_frame->CloseDataset()) {
         event->ignore();

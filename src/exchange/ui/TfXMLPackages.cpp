@@ -5,7 +5,6 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
-#include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/grid/ui/TfrTabG.h"
@@ -84,11 +83,7 @@ TfXMLPackages::TfXMLPackages(AppContext& context, QWidget* parent) : QDialog(par
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(split);
     resize(900, 640);
-    try {
-        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The window keeps its designed place.
-    }
+    RestoreFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
     m_context.formScale(*this);
     runGuarded([this] { openHeaders(); }, m_context.prompter());
 }
@@ -97,11 +92,7 @@ TfXMLPackages::~TfXMLPackages() = default;
 
 void TfXMLPackages::done(int result)
 {
-    try {
-        WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The place is a convenience; closing goes on.
-    }
+    WriteFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
     // The positions first; when they cannot be written the headers stay open too.
     if (m_positions->CD().isOpen() && !m_positions->CloseDataset())
         return;

@@ -382,11 +382,6 @@ int ClubBillingPage::runDialog(QDialog& dialog)
     return RunModal(dialogRunner, dialog);
 }
 
-void ClubBillingPage::newPreset()
-{
-    m_charges->newRow();
-}
-
 void ClubBillingPage::editPreset()
 {
     RecordSet& set = m_charges->rows();
@@ -617,10 +612,7 @@ void ClubBillingPage::deleteShownOpenPresets()
         return;
     if (!savePresets())
         return;
-    QList<qint64> keys;
-    const int id = set.fieldIndex(QStringLiteral("ID_SOLL"));
-    for (int row = 0; row < set.rowCount(); ++row)
-        keys.append(set.value(row, id).toInt64());
+    const QList<qint64> keys = m_charges->keys(false);
     const bool done = runWork([&](db::Transaction& t) {
         db::Statement del(t, QStringLiteral("delete from T_VE_SOLL where (ID_SOLL=?) and ((RENR is NULL) or (RENR=''))"));
         for (qint64 key : keys)

@@ -77,7 +77,6 @@ public:
     void copyYear();
     // The row dialog of the current preset (double click); a new preset row opens it too.
     void editPreset();
-    void newPreset();
 
     // Runs a modal dialog (tests answer it); default: exec().
     std::function<int(QDialog&)> dialogRunner;

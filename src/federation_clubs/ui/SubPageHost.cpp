@@ -1,6 +1,7 @@
 #include "federation_clubs/ui/SubPageHost.h"
 
 #include "foundation/app/UnitOfWork.h"
+#include "foundation/forms/PageSwitch.h"
 
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -11,7 +12,14 @@ namespace qel {
 SubPageHost::SubPageHost(QTabWidget& pages, Prompter& prompter, QObject* parent)
     : QObject(parent), m_tabs(pages), m_prompter(prompter)
 {
-    connect(&m_tabs, &QTabWidget::currentChanged, this, &SubPageHost::changed);
+    // Before the host page is entered a change only moves the tab; what was typed on a sub-page
+    // that could not be written keeps the user with it.
+    m_switch = new PageSwitch(&m_tabs, [this](int from, int) { return !m_entered || leavePage(from); },
+                              [this](int to) {
+                                  if (m_entered)
+                                      enterPage(to);
+                              },
+                              this);
 }
 
 int SubPageHost::add(QWidget* page, const QString& caption, std::function<void()> enter, std::function<bool()> leave)
@@ -24,15 +32,21 @@ int SubPageHost::add(QWidget* page, const QString& caption, std::function<void()
 void SubPageHost::enter()
 {
     m_entered = true;
-    m_current = m_tabs.currentIndex();
-    enterPage(m_current);
+    // Sub-pages are added without signals: the page shown is the one to enter.
+    m_switch->showQuietly(m_tabs.currentIndex());
+    enterPage(current());
+}
+
+int SubPageHost::current() const
+{
+    return m_switch->current();
 }
 
 bool SubPageHost::leave()
 {
     if (!m_entered)
         return true;
-    if (!leavePage(m_current))
+    if (!leavePage(current()))
         return false;
     m_entered = false;
     return true;
@@ -40,13 +54,13 @@ bool SubPageHost::leave()
 
 bool SubPageHost::suspend()
 {
-    return !m_entered || leavePage(m_current);
+    return !m_entered || leavePage(current());
 }
 
 void SubPageHost::resume()
 {
     if (m_entered)
-        enterPage(m_current);
+        enterPage(current());
 }
 
 void SubPageHost::followYear(QSpinBox& year)
@@ -80,25 +94,6 @@ bool SubPageHost::leavePage(int index)
     bool left = false;
     runGuarded([&] { left = m_pages.at(index).leave(); }, m_prompter);
     return left;
-}
-
-void SubPageHost::changed(int index)
-{
-    if (m_switching)
-        return;
-    if (!m_entered) {
-        m_current = index;
-        return;
-    }
-    if (!leavePage(m_current)) {
-        // What was typed there could not be written: the user stays with it.
-        m_switching = true;
-        m_tabs.setCurrentIndex(m_current);
-        m_switching = false;
-        return;
-    }
-    m_current = index;
-    enterPage(index);
 }
 
 } // namespace qel

@@ -11,6 +11,7 @@ class QWidget;
 
 namespace qel {
 
+class PageSwitch;
 class Prompter;
 
 // The sub-pages of a page with tabs: each opens its data when entered and writes them when
@@ -38,7 +39,7 @@ public:
     void followYear(QSpinBox& year);
 
     bool entered() const { return m_entered; }
-    int current() const { return m_current; }
+    int current() const;
     int count() const { return int(m_pages.size()); }
 
 private:
@@ -48,14 +49,12 @@ private:
     };
     void enterPage(int index);
     bool leavePage(int index);
-    void changed(int index);
 
     QTabWidget& m_tabs;
     Prompter& m_prompter;
     QList<Page> m_pages;
-    int m_current = 0;
+    PageSwitch* m_switch = nullptr;
     bool m_entered = false;
-    bool m_switching = false;
     int m_shownYear = 0;
 };
 

@@ -24,6 +24,7 @@
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
+#include "foundation/forms/PageSwitch.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -122,7 +123,8 @@ void TfVerband::buildUi()
         addPage(m_billing, QStringLiteral("Vereins-Abrechnung"));
     else
         m_billing->hide();  // the club edition bills no clubs
-    connect(m_pages, &QTabWidget::currentChanged, this, &TfVerband::pageChanged);
+    m_pageSwitch = new PageSwitch(m_pages, [this](int from, int) { return leavePage(from); },
+                                  [this](int to) { enterPage(to); });
 
     auto* bar = new QWidget;
     auto* buttons = new QHBoxLayout(bar);
@@ -316,11 +318,7 @@ int TfVerband::federationKey() const
 
 void TfVerband::FormActivate()
 {
-    {
-        const QSignalBlocker block(m_pages);
-        m_pages->setCurrentIndex(0);
-    }
-    m_currentPage = 0;
+    m_pageSwitch->showQuietly(0);
     if (m_idVb > 0)
         m_set.locate(QStringLiteral("ID_VB"), m_idVb);
     if (m_set.isEmpty()) {
@@ -351,7 +349,7 @@ void TfVerband::FormActivate()
 
 bool TfVerband::leaveAll()
 {
-    return leavePage(m_currentPage) && m_board->CloseDataset() && m_office->CloseDataset() && m_formSets->leave();
+    return leavePage(m_pageSwitch->current()) && m_board->CloseDataset() && m_office->CloseDataset() && m_formSets->leave();
 }
 
 bool TfVerband::save()
@@ -427,17 +425,6 @@ void TfVerband::enterPage(int index)
     } else if (w == m_billing) {
         m_billing->enter();
     }
-}
-
-void TfVerband::pageChanged(int index)
-{
-    if (!leavePage(m_currentPage)) {
-        const QSignalBlocker block(m_pages);
-        m_pages->setCurrentIndex(m_currentPage);
-        return;
-    }
-    m_currentPage = index;
-    enterPage(index);
 }
 
 // --- Board and office ----------------------------------------------------------------------------

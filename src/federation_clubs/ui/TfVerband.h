@@ -14,6 +14,7 @@ namespace qel {
 class FederationBillingPage;
 class ClubBasisPage;
 class FormSetPage;
+class PageSwitch;
 class TfrBLZBankG;
 class TfrTabG;
 
@@ -90,7 +91,6 @@ private:
     void loadPersons(bool board);
     void newPerson(bool board);
     void editPerson(bool board);
-    void pageChanged(int index);
     bool leavePage(int index);
     void enterPage(int index);
     bool leaveAll();
@@ -110,7 +110,7 @@ private:
     QPushButton* m_masterSheet = nullptr;
     QAction* m_exportClubs = nullptr;
     QAction* m_exportParcels = nullptr;
-    int m_currentPage = 0;
+    PageSwitch* m_pageSwitch = nullptr;
     bool m_dialogOpen = false;
     bool m_finished = false;
     // Only active board and office members are shown (the grids' "AK").

@@ -30,6 +30,7 @@
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/forms/FormFields.h"
+#include "foundation/forms/PageSwitch.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/pickers/TDM_QEL_SEL.h"
@@ -218,7 +219,9 @@ void TfVereinsMask::buildUi()
     if (m_billing->presetMode() == QLatin1String("V"))
         m_pages->setTabText(int(Abrechnung), QStringLiteral("Abrechnung"));
     m_pages->setCurrentIndex(Allgemein);
-    connect(m_pages, &QTabWidget::currentChanged, this, &TfVereinsMask::PC1Change);
+    // A page whose row could not be written keeps the user on it.
+    m_pageSwitch = new PageSwitch(m_pages, [this](int from, int) { return leavePage(from); },
+                                  [this](int to) { enterPage(to); });
 
     auto* buttons = new QWidget(this);
     auto* buttonLayout = new QHBoxLayout(buttons);
@@ -689,27 +692,12 @@ void TfVereinsMask::enterPage(int index)
     }
 }
 
-void TfVereinsMask::PC1Change(int index)
-{
-    if (m_switching)
-        return;
-    if (!leavePage(m_currentPage)) {
-        // The row could not be written: stay on the page with it.
-        m_switching = true;
-        m_pages->setCurrentIndex(m_currentPage);
-        m_switching = false;
-        return;
-    }
-    m_currentPage = index;
-    enterPage(index);
-}
-
 void TfVereinsMask::finish(int result)
 {
     if (m_finishing)
         return;
     m_finishing = true;
-    const bool left = leavePage(m_currentPage);
+    const bool left = leavePage(m_pageSwitch->current());
     m_finishing = false;
     if (left)
         done(result);
@@ -717,7 +705,7 @@ void TfVereinsMask::finish(int result)
 
 void TfVereinsMask::BitBtn1Click()
 {
-    if (!leavePage(m_currentPage) || !SaveClubRecord())
+    if (!leavePage(m_pageSwitch->current()) || !SaveClubRecord())
         return;
     try {
         m_context.closeClientDatasets(this);

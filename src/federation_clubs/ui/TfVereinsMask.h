@@ -28,6 +28,7 @@ class ClubBillingPage;
 class ClubBoardPage;
 class ClubParcelsPage;
 class ClubPlotsPage;
+class PageSwitch;
 class PlotInsurancePage;
 class ClubRecipientPage;
 class InvoicePage;
@@ -149,7 +150,6 @@ private:
     // Page changes: leaving and entering (false when the page may not be left).
     bool leavePage(int index);
     void enterPage(int index);
-    void PC1Change(int index);
     // Leaves the current page and ends the form; stays open when the row cannot be written.
     void finish(int result);
     bool readFlag(const QString& key) const;
@@ -175,8 +175,7 @@ private:
     InvoicePage* m_invoicePage = nullptr;
     ClubBasisPage* m_basisPage = nullptr;
     ClubMembersPage* m_membersPage = nullptr;
-    int m_currentPage = 0;
-    bool m_switching = false;
+    PageSwitch* m_pageSwitch = nullptr;
     bool m_finishing = false;
     QLabel* m_caption = nullptr;
     QPushButton* m_save = nullptr;

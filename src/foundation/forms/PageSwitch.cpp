@@ -4,8 +4,9 @@
 
 namespace qel {
 
-PageSwitch::PageSwitch(QTabWidget* pages, std::function<bool(int, int)> leave, std::function<void(int)> enter)
-    : QObject(pages), m_pages(pages), m_leave(std::move(leave)), m_enter(std::move(enter)),
+PageSwitch::PageSwitch(QTabWidget* pages, std::function<bool(int, int)> leave, std::function<void(int)> enter,
+                       QObject* owner)
+    : QObject(owner ? owner : pages), m_pages(pages), m_leave(std::move(leave)), m_enter(std::move(enter)),
       m_current(pages->currentIndex())
 {
     connect(pages, &QTabWidget::currentChanged, this, &PageSwitch::changed);

@@ -17,7 +17,9 @@ namespace qel {
 class PageSwitch : public QObject {
     Q_OBJECT
 public:
-    PageSwitch(QTabWidget* pages, std::function<bool(int from, int to)> leave, std::function<void(int to)> enter);
+    // Owned by `owner` when it lives shorter than the tabs (its steps go with it), else by them.
+    PageSwitch(QTabWidget* pages, std::function<bool(int from, int to)> leave, std::function<void(int to)> enter,
+               QObject* owner = nullptr);
 
     // The page entered last: the one a refused change returns to.
     int current() const { return m_current; }

@@ -46,10 +46,7 @@ ClubPlotsPage::ClubPlotsPage(AppContext& context, int idVe, std::function<bool()
 
 ClubPlotsPage::~ClubPlotsPage()
 {
-    if (m_frame->CD().isOpen() && !m_frame->CloseDataset()) {
-        m_plots->data().dropUnwritten();
-        m_frame->CloseDataset();
-    }
+    ClosePlotGrid(*m_frame, m_plots->data());
 }
 
 void ClubPlotsPage::buildUi()

@@ -56,9 +56,7 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
     auto* bottom = new QHBoxLayout;
     m_year = AddYearBox(*bottom, m_context, QStringLiteral("Jahr:"), QStringLiteral("SEJahr"), 1990, 2100);
     m_year->setToolTip(QStringLiteral("Jahresfilter bei Rechnungen erfordert noch eine Auswahl des Datums (z.B. DD, ZD)"));
-    m_copy = new QPushButton(QStringLiteral("Daten in neues Jahr kopieren"));
-    m_copy->setToolTip(QStringLiteral("Kopiert Sollpositionen und Zeitungen ins neue Jahr"));
-    bottom->addWidget(m_copy);
+    m_copy = AddCopyYearButton(*bottom, QStringLiteral("Kopiert Sollpositionen und Zeitungen ins neue Jahr"));
     m_earlier = new QCheckBox(QStringLiteral("inkl. offen von Vorjahr"));
     m_earlier->setToolTip(QStringLiteral("Anzeige aller offenen Sollpositionen (auch Vorjahre)"));
     bottom->addWidget(m_earlier);
@@ -349,11 +347,6 @@ void MemberChargesPage::paymentPreview()
     if (runGuarded([&] { FillPaymentPreview(m_context.mainDatabase(), m_context.tempTables(), member, y); },
                    m_context.prompter()))
         m_context.showTempTable(QStringLiteral("TEMP"));
-}
-
-void MemberChargesPage::newCharge()
-{
-    m_charges->newRow();
 }
 
 void MemberChargesPage::editCharge()

@@ -48,7 +48,6 @@ public:
     // universal table window.
     void paymentPreview();
     void editCharge();
-    void newCharge();
 
     // Runs a modal dialog (tests answer it); default: exec().
     std::function<int(class QDialog&)> dialogRunner;

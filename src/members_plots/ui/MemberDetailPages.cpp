@@ -25,7 +25,6 @@
 #include "foundation/interaction/Prompter.h"
 #include "foundation/pickers/TDM_QEL_SEL.h"
 #include "foundation/pickers/ui/BoundSelect.h"
-#include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
 
 #include <QAction>
@@ -65,16 +64,6 @@ bool openMemberRows(AppContext& context, TfrTabG& grid, const QString& sql, qint
         context.prompter().error(e.message());
     }
     return false;
-}
-
-// "J" when the setting is on; a setting the program has not registered counts as off.
-QString settingYesNo(TStorage& settings, const char* key)
-{
-    try {
-        return settings.readBool(QStringLiteral("QEL"), QString::fromLatin1(key)) ? QStringLiteral("J") : QStringLiteral("N");
-    } catch (const Error&) {
-        return QStringLiteral("N");
-    }
 }
 
 } // namespace
@@ -167,21 +156,13 @@ MemberPlotsPage::MemberPlotsPage(AppContext& context, MemberPageOwner owner, QWi
     // A new plot belongs to the member's club; the member's page keeps no plot journal.
     PlotGridData::Options options;
     options.club = [this] { return m_owner.idVe(); };
-    options.wasser = settingYesNo(context.settings(), "WASSER_JA");
-    options.elt = settingYesNo(context.settings(), "STROM_JA");
-    m_data = std::make_unique<PlotGridData>(context.mainDatabase(), m_grid->CD(),
-                                            [this] { return m_grid->ApplyPendingUpdates(); }, std::move(options),
-                                            context.prompter());
-    m_data->setDropRow([this] { CancelGridRow(*m_grid); });
+    m_data = NewPlotGridData(context, *m_grid, std::move(options));
 }
 
 MemberPlotsPage::~MemberPlotsPage()
 {
     // The provider writes with the rules held here: what is pending goes before they do.
-    if (m_grid->CD().isOpen() && !m_grid->CloseDataset()) {
-        m_data->dropUnwritten();
-        m_grid->CloseDataset();
-    }
+    ClosePlotGrid(*m_grid, *m_data);
     m_grid->setBeforeOpenHandler({});
     m_data.reset();
 }

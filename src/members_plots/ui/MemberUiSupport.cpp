@@ -10,6 +10,7 @@
 #include "foundation/widgets/controls/TSQLComboBox.h"
 #include "foundation/grid/ui/FormRoundTrip.h"
 #include "members_plots/MemberListData.h"
+#include "members_plots/PlotMessages.h"
 #include "members_plots/ui/TfMitgliedMask.h"
 
 #include <QAction>
@@ -78,7 +79,7 @@ bool MayOpenRowForm(const RecordSet& set, const std::function<bool()>& saveClub,
     if (saveClub && !saveClub())
         return false;
     if (formShown) {
-        prompter.information(QStringLiteral("Formular schon geöffnet"));
+        prompter.information(PlotMessages::FormOpen);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
@@ -178,8 +179,7 @@ MeterRef MeterPage::currentMeter() const
 
 qint64 MeterPage::currentReading() const
 {
-    const RecordSet& set = m_readings->CD();
-    return set.isOpen() && set.currentId() != 0 ? set.value(F_ID_ABL).toInt64() : 0;
+    return CurrentKey(m_readings->CD(), F_ID_ABL);
 }
 
 // --- Meters --------------------------------------------------------------------------------------

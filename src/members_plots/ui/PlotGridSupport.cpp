@@ -3,11 +3,14 @@
 #include "members_plots/PlotGridData.h"
 #include "members_plots/PlotProvider.h"
 #include "members_plots/PlotRules.h"
+#include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/TfParzMask.h"
 
 #include "foundation/app/AppContext.h"
+#include "foundation/core/Error.h"
 #include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/settings/Storage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +46,37 @@ bool reopenKeeping(TfrTabG& frame, qint64 idPz)
     return true;
 }
 
+// "J" or "N" of a connection setting; one the program has not registered counts as off.
+QString connectionDefault(TStorage& settings, const char* key)
+{
+    try {
+        return settings.readBool(QStringLiteral("QEL"), QString::fromLatin1(key)) ? QStringLiteral("J")
+                                                                                 : QStringLiteral("N");
+    } catch (const Error&) {
+        return QStringLiteral("N");
+    }
+}
+
 } // namespace
+
+std::unique_ptr<PlotGridData> NewPlotGridData(AppContext& context, TfrTabG& frame, PlotGridData::Options options)
+{
+    options.wasser = connectionDefault(context.settings(), "WASSER_JA");
+    options.elt = connectionDefault(context.settings(), "STROM_JA");
+    auto data = std::make_unique<PlotGridData>(context.mainDatabase(), frame.CD(),
+                                               [&frame] { return frame.ApplyPendingUpdates(); }, std::move(options),
+                                               context.prompter());
+    data->setDropRow([&frame] { CancelGridRow(frame); });
+    return data;
+}
+
+void ClosePlotGrid(TfrTabG& frame, PlotGridData& data)
+{
+    if (frame.CD().isOpen() && !frame.CloseDataset()) {
+        data.dropUnwritten();
+        frame.CloseDataset();
+    }
+}
 
 PlotProvider& OpenPlotGrid(TfrTabG& frame, std::function<ListQuery()> query, const QString& layoutKey,
                            const QString& user, db::Database& database)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "members_plots/MemberQueries.h"
+#include "members_plots/PlotGridData.h"
 
 #include <QColor>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -15,7 +17,6 @@ namespace qel {
 
 namespace db { class Database; }
 class AppContext;
-class PlotGridData;
 class PlotProvider;
 class TfParzMask;
 class TfrTabG;
@@ -33,6 +34,14 @@ PlotProvider& OpenPlotGrid(TfrTabG& frame, std::function<ListQuery()> query, con
 // before the tenant's name), the rest as the select has them; the rows ordered by the first.
 // Only for a user without a layout of his own for the grid.
 void LeadWithColumns(TfrTabG& frame, const QStringList& leading);
+
+// The rows' rules of a plot grid (`options` the host's) with the connection defaults of new
+// plots from the settings; rows are written through the frame, a failed row is dropped the
+// grid's way.
+std::unique_ptr<PlotGridData> NewPlotGridData(AppContext& context, TfrTabG& frame, PlotGridData::Options options);
+// Closes a plot grid as its page goes: pending changes are written, what the database refused
+// is dropped with its journal lines.
+void ClosePlotGrid(TfrTabG& frame, PlotGridData& data);
 
 // After the plot form closed with OK: the changes written, the row read again (names joined
 // from other tables may have changed), located, and the marks kept. False when the changes

@@ -2,7 +2,6 @@
 
 #include "members_plots/PlotCommands.h"
 #include "members_plots/PlotProvider.h"
-#include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/PlotGridSupport.h"
 #include "members_plots/ui/TfParzMask.h"
 
@@ -11,40 +10,18 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
-#include "foundation/core/Error.h"
 #include "foundation/grid/GridLayoutStore.h"
 #include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/TfrTabG.h"
-#include "foundation/settings/Storage.h"
 
 #include <QAction>
 
 namespace qel {
 
-namespace {
-
-// "J" or "N" of a connection setting; one the program has not registered counts as off.
-QString connectionDefault(TStorage& settings, const char* key)
-{
-    try {
-        return settings.readBool(QStringLiteral("QEL"), QString::fromLatin1(key)) ? QStringLiteral("J")
-                                                                                 : QStringLiteral("N");
-    } catch (const Error&) {
-        return QStringLiteral("N");
-    }
-}
-
-} // namespace
-
 PlotGridTools::PlotGridTools(AppContext& context, TfrTabG& frame, PlotGridData::Options options)
     : m_context(context), m_frame(frame), m_commands(std::make_unique<PlotCommands>(context))
 {
-    options.wasser = connectionDefault(context.settings(), "WASSER_JA");
-    options.elt = connectionDefault(context.settings(), "STROM_JA");
-    m_data = std::make_unique<PlotGridData>(context.mainDatabase(), frame.CD(),
-                                            [&frame] { return frame.ApplyPendingUpdates(); }, std::move(options),
-                                            context.prompter());
-    m_data->setDropRow([&frame] { CancelGridRow(frame); });
+    m_data = NewPlotGridData(context, frame, std::move(options));
 }
 
 PlotGridTools::~PlotGridTools()

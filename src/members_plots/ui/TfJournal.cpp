@@ -39,11 +39,7 @@ TfJournal::TfJournal(AppContext& context, QWidget* parent) : QWidget(parent), m_
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages, 1);
     layout->addWidget(m_okCancel);
-    try {
-        ReadFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The window keeps its designed place.
-    }
+    RestoreFormKoord(m_context.mainDatabase(), FormKey, m_context.state().CurrentUser, *this);
     m_pages->setCurrentIndex(0);
     m_context.formScale(*this);
 }

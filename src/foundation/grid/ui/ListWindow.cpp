@@ -3,13 +3,14 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
-#include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
+#include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,18 +44,14 @@ void ListWindow::keepCurrentKey(const QString& keyField, StateKey slot)
     m_stateKey = slot;
     RecordSet& set = m_frame->CD();
     m_keyHook = set.addHook(RecordSet::Event::AfterScroll, [this, keyField](RecordSet& rows) {
-        m_context.state().*m_stateKey = rows.currentId() ? int(rows.value(keyField).toInt64()) : 0;
+        m_context.state().*m_stateKey = int(CurrentKey(rows, keyField));
     });
-    m_context.state().*m_stateKey = set.currentId() ? int(set.value(keyField).toInt64()) : 0;
+    m_context.state().*m_stateKey = int(CurrentKey(set, keyField));
 }
 
 void ListWindow::placeAndScale()
 {
-    try {
-        ReadFormKoord(m_context.mainDatabase(), m_placeKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The window keeps its designed place.
-    }
+    RestoreFormKoord(m_context.mainDatabase(), m_placeKey, m_context.state().CurrentUser, *this);
     m_context.formScale(*this);
 }
 
@@ -84,11 +81,7 @@ void ListWindow::closeEvent(QCloseEvent* event)
         dropUnwritten();
         m_frame->CloseDataset();
     }
-    try {
-        WriteFormKoord(m_context.mainDatabase(), m_placeKey, m_context.state().CurrentUser, *this);
-    } catch (const Error&) {
-        // The place is a convenience; the next opening uses the designed one.
-    }
+    WriteFormKoord(m_context.mainDatabase(), m_placeKey, m_context.state().CurrentUser, *this);
     clearCurrentKey();
     QWidget::closeEvent(event);
 }
@@ -125,14 +118,10 @@ bool ClubListWindow::showsAll() const
 
 void ClubListWindow::whileRowFormOpen(const std::function<void()>& formAndWayBack)
 {
-    m_formOpen = true;
-    try {
+    {
+        const QScopedValueRollback formOpen(m_formOpen, true);
         formAndWayBack();
-    } catch (...) {
-        m_formOpen = false;
-        throw;
     }
-    m_formOpen = false;
     if (std::exchange(m_clubChangedMeanwhile, false))
         followClub();
 }

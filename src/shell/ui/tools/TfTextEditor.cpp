@@ -52,13 +52,8 @@ void TfTextEditor::setCoordinateStore(db::Database* database, const QString& use
 {
     m_coordinates = database;
     m_user = user;
-    if (m_coordinates && m_coordinates->isConnected()) {
-        try {
-            ReadFormKoord(*m_coordinates, QStringLiteral("EDITOR"), m_user, *this);
-        } catch (const Error&) {
-            // Without a stored position the window keeps its own.
-        }
-    }
+    if (m_coordinates && m_coordinates->isConnected())
+        RestoreFormKoord(*m_coordinates, QStringLiteral("EDITOR"), m_user, *this);
 }
 
 void TfTextEditor::setFileData(const QString& extension, const QString& fileName, const QString& folder)
