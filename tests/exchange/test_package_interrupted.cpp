@@ -3,6 +3,7 @@
 // otherwise. A child process (this test program, started again) runs the import and stops
 // after a given step of the commit, where the parent kills it.
 
+#include "ChildProcess.h"
 #include "PackageFixtures.h"
 #include "TestInstallation.h"
 
@@ -16,18 +17,14 @@
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/sql/SqlHelpers.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace qel {
 namespace {
@@ -98,26 +95,17 @@ TEST_P(InterruptedPackageImport, TheNextStartCompletesOrUndoesItInEveryDatabase)
     target.objects.db().detach();
 
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kImportArchive), archive);
-    env.insert(QString::fromLatin1(kImportMain), mainParams.database);
-    env.insert(QString::fromLatin1(kImportFibu), fibuParams.database);
-    env.insert(QString::fromLatin1(kImportObjects), objectsParams.database);
-    env.insert(QString::fromLatin1(kImportStopAfter), QString::number(stop.afterStep));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=InterruptedImportChild.ImportsUntilKilled")});
-    ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray seen;
-    QElapsedTimer clock;
-    clock.start();
-    while (!seen.contains("SCHRITT ERREICHT") && clock.elapsed() < 120000 && child.state() == QProcess::Running) {
-        child.waitForReadyRead(200);
-        seen += child.readAll();
-    }
+    const bool reached = test::StartChildUntil(child, QStringLiteral("InterruptedImportChild.ImportsUntilKilled"),
+                                               {{QString::fromLatin1(kImportArchive), archive},
+                                                {QString::fromLatin1(kImportMain), mainParams.database},
+                                                {QString::fromLatin1(kImportFibu), fibuParams.database},
+                                                {QString::fromLatin1(kImportObjects), objectsParams.database},
+                                                {QString::fromLatin1(kImportStopAfter), QString::number(stop.afterStep)}},
+                                               "SCHRITT ERREICHT", seen);
     child.kill();
     child.waitForFinished(10000);
-    ASSERT_TRUE(seen.contains("SCHRITT ERREICHT")) << seen.toStdString();
+    ASSERT_TRUE(reached) << seen.toStdString();
     ASSERT_TRUE(seen.contains(QByteArray(stop.step))) << seen.toStdString();
 
     // The next start: main, then objects, then the bookkeeping database when it is connected.
@@ -213,12 +201,8 @@ TEST(InterruptedImportChild, ImportsUntilKilled)
     PackageImportCallbacks callbacks;
     callbacks.commitStep = [&](const QString& step) {
         std::printf("%s\n", step.toUtf8().constData());
-        if (++steps < stopAfter)
-            return;
-        std::puts("SCHRITT ERREICHT");
-        std::fflush(stdout);
-        for (;;)
-            ::pause();
+        if (++steps >= stopAfter)
+            test::TellParentAndWait("SCHRITT ERREICHT");
     };
     ImportPackage(databases, package, callbacks);
     std::puts("OHNE HALT FERTIG");

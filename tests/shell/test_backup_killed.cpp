@@ -5,6 +5,7 @@
 // marker in the progress output, where the parent kills it.
 
 #include "BackupTestSupport.h"
+#include "ChildProcess.h"
 #include "TestDatabase.h"
 
 #include "shell/backup/BackupService.h"
@@ -20,17 +21,13 @@
 #include "foundation/maintenance/ShutdownOnline.h"
 #include "foundation/sql/SqlHelpers.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <cstdio>
-#include <unistd.h>
 
 using namespace qel;
 
@@ -61,28 +58,14 @@ QStringList clubs(db::Database& database)
 bool killAtMarker(const QString& mode, const QString& database, const QString& file, const QString& folder,
                   const QString& marker, std::string& output, const QList<QPair<QString, QString>>& more = {})
 {
+    QList<QPair<QString, QString>> environment = more;
+    environment << qMakePair(QString::fromLatin1(kMode), mode) << qMakePair(QString::fromLatin1(kDatabase), database)
+                << qMakePair(QString::fromLatin1(kFile), file) << qMakePair(QString::fromLatin1(kFolder), folder)
+                << qMakePair(QString::fromLatin1(kMarker), marker);
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : more)
-        env.insert(name, value);
-    env.insert(QString::fromLatin1(kMode), mode);
-    env.insert(QString::fromLatin1(kDatabase), database);
-    env.insert(QString::fromLatin1(kFile), file);
-    env.insert(QString::fromLatin1(kFolder), folder);
-    env.insert(QString::fromLatin1(kMarker), marker);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KilledChild.WorksUntilKilled")});
-    if (!child.waitForStarted(10000))
-        return false;
     QByteArray seen;
-    QElapsedTimer clock;
-    clock.start();
-    while (!seen.contains("MARKE ERREICHT") && clock.elapsed() < 120000 && child.state() == QProcess::Running) {
-        child.waitForReadyRead(200);
-        seen += child.readAll();
-    }
-    const bool reached = seen.contains("MARKE ERREICHT");
+    const bool reached =
+        test::StartChildUntil(child, QStringLiteral("KilledChild.WorksUntilKilled"), environment, "MARKE ERREICHT", seen);
     child.kill();
     child.waitForFinished(10000);
     output = seen.toStdString();
@@ -317,12 +300,8 @@ TEST(KilledChild, WorksUntilKilled)
         GTEST_SKIP() << "Nur als Kindprozess der Abbruchtests sinnvoll.";
     const QString marker = qEnvironmentVariable(kMarker);
     const ServiceLineHandler stopAtMarker = [&](const QString& line) {
-        if (!line.contains(marker))
-            return;
-        std::puts("MARKE ERREICHT");
-        std::fflush(stdout);
-        for (;;)
-            ::pause();
+        if (line.contains(marker))
+            test::TellParentAndWait("MARKE ERREICHT");
     };
     const db::ServiceTarget target = SetCommonProperties(true, {}, {});
     if (mode == QLatin1String("backup")) {

@@ -2,6 +2,7 @@
 // from the templates and connected, structure checks, the program password, each start-up
 // question at most once per run, the backup at start and the settings stored at the end.
 
+#include "ChildProcess.h"
 #include "TestDatabase.h"
 
 #include "shell/mainwindow/ClubSelection.h"
@@ -26,9 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -294,20 +293,11 @@ TEST_F(MainStartup, ADatabaseLeftShutDownIsOfferedToBeBroughtOnline)
 TEST(StartupEnd, TheSessionsEndClosesTheProgramWhileTheStartupErrorIsShown)
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QEL_STARTUP_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StartupChild.ErrorBoxUntilTheSessionEnds")});
-    ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray output;
-    QElapsedTimer clock;
-    clock.start();
-    while (!output.contains("FEHLERMELDUNG OFFEN") && clock.elapsed() < 60000 && child.state() == QProcess::Running) {
-        child.waitForReadyRead(200);
-        output += child.readAll();
-    }
-    ASSERT_TRUE(output.contains("FEHLERMELDUNG OFFEN")) << output.toStdString();
+    ASSERT_TRUE(test::StartChildUntil(child, QStringLiteral("StartupChild.ErrorBoxUntilTheSessionEnds"),
+                                      {{QStringLiteral("QEL_STARTUP_CHILD"), QStringLiteral("1")}},
+                                      "FEHLERMELDUNG OFFEN", output, 60000))
+        << output.toStdString();
     ::kill(pid_t(child.processId()), SIGTERM);
     const bool finished = child.waitForFinished(20000);
     output += child.readAll();
