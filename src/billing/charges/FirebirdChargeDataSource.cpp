@@ -46,18 +46,30 @@ db::Statement& ChargeRunCache::prepared(db::Transaction& transaction, const QStr
     return *it->second;
 }
 
+namespace {
+
+// The members' cost types (BEZUG "M") with their kinds and unit, read once per run: a join per
+// charge row costs more than the row itself.
+const QHash<int, ChargeRunCache::CostType>& MemberCostTypes(ChargeRunCache& cache, db::Transaction& transaction)
+{
+    if (!cache.costTypes) {
+        QHash<int, ChargeRunCache::CostType> read;
+        db::ResultSet rows = cache.prepared(transaction, QStringLiteral(
+            "select ID_KA, TYP, BERECHNUNGSART, ME from T_KOST_ART where BEZUG = 'M'")).open();
+        while (rows.next())
+            read.insert(rows.value(0).toInt(), {rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString()});
+        cache.costTypes = std::move(read);
+    }
+    return *cache.costTypes;
+}
+
+} // namespace
+
 std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& transaction, const QString& where,
                                      const db::Params& params, std::vector<StoredChargeColumns>* stored)
 {
-    // A row without kinds of its own takes those of its cost type: read once per run, since a
-    // join per row costs more than the row itself.
-    if (!cache.kindsRead) {
-        db::ResultSet kinds = cache.prepared(transaction, QStringLiteral(
-            "select ID_KA, TYP, BERECHNUNGSART from T_KOST_ART where BEZUG = 'M'")).open();
-        while (kinds.next())
-            cache.kinds.insert(kinds.value(0).toInt(), {kinds.value(1).toString(), kinds.value(2).toString()});
-        cache.kindsRead = true;
-    }
+    // A row without kinds of its own takes those of its cost type.
+    const QHash<int, ChargeRunCache::CostType>& costTypes = MemberCostTypes(cache, transaction);
     db::Statement& statement = cache.prepared(transaction, QStringLiteral(
         "select S.ID_SOLL, S.ID_MG, S.ID_KA, S.JAHR, coalesce(S.ID_PZ, 0), S.ME, "
         // Of an attachment only the locked part (before "***") goes into the computation: one
@@ -95,11 +107,11 @@ std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& tr
         row.typ = blankTrimmed(columns.typ.toString());
         row.berechnungsart = blankTrimmed(columns.berechnungsart.toString());
         if (row.typ.isEmpty() || row.berechnungsart.isEmpty()) {
-            const ChargeRunCache::Kinds kinds = cache.kinds.value(row.idKa);
+            const ChargeRunCache::CostType type = costTypes.value(row.idKa);
             if (row.typ.isEmpty())
-                row.typ = kinds.typ;
+                row.typ = type.typ;
             if (row.berechnungsart.isEmpty())
-                row.berechnungsart = kinds.berechnungsart;
+                row.berechnungsart = type.berechnungsart;
         }
         row.typ = row.typ.trimmed();
         read.emplace_back(std::move(row), std::move(columns));
@@ -321,13 +333,7 @@ QString FirebirdChargeDataSource::presetText(int idVe, int ka, int year)
 
 QString FirebirdChargeDataSource::costTypeUnit(int ka)
 {
-    auto it = m_cache.units.find(ka);
-    if (it != m_cache.units.end())
-        return *it;
-    const auto row = firstRow(m_cache, m_t, QStringLiteral("select ME from T_KOST_ART where ID_KA = ? and BEZUG = 'M'"), {ka});
-    const QString unit = row ? row->at(0).toString() : QString();
-    m_cache.units.insert(ka, unit);
-    return unit;
+    return MemberCostTypes(m_cache, m_t).value(ka).unit;
 }
 
 int FirebirdChargeDataSource::newspaperCount(int idVe, int year, int idMg)

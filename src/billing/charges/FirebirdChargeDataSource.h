@@ -24,10 +24,8 @@ struct ChargeRunCache {
     QHash<QPair<int, int>, ClubFacts> facts;
     struct Preset { QString text; QString da; };
     QHash<QPair<int, int>, QHash<int, Preset>> presets;            // (club, year) → cost type
-    QHash<int, QString> units;                                      // cost type → ME
-    struct Kinds { QString typ; QString berechnungsart; };
-    QHash<int, Kinds> kinds;                                        // cost type → its kinds
-    bool kindsRead = false;
+    struct CostType { QString typ; QString berechnungsart; QString unit; };
+    std::optional<QHash<int, CostType>> costTypes;                  // the members' cost types
     QHash<QPair<QString, int>, DistrictRates> rates;                // (district, year)
     QHash<QPair<int, int>, QHash<int, InsurancePremiums>> premiums; // (club, year) → plot
     QHash<QPair<int, int>, QHash<int, SimplePremium>> simple;       // (club, year) → plot
