@@ -2,9 +2,10 @@
 // of every member are written from the club's member presets (server-side), then every club's
 // members are invoiced by the program's invoice writer, the run the club form starts. Against
 // it, each on its own copy of the same database:
-//   floor    the same headers, positions, charge marks and totals written inside the database
-//            in one transaction: the headers by one insert, then in one pass each header's
-//            charges numbered, inserted as positions and marked by key, and its totals set;
+//   floor    the same headers, positions, charge marks, totals and numbers kept as drawn,
+//            written inside the database in one transaction: the headers by one insert, then in
+//            one pass each header's charges numbered, inserted as positions and marked by key,
+//            and its totals set, then the numbers kept by one insert;
 //   commits  the same rows server-side member by member for the first members, a transaction
 //            each: the time of the commits alone is what committing every invoice on its own
 //            costs, whatever the writer does besides.
@@ -154,6 +155,11 @@ public:
             "    update T_VE_REKOPF set SUMME = :TOTAL, OSUMME = :TOTAL where current of H; "
             "  end "
             "end"));
+        // The numbers kept as drawn (T_RENR_STAND), one per stem: the run writes them too.
+        m_drawn = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
+            "insert into T_RENR_STAND (EBENE, ID_ABS, STAMM, ZAEHLER) "
+            "select 'VE', K.ID_ABS, left(K.RENR, char_length(K.RENR) - 2), cast(right(K.RENR, 2) as integer) "
+            "from T_VE_REKOPF K where K.DATUM = ?") + (perMember ? QStringLiteral(" and K.ID_MG = ?") : QString()));
         m_prepare.commit();
     }
 
@@ -167,10 +173,14 @@ public:
             positions.emplace_back(member);
         }
         headers.insert(headers.end(), {m_lastClub, m_year});
-        for (db::Statement* s : {m_headers.get(), m_positions.get()})
+        db::Params drawn{m_date};
+        if (m_perMember)
+            drawn.emplace_back(member);
+        for (db::Statement* s : {m_headers.get(), m_positions.get(), m_drawn.get()})
             s->setTransaction(t);
         m_headers->execute(headers);
         m_positions->execute(positions);
+        m_drawn->execute(drawn);
     }
 
 private:
@@ -179,13 +189,13 @@ private:
     int m_year;
     QDate m_date;
     int m_lastClub;
-    std::unique_ptr<db::Statement> m_headers, m_positions;
+    std::unique_ptr<db::Statement> m_headers, m_positions, m_drawn;
 };
 
 // What an invoice run left: invoices, positions, distinct numbers, the sum of the totals and
 // the charges marked.
 struct Outcome {
-    qint64 invoices = 0, positions = 0, numbers = 0, marked = 0;
+    qint64 invoices = 0, positions = 0, numbers = 0, marked = 0, drawn = 0;
     Money total;
     QByteArray fingerprint;
 
@@ -196,6 +206,7 @@ struct Outcome {
         o.positions = number(database, QStringLiteral("select count(*) from T_VE_REPOS"));
         o.numbers = number(database, QStringLiteral("select count(distinct ID_ABS || '/' || RENR) from T_VE_REKOPF"));
         o.marked = number(database, QStringLiteral("select count(*) from T_MG_SOLL where RENR > ''"));
+        o.drawn = number(database, QStringLiteral("select count(*) from T_RENR_STAND"));
         db::Transaction t(database, db::Transaction::Mode::ReadOnly);
         db::Statement sum(t, QStringLiteral("select coalesce(sum(SUMME), 0) from T_VE_REKOPF"));
         db::ResultSet rows = sum.open();
@@ -215,18 +226,28 @@ struct Outcome {
                 line += v.toString() + u'|';
             hash.addData(line.toUtf8());
         }
+        all.close();
+        // And the numbers kept as drawn.
+        db::Statement drawn(t, QStringLiteral("select EBENE, ID_ABS, STAMM, ZAEHLER from T_RENR_STAND order by 1, 2, 3"));
+        db::ResultSet stems = drawn.open();
+        while (stems.next()) {
+            QString line;
+            for (const Value& v : stems.row())
+                line += v.toString() + u'|';
+            hash.addData(line.toUtf8());
+        }
         o.fingerprint = hash.result().toHex().left(16);
         return o;
     }
     bool operator==(const Outcome& o) const
     {
         return invoices == o.invoices && positions == o.positions && numbers == o.numbers && marked == o.marked
-               && total == o.total && fingerprint == o.fingerprint;
+               && drawn == o.drawn && total == o.total && fingerprint == o.fingerprint;
     }
     void print(const char* what) const
     {
-        std::printf("  %-8s %lld invoices, %lld positions, %lld numbers, %lld charges marked, total %s, "
-                    "fingerprint %s\n", what, invoices, positions, numbers, marked,
+        std::printf("  %-8s %lld invoices, %lld positions, %lld numbers (%lld kept as drawn), %lld charges marked, "
+                    "total %s, fingerprint %s\n", what, invoices, positions, numbers, drawn, marked,
                     qPrintable(total.toShortString()), fingerprint.constData());
     }
 };

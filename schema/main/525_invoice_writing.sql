@@ -152,70 +152,6 @@ BEGIN
   SUSPEND;
 END^
 
--- The member's charges IDS (keys separated by commas, in position order) become the invoice's
--- next positions in one call, each by the rules of P_WRITE_REPOS_MG: a row (ID_SOLL, RPOS) per
--- position written, and at the first charge refused a row with RPOS -1 and nothing after it.
--- The header is read and the last position found once, not once per charge.
-CREATE PROCEDURE P_WRITE_REPOS_MG_SET (ID_RE INTEGER, IDS VARCHAR(32000) CHARACTER SET ASCII)
-RETURNS (ID_SOLL INTEGER, RPOS INTEGER)
-AS
-DECLARE VARIABLE NR VARCHAR(30);
-DECLARE VARIABLE RECIPIENT INTEGER;
-DECLARE VARIABLE S_TEXT VARCHAR(200);
-DECLARE VARIABLE S_ZUSATZ VARCHAR(200);
-DECLARE VARIABLE S_ANHANG BLOB SUB_TYPE TEXT;
-DECLARE VARIABLE S_DA CHAR(1);
-DECLARE VARIABLE S_KONTO VARCHAR(20);
-DECLARE VARIABLE S_ME VARCHAR(10);
-DECLARE VARIABLE S_NKST INTEGER;
-DECLARE VARIABLE S_BMENGE NUMERIC(18,4);
-DECLARE VARIABLE S_EBETRAG NUMERIC(18,4);
-DECLARE VARIABLE P INTEGER;
-DECLARE VARIABLE FROM_CHAR INTEGER;
-DECLARE VARIABLE COMMA INTEGER;
-DECLARE VARIABLE LEN INTEGER;
-BEGIN
-  SELECT K.RENR, K.ID_MG FROM T_VE_REKOPF K WHERE K.ID_RE = :ID_RE INTO :NR, :RECIPIENT;
-  IF (ROW_COUNT = 0 OR COALESCE(NR, '') = '') THEN
-    NR = NULL;
-  SELECT COALESCE(MAX(R.POS), 0) FROM T_VE_REPOS R WHERE R.ID_RE = :ID_RE INTO :P;
-  LEN = CHAR_LENGTH(IDS);
-  FROM_CHAR = 1;
-  WHILE (FROM_CHAR <= LEN) DO
-  BEGIN
-    COMMA = POSITION(',', IDS, FROM_CHAR);
-    IF (COMMA = 0) THEN
-      COMMA = LEN + 1;
-    ID_SOLL = CAST(SUBSTRING(IDS FROM FROM_CHAR FOR COMMA - FROM_CHAR) AS INTEGER);
-    FROM_CHAR = COMMA + 1;
-    RPOS = -1;
-    IF (NR IS NULL OR EXISTS (SELECT 1 FROM T_VE_REPOS R WHERE R.ID_SOLL = :ID_SOLL AND R.ID_RE = :ID_RE)) THEN
-    BEGIN
-      SUSPEND;
-      EXIT;
-    END
-    -- The claim: a charge of another member, or carrying another number, is not updated.
-    UPDATE T_MG_SOLL S SET S.RENR = :NR, S.REPOS = :P + 1
-     WHERE S.ID_SOLL = :ID_SOLL AND S.ID_MG IS NOT DISTINCT FROM :RECIPIENT
-       AND (S.RENR IS NULL OR S.RENR = '' OR S.RENR = :NR)
-     RETURNING S.TEXT, S.ZUSATZ, S.ANHANG, COALESCE(S.DA, 'N'), S.KONTO, S.ME, COALESCE(S.NKST, 2),
-               COALESCE(S.BMENGE, 0), COALESCE(S.EBETRAG, 0)
-     INTO :S_TEXT, :S_ZUSATZ, :S_ANHANG, :S_DA, :S_KONTO, :S_ME, :S_NKST, :S_BMENGE, :S_EBETRAG;
-    IF (ROW_COUNT = 0) THEN
-    BEGIN
-      SUSPEND;
-      EXIT;
-    END
-    P = P + 1;
-    INSERT INTO T_VE_REPOS (ID_RE, POS, ID_SOLL, TEXT, ZUSATZ, ANHANG, DA, KONTO, ME, NKST,
-                            BMENGE, EBETRAG, GBETRAG, BEZAHLT)
-    VALUES (:ID_RE, :P, :ID_SOLL, :S_TEXT, :S_ZUSATZ, :S_ANHANG, :S_DA, :S_KONTO, :S_ME, :S_NKST,
-            :S_BMENGE, :S_EBETRAG, ROUND(:S_BMENGE * :S_EBETRAG, 2), 0);
-    RPOS = P;
-    SUSPEND;
-  END
-END^
-
 -- The same for a club's charge towards the federation (T_VE_SOLL, BEZUG V) on a federation
 -- invoice.
 CREATE PROCEDURE P_WRITE_REPOS_VE (ID_RE INTEGER, ID_SOLL INTEGER)
@@ -327,6 +263,79 @@ BEGIN
     ST = IIF(ABS(O) <= 0.1, 'B', 'O');
   UPDATE T_VB_REKOPF K SET K.SUMME = :S, K.OSUMME = :O, K.STATUS = :ST WHERE K.ID_RE = :ID_RE;
   SUMME = S;
+END^
+
+-- The member's charges IDS (keys separated by commas, in position order) become the invoice's
+-- next positions in one call, each by the rules of P_WRITE_REPOS_MG, and the header's totals
+-- are computed anew (P_CALC_RESUMME_VE). The header is read and the last position found once,
+-- not once per charge. WRITTEN is the number of positions written; at the first charge refused
+-- REFUSED names it, nothing after it is written and SUMME stays NULL (the caller undoes the
+-- invoice). One call gives one row: a row per position would cost a fetch each. A caller whose
+-- keys are all different says so (KEYS_DISTINCT): on an invoice without positions none of them
+-- can be one of its positions yet, and that is not looked up for each.
+CREATE PROCEDURE P_WRITE_REPOS_MG_SET (ID_RE INTEGER, IDS VARCHAR(32000) CHARACTER SET ASCII,
+                                       KEYS_DISTINCT BOOLEAN DEFAULT FALSE)
+RETURNS (WRITTEN INTEGER, REFUSED INTEGER, SUMME NUMERIC(18,4))
+AS
+DECLARE VARIABLE NR VARCHAR(30);
+DECLARE VARIABLE RECIPIENT INTEGER;
+DECLARE VARIABLE ID_SOLL INTEGER;
+DECLARE VARIABLE S_TEXT VARCHAR(200);
+DECLARE VARIABLE S_ZUSATZ VARCHAR(200);
+DECLARE VARIABLE S_ANHANG BLOB SUB_TYPE TEXT;
+DECLARE VARIABLE S_DA CHAR(1);
+DECLARE VARIABLE S_KONTO VARCHAR(20);
+DECLARE VARIABLE S_ME VARCHAR(10);
+DECLARE VARIABLE S_NKST INTEGER;
+DECLARE VARIABLE S_BMENGE NUMERIC(18,4);
+DECLARE VARIABLE S_EBETRAG NUMERIC(18,4);
+DECLARE VARIABLE P INTEGER;
+DECLARE VARIABLE FROM_CHAR INTEGER;
+DECLARE VARIABLE COMMA INTEGER;
+DECLARE VARIABLE LEN INTEGER;
+DECLARE VARIABLE LOOK_UP BOOLEAN;
+BEGIN
+  WRITTEN = 0;
+  SELECT K.RENR, K.ID_MG FROM T_VE_REKOPF K WHERE K.ID_RE = :ID_RE INTO :NR, :RECIPIENT;
+  IF (ROW_COUNT = 0 OR COALESCE(NR, '') = '') THEN
+    NR = NULL;
+  SELECT COALESCE(MAX(R.POS), 0) FROM T_VE_REPOS R WHERE R.ID_RE = :ID_RE INTO :P;
+  LOOK_UP = P > 0 OR NOT COALESCE(KEYS_DISTINCT, FALSE);
+  LEN = CHAR_LENGTH(IDS);
+  FROM_CHAR = 1;
+  WHILE (FROM_CHAR <= LEN) DO
+  BEGIN
+    COMMA = POSITION(',', IDS, FROM_CHAR);
+    IF (COMMA = 0) THEN
+      COMMA = LEN + 1;
+    ID_SOLL = CAST(SUBSTRING(IDS FROM FROM_CHAR FOR COMMA - FROM_CHAR) AS INTEGER);
+    FROM_CHAR = COMMA + 1;
+    IF (NR IS NULL OR (LOOK_UP AND EXISTS (SELECT 1 FROM T_VE_REPOS R WHERE R.ID_SOLL = :ID_SOLL
+                                                                   AND R.ID_RE = :ID_RE))) THEN
+    BEGIN
+      REFUSED = ID_SOLL;
+      EXIT;
+    END
+    -- The claim: a charge of another member, or carrying another number, is not updated.
+    UPDATE T_MG_SOLL S SET S.RENR = :NR, S.REPOS = :P + 1
+     WHERE S.ID_SOLL = :ID_SOLL AND S.ID_MG IS NOT DISTINCT FROM :RECIPIENT
+       AND (S.RENR IS NULL OR S.RENR = '' OR S.RENR = :NR)
+     RETURNING S.TEXT, S.ZUSATZ, S.ANHANG, COALESCE(S.DA, 'N'), S.KONTO, S.ME, COALESCE(S.NKST, 2),
+               COALESCE(S.BMENGE, 0), COALESCE(S.EBETRAG, 0)
+     INTO :S_TEXT, :S_ZUSATZ, :S_ANHANG, :S_DA, :S_KONTO, :S_ME, :S_NKST, :S_BMENGE, :S_EBETRAG;
+    IF (ROW_COUNT = 0) THEN
+    BEGIN
+      REFUSED = ID_SOLL;
+      EXIT;
+    END
+    P = P + 1;
+    INSERT INTO T_VE_REPOS (ID_RE, POS, ID_SOLL, TEXT, ZUSATZ, ANHANG, DA, KONTO, ME, NKST,
+                            BMENGE, EBETRAG, GBETRAG, BEZAHLT)
+    VALUES (:ID_RE, :P, :ID_SOLL, :S_TEXT, :S_ZUSATZ, :S_ANHANG, :S_DA, :S_KONTO, :S_ME, :S_NKST,
+            :S_BMENGE, :S_EBETRAG, ROUND(:S_BMENGE * :S_EBETRAG, 2), 0);
+    WRITTEN = WRITTEN + 1;
+  END
+  EXECUTE PROCEDURE P_CALC_RESUMME_VE(:ID_RE) RETURNING_VALUES :SUMME;
 END^
 
 -- Makes a member's charge open again (RENR and REPOS emptied), but only while it carries the

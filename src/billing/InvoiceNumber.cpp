@@ -85,36 +85,42 @@ InvoiceNumberStem MakeInvoiceNumberStem(const InvoiceNumbering& numbering, int r
     return stem;
 }
 
-InvoiceNumberReader::InvoiceNumberReader(db::Transaction& transaction, InvoiceLevel level,
-                                         InvoiceNumbering numbering)
-    : m_level(level), m_numbering(numbering)
+namespace {
+
+// The sender's numbers that begin with the stem and the highest counter ever drawn for it
+// (T_RENR_STAND), in one select: a row of RENR each, and one of ZAEHLER when one was drawn.
+QString countersSql(InvoiceLevel level)
 {
-    if (level == InvoiceLevel::Member) {
-        m_stem = std::make_unique<db::Statement>(transaction, QStringLiteral(
-            "select M.ID_VE, M.MNR, V.PREFIX_RE from T_MITGL M left join T_VEREINE V on V.ID_VE = M.ID_VE "
-            "where M.ID_MG = ?"));
-        m_numbers = std::make_unique<db::Statement>(transaction, QStringLiteral(
-            "select RENR from T_VE_REKOPF where ID_ABS = ? and RENR starting with ?"));
-    } else {
-        m_stem = std::make_unique<db::Statement>(transaction, QStringLiteral(
-            "select 1, VNR, cast(null as varchar(4)) from T_VEREINE where ID_VE = ?"));
-        m_numbers = std::make_unique<db::Statement>(transaction, QStringLiteral(
-            "select RENR from T_VB_REKOPF where RENR starting with ?"));
-    }
-    m_drawn = std::make_unique<db::Statement>(transaction, QStringLiteral(
-        "select ZAEHLER from T_RENR_STAND where EBENE = ? and ID_ABS = ? and STAMM = ?"));
-    m_record = std::make_unique<db::Statement>(transaction, QStringLiteral(
-        "merge into T_RENR_STAND T using rdb$database on T.EBENE = ? and T.ID_ABS = ? and T.STAMM = ? "
-        "when matched and T.ZAEHLER < ? then update set T.ZAEHLER = ? "
-        "when not matched then insert (EBENE, ID_ABS, STAMM, ZAEHLER) values (?, ?, ?, ?)"));
+    const QString drawn = QStringLiteral(
+        " union all select cast(null as varchar(30)), ZAEHLER from T_RENR_STAND where EBENE = ? and ID_ABS = ? "
+        "and STAMM = ?");
+    return (level == InvoiceLevel::Member
+                ? QStringLiteral("select RENR, cast(null as integer) from T_VE_REKOPF where ID_ABS = ? and RENR starting with ?")
+                : QStringLiteral("select RENR, cast(null as integer) from T_VB_REKOPF where RENR starting with ?"))
+           + drawn;
+}
+
+} // namespace
+
+InvoiceNumberReader::InvoiceNumberReader(InvoiceLevel level, InvoiceNumbering numbering)
+    : m_level(level), m_numbering(numbering),
+      m_stem(level == InvoiceLevel::Member
+                 ? QStringLiteral("select M.ID_VE, M.MNR, V.PREFIX_RE from T_MITGL M left join T_VEREINE V "
+                                  "on V.ID_VE = M.ID_VE where M.ID_MG = ?")
+                 : QStringLiteral("select 1, VNR, cast(null as varchar(4)) from T_VEREINE where ID_VE = ?")),
+      m_counters(countersSql(level)),
+      m_record(QStringLiteral(
+          "merge into T_RENR_STAND T using rdb$database on T.EBENE = ? and T.ID_ABS = ? and T.STAMM = ? "
+          "when matched and T.ZAEHLER < ? then update set T.ZAEHLER = ? "
+          "when not matched then insert (EBENE, ID_ABS, STAMM, ZAEHLER) values (?, ?, ?, ?)"))
+{
 }
 
 InvoiceNumberReader::~InvoiceNumberReader() = default;
 
 InvoiceNumberStem InvoiceNumberReader::stem(db::Transaction& transaction, int recipient, const QDate& date)
 {
-    m_stem->setTransaction(transaction);
-    db::ResultSet rows = m_stem->open({recipient});
+    db::ResultSet rows = m_stem.in(transaction).open({recipient});
     if (!rows.next())
         throw Error(m_level == InvoiceLevel::Member
                         ? QStringLiteral("Das Mitglied mit der ID_MG %1 gibt es nicht.").arg(recipient)
@@ -122,31 +128,23 @@ InvoiceNumberStem InvoiceNumberReader::stem(db::Transaction& transaction, int re
     return MakeInvoiceNumberStem(m_numbering, recipient, rows.value(0), rows.value(1), rows.value(2), date);
 }
 
-QStringList InvoiceNumberReader::numbers(db::Transaction& transaction, const InvoiceNumberStem& stem)
-{
-    QStringList numbers;
-    if (!stem.sender)
-        return numbers;
-    m_numbers->setTransaction(transaction);
-    db::ResultSet rows = m_numbers->open(m_level == InvoiceLevel::Member ? db::Params{*stem.sender, stem.text}
-                                                                         : db::Params{stem.text});
-    while (rows.next())
-        numbers << rows.value(0).toString();
-    return numbers;
-}
-
-int InvoiceNumberReader::highestDrawn(db::Transaction& transaction, const InvoiceNumberStem& stem)
-{
-    if (!stem.sender)
-        return 0;
-    m_drawn->setTransaction(transaction);
-    db::ResultSet rows = m_drawn->open({levelCode(m_level), *stem.sender, stem.text});
-    return rows.next() ? rows.value(0).toInt() : 0;
-}
-
 int InvoiceNumberReader::nextCounter(db::Transaction& transaction, const InvoiceNumberStem& stem)
 {
-    return std::max(NextInvoiceCounter(stem.text, numbers(transaction, stem)), highestDrawn(transaction, stem) + 1);
+    if (!stem.sender)
+        return NextInvoiceCounter(stem.text, {});
+    QStringList numbers;
+    int highestDrawn = 0;
+    db::Params params = m_level == InvoiceLevel::Member ? db::Params{*stem.sender, stem.text} : db::Params{stem.text};
+    params.insert(params.end(), {levelCode(m_level), *stem.sender, stem.text});
+    db::ResultSet rows = m_counters.in(transaction).open(params);
+    while (rows.next()) {
+        if (rows.value(1).isEmpty())
+            numbers << rows.value(0).toString();
+        else
+            highestDrawn = std::max(highestDrawn, rows.value(1).toInt());
+    }
+    rows.close();
+    return std::max(NextInvoiceCounter(stem.text, numbers), highestDrawn + 1);
 }
 
 void InvoiceNumberReader::recordDrawn(db::Transaction& transaction, const InvoiceNumberStem& stem, int counter)
@@ -154,8 +152,7 @@ void InvoiceNumberReader::recordDrawn(db::Transaction& transaction, const Invoic
     if (!stem.sender)
         return;
     const QString level = levelCode(m_level);
-    m_record->setTransaction(transaction);
-    m_record->execute({level, *stem.sender, stem.text, counter, counter, level, *stem.sender, stem.text, counter});
+    m_record.in(transaction).execute({level, *stem.sender, stem.text, counter, counter, level, *stem.sender, stem.text, counter});
 }
 
 QString InvoiceNumberReader::next(db::Transaction& transaction, const InvoiceNumberStem& stem)
@@ -193,7 +190,7 @@ void KeepInvoiceNumberDrawn(db::Transaction& transaction, InvoiceLevel level, qi
         if (!number.startsWith(stemText) || !isCounter(tail))
             continue;
         InvoiceNumberStem stem{stemText, sender};
-        InvoiceNumberReader reader(transaction, level, {});
+        InvoiceNumberReader reader(level, {});
         reader.recordDrawn(transaction, stem, tail.toInt());
         return;
     }
@@ -202,7 +199,7 @@ void KeepInvoiceNumberDrawn(db::Transaction& transaction, InvoiceLevel level, qi
 QString GetRENR(db::Transaction& transaction, InvoiceLevel level, int recipient, const QDate& date,
                 const InvoiceNumbering& numbering)
 {
-    InvoiceNumberReader reader(transaction, level, numbering);
+    InvoiceNumberReader reader(level, numbering);
     return reader.next(transaction, reader.stem(transaction, recipient, date));
 }
 

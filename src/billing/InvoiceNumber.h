@@ -2,6 +2,7 @@
 
 #include "billing/InvoiceLevel.h"
 #include "foundation/core/Value.h"
+#include "foundation/db/StatementOnUse.h"
 
 #include <QDate>
 #include <QString>
@@ -12,7 +13,6 @@
 
 namespace qel {
 
-namespace db { class Statement; class Transaction; }
 class TStorage;
 
 // The message when the counter of a recipient's last invoice number is not a number.
@@ -56,11 +56,11 @@ InvoiceNumbering InvoiceNumberingFromSettings(const TStorage& settings);
 InvoiceNumberStem MakeInvoiceNumberStem(const InvoiceNumbering& numbering, int recipient, const Value& sender,
                                         const Value& officialNumber, const Value& prefix, const QDate& date);
 
-// Reads what the numbers of a level are made of, with its statements prepared once for many
-// invoices; each call runs in the transaction given.
+// Reads what the numbers of a level are made of, with its statements prepared on first use
+// for many invoices; each call runs in the transaction given.
 class InvoiceNumberReader {
 public:
-    InvoiceNumberReader(db::Transaction& transaction, InvoiceLevel level, InvoiceNumbering numbering);
+    InvoiceNumberReader(InvoiceLevel level, InvoiceNumbering numbering);
     ~InvoiceNumberReader();
     InvoiceNumberReader(const InvoiceNumberReader&) = delete;
     InvoiceNumberReader& operator=(const InvoiceNumberReader&) = delete;
@@ -68,10 +68,6 @@ public:
     // The stem of a recipient (a member, or a club) for the invoice date. Throws qel::Error
     // when there is no such recipient.
     InvoiceNumberStem stem(db::Transaction& transaction, int recipient, const QDate& date);
-    // The sender's numbers that begin with the stem.
-    QStringList numbers(db::Transaction& transaction, const InvoiceNumberStem& stem);
-    // The highest counter ever drawn for the stem (T_RENR_STAND), 0 when none was.
-    int highestDrawn(db::Transaction& transaction, const InvoiceNumberStem& stem);
     // The next counter: one above the highest of the numbers present and of every counter ever
     // drawn, so that a deleted invoice's number is not given again. Throws qel::Error with
     // brokenInvoiceNumberMessage() for a broken last number.
@@ -85,10 +81,9 @@ public:
 private:
     InvoiceLevel m_level;
     InvoiceNumbering m_numbering;
-    std::unique_ptr<db::Statement> m_stem;
-    std::unique_ptr<db::Statement> m_numbers;
-    std::unique_ptr<db::Statement> m_drawn;
-    std::unique_ptr<db::Statement> m_record;
+    db::StatementOnUse m_stem;
+    db::StatementOnUse m_counters;
+    db::StatementOnUse m_record;
 };
 
 // Keeps the number of an existing invoice as drawn (T_RENR_STAND), before the invoice is

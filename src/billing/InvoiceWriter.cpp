@@ -8,6 +8,7 @@
 #include "foundation/db/DbError.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
+#include "foundation/db/StatementOnUse.h"
 #include "foundation/db/Transaction.h"
 
 #include <QElapsedTimer>
@@ -86,64 +87,39 @@ InvoiceResult failedResult(int recipient, InvoiceFailure failure, const QString&
     return result;
 }
 
-// The statements of a run, prepared once on the connection and moved to each transaction in
-// turn.
+// The statements of a run, each prepared when it is first used and moved to each transaction
+// in turn.
 class Session {
 public:
-    Session(db::Database& database, InvoiceLevel level, InvoiceNumbering numbering)
-        : m_level(level), m_tables(invoiceTables(level)), m_prepare(database, db::Transaction::Mode::ReadOnly)
+    Session(InvoiceLevel level, InvoiceNumbering numbering)
+        : m_level(level), m_tables(invoiceTables(level)), m_numbers(level, numbering)
     {
-        const QString select = QStringLiteral("select ") + InvoiceChargeColumns(level) + QStringLiteral(" from ")
-                               + m_tables.charges + QStringLiteral(" S where ");
-        const QString ofRecipient = level == InvoiceLevel::Member ? QStringLiteral("S.ID_MG = ? and ")
-                                                                  : QStringLiteral("S.ID_VE = ? and S.BEZUG = 'V' and ");
-        const QString order = QStringLiteral(" order by S.JAHR, S.ID_SOLL");
-        m_chargesOfYear = prepare(select + ofRecipient + OpenChargeCondition(ChargeScope::Year) + order);
-        m_chargesUpToYear = prepare(select + ofRecipient + OpenChargeCondition(ChargeScope::UpToYear) + order);
-        m_charge = prepare(select + QStringLiteral("S.ID_SOLL = ?"));
-        m_invoice = prepare(QStringLiteral("select RENR, ") + m_tables.recipientColumn + QStringLiteral(", STATUS from ")
-                            + m_tables.header + QStringLiteral(" where ID_RE = ?"));
-        m_header = prepare(QStringLiteral("select IDR from ") + m_tables.newHeader + QStringLiteral("(?, ?, ?)"));
-        m_mark = prepare(QStringLiteral("update ") + m_tables.charges
-                         + QStringLiteral(" set RENR = ? where ID_SOLL = ? and (RENR is null or RENR = '')"));
-        m_position = prepare(QStringLiteral("select RPOS from ") + m_tables.newPosition + QStringLiteral("(?, ?)"));
-        if (!m_tables.newPositions.isEmpty())
-            m_positions = prepare(QStringLiteral("select ID_SOLL, RPOS from ") + m_tables.newPositions
-                                  + QStringLiteral("(?, ?)"));
-        m_totals = prepare(QStringLiteral("execute procedure ") + m_tables.totals + QStringLiteral("(?)"));
-        // One savepoint name for every invoice: setting it again releases the one before.
-        m_savepoint = prepare(QStringLiteral("savepoint INVOICE"));
-        m_undo = prepare(QStringLiteral("rollback to savepoint INVOICE"));
-        m_numbers = std::make_unique<InvoiceNumberReader>(m_prepare, level, numbering);
-        m_prepare.commit();
     }
 
     InvoiceLevel level() const { return m_level; }
 
     QList<InvoiceCharge> openCharges(db::Transaction& t, int recipient, int year, ChargeScope scope)
     {
-        db::Statement& statement = scope == ChargeScope::Year ? *m_chargesOfYear : *m_chargesUpToYear;
-        return readCharges(t, statement, {recipient, year});
+        db::StatementOnUse& statement = scope == ChargeScope::Year ? m_chargesOfYear : m_chargesUpToYear;
+        return readCharges(statement.in(t), {recipient, year});
     }
 
     QList<InvoiceCharge> chargesByKey(db::Transaction& t, const QList<qint64>& keys)
     {
         QList<InvoiceCharge> charges;
         for (qint64 key : keys)
-            charges << readCharges(t, *m_charge, {key});
+            charges << readCharges(m_charge.in(t), {key});
         return charges;
     }
 
     // What an invoice writes from here on can be undone alone.
     void beginInvoice(db::Transaction& t)
     {
-        m_savepoint->setTransaction(t);
-        m_savepoint->execute();
+        m_savepoint.in(t).execute();
     }
     void undoInvoice(db::Transaction& t)
     {
-        m_undo->setTransaction(t);
-        m_undo->execute();
+        m_undo.in(t).execute();
     }
 
     // The number, the recipient and the state of an existing invoice.
@@ -154,8 +130,7 @@ public:
     };
     std::optional<ExistingInvoice> invoice(db::Transaction& t, int idRe)
     {
-        m_invoice->setTransaction(t);
-        db::ResultSet rows = m_invoice->open({idRe});
+        db::ResultSet rows = m_invoice.in(t).open({idRe});
         if (!rows.next())
             return std::nullopt;
         return ExistingInvoice{rows.value(0).toString(), rows.value(1).toInt(), rows.value(2).toString().trimmed()};
@@ -168,7 +143,7 @@ public:
     {
         InvoiceNumberStem stem;
         try {
-            stem = known ? *known : m_numbers->stem(t, recipient, date);
+            stem = known ? *known : m_numbers.stem(t, recipient, date);
         } catch (const DbError&) {
             throw;
         } catch (const Error& e) {
@@ -182,7 +157,7 @@ public:
         QString number;
         for (int attempt = 0; attempt < MaxNumberAttempts; ++attempt) {
             try {
-                counter = std::max(counter + 1, m_numbers->nextCounter(t, stem));
+                counter = std::max(counter + 1, m_numbers.nextCounter(t, stem));
             } catch (const DbError&) {
                 throw;
             } catch (const Error& e) {
@@ -191,8 +166,7 @@ public:
             number = InvoiceNumberText(stem.text, counter);
             int idRe = -1;
             try {
-                m_header->setTransaction(t);
-                db::ResultSet rows = m_header->open({recipient, date, number});
+                db::ResultSet rows = m_header.in(t).open({recipient, date, number});
                 idRe = rows.next() ? rows.value(0).toInt() : -1;
                 rows.close();
             } catch (const DbError& e) {
@@ -203,7 +177,7 @@ public:
             if (idRe <= 0)
                 throw InvoiceStop{InvoiceFailure::Header, headerFailureMessage(number)};
             // Kept with the invoice: its number stays drawn even when the invoice is deleted.
-            m_numbers->recordDrawn(t, stem, counter);
+            m_numbers.recordDrawn(t, stem, counter);
             return {idRe, number};
         }
         throw InvoiceStop{InvoiceFailure::Header, headerFailureMessage(number)
@@ -214,21 +188,28 @@ public:
     // Marks charges with a text in RENR; a charge that another seat marked meanwhile is left.
     void mark(db::Transaction& t, const QList<qint64>& charges, const QString& text)
     {
-        m_mark->setTransaction(t);
+        if (charges.isEmpty())
+            return;
+        db::Statement& mark = m_mark.in(t);
         for (qint64 key : charges)
-            m_mark->execute({text, key});
+            mark.execute({text, key});
     }
 
     // The charges become the invoice's next positions in their order; the first one refused
-    // stops the invoice. Where the level has it, one call writes a run of positions.
-    void writePositions(db::Transaction& t, int idRe, const QList<qint64>& charges, bool reportStatement)
+    // stops the invoice. Where the level has it, one call writes a run of positions and the
+    // invoice's totals: then the totals are returned, else the caller computes them.
+    std::optional<Money> writePositions(db::Transaction& t, int idRe, const QList<qint64>& charges,
+                                        bool reportStatement)
     {
-        if (!m_positions) {
+        if (m_tables.newPositions.isEmpty() || charges.isEmpty()) {
             for (qint64 idSoll : charges)
                 writePosition(t, idRe, idSoll, reportStatement);
-            return;
+            return std::nullopt;
         }
-        m_positions->setTransaction(t);
+        db::Statement& positions = m_positions.in(t);
+        // Keys given once each need no look-up among the positions of an invoice without any.
+        const bool distinct = QSet<qint64>(charges.begin(), charges.end()).size() == charges.size();
+        Money total;
         qsizetype next = 0;
         while (next < charges.size()) {
             // The keys of one call, as long as its text parameter takes.
@@ -242,26 +223,38 @@ public:
                     keys += u',';
                 keys += key;
             }
+            VarArray row;
             try {
-                db::ResultSet rows = m_positions->open({idRe, keys});
-                for (; next < end && rows.next(); ++next)
-                    if (rows.value(1).toInt() <= 0)
-                        throw InvoiceStop{InvoiceFailure::Position, positionFailureMessage(charges[next])};
-                rows.close();
+                row = positions.execute({idRe, keys, distinct});
             } catch (const DbError& e) {
-                // The charge after the last position written is the one that failed.
-                positionFailed(e, idRe, charges[std::min(next, charges.size() - 1)], reportStatement);
+                // A charge another seat holds is tried again by the caller.
+                if (isTakenMeanwhile(e) || !reportStatement)
+                    throw;
+                // The failed call wrote nothing: the charges one at a time name the one that
+                // fails, in the statement that is reported.
+                for (; next < end; ++next)
+                    writePosition(t, idRe, charges[next], reportStatement);
+                continue;
             }
-            if (next < end) // no row for a charge: refused
-                throw InvoiceStop{InvoiceFailure::Position, positionFailureMessage(charges[next])};
+            const qsizetype written = row.empty() ? 0 : row.at(0).toInt();
+            if (row.size() < 3 || !row.at(1).isEmpty() || written != end - next) {
+                // The charge refused; a call that stopped short without naming it stopped at the next.
+                const qint64 refused = row.size() > 1 && !row.at(1).isEmpty()
+                                           ? row.at(1).toInt64()
+                                           : charges[std::min(next + written, end - 1)];
+                throw InvoiceStop{InvoiceFailure::Position, positionFailureMessage(refused)};
+            }
+            total = row.at(2).toMoney();
+            next = end;
         }
+        return total;
     }
 
     void writePosition(db::Transaction& t, int idRe, qint64 idSoll, bool reportStatement)
     {
-        m_position->setTransaction(t);
+        db::Statement& statement = m_position.in(t);
         try {
-            db::ResultSet rows = m_position->open({idRe, idSoll});
+            db::ResultSet rows = statement.open({idRe, idSoll});
             const int position = rows.next() ? rows.value(0).toInt() : -1;
             rows.close();
             if (position <= 0)
@@ -286,21 +279,14 @@ public:
 
     Money totals(db::Transaction& t, int idRe)
     {
-        m_totals->setTransaction(t);
-        const VarArray row = m_totals->execute({idRe});
+        const VarArray row = m_totals.in(t).execute({idRe});
         return row.empty() ? Money() : row.front().toMoney();
     }
 
 private:
-    std::unique_ptr<db::Statement> prepare(const QString& sql)
-    {
-        return std::make_unique<db::Statement>(m_prepare, sql);
-    }
-
-    QList<InvoiceCharge> readCharges(db::Transaction& t, db::Statement& statement, const db::Params& params)
+    QList<InvoiceCharge> readCharges(db::Statement& statement, const db::Params& params)
     {
         QList<InvoiceCharge> charges;
-        statement.setTransaction(t);
         db::ResultSet rows = statement.open(params);
         while (rows.next())
             charges << ReadInvoiceCharge(rows, 0);
@@ -309,10 +295,36 @@ private:
 
     InvoiceLevel m_level;
     const InvoiceTables& m_tables;
-    db::Transaction m_prepare;
-    std::unique_ptr<db::Statement> m_chargesOfYear, m_chargesUpToYear, m_charge, m_invoice, m_header, m_mark,
-        m_position, m_positions, m_totals, m_savepoint, m_undo;
-    std::unique_ptr<InvoiceNumberReader> m_numbers;
+    // The charge columns of the level from its charge table, before the condition.
+    QString chargeSelect() const
+    {
+        return QStringLiteral("select ") + InvoiceChargeColumns(m_level) + QStringLiteral(" from ") + m_tables.charges
+               + QStringLiteral(" S where ");
+    }
+    QString recipientsOpenCharges(ChargeScope scope) const
+    {
+        return chargeSelect()
+               + (m_level == InvoiceLevel::Member ? QStringLiteral("S.ID_MG = ? and ")
+                                                  : QStringLiteral("S.ID_VE = ? and S.BEZUG = 'V' and "))
+               + OpenChargeCondition(scope) + QStringLiteral(" order by S.JAHR, S.ID_SOLL");
+    }
+
+    db::StatementOnUse m_chargesOfYear{recipientsOpenCharges(ChargeScope::Year)};
+    db::StatementOnUse m_chargesUpToYear{recipientsOpenCharges(ChargeScope::UpToYear)};
+    db::StatementOnUse m_charge{chargeSelect() + QStringLiteral("S.ID_SOLL = ?")};
+    db::StatementOnUse m_invoice{QStringLiteral("select RENR, ") + m_tables.recipientColumn
+                                 + QStringLiteral(", STATUS from ") + m_tables.header + QStringLiteral(" where ID_RE = ?")};
+    db::StatementOnUse m_header{QStringLiteral("select IDR from ") + m_tables.newHeader + QStringLiteral("(?, ?, ?)")};
+    db::StatementOnUse m_mark{QStringLiteral("update ") + m_tables.charges
+                              + QStringLiteral(" set RENR = ? where ID_SOLL = ? and (RENR is null or RENR = '')")};
+    db::StatementOnUse m_position{QStringLiteral("select RPOS from ") + m_tables.newPosition + QStringLiteral("(?, ?)")};
+    db::StatementOnUse m_positions{QStringLiteral("execute procedure ") + m_tables.newPositions
+                                   + QStringLiteral("(?, ?, ?)")};
+    db::StatementOnUse m_totals{QStringLiteral("execute procedure ") + m_tables.totals + QStringLiteral("(?)")};
+    // One savepoint name for every invoice: setting it again releases the one before.
+    db::StatementOnUse m_savepoint{QStringLiteral("savepoint INVOICE")};
+    db::StatementOnUse m_undo{QStringLiteral("rollback to savepoint INVOICE")};
+    InvoiceNumberReader m_numbers;
 };
 
 // What one invoice is written from: either a new header for the recipient, or an existing one.
@@ -376,8 +388,9 @@ Attempt writeInvoice(Session& session, db::Transaction& t, const InvoiceTarget& 
         }
 
         session.mark(t, plan.workHourMarks, number);
-        session.writePositions(t, idRe, plan.positions, target.reportPositionStatement);
-        result.total = session.totals(t, idRe);
+        const std::optional<Money> total =
+            session.writePositions(t, idRe, plan.positions, target.reportPositionStatement);
+        result.total = total ? *total : session.totals(t, idRe);
         result.outcome = InvoiceResult::Outcome::Written;
         result.idRe = idRe;
         result.renr = number;
@@ -570,7 +583,7 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
         return all;
     }
 
-    Session session(m_db, scope.level, m_numbering);
+    Session session(scope.level, m_numbering);
     if (!reporter.tick(0, all.recipients)) {
         all.cancelled = true;
         return all;
@@ -670,7 +683,7 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
 InvoiceResult InvoiceWriter::invoiceCharges(InvoiceLevel level, int recipient, const QList<qint64>& charges,
                                             const QDate& date)
 {
-    Session session(m_db, level, m_numbering);
+    Session session(level, m_numbering);
     InvoiceTarget target;
     target.recipient = recipient;
     target.date = date;
@@ -679,7 +692,7 @@ InvoiceResult InvoiceWriter::invoiceCharges(InvoiceLevel level, int recipient, c
 
 InvoiceResult InvoiceWriter::addToInvoice(InvoiceLevel level, int idRe, const QList<qint64>& charges)
 {
-    Session session(m_db, level, m_numbering);
+    Session session(level, m_numbering);
     InvoiceTarget target;
     target.idRe = idRe;
     return writeSingle(m_db, session, target, [&](db::Transaction& t) { return session.chargesByKey(t, charges); });
@@ -687,7 +700,7 @@ InvoiceResult InvoiceWriter::addToInvoice(InvoiceLevel level, int idRe, const QL
 
 InvoiceResult InvoiceWriter::writeEmptyInvoice(InvoiceLevel level, int recipient, const QDate& date)
 {
-    Session session(m_db, level, m_numbering);
+    Session session(level, m_numbering);
     InvoiceTarget target;
     target.recipient = recipient;
     target.date = date;

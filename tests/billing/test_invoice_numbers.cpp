@@ -129,6 +129,7 @@ TEST_F(InvoiceNumberTest, CaseTable)
         QDate date;
         bool official;
         const char* expected;
+        int drawn = 0; // the highest counter ever drawn for the stem (deleted invoices' numbers)
     } cases[] = {
         {"first of the year", L::Member, {}, {}, {2024, 5, 1}, false, "A-240012301"},
         {"the next one", L::Member, {"A-240012301"}, {}, {2024, 5, 1}, false, "A-240012302"},
@@ -142,10 +143,20 @@ TEST_F(InvoiceNumberTest, CaseTable)
          "A-240012301"},
         {"federation: no prefix", L::Club, {"240004201"}, {}, {2024, 5, 1}, false, "240004202"},
         {"federation: club number", L::Club, {}, {}, {2024, 5, 1}, true, "24-004201"},
+        {"a deleted invoice's number is not given again", L::Member, {"A-240012301"}, {}, {2024, 5, 1}, false,
+         "A-240012306", 5},
+        {"a number present above the drawn one", L::Member, {"A-240012307"}, {}, {2024, 5, 1}, false,
+         "A-240012308", 3},
+        {"federation: drawn before", L::Club, {}, {}, {2024, 5, 1}, false, "240004212", 11},
     };
     for (const auto& c : cases) {
         ExecuteIBSQL(db(), QStringLiteral("delete from T_VE_REKOPF"));
         ExecuteIBSQL(db(), QStringLiteral("delete from T_VB_REKOPF"));
+        ExecuteIBSQL(db(), QStringLiteral("delete from T_RENR_STAND"));
+        if (c.drawn)
+            ExecuteIBSQL(db(), QStringLiteral("insert into T_RENR_STAND (EBENE, ID_ABS, STAMM, ZAEHLER) values (?, ?, ?, ?)"),
+                         c.level == L::Member ? db::Params{QStringLiteral("VE"), 7, QStringLiteral("A-2400123"), c.drawn}
+                                              : db::Params{QStringLiteral("VB"), 1, QStringLiteral("2400042"), c.drawn});
         for (const QString& number : c.existingNumbers)
             existing(c.level, number, c.level == L::Member ? 7 : 1);
         for (const QString& number : c.otherSender)

@@ -12,6 +12,8 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <tuple>
+
 namespace qel {
 namespace {
 
@@ -161,7 +163,8 @@ TEST_F(InvoiceWriterTest, PositionProcedureRefusesChargesNotOpenForThisInvoice)
 }
 
 // The positions of an invoice in one call: in the order given, each by the rules of the
-// single-position procedure, and nothing after the first charge refused.
+// single-position procedure, nothing after the first charge refused, and the totals computed
+// when every charge was written.
 TEST_F(InvoiceWriterTest, PositionSetWritesInOrderAndStopsAtTheFirstRefusedCharge)
 {
     data.member(124, 7);
@@ -170,28 +173,30 @@ TEST_F(InvoiceWriterTest, PositionSetWritesInOrderAndStopsAtTheFirstRefusedCharg
     const qint64 carried = data.memberCharge(123, 2024, 6400, "-3", "2", QStringLiteral("G"), QStringLiteral("Umbuchung"));
     const qint64 a = data.memberCharge(123, 2024, 1010, "1", "20.5");
     const qint64 b = data.memberCharge(123, 2024, 5000, "312.5", "0.1234");
-    const auto write = [&](const QList<qint64>& keys) {
+    // Positions written, the charge refused (0: none) and the new total (empty: not computed).
+    using Outcome = std::tuple<int, qint64, QString>;
+    const auto writeTo = [&](int idRe, const QList<qint64>& keys, bool distinct) {
         QStringList text;
         for (qint64 key : keys)
             text << QString::number(key);
-        QList<std::pair<qint64, int>> rows;
         db::Transaction t(db());
-        db::Statement statement(t, QStringLiteral("select ID_SOLL, RPOS from P_WRITE_REPOS_MG_SET(?, ?)"));
-        db::ResultSet rs = statement.open({invoice.idRe, text.join(u',')});
-        while (rs.next())
-            rows.append({rs.value(0).toInt64(), rs.value(1).toInt()});
-        rs.close();
+        const VarArray row = db::Statement(t, QStringLiteral("execute procedure P_WRITE_REPOS_MG_SET(?, ?, ?)"))
+                                 .execute({idRe, text.join(u','), distinct});
         t.commit();
-        return rows;
+        return Outcome{row.at(0).toInt(), row.at(1).toInt64(),
+                       row.at(2).isEmpty() ? QString() : row.at(2).toMoney().toShortString()};
     };
-    using Rows = QList<std::pair<qint64, int>>;
-    EXPECT_EQ(write({a, b}), (Rows{{a, 1}, {b, 2}}));
+    const auto write = [&](const QList<qint64>& keys) { return writeTo(invoice.idRe, keys, false); };
+    EXPECT_EQ(write({a, b}), (Outcome{2, 0, money("59.06").toShortString()}));
+    EXPECT_EQ(data.value("SUMME", "select SUMME from T_VE_REKOPF where ID_RE = ?", {invoice.idRe}).toMoney(),
+              money("59.06"));
     // Another member's, a carried-over, an unknown charge, one that is a position already.
     int position = 2;
     for (qint64 refused : {otherMembers, carried, qint64(999999), a}) {
         const qint64 before = data.memberCharge(123, 2024, 2000, "1", "5");
         const qint64 after = data.memberCharge(123, 2024, 2000, "1", "7");
-        EXPECT_EQ(write({before, refused, after}), (Rows{{before, ++position}, {refused, -1}})) << refused;
+        EXPECT_EQ(write({before, refused, after}), (Outcome{1, refused, QString()})) << refused;
+        EXPECT_EQ(data.value("REPOS", "select REPOS from T_MG_SOLL where ID_SOLL = ?", {before}).toInt(), ++position);
         EXPECT_EQ(data.chargeRenr(before), invoice.renr);
         EXPECT_TRUE(data.chargeRenr(after).isEmpty());
     }
@@ -200,6 +205,17 @@ TEST_F(InvoiceWriterTest, PositionSetWritesInOrderAndStopsAtTheFirstRefusedCharg
     EXPECT_EQ(data.value("GBETRAG", "select GBETRAG from T_VE_REPOS where ID_SOLL = ?", {b}).toMoney(), money("38.56"));
     EXPECT_TRUE(data.chargeRenr(otherMembers).isEmpty());
     EXPECT_EQ(data.chargeRenr(carried), QStringLiteral("Umbuchung"));
+
+    // Keys said to be distinct are not looked up on an invoice without positions, but they are
+    // on one with positions; keys not said to be distinct are, also the second of a pair.
+    const InvoiceResult fresh = writer.writeEmptyInvoice(InvoiceLevel::Member, 123, Today);
+    const qint64 c = data.memberCharge(123, 2024, 2000, "1", "3");
+    const qint64 d = data.memberCharge(123, 2024, 2000, "1", "4");
+    EXPECT_EQ(writeTo(fresh.idRe, {c, d}, true), (Outcome{2, 0, money("7").toShortString()}));
+    EXPECT_EQ(writeTo(fresh.idRe, {c}, true), (Outcome{0, c, QString()}));
+    const InvoiceResult third = writer.writeEmptyInvoice(InvoiceLevel::Member, 123, Today);
+    const qint64 e = data.memberCharge(123, 2024, 2000, "1", "5");
+    EXPECT_EQ(writeTo(third.idRe, {e, e}, false), (Outcome{1, e, QString()}));
 }
 
 TEST_F(InvoiceWriterTest, MissingHoursAreBilledAndCarriedHoursOnlyMarked)

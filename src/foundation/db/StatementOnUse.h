@@ -1,0 +1,31 @@
+#pragma once
+
+#include "foundation/db/Statement.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace qel::db {
+
+// A statement that is prepared when it is first used, in the transaction it is used in, and
+// then moved to each transaction it runs in. For a set of statements of which a run needs only
+// some: a prepare costs about as much as a hundred executions.
+class StatementOnUse {
+public:
+    explicit StatementOnUse(QString sql) : m_sql(std::move(sql)) {}
+
+    Statement& in(Transaction& transaction)
+    {
+        if (!m_statement)
+            m_statement = std::make_unique<Statement>(transaction, m_sql);
+        m_statement->setTransaction(transaction);
+        return *m_statement;
+    }
+
+private:
+    QString m_sql;
+    std::unique_ptr<Statement> m_statement;
+};
+
+} // namespace qel::db
