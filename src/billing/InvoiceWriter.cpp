@@ -210,6 +210,7 @@ public:
         // Keys given once each need no look-up among the positions of an invoice without any.
         const bool distinct = QSet<qint64>(charges.begin(), charges.end()).size() == charges.size();
         Money total;
+        bool totalled = true; // false once a run of charges was written one at a time
         qsizetype next = 0;
         while (next < charges.size()) {
             // The keys of one call, as long as its text parameter takes.
@@ -234,6 +235,8 @@ public:
                 // fails, in the statement that is reported.
                 for (; next < end; ++next)
                     writePosition(t, idRe, charges[next], reportStatement);
+                // The single calls leave the totals to the caller (the error may have been theirs).
+                totalled = false;
                 continue;
             }
             const qsizetype written = row.empty() ? 0 : row.at(0).toInt();
@@ -247,7 +250,7 @@ public:
             total = row.at(2).toMoney();
             next = end;
         }
-        return total;
+        return totalled ? std::optional<Money>(total) : std::nullopt;
     }
 
     void writePosition(db::Transaction& t, int idRe, qint64 idSoll, bool reportStatement)

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <optional>
+#include <tuple>
 
 namespace qel {
 namespace {
@@ -153,6 +154,11 @@ TEST_F(InvoiceNumberTest, CaseTable)
         ExecuteIBSQL(db(), QStringLiteral("delete from T_VE_REKOPF"));
         ExecuteIBSQL(db(), QStringLiteral("delete from T_VB_REKOPF"));
         ExecuteIBSQL(db(), QStringLiteral("delete from T_RENR_STAND"));
+        // Counters of another sender, level or stem, which no case may count.
+        for (const auto& [level, sender, stem] : {std::tuple{"VE", 8, "A-2400123"}, std::tuple{"VB", 7, "A-2400123"},
+                                                   std::tuple{"VE", 7, "A-2400124"}, std::tuple{"VE", 1, "2400042"}})
+            ExecuteIBSQL(db(), QStringLiteral("insert into T_RENR_STAND (EBENE, ID_ABS, STAMM, ZAEHLER) values (?, ?, ?, 90)"),
+                         {QString::fromLatin1(level), sender, QString::fromLatin1(stem)});
         if (c.drawn)
             ExecuteIBSQL(db(), QStringLiteral("insert into T_RENR_STAND (EBENE, ID_ABS, STAMM, ZAEHLER) values (?, ?, ?, ?)"),
                          c.level == L::Member ? db::Params{QStringLiteral("VE"), 7, QStringLiteral("A-2400123"), c.drawn}

@@ -206,8 +206,9 @@ TEST_F(InvoiceWriterTest, PositionSetWritesInOrderAndStopsAtTheFirstRefusedCharg
     EXPECT_TRUE(data.chargeRenr(otherMembers).isEmpty());
     EXPECT_EQ(data.chargeRenr(carried), QStringLiteral("Umbuchung"));
 
-    // Keys said to be distinct are not looked up on an invoice without positions, but they are
-    // on one with positions; keys not said to be distinct are, also the second of a pair.
+    // Keys said to be distinct are written to an invoice without positions; on one with
+    // positions they are still checked, and keys not said to be distinct are, also the second
+    // of a pair.
     const InvoiceResult fresh = writer.writeEmptyInvoice(InvoiceLevel::Member, 123, Today);
     const qint64 c = data.memberCharge(123, 2024, 2000, "1", "3");
     const qint64 d = data.memberCharge(123, 2024, 2000, "1", "4");
@@ -321,9 +322,12 @@ TEST_F(InvoiceWriterTest, AFailingInvoiceInTheMiddleOfARunIsUndoneAlone)
 {
     data.member(124, 7);
     data.member(125, 7);
+    qint64 refused = 0; // member 124's second position
     for (int mg : {123, 124, 125}) {
         data.memberCharge(mg, 2023, 1010, "1", "30");
-        data.memberCharge(mg, 2024, 2000, "1", "4");
+        const qint64 second = data.memberCharge(mg, 2024, 2000, "1", "4");
+        if (mg == 124)
+            refused = second;
         data.memberCharge(mg, 2024, 6300, "2", "0", QStringLiteral("Z")); // marked with the invoice number
     }
     // Member 124's second position is refused after its header, its work-hour mark and its
@@ -340,6 +344,8 @@ TEST_F(InvoiceWriterTest, AFailingInvoiceInTheMiddleOfARunIsUndoneAlone)
     EXPECT_EQ(run.results[1].outcome, Outcome::Failed);
     EXPECT_TRUE(run.results[1].message.startsWith(QStringLiteral("Fehler bei:")));
     EXPECT_TRUE(run.results[1].message.contains(QStringLiteral("Position gesperrt")));
+    // The call named is the one of the charge refused.
+    EXPECT_TRUE(run.results[1].message.contains(QStringLiteral(",%1)").arg(refused))) << run.results[1].message.toStdString();
     EXPECT_TRUE(run.results[2].written());
     EXPECT_EQ(run.results[2].renr, QStringLiteral("240012501"));
     EXPECT_FALSE(run.stopped);
@@ -350,6 +356,30 @@ TEST_F(InvoiceWriterTest, AFailingInvoiceInTheMiddleOfARunIsUndoneAlone)
     EXPECT_EQ(data.count(QStringLiteral("T_VE_REKOPF where SUMME = 34 and OSUMME = 34")), 2);
     EXPECT_EQ(data.count(QStringLiteral("T_VE_REPOS")), 4);
     EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where RENR is not null")), 6);
+}
+
+// The totals are part of the call that writes the positions: when they fail, the charges are
+// written one at a time to name the failing one, and the totals computed apart fail again, so
+// nothing of the invoice stays (none is kept with totals never computed).
+TEST_F(InvoiceWriterTest, AFailureOfTheTotalsUndoesTheInvoice)
+{
+    data.member(124, 7);
+    for (int mg : {123, 124}) {
+        data.memberCharge(mg, 2024, 1010, "1", "30");
+        data.memberCharge(mg, 2024, 2000, "1", "4");
+    }
+    ExecuteIBSQL(db(), "create exception E_TEST_SUM 'Summe gesperrt'");
+    ExecuteIBSQL(db(), "create trigger T_TEST_SUM for T_VE_REKOPF before update as begin "
+                       "if (new.ID_MG = 124 and new.SUMME is distinct from old.SUMME) then exception E_TEST_SUM; end");
+
+    const InvoiceRunResult run = writer.invoiceMembers(7, 2024, ChargeScope::UpToYear, Today);
+    ASSERT_EQ(run.results.size(), 2);
+    EXPECT_TRUE(run.results[0].written());
+    EXPECT_EQ(run.results[0].total, money("34"));
+    EXPECT_EQ(run.results[1].outcome, Outcome::Failed);
+    EXPECT_TRUE(run.results[1].message.contains(QStringLiteral("Summe gesperrt"))) << run.results[1].message.toStdString();
+    EXPECT_EQ(data.count(QStringLiteral("T_VE_REKOPF where ID_MG = 124")), 0);
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where ID_MG = 124 and RENR is not null")), 0);
 }
 
 TEST_F(InvoiceWriterTest, AChargeAnotherSeatBillsWhileTheRunIsUnderWayIsNotBilledAgain)
