@@ -28,11 +28,7 @@ void SynthRun::progress(const QString& step, qint64 done, qint64 total)
 
 qint64 SynthRun::nextKey(db::Transaction& transaction, const QString& entity)
 {
-    std::unique_ptr<db::Statement>& statement = m_keys[entity];
-    if (!statement)
-        statement = std::make_unique<db::Statement>(
-            transaction, QStringLiteral("select ID from P_GETNEXT_ID_%1").arg(entity));
-    db::ResultSet rows = statement->open();
+    db::ResultSet rows = m_keys.in(transaction, QStringLiteral("select ID from P_GETNEXT_ID_%1").arg(entity)).open();
     if (!rows.next())
         throw Error(QStringLiteral("Es konnte kein Schlüssel für %1 gezogen werden.").arg(entity));
     return rows.value(0).toInt64();

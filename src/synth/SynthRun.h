@@ -8,7 +8,7 @@
 #include "synth/SynthRandom.h"
 
 #include "foundation/core/Money.h"
-#include "foundation/db/Statement.h"
+#include "foundation/db/StatementOnUse.h"
 
 #include <QDate>
 #include <QString>
@@ -79,7 +79,7 @@ public:
 private:
     int m_lastPercent = -1;
     QString m_lastStep;
-    std::map<QString, std::unique_ptr<db::Statement>> m_keys;
+    db::StatementCache m_keys;
 };
 
 // An amount of whole cents between the two given in cents.

@@ -56,7 +56,7 @@ public:
             m_age.start();
         }
         m_member = idMg;
-        m_cache.prepared(*m_transaction, QStringLiteral("savepoint CHARGE_MEMBER")).execute();
+        m_cache.statements.in(*m_transaction, QStringLiteral("savepoint CHARGE_MEMBER")).execute();
         return *m_transaction;
     }
     // The member's rows are done; they are written with the slice.
@@ -71,7 +71,7 @@ public:
     void undoMember()
     {
         try {
-            m_cache.prepared(*m_transaction, QStringLiteral("rollback to savepoint CHARGE_MEMBER")).execute();
+            m_cache.statements.in(*m_transaction, QStringLiteral("rollback to savepoint CHARGE_MEMBER")).execute();
         } catch (const std::exception& failure) {
             abandon(userMessage(failure));
         }

@@ -15,7 +15,7 @@ bool flag(const Value& v) { return v.toString().trimmed() == QStringLiteral("J")
 // The first row of a select, or nothing.
 std::optional<VarArray> firstRow(ChargeRunCache& cache, db::Transaction& t, const QString& sql, const db::Params& params)
 {
-    db::ResultSet rows = cache.prepared(t, sql).open(params);
+    db::ResultSet rows = cache.statements.in(t, sql).open(params);
     if (!rows.next())
         return std::nullopt;
     return rows.takeRow();
@@ -37,15 +37,6 @@ const QString kPhysical = QStringLiteral("coalesce(P.KL, '') <> 'V'");
 
 } // namespace
 
-db::Statement& ChargeRunCache::prepared(db::Transaction& transaction, const QString& sql)
-{
-    auto it = statements.find(sql);
-    if (it == statements.end())
-        it = statements.emplace(sql, std::make_unique<db::Statement>(transaction, sql)).first;
-    it->second->setTransaction(transaction);
-    return *it->second;
-}
-
 namespace {
 
 // The members' cost types (BEZUG "M") with their kinds and unit, read once per run: a join per
@@ -54,7 +45,7 @@ const QHash<int, ChargeRunCache::CostType>& MemberCostTypes(ChargeRunCache& cach
 {
     if (!cache.costTypes) {
         QHash<int, ChargeRunCache::CostType> read;
-        db::ResultSet rows = cache.prepared(transaction, QStringLiteral(
+        db::ResultSet rows = cache.statements.in(transaction, QStringLiteral(
             "select ID_KA, TYP, BERECHNUNGSART, ME from T_KOST_ART where BEZUG = 'M'")).open();
         while (rows.next())
             read.insert(rows.value(0).toInt(), {rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString()});
@@ -70,7 +61,7 @@ std::vector<ChargeRow> ReadChargeRows(ChargeRunCache& cache, db::Transaction& tr
 {
     // A row without kinds of its own takes those of its cost type.
     const QHash<int, ChargeRunCache::CostType>& costTypes = MemberCostTypes(cache, transaction);
-    db::Statement& statement = cache.prepared(transaction, QStringLiteral(
+    db::Statement& statement = cache.statements.in(transaction, QStringLiteral(
         "select S.ID_SOLL, S.ID_MG, S.ID_KA, S.JAHR, coalesce(S.ID_PZ, 0), S.ME, "
         // Of an attachment only the locked part (before "***") goes into the computation: one
         // without it is not fetched (a blob read each).
@@ -232,7 +223,7 @@ std::vector<PlotFacts> FirebirdChargeDataSource::plots(int idMg, int year)
     auto it = m_plots.find(key);
     if (it != m_plots.end())
         return it->second;
-    db::Statement& statement = m_cache.prepared(m_t, QStringLiteral(
+    db::Statement& statement = m_cache.statements.in(m_t, QStringLiteral(
         "select P.ID_PZ, P.ID_FL, P.ID_VP, P.ID_VE, P.GARTEN, P.ATT, P.KL, P.FLAECHE, P.LFLAECHE, P.GSA, P.GSB, "
         "P.ELT, P.WASSER, F.FLURSTUECK, F.TEILSTUECK, F.EPACHT, F.GSBPFLICHTIG, F.GEMARKUNG, "
         // The policy of the insurance row whose premium the plot is charged: its first active
@@ -301,7 +292,7 @@ const ChargeRunCache::Preset* FirebirdChargeDataSource::preset(int idVe, int ka,
     auto it = m_cache.presets.find(key);
     if (it == m_cache.presets.end()) {
         QHash<int, ChargeRunCache::Preset> presets;
-        db::Statement& statement = m_cache.prepared(m_t, QStringLiteral(
+        db::Statement& statement = m_cache.statements.in(m_t, QStringLiteral(
             "select ID_KA, TEXT, DA, ID_SOLL from T_VE_SOLL where ID_VE = ? and JAHR = ? and BEZUG = 'M'"));
         db::ResultSet rs = statement.open({idVe, year});
         QHash<int, int> first; // cost type → key of the first preset
@@ -348,7 +339,7 @@ Money FirebirdChargeDataSource::openAmount(int idVe, int year, int idMg)
     auto it = m_cache.openAmounts.find(key);
     if (it == m_cache.openAmounts.end()) {
         QHash<int, Money> amounts;
-        db::Statement& statement = m_cache.prepared(m_t, QStringLiteral(
+        db::Statement& statement = m_cache.statements.in(m_t, QStringLiteral(
             "select ID_MG, sum(OSUMME) from P_GET_TAB_OPOS_VE(?, ?) group by ID_MG"));
         db::ResultSet rs = statement.open({idVe, year});
         while (rs.next())
@@ -413,7 +404,7 @@ InsurancePremiums FirebirdChargeDataSource::insurancePremiums(int idVe, int year
     auto it = m_cache.premiums.find(key);
     if (it == m_cache.premiums.end()) {
         QHash<int, InsurancePremiums> premiums;
-        db::Statement& statement = m_cache.prepared(m_t, QStringLiteral(
+        db::Statement& statement = m_cache.statements.in(m_t, QStringLiteral(
             "select ID_PZ, HJBEITRAG, ANZHV, ANZHVINV, ANZGWHAUS, GRUNDBEITRAG, HVBEITRAG, HVINVBEITRAG, GWBEITRAG, "
             "GLASBEITRAG, GESBEITRAG, ANZ_ZV1, BEITRAG_ZV1, ANZ_ZV2, BEITRAG_ZV2, ANZ_ZV3, BEITRAG_ZV3, ANZ_ZV4, BEITRAG_ZV4 "
             "from P_GET_TAB_LV_VE(?, ?)"));
@@ -450,7 +441,7 @@ SimplePremium FirebirdChargeDataSource::simplePremium(int idVe, int year, int id
     auto it = m_cache.simple.find(key);
     if (it == m_cache.simple.end()) {
         QHash<int, SimplePremium> premiums;
-        db::Statement& statement = m_cache.prepared(m_t, QStringLiteral("select ID_PZ, VSSUMME, BEITRAG from P_GET_TAB_LV_VE_E(?, ?)"));
+        db::Statement& statement = m_cache.statements.in(m_t, QStringLiteral("select ID_PZ, VSSUMME, BEITRAG from P_GET_TAB_LV_VE_E(?, ?)"));
         db::ResultSet rs = statement.open({idVe, year});
         while (rs.next()) {
             const int plot = rs.value(0).toInt();
@@ -546,7 +537,7 @@ void FirebirdChargeStore::store(const ChargeRecord& r, const QString& signature)
     const int garden = r.garten.trimmed().toInt(&numeric);
     const Value attachment = r.anhang.isEmpty() ? Value() : Value(r.anhang); // no attachment: no blob to create
     if (open) {
-        db::Statement& update = m_cache.prepared(m_t, QStringLiteral(
+        db::Statement& update = m_cache.statements.in(m_t, QStringLiteral(
             "update T_MG_SOLL set DATUM = ?, GARTEN = ?, ATT = ?, BMENGE = ?, ME = ?, EBETRAG = ?, "
             "GBETRAG = round(coalesce(cast(? as numeric(18,4)), 0) * coalesce(cast(? as numeric(18,4)), 0), 2), "
             "TEXT = ?, ZUSATZ = ?, ANHANG = ?, ID_PZ = ?, ZNUMMER = ?, DA = ?, PARZELLEN = ?, SIGNATUR = ? "
@@ -564,7 +555,7 @@ void FirebirdChargeStore::store(const ChargeRecord& r, const QString& signature)
         return; // the key is invoiced: it gets no second row
     } else if (sample && sample->columns) {
         const StoredChargeColumns& like = *sample->columns;
-        const VarArray added = m_cache.prepared(m_t, QStringLiteral(
+        const VarArray added = m_cache.statements.in(m_t, QStringLiteral(
             "insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, BEZUG, ID_KA, TEXT, ZUSATZ, KONTO, ME, GRUPPE, NKST, BMENGE, "
             "EBETRAG, GBETRAG, DATUM, STATUS, DA, ANHANG, TYP, BERECHNUNGSART, ID_PZ, GARTEN, ATT, ZNUMMER, PARZELLEN, "
             "SIGNATUR) values (next value for G_ID_MG_SOLL, ?, ?, 'M', ?, ?, ?, ?, ?, ?, ?, ?, ?, "
@@ -591,7 +582,7 @@ void FirebirdChargeStore::storeByProcedure(const ChargeRecord& r, const QString&
     bool numeric = false;
     const int garden = r.garten.trimmed().toInt(&numeric);
     const Value attachment = r.anhang.isEmpty() ? Value() : Value(r.anhang);
-    m_cache.prepared(m_t, QStringLiteral(
+    m_cache.statements.in(m_t, QStringLiteral(
         "execute procedure P_SET_MG_SOLL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
         .execute({r.idMg, r.jahr, m_cache.today, r.ka, numeric ? garden : 0, r.att.left(10), r.bm, r.me.left(10),
                   r.ep, r.total(), (r.txt + r.htxt).left(80), r.zusatz.left(80), attachment, r.idPz, r.znr.left(25),
@@ -619,7 +610,7 @@ void FirebirdChargeStore::deleteOpenPlotCharges(int idMg, int ka, int idPz)
             }
         }
     }
-    m_cache.prepared(m_t, QStringLiteral(
+    m_cache.statements.in(m_t, QStringLiteral(
         "delete from T_MG_SOLL where ID_KA = ? and ID_MG = ? and (RENR is null or RENR = '') and GBETRAG <> 0 and ID_PZ = ?"))
         .execute({ka, idMg, idPz});
 }

@@ -13,7 +13,7 @@
 #include <set>
 #include <tuple>
 
-#include "foundation/db/Statement.h"
+#include "foundation/db/StatementOnUse.h"
 
 namespace qel::charges {
 
@@ -31,12 +31,11 @@ struct ChargeRunCache {
     QHash<QPair<int, int>, QHash<int, SimplePremium>> simple;       // (club, year) → plot
     QHash<QPair<int, int>, QHash<int, Money>> openAmounts;          // (club, year) → member
     // Statements prepared once per run and moved to each member's transaction.
-    std::map<QString, std::unique_ptr<db::Statement>> statements;
+    db::StatementCache statements;
     // The date the run's rows carry.
     QDate today = QDate::currentDate();
     // The currency setting (ACTCURR) the computed property tax of the club's plots follows.
     QString currency = QStringLiteral("EUR");
-    db::Statement& prepared(db::Transaction& transaction, const QString& sql);
 };
 
 // The data source of a run over the main database: every read is a bound statement in the

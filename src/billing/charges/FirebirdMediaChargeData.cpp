@@ -79,11 +79,7 @@ void FirebirdMediaChargeData::closeZeroReadings(Medium medium, int idPz, const Q
 
 db::Statement& FirebirdMediaChargeData::statement(const QString& sql)
 {
-    auto found = m_statements.find(sql);
-    if (found == m_statements.end())
-        found = m_statements.emplace(sql, std::make_unique<db::Statement>(*m_transaction, sql)).first;
-    found->second->setTransaction(*m_transaction);
-    return *found->second;
+    return m_statements.in(*m_transaction, sql);
 }
 
 QString FirebirdMediaChargeData::consumptionUnit(Medium medium)

@@ -2,9 +2,9 @@
 
 #include "billing/charges/MediaChargeData.h"
 
+#include "foundation/db/StatementOnUse.h"
+
 #include <QString>
-#include <map>
-#include <memory>
 
 namespace qel::db { class Transaction; class Statement; }
 
@@ -48,7 +48,7 @@ private:
     db::Transaction* m_transaction;
     ChargeDataSource* m_source;
     int m_year = 0;
-    std::map<QString, std::unique_ptr<db::Statement>> m_statements;
+    db::StatementCache m_statements;
 };
 
 } // namespace qel::charges

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 
 namespace qel::db {
@@ -26,6 +27,24 @@ public:
 private:
     QString m_sql;
     std::unique_ptr<Statement> m_statement;
+};
+
+// The same for statements known by their text only, for code that builds them from pieces:
+// each text is prepared once, when first asked for. Cleared before the database is detached.
+class StatementCache {
+public:
+    Statement& in(Transaction& transaction, const QString& sql)
+    {
+        auto it = m_statements.find(sql);
+        if (it == m_statements.end())
+            it = m_statements.emplace(sql, std::make_unique<Statement>(transaction, sql)).first;
+        it->second->setTransaction(transaction);
+        return *it->second;
+    }
+    void clear() { m_statements.clear(); }
+
+private:
+    std::map<QString, std::unique_ptr<Statement>> m_statements;
 };
 
 } // namespace qel::db

@@ -4,6 +4,7 @@
 
 #include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/ListWindow.h"
+#include "foundation/grid/ui/TfrTabG.h" // the list template below reads the frame
 
 #include <QDialog>
 #include <QList>
@@ -16,7 +17,6 @@ namespace qel {
 
 class AppContext;
 class FormBinding;
-class TfrTabG;
 
 // Reads the row `key` of the frame again through the select (the joined values a form may have
 // changed), instead of the whole list. Errors are shown; false then.
