@@ -142,8 +142,16 @@ TEST_F(ClubRunsTest, TheYearIsComputedAndThenInvoicedForAllMembers)
              {7100 + mg, mg});
     prompter.expectQuestion(Answer::Yes);
     watchProgress(false);
+    // The result comes once the progress window has gone: its "Abbrechen" means nothing then.
+    bool progressBehindResult = false;
+    prompter.setOnMessage([&](const ScriptedPrompter::Message&) {
+        for (auto* dialog : page->findChildren<QProgressDialog*>())
+            progressBehindResult = progressBehindResult || dialog->isVisible();
+    });
     calcAction(QStringLiteral("Berechne Sollst. für alle Kostenarten bei allen Mitgliedern"))->trigger();
+    prompter.setOnMessage({});
     EXPECT_TRUE(progressSeen);
+    EXPECT_FALSE(progressBehindResult);
     EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Information) << prompter.lastMessage().text.toStdString();
     EXPECT_EQ(count("T_MG_SOLL where GBETRAG = 30"), 5) << "the archived member is not computed";
 

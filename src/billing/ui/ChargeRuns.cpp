@@ -220,7 +220,7 @@ void showComputationResult(AppContext& context, const charges::ChargeRunResult& 
 std::optional<int> RunMemberChargeComputation(AppContext& context, int idVe, int year, const QList<int>& costTypes,
                                               QWidget* parent)
 {
-    std::optional<int> members;
+    std::optional<charges::ChargeRunResult> result;
     runGuarded(
         [&] {
             Progress progress(context, parent, QStringLiteral("Sollstellungen der Mitglieder werden berechnet ..."));
@@ -232,13 +232,14 @@ std::optional<int> RunMemberChargeComputation(AppContext& context, int idVe, int
                     cancelled = true;
             };
             options.cancelled = [&] { return cancelled; };
-            const charges::ChargeRunResult result =
-                charges::RecomputeClubCharges(context.mainDatabase(), options, idVe, year, costTypes);
-            members = result.members;
-            showComputationResult(context, result);
+            result = charges::RecomputeClubCharges(context.mainDatabase(), options, idVe, year, costTypes);
         },
         context.prompter());
-    return members;
+    if (!result)
+        return std::nullopt;
+    // Shown once the progress window is gone: its cancel button means nothing any more.
+    showComputationResult(context, *result);
+    return result->members;
 }
 
 bool RunMemberRowComputation(AppContext& context, int idVe, int idMg, const QList<qint64>& idSolls)

@@ -49,19 +49,26 @@ void ScriptedPrompter::clear()
     m_documents.clear();
 }
 
+void ScriptedPrompter::record(const Message& message)
+{
+    m_messages.append(message);
+    if (m_onMessage)
+        m_onMessage(message);
+}
+
 void ScriptedPrompter::information(const QString& text, const QString&)
 {
-    m_messages.append({MessageKind::Information, text});
+    record({MessageKind::Information, text});
 }
 
 void ScriptedPrompter::warning(const QString& text, const QString&)
 {
-    m_messages.append({MessageKind::Warning, text});
+    record({MessageKind::Warning, text});
 }
 
 void ScriptedPrompter::error(const QString& text, const QString&)
 {
-    m_messages.append({MessageKind::Error, text});
+    record({MessageKind::Error, text});
 }
 
 Prompter::Answer ScriptedPrompter::askYesNo(const QString& text, const QString&, bool)

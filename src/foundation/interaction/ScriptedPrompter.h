@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <variant>
 
@@ -41,6 +42,8 @@ public:
     // What openDocument answers (true: the desktop opened it); the paths are recorded.
     void setDocumentsOpen(bool open) { m_documentsOpen = open; }
     const QStringList& openedDocuments() const { return m_documents; }
+    // Called with every message as it is shown (tests look at the windows open at that moment).
+    void setOnMessage(std::function<void(const Message&)> hook) { m_onMessage = std::move(hook); }
 
     // Every message shown, in order.
     const QList<Message>& messages() const { return m_messages; }
@@ -78,6 +81,7 @@ public:
 
 private:
     enum class Kind { Question, Text, Number, Date, File, Files, Folder };
+    void record(const Message& message);
     using Value = std::variant<Answer, std::optional<QString>, std::optional<double>, std::optional<QDate>,
                                std::optional<QStringList>>;
     struct Expected {
@@ -93,6 +97,7 @@ private:
     std::deque<Expected> m_answers;
     bool m_declineUnplanned = false;
     bool m_documentsOpen = true;
+    std::function<void(const Message&)> m_onMessage;
     QStringList m_documents;
     QList<Message> m_messages;
     QStringList m_questions;
