@@ -615,8 +615,10 @@ BEGIN
 END^
 
 -- A member's charges of the old year into the new year, as open charges of the same cost
--- type, plot and meter: an open charge of that key in the new year takes the values, an
--- invoiced one stays as it is and gets none beside it, else a charge is added.
+-- type, plot and meter. The n-th charge of such a key in the old year (in the order of their
+-- ids) goes to the n-th of that key in the new year: an open one takes the values, an invoiced one stays as it is,
+-- and where the new year has fewer a charge is added. So a member's second charge of a cost
+-- type gets a row of its own, and a second copy finds its rows and adds none.
 CREATE PROCEDURE P_CLONE_MG_SOLL (ID_MG INTEGER, ALT INTEGER, NEU INTEGER)
 AS
 DECLARE VARIABLE ID_SOLL INTEGER;
@@ -639,6 +641,9 @@ DECLARE VARIABLE BART VARCHAR(2);
 DECLARE VARIABLE GARTEN INTEGER;
 DECLARE VARIABLE ATT VARCHAR(10);
 DECLARE VARIABLE PARZELLEN VARCHAR(500);
+DECLARE VARIABLE NTH INTEGER;
+DECLARE VARIABLE TARGET INTEGER;
+DECLARE VARIABLE TARGET_RENR VARCHAR(30);
 BEGIN
   IF (ALT = NEU) THEN
     EXIT;
@@ -650,19 +655,19 @@ BEGIN
         INTO :ID_SOLL, :ID_KA, :ID_PZ, :ZNUMMER, :TEXT, :ZUSATZ, :KONTO, :ME, :GRUPPE, :NKST, :BMENGE, :EBETRAG,
              :STATUS, :DA, :ANHANG, :TYP, :BART, :GARTEN, :ATT, :PARZELLEN DO
   BEGIN
-    IF (EXISTS (SELECT 1 FROM T_MG_SOLL T
-                 WHERE T.ID_MG = :ID_MG AND T.JAHR = :NEU AND T.ID_KA = :ID_KA AND COALESCE(T.ID_PZ, 0) = :ID_PZ
-                   AND COALESCE(T.ZNUMMER, '') = :ZNUMMER AND (T.RENR IS NULL OR T.RENR = ''))) THEN
-      UPDATE T_MG_SOLL T SET
-        T.TEXT = :TEXT, T.ZUSATZ = :ZUSATZ, T.KONTO = :KONTO, T.ME = :ME, T.GRUPPE = :GRUPPE, T.NKST = :NKST,
-        T.BMENGE = :BMENGE, T.EBETRAG = :EBETRAG, T.GBETRAG = ROUND(:BMENGE * :EBETRAG, 2), T.STATUS = :STATUS,
-        T.DA = :DA, T.ANHANG = :ANHANG, T.TYP = :TYP, T.BERECHNUNGSART = :BART, T.GARTEN = :GARTEN, T.ATT = :ATT,
-        T.PARZELLEN = :PARZELLEN, T.DATUM = CURRENT_DATE
-      WHERE T.ID_MG = :ID_MG AND T.JAHR = :NEU AND T.ID_KA = :ID_KA AND COALESCE(T.ID_PZ, 0) = :ID_PZ
-        AND COALESCE(T.ZNUMMER, '') = :ZNUMMER AND (T.RENR IS NULL OR T.RENR = '');
-    ELSE IF (NOT EXISTS (SELECT 1 FROM T_MG_SOLL T
-                          WHERE T.ID_MG = :ID_MG AND T.JAHR = :NEU AND T.ID_KA = :ID_KA
-                            AND COALESCE(T.ID_PZ, 0) = :ID_PZ AND COALESCE(T.ZNUMMER, '') = :ZNUMMER)) THEN
+    SELECT COUNT(*) FROM T_MG_SOLL O
+     WHERE O.ID_MG = :ID_MG AND O.JAHR = :ALT AND O.ID_KA = :ID_KA AND COALESCE(O.ID_PZ, 0) = :ID_PZ
+       AND COALESCE(O.ZNUMMER, '') = :ZNUMMER AND O.ID_SOLL <= :ID_SOLL
+      INTO :NTH;
+    TARGET = NULL;
+    TARGET_RENR = NULL;
+    SELECT T.ID_SOLL, T.RENR FROM T_MG_SOLL T
+     WHERE T.ID_MG = :ID_MG AND T.JAHR = :NEU AND T.ID_KA = :ID_KA AND COALESCE(T.ID_PZ, 0) = :ID_PZ
+       AND COALESCE(T.ZNUMMER, '') = :ZNUMMER
+     ORDER BY T.ID_SOLL
+      ROWS :NTH TO :NTH
+      INTO :TARGET, :TARGET_RENR;
+    IF (TARGET IS NULL) THEN
       INSERT INTO T_MG_SOLL (ID_SOLL, ID_MG, JAHR, BEZUG, ID_KA, TEXT, ZUSATZ, KONTO, ME, GRUPPE, NKST, BMENGE,
                              EBETRAG, GBETRAG, DATUM, STATUS, DA, ANHANG, TYP, BERECHNUNGSART, ID_PZ, GARTEN, ATT,
                              ZNUMMER, PARZELLEN)
@@ -670,6 +675,13 @@ BEGIN
              S.NKST, S.BMENGE, S.EBETRAG, ROUND(:BMENGE * :EBETRAG, 2), CURRENT_DATE,
              S.STATUS, S.DA, S.ANHANG, S.TYP, S.BERECHNUNGSART, S.ID_PZ, S.GARTEN, S.ATT, S.ZNUMMER, S.PARZELLEN
         FROM T_MG_SOLL S WHERE S.ID_SOLL = :ID_SOLL;
+    ELSE IF (TARGET_RENR IS NULL OR TARGET_RENR = '') THEN
+      UPDATE T_MG_SOLL T SET
+        T.TEXT = :TEXT, T.ZUSATZ = :ZUSATZ, T.KONTO = :KONTO, T.ME = :ME, T.GRUPPE = :GRUPPE, T.NKST = :NKST,
+        T.BMENGE = :BMENGE, T.EBETRAG = :EBETRAG, T.GBETRAG = ROUND(:BMENGE * :EBETRAG, 2), T.STATUS = :STATUS,
+        T.DA = :DA, T.ANHANG = :ANHANG, T.TYP = :TYP, T.BERECHNUNGSART = :BART, T.GARTEN = :GARTEN, T.ATT = :ATT,
+        T.PARZELLEN = :PARZELLEN, T.DATUM = CURRENT_DATE
+      WHERE T.ID_SOLL = :TARGET AND (T.RENR IS NULL OR T.RENR = '');
   END
 END^
 

@@ -356,6 +356,35 @@ TEST_F(BillingYearTest, AYearCopyKeepsInvoicedChargesAndReplacesOpenOnes)
               money("5"));
 }
 
+// A member with two charges of one cost type keeps both in the new year (before, the second
+// overwrote the copy of the first); copying again adds nothing, and an invoiced charge of the
+// new year keeps its values and counts as the first of its cost type.
+TEST_F(BillingYearTest, TheMembersChargesOfOneCostTypeAreCopiedOneToOne)
+{
+    data.memberCharge(71, 2024, 1000, "1", "100", {}, "2024-0001");
+    data.memberCharge(71, 2024, 1000, "1", "20");
+    data.memberCharge(71, 2024, 9200, "3", "2", QStringLiteral("W-1"));
+    data.memberCharge(81, 2024, 1000, "1", "40");
+    data.memberCharge(81, 2024, 1000, "1", "15");
+    const qint64 billed = data.memberCharge(81, 2025, 1000, "1", "44", {}, "2025-0001");
+    // The copies draw their keys above the rows there already, as in a real database.
+    exec("alter sequence G_ID_MG_SOLL restart with 100000");
+    const auto amounts = [&](int idMg) {
+        return data.value("L", "select list(GBETRAG || ':' || coalesce(RENR, '-'), ',') as L from "
+                               "(select * from T_MG_SOLL where ID_MG = ? and JAHR = 2025 order by ID_SOLL)", {idMg})
+            .toString();
+    };
+    for (int i = 0; i < 2; ++i) {
+        run([](db::Transaction& t) { RunYearStep(t, YearStep::MemberCharges, 2024, 2025); });
+        EXPECT_EQ(amounts(71), QStringLiteral("100.0000:-,20.0000:-,6.0000:-")) << "copy " << i + 1;
+        EXPECT_EQ(amounts(81), QStringLiteral("44.0000:2025-0001,15.0000:-")) << "copy " << i + 1;
+    }
+    exec("update T_MG_SOLL set EBETRAG = 25, GBETRAG = 25 where ID_MG = 71 and JAHR = 2024 and EBETRAG = 20");
+    run([](db::Transaction& t) { RunYearStep(t, YearStep::MemberCharges, 2024, 2025); });
+    EXPECT_EQ(amounts(71), QStringLiteral("100.0000:-,25.0000:-,6.0000:-")) << "the open copy takes the new values";
+    EXPECT_EQ(data.value("E", "select EBETRAG as E from T_MG_SOLL where ID_SOLL = ?", {billed}).toMoney(), money("44"));
+}
+
 TEST_F(BillingYearTest, AFailedYearCopyLeavesTheTargetYearAsItWas)
 {
     clubYear(7, 701, 71, 2024, "30");

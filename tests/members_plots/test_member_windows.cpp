@@ -239,13 +239,13 @@ TEST_F(MemberWindows, AFaultyIbanTheUserKeepsIsAskedOnce)
     openList();
     ASSERT_TRUE(go(id));
     runForm([&](TfMitgliedMask& form) {
-        typeText(form.bankFrame()->EIBAN(), "XX00123");
+        typeText(form.bankFrame()->EIBAN(), "XX12123");
         prompter.expectQuestion(Answer::Yes);
         leaveIban(form);
         EXPECT_TRUE(form.OKClick());
     });
     EXPECT_EQ(prompter.questions(), QStringList{FaultyIban});
-    EXPECT_EQ(column(id, "IBAN").toString(), "XX00123");
+    EXPECT_EQ(column(id, "IBAN").toString(), "XX12123");
 }
 
 TEST_F(MemberWindows, APartnerIsLinkedAndUnlinked)

@@ -34,7 +34,7 @@ TEST(IbanCheck, AcceptsValidIbansOfEveryLengthAndRefusesTheRest)
         {"MT84MALT011000012345MTLCAST001S", true, "Malta, 31"},
         {"LC55HEMM000100010012001200023015", true, "Saint Lucia, 32"},
         {"XY601", true, "5 characters, check digits fit"},
-        {"MT63MALT011000012345MTLCAST001S123", true, "34 characters, check digits fit"},
+        {"XY46MALT011000012345MTLCAST001S123", true, "34 characters of a country without a registered length"},
         {"de89370400440532013000", true, "lower case"},
         {"fr1420041010050500013m02606", true, "lower case letters inside"},
         {"Lc55hEmM000100010012001200023015", true, "mixed case"},
@@ -59,6 +59,13 @@ TEST(IbanCheck, AcceptsValidIbansOfEveryLengthAndRefusesTheRest)
         {"GB37NWBKı0161331926819", false, "dotless i, which upper-cases to I elsewhere"},
         {"GB37NWBKÄ0161331926819", false, "umlaut"},
         {"BE68\t539007547034", false, "a tab"},
+        // The sum fits in each of these, the IBAN does not (and the first two break the banks' schemas).
+        {"DEA1370400440000000056", false, "a letter among the check digits"},
+        {"12340000000057", false, "no country letters"},
+        {"AT5012345678901234567", false, "Austrian with 21 characters"},
+        {"MT63MALT011000012345MTLCAST001S123", false, "Maltese with 34 characters"},
+        {"DE00370400441000000026", false, "check digits 00 for 97"},
+        {"DE01370400441000000008", false, "check digits 01 for 98"},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,6 +230,10 @@ TEST(IbanInput, TheProblemIsSaid)
         {"8937040044053201300000", "zwei Buchstaben ihres Landes"},
         {"XY60", "5 bis 34 Stellen, diese hat 4"},
         {"GB37NWBKÄ0161331926819", "Zeichen \"Ä\""},
+        {"DEA1370400440000000056", "zwei Prüfziffern"},
+        {"12340000000057", "zwei Buchstaben ihres Landes"},
+        {"AT5012345678901234567", "Eine IBAN aus AT hat 20 Stellen, diese hat 21."},
+        {"DE00370400441000000026", "zwischen 02 und 98, diese hat 00"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(IbanProblem(S(c.iban)).contains(S(c.says))) << c.iban << ": " << IbanProblem(S(c.iban)).toStdString();

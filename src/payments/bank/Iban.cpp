@@ -101,6 +101,8 @@ QString IbanProblem(const QString& iban)
         return QStringLiteral("Eine IBAN hat 5 bis 34 Stellen, diese hat %1.").arg(text.size());
     if (!isDigit(text[2]) || !isDigit(text[3]))
         return QStringLiteral("Nach dem Land folgen in einer IBAN zwei Prüfziffern.");
+    if (const int checkDigits = text.mid(2, 2).toInt(); checkDigits < 2 || checkDigits > 98)
+        return QStringLiteral("Die Prüfziffern einer IBAN liegen zwischen 02 und 98, diese hat %1.").arg(text.mid(2, 2));
     return QStringLiteral("Die Prüfziffern passen nicht zu den übrigen Stellen; vermutlich ist eine Stelle falsch "
                           "oder es sind zwei vertauscht.");
 }
@@ -132,7 +134,16 @@ bool CheckIBAN(const QString& iban)
     const QString text = asciiUpper(iban);
     if (text.size() < 5 || text.size() > 34)
         return false;
-    if (text.startsWith(QLatin1String("DE")) && text.size() != 22)
+    // The sum alone lets letters in the places of country or check digits, the check digits
+    // 00, 01 and 99 (the same sum as 97, 98 and 02) and a length of another country pass; the
+    // banks refuse such an IBAN, their schemas refuse the first kind even in a file.
+    if (!isUpperLetter(text[0]) || !isUpperLetter(text[1]) || !isDigit(text[2]) || !isDigit(text[3]))
+        return false;
+    const int checkDigits = (text[2].unicode() - '0') * 10 + (text[3].unicode() - '0');
+    if (checkDigits < 2 || checkDigits > 98)
+        return false;
+    const int wanted = IbanLengthOf(text.left(2));
+    if (wanted > 0 && text.size() != wanted)
         return false;
 
     const QString rearranged = text.mid(4) + text.left(4);
