@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableWidget>
 
 namespace qel {
 namespace {
@@ -120,6 +121,24 @@ TEST_F(PaymentDialogs, PartialPaymentIsSplitByRightClicks)
     EXPECT_EQ(paid(id), (QStringList{"40.00", "10.00"}));
     EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("O"));
     EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("20.00"));
+}
+
+// A share typed into the grid reads as every amount field reads: "1.200" is 1.200,00.
+TEST_F(PaymentDialogs, ATypedShareWithAThousandsPointIsThousands)
+{
+    const qint64 id = invoice("R-1", {{"Pacht", "2030", "1500.00"}, {"Mitgliedsbeitrag", "2000", "40.00"}});
+    auto d = dialog(id, "1240.00");
+    Money typed;
+    closer.answer<TfTeilBuch>([&](TfTeilBuch& split) {
+        split.Grid()->item(0, split.Grid()->columnCount() - 1)->setText(QStringLiteral("1.200"));
+        typed = split.rows()[0].share;
+        split.rightClick(1, false);
+        if (!split.BuchenClick())
+            split.reject(); // a share read wrongly leaves the split incomplete
+    });
+    ASSERT_TRUE(d->BuchenClick());
+    EXPECT_EQ(typed, amount("1200.00"));
+    EXPECT_EQ(paid(id), (QStringList{"1200.00", "40.00"}));
 }
 
 TEST_F(PaymentDialogs, IncompleteSplitIsRefusedAndCancellingRestoresThePayment)

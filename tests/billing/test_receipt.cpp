@@ -32,6 +32,11 @@ TEST_F(Receipt, TypedAmountIsSpelledAndPrinted)
     EXPECT_EQ(dialog.EWorte()->text(), QStringLiteral("-eintausendzweihundertvierunddreißig 50/100-"));
     EXPECT_EQ(dialog.betrag, Money::fromCents(123450));
 
+    // A thousands point without decimals is thousands, as in every amount field.
+    dialog.EBetrag()->setText(QStringLiteral("1.234 €"));
+    EXPECT_EQ(dialog.betrag, Money::fromCents(123400));
+    dialog.EBetrag()->setText(QStringLiteral("1.234,50 €"));
+
     dialog.EBetrag()->setText(QStringLiteral("zwölf €"));
     EXPECT_EQ(dialog.amountHint()->text(), QStringLiteral("Kein gültiger Betrag"));
     EXPECT_EQ(dialog.EWorte()->text(), QStringLiteral("-eintausendzweihundertvierunddreißig 50/100-")) << "words unchanged";

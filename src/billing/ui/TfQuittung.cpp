@@ -4,6 +4,7 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
+#include "foundation/core/NumberInput.h"
 #include "foundation/forms/EscapeQuestion.h"
 #include "foundation/settings/Storage.h"
 #include "reports/TQELR.h"
@@ -99,7 +100,8 @@ void TfQuittung::EBetragChange()
     const qsizetype at = text.indexOf(currency());
     if (at >= 0)
         text = text.left(at);
-    const std::optional<Money> amount = Money::parse(text.trimmed());
+    // Read as every amount field reads: "1.234" is 1234, not 1,234.
+    const std::optional<Money> amount = parseMoneyInput(text.trimmed());
     if (!amount) {
         m_hint->setText(QStringLiteral("Kein gültiger Betrag"));
         return;

@@ -3,6 +3,7 @@
 #include "billing/ui/PaymentFlow.h"
 #include "bookkeeping/ui/TfKommentar.h"
 #include "foundation/app/AppContext.h"
+#include "foundation/core/NumberInput.h"
 #include "foundation/interaction/Prompter.h"
 
 #include <QApplication>
@@ -147,7 +148,8 @@ void TfTeilBuch::cellEdited(int row, int column)
     if (m_filling || column != SplitShare || row < 0 || row >= m_rows.size())
         return;
     const QString text = m_grid->item(row, SplitShare)->text().trimmed();
-    const std::optional<Money> typed = text.isEmpty() ? std::optional<Money>(Money()) : Money::parse(text);
+    // Read as every amount field reads: "1.234" is 1234, not 1,234.
+    const std::optional<Money> typed = text.isEmpty() ? std::optional<Money>(Money()) : parseMoneyInput(text);
     if (!typed) {
         m_context.prompter().error(QStringLiteral("Bitte einen Betrag eingeben."));
         showRow(row);
