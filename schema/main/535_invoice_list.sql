@@ -112,7 +112,9 @@ BEGIN
   EXECUTE PROCEDURE P_CALC_RESUMME_VB(:ID_RE) RETURNING_VALUES :IGNORED;
 END^
 
--- The invoices due for a reminder of level STUFE at DATUM: open, with a due date, and either
+-- The invoices due for a reminder of level STUFE at DATUM: open and still owing something (a
+-- credit note or an overpaid invoice is open too, but no one is reminded to pay it), with a
+-- due date, and either
 -- without a first reminder (level 1) or with one (level 2), once the reminder period of the
 -- level (MAHNFRIST1/2 of the sender's billing settings of the invoice year; none: 0 days) has
 -- passed after the due date. Member invoices of the club ID_VE (0: of every club).
@@ -122,7 +124,7 @@ AS
 BEGIN
   FOR SELECT K.ID_RE FROM T_VE_REKOPF K
         LEFT JOIN T_ABRVORG_VE A ON A.ID_VE = K.ID_ABS AND A.JAHR = EXTRACT(YEAR FROM K.DATUM)
-       WHERE K.STATUS = 'O' AND K.ZAHLZIEL IS NOT NULL
+       WHERE K.STATUS = 'O' AND K.OSUMME > 0 AND K.ZAHLZIEL IS NOT NULL
          AND (:ID_VE <= 0 OR K.ID_ABS = :ID_VE)
          AND ((:STUFE = 1 AND K.MDAT1 IS NULL) OR (:STUFE = 2 AND K.MDAT1 IS NOT NULL))
          AND :DATUM - IIF(:STUFE = 1, COALESCE(A.MAHNFRIST1, 0), COALESCE(A.MAHNFRIST2, 0)) > K.ZAHLZIEL
@@ -139,7 +141,7 @@ AS
 BEGIN
   FOR SELECT K.ID_RE FROM T_VB_REKOPF K
         LEFT JOIN T_ABRVORG_VB A ON A.ID_VB = :ID_VB AND A.JAHR = EXTRACT(YEAR FROM K.DATUM)
-       WHERE K.STATUS = 'O' AND K.ZAHLZIEL IS NOT NULL
+       WHERE K.STATUS = 'O' AND K.OSUMME > 0 AND K.ZAHLZIEL IS NOT NULL
          AND ((:STUFE = 1 AND K.MDAT1 IS NULL) OR (:STUFE = 2 AND K.MDAT1 IS NOT NULL))
          AND :DATUM - IIF(:STUFE = 1, COALESCE(A.MAHNFRIST1, 0), COALESCE(A.MAHNFRIST2, 0)) > K.ZAHLZIEL
        ORDER BY K.ID_RE

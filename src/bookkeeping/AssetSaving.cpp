@@ -78,6 +78,10 @@ Asset SaveAsset(db::Transaction& t, const AssetSave& save, const std::function<i
         if (save.drawAssetNumber && drawAssetNumber)
             a.ANLNR = drawAssetNumber();
     }
+    // The bookings of an asset carry its number; with 0 they would belong to no asset, and the
+    // acquisition's input tax would be booked twice (once as for any booking without one).
+    if (a.ANLNR <= 0)
+        throw Error(QStringLiteral("Bitte eine Anlagennr. größer 0 eingeben."));
     // A number typed by hand that another asset of the year has is refused at once; a drawn
     // one meets the unique key only when another seat wrote it meanwhile (then drawn anew).
     if (!(save.isNew && save.drawAssetNumber)) {

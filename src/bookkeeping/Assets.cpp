@@ -208,6 +208,9 @@ bool HasBookingsInLockedYear(db::Transaction& t, int anlnr)
 void BookAcquisition(db::Transaction& t, Asset& a, int year, const BookingEnvironment& env, const AssetSettings& s,
                      bool asLowValue)
 {
+    // An asset of number 0 (older data) would get its input tax twice and bookings of no asset.
+    if (a.ANLNR <= 0)
+        throw BookingRefused(QStringLiteral("Die Anlage hat keine Anlagennr.\nBitte eine Anlagennr. größer 0 eingeben."));
     if (AnlageGebucht(a))
         DelAnlageErstBuch(t, a.ANLNR, a.BELEG);
     if (asLowValue) {

@@ -276,8 +276,10 @@ BatchPostingResult PostBatch(db::Database& database, const BookingEnvironment& e
     BatchPostingResult result;
     int done = 0;
     for (const std::vector<BatchRow>& rows : vouchers) {
+        QStringList notices; // of the attempt that commits
         try {
             RunBookingWork(database, [&](db::Transaction& t) {
+                notices.clear();
                 // Removing first takes the rows: another seat posting them waits or finds them gone.
                 db::Statement remove(t, QStringLiteral("delete from T_BUCHSTAPEL where ID_STAPEL = ?"));
                 for (const BatchRow& row : rows) {
@@ -292,11 +294,14 @@ BatchPostingResult PostBatch(db::Database& database, const BookingEnvironment& e
                     if (remove.rowsAffected() != 1)
                         throw VoucherPostedElsewhere();
                 }
-                for (const BatchRow& row : rows)
-                    Buche(t, requestFor(row), environment);
+                for (const BatchRow& row : rows) {
+                    for (const QString& notice : Buche(t, requestFor(row), environment).notices)
+                        notices << (row.beleg.isEmpty() ? notice : QStringLiteral("Beleg %1: %2").arg(row.beleg, notice));
+                }
             });
             result.bookedRows += int(rows.size());
             ++result.bookedVouchers;
+            result.notices << notices;
         } catch (const VoucherPostedElsewhere&) {
         } catch (const Error& e) {
             const QString voucher = rows.front().beleg;

@@ -78,6 +78,7 @@ struct BatchPostingResult {
     int bookedRows = 0;
     int bookedVouchers = 0;
     QStringList failures;   // one message per voucher that stays in the batch
+    QStringList notices;    // what a booking said although it was written (no tax booking possible)
 };
 
 // Posts the batch voucher by voucher (a row with the split rows of its voucher): each voucher

@@ -123,6 +123,41 @@ TEST_F(PaymentDialogs, PartialPaymentIsSplitByRightClicks)
     EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("20.00"));
 }
 
+// A payment text that is no amount ("40,-") is refused; before, it was taken as 0,00 and a
+// payment of nothing was booked and reported.
+TEST_F(PaymentDialogs, APaymentTextThatIsNoAmountIsRefused)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    auto d = dialog(id, "40.00");
+    d->EZBETRAG()->setText(QStringLiteral("40,-"));
+    bool splitOpened = false;
+    closer.answer<TfTeilBuch>([&](TfTeilBuch& split) {
+        splitOpened = true;
+        split.reject();
+    });
+    EXPECT_FALSE(d->BuchenClick());
+    EXPECT_FALSE(splitOpened);
+    EXPECT_EQ(prompter().lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+    EXPECT_EQ(lastMessage(), d->EZBETRAG()->inputError());
+    EXPECT_TRUE(bookings().isEmpty());
+    EXPECT_EQ(d->EZBETRAG()->text(), QStringLiteral("40,-"));
+}
+
+// A credit note and an overpaid invoice stay open but owe nothing: no reminder is due for them.
+TEST_F(PaymentDialogs, OnlyInvoicesThatOweSomethingAreDueForAReminder)
+{
+    const qint64 credit = invoice("R-8", {{"Gutschrift", "2000", "-50.00"}});
+    const qint64 owing = invoice("R-9", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    ASSERT_EQ(headerValue(credit, "STATUS"), QStringLiteral("O"));
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set ZAHLZIEL = '2024-02-01'")));
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from P_GET_TAB_MAHNUNG_VE(0, 1, '2024-06-01') where ID_RE = %1")
+                                .arg(credit)),
+              0);
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from P_GET_TAB_MAHNUNG_VE(0, 1, '2024-06-01') where ID_RE = %1")
+                                .arg(owing)),
+              1);
+}
+
 // A share typed into the grid reads as every amount field reads: "1.200" is 1.200,00.
 TEST_F(PaymentDialogs, ATypedShareWithAThousandsPointIsThousands)
 {

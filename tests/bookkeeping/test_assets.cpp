@@ -464,5 +464,31 @@ TEST_F(AssetRegister, ATypedAssetNumberOfAnotherAssetIsRefused)
                  DbError);
 }
 
+// The bookings of an asset carry its number: an asset of number 0 is neither saved nor booked
+// (booked, its input tax came twice and the money account paid it twice).
+TEST_F(AssetRegister, AnAssetOfNumberZeroIsNeitherSavedNorBooked)
+{
+    AssetSave save;
+    save.isNew = true;
+    save.asset.JAHR = Year;
+    save.asset.DATUM = QDate(Year, 3, 2);
+    try {
+        UnitOfWork::run(db(), [&](db::Transaction& t) { SaveAsset(t, save, {}); });
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Bitte eine Anlagennr. größer 0 eingeben."));
+    }
+
+    Asset a = saveNew("100.00", QDate(Year, 5, 2));
+    a.ANLNR = 0;
+    a.STCODE = QStringLiteral("U19");
+    inTransaction([&](db::Transaction& t) { WriteAsset(t, a); }); // as older data may hold it
+    const Money bank = saldo(QStringLiteral("1200"));
+    const Money tax = saldo(QStringLiteral("1610"));
+    EXPECT_THROW(bookAcquisition(a), BookingRefused);
+    EXPECT_EQ(saldo(QStringLiteral("1200")), bank);
+    EXPECT_EQ(saldo(QStringLiteral("1610")), tax);
+}
+
 } // namespace
 } // namespace qel

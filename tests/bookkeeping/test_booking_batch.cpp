@@ -188,5 +188,21 @@ TEST_F(BookingBatch, MoneyAccountOverviewSignsByAccountKind)
                              "Neuer Saldo    :\t1.350,50"));
 }
 
+// A row whose tax booking cannot be written (a tax code unknown by the time of posting) is
+// booked without tax, as a single booking is, and the user is told so, as a single booking does.
+TEST_F(BookingBatch, ARowBookedWithoutItsTaxSaysSo)
+{
+    BatchRow gross = row("2000", "1200", "100.00", "B0009");
+    gross.brutto = test::money("119.00");
+    gross.stcode = QStringLiteral("U99");
+    save(gross);
+    const Money incomeBefore = saldo(QStringLiteral("2000"));
+    const BatchPostingResult posted = PostBatch(db(), env);
+    EXPECT_EQ(posted.bookedRows, 1);
+    EXPECT_TRUE(posted.failures.isEmpty());
+    EXPECT_EQ(saldo(QStringLiteral("2000")) - incomeBefore, test::money("119.00"));
+    EXPECT_EQ(posted.notices, QStringList{QStringLiteral("Beleg B0009: Steuercode U99 unbekannt,\nKeine Steuerbuchung möglich!")});
+}
+
 } // namespace
 } // namespace qel

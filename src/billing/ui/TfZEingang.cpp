@@ -214,6 +214,11 @@ bool TfZEingang::BuchenClick()
     if (!books)
         return false;
     const int year = m_context.businessYear();
+    // A text that is no amount is no payment of 0,00: it is refused, as in every amount field.
+    if (!m_payment->hasValidInput()) {
+        prompter.error(m_payment->inputError());
+        return false;
+    }
     const Money typed = m_payment->money().value_or(Money());
     try {
         const QString refusal =

@@ -390,6 +390,8 @@ void TfBuStapel::BuchBtnClick()
             openGrid();
             m_grid->CD().first();
         }
+        if (!result.notices.isEmpty())
+            m_context.prompter().error(QStringLiteral("Gebucht, aber:\n") + result.notices.join(QLatin1Char('\n')));
         if (!result.failures.isEmpty())
             m_context.prompter().error(QStringLiteral("Nicht gebucht (bleiben im Stapel):\n") + result.failures.join(QLatin1Char('\n')));
     }, m_context.prompter());
