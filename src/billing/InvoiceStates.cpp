@@ -25,7 +25,7 @@ void execute(db::Transaction& t, const QString& sql, const db::Params& params)
 std::optional<QString> invoiceStateRefusal(InvoiceStateChange change, const InvoiceHeaderState& header)
 {
     const QString& s = header.status;
-    const bool unpaid = header.osumme == header.summe;
+    const bool unpaid = header.osumme == header.summe && !header.paid;
     switch (change) {
     case InvoiceStateChange::Cancel:
         return std::nullopt;
@@ -58,8 +58,12 @@ bool InvoiceTakesCharges(const QString& status)
 
 InvoiceHeaderState readInvoiceHeaderState(db::Transaction& transaction, InvoiceLevel level, qint64 idRe, bool lock)
 {
-    db::Statement select(transaction, QStringLiteral("select STATUS, SUMME, OSUMME, DRUCKDATUM from ")
-                                          + invoiceTables(level).header + QStringLiteral(" where ID_RE = ?")
+    const InvoiceTables& tables = invoiceTables(level);
+    db::Statement select(transaction, QStringLiteral("select STATUS, SUMME, OSUMME, DRUCKDATUM, "
+                                                     "coalesce(MAHN1BEZ, 0) <> 0 or coalesce(MAHN2BEZ, 0) <> 0 or exists "
+                                                     "(select 1 from ") + tables.positions
+                                          + QStringLiteral(" P where P.ID_RE = K.ID_RE and coalesce(P.BEZAHLT, 0) <> 0) from ")
+                                          + tables.header + QStringLiteral(" K where ID_RE = ?")
                                           + (lock ? QStringLiteral(" for update with lock") : QString()));
     db::ResultSet row = select.open({idRe});
     if (!row.next())
@@ -69,6 +73,7 @@ InvoiceHeaderState readInvoiceHeaderState(db::Transaction& transaction, InvoiceL
     header.summe = row.value(1).toMoney();
     header.osumme = row.value(2).toMoney();
     header.printed = !row.value(3).isEmpty();
+    header.paid = row.value(4).toBool();
     return header;
 }
 

@@ -26,6 +26,9 @@ struct InvoiceHeaderState {
     Money summe;
     Money osumme;
     bool printed = false; // DRUCKDATUM set
+    // Something paid on a position or a reminder fee: open = total does not say "nothing paid"
+    // when a payment equals a fee charged since.
+    bool paid = false;
 };
 
 // The one table of allowed changes: the refusal (German, as shown) when `change` is not allowed

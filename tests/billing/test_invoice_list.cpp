@@ -199,8 +199,8 @@ TEST_F(InvoiceListTest, MarksOfTwoUsersAreIndependent)
 // The one table of state changes, on the header values alone.
 TEST(InvoiceStateTable, AllowsOnlyWhatTheRulesSay)
 {
-    const auto h = [](const char* status, const char* summe, const char* osumme, bool printed) {
-        return InvoiceHeaderState{QString::fromLatin1(status), money(summe), money(osumme), printed};
+    const auto h = [](const char* status, const char* summe, const char* osumme, bool printed, bool paid = false) {
+        return InvoiceHeaderState{QString::fromLatin1(status), money(summe), money(osumme), printed, paid};
     };
     struct Case {
         Change change;
@@ -211,6 +211,8 @@ TEST(InvoiceStateTable, AllowsOnlyWhatTheRulesSay)
         {Change::ToReset, h("E", "50", "50", false), true},
         {Change::ToReset, h("E", "50", "55", false), false},   // a reminder fee
         {Change::ToReset, h("E", "50", "20", false), false},   // partly paid
+        {Change::ToReset, h("E", "50", "50", false, true), false}, // paid as much as a fee charged since
+        {Change::ToDraft, h("O", "50", "50", true, true), false},
         {Change::ToReset, h("O", "50", "50", true), false},
         {Change::ToReset, h("Z", "50", "50", false), false},   // a second Z releases nothing again
         {Change::ToDraft, h("O", "50", "50", true), true},     // open, unpaid, printed

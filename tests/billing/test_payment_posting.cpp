@@ -3,6 +3,8 @@
 
 #include "PaymentFixture.h"
 
+#include "billing/InvoiceStates.h"
+
 namespace qel {
 namespace {
 
@@ -26,6 +28,27 @@ TEST_F(PaymentPosting, ExactPaymentBooksEveryPositionUnderOneVoucherAndPaysTheIn
     EXPECT_EQ(journal("ZUSTAND", idZe), QStringLiteral("G"));
     EXPECT_EQ(journal("BELEG", idZe), QStringLiteral("0001"));
     EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_ZE_GEBUCHT where BELEG = '0001'")), 1);
+}
+
+// A part payment as large as a reminder fee charged since leaves open amount = total; the
+// invoice is partly paid all the same and may neither go back to draft nor be reset (which
+// would release its charges to be billed again).
+TEST_F(PaymentPosting, APartPaymentAsLargeAsTheFeeKeepsTheInvoiceFromDraftAndReset)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "100.00"}}, "5.00");
+    PaymentEntry e = entry("5.00");
+    const PaymentInvoice inv = read(id);
+    const PaymentSettlement settlement = SettlePayment(inv, e.payment, false);
+    ASSERT_EQ(settlement.payment.mode, PaymentMode::Partial);
+    for (const PaymentPosition& p : inv.positions)
+        e.shares << SplitRow{p.pos, p.gbetrag, p.bezahlt, p.pos == 1 ? e.payment : Money()};
+    book(record(PlanPayment(inv, settlement, e)));
+    ASSERT_EQ(headerValue(id, "OSUMME"), headerValue(id, "SUMME"));
+    for (const InvoiceStateChange change : {InvoiceStateChange::ToDraft, InvoiceStateChange::ToReset})
+        EXPECT_THROW(UnitOfWork::run(main(), [&](db::Transaction& t) { changeInvoiceState(t, InvoiceLevel::Member, id, change); }),
+                     Error)
+            << int(change);
+    EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("O"));
 }
 
 TEST_F(PaymentPosting, OverpaymentGoesToTheChosenAccountFirst)
