@@ -107,6 +107,17 @@ protected:
         const PaymentInvoice inv = read(id);
         return PlanPayment(inv, SettlePayment(inv, e.payment, bookFees), e);
     }
+    // A part payment of `payment` put wholly on position 1, recorded and booked.
+    void payPartOnFirstPosition(qint64 id, const char* payment)
+    {
+        PaymentEntry e = entry(payment);
+        const PaymentInvoice inv = read(id);
+        const PaymentSettlement settlement = SettlePayment(inv, e.payment, false);
+        ASSERT_EQ(settlement.payment.mode, PaymentMode::Partial);
+        for (const PaymentPosition& p : inv.positions)
+            e.shares << SplitRow{p.pos, p.gbetrag, p.bezahlt, p.pos == 1 ? e.payment : Money()};
+        book(record(PlanPayment(inv, settlement, e)));
+    }
     qint64 record(const PaymentPlan& p)
     {
         return UnitOfWork::run(main(), [&](db::Transaction& t) { return RecordPayment(t, p); });

@@ -36,13 +36,7 @@ TEST_F(PaymentPosting, ExactPaymentBooksEveryPositionUnderOneVoucherAndPaysTheIn
 TEST_F(PaymentPosting, APartPaymentAsLargeAsTheFeeKeepsTheInvoiceFromDraftAndReset)
 {
     const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "100.00"}}, "5.00");
-    PaymentEntry e = entry("5.00");
-    const PaymentInvoice inv = read(id);
-    const PaymentSettlement settlement = SettlePayment(inv, e.payment, false);
-    ASSERT_EQ(settlement.payment.mode, PaymentMode::Partial);
-    for (const PaymentPosition& p : inv.positions)
-        e.shares << SplitRow{p.pos, p.gbetrag, p.bezahlt, p.pos == 1 ? e.payment : Money()};
-    book(record(PlanPayment(inv, settlement, e)));
+    payPartOnFirstPosition(id, "5.00");
     ASSERT_EQ(headerValue(id, "OSUMME"), headerValue(id, "SUMME"));
     for (const InvoiceStateChange change : {InvoiceStateChange::ToDraft, InvoiceStateChange::ToReset})
         EXPECT_THROW(UnitOfWork::run(main(), [&](db::Transaction& t) { changeInvoiceState(t, InvoiceLevel::Member, id, change); }),
@@ -231,6 +225,25 @@ protected:
         book(record(out.plan));
     }
 };
+
+// The full amount books every position in full: a part payment as large as a reminder fee
+// charged since leaves open amount = total, and the full amount is refused all the same (it
+// would pay the position twice over and leave the fee unpaid).
+TEST_F(PaymentBatch, TheFullAmountIsRefusedOnceSomethingIsPaidAlsoWhenOpenEqualsTotal)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "100.00"}}, "5.00");
+    payPartOnFirstPosition(id, "5.00");
+    ASSERT_EQ(headerValue(id, "OSUMME"), headerValue(id, "SUMME"));
+    BatchEntry e;
+    e.zm = QStringLiteral("J");
+    e.date = QDate(Year, 3, 6);
+    e.year = Year;
+    e.moneyAccount = QStringLiteral("1200");
+    e.client = Club;
+    const BatchOutcome out = PlanBatchPayment(read(id), e);
+    EXPECT_EQ(out.kind, BatchOutcome::Kind::Refused);
+    EXPECT_EQ(out.message, QStringLiteral("Offener Betrag entspricht nicht Rechnungsbetrag,Gesamtbuchung nicht möglich!"));
+}
 
 TEST_F(PaymentBatch, HalfYearlyInvoiceOverTwoRuns)
 {

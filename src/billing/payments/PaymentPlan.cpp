@@ -210,6 +210,20 @@ PaymentPlan PlanPayment(const PaymentInvoice& inv, const PaymentSettlement& sett
     return plan;
 }
 
+namespace {
+
+// Something paid on a position or a reminder fee: open = total does not say "nothing paid" when
+// a payment equals a fee charged since.
+bool anythingPaid(const PaymentInvoice& inv)
+{
+    if (!inv.fee1Paid.isZero() || !inv.fee2Paid.isZero())
+        return true;
+    return std::any_of(inv.positions.begin(), inv.positions.end(),
+                       [](const PaymentPosition& p) { return !p.bezahlt.isZero(); });
+}
+
+} // namespace
+
 BatchOutcome PlanBatchPayment(const PaymentInvoice& inv, const BatchEntry& e)
 {
     BatchOutcome out;
@@ -217,7 +231,8 @@ BatchOutcome PlanBatchPayment(const PaymentInvoice& inv, const BatchEntry& e)
     const Money os = inv.osumme;
     if (os.isZero())
         return out;
-    if (os != s && e.zm == QLatin1String("J")) {
+    // The full amount books every position in full: only for an invoice with nothing paid.
+    if ((os != s || anythingPaid(inv)) && e.zm == QLatin1String("J")) {
         out.kind = BatchOutcome::Kind::Refused;
         out.message = QStringLiteral("Offener Betrag entspricht nicht Rechnungsbetrag,Gesamtbuchung nicht möglich!");
         return out;
