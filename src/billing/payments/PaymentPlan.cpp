@@ -29,6 +29,16 @@ QString trimmed(const Value& v)
     return v.toString().trimmed();
 }
 
+// Something paid on a position or a reminder fee: open = total does not say "nothing paid" when
+// a payment equals a fee charged since.
+bool anythingPaid(const PaymentInvoice& inv)
+{
+    if (!inv.fee1Paid.isZero() || !inv.fee2Paid.isZero())
+        return true;
+    return std::any_of(inv.positions.begin(), inv.positions.end(),
+                       [](const PaymentPosition& p) { return !p.bezahlt.isZero(); });
+}
+
 } // namespace
 
 Money PaymentInvoice::openFee1() const
@@ -209,20 +219,6 @@ PaymentPlan PlanPayment(const PaymentInvoice& inv, const PaymentSettlement& sett
                         .arg(inv.renr, plan.bookedTotal().toDisplayString(), plan.betrag.toDisplayString()));
     return plan;
 }
-
-namespace {
-
-// Something paid on a position or a reminder fee: open = total does not say "nothing paid" when
-// a payment equals a fee charged since.
-bool anythingPaid(const PaymentInvoice& inv)
-{
-    if (!inv.fee1Paid.isZero() || !inv.fee2Paid.isZero())
-        return true;
-    return std::any_of(inv.positions.begin(), inv.positions.end(),
-                       [](const PaymentPosition& p) { return !p.bezahlt.isZero(); });
-}
-
-} // namespace
 
 BatchOutcome PlanBatchPayment(const PaymentInvoice& inv, const BatchEntry& e)
 {

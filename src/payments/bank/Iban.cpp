@@ -40,6 +40,14 @@ bool isDigit(QChar ch)
     return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
 }
 
+// ISO 13616 check digits lie between 02 and 98 (00, 01 and 99 give the sums of 97, 98 and 02);
+// for an IBAN in upper case with digits in places 3 and 4.
+bool checkDigitsInRange(const QString& text)
+{
+    const int digits = (text[2].unicode() - '0') * 10 + (text[3].unicode() - '0');
+    return digits >= 2 && digits <= 98;
+}
+
 bool isBlankOfAnyKind(QChar ch)
 {
     return ch.isSpace() || ch == QChar(0x00A0) || ch == QChar(0x202F) || ch == QChar(0x2007) || ch == QChar(0x200B)
@@ -101,7 +109,7 @@ QString IbanProblem(const QString& iban)
         return QStringLiteral("Eine IBAN hat 5 bis 34 Stellen, diese hat %1.").arg(text.size());
     if (!isDigit(text[2]) || !isDigit(text[3]))
         return QStringLiteral("Nach dem Land folgen in einer IBAN zwei Prüfziffern.");
-    if (const int checkDigits = text.mid(2, 2).toInt(); checkDigits < 2 || checkDigits > 98)
+    if (!checkDigitsInRange(text))
         return QStringLiteral("Die Prüfziffern einer IBAN liegen zwischen 02 und 98, diese hat %1.").arg(text.mid(2, 2));
     return QStringLiteral("Die Prüfziffern passen nicht zu den übrigen Stellen; vermutlich ist eine Stelle falsch "
                           "oder es sind zwei vertauscht.");
@@ -134,13 +142,12 @@ bool CheckIBAN(const QString& iban)
     const QString text = asciiUpper(iban);
     if (text.size() < 5 || text.size() > 34)
         return false;
-    // The sum alone lets letters in the places of country or check digits, the check digits
-    // 00, 01 and 99 (the same sum as 97, 98 and 02) and a length of another country pass; the
-    // banks refuse such an IBAN, their schemas refuse the first kind even in a file.
+    // The sum alone lets letters in the places of country or check digits, check digits out of
+    // range and a length of another country pass; the banks refuse such an IBAN, their schemas
+    // refuse the first kind even in a file.
     if (!isUpperLetter(text[0]) || !isUpperLetter(text[1]) || !isDigit(text[2]) || !isDigit(text[3]))
         return false;
-    const int checkDigits = (text[2].unicode() - '0') * 10 + (text[3].unicode() - '0');
-    if (checkDigits < 2 || checkDigits > 98)
+    if (!checkDigitsInRange(text))
         return false;
     const int wanted = IbanLengthOf(text.left(2));
     if (wanted > 0 && text.size() != wanted)
