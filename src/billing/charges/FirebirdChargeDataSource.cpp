@@ -540,7 +540,10 @@ void FirebirdChargeStore::store(const ChargeRecord& r, const QString& signature)
         db::Statement& update = m_cache.statements.in(m_t, QStringLiteral(
             "update T_MG_SOLL set DATUM = ?, GARTEN = ?, ATT = ?, BMENGE = ?, ME = ?, EBETRAG = ?, "
             "GBETRAG = round(coalesce(cast(? as numeric(18,4)), 0) * coalesce(cast(? as numeric(18,4)), 0), 2), "
-            "TEXT = ?, ZUSATZ = ?, ANHANG = ?, ID_PZ = ?, ZNUMMER = ?, DA = ?, PARZELLEN = ?, SIGNATUR = ? "
+            "TEXT = ?, ZUSATZ = ?, ANHANG = ?, ID_PZ = ?, "
+            // No meter stays NULL where it was: the row's index entry is then kept, not rewritten.
+            "ZNUMMER = coalesce(nullif(cast(? as varchar(25)), ''), iif(ZNUMMER is null, null, '')), "
+            "DA = ?, PARZELLEN = ?, SIGNATUR = ? "
             "where ID_SOLL = ? and (RENR is null or RENR = '')"));
         update.execute({m_cache.today, numeric ? garden : 0, r.att.left(10), r.bm, r.me.left(10), r.ep, r.bm, r.ep,
                         (r.txt + r.htxt).left(80), r.zusatz.left(80), attachment, r.idPz, meter, r.da.left(1),
