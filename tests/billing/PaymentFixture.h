@@ -163,9 +163,9 @@ protected:
             .toString()
             .trimmed();
     }
-    int count(db::Database& database, const QString& sql)
+    int count(db::Database& database, const QString& sql, const db::Params& params = {})
     {
-        return GetIBSQLResult(database, QStringLiteral("N"), sql).toInt();
+        return GetIBSQLResult(database, QStringLiteral("N"), sql, params).toInt();
     }
 
     std::unique_ptr<TestInstallation> m_install;

@@ -150,12 +150,9 @@ TEST_F(PaymentDialogs, OnlyInvoicesThatOweSomethingAreDueForAReminder)
     const qint64 owing = invoice("R-9", {{"Mitgliedsbeitrag", "2000", "40.00"}});
     ASSERT_EQ(headerValue(credit, "STATUS"), QStringLiteral("O"));
     ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set ZAHLZIEL = '2024-02-01'")));
-    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from P_GET_TAB_MAHNUNG_VE(0, 1, '2024-06-01') where ID_RE = %1")
-                                .arg(credit)),
-              0);
-    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from P_GET_TAB_MAHNUNG_VE(0, 1, '2024-06-01') where ID_RE = %1")
-                                .arg(owing)),
-              1);
+    const QString due = QStringLiteral("select count(*) as N from P_GET_TAB_MAHNUNG_VE(0, 1, '2024-06-01') where ID_RE = ?");
+    EXPECT_EQ(count(main(), due, {credit}), 0);
+    EXPECT_EQ(count(main(), due, {owing}), 1);
 }
 
 // A share typed into the grid reads as every amount field reads: "1.200" is 1.200,00.

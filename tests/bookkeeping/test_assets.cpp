@@ -49,6 +49,17 @@ protected:
         return saved;
     }
 
+    // The message a save of a typed asset is refused with (empty: it was saved).
+    QString saveRefusal(const AssetSave& save)
+    {
+        try {
+            UnitOfWork::run(db(), [&](db::Transaction& t) { SaveAsset(t, save, {}); });
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return {};
+    }
+
     template <typename Work>
     void inTransaction(Work work)
     {
@@ -412,12 +423,8 @@ TEST_F(AssetRegister, SavingABookedAssetWithBookingsInALockedYearIsRefused)
     save.asset.TEXT = QStringLiteral("Rasenmäher neu");
     save.oldBeleg = save.asset.BELEG;
     save.neutral = settings.neutral;
-    try {
-        UnitOfWork::run(db(), [&](db::Transaction& t) { SaveAsset(t, save, {}); });
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Die Anlage hat Buchungen in einem gesperrten Jahr und kann nicht geändert werden."));
-    }
+    EXPECT_EQ(saveRefusal(save),
+              QStringLiteral("Die Anlage hat Buchungen in einem gesperrten Jahr und kann nicht geändert werden."));
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG")), 3);
 }
 
@@ -449,12 +456,7 @@ TEST_F(AssetRegister, ATypedAssetNumberOfAnotherAssetIsRefused)
     save.asset.JAHR = Year;
     save.asset.ANLNR = first.ANLNR;
     save.asset.DATUM = QDate(Year, 3, 2);
-    try {
-        UnitOfWork::run(db(), [&](db::Transaction& t) { SaveAsset(t, save, {}); });
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Fehler beim Speichern! Evtl. Anlagenr. doppelt"));
-    }
+    EXPECT_EQ(saveRefusal(save), QStringLiteral("Fehler beim Speichern! Evtl. Anlagenr. doppelt"));
     // The database's own key holds as well.
     Asset copy = first;
     EXPECT_THROW(UnitOfWork::run(db(), [&](db::Transaction& t) {
@@ -472,12 +474,7 @@ TEST_F(AssetRegister, AnAssetOfNumberZeroIsNeitherSavedNorBooked)
     save.isNew = true;
     save.asset.JAHR = Year;
     save.asset.DATUM = QDate(Year, 3, 2);
-    try {
-        UnitOfWork::run(db(), [&](db::Transaction& t) { SaveAsset(t, save, {}); });
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Bitte eine Anlagennr. größer 0 eingeben."));
-    }
+    EXPECT_EQ(saveRefusal(save), QStringLiteral("Bitte eine Anlagennr. größer 0 eingeben."));
 
     Asset a = saveNew("100.00", QDate(Year, 5, 2));
     a.ANLNR = 0;
