@@ -162,11 +162,14 @@ BEGIN
     INTO :ID, :KEYS;
   IF (ID IS NOT NULL) THEN
   BEGIN
-    UPDATE T_MG_SOLL SET
-      DATUM = :DATUM, GARTEN = :GARTEN, ATT = :ATT, BMENGE = :BMENGE, ME = :ME,
-      EBETRAG = :EBETRAG, GBETRAG = :GBETRAG, TEXT = :TEXT, ZUSATZ = :ZUSATZ, ANHANG = :ANHANG,
-      ID_PZ = :ID_PZ, ZNUMMER = :ZNUMMER, DA = :DA, PARZELLEN = :PARZELLEN, SIGNATUR = :SIGNATUR
-    WHERE ID_SOLL = :ID;
+    -- No meter stays NULL where it was (as the charge run's own update keeps it): the row's
+    -- entry in the plot and meter index is then kept, not rewritten.
+    UPDATE T_MG_SOLL S SET
+      S.DATUM = :DATUM, S.GARTEN = :GARTEN, S.ATT = :ATT, S.BMENGE = :BMENGE, S.ME = :ME,
+      S.EBETRAG = :EBETRAG, S.GBETRAG = :GBETRAG, S.TEXT = :TEXT, S.ZUSATZ = :ZUSATZ, S.ANHANG = :ANHANG,
+      S.ID_PZ = :ID_PZ, S.ZNUMMER = COALESCE(NULLIF(:ZNUMMER, ''), IIF(S.ZNUMMER IS NULL, NULL, '')), S.DA = :DA,
+      S.PARZELLEN = :PARZELLEN, S.SIGNATUR = :SIGNATUR
+    WHERE S.ID_SOLL = :ID;
     EXIT;
   END
   IF (KEYS > 0) THEN
