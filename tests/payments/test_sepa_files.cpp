@@ -350,6 +350,13 @@ TEST(SepaRules, CollectionDatesAreTarget2DaysInTheWindow)
         {QDate(2026, 12, 14), QDate(2026, 12, 25), false},
         {QDate(2026, 12, 14), QDate(2026, 12, 29), true}, // today + 15, a Tuesday
         {QDate(2026, 12, 14), QDate(2026, 12, 30), false}, // today + 16
+        // Made on a working day, due on the next one: the bank has it a day before.
+        {QDate(2026, 12, 18), QDate(2026, 12, 21), true},
+        // Made on a Saturday or on a holiday: the bank takes it in on the Monday, due a day later.
+        {QDate(2026, 12, 19), QDate(2026, 12, 21), false},
+        {QDate(2026, 12, 19), QDate(2026, 12, 22), true},
+        {QDate(2026, 12, 25), QDate(2026, 12, 28), false},
+        {QDate(2026, 12, 25), QDate(2026, 12, 29), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SepaDateProblem(SepaKind::Debit, c.date, c.today).isEmpty(), c.accepted) << c.date.toString().toStdString();
@@ -357,6 +364,8 @@ TEST(SepaRules, CollectionDatesAreTarget2DaysInTheWindow)
     EXPECT_TRUE(holiday.contains("Dienstag, 30.03.2027")) << holiday;
     const QString saturday = SepaDateProblem(SepaKind::Debit, QDate(2026, 12, 19), SepaToday);
     EXPECT_TRUE(saturday.contains("Montag, 21.12.2026")) << saturday;
+    const QString madeOnSaturday = SepaDateProblem(SepaKind::Debit, QDate(2026, 12, 21), QDate(2026, 12, 19));
+    EXPECT_TRUE(madeOnSaturday.contains("Dienstag, 22.12.2026")) << madeOnSaturday;
     // Transfers keep their window: tomorrow to today + 15, whatever the day.
     EXPECT_FALSE(SepaDateProblem(SepaKind::Transfer, SepaToday, SepaToday).isEmpty());
     EXPECT_TRUE(SepaDateProblem(SepaKind::Transfer, QDate(2026, 12, 19), SepaToday).isEmpty());

@@ -166,7 +166,10 @@ QString SepaDateProblem(SepaKind kind, const QDate& date, const QDate& today)
         "Kalendertage später. ");
     if (!isDebitKind(kind))
         return (date <= today || date > today.addDays(15)) ? window : QString();
-    const QDate first = NextTarget2Day(today);
+    // A direct debit reaches the bank a TARGET2 day before it is due: a file made on a weekend or
+    // holiday is taken in on the next TARGET2 day, so the first due day is the one after that.
+    const QDate receipt = IsTarget2Day(today) ? today : NextTarget2Day(today);
+    const QDate first = NextTarget2Day(receipt);
     if (date >= first && date <= today.addDays(15) && IsTarget2Day(date))
         return {};
     QDate next = date < first ? first : NextTarget2Day(date.addDays(-1));
