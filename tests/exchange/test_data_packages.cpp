@@ -341,6 +341,8 @@ TEST_F(HostilePackages, CommandsOutsideTheGrammarAreRefusedBeforeAnyChange)
         {"select * from P_GETNEXT_ID_MG", "Fehler beim Import von T_MITGL: Die Tabelle P_GETNEXT_ID_MG ist in der Datenbank nicht vorhanden oder nicht zulässig."},
         {"select * from RDB$RELATIONS", "Fehler beim Import von T_MITGL: Die Tabelle RDB$RELATIONS ist in der Datenbank nicht vorhanden oder nicht zulässig."},
         {"select * from T_MITGL; delete from T_VEREINE", "Fehler beim Import von T_MITGL: Unzulässiges Zeichen im Select-Kommando: ;"},
+        // Digits of another script are no number here (they once made the reader loop for ever).
+        {"select * from T_MITGL where ID_VE = １２", "Fehler beim Import von T_MITGL: Unzulässiges Zeichen im Select-Kommando: １"},
         {"select * from T_PARZ", "Fehler beim Import von T_MITGL: das Select-Kommando liest T_PARZ statt T_MITGL."},
         {"select * from T_MITGL where ID_VE = 1 or 1 = 1", "Fehler beim Import von T_MITGL: Unzulässig im Select-Kommando: OR"},
         {"select * from T_MITGL where NOSUCH = 1", "Fehler beim Import von T_MITGL: Die Spalte NOSUCH ist in der Tabelle T_MITGL nicht vorhanden."},
@@ -426,6 +428,7 @@ TEST(PackageGrammar, ReadsTheCommandsOfTheStandardPackages)
     EXPECT_THROW(parsePackageSelect(QStringLiteral("select T.* from T_MITGL X")), Error);
     EXPECT_THROW(parsePackageSelect(QStringLiteral("select * from T_MITGL where ID_VE = ID_MG")), Error);
     EXPECT_THROW(parsePackageSelect(QStringLiteral("select * from T_MITGL order by NAME")), Error);
+    EXPECT_THROW(parsePackageSelect(QStringLiteral("select * from T_MITGL where ID_VE = -٣")), Error);
     EXPECT_EQ(placeholderLiteral(QStringLiteral("12")), QStringLiteral("12"));
     EXPECT_EQ(placeholderLiteral(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
     EXPECT_EQ(placeholderOffsets(QStringLiteral("a=:: and b='::' and c=::")), (std::vector<qsizetype>{2, 22}));

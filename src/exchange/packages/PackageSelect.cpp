@@ -17,6 +17,12 @@ struct Token {
     QString text; // words upper-cased; texts without their quotes
 };
 
+// Numbers are written in ASCII digits only (QChar::isDigit holds for every script's digits).
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 std::vector<Token> tokenize(const QString& command)
 {
     std::vector<Token> tokens;
@@ -38,7 +44,7 @@ std::vector<Token> tokenize(const QString& command)
             }
             tokens.push_back({Token::Kind::Word, word.toUpper()});
             i = j;
-        } else if (c.isDigit() || (c == u'-' && i + 1 < n && command.at(i + 1).isDigit())) {
+        } else if (isAsciiDigit(c) || (c == u'-' && i + 1 < n && isAsciiDigit(command.at(i + 1)))) {
             static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?"));
             const QRegularExpressionMatch m = number.match(command.mid(i));
             tokens.push_back({Token::Kind::Number, m.captured(0)});
