@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -234,6 +235,9 @@ TEST_F(PackageWindows, TheMailboxGivesOnlyMarkedMailsAndKeepsBothFilesOfOneName)
     server.deliver(PackageMailText("QEL_XML_DP ", "blank@example.org", "QELP13_250101.zip"));
     server.deliver(PackageMailText("qel_xml_dp", "klein@example.org", "QELP14_250101.zip"));
     server.deliver(PackageMailText("QEL_XML_DP", "nachbar@example.org", "QELP12_250101.zip"));
+    // Not saved, so the mail stays in the mailbox; a name in lower case is a package as well.
+    server.deliver(PackageMailText("QEL_XML_DP", "fremd@example.org", "notiz.txt"));
+    server.deliver(PackageMailText("QEL_XML_DP", "kreis@example.org", "qelp15_250101.zip"));
     const QString why = server.start();
     if (!why.isEmpty())
         GTEST_SKIP() << "POP3-Testserver nicht verfügbar: " << why.toStdString();
@@ -258,14 +262,16 @@ TEST_F(PackageWindows, TheMailboxGivesOnlyMarkedMailsAndKeepsBothFilesOfOneName)
     ASSERT_EQ(prompter.questions().size(), 1);
     EXPECT_EQ(prompter.questions().first(),
               QStringLiteral("Folgende Pakete wurden empfangen:\nQELP12_250101.zip von verband@example.org\n"
-                             "QELP12_250101 (2).zip von nachbar@example.org\nPakete jetzt importieren?"));
+                             "QELP12_250101 (2).zip von nachbar@example.org\nqelp15_250101.zip von kreis@example.org\n"
+                             "Pakete jetzt importieren?"));
     const QString folder = m_context.state().paths.XMLDir;
     EXPECT_EQ(opened, (QStringList{QStringLiteral("QELP12_250101.zip"), QStringLiteral("QELP12_250101 (2).zip"),
-                                   folder + QStringLiteral("QELP12_250101.zip")}));
+                                   QStringLiteral("qelp15_250101.zip"), folder + QStringLiteral("QELP12_250101.zip")}));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("notiz.txt")));
     QFile second(folder + QStringLiteral("QELP12_250101 (2).zip"));
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_EQ(second.readAll(), QByteArray("PK-Inhalt nachbar@example.org"));
-    EXPECT_EQ(server.storedMailCount(), 2) << "the two mails with another subject stay";
+    EXPECT_EQ(server.storedMailCount(), 3) << "the two mails with another subject and the one with a note stay";
 }
 
 } // namespace

@@ -15,10 +15,11 @@ namespace qel {
 
 namespace {
 
+// The import takes the package's key from the name in any case, so the pickup does too.
 bool isPackageName(const QString& name)
 {
-    return name.startsWith(QStringLiteral("QELP")) && name.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)
-           && name.size() > 8;
+    return name.startsWith(QStringLiteral("QELP"), Qt::CaseInsensitive)
+           && name.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive) && name.size() > 8;
 }
 
 } // namespace
@@ -39,13 +40,18 @@ std::vector<ReceivedPackage> CollectPackageMails(const MailServerSettings& pop3,
                 continue;
             const ReceivedMail mail = parseMail(box->retrieve(entry.number));
             std::vector<ReceivedPackage> saved;
+            bool keptBack = false; // an attachment that is no package is not saved
             for (const MailAttachment& attachment : mail.attachments) {
-                if (!isPackageName(safeAttachmentName(attachment.fileName)))
+                if (!isPackageName(safeAttachmentName(attachment.fileName))) {
+                    keptBack = true;
                     continue;
+                }
                 saved.push_back({QFileInfo(saveAttachment(attachment, folder)).fileName(), mail.from.address});
             }
-            // Deleted on the server only when everything it carried is saved.
-            box->remove(entry.number);
+            // Deleted on the server only when everything it carried is saved: a mail with
+            // anything else attached stays for the user's own mail program.
+            if (!keptBack)
+                box->remove(entry.number);
             received.insert(received.end(), saved.begin(), saved.end());
         } catch (const Error&) {
             // A mail that cannot be read or saved stays in the mailbox for the next check.
