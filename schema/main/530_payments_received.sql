@@ -17,7 +17,8 @@ CREATE TABLE T_VB_ZAHLEING (
   GELDKONTO  VARCHAR(20),
   BELEG      VARCHAR(20),
   MODUS      VARCHAR(10),
-  BEM        VARCHAR(200),
+  -- As long as the remark typed: the booking keeps all of it.
+  BEM        BLOB SUB_TYPE TEXT,
   -- 'O' recorded, booking pending; 'G' booked; 'H' recorded without booking (by hand)
   ZUSTAND    CHAR(1) DEFAULT 'O' NOT NULL,
   FEHLER     VARCHAR(1000),

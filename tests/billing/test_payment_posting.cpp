@@ -45,6 +45,23 @@ TEST_F(PaymentPosting, APartPaymentAsLargeAsTheFeeKeepsTheInvoiceFromDraftAndRes
     EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("O"));
 }
 
+// The journal between recording and booking takes any remark and any position text: the
+// booking keeps the whole remark and the first 100 characters of its text.
+TEST_F(PaymentPosting, ALongRemarkAndALongPositionTextAreRecordedAndBooked)
+{
+    const QByteArray positionText = "Pacht für die Parzelle " + QByteArray(176, 'x');
+    const qint64 id = invoice("R-1", {{positionText.constData(), "2030", "60.00"}});
+    PaymentEntry e = entry("60.00");
+    e.bem = QString(250, u'ü');
+    const qint64 idZe = record(plan(id, e));
+    EXPECT_EQ(book(idZe), QStringLiteral("0001"));
+    const QStringList booked = bookings();
+    ASSERT_EQ(booked.size(), 1);
+    EXPECT_TRUE(booked[0].startsWith(QStringLiteral("2030|1200|60.00|17 Pacht für die Parzelle xxx"))) << booked[0].toStdString();
+    EXPECT_EQ(booked[0].section(u'|', 3, 3).size(), 100);
+    EXPECT_EQ(GetIBSQLResult(books(), QStringLiteral("V"), QStringLiteral("select BEM as V from T_BUCHUNG")).toString(), e.bem);
+}
+
 TEST_F(PaymentPosting, OverpaymentGoesToTheChosenAccountFirst)
 {
     const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "60.00"}});

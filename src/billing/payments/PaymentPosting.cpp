@@ -140,9 +140,13 @@ qint64 RecordPayment(db::Transaction& t, const PaymentPlan& plan)
                      plan.byHand ? QStringLiteral("H") : QStringLiteral("O")});
     db::Statement line(t, QStringLiteral("insert into T_VB_ZAHLEING_BU (ID_ZE, NR, KONTO, TEXT, STEUERCODE, BETRAG, NETTO) "
                                          "values (?, ?, ?, ?, ?, ?, ?)"));
+    // A booking keeps the first 100 characters of its text; the line keeps what its column holds
+    // (a long position text must not keep the payment from being recorded).
+    constexpr qsizetype LineTextLength = 200;
     int nr = 0;
     for (const PlannedBooking& b : plan.bookings)
-        line.execute({idZe, ++nr, b.konto, b.text, b.steuercode.isEmpty() ? Value() : Value(b.steuercode), b.betrag,
+        line.execute({idZe, ++nr, b.konto, b.text.left(LineTextLength),
+                      b.steuercode.isEmpty() ? Value() : Value(b.steuercode), b.betrag,
                       plan.netto ? QStringLiteral("J") : QStringLiteral("N")});
 
     db::Statement paid(t, QStringLiteral("update %1 set BEZAHLT = coalesce(BEZAHLT, 0) + ? where ID_RE = ? and POS = ?")
