@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 using namespace qel;
 
 TEST(Gbak, PasswordOnlyInTheEnvironmentAndHostBeforeThePath)
@@ -62,11 +64,17 @@ TEST(Gbak, BackupThroughTheServerRestoresLikeAServiceBackup)
     ASSERT_TRUE(ExecuteIBSQL(data.db(), QStringLiteral("insert into T_VEREINE (ID_VE, VEREIN) values (1, 'Sonnenschein')")));
 
     const QString file = data.folder() + QStringLiteral("SDB_QEL_240726.GBK");
-    const GbakCommand command = GbakBackupCommand(FindGbak(), qEnvironmentVariable("QEL_TEST_SERVER"), data.serverPath(), file,
-                                                  QStringLiteral("SYSDBA"), qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD"));
     QStringList lines;
-    RunGbak(command, [&](const QString& l) { lines << l; });
+    // Under a umask that lets every user read what gbak creates, the backup is still the owner's alone.
+    const mode_t umaskBefore = ::umask(022);
+    RunGbakBackup(FindGbak(), qEnvironmentVariable("QEL_TEST_SERVER"), data.serverPath(), file, QStringLiteral("SYSDBA"),
+                  qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD"), [&](const QString& l) { lines << l; });
+    ::umask(umaskBefore);
     ASSERT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(PartialBackupName(file)));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_FALSE(lines.isEmpty());
 
     ASSERT_TRUE(ExecuteIBSQL(data.db(), QStringLiteral("delete from T_VEREINE")));

@@ -1,8 +1,10 @@
 #include "shell/backup/GbakRunner.h"
 
 #include "foundation/core/Error.h"
+#include "foundation/util/PrivateFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -75,6 +77,21 @@ void RunGbak(const GbakCommand& command, const ServiceLineHandler& onLine)
     deliver(true);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw Error(failed);
+}
+
+void RunGbakBackup(const QString& gbak, const QString& host, const QString& database, const QString& backupFile,
+                   const QString& user, const QString& password, const ServiceLineHandler& onLine)
+{
+    const QString partial = PartialBackupName(backupFile);
+    try {
+        createPrivateFile(partial);
+        RunGbak(GbakBackupCommand(gbak, host, database, partial, user, password), onLine);
+        makePrivate(partial);
+        CompleteBackupFile(partial, backupFile);
+    } catch (const Error&) {
+        QFile::remove(partial);
+        throw;
+    }
 }
 
 } // namespace qel

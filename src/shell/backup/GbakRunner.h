@@ -33,4 +33,11 @@ GbakCommand GbakBackupCommand(const QString& gbak, const QString& host, const QS
 // successfully.
 void RunGbak(const GbakCommand& command, const ServiceLineHandler& onLine = {});
 
+// A backup by gbak into `backupFile` on this machine: written under its partial name into a
+// file created with mode 0600 first (gbak keeps the mode of a file it overwrites, and would
+// create one readable by every user), named only once gbak ended successfully, removed when
+// it did not. Throws qel::Error as RunGbak.
+void RunGbakBackup(const QString& gbak, const QString& host, const QString& database, const QString& backupFile,
+                   const QString& user, const QString& password, const ServiceLineHandler& onLine = {});
+
 } // namespace qel

@@ -391,15 +391,10 @@ void TfBackup::backupWithGbak()
     {
         Busy busy(*this);
         // gbak writes on this machine: under a partial name until it is done.
-        const QString file = folder + m_fileName->text();
-        const GbakCommand command = GbakBackupCommand(m_setup.gbak, m_host->text(), m_database->text(),
-                                                      PartialBackupName(file), m_setup.dbUser, m_setup.dbPassword);
         try {
-            QFile::remove(PartialBackupName(file));
-            RunGbak(command, [this](const QString& line) { log(line); });
-            CompleteBackupFile(PartialBackupName(file), file);
+            RunGbakBackup(m_setup.gbak, m_host->text(), m_database->text(), folder + m_fileName->text(),
+                          m_setup.dbUser, m_setup.dbPassword, [this](const QString& line) { log(line); });
         } catch (const Error& e) {
-            QFile::remove(PartialBackupName(file));
             failure = e.message();
         }
     }
