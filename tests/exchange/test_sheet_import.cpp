@@ -474,6 +474,10 @@ TEST_F(SheetImport, PlotRowsNeedTheirKeyAndFindTheTenantByNumber)
     EXPECT_EQ(rows(QStringLiteral("select P.FLAECHE, P.GSA, P.LAGE, M.MNR from T_PARZ P join T_MITGL M on M.ID_MG = P.ID_MG "
                                   "where P.ID_PZ = ?"), {m_plots[4]}),
               QStringList{QStringLiteral("312,75 | 12,34 | Am Bächlein | 2")});
+    // Empty connection cells are no connection given: NULL, not a blank.
+    EXPECT_EQ(rows(QStringLiteral("select iif(ELT is null, 'NULL', ELT), iif(WASSER is null, 'NULL', WASSER) from T_PARZ "
+                                  "where ID_PZ = ?"), {m_plots[4]}),
+              QStringList{QStringLiteral("NULL | NULL")});
     // A second row without its key stops the run, and the first row goes back too.
     sheet.rows[0][size_t(columns.indexOf(QStringLiteral("FLAECHE")))] = QStringLiteral("400");
     sheet.rows.push_back(sheet.rows[0]);

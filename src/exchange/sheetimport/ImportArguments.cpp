@@ -6,7 +6,7 @@ const std::vector<ImportArgument>& importArguments(ImportKind kind)
 {
     static const std::vector<ImportArgument> clubs = {
         {"ID_VE", ArgumentRule::Key},
-        {"VNR", ArgumentRule::Text},
+        {"VNR", ArgumentRule::TextOrNull},
         {"VEREIN", ArgumentRule::Text},
         {"NAME", ArgumentRule::Text},
         {"ZUSATZ", ArgumentRule::Text},
@@ -186,8 +186,8 @@ const std::vector<ImportArgument>& importArguments(ImportKind kind)
         {"FLAECHE", ArgumentRule::Number},
         {"LAGE", ArgumentRule::Text},
         {"BEMERKUNG", ArgumentRule::Text},
-        {"ELT", ArgumentRule::Text},
-        {"WASSER", ArgumentRule::Text},
+        {"ELT", ArgumentRule::TextOrNull},
+        {"WASSER", ArgumentRule::TextOrNull},
         {"LFLAECHE", ArgumentRule::Number},
         {"GSA", ArgumentRule::Number},
         {"GSB", ArgumentRule::Number},

@@ -14,6 +14,7 @@ enum class ArgumentRule {
     Date,         // date; NULL when empty
     Text,         // the text
     TextTrimmed,  // the text, trailing blanks cut
+    TextOrNull,   // the text; NULL when empty
     TextOrA,      // the text; "A" when empty
     TextOrN,      // the text; "N" when empty
     PostalCode,   // five digits with leading zeros; NULL for none

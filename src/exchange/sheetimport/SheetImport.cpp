@@ -66,6 +66,7 @@ Value argumentValue(const ImportArgument& argument, const ImportRowView& row)
     case ArgumentRule::SinceDate: value = importSinceDate(text, &why); break;
     case ArgumentRule::Text: value = importText(text); break;
     case ArgumentRule::TextTrimmed: value = importText(text, true); break;
+    case ArgumentRule::TextOrNull: value = text.isEmpty() ? Value() : importText(text); break;
     case ArgumentRule::TextOrA: value = importText(text, false, QStringLiteral("A")); break;
     case ArgumentRule::TextOrN: value = importText(text, false, QStringLiteral("N")); break;
     case ArgumentRule::PostalCode: value = importPostalCode(text); break;
