@@ -93,58 +93,107 @@ Neighbour neighbour(db::Transaction& transaction, const MeterRef& meter, const Q
 
 // A reading as stored, read with its row locked for the change that follows.
 struct StoredReading {
+    qint64 owner = 0;
+    QString number;
     QDate date;
     Money previous;
     std::optional<Money> current;
+    QString remark;
     QString invoiceNumber;
 };
 
 StoredReading storedReading(db::Transaction& transaction, const MeterTables& t, qint64 id)
 {
-    db::Statement statement(transaction,
-                            QStringLiteral("select DATUM, ANFSTAND, ENDSTAND, RENR from %1 where ID_ABL=? with lock").arg(t.readings));
+    db::Statement statement(transaction, QStringLiteral("select %1, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, BEM, RENR from %2 "
+                                                        "where ID_ABL=? with lock")
+                                             .arg(t.owner, t.readings));
     db::ResultSet rows = statement.open({id});
     if (!rows.next())
         throw Error(QStringLiteral("Die Ablesung ist nicht mehr vorhanden."));
     StoredReading stored;
-    stored.date = rows.value(0).toDate();
-    stored.previous = rows.value(1).toMoney();
-    if (!rows.value(2).isEmpty())
-        stored.current = rows.value(2).toMoney();
-    stored.invoiceNumber = text(rows.value(3));
+    stored.owner = rows.value(0).toInt64();
+    stored.number = text(rows.value(1));
+    stored.date = rows.value(2).toDate();
+    stored.previous = rows.value(3).toMoney();
+    if (!rows.value(4).isEmpty())
+        stored.current = rows.value(4).toMoney();
+    stored.remark = rows.value(5).toString();
+    stored.invoiceNumber = text(rows.value(6));
     return stored;
 }
 
-// The reading after `edited` started from its old value: its start becomes the new value and
-// its consumption follows, so that the consumptions still add up to what the meter moved. A
-// following reading that started elsewhere (after a correction or a new meter) keeps its start.
-void carryIntoNextReading(db::Transaction& transaction, const MeterRef& meter, const Reading& edited,
-                          const std::optional<Money>& oldValue)
+// The reading after the one of `id` on `date` started from `from`: it starts from `to` instead
+// and its consumption follows, so that the consumptions still add up to what the meter moved.
+// A following reading that started elsewhere (after a correction or a new meter) keeps its
+// start; one already charged refuses the change with `refusal` (%1 its date, %2 its invoice).
+void moveNextReadingStart(db::Transaction& transaction, const MeterRef& meter, qint64 id, const QDate& date, Money from,
+                          Money to, const QString& refusal)
 {
-    if (!oldValue)
-        return;
     const MeterTables& t = TablesOf(meter.kind);
     db::Statement next(transaction,
                        QStringLiteral("select first 1 A.ID_ABL, A.DATUM, A.ANFSTAND, A.ENDSTAND, A.RENR from %1 A "
                                       "where A.%2=? and A.ZNUMMER=? and A.ID_ABL<>? and A.DATUM>? order by A.DATUM, A.ID_ABL")
                            .arg(t.readings, t.owner));
-    db::ResultSet rows = next.open({meter.owner, meter.number, edited.id, edited.date});
-    if (!rows.next() || rows.value(2).isEmpty() || rows.value(2).toMoney() != *oldValue)
+    db::ResultSet rows = next.open({meter.owner, meter.number, id, date});
+    if (!rows.next() || rows.value(2).isEmpty() || rows.value(2).toMoney() != from)
         return;
-    const qint64 id = rows.value(0).toInt64();
-    const QDate date = rows.value(1).toDate();
+    const qint64 nextId = rows.value(0).toInt64();
+    const QDate nextDate = rows.value(1).toDate();
     const std::optional<Money> end = rows.value(3).isEmpty() ? std::nullopt : std::optional<Money>(rows.value(3).toMoney());
     const QString invoice = text(rows.value(4));
     rows.close();
     if (!invoice.isEmpty())
-        throw Error(QStringLiteral("Die folgende Ablesung vom %1 ist bereits berechnet (Rechnung %2); ihr Anfangsstand "
-                                   "und damit dieser Zählerstand können nicht mehr geändert werden.")
-                        .arg(germanDate(date), invoice));
+        throw Error(refusal.arg(germanDate(nextDate), invoice));
     Reading following;
-    following.previous = *edited.current;
+    following.previous = to;
     following.current = end;
     db::Statement update(transaction, QStringLiteral("update %1 set ANFSTAND=?, VERBRAUCH=? where ID_ABL=?").arg(t.readings));
-    update.execute({following.previous, Consumption(following), id});
+    update.execute({following.previous, Consumption(following), nextId});
+}
+
+Money previousReading(db::Transaction& transaction, const MeterRef& meter)
+{
+    if (IsMainMeter(meter.kind)) {
+        const QString procedure = meter.kind == MeterKind::MainWater ? QStringLiteral("P_GET_MAX_H_WASSER_STAND")
+                                                                     : QStringLiteral("P_GET_MAX_H_ENERGIE_STAND");
+        return first(transaction, QStringLiteral("select MAXSTAND from %1(?, ?)").arg(procedure), {meter.owner, meter.number})
+            .toMoney();
+    }
+    const Neighbour newest = neighbour(transaction, meter, QStringLiteral("and A.ENDSTAND is not null"),
+                                       QStringLiteral("A.DATUM desc nulls last, A.ID_ABL desc"), {});
+    if (newest.value)
+        return *newest.value;
+    const MeterTables& t = TablesOf(meter.kind);
+    return first(transaction, QStringLiteral("select ASTAND from %1 where %2=? and ZNUMMER=?").arg(t.meters, t.owner),
+                 {meter.owner, meter.number})
+        .toMoney();
+}
+
+MeterData readMeter(db::Transaction& transaction, const MeterRef& meter, bool lock)
+{
+    const MeterTables& t = TablesOf(meter.kind);
+    const bool main = IsMainMeter(meter.kind);
+    db::Statement statement(transaction, QStringLiteral("select ZNUMMER, AKTIV, ASTAND, GUTHABEN, INFO, ANGELEGT, HERSTELLER, "
+                                                        "TYPENBEZ, EICHJAHR, GUELTIG_BIS%1 from %2 where %3=? and ZNUMMER=?%4")
+                                             .arg(main ? QStringLiteral(", MULTIPLIKATOR") : QString(), t.meters, t.owner,
+                                                  lock ? QStringLiteral(" with lock") : QString()));
+    db::ResultSet rows = statement.open({meter.owner, meter.number});
+    if (!rows.next())
+        throw Error(QStringLiteral("Der Zähler %1 ist nicht vorhanden.").arg(meter.number));
+    MeterData data;
+    data.number = text(rows.value(0));
+    data.active = text(rows.value(1)).toUpper() != u"N";
+    data.start = rows.value(2).toMoney();
+    data.credit = rows.value(3).toMoney();
+    data.info = rows.value(4).toString();
+    data.created = rows.value(5).toDate();
+    data.maker = rows.value(6).toString();
+    data.typeName = rows.value(7).toString();
+    data.calibrationYear = rows.value(8).isEmpty() ? 0 : rows.value(8).toInt();
+    data.validUntil = rows.value(9).isEmpty() ? 0 : rows.value(9).toInt();
+    if (main)
+        data.factor = rows.value(10).isEmpty() ? Money::fromInt(1) : rows.value(10).toMoney();
+    return data;
 }
 
 } // namespace
@@ -202,35 +251,11 @@ MeterData NewMeterData(MeterKind kind, const QDate& today)
 
 MeterData ReadMeter(db::Database& database, const MeterRef& meter)
 {
-    const MeterTables& t = TablesOf(meter.kind);
-    const bool main = IsMainMeter(meter.kind);
-    const QString sql = QStringLiteral("select ZNUMMER, AKTIV, ASTAND, GUTHABEN, INFO, ANGELEGT, HERSTELLER, TYPENBEZ, "
-                                       "EICHJAHR, GUELTIG_BIS%1 from %2 where %3=? and ZNUMMER=?")
-                            .arg(main ? QStringLiteral(", MULTIPLIKATOR") : QString(), t.meters, t.owner);
-    return reading(database, [&](db::Transaction& transaction) {
-        db::Statement statement(transaction, sql);
-        db::ResultSet rows = statement.open({meter.owner, meter.number});
-        if (!rows.next())
-            throw Error(QStringLiteral("Der Zähler %1 ist nicht vorhanden.").arg(meter.number));
-        MeterData data;
-        data.number = text(rows.value(0));
-        data.active = text(rows.value(1)).toUpper() != u"N";
-        data.start = rows.value(2).toMoney();
-        data.credit = rows.value(3).toMoney();
-        data.info = rows.value(4).toString();
-        data.created = rows.value(5).toDate();
-        data.maker = rows.value(6).toString();
-        data.typeName = rows.value(7).toString();
-        data.calibrationYear = rows.value(8).isEmpty() ? 0 : rows.value(8).toInt();
-        data.validUntil = rows.value(9).isEmpty() ? 0 : rows.value(9).toInt();
-        if (main)
-            data.factor = rows.value(10).isEmpty() ? Money::fromInt(1) : rows.value(10).toMoney();
-        return data;
-    });
+    return reading(database, [&](db::Transaction& transaction) { return readMeter(transaction, meter, false); });
 }
 
 void SaveMeter(db::Transaction& transaction, MeterKind kind, qint64 owner, const QString& storedNumber,
-               const MeterData& data)
+               const MeterData& data, const MeterData* asLoaded)
 {
     const MeterTables& t = TablesOf(kind);
     const bool main = IsMainMeter(kind);
@@ -272,6 +297,11 @@ void SaveMeter(db::Transaction& transaction, MeterKind kind, qint64 owner, const
         insert.execute(values);
         return;
     }
+    // What another seat saved since the dialog read the meter is not overwritten.
+    if (asLoaded && readMeter(transaction, {kind, owner, stored}, true) != *asLoaded)
+        throw Error(QStringLiteral("Der Zähler %1 wurde inzwischen an einem anderen Arbeitsplatz geändert.\n"
+                                   "Die Änderungen wurden nicht gespeichert.")
+                        .arg(stored));
     values.push_back(owner);
     values.push_back(stored);
     db::Statement update(transaction,
@@ -341,22 +371,7 @@ Money Consumption(const Reading& reading)
 
 Money PreviousReading(db::Database& database, const MeterRef& meter)
 {
-    const MeterTables& t = TablesOf(meter.kind);
-    return reading(database, [&](db::Transaction& transaction) {
-        if (IsMainMeter(meter.kind)) {
-            const QString procedure = meter.kind == MeterKind::MainWater ? QStringLiteral("P_GET_MAX_H_WASSER_STAND")
-                                                                         : QStringLiteral("P_GET_MAX_H_ENERGIE_STAND");
-            return first(transaction, QStringLiteral("select MAXSTAND from %1(?, ?)").arg(procedure), {meter.owner, meter.number})
-                .toMoney();
-        }
-        const Neighbour newest = neighbour(transaction, meter, QStringLiteral("and A.ENDSTAND is not null"),
-                                           QStringLiteral("A.DATUM desc nulls last, A.ID_ABL desc"), {});
-        if (newest.value)
-            return *newest.value;
-        return first(transaction, QStringLiteral("select ASTAND from %1 where %2=? and ZNUMMER=?").arg(t.meters, t.owner),
-                     {meter.owner, meter.number})
-            .toMoney();
-    });
+    return reading(database, [&](db::Transaction& transaction) { return previousReading(transaction, meter); });
 }
 
 Reading NewReading(db::Database& database, const MeterRef& meter, const QDate& date)
@@ -506,7 +521,8 @@ ReadingCheck CheckReading(db::Transaction& transaction, const MeterRef& meter, c
     return check;
 }
 
-qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Reading& r, bool confirmedException)
+qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Reading& r, bool confirmedException,
+                   const Reading* asLoaded)
 {
     const MeterTables& t = TablesOf(meter.kind);
     const bool exception = confirmedException && !IsMainMeter(meter.kind);
@@ -520,6 +536,15 @@ qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Re
         allow.open().next();
     }
     const Money consumption = Consumption(r);
+    if (r.id == 0 && asLoaded && r.previous == asLoaded->previous) {
+        // The start proposed when the dialog opened: another seat may have entered a reading since.
+        const Money now = previousReading(transaction, meter);
+        if (now != asLoaded->previous)
+            throw Error(QStringLiteral("Zu diesem Zähler wurde inzwischen an einem anderen Arbeitsplatz eine Ablesung "
+                                       "eingetragen: der Zählerstand alt ist jetzt %1 statt %2.\n"
+                                       "Die Ablesung wurde nicht gespeichert.")
+                            .arg(germanNumber(now), germanNumber(asLoaded->previous)));
+    }
     if (r.id == 0) {
         const qint64 id = first(transaction, QStringLiteral("select ID from %1").arg(t.keyProc), {}).toInt64();
         db::Statement insert(transaction, QStringLiteral("insert into %1 (ID_ABL, %2, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH, BEM) "
@@ -529,6 +554,11 @@ qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Re
         return id;
     }
     const StoredReading before = storedReading(transaction, t, r.id);
+    if (asLoaded
+        && (before.date != asLoaded->date || before.previous != asLoaded->previous || before.current != asLoaded->current
+            || before.remark != asLoaded->remark))
+        throw Error(QStringLiteral("Die Ablesung wurde inzwischen an einem anderen Arbeitsplatz geändert.\n"
+                                   "Die Änderungen wurden nicht gespeichert."));
     const bool valueChanged = before.current != r.current;
     if (!before.invoiceNumber.isEmpty() && (valueChanged || before.previous != r.previous || before.date != r.date))
         throw Error(QStringLiteral("Die Ablesung ist bereits berechnet (Rechnung %1); Zählerstand und Datum können "
@@ -538,17 +568,28 @@ qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Re
                                                      "where ID_ABL=?")
                                           .arg(t.readings));
     update.execute({r.date, r.previous, *r.current, consumption, optionalText(r.remark), r.id});
-    if (valueChanged)
-        carryIntoNextReading(transaction, meter, r, before.current);
+    if (valueChanged && before.current)
+        moveNextReadingStart(transaction, meter, r.id, r.date, *before.current, *r.current,
+                             QStringLiteral("Die folgende Ablesung vom %1 ist bereits berechnet (Rechnung %2); ihr "
+                                            "Anfangsstand und damit dieser Zählerstand können nicht mehr geändert werden."));
     return r.id;
 }
 
 void DeleteReading(db::Transaction& transaction, MeterKind kind, qint64 id)
 {
     const MeterTables& t = TablesOf(kind);
-    const QString invoice = text(first(transaction, QStringLiteral("select RENR from %1 where ID_ABL=?").arg(t.readings), {id}));
-    if (!invoice.isEmpty())
-        throw Error(QStringLiteral("Die Ablesung ist bereits berechnet (Rechnung %1) und kann nicht gelöscht werden.").arg(invoice));
+    const StoredReading stored = storedReading(transaction, t, id);
+    if (!stored.invoiceNumber.isEmpty())
+        throw Error(QStringLiteral("Die Ablesung ist bereits berechnet (Rechnung %1) und kann nicht gelöscht werden.")
+                        .arg(stored.invoiceNumber));
+    // The following reading that started from this one starts where this one started: what the
+    // meter moved in both stays counted.
+    if (stored.current)
+        moveNextReadingStart(transaction, {kind, stored.owner, stored.number}, id, stored.date, *stored.current,
+                             stored.previous,
+                             QStringLiteral("Die folgende Ablesung vom %1 ist bereits berechnet (Rechnung %2); ihr "
+                                            "Anfangsstand kann nicht mehr geändert werden, diese Ablesung daher nicht "
+                                            "gelöscht werden."));
     db::Statement remove(transaction, QStringLiteral("delete from %1 where ID_ABL=?").arg(t.readings));
     remove.execute({id});
 }

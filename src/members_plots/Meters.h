@@ -53,6 +53,7 @@ struct MeterData {
     QString typeName;
     int calibrationYear = 0;
     int validUntil = 0;
+    bool operator==(const MeterData&) const = default;
 };
 
 // A new meter of the kind: in use, start reading and credit 0; a main meter has factor 1 and
@@ -63,9 +64,10 @@ MeterData ReadMeter(db::Database& database, const MeterRef& meter);
 // Saves the meter of `owner`: inserted when `storedNumber` is empty, else the row with that
 // number is updated (a changed number goes to its readings too, so they stay with it). A new
 // plot meter in use puts the plot's other meters of the kind out of use (it replaces them).
-// qel::Error with the German message when the number is empty or taken.
+// qel::Error with the German message when the number is empty or taken, and, given the
+// meter as the dialog read it (`asLoaded`), when another seat changed the row since.
 void SaveMeter(db::Transaction& transaction, MeterKind kind, qint64 owner, const QString& storedNumber,
-               const MeterData& data);
+               const MeterData& data, const MeterData* asLoaded = nullptr);
 // Deletes the meter with its readings. A meter that holds credit is refused.
 void DeleteMeter(db::Transaction& transaction, const MeterRef& meter);
 int ReadingCount(db::Database& database, const MeterRef& meter);
@@ -127,9 +129,14 @@ ReadingCheck CheckReading(db::Transaction& transaction, const MeterRef& meter, c
 // (only its remark may change); a changed value is carried into the following reading when
 // that one started from the old value (its start and consumption follow), and refused when
 // that following reading is charged already.
+// Given the reading as the dialog read it (`asLoaded`): an edited reading that another seat
+// changed since is refused, and so is a new one whose start value ("Zählerstand alt", kept as
+// proposed) no longer follows the newest reading because another seat entered one meanwhile.
 qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Reading& reading,
-                   bool confirmedException = false);
-// Deletes a reading; one already charged (with an invoice number) is refused.
+                   bool confirmedException = false, const Reading* asLoaded = nullptr);
+// Deletes a reading; one already charged (with an invoice number) is refused. The following
+// reading that started from it starts where it started (its consumption follows); refused
+// when that one is charged already.
 void DeleteReading(db::Transaction& transaction, MeterKind kind, qint64 id);
 
 // "Korrekturbuchung Zähler": from `date` on the plot meter stands at `value`. Refused below

@@ -4,6 +4,7 @@
 // corrections, charged invoice numbers and deleting.
 
 #include "PlotsTestSupport.h"
+#include "TestInstallation.h"
 
 #include "members_plots/Meters.h"
 #include "members_plots/PlotQueries.h"
@@ -235,6 +236,26 @@ TEST_F(Meters, AnEditedValueIsCarriedIntoTheNextReading)
     EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number).at(2), "2024-10-01|0.0000|130.0000|130.0000");
 }
 
+TEST_F(Meters, ADeletedReadingHandsItsStartToTheNext)
+{
+    meter(MeterKind::PlotWater, 1, water.number);
+    read(water, QDate(2022, 10, 1), "100");
+    const qint64 middle = read(water, QDate(2023, 10, 1), "150");
+    const qint64 last = read(water, QDate(2024, 10, 1), "200");
+    UnitOfWork::run(db(), [&](db::Transaction& t) { DeleteReading(t, MeterKind::PlotWater, middle); });
+    // What the meter moved from 100 to 200 stays counted.
+    EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number),
+              (QStringList{"2022-10-01|0.0000|100.0000|100.0000", "2024-10-01|100.0000|200.0000|100.0000"}));
+
+    // The next reading charged already: its start cannot follow, so the reading stays.
+    const qint64 first = GetIBSQLResult(db(), "ID", "select ID_ABL as ID from T_PARZ_WZ_ABL where DATUM = '2022-10-01'").toInt64();
+    ExecuteIBSQL(db(), "update T_PARZ_WZ_ABL set RENR = 'R-7' where ID_ABL = ?", {last});
+    EXPECT_EQ(error([&](db::Transaction& t) { DeleteReading(t, MeterKind::PlotWater, first); }),
+              "Die folgende Ablesung vom 01.10.2024 ist bereits berechnet (Rechnung R-7); ihr Anfangsstand kann nicht "
+              "mehr geändert werden, diese Ablesung daher nicht gelöscht werden.");
+    EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number).size(), 2);
+}
+
 TEST_F(Meters, ChargedReadingsKeepTheirValuesAndDates)
 {
     meter(MeterKind::PlotWater, 1, water.number);
@@ -445,6 +466,101 @@ TEST_F(Meters, AMainMeterStartsFromWhatTheProcedureSays)
     read(main, QDate(2024, 12, 31), "1500,5");
     EXPECT_EQ(PreviousReading(db(), main), m("1500.5"));
     EXPECT_EQ(readings("T_HAUPT_WZ_ABL", main.number), QStringList{"2024-12-31|1000.0000|1500.5000|500.5000"});
+}
+
+// --- Two seats through the server ---------------------------------------------------------------
+
+// Each seat opens its dialog, the other saves meanwhile, then the first saves what it typed.
+class MetersTwoSeats : public Meters {
+protected:
+    void SetUp() override
+    {
+        if (test::serverAddress().isEmpty())
+            GTEST_SKIP() << "Kein Firebird-Server gestartet: die Mehrplatz-Tests werden übersprungen.";
+        Meters::SetUp();
+        db().detach();
+        for (db::Database* seat : {&db(), &seatA, &seatB}) {
+            db::ConnectParams params;
+            params.database = test::serverAddress() + QLatin1Char(':') + m_database.path();
+            params.password = test::serverPassword();
+            seat->attach(params);
+        }
+        meter(MeterKind::PlotWater, 1, water.number);
+        read(water, QDate(2022, 10, 1), "100");
+    }
+    void TearDown() override
+    {
+        seatA.detach();
+        seatB.detach();
+    }
+    QString saveOn(db::Database& seat, const Reading& typed, const Reading& loaded)
+    {
+        try {
+            UnitOfWork::run(seat, [&](db::Transaction& t) { SaveReading(t, water, typed, false, &loaded); });
+        } catch (const std::exception& e) {
+            return userMessage(e);
+        }
+        return {};
+    }
+    db::Database seatA, seatB;
+};
+
+TEST_F(MetersTwoSeats, ANewReadingDoesNotStartFromWhatAnotherSeatReadMeanwhile)
+{
+    const Reading loadedB = NewReading(seatB, water, QDate(2023, 10, 2));
+    Reading typedA = NewReading(seatA, water, QDate(2023, 10, 1));
+    typedA.current = m("150");
+    EXPECT_EQ(saveOn(seatA, typedA, typedA), QString());
+    Reading typedB = loadedB;
+    typedB.current = m("160");
+    EXPECT_EQ(saveOn(seatB, typedB, loadedB),
+              "Zu diesem Zähler wurde inzwischen an einem anderen Arbeitsplatz eine Ablesung eingetragen: der Zählerstand "
+              "alt ist jetzt 150 statt 100.\nDie Ablesung wurde nicht gespeichert.");
+    // The start typed over by hand is the user's own: saved as typed.
+    typedB.previous = m("150");
+    EXPECT_EQ(saveOn(seatB, typedB, loadedB), QString());
+    EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number),
+              (QStringList{"2022-10-01|0.0000|100.0000|100.0000", "2023-10-01|100.0000|150.0000|50.0000",
+                           "2023-10-02|150.0000|160.0000|10.0000"}));
+}
+
+TEST_F(MetersTwoSeats, AnEditedReadingDoesNotOverwriteWhatAnotherSeatChanged)
+{
+    const qint64 middle = read(water, QDate(2023, 10, 1), "120");
+    const qint64 last = read(water, QDate(2024, 10, 1), "130");
+    const Reading loadedB = ReadReading(seatB, MeterKind::PlotWater, last);
+    Reading typedA = ReadReading(seatA, MeterKind::PlotWater, middle);
+    const Reading loadedA = typedA;
+    typedA.current = m("125");
+    EXPECT_EQ(saveOn(seatA, typedA, loadedA), QString());
+    Reading typedB = loadedB;
+    typedB.remark = QStringLiteral("Zähler schwer zugänglich");
+    EXPECT_EQ(saveOn(seatB, typedB, loadedB),
+              "Die Ablesung wurde inzwischen an einem anderen Arbeitsplatz geändert.\nDie Änderungen wurden nicht gespeichert.");
+    EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number),
+              (QStringList{"2022-10-01|0.0000|100.0000|100.0000", "2023-10-01|100.0000|125.0000|25.0000",
+                           "2024-10-01|125.0000|130.0000|5.0000"}));
+}
+
+TEST_F(MetersTwoSeats, AMeterDoesNotOverwriteWhatAnotherSeatChanged)
+{
+    const MeterData loadedB = ReadMeter(seatB, water);
+    MeterData typedA = ReadMeter(seatA, water);
+    const MeterData loadedA = typedA;
+    typedA.credit = m("25");
+    UnitOfWork::run(seatA, [&](db::Transaction& t) { SaveMeter(t, water.kind, water.owner, water.number, typedA, &loadedA); });
+    MeterData typedB = loadedB;
+    typedB.calibrationYear = 2020;
+    try {
+        UnitOfWork::run(seatB, [&](db::Transaction& t) { SaveMeter(t, water.kind, water.owner, water.number, typedB, &loadedB); });
+        ADD_FAILURE() << "the second seat's save went through";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Der Zähler W-100 wurde inzwischen an einem anderen Arbeitsplatz geändert.\n"
+                               "Die Änderungen wurden nicht gespeichert.");
+    }
+    const MeterData stored = ReadMeter(db(), water);
+    EXPECT_EQ(stored.credit, m("25"));
+    EXPECT_EQ(stored.calibrationYear, 0);
 }
 
 } // namespace

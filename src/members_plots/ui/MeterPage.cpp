@@ -215,7 +215,7 @@ void MeterPage::openMeterDialog(const QString& storedNumber)
     QString saved;
     dialog->setSaver([&](const MeterData& typed) {
         const bool ok = UnitOfWork::runReported(
-            m_context.mainDatabase(), [&](db::Transaction& t) { SaveMeter(t, m_kind, m_owner, storedNumber, typed); },
+            m_context.mainDatabase(), [&](db::Transaction& t) { SaveMeter(t, m_kind, m_owner, storedNumber, typed, &data); },
             m_context.prompter());
         if (ok)
             saved = typed.number.trimmed();
@@ -281,7 +281,7 @@ void MeterPage::openReadingDialog(const Reading& reading)
     dialog.setSaver([&](const Reading& typed, bool exception) -> std::optional<qint64> {
         std::optional<qint64> id;
         UnitOfWork::runReported(
-            m_context.mainDatabase(), [&](db::Transaction& t) { id = SaveReading(t, meter, typed, exception); },
+            m_context.mainDatabase(), [&](db::Transaction& t) { id = SaveReading(t, meter, typed, exception, &reading); },
             m_context.prompter());
         return id;
     });
