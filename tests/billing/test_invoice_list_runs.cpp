@@ -229,6 +229,7 @@ TEST_F(InvoiceListRuns, RefusedLoginEndsTheMailRunWithProtocolAndRecipients)
     EXPECT_TRUE(protocol[0].contains(QStringLiteral("wurde nicht verschickt")));
     EXPECT_FALSE(protocol[0].contains(wrong));
     EXPECT_TRUE(shownNames.contains(QStringLiteral("MAIL_EMPFAENGER_RE")));
+    EXPECT_EQ(list.frTab()->CD().markCount(), 2) << "the invoices not sent stay marked for the next run";
     // The stored text is the default, kept for the next run with its line breaks as "#".
     EXPECT_TRUE(context.settings().readString(QStringLiteral("QEL"), QStringLiteral("MAILTEXT")).startsWith(
         QStringLiteral("Sehr geehrte Damen und Herren,##Im Anhang")));

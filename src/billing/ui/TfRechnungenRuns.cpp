@@ -210,7 +210,7 @@ void TfRechnungen::mailInvoices()
 
     startBatch();
     bool stopped = false;
-    runGuarded([&] {
+    const bool completed = runGuarded([&] {
         run.start();
         for (int i = 0; i < ids.size(); ++i) {
             if (m_abort) {
@@ -234,7 +234,8 @@ void TfRechnungen::mailInvoices()
     runGuarded([&] { reports->Print_Mailempfaenger_RE(); }, m_context.prompter());
     if (m_context.tempTables().tableExists(QStringLiteral("TEMPRE")))
         m_context.tempTables().dropTable(QStringLiteral("TEMPRE"));
-    if (stopped)
+    // Stopped or broken off by a failure: the invoices not sent keep their marks for the next run.
+    if (stopped || !completed)
         return;
     m_frame->CD().clearMarks();
     UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { m_marks.clear(t); }, m_context.prompter());
