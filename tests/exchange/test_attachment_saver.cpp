@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +70,7 @@ TEST(AttachmentSaving, NeverReplacesAndStaysInTheFolder)
     ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/link.txt")));
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("gibt-es-nicht")), folder + QStringLiteral("/tot.txt")));
 
+    const mode_t umaskBefore = ::umask(022);
     struct Case {
         const char* mailName;
         QByteArray content;
@@ -86,7 +89,13 @@ TEST(AttachmentSaving, NeverReplacesAndStaysInTheFolder)
         const QString saved = saveAttachment({QString::fromUtf8(c.mailName), QString(), c.content}, folder);
         EXPECT_EQ(saved, folder + QLatin1Char('/') + QString::fromUtf8(c.savedAs)) << c.mailName;
         EXPECT_EQ(readAll(saved), c.content) << c.mailName;
+        // Another installation's data: the owner's alone, whatever the umask.
+        EXPECT_EQ(QFile::permissions(saved) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                               | QFileDevice::WriteOther),
+                  QFileDevice::Permissions())
+            << c.mailName;
     }
+    ::umask(umaskBefore);
     EXPECT_EQ(readAll(existing), QByteArray("alt"));
     EXPECT_EQ(readAll(outside), QByteArray("unberührt"));
     EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("gibt-es-nicht"))));

@@ -1,6 +1,7 @@
 #include "exchange/mail/AttachmentSaver.h"
 
 #include "foundation/core/Error.h"
+#include "foundation/util/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,8 @@ QString saveAttachment(const MailAttachment& attachment, const QString& folder)
         QFile file(path);
         // NewOnly fails on any existing entry, a dangling link included, so nothing is
         // ever replaced and no link is followed.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // A package holds another installation's members: the owner's alone (mode 0600).
+        if (!openPrivate(file, QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
                 continue;
             throw Error(QStringLiteral("Der Anhang \"%1\" kann nicht in \"%2\" gespeichert werden.")
