@@ -257,6 +257,11 @@ bool TQELR::PrintPreparedReport(bool dialog)
     return m_print(m_report.preparedPages(), dialog);
 }
 
+bool TQELR::ChoosePrinter()
+{
+    return !m_choosePrinter || m_choosePrinter();
+}
+
 void TQELR::ExportPDF(const QString& fileName)
 {
     reports::writePdf(m_report.preparedPages(), fileName, PDF_Name, embedFonts());

@@ -78,6 +78,10 @@ public:
     void ShowPreparedReport();
     // Prints the prepared pages; with `dialog` the print dialog asks first.
     bool PrintPreparedReport(bool dialog);
+    // The printer dialog before anything is prepared (a run that writes while it prepares asks
+    // first); false when it was cancelled. The printer chosen is the one later prints without
+    // a dialog go to.
+    bool ChoosePrinter();
     // Writes the prepared pages as PDF (fonts embedded as the setting EMBEDDEDFONTS says).
     void ExportPDF(const QString& fileName);
 
@@ -117,9 +121,11 @@ public:
     // --- Windows (installed by the report windows; tests record) -----------------------------
     using ShowHandler = std::function<void(const reports::PreparedReport&, TQELR&)>;
     using PrintHandler = std::function<bool(const reports::PreparedReport&, bool withDialog)>;
+    using PrinterChooser = std::function<bool()>;
     using DesignHandler = std::function<void(const QString& fileName, TQELR&)>;
     void setShowHandler(ShowHandler handler) { m_show = std::move(handler); }
     void setPrintHandler(PrintHandler handler) { m_print = std::move(handler); }
+    void setPrinterChooser(PrinterChooser chooser) { m_choosePrinter = std::move(chooser); }
     void setDesignHandler(DesignHandler handler) { m_design = std::move(handler); }
 
     // The folders: the report folder (writable) and the shipped definitions (installation).
@@ -148,6 +154,7 @@ private:
     RecordData m_tab1Rows;
     ShowHandler m_show;
     PrintHandler m_print;
+    PrinterChooser m_choosePrinter;
     DesignHandler m_design;
 };
 

@@ -98,6 +98,41 @@ TEST_F(InvoiceReminderRun, ALetterThatCannotBeMadeLeavesNoFeeAndNoDate)
         << context.scriptedPrompter().lastMessage().text.toStdString();
 }
 
+// Printed directly, the letters go to the printer chosen before any fee or date is written.
+TEST_F(InvoiceReminderRun, ACancelledPrinterChoiceChargesNothingAndAChosenOneGetsEveryLetterOnce)
+{
+    feeRow(7, 6200, "M", "2.50", "4711");
+    const qint64 a = openMemberInvoice(123, "10.00");
+    const qint64 b = openMemberInvoice(124, "20.00");
+    TfRechnungen list(context);
+    int choices = 0;
+    bool choose = false;
+    module->setPrinterChooser([&] {
+        ++choices;
+        return choose;
+    });
+    markRows(list, {a, b});
+    list.DruckeMahnungen(1, LetterOutput::Print);
+    EXPECT_EQ(choices, 1);
+    EXPECT_TRUE(printed.empty());
+    for (qint64 id : {a, b}) {
+        EXPECT_EQ(header("MAHN1GEB", id).toMoney(), Money());
+        EXPECT_TRUE(header("MDAT1", id).isEmpty());
+    }
+
+    choose = true;
+    markRows(list, {a, b});
+    list.DruckeMahnungen(1, LetterOutput::Print);
+    EXPECT_EQ(choices, 2);
+    ASSERT_EQ(printed.size(), 1u) << "the run's letters printed together";
+    EXPECT_GE(printed.front().pageCount(), 2);
+    EXPECT_EQ(printDialogs, (std::vector<bool>{false})) << "no second printer dialog";
+    for (qint64 id : {a, b}) {
+        EXPECT_EQ(header("MAHN1GEB", id).toMoney(), money("2.50"));
+        EXPECT_EQ(header("MDAT1", id).toDate(), ReminderDay);
+    }
+}
+
 TEST_F(InvoiceReminderRun, FederationFeeComesFromTheRecipientClub)
 {
     context.state().vVerband = true;

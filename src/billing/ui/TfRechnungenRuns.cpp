@@ -301,6 +301,12 @@ void TfRechnungen::DruckeMahnungen(int level, LetterOutput output)
             break;
         }
 
+    // The letters are printed together at the end, after each recipient's fee and dates were
+    // written with the letter: the printer is chosen before anything is written, so that a
+    // cancelled choice leaves every invoice as it was.
+    if (output == LetterOutput::Print && !reports->ChoosePrinter())
+        return;
+
     LetterQuestions questions;
     questions.chooseForm = [this](int id, const QString& kind) { return Choose_Formular(m_context.pickers(), id, kind, this); };
     ReminderPrinter printer(*reports, m_context.mainDatabase(), m_context.settings(), questions);
@@ -346,8 +352,13 @@ void TfRechnungen::DruckeMahnungen(int level, LetterOutput output)
     if (!reports->frxReport().preparedPages().isEmpty()) {
         if (output == LetterOutput::Preview)
             runGuarded([&] { reports->ShowPreparedReport(); }, m_context.prompter());
-        else if (output == LetterOutput::Print)
-            runGuarded([&] { reports->PrintPreparedReport(true); }, m_context.prompter());
+        else if (output == LetterOutput::Print) {
+            bool printed = false;
+            runGuarded([&] { printed = reports->PrintPreparedReport(false); }, m_context.prompter());
+            if (!printed)
+                notes << QStringLiteral("Die Mahnungen konnten nicht gedruckt werden; Mahngebühren und Mahndaten sind "
+                                        "eingetragen. Ein neuer Lauf dieser Mahnstufe druckt sie ohne eine zweite Gebühr.");
+        }
     }
     reports->frxReport().preparedPages().clear();
     notes = printer.notes() + notes;

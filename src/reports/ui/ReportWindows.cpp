@@ -25,6 +25,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace qel {
 
 namespace {
@@ -73,22 +75,30 @@ void installReportModuleWindows(TQELR& module, AppContext& context)
         static int counter = 0;
         context.adoptWindow(QStringLiteral("TfPreview:%1").arg(++counter), preview);
     });
-    module.setPrintHandler([&context](const reports::PreparedReport& pages, bool withDialog) {
-        QPrinter printer(QPrinter::HighResolution);
+    // One printer for the program's run: what the dialog chose is where the prints without a
+    // dialog go too (the later letters of a run), not the system's default printer.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    module.setPrintHandler([&context, printer](const reports::PreparedReport& pages, bool withDialog) {
+        printer->setPrintRange(QPrinter::AllPages);
         if (withDialog) {
-            QPrintDialog dialog(&printer, context.dialogParent());
+            QPrintDialog dialog(printer.get(), context.dialogParent());
             dialog.setMinMax(1, std::max(1, pages.pageCount()));
             if (dialog.exec() != QDialog::Accepted)
                 return false;
         }
         try {
-            const bool range = printer.printRange() == QPrinter::PageRange;
-            reports::printReport(pages, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+            const bool range = printer->printRange() == QPrinter::PageRange;
+            reports::printReport(pages, *printer, range ? printer->fromPage() : 0, range ? printer->toPage() : 0);
             return true;
         } catch (const Error& e) {
             context.prompter().error(e.message());
             return false;
         }
+    });
+    module.setPrinterChooser([&context, printer] {
+        QPrintDialog dialog(printer.get(), context.dialogParent());
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        return dialog.exec() == QDialog::Accepted;
     });
     module.setDesignHandler([&context](const QString& fileName, TQELR& qelr) { designFile(fileName, &qelr, context); });
 }
