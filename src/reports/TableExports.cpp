@@ -35,6 +35,7 @@ QString WriteExportFile(AppContext& context, const RecordSet& ds, const QString&
 {
     ExportSource source;
     source.set = &ds;
+    source.spreadsheetCells = true;
     for (int i = 0; i < ds.fieldCount(); ++i) {
         ExportColumn column;
         column.fieldName = ds.field(i).name;

@@ -173,9 +173,10 @@ TEST_F(ClubExportTest, MembersGiveOneRowPerPlotLeaveOutArchivedOnesAndKeepFormul
     for (int i = 0; i < csv.rows.size(); ++i)
         seen << csv.cell(i, QStringLiteral("MNR")) + u'/' + csv.cell(i, QStringLiteral("GARTEN_NEU"));
     seen.sort();
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("101/12"), QStringLiteral("101/13"), QStringLiteral("102/")}));
+    // Texts of digits only in single quotes: the spreadsheet keeps them as text, leading zeros too.
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("101/'12'"), QStringLiteral("101/'13'"), QStringLiteral("102/")}));
     for (int i = 0; i < csv.rows.size(); ++i) {
-        EXPECT_EQ(csv.cell(i, QStringLiteral("VNR")), QStringLiteral("0815"));
+        EXPECT_EQ(csv.cell(i, QStringLiteral("VNR")), QStringLiteral("'0815'"));
         // "-" is a text, so it carries the mark too.
         EXPECT_EQ(csv.cell(i, QStringLiteral("SEIT")), QStringLiteral("'-"));
         if (csv.cell(i, QStringLiteral("MNR")) == QStringLiteral("102"))
@@ -234,7 +235,7 @@ TEST_F(ClubExportTest, TheReadingExportListsActiveMetersWithTheirLastReadingOrSt
     meter("T_PARZ_WZ", 11, "W-3", "N", "0");      // deactivated: left out
     meter("T_PARZ_WZ", 12, "W-9", "J", "0");      // another club
     reading("T_PARZ_WZ_ABL", 1, 10, "W-1", "2023-10-01", "20", "7.5", {}, QStringLiteral("alt"));
-    reading("T_PARZ_WZ_ABL", 2, 10, "W-1", "2024-10-01", "31.25", "11.25", {}, QStringLiteral("Zähler getauscht"));
+    reading("T_PARZ_WZ_ABL", 2, 10, "W-1", "2024-10-01", "31.25", "11.25", {}, QStringLiteral("Zähler\r\ngetauscht"));
     reading("T_PARZ_WZ_ABL", 3, 12, "W-1", "2024-10-01", "99", "1", {}, QStringLiteral("fremd"));
 
     const QString path = exportFileOfReadings();
@@ -243,9 +244,10 @@ TEST_F(ClubExportTest, TheReadingExportListsActiveMetersWithTheirLastReadingOrSt
                                                    "ALT_STAND;NEU_STAND;NEU_DATUM;ID_PZ;BEM"));
     ASSERT_EQ(csv.rows.size(), 2);
     // Ordered by the reading order of the plot: plot 11 (order 1) before plot 10 (order 3).
-    EXPECT_EQ(csv.rows[0].join(u';'), QStringLiteral("1;13;;;Jörg;Müller;z_W-2;Schacht;;7,00;0;          ;11;"));
+    // A remark's line break as "|": the row stays one line, the import turns it back.
+    EXPECT_EQ(csv.rows[0].join(u';'), QStringLiteral("1;'13';;;Jörg;Müller;z_W-2;Schacht;;7,00;0;          ;11;"));
     EXPECT_EQ(csv.rows[1].join(u';'),
-              QStringLiteral("3;12;a;;Jörg;Müller;z_W-1;Schacht;01.10.2024;31,25;0;          ;10;Zähler getauscht"));
+              QStringLiteral("3;'12';a;;Jörg;Müller;z_W-1;Schacht;01.10.2024;31,25;0;          ;10;Zähler|getauscht"));
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("WASSERABLESUNGEN.csv"));
     EXPECT_FALSE(context.tempTables().tableExists(QStringLiteral("TEMP")));
 }

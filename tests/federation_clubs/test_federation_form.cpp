@@ -257,7 +257,8 @@ TEST_F(FederationFormTest, TheClubExportWritesTheFileTheImportReads)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("VNR;ID_VE;VEREIN;NAME"))) << qPrintable(text.left(200));
-    EXPECT_TRUE(text.contains(QStringLiteral("0815;5;Gartenfreunde Süd")));
+    // The club number in single quotes keeps its leading zero in a spreadsheet; the import drops the quotes.
+    EXPECT_TRUE(text.contains(QStringLiteral("'0815';5;Gartenfreunde Süd")));
     EXPECT_TRUE(context.shownDocuments.first().endsWith(QStringLiteral("VEREINE.CSV")));
     // The clubs' bank data: readable by the owner only.
     EXPECT_EQ(QFileInfo(context.shownDocuments.first()).permissions() & (QFile::ReadGroup | QFile::ReadOther),

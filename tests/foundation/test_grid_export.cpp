@@ -291,6 +291,16 @@ TEST(ExportCells, FormulasAreNeutralizedNumbersStay)
         EXPECT_EQ(neutralizedCell(QString::fromUtf8(c.text)), QString::fromUtf8(c.written)) << c.text;
 }
 
+TEST(ExportCells, SpreadsheetCellsQuoteNumberTextsAndFlattenLines)
+{
+    EXPECT_EQ(spreadsheetCellText("00123"), "'00123'");
+    EXPECT_EQ(spreadsheetCellText("12,50"), "'12,50'");
+    EXPECT_EQ(spreadsheetCellText("-3.5"), "'-3.5'");
+    EXPECT_EQ(spreadsheetCellText("12 Äpfel"), "12 Äpfel");
+    EXPECT_EQ(spreadsheetCellText("Zeile 1\r\nZeile 2\n"), "Zeile 1|Zeile 2|");
+    EXPECT_EQ(spreadsheetCellText("0815", false), "0815");
+}
+
 TEST_F(GridExport, FormulaTextsAreNeutralizedInTextFiles)
 {
     RecordData data;

@@ -97,14 +97,8 @@ TEST(MainProgress, PercentRoundsHalvesToEvenWithoutDividingByZero)
         EXPECT_EQ(ProgressPercent(c.position, c.total), c.expected) << c.position << "/" << c.total;
 }
 
-TEST(MainExport, CellTextQuotesNumbersAndFlattensLines)
+TEST(MainOperations, FreeFieldShortName)
 {
-    EXPECT_EQ(ExportCellText("00123"), "'00123'");
-    EXPECT_EQ(ExportCellText("12,50"), "'12,50'");
-    EXPECT_EQ(ExportCellText("-3.5"), "'-3.5'");
-    EXPECT_EQ(ExportCellText("12 Äpfel"), "12 Äpfel");
-    EXPECT_EQ(ExportCellText("Zeile 1\r\nZeile 2\n"), "Zeile 1|Zeile 2|");
-    EXPECT_EQ(ExportCellText("0815", false), "0815");
     EXPECT_EQ(FreeFieldShortName("lF1"), "F1");
 }
 

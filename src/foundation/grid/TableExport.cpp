@@ -139,6 +139,19 @@ QString neutralizedCell(const QString& text)
     return QLatin1Char('\'') + text;
 }
 
+QString spreadsheetCellText(const QString& text, bool isTextField)
+{
+    QString result = text;
+    if (isTextField) {
+        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
+        if (number.match(result).hasMatch())
+            result = u'\'' + result + u'\'';
+    }
+    result.replace(u'\n', u'|');
+    result.remove(u'\r');
+    return result;
+}
+
 QString delimitedText(const ExportSource& source, QChar separator, bool titleRow)
 {
     const QString eol = QStringLiteral("\r\n");
@@ -153,8 +166,11 @@ QString delimitedText(const ExportSource& source, QChar separator, bool titleRow
         QStringList cells;
         for (const ExportColumn& c : source.columns) {
             const Value v = set.value(row, c.field);
-            const QString text = exportText(v);
-            cells << delimitedField(v.type() == Value::Type::Text ? neutralizedCell(text) : text, separator);
+            const bool isText = v.type() == Value::Type::Text;
+            QString text = exportText(v);
+            if (source.spreadsheetCells)
+                text = spreadsheetCellText(text, isText);
+            cells << delimitedField(isText ? neutralizedCell(text) : text, separator);
         }
         out += cells.join(separator) + eol;
     }

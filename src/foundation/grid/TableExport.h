@@ -29,6 +29,9 @@ struct ExportSource {
     const RecordSet* set = nullptr;
     std::vector<ExportColumn> columns;
     QString tableName;  // for the SQL export
+    // The delimited text is meant for a spreadsheet and back into the program's import: each
+    // cell as spreadsheetCellText gives it.
+    bool spreadsheetCells = false;
 };
 ExportSource makeExportSource(const RecordSet& set, const std::vector<GridColumnDef>& columns,
                               const QString& tableName = {});
@@ -45,6 +48,11 @@ QString exportText(const Value& value);
 // number gets a leading "'", so that a spreadsheet opening the file does not run it as a
 // formula ("-12,50" stays a number).
 QString neutralizedCell(const QString& text);
+// A cell of the file a spreadsheet opens and the program imports again: a text that reads
+// completely as a number is put into single quotes (so that the spreadsheet keeps it as text,
+// leading zeros included); line feeds become "|" (the import turns them back) and carriage
+// returns are dropped, so a value stays on its row.
+QString spreadsheetCellText(const QString& text, bool isTextField = true);
 // One value of a delimited line: as it is, or in double quotes (inner quotes doubled) when it
 // holds the separator, a double quote or a line break.
 QString delimitedField(const QString& text, QChar separator);

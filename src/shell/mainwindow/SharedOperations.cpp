@@ -74,19 +74,6 @@ void SetFieldOnRows(RecordSet& set, const std::vector<RecordSet::RowId>& rows, c
     }
 }
 
-QString ExportCellText(const QString& text, bool isTextField)
-{
-    QString result = text;
-    if (isTextField) {
-        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
-        if (number.match(result).hasMatch())
-            result = u'\'' + result + u'\'';
-    }
-    result.replace(u'\n', u'|');
-    result.remove(u'\r');
-    return result;
-}
-
 QString FreeFieldShortName(const QString& objectName)
 {
     return objectName.mid(1, 2);

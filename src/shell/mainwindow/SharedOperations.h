@@ -32,11 +32,6 @@ QString DelFeldwertDistinctText(const QString& list, const QString& value, const
 void SetFieldOnRows(RecordSet& set, const std::vector<RecordSet::RowId>& rows, const QString& field,
                     const std::function<Value(const Value& current)>& change);
 
-// A cell of the text export: a text that reads completely as a number is put into single
-// quotes (so that a spreadsheet keeps it as text, leading zeros included); line feeds become
-// "|" and carriage returns are dropped.
-QString ExportCellText(const QString& text, bool isTextField = true);
-
 // The short name of a free field behind a label: the second and third character of the
 // label's object name ("lF1" -> "F1").
 QString FreeFieldShortName(const QString& objectName);
