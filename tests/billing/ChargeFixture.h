@@ -123,7 +123,7 @@ public:
     {
         stored.push_back({record, signature});
     }
-    void deleteOpenPlotCharges(int, int ka, int idPz) override { deleted.push_back({ka, idPz}); }
+    void deleteOpenPlotCharges(int, int, int ka, int idPz) override { deleted.push_back({ka, idPz}); }
 };
 
 } // namespace qel::test

@@ -233,6 +233,25 @@ TEST_F(ChargeRuns, RowsChangedSinceTheyWereReadAreStoredByTheProceduresRules)
     EXPECT_EQ(column("BMENGE", area).toMoney(), money("2.5"));
 }
 
+// A plot's consumption computed anew replaces its open charge of that year only: the open
+// charge of the year before (its readings lie outside this year's period) stays.
+TEST_F(ChargeRuns, AnOpenPlotChargeOfAnotherYearIsNotReplaced)
+{
+    exec("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, ID_PZ, BMENGE, EBETRAG, GBETRAG) "
+         "values (9101, 10, ?, 8300, 100, 100, 0.3, 30)", {Year - 1});
+    exec("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, ID_PZ, BMENGE, EBETRAG, GBETRAG) "
+         "values (9102, 10, ?, 8300, 100, 40, 0.3, 12)", {Year});
+    db::Transaction t(db());
+    ChargeRunCache cache;
+    FirebirdChargeStore store(t, cache);
+    std::vector<StoredChargeColumns> stored;
+    store.setMemberRows(ReadChargeRows(cache, t, QStringLiteral("where S.ID_MG = ?"), {10}, &stored), stored);
+    store.deleteOpenPlotCharges(10, Year, 8300, 100);
+    t.commit();
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where ID_SOLL = 9101")), 1);
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where ID_SOLL = 9102")), 0);
+}
+
 // A key the member has no row of gets a new row carrying what the member's first row of the
 // year and cost type carries. The store inserts it itself from the rows it read and wrote, and
 // gives the same rows as the procedure's lookups: also after a delete, and never a second row
@@ -266,7 +285,7 @@ TEST_F(ChargeRuns, NewKeysAreStoredAsTheProcedureStoresThem)
                 store.store(record, QStringLiteral("SIG"));
             }
             // Plot 100 computed anew: its open row goes, the new one takes its place.
-            store.deleteOpenPlotCharges(member, 1020, 100);
+            store.deleteOpenPlotCharges(member, Year, 1020, 100);
             record.idPz = 100;
             record.bm = money("3");
             store.store(record, QStringLiteral("SIG"));

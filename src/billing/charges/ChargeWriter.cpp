@@ -41,7 +41,7 @@ void ChargeWriter::write(ChargeRecord& record)
 
 void ChargeWriter::deleteOpenPlotCharges(const ChargeRecord& record, int idPz)
 {
-    m_store.deleteOpenPlotCharges(record.idMg, record.ka, idPz);
+    m_store.deleteOpenPlotCharges(record.idMg, record.jahr, record.ka, idPz);
 }
 
 } // namespace qel::charges

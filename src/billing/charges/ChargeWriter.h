@@ -16,10 +16,10 @@ public:
     // Stores the finished record (texts cut to the column widths by the store). `signature` is
     // the settings signature of the computation. Throws on a database error.
     virtual void store(const ChargeRecord& record, const QString& signature) = 0;
-    // DelOffeneSollParz: deletes the member's open charges of the cost type and plot with a
-    // total other than 0. Only called right before their replacement is stored, in the same
-    // transaction.
-    virtual void deleteOpenPlotCharges(int idMg, int ka, int idPz) = 0;
+    // DelOffeneSollParz: deletes the member's open charges of the cost type, year and plot with
+    // a total other than 0. Only called right before their replacement is stored, in the same
+    // transaction; an open charge of another year is no row the replacement replaces.
+    virtual void deleteOpenPlotCharges(int idMg, int jahr, int ka, int idPz) = 0;
 };
 
 // WriteMGSoll: finishes a record and stores it. One writer serves one computed row (cost type

@@ -595,13 +595,13 @@ void FirebirdChargeStore::storeByProcedure(const ChargeRecord& r, const QString&
         m_byProcedure.insert({r.jahr, r.ka});
 }
 
-void FirebirdChargeStore::deleteOpenPlotCharges(int idMg, int ka, int idPz)
+void FirebirdChargeStore::deleteOpenPlotCharges(int idMg, int jahr, int ka, int idPz)
 {
     if (idMg == m_idMg) {
         // The rows the delete below removes (a row of unknown total: its kind is the procedure's).
         for (auto it = m_rows.begin(); it != m_rows.end();) {
             const Known& row = *it;
-            if (std::get<1>(row.key) != ka || std::get<2>(row.key) != idPz || !row.open) {
+            if (std::get<0>(row.key) != jahr || std::get<1>(row.key) != ka || std::get<2>(row.key) != idPz || !row.open) {
                 ++it;
             } else if (!row.columns) {
                 m_byProcedure.insert({std::get<0>(row.key), ka});
@@ -614,8 +614,9 @@ void FirebirdChargeStore::deleteOpenPlotCharges(int idMg, int ka, int idPz)
         }
     }
     m_cache.statements.in(m_t, QStringLiteral(
-        "delete from T_MG_SOLL where ID_KA = ? and ID_MG = ? and (RENR is null or RENR = '') and GBETRAG <> 0 and ID_PZ = ?"))
-        .execute({ka, idMg, idPz});
+        "delete from T_MG_SOLL where ID_KA = ? and ID_MG = ? and JAHR = ? and (RENR is null or RENR = '') and GBETRAG <> 0 "
+        "and ID_PZ = ?"))
+        .execute({ka, idMg, jahr, idPz});
 }
 
 } // namespace qel::charges

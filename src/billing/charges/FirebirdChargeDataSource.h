@@ -113,7 +113,7 @@ public:
     void setMemberRows(const std::vector<ChargeRow>& rows, const std::vector<StoredChargeColumns>& stored = {});
 
     void store(const ChargeRecord& record, const QString& signature) override;
-    void deleteOpenPlotCharges(int idMg, int ka, int idPz) override;
+    void deleteOpenPlotCharges(int idMg, int jahr, int ka, int idPz) override;
 
 private:
     // Year, cost type, plot, meter (consumption only, trailing blanks off).
