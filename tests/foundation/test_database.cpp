@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <ctime>
+
 #include <ibase.h>
 #include <iberror.h>
 
@@ -350,6 +352,28 @@ TEST_F(DatabaseLayer, NumericColumnsOfOtherScalesReadExactly)
     EXPECT_EQ(rows.value(1).type(), Value::Type::Int);
     EXPECT_DOUBLE_EQ(rows.value(2).toDouble(), 0.5);
     EXPECT_EQ(rows.value(3).toMoney(), *Money::parse(QStringLiteral("-1,1")));
+}
+
+// 31 March 2024, 02:30 does not exist on a German clock; stored all the same, it is read as
+// that date and time, not as empty.
+TEST_F(DatabaseLayer, ATimestampInTheHourTheClocksSkipIsReadAsStored)
+{
+    const QByteArray zoneBefore = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    Transaction t(db());
+    Statement s(t, QStringLiteral("select cast('2024-03-31 02:30:00' as timestamp) from RDB$DATABASE"));
+    ResultSet rows = s.open();
+    ASSERT_TRUE(rows.next());
+    const QDateTime read = rows.value(0).toDateTime();
+    if (zoneBefore.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zoneBefore);
+    tzset();
+    ASSERT_TRUE(read.isValid());
+    EXPECT_EQ(read.date(), QDate(2024, 3, 31));
+    EXPECT_EQ(read.time(), QTime(2, 30));
 }
 
 TEST(DatabaseConnect, MissingFileGivesGermanContextAndFirebirdMessage)
