@@ -426,7 +426,15 @@ TEST_F(ReadingRepairTest, TheToolsMenuRunsEachRepair)
             a->trigger();
     EXPECT_EQ(renr("T_PARZ_EZ_ABL", 1), QStringLiteral("ABGERECHNET"));
     EXPECT_EQ(reread, 0);
-    menu.actions().last()->trigger();  // the charges: the presets are read again
+    // The repair of every club's charges is an admin function: offered only while those are on.
+    QAction* charges = menu.actions().last();
+    const auto showMenu = [&] { QMetaObject::invokeMethod(&menu, "aboutToShow"); };
+    showMenu();
+    EXPECT_FALSE(charges->isVisible());
+    context.state().adminFunctions = true;
+    showMenu();
+    EXPECT_TRUE(charges->isVisible());
+    charges->trigger();  // the charges: the presets are read again
     EXPECT_EQ(reread, 1);
     EXPECT_TRUE(context.scriptedPrompter().messages().isEmpty());
 }

@@ -38,11 +38,17 @@ void AddClubRepairActions(QMenu& menu, AppContext& context, const std::function<
     for (ReadingRepair which : {ReadingRepair::SettleZeroWater, ReadingRepair::SettleZeroElectricity,
                                 ReadingRepair::ReconcileWater, ReadingRepair::ReconcileElectricity,
                                 ReadingRepair::FillChargeInvoiceNumbers}) {
-        menu.addAction(ReadingRepairText(which), &menu, [&context, club, year, which, afterChargeRepair] {
+        QAction* action = menu.addAction(ReadingRepairText(which), &menu, [&context, club, year, which, afterChargeRepair] {
             if (RunReadingRepair(context, which, club(), year()) && which == ReadingRepair::FillChargeInvoiceNumbers &&
                 afterChargeRepair)
                 afterChargeRepair();
         });
+        // Writes invoice numbers into every club's charges of the year: an admin function.
+        if (which == ReadingRepair::FillChargeInvoiceNumbers) {
+            action->setVisible(context.state().adminFunctions);
+            QObject::connect(&menu, &QMenu::aboutToShow, action,
+                             [action, &context] { action->setVisible(context.state().adminFunctions); });
+        }
     }
 }
 

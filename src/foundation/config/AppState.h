@@ -41,6 +41,9 @@ struct AppState {
     bool initialisiert = false;
     bool backuped = false;
     bool Supress_Msg = false;
+    // "Admin-Funktionen": switched on in the settings for maintenance, off at every start;
+    // the repairs that change every club's rows are offered only while it is on.
+    bool adminFunctions = false;
 
     // Identity.
     QString Computername;

@@ -37,6 +37,8 @@ class MainOptionsHost final : public OptionsHost {
 public:
     explicit MainOptionsHost(TfMain& main) : m_main(main) {}
 
+    bool adminMenuVisible() const override { return m_main.state().adminFunctions; }
+    void setAdminMenuVisible(bool visible) override { m_main.state().adminFunctions = visible; }
     void setTableAccessVisible(bool visible) override { m_main.setMenuEntryVisible(MenuIds::TableAccess, visible); }
     void setExportDir(const QString& folder) override { m_main.setExportDir(folder); }
     void setFormFactor(int) override {} // forms read it when they are created
