@@ -121,6 +121,47 @@ TEST(ParadoxFiles, AFileThatIsNoTableIsNamedInTheError)
     }
 }
 
+// A table whose header does not fit it is refused whole, before a row is read: a field longer
+// than its record, a file cut short.
+TEST(ParadoxFiles, ADamagedTableIsRefusedWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("M.DB"));
+    std::vector<VarArray> rows;
+    for (int i = 0; i < 60; ++i)
+        rows.push_back({QStringLiteral("Name%1").arg(i), Value(qint64(i))});
+    const auto write = [&] {
+        test::WriteParadoxTable(path, {{QStringLiteral("NAME"), PxType::Alpha, 10}, {QStringLiteral("NR"), PxType::Long}}, rows);
+    };
+    const auto refusal = [&]() -> QString {
+        try {
+            ParadoxTable table(path);
+        } catch (const Error& failure) {
+            return failure.message();
+        }
+        return {};
+    };
+    write();
+    EXPECT_EQ(refusal(), QString());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(0x78));
+        ASSERT_EQ(file.read(2), QByteArray("\x01\x0a", 2)) << "the first field's type and length";
+        file.seek(0x79);
+        file.write(QByteArray(1, char(255)));
+    }
+    EXPECT_EQ(refusal(), QStringLiteral("Die Tabelle %1 ist beschädigt (die Felder sind länger als ein Satz) und kann "
+                                        "nicht übernommen werden.").arg(path));
+    write();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.resize(file.size() - 100);
+    }
+    EXPECT_TRUE(refusal().contains(QStringLiteral("beschädigt"))) << refusal().toStdString();
+}
+
 // A memo whose pointer leads nowhere makes its row unreadable, with row and field named; the
 // other rows are read as before.
 TEST(ParadoxFiles, ABrokenMemoSpoilsOnlyItsRow)

@@ -157,6 +157,30 @@ QString FindTableFile(const QString& folder, const QString& table)
     return {};
 }
 
+namespace {
+
+// A table whose header does not fit its records or its file is refused whole (its step takes
+// over nothing): the fields would be read past their record, or rows past the file's end would
+// come back empty as if they were data.
+void checkIntact(const pxhead_t* head, const std::vector<int>& lengths, qint64 recordSize, const QString& path)
+{
+    const auto damaged = [&](const QString& why) {
+        return Error(QStringLiteral("Die Tabelle %1 ist beschädigt (%2) und kann nicht übernommen werden.").arg(path, why));
+    };
+    qint64 fieldBytes = 0;
+    for (int length : lengths)
+        fieldBytes += length;
+    if (fieldBytes > recordSize)
+        throw damaged(QStringLiteral("die Felder sind länger als ein Satz"));
+    if (!head)
+        return;
+    const qint64 blocks = qint64(head->px_headersize) + qint64(head->px_fileblocks) * head->px_maxtablesize * 1024;
+    if (head->px_numrecords < 0 || head->px_numrecords > head->px_theonumrecords || QFileInfo(path).size() < blocks)
+        throw damaged(QStringLiteral("die Datei ist kürzer, als ihr Kopf angibt"));
+}
+
+} // namespace
+
 ParadoxTable::ParadoxTable(const QString& path) : m_path(path), m_doc(std::make_unique<Doc>())
 {
     static const bool booted = [] {
@@ -192,6 +216,7 @@ ParadoxTable::ParadoxTable(const QString& path) : m_path(path), m_doc(std::make_
         hasMemo = hasMemo || field->px_ftype == pxfMemoBLOb || field->px_ftype == pxfFmtMemoBLOb
                   || field->px_ftype == pxfBLOb || field->px_ftype == pxfGraphic || field->px_ftype == pxfOLE;
     }
+    checkIntact(head, m_lengths, qint64(m_doc->record.size()), path);
     if (hasMemo) {
         const QString memoPath = siblingFile(path, QStringLiteral("MB"));
         if (memoPath.isEmpty()) {
