@@ -93,6 +93,28 @@ TEST_P(ParadoxReader, ReadsEveryFieldKindInTheTablesCodePage)
 
 INSTANTIATE_TEST_SUITE_P(CodePages, ParadoxReader, ::testing::Values(1252, 850));
 
+// A table of an older format names no code page (0 in its header): its texts are read as
+// Windows-1252, umlauts included, and a text as long as its field stays whole.
+TEST(ParadoxFiles, ATableWithoutCodePageIsReadAsWindows1252)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ALT.DB"));
+    test::WriteParadoxTable(path, {{QStringLiteral("NAME"), PxType::Alpha, 10}},
+                            {{QStringLiteral("Größe Mül")}, {QStringLiteral("€€€€€€€€")}}, 1252);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(0x6A));
+        ASSERT_EQ(file.read(2), QByteArray("\xe4\x04", 2)) << "the header's code page 1252";
+        file.seek(0x6A);
+        file.write(QByteArray(2, '\0'));
+    }
+    ParadoxTable table(path);
+    EXPECT_EQ(table.codePage(), 1252);
+    EXPECT_EQ(table.row(0).at(0), Value(QStringLiteral("Größe Mül")));
+    EXPECT_EQ(table.row(1).at(0), Value(QStringLiteral("€€€€€€€€")));
+}
+
 TEST(ParadoxFiles, TablesAreFoundWithoutRegardToCase)
 {
     QTemporaryDir dir;

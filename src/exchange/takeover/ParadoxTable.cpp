@@ -200,7 +200,9 @@ ParadoxTable::ParadoxTable(const QString& path) : m_path(path), m_doc(std::make_
     pxhead_t* head = m_doc->doc->px_head;
     if (head && head->px_doscodepage > 0)
         m_codePage = head->px_doscodepage;
-    PX_set_targetencoding(m_doc->doc, "UTF-8");
+    // Alpha fields come as the bytes stored and are decoded here like memos and names: a table
+    // of an older format names no code page (pxlib could not convert it at all), and pxlib's own
+    // conversion cuts texts whose UTF-8 is longer than the field.
     m_doc->text = std::make_unique<CodePageText>(m_codePage);
     m_doc->record.resize(PX_get_recordsize(m_doc->doc));
 
@@ -288,7 +290,7 @@ Value ParadoxTable::fieldValue(int field, char* data)
             fail();
         if (result == 0 || !text)
             return {};
-        const QString value = QString::fromUtf8(text);
+        const QString value = decode(QByteArray(text));
         doc->free(doc, text);
         return value;
     }
