@@ -4,6 +4,7 @@
 #include "foundation/config/AppState.h"
 #include "foundation/core/Error.h"
 #include "foundation/sql/SqlHelpers.h"
+#include "foundation/dataset/RowReconcile.h"
 #include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/ListWindow.h"
 #include "foundation/grid/ui/TfrTabG.h"
@@ -174,6 +175,44 @@ TEST_F(ListWindowTest, AClosingListWritesItsChangesAndDropsWhatTheDatabaseRefuse
     EXPECT_EQ(context.scriptedPrompter().lastMessage().text, Refused);
     EXPECT_FALSE(refused.rows().isOpen()) << "the window closes all the same";
     EXPECT_EQ(context.state().pID_FL, 0);
+}
+
+// Another seat changed a row meanwhile: the user who keeps the changes in the refusal dialog
+// (cancel) keeps the window with them; one who drops the refused row closes it with the
+// other rows written.
+TEST_F(ListWindowTest, AClosingListStaysWithTheChangesTheUserKept)
+{
+    ClubSalutationList list(context, db());
+    ASSERT_GE(list.rows().rowCount(), 2) << "the template's salutations";
+    const QString first = list.rows().value(0, list.rows().fieldIndex(QStringLiteral("ANREDE"))).toString();
+    const QString second = list.rows().value(1, list.rows().fieldIndex(QStringLiteral("ANREDE"))).toString();
+    for (const QString& key : {first, second}) {
+        list.rows().locate(QStringLiteral("ANREDE"), key);
+        list.rows().edit();
+        list.rows().setValue(QStringLiteral("BANREDE"), QStringLiteral("Geändert ") + key);
+        list.rows().post();
+    }
+    ExecuteIBSQL(db(), QStringLiteral("update T_ANREDEN set BANREDE = 'Anderer Platz' where ANREDE = ?"), {second});
+    const auto stored = [&](const QString& key) {
+        return GetIBSQLResult(db(), QStringLiteral("B"), QStringLiteral("select BANREDE as B from T_ANREDEN where ANREDE = ?"),
+                              {key}).toString();
+    };
+    RowAction answer = RowAction::Cancel;
+    int asked = 0;
+    ScopedRowDecider decider([&](const RefusedRow&) {
+        ++asked;
+        return RowDecision{answer, {}};
+    });
+    EXPECT_FALSE(list.close());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(list.rows().isOpen());
+    EXPECT_TRUE(list.rows().hasChanges()) << "the changes stay, as the dialog said";
+
+    answer = RowAction::Drop;
+    EXPECT_TRUE(list.close());
+    EXPECT_FALSE(list.rows().isOpen());
+    EXPECT_EQ(stored(first), QStringLiteral("Geändert ") + first);
+    EXPECT_EQ(stored(second), QStringLiteral("Anderer Platz"));
 }
 
 TEST_F(ListWindowTest, AfterOkTheRowIsWrittenAndReadAgainAlone)

@@ -295,8 +295,10 @@ std::unique_ptr<RecordSet> CreateIBClientDataSet(db::Database& database, const Q
     return set;
 }
 
-bool ApplyCDSUpdates(RecordSet* set)
+bool ApplyCDSUpdates(RecordSet* set, bool* keptByUser)
 {
+    if (keptByUser)
+        *keptByUser = false;
     if (!set)
         return false;
     try {
@@ -325,9 +327,14 @@ bool ApplyCDSUpdates(RecordSet* set)
         if (source->table().isEmpty())
             throw Error(QStringLiteral("Diese Daten dienen nur der Ansicht; Änderungen können nicht gespeichert werden."));
         const RowByRowResult result = applyUpdatesRowByRow(source->database(), source->table(), *set, rowDecider());
-        if (result.cancelled)
+        if (result.cancelled) {
+            if (keptByUser)
+                *keptByUser = true;
             return false;  // the user saw the refusal and chose to write nothing
+        }
         if (!result.skipped.empty()) {
+            if (keptByUser)
+                *keptByUser = true;
             const qsizetype n = qsizetype(result.skipped.size());
             prompter().information(n == 1 ? QStringLiteral("Eine übersprungene Zeile wurde nicht gespeichert; "
                                                            "ihre Änderungen bleiben erhalten.")

@@ -102,7 +102,8 @@ bool ReloadRowFromQuery(RecordSet& set, RecordSet::RowId id, db::Database& datab
 // false without a further message.
 // With a row decider installed (rowDecider()) and a provider that writes rows alone, the
 // rows are written one by one and each refused row is decided there: false after Cancel
-// (nothing written) and when rows were skipped (they stay changed; the user is told).
-bool ApplyCDSUpdates(RecordSet* set);
+// (nothing written) and when rows were skipped (they stay changed; the user is told);
+// `keptByUser` then says so, set false otherwise.
+bool ApplyCDSUpdates(RecordSet* set, bool* keptByUser = nullptr);
 
 } // namespace qel

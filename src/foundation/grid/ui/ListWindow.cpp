@@ -78,6 +78,11 @@ void ListWindow::closeEvent(QCloseEvent* event)
 {
     leaving();
     if (!m_frame->CloseDataset()) {
+        // The user chose to keep the changes the database refused: the window stays with them.
+        if (m_frame->changesKeptByUser()) {
+            event->ignore();
+            return;
+        }
         dropUnwritten();
         m_frame->CloseDataset();
     }

@@ -541,6 +541,7 @@ std::unique_ptr<db::Transaction> TfrTabG::GetTransaction()
 
 bool TfrTabG::ApplyPendingUpdates()
 {
+    m_changesKeptByUser = false;
     if (!m_cd->isOpen())
         return true;
     if (m_cd->isReadOnly()) {
@@ -549,7 +550,7 @@ bool TfrTabG::ApplyPendingUpdates()
     }
     if (!m_cd->isEditing() && !m_cd->hasChanges())
         return true;
-    return ApplyCDSUpdates(m_cd.get());
+    return ApplyCDSUpdates(m_cd.get(), &m_changesKeptByUser);
 }
 
 void TfrTabG::ApplyPendingUpdates(db::Transaction& transaction)

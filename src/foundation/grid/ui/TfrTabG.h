@@ -91,6 +91,9 @@ public:
     // Posts a pending edit and writes the cached changes to the base table. A view-only grid
     // discards them. False (error shown, changes kept) when the database refuses them.
     bool ApplyPendingUpdates();
+    // The last ApplyPendingUpdates (a close's or refresh's too) wrote nothing, or not all,
+    // because the user chose in the refusal dialog to keep the changes (cancel or skip).
+    bool changesKeptByUser() const { return m_changesKeptByUser; }
     // The same into the caller's transaction; the caller commits and then calls
     // CD().mergeChangeLog(). Errors propagate.
     void ApplyPendingUpdates(db::Transaction& transaction);
@@ -286,6 +289,7 @@ private:
     RecordSet::RowId m_markAnchor = 0;
     bool m_syncing = false;
     bool m_applyFailed = false;
+    bool m_changesKeptByUser = false;
 
     QString m_openOrder;
     QHash<QString, QString> m_fieldFormats;
