@@ -385,6 +385,27 @@ TEST_F(InvoiceFormTest, APositionIsAddedWithItsTotalAndTheInvoiceFollows)
               QStringLiteral("2024"));
 }
 
+// Another seat books a payment on a position while the form is open: deleting the position is
+// refused, its money and its charge's invoice mark stay.
+TEST_F(InvoiceFormTest, APositionPaidMeanwhileIsNotDeleted)
+{
+    TfRechnungMG form(context, first.idRe);
+    ASSERT_FALSE(form.positionsReadOnly());
+    const auto value = [&](const char* sql) { return data.value(QStringLiteral("V"), QString::fromLatin1(sql), {first.idRe}); };
+    const int positions = value("select count(*) as V from T_VE_REPOS where ID_RE = ?").toInt();
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REPOS set BEZAHLT = GBETRAG where ID_RE = ? and POS = 1"), {first.idRe});
+    ExecuteIBSQL(db(), QStringLiteral("execute procedure P_CALC_RESUMME_VE(?)"), {first.idRe});
+    const Money open = value("select OSUMME as V from T_VE_REKOPF where ID_RE = ?").toMoney();
+    form.frTabRePos()->CD().locate(QStringLiteral("POS"), 1);
+    context.scriptedPrompter().expectQuestion(Answer::Yes);
+    form.deletePosition();
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text,
+              QStringLiteral("Die Position 1 wurde inzwischen an einem anderen Arbeitsplatz bezahlt, geändert oder gelöscht.\n"
+                             "Sie wurde nicht gelöscht."));
+    EXPECT_EQ(value("select count(*) as V from T_VE_REPOS where ID_RE = ?").toInt(), positions);
+    EXPECT_EQ(value("select OSUMME as V from T_VE_REKOPF where ID_RE = ?").toMoney(), open);
+}
+
 TEST_F(InvoiceFormTest, PaidMoneyMakesThePositionsReadOnlyAndAPaidFeeStays)
 {
     // 10.00 of 45.50 paid: the positions stay as they are.

@@ -480,15 +480,23 @@ void InvoiceForm::deletePosition()
         return;
     const qint64 idSoll = set.value(QStringLiteral("ID_SOLL")).toInt64();
     const int pos = int(set.value(F_POS).toInt64());
-    // The charge behind the position becomes billable again with the position gone.
+    // The charge behind the position becomes billable again with the position gone. A position
+    // paid on meanwhile (another seat booked a payment) stays: its money would go with it.
     if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) {
-            db::Statement(t, QStringLiteral("delete from %1 where ID_RE = ? and POS = ?").arg(invoiceTables(m_level).positions))
-                .execute({m_idRe, qint64(pos)});
+            db::Statement remove(t, QStringLiteral("delete from %1 where ID_RE = ? and POS = ? and coalesce(BEZAHLT, 0) = 0")
+                                        .arg(invoiceTables(m_level).positions));
+            remove.execute({m_idRe, qint64(pos)});
+            if (remove.rowsAffected() != 1)
+                throw Error(QStringLiteral("Die Position %1 wurde inzwischen an einem anderen Arbeitsplatz bezahlt, "
+                                           "geändert oder gelöscht.\nSie wurde nicht gelöscht.")
+                                .arg(pos));
             if (idSoll > 0)
                 db::Statement(t, QStringLiteral("execute procedure %1(?, ?)").arg(invoiceTables(m_level).release))
                     .execute({idSoll, m_idRe});
-        }, m_context.prompter()))
+        }, m_context.prompter())) {
+        m_positions->Refresh();
         return;
+    }
     m_positions->Refresh();
     recomputeTotals();
 }
