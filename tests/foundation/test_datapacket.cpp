@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
+#include <optional>
 #include <limits>
 
 using namespace qel;
@@ -117,6 +119,35 @@ TEST(DataPacket, EveryFieldTypeSurvivesARoundTrip)
                              "T=\"23:59:58123\" TS=\"19991231T00:00:00007\""));
     EXPECT_TRUE(xml.contains(QStringLiteral("Müller-Lüdenscheidt").toUtf8()));
     EXPECT_TRUE(xml.contains("<ROW ID=\"9223372036854775807\"/>"));
+}
+
+// 31 March 2024, 02:30 does not exist on a German clock; a timestamp holding it (a server
+// on UTC writes such values) comes back as written instead of refusing the whole file.
+TEST(DataPacket, ATimestampInTheHourTheClocksSkipComesBack)
+{
+    const QByteArray zoneBefore = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    RecordData data;
+    data.fields = {field(QStringLiteral("TS"), Value::Type::DateTime)};
+    data.rows = {{Value(wallClockDateTime(QDate(2024, 3, 31), QTime(2, 30)))}};
+    const QByteArray xml = writeDataPacket(data);
+    std::optional<RecordData> read;
+    try {
+        read = readDataPacket(xml);
+    } catch (const Error& e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    if (zoneBefore.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zoneBefore);
+    tzset();
+    EXPECT_TRUE(xml.contains("TS=\"20240331T02:30:00000\"")) << xml.toStdString();
+    ASSERT_TRUE(read && read->rows.size() == 1);
+    const QDateTime back = read->rows[0][0].toDateTime();
+    EXPECT_EQ(back.date(), QDate(2024, 3, 31));
+    EXPECT_EQ(back.time(), QTime(2, 30));
 }
 
 TEST(DataPacket, OddAndRepeatedFieldNamesKeepTheirNames)

@@ -176,4 +176,12 @@ QByteArray Value::toBytes() const
     return toString().toUtf8();
 }
 
+QDateTime wallClockDateTime(const QDate& date, const QTime& time)
+{
+    QDateTime local(date, time);
+    if (!local.isValid() && date.isValid() && time.isValid())
+        return QDateTime(date, time, Qt::UTC);
+    return local;
+}
+
 } // namespace qel

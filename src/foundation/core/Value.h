@@ -58,4 +58,9 @@ private:
 // The values of one row, in the order the columns were asked for.
 using VarArray = std::vector<Value>;
 
+// A date and time as the database keeps it, without zone: in local time, or in UTC where the
+// local clock skips that hour (it would be no valid local time and read as empty). Written
+// back, it gives the same date and time.
+QDateTime wallClockDateTime(const QDate& date, const QTime& time);
+
 } // namespace qel

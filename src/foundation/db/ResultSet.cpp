@@ -59,16 +59,6 @@ QTime decodeTime(ISC_TIME time)
     return QTime(int(h), int(mi), int(s), int(frac / 10));
 }
 
-// A stored timestamp has no zone. One the local clock skips (the hour the clocks go forward)
-// is no valid local time: it is kept as the same date and time in UTC rather than lost as
-// empty, and written back as the date and time it holds.
-QDateTime timestampOf(const QDate& date, const QTime& time)
-{
-    QDateTime local(date, time);
-    if (!local.isValid() && date.isValid() && time.isValid())
-        return QDateTime(date, time, Qt::UTC);
-    return local;
-}
 
 // One-character ASCII texts (the J/N flags, status letters) share one string each: a list
 // of members holds a dozen of them per row, and allocating each would cost memory and time.
@@ -238,7 +228,7 @@ void ColumnSet::decodeTo(const unsigned char* buffer, Transaction& transaction, 
         case SQL_TYPE_TIME: sink.value(Value(decodeTime(read<ISC_TIME>(p)))); break;
         case SQL_TIMESTAMP: {
             const auto ts = read<ISC_TIMESTAMP>(p);
-            sink.value(Value(timestampOf(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time))));
+            sink.value(Value(wallClockDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time))));
             break;
         }
         case SQL_BOOLEAN: sink.value(Value(read<FB_BOOLEAN>(p) != 0)); break;

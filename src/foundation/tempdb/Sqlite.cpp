@@ -95,9 +95,9 @@ QDateTime parseDateTime(const QString& text)
         return {};
     const QString rest = t.mid(10);
     if (rest.isEmpty())
-        return QDateTime(date, QTime(0, 0));
+        return wallClockDateTime(date, QTime(0, 0));
     const QTime time = parseTime(rest.mid(1));
-    return QDateTime(date, time.isValid() ? time : QTime(0, 0));
+    return wallClockDateTime(date, time.isValid() ? time : QTime(0, 0));
 }
 
 // The text written for large amounts ("-922337203685477.5807") is read without the range

@@ -224,9 +224,15 @@ std::optional<Value> parseValue(const QString& text, const FieldDef& f)
         return t.isValid() ? std::optional<Value>(Value(t)) : std::nullopt;
     }
     case Value::Type::DateTime: {
-        QDateTime dt = QDateTime::fromString(text.trimmed(), DateTimeFormat);
+        const QString trimmed = text.trimmed();
+        QDateTime dt = QDateTime::fromString(trimmed, DateTimeFormat);
         if (!dt.isValid())
-            dt = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+            dt = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+        if (!dt.isValid() && trimmed.size() > 9 && trimmed.at(8) == u'T') {
+            // A time the local clock skips: its date and time as written.
+            dt = wallClockDateTime(QDate::fromString(trimmed.left(8), DateFormat),
+                                   QTime::fromString(trimmed.mid(9), TimeFormat));
+        }
         return dt.isValid() ? std::optional<Value>(Value(dt)) : std::nullopt;
     }
     case Value::Type::Text:
