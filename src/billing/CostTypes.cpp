@@ -20,6 +20,16 @@ bool IsCostLevel(const QString& level)
     return level == CostLevel::Federation || level == CostLevel::Club;
 }
 
+int CostTypeUses(db::Transaction& transaction, int idKa, const QString& level)
+{
+    db::Statement count(transaction, QStringLiteral(
+        "select (select count(*) from T_MG_SOLL where ID_KA = ? and BEZUG = ?) "
+        "+ (select count(*) from T_VE_SOLL where ID_KA = ? and BEZUG = ?) "
+        "+ (select count(*) from T_KA_VB where ID_KA = ? and coalesce(BEZUG, 'V') = ?) from RDB$DATABASE"));
+    db::ResultSet row = count.open({idKa, level, idKa, level, idKa, level});
+    return row.next() ? int(row.value(0).toInt64()) : 0;
+}
+
 int NextCostTypeId(db::Transaction& transaction, const QString& level)
 {
     if (!IsCostLevel(level))

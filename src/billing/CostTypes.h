@@ -38,6 +38,10 @@ inline const QString CostTypeInactive = QStringLiteral("N");
 // use yet, never one of the catalogue. The draw moves a sequence: it runs in a writing
 // transaction. qel::Error with the German message when none is left.
 int NextCostTypeId(db::Transaction& transaction, const QString& level);
+// The rows of the level that use the cost type: members' charges, the clubs' presets and
+// charges, the federation's charges. A cost type in use is not deleted (its id could be
+// given to another one, whose kinds the old rows would then take over).
+int CostTypeUses(db::Transaction& transaction, int idKa, const QString& level);
 
 // What a new cost type starts with: its level and id, active, user-defined, group "Umlage",
 // dated `today`, two decimals. The set must be in Insert.

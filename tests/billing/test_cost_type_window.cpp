@@ -194,6 +194,27 @@ TEST_F(CostTypeWindow, CancellingANewCostTypeRemovesItAgain)
     EXPECT_EQ(data.count("T_KOST_ART where TEXT = 'Verworfen'"), 0);
 }
 
+// A cost type members' charges still use stays; an unused one goes after the question.
+TEST_F(CostTypeWindow, ACostTypeInUseIsNotDeleted)
+{
+    ASSERT_TRUE(types().locate(QStringLiteral("ID_KA"), 1010));
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, BEZUG, ID_KA, BMENGE, EBETRAG, GBETRAG) "
+                                      "values (9901, 1, 2024, 'M', 1010, 1, 10, 10)"));
+    window->frTab()->navigatorAction(QStringLiteral("delete"))->trigger();
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text,
+              QStringLiteral("Die Kostenart 1010 wird noch in 1 Sollstellungen oder Vorgaben verwendet und kann nicht "
+                             "gelöscht werden."));
+    EXPECT_TRUE(types().locate(QStringLiteral("ID_KA"), 1010));
+    ASSERT_TRUE(window->frTab()->ApplyPendingUpdates());
+    EXPECT_EQ(data.count("T_KOST_ART where ID_KA = 1010 and BEZUG = 'M'"), 1);
+
+    ExecuteIBSQL(db(), QStringLiteral("delete from T_MG_SOLL where ID_SOLL = 9901"));
+    context.scriptedPrompter().expectQuestion(Answer::Yes);
+    window->frTab()->navigatorAction(QStringLiteral("delete"))->trigger();
+    ASSERT_TRUE(window->frTab()->ApplyPendingUpdates());
+    EXPECT_EQ(data.count("T_KOST_ART where ID_KA = 1010 and BEZUG = 'M'"), 0);
+}
+
 TEST_F(CostTypeWindow, AnAssetAccountIsRefusedWhenTheBookkeepingAnswers)
 {
     // Without a bookkeeping database every account passes; the refusal itself is the check of

@@ -108,6 +108,7 @@ void TfKostenarten::buildUi()
             colors.background = Silver;
     });
     m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewCostType(); });
+    m_frame->takeNavigatorAction(QStringLiteral("delete"), this, [this] { DeleteCostType(); });
     m_frame->setEditedByForm([this] { EditCostType(); });
 
     // The overview is a print of the report module; it is offered once the module is there.
@@ -293,6 +294,41 @@ void TfKostenarten::runGroupDialog()
     const RecordSet::RowId row = set.currentId();
     if (m_groups->ApplyPendingUpdates())
         set.gotoId(row);
+}
+
+void TfKostenarten::DeleteCostType()
+{
+    RecordSet& set = m_frame->CD();
+    if (set.currentId() == 0)
+        return;
+    // The rows the grid's delete takes: the marked ones, else the current one.
+    QList<int> ids;
+    const int idField = set.fieldIndex(F_ID_KA);
+    for (RecordSet::RowId id : set.marks()) {
+        const int row = set.rowOf(id);
+        if (row >= 0)
+            ids << int(set.value(row, idField).toInt64());
+    }
+    if (ids.isEmpty())
+        ids << int(set.value(F_ID_KA).toInt64());
+    QString used;
+    if (!runGuarded([&] {
+            UnitOfWork::read(m_context.mainDatabase(), [&](db::Transaction& t) {
+                for (int idKa : std::as_const(ids))
+                    if (const int uses = CostTypeUses(t, idKa, m_level); uses > 0 && used.isEmpty())
+                        used = QStringLiteral("Die Kostenart %1 wird noch in %2 Sollstellungen oder Vorgaben verwendet "
+                                              "und kann nicht gelöscht werden.")
+                                   .arg(idKa)
+                                   .arg(uses);
+                return true;
+            });
+        }, m_context.prompter()))
+        return;
+    if (!used.isEmpty()) {
+        m_context.prompter().error(used);
+        return;
+    }
+    m_frame->NavigatorDeleteRecord();
 }
 
 // --- Closing --------------------------------------------------------------------------------------

@@ -48,6 +48,8 @@ public:
 public slots:
     // The navigator's insert on the page "Kostenarten": a new cost type, then the edit dialog.
     void NewCostType();
+    // "Löschen": a cost type rows still use is refused.
+    void DeleteCostType();
     // Double click: the edit dialog on the current cost type.
     void EditCostType();
     void NewGroup();
