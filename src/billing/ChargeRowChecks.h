@@ -24,6 +24,10 @@ inline const QString MovedToGroup = QStringLiteral("Kostenart wurde in passende 
 inline const QString InvoiceMarksKept = QStringLiteral("Die Sollposition ist mit Rechnung %1 abgerechnet.\n"
                                                        "Rechnungsnummer und Position werden nur über \"bei markierten "
                                                        "Positionen RENR zurücksetzen\" freigegeben.");
+// %1: the invoice number of the charge.
+inline const QString InvoicedAmountsKept = QStringLiteral("Die Sollposition ist mit Rechnung %1 abgerechnet.\n"
+                                                          "Kostenart, Jahr, Menge und Einzelpreis können nicht mehr "
+                                                          "geändert werden.");
 } // namespace ChargeMessages
 
 // Asset ("V") and money ("G") accounts take no charges; income and expense accounts do.

@@ -146,6 +146,29 @@ TEST_F(ChargeRowDialogTest, TheTotalIsQuantityTimesUnitPriceInCents)
     EXPECT_EQ(stored("ZUSATZ", open1010).toString(), "Nachzahlung für Gärten 12 ä/ö/ü");
 }
 
+// A billed charge keeps what its invoice's position holds; its other fields can still be
+// changed.
+TEST_F(ChargeRowDialogTest, ABilledChargeKeepsItsAmounts)
+{
+    ASSERT_TRUE(charges.CD().locate("ID_SOLL", billed2000));
+    {
+        TfSollMaske dialog(context, charges.CD(), "M", "Alles");
+        dialog.FormActivate();
+        typeText(dialog.unitPriceEdit(), "60");
+        EXPECT_FALSE(dialog.SpeichernClick());
+        EXPECT_EQ(context.scriptedPrompter().lastMessage().text,
+                  "Die Sollposition ist mit Rechnung 2024-0003 abgerechnet.\nKostenart, Jahr, Menge und Einzelpreis können "
+                  "nicht mehr geändert werden.");
+        EXPECT_EQ(dialog.binding().value("EBETRAG").toMoney(), money("5")) << "the billed price is back in the dialog";
+        typeText(lineEdit(dialog.editorFor("ZUSATZ")), "Nachtrag ä");
+        ASSERT_TRUE(dialog.SpeichernClick());
+    }
+    ASSERT_TRUE(charges.ApplyPendingUpdates());
+    EXPECT_EQ(stored("EBETRAG", billed2000).toMoney(), money("5"));
+    EXPECT_EQ(stored("GBETRAG", billed2000).toMoney(), money("5"));
+    EXPECT_EQ(stored("ZUSATZ", billed2000).toString(), "Nachtrag ä");
+}
+
 TEST_F(ChargeRowDialogTest, ATotalOutsideTheRangeIsShownAndNothingIsSaved)
 {
     const struct {

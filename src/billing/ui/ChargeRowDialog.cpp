@@ -33,6 +33,7 @@ namespace qel {
 namespace {
 
 const QString F_ID_KA = QStringLiteral("ID_KA");
+const QString F_JAHR = QStringLiteral("JAHR");
 const QString F_BMENGE = QStringLiteral("BMENGE");
 const QString F_EBETRAG = QStringLiteral("EBETRAG");
 const QString F_GBETRAG = QStringLiteral("GBETRAG");
@@ -287,20 +288,35 @@ void ChargeRowDialog::followTotal(int field)
 bool ChargeRowDialog::keepsInvoiceMarks()
 {
     // An invoiced charge keeps its invoice number and position: only the grid's release
-    // command, which asks the invoice's status, frees them.
+    // command, which asks the invoice's status, frees them. Its cost type, year, quantity and
+    // unit price (and so its total) stay as billed.
     if (m_kind != Kind::Charge || m_rows.state() != RecordSet::State::Edit)
         return true;
     const Value number = m_rows.oldValue(F_RENR);
     if (number.toString().trimmed().isEmpty())
         return true;
     const Value position = m_rows.oldValue(F_REPOS);
-    if (m_binding->value(F_RENR).toString().trimmed() == number.toString().trimmed()
-        && m_binding->value(F_REPOS) == position)
-        return true;
-    m_binding->setValue(F_RENR, number);
-    m_binding->setValue(F_REPOS, position);
-    m_context.prompter().error(ChargeMessages::InvoiceMarksKept.arg(number.toString().trimmed()));
-    return false;
+    if (m_binding->value(F_RENR).toString().trimmed() != number.toString().trimmed()
+        || m_binding->value(F_REPOS) != position) {
+        m_binding->setValue(F_RENR, number);
+        m_binding->setValue(F_REPOS, position);
+        m_context.prompter().error(ChargeMessages::InvoiceMarksKept.arg(number.toString().trimmed()));
+        return false;
+    }
+    // The invoice's position holds what was billed: the charge keeps it too.
+    bool changed = false;
+    for (const QString& field : {F_ID_KA, F_JAHR, F_BMENGE, F_EBETRAG}) {
+        const Value old = m_rows.oldValue(field);
+        if (m_binding->value(field) != old) {
+            m_binding->setValue(field, old);
+            changed = true;
+        }
+    }
+    if (changed) {
+        m_context.prompter().error(ChargeMessages::InvoicedAmountsKept.arg(number.toString().trimmed()));
+        return false;
+    }
+    return true;
 }
 
 bool ChargeRowDialog::okSteps()
