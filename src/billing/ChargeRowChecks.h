@@ -28,6 +28,9 @@ inline const QString InvoiceMarksKept = QStringLiteral("Die Sollposition ist mit
 inline const QString InvoicedAmountsKept = QStringLiteral("Die Sollposition ist mit Rechnung %1 abgerechnet.\n"
                                                           "Kostenart, Jahr, Menge und Einzelpreis können nicht mehr "
                                                           "geändert werden.");
+// %1: the invoice number of the charge.
+inline const QString BilledNotDeleted = QStringLiteral("Die Sollposition ist mit Rechnung %1 abgerechnet und kann nicht "
+                                                       "gelöscht werden.");
 } // namespace ChargeMessages
 
 // Asset ("V") and money ("G") accounts take no charges; income and expense accounts do.

@@ -270,6 +270,25 @@ TEST_F(MemberChargesPageUi, AChargeInvoicedMeanwhileKeepsItsNumber)
     EXPECT_EQ(stored("REPOS", open).toInt(), 3);
 }
 
+// A billed charge is a position of its invoice: the grid's delete leaves it; an open one goes.
+TEST_F(MemberChargesPageUi, TheGridDeletesOpenChargesOnly)
+{
+    const qint64 id = insertMember({1, "Amsel", "Anna", 1});
+    const qint64 billed = charge(id, 2024, 1010, "30", "R-8");
+    const qint64 open = charge(id, 2024, 2000, "12");
+    onChargesPage(id, 2024, [&](MemberChargesPage& page) {
+        ASSERT_TRUE(page.grid()->CD().locate("ID_SOLL", billed));
+        page.grid()->navigatorAction(QStringLiteral("delete"))->trigger();
+        EXPECT_EQ(context.scriptedPrompter().lastMessage().text,
+                  QStringLiteral("Die Sollposition ist mit Rechnung R-8 abgerechnet und kann nicht gelöscht werden."));
+        ASSERT_TRUE(page.grid()->CD().locate("ID_SOLL", open));
+        context.scriptedPrompter().expectQuestion(Prompter::Answer::Yes);
+        page.grid()->navigatorAction(QStringLiteral("delete"))->trigger();
+    });
+    EXPECT_EQ(stored("RENR", billed).toString(), QStringLiteral("R-8"));
+    EXPECT_EQ(stored("ID_SOLL", open), Value());
+}
+
 // "Zahlungsvorschau" in the grid's print menu: the member's charges of the year shown with a
 // positive amount in the temporary table, each amount quantity times unit price in cents.
 TEST_F(MemberChargesPageUi, ThePaymentPreviewShowsTheYearsChargesWithAnAmountToTheCent)

@@ -1,5 +1,7 @@
 #include "billing/ui/ChargeGrids.h"
 
+#include "billing/ChargeRowChecks.h"
+
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Money.h"
@@ -45,6 +47,26 @@ ChargeGrid::ChargeGrid(QVBoxLayout& layout, AppContext& context, const QString& 
     m_grid->setLayoutStore(&context.layouts());
     m_grid->Grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout.addWidget(m_grid, 1);
+    // A billed charge is a position of its invoice: the grid does not delete it (the invoice
+    // releases it first).
+    m_grid->takeNavigatorAction(QStringLiteral("delete"), m_grid, [grid = m_grid, &context] {
+        const RecordSet& set = grid->CD();
+        const int renr = set.fieldIndex(QStringLiteral("RENR"));
+        if (renr >= 0 && set.currentRow() >= 0) {
+            std::vector<RecordSet::RowId> rows = set.marks();
+            if (rows.empty())
+                rows.push_back(set.currentId());
+            for (RecordSet::RowId id : rows) {
+                const int row = set.rowOf(id);
+                const QString number = row >= 0 ? set.value(row, renr).toString().trimmed() : QString();
+                if (!number.isEmpty()) {
+                    context.prompter().error(ChargeMessages::BilledNotDeleted.arg(number));
+                    return;
+                }
+            }
+        }
+        grid->NavigatorDeleteRecord();
+    });
     // The marks belong to the rows of the tab the user saw.
     QObject::connect(m_groups, &QTabBar::currentChanged, m_grid, [grid = m_grid, groups = m_groups] {
         grid->btClearAllClick();
