@@ -91,7 +91,8 @@ Neighbour neighbour(db::Transaction& transaction, const MeterRef& meter, const Q
     return result;
 }
 
-// A reading as stored, read with its row locked for the change that follows.
+// A reading as stored, read with its row locked for the change that follows (or without a lock,
+// for a dialog).
 struct StoredReading {
     qint64 owner = 0;
     QString number;
@@ -102,11 +103,11 @@ struct StoredReading {
     QString invoiceNumber;
 };
 
-StoredReading storedReading(db::Transaction& transaction, const MeterTables& t, qint64 id)
+StoredReading storedReading(db::Transaction& transaction, const MeterTables& t, qint64 id, bool lock = true)
 {
     db::Statement statement(transaction, QStringLiteral("select %1, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, BEM, RENR from %2 "
-                                                        "where ID_ABL=? with lock")
-                                             .arg(t.owner, t.readings));
+                                                        "where ID_ABL=?%3")
+                                             .arg(t.owner, t.readings, lock ? QStringLiteral(" with lock") : QString()));
     db::ResultSet rows = statement.open({id});
     if (!rows.next())
         throw Error(QStringLiteral("Die Ablesung ist nicht mehr vorhanden."));
@@ -384,23 +385,16 @@ Reading NewReading(db::Database& database, const MeterRef& meter, const QDate& d
 
 Reading ReadReading(db::Database& database, MeterKind kind, qint64 id)
 {
-    const MeterTables& t = TablesOf(kind);
-    return reading(database, [&](db::Transaction& transaction) {
-        db::Statement statement(transaction,
-                                QStringLiteral("select DATUM, ANFSTAND, ENDSTAND, BEM, RENR from %1 where ID_ABL=?").arg(t.readings));
-        db::ResultSet rows = statement.open({id});
-        if (!rows.next())
-            throw Error(QStringLiteral("Die Ablesung ist nicht mehr vorhanden."));
-        Reading r;
-        r.id = id;
-        r.date = rows.value(0).toDate();
-        r.previous = rows.value(1).toMoney();
-        if (!rows.value(2).isEmpty())
-            r.current = rows.value(2).toMoney();
-        r.remark = rows.value(3).toString();
-        r.invoiceNumber = text(rows.value(4));
-        return r;
-    });
+    const StoredReading stored =
+        reading(database, [&](db::Transaction& transaction) { return storedReading(transaction, TablesOf(kind), id, false); });
+    Reading r;
+    r.id = id;
+    r.date = stored.date;
+    r.previous = stored.previous;
+    r.current = stored.current;
+    r.remark = stored.remark;
+    r.invoiceNumber = stored.invoiceNumber;
+    return r;
 }
 
 QString ReadingCheck::message() const

@@ -49,23 +49,18 @@ ChargeGrid::ChargeGrid(QVBoxLayout& layout, AppContext& context, const QString& 
     layout.addWidget(m_grid, 1);
     // A billed charge is a position of its invoice: the grid does not delete it (the invoice
     // releases it first).
-    m_grid->takeNavigatorAction(QStringLiteral("delete"), m_grid, [grid = m_grid, &context] {
+    m_grid->setDeleteCheck([grid = m_grid, &context](const std::vector<RecordSet::RowId>& rows) {
         const RecordSet& set = grid->CD();
         const int renr = set.fieldIndex(QStringLiteral("RENR"));
-        if (renr >= 0 && set.currentRow() >= 0) {
-            std::vector<RecordSet::RowId> rows = set.marks();
-            if (rows.empty())
-                rows.push_back(set.currentId());
-            for (RecordSet::RowId id : rows) {
-                const int row = set.rowOf(id);
-                const QString number = row >= 0 ? set.value(row, renr).toString().trimmed() : QString();
-                if (!number.isEmpty()) {
-                    context.prompter().error(ChargeMessages::BilledNotDeleted.arg(number));
-                    return;
-                }
+        for (RecordSet::RowId id : rows) {
+            const int row = renr >= 0 ? set.rowOf(id) : -1;
+            const QString number = row >= 0 ? set.value(row, renr).toString().trimmed() : QString();
+            if (!number.isEmpty()) {
+                context.prompter().error(ChargeMessages::BilledNotDeleted.arg(number));
+                return false;
             }
         }
-        grid->NavigatorDeleteRecord();
+        return true;
     });
     // The marks belong to the rows of the tab the user saw.
     QObject::connect(m_groups, &QTabBar::currentChanged, m_grid, [grid = m_grid, groups = m_groups] {

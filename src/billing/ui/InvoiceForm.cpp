@@ -482,7 +482,7 @@ void InvoiceForm::deletePosition()
     const int pos = int(set.value(F_POS).toInt64());
     // The charge behind the position becomes billable again with the position gone. A position
     // paid on meanwhile (another seat booked a payment) stays: its money would go with it.
-    if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) {
+    const bool deleted = UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) {
             db::Statement remove(t, QStringLiteral("delete from %1 where ID_RE = ? and POS = ? and coalesce(BEZAHLT, 0) = 0")
                                         .arg(invoiceTables(m_level).positions));
             remove.execute({m_idRe, qint64(pos)});
@@ -493,12 +493,10 @@ void InvoiceForm::deletePosition()
             if (idSoll > 0)
                 db::Statement(t, QStringLiteral("execute procedure %1(?, ?)").arg(invoiceTables(m_level).release))
                     .execute({idSoll, m_idRe});
-        }, m_context.prompter())) {
-        m_positions->Refresh();
-        return;
-    }
+        }, m_context.prompter());
     m_positions->Refresh();
-    recomputeTotals();
+    if (deleted)
+        recomputeTotals();
 }
 
 void InvoiceForm::movePosition(int direction)

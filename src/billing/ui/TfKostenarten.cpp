@@ -108,7 +108,7 @@ void TfKostenarten::buildUi()
             colors.background = Silver;
     });
     m_frame->takeNavigatorAction(QStringLiteral("insert"), this, [this] { NewCostType(); });
-    m_frame->takeNavigatorAction(QStringLiteral("delete"), this, [this] { DeleteCostType(); });
+    m_frame->setDeleteCheck([this](const std::vector<RecordSet::RowId>& rows) { return mayDelete(rows); });
     m_frame->setEditedByForm([this] { EditCostType(); });
 
     // The overview is a print of the report module; it is offered once the module is there.
@@ -296,39 +296,30 @@ void TfKostenarten::runGroupDialog()
         set.gotoId(row);
 }
 
-void TfKostenarten::DeleteCostType()
+bool TfKostenarten::mayDelete(const std::vector<RecordSet::RowId>& rows)
 {
-    RecordSet& set = m_frame->CD();
-    if (set.currentId() == 0)
-        return;
-    // The rows the grid's delete takes: the marked ones, else the current one.
-    QList<int> ids;
+    const RecordSet& set = m_frame->CD();
     const int idField = set.fieldIndex(F_ID_KA);
-    for (RecordSet::RowId id : set.marks()) {
-        const int row = set.rowOf(id);
-        if (row >= 0)
-            ids << int(set.value(row, idField).toInt64());
-    }
-    if (ids.isEmpty())
-        ids << int(set.value(F_ID_KA).toInt64());
     QString used;
-    if (!runGuarded([&] {
-            UnitOfWork::read(m_context.mainDatabase(), [&](db::Transaction& t) {
-                for (int idKa : std::as_const(ids))
-                    if (const int uses = CostTypeUses(t, idKa, m_level); uses > 0 && used.isEmpty())
-                        used = QStringLiteral("Die Kostenart %1 wird noch in %2 Sollstellungen oder Vorgaben verwendet "
-                                              "und kann nicht gelöscht werden.")
-                                   .arg(idKa)
-                                   .arg(uses);
-                return true;
-            });
-        }, m_context.prompter()))
-        return;
-    if (!used.isEmpty()) {
+    const bool checked = runGuarded([&] {
+        UnitOfWork::read(m_context.mainDatabase(), [&](db::Transaction& t) {
+            for (RecordSet::RowId id : rows) {
+                const int row = set.rowOf(id);
+                const int idKa = row >= 0 ? int(set.value(row, idField).toInt64()) : 0;
+                if (const int uses = idKa ? CostTypeUses(t, idKa, m_level) : 0; uses > 0) {
+                    used = QStringLiteral("Die Kostenart %1 wird noch in %2 Sollstellungen oder Vorgaben verwendet "
+                                          "und kann nicht gelöscht werden.")
+                               .arg(idKa)
+                               .arg(uses);
+                    break;
+                }
+            }
+            return true;
+        });
+    }, m_context.prompter());
+    if (checked && !used.isEmpty())
         m_context.prompter().error(used);
-        return;
-    }
-    m_frame->NavigatorDeleteRecord();
+    return checked && used.isEmpty();
 }
 
 // --- Closing --------------------------------------------------------------------------------------

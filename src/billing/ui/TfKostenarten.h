@@ -48,8 +48,6 @@ public:
 public slots:
     // The navigator's insert on the page "Kostenarten": a new cost type, then the edit dialog.
     void NewCostType();
-    // "Löschen": a cost type rows still use is refused.
-    void DeleteCostType();
     // Double click: the edit dialog on the current cost type.
     void EditCostType();
     void NewGroup();
@@ -71,6 +69,8 @@ private:
     void openGroups();
     void runEditDialog(int idKa);
     void runGroupDialog();
+    // The grid's delete: a cost type rows still use is refused (with the message).
+    bool mayDelete(const std::vector<RecordSet::RowId>& rows);
 
     QString m_level;
     ModalRunner m_runner;

@@ -59,7 +59,6 @@ QTime decodeTime(ISC_TIME time)
     return QTime(int(h), int(mi), int(s), int(frac / 10));
 }
 
-
 // One-character ASCII texts (the J/N flags, status letters) share one string each: a list
 // of members holds a dozen of them per row, and allocating each would cost memory and time.
 const QString& sharedLetter(unsigned char c)

@@ -1076,6 +1076,9 @@ void TfrTabG::NavigatorDeleteRecord()
         return;
     try {
         const std::vector<RecordSet::RowId> marks = m_cd->marks();
+        if (m_deleteCheck && (!marks.empty() || m_cd->currentRow() >= 0)
+            && !m_deleteCheck(marks.empty() ? std::vector<RecordSet::RowId>{m_cd->currentId()} : marks))
+            return;
         if (marks.empty()) {
             if (m_cd->currentRow() >= 0 && prompter().confirm(QStringLiteral("Datensatz löschen?"), {}, true))
                 m_cd->deleteRow();

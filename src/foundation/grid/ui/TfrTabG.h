@@ -206,6 +206,13 @@ public:
     // --- Grid events hosts may call -----------------------------------------------------------
     // The delete rule of the navigator (questions about marked rows).
     void NavigatorDeleteRecord();
+    // A host's rule on what may be deleted: called with the rows the delete would take (the
+    // marked ones, else the current one) before any question; false stops it (the check tells
+    // the user why).
+    void setDeleteCheck(std::function<bool(const std::vector<RecordSet::RowId>& rows)> check)
+    {
+        m_deleteCheck = std::move(check);
+    }
     // Title click on a model column; `shift` adds the column to the sort.
     void GridTitleClick(int column, bool shift);
     // The grid properties dialog; after OK its columns become the layout.
@@ -297,6 +304,7 @@ private:
     DatasetHandler m_afterOpen;
     DatasetHandler m_beforeClose;
     std::function<void()> m_openForm;
+    std::function<bool(const std::vector<RecordSet::RowId>&)> m_deleteCheck;
 
     std::array<QToolButton*, 10> m_ub{};
     std::array<std::function<void()>, 10> m_ubHandlers;
