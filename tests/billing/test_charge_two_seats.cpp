@@ -36,12 +36,8 @@ protected:
             data.memberCharge(m, 2024, 1020, "0", "0.1");
         }
         db().detach();
-        for (db::Database* seat : {&seatA, &seatB}) {
-            db::ConnectParams params;
-            params.database = test::serverAddress() + QLatin1Char(':') + m_database.path();
-            params.password = test::serverPassword();
-            seat->attach(params);
-        }
+        for (db::Database* seat : {&seatA, &seatB})
+            test::attachThroughServer(*seat, m_database.path());
     }
 
     test::BillingData data{db()};

@@ -282,12 +282,8 @@ protected:
         for (int i = 0; i < 40; ++i)
             ids << invoice(InvoiceLevel::Member, "L", "J", "10");
         db().detach();
-        for (db::Database* seat : {&seatA, &seatB}) {
-            db::ConnectParams params;
-            params.database = test::serverAddress() + QLatin1Char(':') + m_database.path();
-            params.password = test::serverPassword();
-            seat->attach(params);
-        }
+        for (db::Database* seat : {&seatA, &seatB})
+            test::attachThroughServer(*seat, m_database.path());
     }
 
     QList<qint64> ids;

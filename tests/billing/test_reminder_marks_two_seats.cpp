@@ -29,12 +29,8 @@ protected:
         ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set STATUS = 'O', ZAHLZIEL = '2024-02-15'"));
         ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set MDAT1 = '2024-03-01' where ID_RE = ?"), {ids.last()});
         db().detach();
-        for (db::Database* seat : {&seatA, &seatB}) {
-            db::ConnectParams params;
-            params.database = test::serverAddress() + QLatin1Char(':') + m_database.path();
-            params.password = test::serverPassword();
-            seat->attach(params);
-        }
+        for (db::Database* seat : {&seatA, &seatB})
+            test::attachThroughServer(*seat, m_database.path());
     }
 
     QList<qint64> marked(db::Database& seat, const InvoiceMarks& marks)

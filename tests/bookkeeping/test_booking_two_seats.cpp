@@ -29,12 +29,8 @@ protected:
                             "die Mehrplatz-Tests werden übersprungen.";
         test::BookingDatabase::SetUp();
         db().detach();
-        for (db::Database* seat : {&seatA, &seatB}) {
-            db::ConnectParams params;
-            params.database = test::serverAddress() + QLatin1Char(':') + m_database.path();
-            params.password = test::serverPassword();
-            seat->attach(params);
-        }
+        for (db::Database* seat : {&seatA, &seatB})
+            test::attachThroughServer(*seat, m_database.path());
     }
 
     db::Database seatA, seatB;

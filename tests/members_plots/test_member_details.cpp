@@ -259,12 +259,8 @@ protected:
         MemberDetailsTest::SetUp();
         // Every connection, the test's own included, reaches the file through the server.
         db().detach();
-        for (db::Database* seat : {&db(), &seatA, &seatB}) {
-            db::ConnectParams params;
-            params.database = test::serverAddress() + QLatin1Char(':') + m_database.path();
-            params.password = test::serverPassword();
-            seat->attach(params);
-        }
+        for (db::Database* seat : {&db(), &seatA, &seatB})
+            test::attachThroughServer(*seat, m_database.path());
     }
     void TearDown() override
     {

@@ -479,12 +479,8 @@ protected:
             GTEST_SKIP() << "Kein Firebird-Server gestartet: die Mehrplatz-Tests werden übersprungen.";
         Meters::SetUp();
         db().detach();
-        for (db::Database* seat : {&db(), &seatA, &seatB}) {
-            db::ConnectParams params;
-            params.database = test::serverAddress() + QLatin1Char(':') + m_database.path();
-            params.password = test::serverPassword();
-            seat->attach(params);
-        }
+        for (db::Database* seat : {&db(), &seatA, &seatB})
+            test::attachThroughServer(*seat, m_database.path());
         meter(MeterKind::PlotWater, 1, water.number);
         read(water, QDate(2022, 10, 1), "100");
     }

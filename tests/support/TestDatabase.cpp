@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "TestInstallation.h"
 
 #include "foundation/core/Error.h"
 
@@ -36,6 +37,14 @@ TestDatabase::~TestDatabase() = default;
 QString testDataPath(const QString& relative)
 {
     return qEnvironmentVariable("QEL_TESTDATA_DIR", QStringLiteral(QEL_SOURCE_TESTDATA_DIR)) + QLatin1Char('/') + relative;
+}
+
+void attachThroughServer(db::Database& seat, const QString& path)
+{
+    db::ConnectParams params;
+    params.database = serverAddress() + QLatin1Char(':') + path;
+    params.password = serverPassword();
+    seat.attach(params);
 }
 
 } // namespace qel::test

@@ -34,6 +34,10 @@ private:
     db::Database m_db;
 };
 
+// Attaches `seat` to the database file at `path` through the test server, as a second seat
+// of an installation does (check serverAddress() first and skip without it).
+void attachThroughServer(db::Database& seat, const QString& path);
+
 // Fixture for tests against the main database.
 class DatabaseTest : public ::testing::Test {
 protected:
