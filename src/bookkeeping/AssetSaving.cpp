@@ -35,15 +35,43 @@ bool ApplyRemainingLife(Asset& a)
     return true;
 }
 
+namespace {
+
+int storedAssetNumber(db::Transaction& t, int idAnl)
+{
+    db::Statement read(t, QStringLiteral("select ANLNR from T_ANLAGEN where ID_ANL = ?"));
+    db::ResultSet rows = read.open({idAnl});
+    return rows.next() ? rows.value(0).toInt() : 0;
+}
+
+// Another asset's register rows (of any year) or bookings carry the number.
+bool assetNumberInUse(db::Transaction& t, int anlnr, int idAnl)
+{
+    db::Statement read(t, QStringLiteral(
+        "select first 1 1 from RDB$DATABASE where exists (select 1 from T_ANLAGEN where ANLNR = ? and ID_ANL <> ?) "
+        "or exists (select 1 from T_BUCHUNG where ID_HBUCH = ?)"));
+    db::ResultSet rows = read.open({anlnr, idAnl, anlnr});
+    return rows.next();
+}
+
+} // namespace
+
 Asset SaveAsset(db::Transaction& t, const AssetSave& save, const std::function<int()>& drawAssetNumber)
 {
     Asset a = save.asset;
     if (save.changed && !save.isNew) {
-        if ((AnlageGebucht(a) || AfAGebucht(a)) && HasBookingsInLockedYear(t, a.ANLNR))
+        // The bookings carry the number the row was stored with, not the one typed now: a
+        // renumbered asset takes back its own bookings, never those of the asset whose number
+        // it is given.
+        const int stored = storedAssetNumber(t, a.ID_ANL);
+        if (a.ANLNR != stored && a.ANLNR > 0 && assetNumberInUse(t, a.ANLNR, a.ID_ANL))
+            throw Error(QStringLiteral("Die Anlagennr. %1 gehört bereits zu einer anderen Anlage oder ihren Buchungen.")
+                            .arg(a.ANLNR));
+        if ((AnlageGebucht(a) || AfAGebucht(a)) && HasBookingsInLockedYear(t, stored))
             throw Error(QStringLiteral("Die Anlage hat Buchungen in einem gesperrten Jahr und kann nicht geändert werden."));
-        if (a.ANLNR != 0) {
-            DelAfaByLfd(t, a.ANLNR, save.neutral);
-            DelAnlageErstBuch(t, a.ANLNR, save.oldBeleg);
+        if (stored != 0) {
+            DelAfaByLfd(t, stored, save.neutral);
+            DelAnlageErstBuch(t, stored, save.oldBeleg);
         }
     }
     if (save.changed) {

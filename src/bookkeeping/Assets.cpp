@@ -275,6 +275,11 @@ void CheckDepreciationAccounts(db::Transaction& t, const Asset& a, int year, con
 void BookDepreciation(db::Transaction& t, Asset& a, int year, Money amount, const BookingEnvironment& env,
                       const AssetSettings& s)
 {
+    // The row's own mark covers only this register row; the asset's row of another register year
+    // could book the same year once more.
+    if (!readOne(t, QStringLiteral("select first 1 ID_BUCH from T_BUCHUNG where ID_HBUCH = ? and JAHR = ? and TYP = 'A'"),
+                 {a.ANLNR, year}).isEmpty())
+        throw BookingRefused(QStringLiteral("Abschreibungen bereits gebucht\nBuchung nicht möglich!"));
     const QDate end(year, 12, 31);
     const QString text = a.TEXT.left(45) + QStringLiteral("- AfA per ") + end.toString(QStringLiteral("dd.MM.yyyy"));
     const BookingResult first = book(t, env, a.BELEG, a.KONTO, text, s.neutral, QStringLiteral("A"), QString(), end,

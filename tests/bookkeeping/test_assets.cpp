@@ -466,6 +466,82 @@ TEST_F(AssetRegister, ATypedAssetNumberOfAnotherAssetIsRefused)
                  DbError);
 }
 
+// A booked asset given another number takes back the bookings of the number it was stored
+// with; the number of another asset is refused before anything is taken back (both assets'
+// acquisitions carry ER0001, each year's first voucher).
+TEST_F(AssetRegister, RenumberingABookedAssetTakesBackItsOwnBookingsOnly)
+{
+    {
+        db::Transaction t(db());
+        CreateChartForYear(t, QStringLiteral("VE"), Year - 1);
+        t.commit();
+    }
+    Asset older = saveNew("600.00", QDate(Year - 1, 3, 1), "L", 5, "20", "1.00", "1200", Year - 1);
+    bookAcquisition(older, false, Year - 1);
+    older = reread(older);
+    bookDepreciation(older, Year - 1);
+    Asset newer = saveNew("1000.00", QDate(Year, 4, 15));
+    bookAcquisition(newer);
+    newer = reread(newer);
+    ASSERT_EQ(older.BELEG, newer.BELEG);
+    const QString ofAsset = QStringLiteral("select count(*) as N from T_BUCHUNG where ID_HBUCH = ?");
+    const int olderBookings = count(ofAsset, {older.ANLNR});
+    const Money olderAssetAccount = saldo(QStringLiteral("0400"), Year - 1);
+    ASSERT_EQ(olderBookings, 3);
+
+    const auto renumber = [&](int number) {
+        AssetSave save;
+        save.asset = newer;
+        save.asset.ANLNR = number;
+        save.oldBeleg = newer.BELEG;
+        save.voucher = {QStringLiteral("ER"), 1, false};
+        save.neutral = settings.neutral;
+        return saveRefusal(save);
+    };
+    EXPECT_EQ(renumber(older.ANLNR),
+              QStringLiteral("Die Anlagennr. %1 gehört bereits zu einer anderen Anlage oder ihren Buchungen.").arg(older.ANLNR));
+    EXPECT_EQ(count(ofAsset, {older.ANLNR}), olderBookings);
+    EXPECT_EQ(count(ofAsset, {newer.ANLNR}), 1);
+    EXPECT_EQ(saldo(QStringLiteral("1200")), money("-1000.00"));
+
+    EXPECT_EQ(renumber(7), QString());
+    EXPECT_EQ(count(ofAsset, {older.ANLNR}), olderBookings);
+    EXPECT_EQ(saldo(QStringLiteral("0400"), Year - 1), olderAssetAccount);
+    EXPECT_EQ(count(ofAsset, {newer.ANLNR}), 0);
+    EXPECT_EQ(saldo(QStringLiteral("1200")), Money());
+    const Asset renumbered = reread(newer);
+    EXPECT_EQ(renumbered.ANLNR, 7);
+    EXPECT_EQ(renumbered.ANJAHR, 0);
+}
+
+// Each register year has a row of the asset; the year's depreciation is booked once, whichever
+// of them books it.
+TEST_F(AssetRegister, AYearIsDepreciatedOnceWhicheverRegisterRowBooksIt)
+{
+    {
+        db::Transaction t(db());
+        CreateChartForYear(t, QStringLiteral("VE"), Year - 1);
+        t.commit();
+    }
+    Asset a = saveNew("1000.00", QDate(Year - 1, 1, 10), "L", 5, "20", "1.00", "1200", Year - 1);
+    bookAcquisition(a, false, Year - 1);
+    a = reread(a);
+    inTransaction([&](db::Transaction& t) { CloneAnlagen_Jahr(t, Year - 1, Year); });
+    const int nextId = GetIBSQLResult(db(), QStringLiteral("ID_ANL"), QStringLiteral("select ID_ANL from T_ANLAGEN where JAHR = ?"),
+                                      {Year}).toInt();
+    Asset next = UnitOfWork::read(db(), [&](db::Transaction& t) { return ReadAsset(t, nextId); });
+    bookDepreciation(a, Year);
+    const Money assetAccount = saldo(QStringLiteral("0400"));
+    try {
+        bookDepreciation(next, Year);
+        FAIL() << "the year's depreciation is booked already";
+    } catch (const BookingRefused& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Abschreibungen bereits gebucht\nBuchung nicht möglich!"));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG where TYP = 'A' and JAHR = ?"), {Year}), 2);
+    EXPECT_EQ(saldo(QStringLiteral("0400")), assetAccount);
+}
+
 // The bookings of an asset carry its number: an asset of number 0 is neither saved nor booked
 // (booked, its input tax came twice and the money account paid it twice).
 TEST_F(AssetRegister, AnAssetOfNumberZeroIsNeitherSavedNorBooked)
