@@ -280,21 +280,28 @@ BatchPostingResult PostBatch(db::Database& database, const BookingEnvironment& e
         try {
             RunBookingWork(database, [&](db::Transaction& t) {
                 notices.clear();
-                // Removing first takes the rows: another seat posting them waits or finds them gone.
+                // Taking the rows first: another seat posting them waits or finds them gone. They
+                // are booked as they are now, not as the batch was read: another seat may have
+                // corrected one since.
+                db::Statement take(t, QStringLiteral("select * from T_BUCHSTAPEL where ID_STAPEL = ? with lock"));
                 db::Statement remove(t, QStringLiteral("delete from T_BUCHSTAPEL where ID_STAPEL = ?"));
-                for (const BatchRow& row : rows) {
+                std::vector<BatchRow> current;
+                for (const BatchRow& read : rows) {
                     try {
-                        remove.execute({row.id});
+                        db::ResultSet taken = take.open({read.id});
+                        if (!taken.next())
+                            throw VoucherPostedElsewhere();
+                        current.push_back(readRow(taken));
+                        taken.close();
+                        remove.execute({read.id});
                     } catch (const DbError& e) {
                         // The other seat's deletion committed while this one waited for it.
-                        if (!IsBookingConflict(e) && !batchRowExists(t, row.id))
+                        if (!IsBookingConflict(e) && !batchRowExists(t, read.id))
                             throw VoucherPostedElsewhere();
                         throw;
                     }
-                    if (remove.rowsAffected() != 1)
-                        throw VoucherPostedElsewhere();
                 }
-                for (const BatchRow& row : rows) {
+                for (const BatchRow& row : current) {
                     for (const QString& notice : Buche(t, requestFor(row), environment).notices)
                         notices << (row.beleg.isEmpty() ? notice : QStringLiteral("Beleg %1: %2").arg(row.beleg, notice));
                 }

@@ -157,5 +157,39 @@ TEST_F(BookingTwoSeats, BatchRowsNumberedWithoutGapsAndPostedOnce)
                              {Year}).toMoney(), test::money("200.00"));
 }
 
+// A row another seat corrects while the batch is being posted is booked as corrected.
+TEST_F(BookingTwoSeats, PostingBooksARowAsAnotherSeatCorrectedIt)
+{
+    for (const char* amount : {"10.00", "20.00"}) {
+        BatchRow row;
+        row.client = Client;
+        row.konto = QStringLiteral("2000");
+        row.geldkonto = QStringLiteral("1000");
+        row.betrag = test::money(amount);
+        row.text = QStringLiteral("Gartengeräte");
+        row.datum = QDate(Year, 4, 1);
+        row.jahr = Year;
+        RunBookingWork(seatA, [&](db::Transaction& t) {
+            BatchRow attempt = row;
+            attempt.lfd = NextBatchLfd(t);
+            SaveBatchRow(t, attempt, {BatchVoucher::Kind::Draw, {QStringLiteral("K"), Year}, 0}, 4);
+        });
+    }
+    const BatchPostingResult posted = PostBatch(seatA, env, [&](int done, int) {
+        if (done == 1)
+            RunBookingWork(seatB, [](db::Transaction& t) {
+                db::Statement(t, QStringLiteral("update T_BUCHSTAPEL set KONTO = '2100', BETRAG = 25 where BELEG = 'K0002'"))
+                    .execute();
+            });
+    });
+    EXPECT_TRUE(posted.failures.isEmpty()) << posted.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(posted.bookedVouchers, 2);
+    EXPECT_EQ(GetIBSQLResult(seatA, QStringLiteral("K"),
+                             QStringLiteral("select KONTO || ' ' || cast(BETRAG as numeric(18,2)) as K from T_BUCHUNG "
+                                            "where BELEG = 'K0002'")).toString(),
+              QStringLiteral("2100 25.00"));
+    EXPECT_EQ(GetIBSQLResult(seatA, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_BUCHSTAPEL")).toInt(), 0);
+}
+
 } // namespace
 } // namespace qel
