@@ -135,12 +135,15 @@ public:
     {
         int dataset = call.dataset;
         int from = 0, to = -1;
-        const Block* block = m_block >= 0 ? &m_blocks[size_t(m_block)] : nullptr;
+        // A page header or footer counts the rows printed on its page: of the block that printed
+        // there, also when that block has ended (the footer of the last page).
+        const int ownBlock = m_scope == Scope::Page ? m_pageBlock : m_block;
+        const Block* block = ownBlock >= 0 ? &m_blocks[size_t(ownBlock)] : nullptr;
         int blockDataset = block ? m_bands[size_t(block->master)].dataset : -1;
         bool full = false;
         if (!call.band.isEmpty()) {
             const int named = m_blockOfBand.value(call.band.toUpper(), -1);
-            if (named != m_block) {
+            if (named != ownBlock) {
                 full = true;
                 if (dataset < 0)
                     dataset = m_bands[size_t(m_blocks[size_t(named)].master)].dataset;
@@ -445,8 +448,9 @@ private:
                              ? m_def.bands[size_t(m_pageFooter)].height
                              : 0;
         m_limit = m_def.printableHeight() - m_footerHeight;
-        m_pageRowStart = m_row;
-        m_lastPrinted = m_row - 1;
+        // The page's rows begin after the last row printed before it: a group footer that moves
+        // here still reads its last row, which stays counted on the page before.
+        m_pageRowStart = m_lastPrinted + 1;
         const Scope savedScope = m_scope;
         const int savedLevel = m_scopeLevel;
         m_inPageStart = true;
@@ -912,6 +916,7 @@ private:
         m_activeGroups = 0;
         m_row = 0;
         m_rows[size_t(ds)] = 0;
+        m_pageBlock = blockIndex;
         m_pageRowStart = 0;
         m_lastPrinted = -1;
         if (block.columnHeader >= 0) {
@@ -1052,6 +1057,7 @@ private:
 
     int m_block = -1;
     int m_row = 0;
+    int m_pageBlock = -1; // the block whose rows m_pageRowStart..m_lastPrinted are
     int m_pageRowStart = 0;
     int m_lastPrinted = -1;
     size_t m_activeGroups = 0;

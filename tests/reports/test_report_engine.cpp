@@ -94,6 +94,56 @@ TEST(ReportEngine, GroupSumsAreExactToTheCent)
     EXPECT_TRUE(text.contains(QStringLiteral("Gesamt 1,30"))) << text.toStdString(); // 1.005 + 0.29 = 1.295
 }
 
+// A page footer sums and counts the rows printed on its page: on the last page too, after the
+// data have ended, and a row whose group footer moved to the next page counts on its own page.
+TEST(ReportEngine, PageFooterSumsTheRowsOfItsPage)
+{
+    struct Case {
+        const char* name;
+        int groupSize; // 0: no groups
+        std::vector<const char*> footers;
+    };
+    // 267 mm below the footer hold 26 rows of 10 mm; the footer of the group of rows 1-26 moves
+    // to the second page, so that page holds rows 27-51 only.
+    const Case cases[] = {
+        {"ohne Gruppen", 0, {"S=351 N=26 C=26", "S=1027 N=26 C=26", "S=452 N=8 C=8"}},
+        {"Gruppenfuß bricht um", 26, {"S=351 N=26 C=26", "S=975 N=25 C=25", "S=504 N=9 C=9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<VarArray> data;
+        for (int i = 1; i <= 60; ++i)
+            data.push_back({qint64(i), qint64(c.groupSize > 0 ? (i - 1) / c.groupSize : 0)});
+        const RecordData rows = makeRows({"NR", "GRP"}, data);
+        const QString groupHeader = c.groupSize > 0
+            ? QStringLiteral(R"(<band type="groupheader" name="GH" condition="frxTab.GRP" height="5" visible="false"/>)")
+            : QString();
+        const QString groupFooter = c.groupSize > 0
+            ? QStringLiteral(R"(<band type="groupfooter" name="GF" height="10"><text width="80" height="5">Gruppe [SUM(frxTab.NR, M)]</text></band>)")
+            : QString();
+        const auto pages = layout(QStringLiteral(R"(<report><page top="10" bottom="10"/>
+            <band type="pagefooter" name="PF" height="10">
+              <text width="120" height="5">S=[SUM(frxTab.NR)] N=[COUNT(M)] C=[COUNT()]</text></band>)")
+                                      + groupHeader + QStringLiteral(R"(
+            <band type="masterdata" name="M" dataset="frxTab" height="10"><text width="80" height="5">R[frxTab.NR]</text></band>)")
+                                      + groupFooter + QStringLiteral("</report>"),
+                                  &rows);
+        ASSERT_EQ(pages.pageCount(), int(c.footers.size()));
+        for (int p = 0; p < pages.pageCount(); ++p) {
+            // The footer agrees with the rows that stand on the page.
+            qint64 sum = 0, count = 0;
+            for (const PreparedItem& item : pages.pages[size_t(p)].items)
+                if (item.text.startsWith(u'R')) {
+                    sum += item.text.mid(1).toLongLong();
+                    ++count;
+                }
+            const QString footer = pages.pages[size_t(p)].items.back().text;
+            EXPECT_EQ(footer, QStringLiteral("S=%1 N=%2 C=%2").arg(sum).arg(count)) << "Seite " << p + 1;
+            EXPECT_EQ(footer, QString::fromUtf8(c.footers[size_t(p)])) << "Seite " << p + 1;
+        }
+    }
+}
+
 TEST(ReportEngine, FirstPageOnlyFooter)
 {
     const RecordData rows = makeRows({"NR", "TEXT"}, numbered(80));
