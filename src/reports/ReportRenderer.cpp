@@ -1,21 +1,21 @@
 #include "reports/ReportRenderer.h"
 
 #include "foundation/core/Error.h"
+#include "foundation/grid/TableExport.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -362,7 +362,8 @@ QPageLayout layoutOf(const PreparedPage& page)
                        QPageLayout::Millimeter);
 }
 
-void paintAll(const PreparedReport& report, QPrinter& printer, int from, int to, bool keepPrinterPage)
+// False when the painter's end failed.
+bool paintAll(const PreparedReport& report, QPrinter& printer, int from, int to, bool keepPrinterPage)
 {
     QPainter painter;
     bool started = false;
@@ -393,8 +394,29 @@ void paintAll(const PreparedReport& report, QPrinter& printer, int from, int to,
             renderPage(painter, page, printer.resolution(), false);
         }
     }
-    if (started)
-        painter.end();
+    return !started || painter.end();
+}
+
+// Qt's PDF writer reports no failed write: on a full disk the file just ends early, without
+// its fonts, cross-reference table or trailer. A file is whole when it ends with "%%EOF" and
+// the cross-reference table stands where its trailer says (a lost piece before it would move it).
+bool pdfIsComplete(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    constexpr qint64 TailBytes = 1024;
+    if (!file.seek(std::max<qint64>(0, size - TailBytes)))
+        return false;
+    const QByteArray tail = file.read(TailBytes).trimmed();
+    const qsizetype at = tail.lastIndexOf("startxref");
+    if (!tail.endsWith("%%EOF") || at < 0)
+        return false;
+    const qsizetype from = at + qsizetype(sizeof "startxref") - 1;
+    bool ok = false;
+    const qint64 xref = tail.mid(from, tail.size() - qsizetype(sizeof "%%EOF") + 1 - from).trimmed().toLongLong(&ok);
+    return ok && xref > 0 && xref < size && file.seek(xref) && file.read(4) == "xref";
 }
 
 } // namespace
@@ -403,28 +425,25 @@ void writePdf(const PreparedReport& report, const QString& fileName, const QStri
 {
     if (report.pages.empty())
         throw Error(QStringLiteral("Der Report hat keine Seiten."));
-    const QFileInfo target(fileName);
-    QDir().mkpath(target.absolutePath());
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.qelpdf_XXXXXX"));
-    temp.setAutoRemove(true);
-    if (!temp.open())
-        throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(fileName));
-    const QString tempName = temp.fileName();
-    temp.close();
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(tempName);
-        printer.setFontEmbeddingEnabled(embedFonts);
-        printer.setCreator(QStringLiteral("QEL"));
-        printer.setDocName(title.isEmpty() ? report.title : title);
-        printer.setResolution(MeasureDpi);
-        paintAll(report, printer, 0, report.pageCount() - 1, false);
-    }
-    QFile::remove(fileName);
-    if (!QFile::rename(tempName, fileName))
-        throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(fileName));
-    temp.setAutoRemove(false);
+    // The file replaces one of the same name only when it is whole.
+    writeFileAtomically(fileName, [&](const QString& temp) {
+        bool ended = false;
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(temp);
+            printer.setFontEmbeddingEnabled(embedFonts);
+            printer.setCreator(QStringLiteral("QEL"));
+            printer.setDocName(title.isEmpty() ? report.title : title);
+            printer.setResolution(MeasureDpi);
+            ended = paintAll(report, printer, 0, report.pageCount() - 1, false);
+        }
+        if (!ended || !pdfIsComplete(temp))
+            throw Error(QStringLiteral("Die PDF-Datei %1 konnte nicht vollständig geschrieben werden (ist der Datenträger "
+                                       "voll?). Eine vorhandene Datei dieses Namens ist unverändert. Bitte schaffen Sie "
+                                       "Platz oder wählen Sie einen anderen Ordner.")
+                            .arg(fileName));
+    }, FileAccess::OwnerOnly);
 }
 
 void printReport(const PreparedReport& report, QPrinter& printer, int fromPage, int toPage, bool keepPrinterPage)

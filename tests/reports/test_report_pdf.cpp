@@ -2,16 +2,21 @@
 
 #include "ReportTestSupport.h"
 
+#include "foundation/core/Error.h"
 #include "reports/ReportExport.h"
 #include "reports/ReportRenderer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace qel;
@@ -158,4 +163,64 @@ TEST(ReportPdf, ExportFilesAreTheOwnersAlone)
     ::umask(previousMask);
 }
 
+// A disk that fills while a PDF is written: the export refuses with its message, and a file of
+// that name stays as it was, with nothing left beside it. The process's file size limit stands
+// in for the full disk: a write past it fails as on a full disk.
+TEST(ReportPdf, PdfThatCannotBeWrittenWholeLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("liste.pdf"));
+    const RecordData few = listRows(3);
+    writePdf(layout(ListXml, &few), pdf);
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = old.readAll();
+    old.close();
+    constexpr rlim_t Limit = 64 * 1024;
+    ASSERT_LT(oldBytes.size(), qsizetype(Limit));
 
+    const RecordData many = listRows(1600);
+    const PreparedReport pages = layout(ListXml, &many);
+    ASSERT_GT(pages.pageCount(), 30);
+    QString message;
+    {
+        struct Limited {
+            rlimit saved{};
+            void (*handler)(int) = nullptr;
+            Limited()
+            {
+                ::getrlimit(RLIMIT_FSIZE, &saved);
+                handler = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+                rlimit limit = saved;
+                limit.rlim_cur = Limit;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            ~Limited()
+            {
+                ::setrlimit(RLIMIT_FSIZE, &saved);
+                std::signal(SIGXFSZ, handler);
+            }
+        } limited;
+        try {
+            writePdf(pages, pdf);
+        } catch (const Error& e) {
+            message = e.message();
+        }
+    }
+    EXPECT_EQ(message, QStringLiteral("Die PDF-Datei %1 konnte nicht vollständig geschrieben werden (ist der Datenträger "
+                                      "voll?). Eine vorhandene Datei dieses Namens ist unverändert. Bitte schaffen Sie "
+                                      "Platz oder wählen Sie einen anderen Ordner.")
+                           .arg(pdf));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(old.readAll() == oldBytes);
+    old.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("liste.pdf")});
+
+    // Without the limit the same pages are written whole over it.
+    writePdf(pages, pdf);
+    EXPECT_GT(QFileInfo(pdf).size(), qint64(Limit));
+    if (haveTool("pdfinfo")) {
+        const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdf}));
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages.pageCount())))) << info.toStdString();
+    }
+}
