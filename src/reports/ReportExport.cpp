@@ -114,9 +114,12 @@ void writeText(const QString& fileName, const QByteArray& bytes)
         throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(fileName));
 }
 
+// A number as the report shows it (1.234,56; -7; 0,5). Digits with a leading zero ("01067", "0815",
+// "03511234567") are postcodes, member or phone numbers: they stay texts, zeros and all.
 std::optional<double> germanNumber(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*(,\\d+)?$|^-?\\d+(,\\d+)?$"));
+    static const QRegularExpression number(
+        QStringLiteral("^-?(0|[1-9]\\d{0,2}(\\.\\d{3})*|[1-9]\\d*)(,\\d+)?$"));
     const QString t = text.trimmed();
     if (!number.match(t).hasMatch())
         return std::nullopt;

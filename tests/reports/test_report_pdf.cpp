@@ -11,10 +11,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include <zip.h>
+
 #include <csignal>
+#include <map>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -45,6 +49,49 @@ RecordData listRows(int count)
     for (int i = 1; i <= count; ++i)
         rows.push_back({QStringLiteral("Müller %1").arg(i, 3, 10, QLatin1Char('0')), Money::fromUnits(12345)});
     return makeRows({"NAME", "BETRAG"}, rows);
+}
+
+QByteArray zipEntry(const QString& file, const char* name)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {};
+    QByteArray data;
+    if (zip_file_t* entry = zip_fopen(archive, name, 0)) {
+        char buffer[8192];
+        zip_int64_t n;
+        while ((n = zip_fread(entry, buffer, sizeof buffer)) > 0)
+            data.append(buffer, qsizetype(n));
+        zip_fclose(entry);
+    }
+    zip_close(archive);
+    return data;
+}
+
+// Cell reference → its text, "=" before a number cell's value, from the first sheet of a workbook.
+std::map<QString, QString> sheetCells(const QString& file)
+{
+    QStringList shared;
+    QXmlStreamReader strings(zipEntry(file, "xl/sharedStrings.xml"));
+    while (!strings.atEnd())
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
+            shared << strings.readElementText();
+    std::map<QString, QString> cells;
+    QXmlStreamReader sheet(zipEntry(file, "xl/worksheets/sheet1.xml"));
+    QString ref, type;
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (sheet.name() == QLatin1String("c")) {
+            ref = sheet.attributes().value("r").toString();
+            type = sheet.attributes().value("t").toString();
+        } else if (sheet.name() == QLatin1String("v")) {
+            const QString v = sheet.readElementText();
+            cells[ref] = type == QLatin1String("s") ? shared.value(v.toInt()) : u'=' + v;
+        }
+    }
+    return cells;
 }
 
 } // namespace
@@ -223,4 +270,30 @@ TEST(ReportPdf, PdfThatCannotBeWrittenWholeLeavesTheOldFile)
         const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdf}));
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages.pageCount())))) << info.toStdString();
     }
+}
+
+// The spreadsheet takes the report's numbers as numbers; digits with a leading zero (postcode,
+// member number, phone) stay texts, so no zero is lost.
+TEST(ReportPdf, XlsxKeepsLeadingZerosAsText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"01067", "01067"}, {"0815", "0815"}, {"03511234567", "03511234567"}, {"00", "00"}, {"-0815", "-0815"},
+        {"0.815", "0.815"}, {"0,5", "=0.5"},  {"0", "=0"},                    {"-7", "=-7"}, {"12345", "=12345"},
+        {"1.234,50", "=1234.5"},
+    };
+    std::vector<VarArray> data;
+    for (const auto& [text, expected] : cases)
+        data.push_back({QString::fromUtf8(text)});
+    const RecordData rows = makeRows({"WERT"}, data);
+    const PreparedReport pages = layout(QStringLiteral(R"(<report>
+        <table name="Liste" dataset="frxTab" row-height="5"><column title="Wert" field="WERT" width="40"/></table></report>)"),
+                                        &rows);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("werte.xlsx"));
+    exportReport(pages, ReportExportFormat::Xlsx, file);
+    const auto cells = sheetCells(file);
+    EXPECT_EQ(cells.at(QStringLiteral("A1")), QStringLiteral("Wert"));
+    int row = 2;
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(cells.at(QStringLiteral("A%1").arg(row++)), QString::fromUtf8(expected)) << text;
 }
