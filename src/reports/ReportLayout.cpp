@@ -143,6 +143,8 @@ public:
         bool full = false;
         if (!call.band.isEmpty()) {
             const int named = m_blockOfBand.value(call.band.toUpper(), -1);
+            if (named < 0)
+                return qint64(0); // no data band of that name (the load refuses it)
             if (named != ownBlock) {
                 full = true;
                 if (dataset < 0)
@@ -272,13 +274,25 @@ private:
             }
         }
         buildStructure();
-        // Aggregates may name only data bands of this definition.
-        for (const CompiledBand& cb : m_bands)
-            for (const CompiledObject& co : cb.objects)
-                for (const AggregateCall* a : aggregatesOf(co.text))
-                    if (!a->band.isEmpty() && !m_blockOfBand.contains(a->band.toUpper()))
-                        failAt(m_def.name, co.def->line,
-                               QStringLiteral("Das Datenband \"%1\" ist unbekannt.").arg(a->band));
+        // Aggregates may name only data bands of this definition, wherever they stand.
+        for (const CompiledBand& cb : m_bands) {
+            for (const ExprPtr& e : {cb.visibleIf, cb.condition})
+                if (e)
+                    checkAggregateBands(aggregatesOf(*e), cb.def->line);
+            for (const CompiledObject& co : cb.objects) {
+                checkAggregateBands(aggregatesOf(co.text), co.def->line);
+                for (const ExprPtr& e : {co.field, co.checkedIf, co.decimals})
+                    if (e)
+                        checkAggregateBands(aggregatesOf(*e), co.def->line);
+            }
+        }
+    }
+
+    void checkAggregateBands(const std::vector<const AggregateCall*>& calls, int line) const
+    {
+        for (const AggregateCall* a : calls)
+            if (!a->band.isEmpty() && !m_blockOfBand.contains(a->band.toUpper()))
+                failAt(m_def.name, line, QStringLiteral("Das Datenband \"%1\" ist unbekannt.").arg(a->band));
     }
 
     // Every field the definition declares must be in the data the print hands over.

@@ -312,6 +312,22 @@ TEST(ReportEngine, BadDefinitionsGiveTheirMessages)
         {"<report><band type=\"summary\" height=\"5\">\n<text>[SUM(frxTab.NR, Nirgends)]</text></band>"
          "<band type=\"masterdata\" name=\"M\" dataset=\"frxTab\" height=\"5\"/></report>",
          "Report KAPUTT, Zeile 2: Das Datenband \"Nirgends\" ist unbekannt."},
+        // A band named in an aggregate outside an object's text: the band's and objects' expressions.
+        {"<report><band type=\"masterdata\" name=\"M\" dataset=\"frxTab\" height=\"5\"/>\n"
+         "<band type=\"summary\" name=\"S\" height=\"5\" visible-if=\"COUNT(Daten) &gt; 0\"/></report>",
+         "Report KAPUTT, Zeile 2: Das Datenband \"Daten\" ist unbekannt."},
+        {"<report>\n<band type=\"groupheader\" name=\"G\" condition=\"COUNT(Daten)\" height=\"5\"/>"
+         "<band type=\"masterdata\" name=\"M\" dataset=\"frxTab\" height=\"5\"/></report>",
+         "Report KAPUTT, Zeile 2: Das Datenband \"Daten\" ist unbekannt."},
+        {"<report><band type=\"masterdata\" name=\"M\" dataset=\"frxTab\" height=\"5\">\n"
+         "<checkbox width=\"5\" height=\"5\" checked-if=\"SUM(frxTab.NR, Daten) &gt; 1\"/></band></report>",
+         "Report KAPUTT, Zeile 2: Das Datenband \"Daten\" ist unbekannt."},
+        {"<report><band type=\"masterdata\" name=\"M\" dataset=\"frxTab\" height=\"5\">\n"
+         "<qrcode width=\"20\" height=\"20\" field=\"COUNT(Daten)\"/></band></report>",
+         "Report KAPUTT, Zeile 2: Das Datenband \"Daten\" ist unbekannt."},
+        {"<report><band type=\"masterdata\" name=\"M\" dataset=\"frxTab\" height=\"5\">\n<text width=\"40\" "
+         "height=\"5\" format=\"%2.4n\" decimals-field=\"COUNT(Daten)\">[frxTab.NR]</text></band></report>",
+         "Report KAPUTT, Zeile 2: Das Datenband \"Daten\" ist unbekannt."},
         {"<report><band type=\"masterdata\" name=\"M\" dataset=\"frxTab\" height=\"5\">\n<text>[frxTab.NR +]</text></band></report>",
          "Report KAPUTT, Zeile 2: Unvollständiger Ausdruck"},
         {"<liste/>", "Report KAPUTT, Zeile 1: Das Wurzelelement muss <report> sein"},
