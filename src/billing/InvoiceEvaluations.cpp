@@ -60,7 +60,7 @@ void BuildYearOverview(db::Database& main, db::Database& books, TADBs& temp, Inv
         temp.CreateIBSQLResult(main, QStringLiteral("TEMPG"),
             QStringLiteral("select P.KONTO, sum(P.BMENGE) as ANZAHL, sum(cast(P.GBETRAG as numeric(18,2))) as BETRAG "
                            "from T_VB_REPOS P join T_VB_REKOPF K on K.ID_RE = P.ID_RE "
-                           "where K.STATUS <> 'S' and extract(year from K.ZAHLZIEL) = ? group by P.KONTO"),
+                           "where K.STATUS not in ('S', 'Z') and extract(year from K.ZAHLZIEL) = ? group by P.KONTO"),
             {year});
         accountsOfYear(books, temp, year);
         temp.CreateAbsSQLResult(QStringLiteral("TEMP"),
@@ -72,7 +72,7 @@ void BuildYearOverview(db::Database& main, db::Database& books, TADBs& temp, Inv
         QStringLiteral("select P.KONTO, V.ID_VE, sum(P.BMENGE) as ANZAHL, sum(cast(P.GBETRAG as numeric(18,2))) as BETRAG "
                        "from T_VE_REPOS P join T_VE_REKOPF K on K.ID_RE = P.ID_RE "
                        "left join T_MITGL M on M.ID_MG = K.ID_MG left join T_VEREINE V on M.ID_VE = V.ID_VE "
-                       "where K.STATUS <> 'S' and extract(year from K.ZAHLZIEL) = ? group by P.KONTO, V.ID_VE"),
+                       "where K.STATUS not in ('S', 'Z') and extract(year from K.ZAHLZIEL) = ? group by P.KONTO, V.ID_VE"),
         {year});
     accountsOfYear(books, temp, year);
     clubsTable(main, temp);
@@ -89,7 +89,7 @@ void BuildYearOverviewPerRecipient(db::Database& main, db::Database& books, TADB
         temp.CreateIBSQLResult(main, QStringLiteral("TEMPG"),
             QStringLiteral("select K.ID_VE, P.KONTO, sum(P.BMENGE) as ANZAHL, sum(cast(P.GBETRAG as numeric(18,2))) as GESAMT "
                            "from T_VB_REPOS P join T_VB_REKOPF K on K.ID_RE = P.ID_RE "
-                           "where K.STATUS <> 'S' and extract(year from K.ZAHLZIEL) = ? group by K.ID_VE, P.KONTO"),
+                           "where K.STATUS not in ('S', 'Z') and extract(year from K.ZAHLZIEL) = ? group by K.ID_VE, P.KONTO"),
             {year});
         clubsTable(main, temp);
         temp.CreateAbsSQLResult(QStringLiteral("TEMP"),
@@ -101,7 +101,7 @@ void BuildYearOverviewPerRecipient(db::Database& main, db::Database& books, TADB
     temp.CreateIBSQLResult(main, QStringLiteral("TEMPG"),
         QStringLiteral("select K.ID_MG, P.KONTO, sum(P.BMENGE) as ANZAHL, sum(cast(P.GBETRAG as numeric(18,2))) as GESAMT "
                        "from T_VE_REPOS P join T_VE_REKOPF K on K.ID_RE = P.ID_RE "
-                       "where K.STATUS <> 'S' and extract(year from K.ZAHLZIEL) = ? group by K.ID_MG, P.KONTO"),
+                       "where K.STATUS not in ('S', 'Z') and extract(year from K.ZAHLZIEL) = ? group by K.ID_MG, P.KONTO"),
         {year});
     // A member with several plots is listed under the first (the lowest plot number).
     QString members = QStringLiteral("select M.ID_MG, M.MNR, M.NAME, M.VORNAME, "

@@ -15,7 +15,8 @@ class TADBs;
 int BuildOpenInvoiceList(db::Database& main, TADBs& temp, InvoiceLevel level, int year, int club);
 
 // The invoiced amounts of `year` by account (member level also by club) with the account texts
-// of the bookkeeping. Throws qel::Error "Keine Konten für das Jahr … definiert!" when the
+// of the bookkeeping. Cancelled and reset invoices do not count (a reset one's charges are
+// billed again by another). Throws qel::Error "Keine Konten für das Jahr … definiert!" when the
 // bookkeeping has no accounts for the year.
 void BuildYearOverview(db::Database& main, db::Database& books, TADBs& temp, InvoiceLevel level, int year);
 

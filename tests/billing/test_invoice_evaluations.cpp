@@ -1,5 +1,5 @@
 // The evaluations of the invoice list on a seeded database: the open invoices of a year and
-// the year overviews leave out cancelled invoices and group by the year of the payment target.
+// the year overviews leave out cancelled and reset invoices and group by the year of the payment target.
 
 #include "InvoiceRunFixture.h"
 
@@ -26,6 +26,9 @@ protected:
         next = openMemberInvoice(124, "20.00", QDate(2025, 1, 10));
         cancelled = openMemberInvoice(124, "99.00", QDate(2024, 6, 1));
         ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set STATUS = 'S' where ID_RE = ?"), {cancelled});
+        // A reset invoice keeps its positions while its charges are billed again (by `kept`).
+        reset = openMemberInvoice(123, "45.50", QDate(2024, 12, 20));
+        ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set STATUS = 'Z' where ID_RE = ?"), {reset});
         ExecuteIBSQL(books.db(), QStringLiteral("insert into T_KONTEN (KONTO, JAHR, TEXT, ART) values ('4010', 2024, 'Beiträge', 'E')"));
         ExecuteIBSQL(books.db(), QStringLiteral("insert into T_KONTEN (KONTO, JAHR, TEXT, ART) values ('4010', 2025, 'Beiträge', 'E')"));
     }
@@ -41,7 +44,7 @@ protected:
     }
 
     test::TestDatabase books{test::Template::Fibu};
-    qint64 kept = 0, next = 0, cancelled = 0;
+    qint64 kept = 0, next = 0, cancelled = 0, reset = 0;
 };
 
 TEST_F(InvoiceEvaluations, OpenInvoicesOfTheTargetYear)
@@ -62,7 +65,7 @@ TEST_F(InvoiceEvaluations, OpenInvoicesOfTheTargetYear)
     EXPECT_EQ(context.scriptedPrompter().lastMessage().text, QStringLiteral("Nichts gefunden"));
 }
 
-TEST_F(InvoiceEvaluations, YearOverviewsLeaveOutCancelledInvoices)
+TEST_F(InvoiceEvaluations, YearOverviewsLeaveOutCancelledAndResetInvoices)
 {
     BuildYearOverview(db(), books.db(), context.tempTables(), InvoiceLevel::Member, 2024);
     RecordData rows = temp();
@@ -99,6 +102,8 @@ TEST_F(InvoiceEvaluations, FederationYearOverviewByClub)
     const qint64 eight = openClubInvoice(8, "50.00", QDate(2024, 3, 1));
     const qint64 gone = openClubInvoice(8, "70.00", QDate(2024, 3, 1));
     ExecuteIBSQL(db(), QStringLiteral("update T_VB_REKOPF set STATUS = 'S' where ID_RE = ?"), {gone});
+    const qint64 reset = openClubInvoice(7, "100.00", QDate(2024, 3, 1));
+    ExecuteIBSQL(db(), QStringLiteral("update T_VB_REKOPF set STATUS = 'Z' where ID_RE = ?"), {reset});
     ExecuteIBSQL(books.db(), QStringLiteral("insert into T_KONTEN (KONTO, JAHR, TEXT, ART) values ('4000', 2024, 'Verbandsbeitrag', 'E')"));
     BuildYearOverview(db(), books.db(), context.tempTables(), InvoiceLevel::Club, 2024);
     RecordData rows = temp();
