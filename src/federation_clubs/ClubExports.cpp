@@ -81,7 +81,7 @@ QString ClubDataExportSql(ClubExport which)
             "M.ID_VE,M.UGRUPPE,M.BIC,M.IBAN,M.AUSTRITT,M.AUSTRITTSGRUND, M.MANDATS_REF ,M.BBEFREIT,M.P_MITPACHT,"
             "M.P_EMAIL,M.KTO_INHABER,M.PID_MG,M.F1,M.F2,M.F3,M.F4,ARBBEFREIT,ARBBEFR_TEXT "
             "from T_MITGL M left join T_PARZ P on P.ID_MG=M.ID_MG left join T_VEREINE V on V.ID_VE=M.ID_VE "
-            "where M.ID_VE=? and M.archivsatz<>'J'");
+            "where M.ID_VE=? and coalesce(M.archivsatz,'N')<>'J'");
     case ClubExport::Plots:
         return QStringLiteral(
             "select V.VNR,P.ID_VE,P.ID_PZ,P.GARTEN,P.ATT,P.ID_FL,P.ID_MG,M.MNR,P.ID_VP,P.KL,P.BEREICH, "
@@ -97,7 +97,7 @@ QString ClubDataExportSql(ClubExport which)
             "select  M.MNR,M.NAME,M.VORNAME,M.STATUS, (select first 1 P.GARTEN from T_PARZ P where P.ID_MG=M.ID_MG),"
             "(select first 1 P.ATT from T_PARZ P where P.ID_MG=M.ID_MG),(cast(NULL as DATE)) as DATUM, "
             "cast(0 as FLOAT) as STUNDEN,cast(null as varchar(80)) as BEMERKUNG,M.ID_MG,M.ID_VE  "
-            "from T_MITGL M  where M.ID_VE=? and M.archivsatz<>'J' ");
+            "from T_MITGL M  where M.ID_VE=? and coalesce(M.archivsatz,'N')<>'J' ");
     }
     return {};
 }

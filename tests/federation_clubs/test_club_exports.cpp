@@ -52,11 +52,12 @@ protected:
     {
         exec("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (5, '0815', 'Gartenfreunde Süd')");
         exec("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (6, '0816', 'Nachbarn')");
-        // Member 1 with two plots and bank data, 2 without a plot and a formula-like name,
+        // Member 1 with two plots and bank data, 2 without a plot, archive mark or sensible name,
         // 3 archived, 4 of another club.
         member(1, 5, 101, QStringLiteral("Müller"), QStringLiteral("Jörg"), "N");
         exec("update T_MITGL set IBAN = 'DE02120300000000202051', BANK = 'Testbank', KTO = '202051' where ID_MG = 1");
         member(2, 5, 102, QStringLiteral("=1+2"), QStringLiteral("Eva"), "N");
+        exec("update T_MITGL set ARCHIVSATZ = null where ID_MG = 2"); // no mark: not archived
         member(3, 5, 103, QStringLiteral("Archiv"), QStringLiteral("Alt"), "J");
         member(4, 6, 104, QStringLiteral("Fremd"), QStringLiteral("Fritz"), "N");
         plot(10, 5, 1, 12, "a", 3);
