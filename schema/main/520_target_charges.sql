@@ -111,6 +111,17 @@ CREATE TABLE T_MG_SOLL_VERBRAUCH (
 
 SET TERM ^ ;
 
+-- Locks the club's row (T_VEREINE) in the caller's transaction. A procedure that adds a club
+-- row of a key only when it finds none takes the lock first: a second seat doing the same at
+-- that moment gets a lock conflict instead of adding the row a second time.
+CREATE PROCEDURE P_LOCK_VE (ID_VE INTEGER)
+AS
+DECLARE VARIABLE LOCKED INTEGER;
+BEGIN
+  FOR SELECT V.ID_VE FROM T_VEREINE V WHERE V.ID_VE = :ID_VE WITH LOCK INTO :LOCKED DO
+    LOCKED = NULL;
+END^
+
 -- Stores a member's computed charge of a year, cost type, plot and meter. The open row of that
 -- key takes the values; without one a new row is added, its account, group, decimals, kind and
 -- calculation kind taken from the member's other row of the cost type or else from the club's
@@ -207,7 +218,8 @@ END^
 -- copy into another year) adds the row only when the club has none of that key yet and never
 -- overwrites one. A new row takes account, unit, group, decimals, kind and print flag from the
 -- federation's price of the cost type; a lease row keeps its parcel's key in DETAIL as well.
--- An invoiced row is never changed, and no second row is added beside it.
+-- An invoiced row is never changed, and no second row is added beside it. The club's row is
+-- locked first (P_LOCK_VE).
 CREATE PROCEDURE P_SET_VE_SOLL (
   ID_VB    INTEGER,
   ID_VE    INTEGER,
@@ -235,6 +247,7 @@ DECLARE VARIABLE DA CHAR(1);
 BEGIN
   GBETRAG = ROUND(COALESCE(BMENGE, 0) * COALESCE(EBETRAG, 0), 2);
   ID_FL = COALESCE(ID_FL, 0);
+  EXECUTE PROCEDURE P_LOCK_VE(:ID_VE);
   -- The first open row of the key, and whether the key has any row (an invoiced one), in one
   -- pass over the club's index (no walk along the whole key index for an ORDER BY).
   SELECT MIN(IIF(S.RENR IS NULL OR S.RENR = '', S.ID_SOLL + 0, NULL)), COUNT(*) FROM T_VE_SOLL S

@@ -40,7 +40,9 @@ END^
 -- open charge of that cost type the member gets one with the preset's values; with one
 -- (REFRESH 1) the member's charge of no plot takes the preset's unit price, account, group,
 -- decimals, kind and calculation kind, its total following. A club without that preset, and a
--- member invoiced for the cost type in that year already, are left as they are.
+-- member invoiced for the cost type in that year already, are left as they are. The member's
+-- row is locked before the charges are looked at, as the charge computation locks it: a second
+-- seat giving the member the preset at the same moment gets a lock conflict, not a second charge.
 CREATE PROCEDURE P_VEKA_TO_MG (ID_VE INTEGER, ID_MG INTEGER, JAHR INTEGER, ID_KA INTEGER, REFRESH SMALLINT)
 AS
 DECLARE VARIABLE TEXT VARCHAR(200);
@@ -56,6 +58,7 @@ DECLARE VARIABLE ANHANG BLOB SUB_TYPE TEXT;
 DECLARE VARIABLE TYP VARCHAR(2);
 DECLARE VARIABLE BART VARCHAR(2);
 DECLARE VARIABLE FOUND SMALLINT = 0;
+DECLARE VARIABLE LOCKED INTEGER;
 BEGIN
   FOR SELECT FIRST 1 V.TEXT, V.ZUSATZ, V.KONTO, V.ME, V.GRUPPE, V.NKST, V.BMENGE, V.EBETRAG, V.DA, V.ANHANG,
                      V.TYP, V.BERECHNUNGSART
@@ -68,6 +71,8 @@ BEGIN
     EXIT;
   BMENGE = COALESCE(BMENGE, 0);
   EBETRAG = COALESCE(EBETRAG, 0);
+  FOR SELECT M.ID_MG FROM T_MITGL M WHERE M.ID_MG = :ID_MG WITH LOCK INTO :LOCKED DO
+    LOCKED = NULL;
 
   IF (EXISTS (SELECT 1 FROM T_MG_SOLL S
                WHERE S.ID_MG = :ID_MG AND S.JAHR = :JAHR AND S.ID_KA = :ID_KA
@@ -207,7 +212,8 @@ END^
 -- club's open row of no parcel takes them; a club invoiced for that key keeps its row and gets
 -- no second one; otherwise a row is added. A new row takes text, account, unit, group,
 -- decimals, kind, calculation kind and attachment from the club's row of the nearest other
--- year, else from the cost type of the level. Used by P_SET_VE_KA and the copies below.
+-- year, else from the cost type of the level. Used by P_SET_VE_KA and the copies below. The
+-- club's row is locked first (P_LOCK_VE).
 CREATE PROCEDURE P_WRITE_VE_ROW (ID_VE INTEGER, JAHR INTEGER, BEZUG VARCHAR(2), ID_KA INTEGER, DATUM DATE,
                                  BMENGE NUMERIC(18,4), EBETRAG NUMERIC(18,4), STATUS VARCHAR(2), DA CHAR(1))
 AS
@@ -224,6 +230,7 @@ DECLARE VARIABLE FOUND SMALLINT = 0;
 BEGIN
   BMENGE = COALESCE(BMENGE, 0);
   EBETRAG = COALESCE(EBETRAG, 0);
+  EXECUTE PROCEDURE P_LOCK_VE(:ID_VE);
   IF (EXISTS (SELECT 1 FROM T_VE_SOLL S
                WHERE S.ID_VE = :ID_VE AND S.JAHR = :JAHR AND S.BEZUG = :BEZUG AND S.ID_KA = :ID_KA
                  AND COALESCE(S.ID_FL, 0) = 0 AND (S.RENR IS NULL OR S.RENR = ''))) THEN
@@ -321,6 +328,7 @@ END^
 -- and what it has of text, account, unit, group, decimals, kind, print flag and attachment;
 -- without a row the club gets one with the federation's values. A club invoiced for that key
 -- keeps its row. Nothing happens when the federation has no price of that cost type and year.
+-- The club's row is locked first (P_LOCK_VE).
 CREATE PROCEDURE P_VBKA_TO_VE (ID_VB INTEGER, ID_VE INTEGER, JAHR INTEGER, ID_KA INTEGER)
 AS
 DECLARE VARIABLE TEXT VARCHAR(200);
@@ -346,6 +354,7 @@ BEGIN
     EXIT;
   BMENGE = COALESCE(BMENGE, 0);
   EBETRAG = COALESCE(EBETRAG, 0);
+  EXECUTE PROCEDURE P_LOCK_VE(:ID_VE);
 
   IF (EXISTS (SELECT 1 FROM T_VE_SOLL S
                WHERE S.ID_VE = :ID_VE AND S.JAHR = :JAHR AND S.BEZUG = 'V' AND S.ID_KA = :ID_KA
@@ -405,7 +414,7 @@ END^
 -- cost type lacks stay). On the federation level the federation's price of the year, when
 -- there is one, comes with it: its unit price, and its quantity where it gives one. The club's
 -- open rows of cost types that are inactive on the level become inactive too, so the rows
--- follow the status presets of the cost types.
+-- follow the status presets of the cost types. The club's row is locked first (P_LOCK_VE).
 CREATE PROCEDURE P_COPY_KA_TO_VE (ID_VE INTEGER, JAHR INTEGER, BEZUG VARCHAR(2))
 AS
 DECLARE VARIABLE ID_KA INTEGER;
@@ -423,6 +432,7 @@ DECLARE VARIABLE BMENGE NUMERIC(18,4);
 DECLARE VARIABLE EBETRAG NUMERIC(18,4);
 DECLARE VARIABLE PRICED SMALLINT;
 BEGIN
+  EXECUTE PROCEDURE P_LOCK_VE(:ID_VE);
   FOR SELECT K.ID_KA, K.TEXT, K.KONTO, K.ME, K.GRUPPE, K.NKST, K.DA, K.ANHANG, K.TYP, K.BERECHNUNGSART
         FROM T_KOST_ART K
        WHERE K.BEZUG = :BEZUG AND K.STATUS = 'A'
