@@ -98,11 +98,19 @@ QList<qint64> memberInvoicesDueForReminder(db::Database& database, qint64 idMg, 
     });
 }
 
-Money debitAmount(const Money& summe, const Money& osumme, bool halfYearly)
+Money debitAmount(const Money& summe, const Money& osumme, bool halfYearly, bool paidOnTotal)
 {
-    if (halfYearly && osumme == summe)
+    if (halfYearly && !paidOnTotal)
         return summe.dividedBy(2).roundedToCents();
     return osumme;
+}
+
+bool paidOnTotal(db::Transaction& transaction, InvoiceLevel level, qint64 idRe)
+{
+    db::Statement select(transaction, QStringLiteral("select first 1 1 from ") + invoiceTables(level).positions
+                                          + QStringLiteral(" where ID_RE = ? and coalesce(BEZAHLT, 0) <> 0"));
+    db::ResultSet row = select.open({idRe});
+    return row.next();
 }
 
 std::optional<DebitPayee> readDebitPayee(db::Transaction& transaction, int idVe)
@@ -167,7 +175,8 @@ MemberDebit memberDebitRow(db::Transaction& transaction, const DebitPayee& payee
     row.sBIC_Z = text(payer, "BIC");
     row.sZahlart = text(payer, "ZAHLART");
     row.sMandant_ID = mandate.isEmpty() ? text(payer, "MNR") : mandate;
-    row.fBetrag = debitAmount(summe, osumme, byDebit && text(payer, "ZAHLUNGSMODUS") == QLatin1String("H"));
+    const bool halfYearly = byDebit && text(payer, "ZAHLUNGSMODUS") == QLatin1String("H");
+    row.fBetrag = debitAmount(summe, osumme, halfYearly, halfYearly && paidOnTotal(transaction, InvoiceLevel::Member, idRe));
     row.SEPA_DATUM = payer.value(QStringLiteral("SEPA_DATUM")).toDate();
     row.ID_RE = idRe;
     return debit;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/InvoiceLevel.h"
 #include "billing/InvoiceListQuery.h"
 #include "foundation/core/Money.h"
 #include "payments/transfers/TransferRows.h"
@@ -51,8 +52,13 @@ QList<qint64> memberInvoicesDueForReminder(db::Database& database, qint64 idMg, 
                                            ReminderStage stage, const QDate& today);
 
 // The amount a debit row draws: the open amount; a half-yearly debit draws half of the total
-// (in whole cents) while nothing is paid, afterwards the rest that is still open.
-Money debitAmount(const Money& summe, const Money& osumme, bool halfYearly);
+// (in whole cents) while nothing of the total is paid (`paidOnTotal` false), afterwards the rest
+// that is still open. A reminder fee raises the open amount above the total without anything
+// being paid, so "nothing paid" comes from the payments, never from comparing the two.
+Money debitAmount(const Money& summe, const Money& osumme, bool halfYearly, bool paidOnTotal);
+// Whether a payment is booked on one of the invoice's positions (BEZAHLT), as the booking of a
+// half-yearly debit's halves decides it; a paid reminder fee pays nothing of the total.
+bool paidOnTotal(db::Transaction& transaction, InvoiceLevel level, qint64 idRe);
 
 // The payee of the debit rows: the club with its account.
 struct DebitPayee {

@@ -197,7 +197,8 @@ PaymentOrderResult createPaymentOrder(db::Transaction& transaction, const Paymen
     row.sBIC_Z = payer.bic;
     row.sZahlart = za;
     row.sMandant_ID = payer.mandate;
-    row.fBetrag = debitAmount(summe, osumme, zm == QLatin1String("H"));
+    const bool halfYearly = zm == QLatin1String("H");
+    row.fBetrag = debitAmount(summe, osumme, halfYearly, halfYearly && paidOnTotal(transaction, run.level, idRe));
     row.SEPA_DATUM = payer.sepaDate;
     row.ID_RE = idRe;
     result.message = CreateSEPAUeberW(transaction, row,

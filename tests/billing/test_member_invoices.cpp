@@ -136,10 +136,21 @@ TEST_F(MemberInvoices, ReminderSelectionReadsThePeriodsOfTheInvoiceYear)
 
 TEST(DebitAmount, HalfYearlyDrawsHalfTheTotalThenTheRest)
 {
-    EXPECT_EQ(debitAmount(money("100.01"), money("100.01"), true), money("50.01"));
-    EXPECT_EQ(debitAmount(money("100.01"), money("50.00"), true), money("50.00"));
-    EXPECT_EQ(debitAmount(money("100.01"), money("100.01"), false), money("100.01"));
-    EXPECT_EQ(debitAmount(money("-20"), money("-20"), true), money("-10"));
+    const struct {
+        const char *summe, *osumme;
+        bool halfYearly, paid;
+        const char* drawn;
+    } cases[] = {
+        {"100.01", "100.01", true, false, "50.01"},
+        {"100.01", "50.00", true, true, "50.00"},
+        {"100.01", "100.01", false, false, "100.01"},
+        {"10", "12.50", true, false, "5.00"}, // a reminder fee, nothing paid: still the first half
+        {"10", "12.50", false, false, "12.50"},
+        {"-20", "-20", true, false, "-10"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(debitAmount(money(c.summe), money(c.osumme), c.halfYearly, c.paid), money(c.drawn))
+            << c.summe << " " << c.osumme << " " << c.halfYearly << " " << c.paid;
 }
 
 class MemberDebitRows : public MemberInvoices {
@@ -189,6 +200,7 @@ TEST_F(MemberDebitRows, YearlyAndHalfYearlyRowsOfTheInvoicesMember)
     MemberDebit first = debit(ids[0]);
     EXPECT_EQ(first.row.fBetrag, money("50.01"));
     EXPECT_EQ(first.row.sMandant_ID, QStringLiteral("17")) << "the member number stands in for a missing mandate";
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REPOS set BEZAHLT = 50.01 where ID_RE = ?"), {ids[0]});
     set(ids[0], QStringLiteral("OSUMME = 50.00"), {});
     EXPECT_EQ(debit(ids[0]).row.fBetrag, money("50.00"));
 
@@ -204,6 +216,37 @@ TEST_F(MemberDebitRows, YearlyAndHalfYearlyRowsOfTheInvoicesMember)
     EXPECT_EQ(data.count(QStringLiteral("T_UEBWLIST where ID_RE = ?"), {ids[0]}), 2);
     EXPECT_EQ(data.value(QStringLiteral("S"), QStringLiteral("select sum(BETRAG) as S from T_UEBWLIST")).toMoney(),
               money("150.02"));
+}
+
+// A reminder fee raises the open amount above the total without anything being paid: the
+// half-yearly debit still draws the first half of the total; once that half is paid, the rest
+// that is open, fee included.
+TEST_F(MemberDebitRows, AReminderFeeLeavesTheFirstHalfOfAHalfYearlyDebit)
+{
+    account(123, "Lastschrift", "H", "MREF-123");
+    const qint64 id = ids[0]; // one position of 10.00
+    const struct {
+        const char* name;
+        const char *fee, *feePaid, *paidOnPosition;
+        const char *open, *drawn;
+    } cases[] = {
+        {"no fee, nothing paid", "0", "0", "0", "10.00", "5.00"},
+        {"fee, nothing paid", "2.50", "0", "0", "12.50", "5.00"},
+        {"fee paid, nothing of the total", "2.50", "2.50", "0", "10.00", "5.00"},
+        {"first half paid, fee open", "2.50", "0", "5.00", "7.50", "7.50"},
+    };
+    for (const auto& c : cases) {
+        ExecuteIBSQL(db(), QStringLiteral("update T_VE_REPOS set BEZAHLT = ? where ID_RE = ?"), {money(c.paidOnPosition), id});
+        set(id, QStringLiteral("MAHN1GEB = 0, MAHN1BEZ = ?"), {money(c.feePaid)});
+        ExecuteIBSQL(db(), QStringLiteral("execute procedure P_SET_MAHNGEB_MG(?, 1, ?, '4900')"), {id, money(c.fee)});
+        ASSERT_EQ(data.value(QStringLiteral("O"), QStringLiteral("select OSUMME as O from T_VE_REKOPF where ID_RE = ?"), {id})
+                      .toMoney(),
+                  money(c.open))
+            << c.name;
+        const MemberDebit row = debit(id);
+        ASSERT_EQ(row.outcome, MemberDebit::Outcome::Row) << c.name;
+        EXPECT_EQ(row.row.fBetrag, money(c.drawn)) << c.name;
+    }
 }
 
 TEST_F(MemberDebitRows, NoRowWithoutIbanOrForAnInvoiceNotOpen)
