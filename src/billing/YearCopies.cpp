@@ -36,19 +36,18 @@ void CloneClubPresets(db::Transaction& transaction, int idVe, int oldYear, int n
 {
     if (oldYear == newYear)
         return;
-    QList<PresetCopy> rows;
+    QStringList levels;
     {
-        db::Statement statement(transaction,
-                                QStringLiteral("select ID_KA, BMENGE, EBETRAG, GBETRAG, STATUS, DA, BEZUG from T_VE_SOLL "
-                                               "where JAHR = ? and ID_VE = ? and coalesce(ID_FL, 0) = 0 order by ID_SOLL"));
+        db::Statement statement(transaction, QStringLiteral("select distinct BEZUG from T_VE_SOLL where JAHR = ? and ID_VE = ? "
+                                                            "and coalesce(ID_FL, 0) = 0 and BEZUG is not null"));
         db::ResultSet result = statement.open({oldYear, idVe});
-        while (result.next()) {
-            rows.append({result.value(0).toInt(), result.value(1).toMoney(), result.value(2).toMoney(),
-                         result.value(3).toMoney(), result.value(4).toString(), result.value(5).toString(),
-                         result.value(6).toString()});
-        }
+        while (result.next())
+            levels << result.value(0).toString();
     }
-    CopyPresetsToYear(transaction, idVe, newYear, rows);
+    // Row by row in the procedure: a second row of a cost type goes onto the second row of the
+    // new year instead of overwriting the copy of the first.
+    for (const QString& level : std::as_const(levels))
+        call(transaction, QStringLiteral("P_CLONE_VE_SOLL"), {idVe, level, oldYear, newYear});
 }
 
 void CopyPresetsToYear(db::Transaction& transaction, int idVe, int year, const QList<PresetCopy>& rows)

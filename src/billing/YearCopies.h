@@ -17,7 +17,8 @@ namespace db { class Database; class Transaction; }
 // deletes a charge that is invoiced (RENR set). A database error propagates.
 
 // --- Club -------------------------------------------------------------------------------------------
-// The club's rows of T_VE_SOLL of the old year, each through P_SET_VE_KA into the new year.
+// The club's rows of T_VE_SOLL of the old year into the new year, each level through
+// P_CLONE_VE_SOLL: the n-th row of a cost type onto the n-th row of the new year.
 void CloneClubPresets(db::Transaction& transaction, int idVe, int oldYear, int newYear);
 
 // One preset row to copy into a year ("Markierte Positionen in neues Jahr kopieren").

@@ -356,6 +356,42 @@ TEST_F(BillingYearTest, AYearCopyKeepsInvoicedChargesAndReplacesOpenOnes)
               money("5"));
 }
 
+// A club's correction row beside its row of the same cost type comes into the new year as a row
+// of its own (before, it overwrote the copy of the first), on both levels and by each way of
+// copying; a second copy adds nothing.
+TEST_F(BillingYearTest, TheClubsRowsOfOneCostTypeAreCopiedOneToOne)
+{
+    for (const char* level : {"V", "M"}) {
+        const qint64 row = data.clubCharge(7, 2024, 1000, "100", "10");
+        const qint64 correction = data.clubCharge(7, 2024, 1000, "-5", "10");
+        exec("update T_VE_SOLL set BEZUG = ? where ID_SOLL in (?, ?)", {QString::fromLatin1(level), row, correction});
+        exec("update T_VE_SOLL set TEXT = 'Korrektur' where ID_SOLL = ?", {correction});
+    }
+    const std::vector<std::pair<const char*, std::function<void(db::Transaction&)>>> copies = {
+        {"club form", [](db::Transaction& t) { CopyClubYear(t, 7, 2024, 2025); }},
+        {"year administration",
+         [](db::Transaction& t) {
+             RunYearStep(t, YearStep::ClubCharges, 2024, 2025);
+             RunYearStep(t, YearStep::MemberPresets, 2024, 2025);
+         }},
+    };
+    const auto rows = [&](const char* level) {
+        return data.value("L", "select list(BMENGE || ':' || GBETRAG || ':' || TEXT, ',') as L from (select * from T_VE_SOLL "
+                               "where ID_VE = 7 and JAHR = 2025 and BEZUG = ? and ID_KA = 1000 order by ID_SOLL)",
+                          {QString::fromLatin1(level)})
+            .toString();
+    };
+    for (const auto& [name, copy] : copies) {
+        exec("delete from T_VE_SOLL where JAHR = 2025");
+        for (int i = 0; i < 2; ++i) {
+            run(copy);
+            for (const char* level : {"V", "M"})
+                EXPECT_EQ(rows(level), QStringLiteral("100.0000:1000.0000:Verbandskosten 1000,-5.0000:-50.0000:Korrektur"))
+                    << name << ", level " << level << ", copy " << i + 1;
+        }
+    }
+}
+
 // A member with two charges of one cost type keeps both in the new year (before, the second
 // overwrote the copy of the first); copying again adds nothing, and an invoiced charge of the
 // new year keeps its values and counts as the first of its cost type.
