@@ -155,6 +155,13 @@ MemberDebit memberDebitRow(db::Transaction& transaction, const DebitPayee& payee
         return debit;
     }
     const bool byDebit = text(payer, "ZAHLART") == QLatin1String("Lastschrift");
+    const bool halfYearly = byDebit && text(payer, "ZAHLUNGSMODUS") == QLatin1String("H");
+    const Money amount = debitAmount(summe, osumme, halfYearly, halfYearly && paidOnTotal(transaction, InvoiceLevel::Member, idRe));
+    // An overpaid invoice stays open (its open amount below 0): nothing is drawn from it.
+    if (!(amount > Money())) {
+        debit.outcome = MemberDebit::Outcome::NoAmount;
+        return debit;
+    }
     const QString holder = text(payer, "KTO_INHABER");
     const QString mandate = text(payer, "MANDATS_REF");
 
@@ -175,8 +182,7 @@ MemberDebit memberDebitRow(db::Transaction& transaction, const DebitPayee& payee
     row.sBIC_Z = text(payer, "BIC");
     row.sZahlart = text(payer, "ZAHLART");
     row.sMandant_ID = mandate.isEmpty() ? text(payer, "MNR") : mandate;
-    const bool halfYearly = byDebit && text(payer, "ZAHLUNGSMODUS") == QLatin1String("H");
-    row.fBetrag = debitAmount(summe, osumme, halfYearly, halfYearly && paidOnTotal(transaction, InvoiceLevel::Member, idRe));
+    row.fBetrag = amount;
     row.SEPA_DATUM = payer.value(QStringLiteral("SEPA_DATUM")).toDate();
     row.ID_RE = idRe;
     return debit;

@@ -71,7 +71,7 @@ std::optional<DebitPayee> readDebitPayee(db::Transaction& transaction, int idVe)
 
 // The debit row of one invoice to a member, or why there is none.
 struct MemberDebit {
-    enum class Outcome { Row, NotOpen, NoAccount };
+    enum class Outcome { Row, NotOpen, NoAccount, NoAmount };
     Outcome outcome = Outcome::Row;
     QString renr;
     SepaTransfer row; // when Row
@@ -80,7 +80,7 @@ struct MemberDebit {
 // Builds the debit row of a printed, open invoice: the payer is the invoice's member (ID_MG),
 // paying from the IBAN, with the mandate reference (the member number when there is none);
 // NoAccount when the member is missing or has no IBAN, NotOpen when the invoice was not printed
-// yet or is not open.
+// yet or is not open, NoAmount when the amount to draw is not above 0 (an overpaid invoice).
 MemberDebit memberDebitRow(db::Transaction& transaction, const DebitPayee& payee, qint64 idRe);
 
 } // namespace qel

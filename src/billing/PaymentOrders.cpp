@@ -137,13 +137,16 @@ PaymentOrderResult createPaymentOrder(db::Transaction& transaction, const Paymen
     const QString name = text(invoice, "NAME");
     const QString firstName = text(invoice, "VORNAME");
     const qint64 recipient = invoice.value(QStringLiteral("RECIPIENT")).toInt64();
+    const bool halfYearly = zm == QLatin1String("H");
+    const Money amount = debitAmount(summe, osumme, halfYearly, halfYearly && paidOnTotal(transaction, run.level, idRe));
     if (invoice.value(QStringLiteral("DRUCKDATUM")).isEmpty())
         result.reasons << QStringLiteral("Noch nicht gedruckt!");
     if (text(invoice, "STATUS") != QLatin1String("O"))
         result.reasons << QStringLiteral("STATUS<>Offen");
     if (za != paymentKind(run.mode))
         result.reasons << QStringLiteral("Zahlungsart falsch");
-    if (!(summe > Money()))
+    // An overpaid invoice stays open (its open amount below 0): nothing is drawn from or paid to it.
+    if (!(summe > Money()) || !(amount > Money()))
         result.reasons << QStringLiteral("Betrag nicht größer 0");
     if (!invoice.value(QStringLiteral("FEES")).toMoney().isZero())
         result.reasons << QStringLiteral("Mahngebühren vorhanden");
@@ -197,8 +200,7 @@ PaymentOrderResult createPaymentOrder(db::Transaction& transaction, const Paymen
     row.sBIC_Z = payer.bic;
     row.sZahlart = za;
     row.sMandant_ID = payer.mandate;
-    const bool halfYearly = zm == QLatin1String("H");
-    row.fBetrag = debitAmount(summe, osumme, halfYearly, halfYearly && paidOnTotal(transaction, run.level, idRe));
+    row.fBetrag = amount;
     row.SEPA_DATUM = payer.sepaDate;
     row.ID_RE = idRe;
     result.message = CreateSEPAUeberW(transaction, row,

@@ -264,5 +264,25 @@ TEST_F(MemberDebitRows, NoRowWithoutIbanOrForAnInvoiceNotOpen)
     EXPECT_EQ(debit(ids[3]).outcome, MemberDebit::Outcome::Row);
 }
 
+// An overpaid invoice stays open with an open amount below 0, one paid exactly has 0 left: no
+// row draws it, yearly or half-yearly.
+TEST_F(MemberDebitRows, NoRowForAnInvoiceWithNothingLeftToDraw)
+{
+    const qint64 id = ids[0]; // one position of 10.00
+    const struct {
+        const char *mode, *paid, *open;
+    } cases[] = {{"J", "30", "-20"}, {"H", "30", "-20"}, {"J", "10", "0"}, {"H", "10", "0"}};
+    for (const auto& c : cases) {
+        account(123, "Lastschrift", c.mode, "MREF-123");
+        ExecuteIBSQL(db(), QStringLiteral("update T_VE_REPOS set BEZAHLT = ? where ID_RE = ?"), {money(c.paid), id});
+        ExecuteIBSQL(db(), QStringLiteral("execute procedure P_CALC_RESUMME_VE(?)"), {id});
+        set(id, QStringLiteral("STATUS = 'O'"), {}); // as an overpaid invoice stays
+        ASSERT_EQ(data.value(QStringLiteral("O"), QStringLiteral("select OSUMME as O from T_VE_REKOPF where ID_RE = ?"), {id})
+                      .toMoney(),
+                  money(c.open));
+        EXPECT_EQ(debit(id).outcome, MemberDebit::Outcome::NoAmount) << c.mode << " " << c.open;
+    }
+}
+
 } // namespace
 } // namespace qel

@@ -152,6 +152,33 @@ TEST_F(PaymentOrders, HalfYearlyInvoicesAreDrawnInHalves)
     EXPECT_EQ(column(id, "BETRAG").toMoney(), money("60"));
 }
 
+// An overpaid invoice stays open with an open amount below 0 (nothing drawn or paid out); one
+// paid exactly has nothing left to draw.
+TEST_F(PaymentOrders, NoOrderForAnInvoiceWithNothingLeftToDraw)
+{
+    const struct {
+        const char* zm;
+        PaymentOrderMode mode;
+        const char *paid, *open;
+    } cases[] = {
+        {"J", PaymentOrderMode::Debit, "50", "-20"},
+        {"H", PaymentOrderMode::Debit, "50", "-20"},
+        {"J", PaymentOrderMode::Debit, "30", "0"},
+        {"J", PaymentOrderMode::Transfer, "50", "-20"},
+    };
+    for (const auto& c : cases) {
+        const bool debit = c.mode == PaymentOrderMode::Debit;
+        const qint64 id = invoice(InvoiceLevel::Member, debit ? "L" : "Ü", c.zm, "30", c.open);
+        ExecuteIBSQL(db(), "insert into T_VE_REPOS (ID_RE, POS, TEXT, BMENGE, EBETRAG, GBETRAG, BEZAHLT) "
+                           "values (?, 1, 'Beitrag', 1, 30, 30, ?)",
+                     {id, money(c.paid)});
+        const PaymentOrderResult r = order(id, c.mode);
+        EXPECT_EQ(r.outcome, Outcome::NotQualified) << c.zm << " " << debit << " " << c.open;
+        EXPECT_EQ(r.reasons, QStringList{"Betrag nicht größer 0"}) << c.zm << " " << debit << " " << c.open;
+    }
+    EXPECT_EQ(data.count("T_UEBWLIST"), 0);
+}
+
 TEST_F(PaymentOrders, ATransferOrderNamesTheMemberAndIsAGutschrift)
 {
     ExecuteIBSQL(db(), "update T_MITGL set KTO_INHABER = 'Müller, Anna', SEPA_DATUM = null where ID_MG = 123");

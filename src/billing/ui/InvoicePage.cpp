@@ -465,6 +465,10 @@ void InvoicePage::createDebitRows()
             errors << QStringLiteral("RENR ") + debit.renr + QStringLiteral(", ") + OrderPending;
         } else if (debit.outcome == MemberDebit::Outcome::NoAccount) {
             errors << QStringLiteral("RENR ") + debit.renr + QStringLiteral(", Kontodaten Rechnungsempfänger fehlen.");
+        } else if (debit.outcome == MemberDebit::Outcome::NoAmount) {
+            errors << QStringLiteral("RENR ") + debit.renr
+                          + QStringLiteral(", Betrag nicht größer 0: Die Rechnung ist ausgeglichen oder überzahlt "
+                                           "(bitte die Zahlungen prüfen), Überweisung wird nicht angelegt.");
         } else if (debit.outcome == MemberDebit::Outcome::NotOpen) {
             const QString text = QStringLiteral("Rechnung ") + debit.renr
                                  + QStringLiteral("\nnoch nicht gedruckt oder schon bezahlt.\nÜberweisung wird nicht angelegt.\n");
