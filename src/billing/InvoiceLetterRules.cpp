@@ -166,6 +166,23 @@ QString reminderPdfName(const QString& level, const QString& name, const QString
     return documentFileName({QStringLiteral("Mahnung"), level, name, vorname});
 }
 
+QString unusedPdfName(const QString& name, const QString& distinction, const QSet<QString>& used)
+{
+    if (!used.contains(name))
+        return name;
+    const QString stem = name.endsWith(QLatin1String(".pdf")) ? name.chopped(4) : name;
+    if (!distinction.trimmed().isEmpty()) {
+        const QString distinct = documentFileName({stem, distinction});
+        if (!used.contains(distinct))
+            return distinct;
+    }
+    for (int n = 2;; ++n) {
+        const QString numbered = documentFileName({stem, QString::number(n)});
+        if (!used.contains(numbered))
+            return numbered;
+    }
+}
+
 QStringList withoutEmptyLines(const QString& text)
 {
     QStringList lines;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,11 @@ QString reminderLevelText(int level);
 // any character that does not belong in a file name become "_".
 QString invoicePdfName(const QString& renr, const QString& name, const QString& vorname);
 QString reminderPdfName(const QString& level, const QString& name, const QString& vorname);
+// The name a letter's file gets in a run that has written the files `used` already: `name`
+// itself while it is free; else `distinction` (the recipient's member or club number) before
+// ".pdf", or "_2", "_3", ... when that is empty or taken too. Two recipients of the same name
+// never overwrite each other's file; the first or only one keeps the plain name.
+QString unusedPdfName(const QString& name, const QString& distinction, const QSet<QString>& used);
 
 // Lines without the empty ones.
 QStringList withoutEmptyLines(const QString& text);

@@ -69,6 +69,7 @@ void ReminderPrinter::startRun(LetterOutput output, const QString& pdfFolder)
     m_reports.PDF_Path = pdfFolder;
     m_reports.ShowPrintdialog = true;
     m_firstPrint = true;
+    m_pdfNames.clear();
 }
 
 bool ReminderPrinter::Print_VE_MahnListe(int level, const QDate& date, const QString& formName, int idVe)
@@ -168,7 +169,7 @@ bool ReminderPrinter::printClubReminder(int level, const QDate& date, QString fo
                {sender.name, sender.iban, sender.bic, sums.total(),
                 clubReminderRemittance(levelText, firstRenr, r[1], r[2], m_letterSettings.giroSuffix)},
                what);
-    return output(reminderPdfName(levelText, r[1], r[2]), what);
+    return output(reminderPdfName(levelText, r[1], r[2]), mnr, what);
 }
 
 bool ReminderPrinter::printFederationReminder(int level, const QDate& date, QString formName)
@@ -227,7 +228,7 @@ bool ReminderPrinter::printFederationReminder(int level, const QDate& date, QStr
                {sender.name, sender.iban, sender.bic, sums.total(),
                 federationReminderRemittance(levelText, firstRenr, name, m_letterSettings.giroSuffix)},
                what);
-    return output(reminderPdfName(levelText, name, field(rows, last, "VORNAME")), what);
+    return output(reminderPdfName(levelText, name, field(rows, last, "VORNAME")), vnr, what);
 }
 
 void ReminderPrinter::fillLetter(const std::vector<std::pair<const char*, QString>>& memos, const QString& footer,
@@ -251,8 +252,14 @@ void ReminderPrinter::fillLetter(const std::vector<std::pair<const char*, QStrin
         m_notes << what + QStringLiteral(": ") + noCode;
 }
 
-bool ReminderPrinter::output(const QString& pdfName, const QString& what)
+bool ReminderPrinter::output(const QString& plainName, const QString& distinction, const QString& what)
 {
+    // Two recipients of the same name in one run: the second file must not replace the first.
+    const QString pdfName = unusedPdfName(plainName, distinction, m_pdfNames);
+    const auto made = [&] {
+        m_pdfNames.insert(pdfName);
+        return true;
+    };
     m_reports.PDF_Name = pdfName;
     m_reports.frxReport().setVariable(QStringLiteral("Page"), 1);
     if (collect && m_output != LetterOutput::File) {
@@ -260,13 +267,13 @@ bool ReminderPrinter::output(const QString& pdfName, const QString& what)
         if (!m_reports.PrepareReport(first))
             return false;
         m_firstPrint = false;
-        return true;
+        return made();
     }
     if (!m_reports.PrepareReport(true))
         return false;
     if (m_output == LetterOutput::Preview) {
         m_reports.ShowPreparedReport(); // one preview per recipient
-        return true;
+        return made();
     }
     QString file, error;
     if (!deliverLetter(m_reports, m_output, m_firstPrint, pdfName, file, error)) {
@@ -276,7 +283,7 @@ bool ReminderPrinter::output(const QString& pdfName, const QString& what)
     }
     if (!file.isEmpty())
         m_files << file;
-    return true;
+    return made();
 }
 
 } // namespace qel

@@ -3,6 +3,7 @@
 #include "billing/LetterParts.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -47,7 +48,8 @@ private:
     bool guarded(const std::function<bool()>& print);
     bool printClubReminder(int level, const QDate& date, QString formName, int idVe);
     bool printFederationReminder(int level, const QDate& date, QString formName);
-    bool output(const QString& pdfName, const QString& what);
+    // `distinction` tells the file apart from another recipient's of the same name in this run.
+    bool output(const QString& plainName, const QString& distinction, const QString& what);
     // Fills the memos both reminder letters share, the letter's own ones after them, and places
     // the payment code; a missing code is noted under `what`.
     void fillLetter(const std::vector<std::pair<const char*, QString>>& memos, const QString& footer,
@@ -61,6 +63,7 @@ private:
     bool m_firstPrint = true;
     QStringList m_notes;
     QStringList m_files;
+    QSet<QString> m_pdfNames; // the file names given out in this run
 };
 
 } // namespace qel

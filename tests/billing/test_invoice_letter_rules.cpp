@@ -142,6 +142,28 @@ TEST(InvoiceLetterRules, RemittanceTextsAndFileNames)
               QStringLiteral("Mahnung_M1_von_Bülow_Ann.pdf"));
 }
 
+TEST(InvoiceLetterRules, ASecondLetterOfTheSameNameGetsAFileOfItsOwn)
+{
+    const QString plain = QStringLiteral("Mahnung_M1_Müller_Hans.pdf");
+    const struct {
+        QStringList used;
+        const char* distinction;
+        const char* expected;
+    } cases[] = {
+        {{}, "18", "Mahnung_M1_Müller_Hans.pdf"},
+        {{"Mahnung_M1_Müller_Jörg.pdf"}, "18", "Mahnung_M1_Müller_Hans.pdf"},
+        {{plain}, "18", "Mahnung_M1_Müller_Hans_18.pdf"},
+        {{plain}, " 0 07/1 ", "Mahnung_M1_Müller_Hans_0_07_1.pdf"},
+        {{plain}, "", "Mahnung_M1_Müller_Hans_2.pdf"},
+        {{plain, "Mahnung_M1_Müller_Hans_18.pdf"}, "18", "Mahnung_M1_Müller_Hans_2.pdf"},
+        {{plain, "Mahnung_M1_Müller_Hans_2.pdf"}, "", "Mahnung_M1_Müller_Hans_3.pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unusedPdfName(plain, QString::fromLatin1(c.distinction), QSet<QString>(c.used.begin(), c.used.end())),
+                  QString::fromUtf8(c.expected))
+            << c.used.join(u',').toStdString() << " / " << c.distinction;
+}
+
 TEST(GiroCodePayloadRules, ElementsInOrderSeparatedByLineFeeds)
 {
     const GiroCode code = GiroCodePayload({QStringLiteral("KGV Süd e.V."), QStringLiteral("de02 1203 0000 0000 2020 51"),

@@ -414,6 +414,50 @@ TEST_F(InvoicePrint, ReminderSumsTheInvoicesAndItsCodeReadsTheTotal)
     EXPECT_TRUE(reminders.notes().last().endsWith(QStringLiteral("Kein Girocode: Betrag 0 oder kleiner")));
 }
 
+// Two members of the same name reminded in one run of "Mahnungen als PDF": each gets a file of
+// its own (before, the second replaced the first); the first keeps the plain name, and a new run
+// starts with it again.
+TEST_F(InvoicePrint, RemindersOfTwoRecipientsOfTheSameNameGoToTwoFiles)
+{
+    data.member(124, 7, 18); // "Müller, Jörg" as well
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, ZZTAGE) values (7, 'Mahnung', 'M1', 10)"));
+    TADBs& temp = context.tempTables();
+    FieldDefs fields;
+    for (const char* name : {"ID_RE", "RENR", "ID_MG", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME", "MAHN1GEB", "MAHN2GEB", "NAME",
+                             "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT"}) {
+        FieldDef f;
+        f.name = QString::fromLatin1(name);
+        fields.push_back(f);
+    }
+    const auto remind = [&](ReminderPrinter& reminders, int idMg, const char* open) {
+        temp.createTable(QStringLiteral("TEMP"), fields);
+        temp.insertRows(QStringLiteral("TEMP"), {{qint64(idMg), QStringLiteral("24000%1").arg(idMg), qint64(idMg),
+                                                  QStringLiteral("2024"), QDate(2024, 1, 5), QDate(2024, 1, 19), money(open),
+                                                  money("2.50"), Money(),
+                                                  QStringLiteral("Müller"), QStringLiteral("Jörg"), QString(), QString(),
+                                                  QString(), QString()}});
+        return reminders.Print_VE_MahnListe(1, QDate(2024, 4, 1), QStringLiteral("Mahnung"), 7);
+    };
+    LetterQuestions none;
+    ReminderPrinter reminders(*module, db(), context.settings(), none);
+    reminders.startRun(LetterOutput::File, samples);
+    ASSERT_TRUE(remind(reminders, 123, "11.00")) << reminders.notes().join(u'\n').toStdString();
+    ASSERT_TRUE(remind(reminders, 124, "22.00")) << reminders.notes().join(u'\n').toStdString();
+    ASSERT_EQ(reminders.files().size(), 2);
+    EXPECT_EQ(QFileInfo(reminders.files()[0]).fileName(), QStringLiteral("Mahnung_M1_Müller_Jörg.pdf"));
+    EXPECT_EQ(QFileInfo(reminders.files()[1]).fileName(), QStringLiteral("Mahnung_M1_Müller_Jörg_18.pdf"));
+    for (const QString& file : reminders.files())
+        EXPECT_TRUE(QFileInfo(file).isFile() && QFileInfo(file).size() > 0) << file.toStdString();
+    if (havePdfTools()) {
+        EXPECT_TRUE(pdfText(reminders.files()[0]).contains(QStringLiteral("13,50")));
+        EXPECT_TRUE(pdfText(reminders.files()[1]).contains(QStringLiteral("24,50")));
+    }
+
+    reminders.startRun(LetterOutput::File, samples);
+    ASSERT_TRUE(remind(reminders, 124, "22.00"));
+    EXPECT_EQ(QFileInfo(reminders.files().last()).fileName(), QStringLiteral("Mahnung_M1_Müller_Jörg.pdf"));
+}
+
 namespace {
 
 // The federation as sender, a form set of its own, and two land parcels of club 7.
