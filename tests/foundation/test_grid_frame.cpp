@@ -15,6 +15,7 @@
 #include "foundation/interaction/ScriptedPrompter.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -454,6 +455,70 @@ TEST_F(GridFrame, GridWithoutAFormEditsOnF2OrATypedCharacterButNotOnADoubleClick
     EXPECT_FALSE(editing(grid));
     typeInto(grid, Qt::Key_Z, "Z");
     EXPECT_TRUE(editing(grid));
+}
+
+// A host or navigator button takes no focus from a cell editor: what is typed there counts
+// all the same when the button closes, reads again, sorts or writes the rows, in the scrolling
+// columns and in the frozen ones.
+TEST_F(GridFrame, TextStillOpenInACellEditorIsKeptByButtonsThatTakeNoFocus)
+{
+    const struct {
+        const char* step;
+        int frozen;
+        std::function<void(TfrTabG&)> run;
+    } steps[] = {
+        {"host button writing the data", 0, [](TfrTabG& f) { f.UB(1)->click(); }},
+        {"navigator refresh", 0, [](TfrTabG& f) { f.navigatorAction("refresh")->trigger(); }},
+        {"navigator post", 0,
+         [](TfrTabG& f) {
+             f.navigatorAction("post")->trigger();
+             EXPECT_EQ(f.CD().state(), RecordSet::State::Browse);
+             EXPECT_TRUE(f.ApplyPendingUpdates());
+         }},
+        {"title click", 0,
+         [](TfrTabG& f) {
+             f.GridTitleClick(f.ColumnByName("ORT"), false);
+             EXPECT_TRUE(f.ApplyPendingUpdates());
+         }},
+        {"host button, two frozen columns", 2, [](TfrTabG& f) { f.UB(1)->click(); }},
+        {"navigator refresh, two frozen columns", 2, [](TfrTabG& f) { f.navigatorAction("refresh")->trigger(); }},
+    };
+    const struct { const char* field; const char* typed; const char* stored; } edits[] = {
+        {"NAME", "Adlerhorst", "Adlerhorst"},
+        {"BETRAG", "99,99", "99,99"},
+    };
+    const auto cellEditor = [](GridView* grid) -> QLineEdit* {
+        for (QTableView* view : {static_cast<QTableView*>(grid), grid->frozenView()})
+            if (view)
+                for (QLineEdit* editor : view->viewport()->findChildren<QLineEdit*>())
+                    if (editor->isVisible())
+                        return editor;
+        return nullptr;
+    };
+    for (const auto& step : steps)
+        for (const auto& edit : edits) {
+            SCOPED_TRACE(std::string(step.step) + ", " + edit.field);
+            ASSERT_TRUE(ExecuteIBSQL(db(), "update T_GRIDTEST set NAME = 'Adler', BETRAG = 200 where ID = 2"));
+            auto frame = open();
+            frame->setupUB(1, "Daten in Datenbank schreiben", "", [&frame] { frame->CloseDataset(); });
+            frame->show();
+            frame->setFixedColumns(step.frozen);
+            QCoreApplication::processEvents();
+            GridView* grid = frame->Grid();
+            const QModelIndex cell = frame->model()->index(rowOfId(*frame, 2), frame->ColumnByName(edit.field));
+            grid->setCurrentIndex(cell);
+            grid->setFocus();
+            typeInto(grid, Qt::Key_F2);
+            QLineEdit* editor = cellEditor(grid);
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->parentWidget()->parentWidget() == grid->frozenView(), step.frozen > 0 && edit.field == QString("NAME"));
+            editor->setText(edit.typed);
+            step.run(*frame);
+            EXPECT_EQ(cellEditor(grid), nullptr);
+            EXPECT_EQ(GetIBSQLResult(db(), edit.field, QString("select %1 from T_GRIDTEST where ID = 2").arg(edit.field)).toString(),
+                      QString(edit.stored));
+            EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+        }
 }
 
 TEST_F(GridFrame, ReopenedOnOtherDataTheFilterBarHasOneEditPerColumnAndTheTitlesShow)

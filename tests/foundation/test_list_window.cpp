@@ -6,10 +6,14 @@
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/dataset/RowReconcile.h"
 #include "foundation/grid/ui/FormRoundTrip.h"
+#include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/ListWindow.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -175,6 +179,25 @@ TEST_F(ListWindowTest, AClosingListWritesItsChangesAndDropsWhatTheDatabaseRefuse
     EXPECT_EQ(context.scriptedPrompter().lastMessage().text, Refused);
     EXPECT_FALSE(refused.rows().isOpen()) << "the window closes all the same";
     EXPECT_EQ(context.state().pID_FL, 0);
+}
+
+// Closing the window is no click into the grid: a name still open in its cell editor is
+// written with the other changes.
+TEST_F(ListWindowTest, AClosingListWritesWhatIsStillTypedInACell)
+{
+    GardenList list(context);
+    list.show();
+    GridView* grid = list.frTab()->Grid();
+    grid->setCurrentIndex(list.frTab()->model()->index(1, list.frTab()->ColumnByName(F_NAME)));
+    grid->setFocus();
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(grid, &f2);
+    const QList<QLineEdit*> editors = grid->viewport()->findChildren<QLineEdit*>();
+    ASSERT_EQ(editors.size(), 1);
+    editors.front()->setText(QStringLiteral("Birkenhain Süd"));
+    EXPECT_TRUE(list.close());
+    EXPECT_EQ(list.garden->storedName(12).toString(), QStringLiteral("Birkenhain Süd"));
+    EXPECT_EQ(errorsShown(), 0);
 }
 
 // Another seat changed a row meanwhile: the user who keeps the changes in the refusal dialog

@@ -33,6 +33,14 @@ public:
     {
         return QTableView::edit(index, trigger, event);
     }
+    // As leaving the cell would: the text goes to the model, the editor closes.
+    void commitOpenEditor()
+    {
+        if (QWidget* editor = state() == EditingState ? indexWidget(currentIndex()) : nullptr) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
@@ -364,6 +372,16 @@ void GridView::scrollTo(const QModelIndex& index, ScrollHint hint)
     const int hidden = frozenWidth() - visualRect(index).left();
     if (hidden > 0)
         bar->setValue(bar->value() - hidden);
+}
+
+void GridView::commitOpenEditor()
+{
+    if (m_frozen)
+        m_frozen->commitOpenEditor();
+    if (QWidget* editor = state() == EditingState ? indexWidget(currentIndex()) : nullptr) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

@@ -79,6 +79,10 @@ public:
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     using QTableView::edit;
+    // The cell editor still open (here or in the frozen columns) hands its text to the model
+    // and closes. A click on a button that takes no focus leaves the editor open, and a model
+    // reset afterwards would drop what was typed.
+    void commitOpenEditor();
 
 signals:
     void markToggleRequested(int row);

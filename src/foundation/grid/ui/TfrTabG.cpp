@@ -268,7 +268,10 @@ void TfrTabG::buildNavigator()
     });
     add("filter", QStyle::SP_FileDialogContentsView, QStringLiteral("Filter"), [this] { NavFilterClick(); });
     add("export", QStyle::SP_DialogSaveButton, QStringLiteral("Export"), [this] { NavExportClick(); });
-    add("post", QStyle::SP_DialogApplyButton, QStringLiteral("Speichern"), [this] { m_cd->post(); });
+    add("post", QStyle::SP_DialogApplyButton, QStringLiteral("Speichern"), [this] {
+        commitOpenEditor();
+        m_cd->post();
+    });
     add("cancel", QStyle::SP_DialogCancelButton, QStringLiteral("Abbrechen"), [this] { m_cd->cancel(); });
     add("refresh", QStyle::SP_BrowserReload, QStringLiteral("Aktualisieren"), [this] { Refresh(); });
 }
@@ -433,6 +436,7 @@ bool TfrTabG::CloseDataset()
 {
     if (!m_cd->isOpen())
         return true;
+    commitOpenEditor();
     try {
         m_cd->post();
     } catch (const Abort&) {
@@ -544,6 +548,7 @@ bool TfrTabG::ApplyPendingUpdates()
     m_changesKeptByUser = false;
     if (!m_cd->isOpen())
         return true;
+    commitOpenEditor();
     if (m_cd->isReadOnly()) {
         m_cd->cancel();
         return true;
@@ -557,10 +562,16 @@ void TfrTabG::ApplyPendingUpdates(db::Transaction& transaction)
 {
     if (!m_cd->isOpen() || m_cd->isReadOnly())
         return;
+    commitOpenEditor();
     m_cd->post();
     if (m_tablename.isEmpty() || !m_cd->hasChanges())
         return;
     Resolver::applyUpdates(transaction, m_tablename, *m_cd);
+}
+
+void TfrTabG::commitOpenEditor()
+{
+    m_grid->commitOpenEditor();
 }
 
 // --- After a detail form --------------------------------------------------------------------------
@@ -827,6 +838,7 @@ void TfrTabG::GridTitleClick(int column, bool shift)
 {
     if (!m_cd->isOpen())
         return;
+    commitOpenEditor();
     if (m_sort.isEmpty())
         initSortState();
     m_sb->setEnabled(true);

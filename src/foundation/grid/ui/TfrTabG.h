@@ -97,6 +97,10 @@ public:
     // The same into the caller's transaction; the caller commits and then calls
     // CD().mergeChangeLog(). Errors propagate.
     void ApplyPendingUpdates(db::Transaction& transaction);
+    // What is typed into a cell editor still open goes to the row (a value the row refuses is
+    // reported): a click on a host or navigator button takes no focus from the editor. Closing,
+    // refreshing, sorting and writing do this first.
+    void commitOpenEditor();
 
     // --- After a detail form (the pattern every list follows) ---------------------------------
     // A list does not read all its rows again when a form that edited its current row closes:
