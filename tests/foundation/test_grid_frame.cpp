@@ -213,6 +213,30 @@ TEST_F(GridFrame, ColumnFilterIsKeptOverAReopen)
     EXPECT_EQ(frame->CD().rowCount(), 5);
 }
 
+// The reopen lays the columns out as the user moved them: each kept filter stays with its field.
+TEST_F(GridFrame, AKeptColumnFilterStaysWithItsFieldWhenColumnsWereMoved)
+{
+    const struct { const char* moved; int to; } moves[] = {{"ORT", 0}, {"BETRAG", 0}, {"NAME", 3}, {"ID", 2}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(std::string(move.moved) + " to " + std::to_string(move.to));
+        m_store = MemoryGridLayoutStore();
+        auto frame = open();
+        frame->GridFilterApply(frame->ColumnByName("ORT"), "ber");
+        frame->GridFilterApply(frame->ColumnByName("NAME"), "z");
+        ASSERT_EQ(column(*frame, "ID"), QStringList{"3"});
+        QHeaderView* header = frame->Grid()->horizontalHeader();
+        header->moveSection(header->visualIndex(frame->ColumnByName(move.moved)), move.to);
+        ASSERT_TRUE(frame->Refresh());
+        EXPECT_EQ(frame->currentColumns()[size_t(move.to)].fieldName, move.moved) << "the reopen keeps the move";
+        EXPECT_EQ(column(*frame, "ID"), QStringList{"3"});
+        for (const char* field : {"ID", "NAME", "ORT", "BETRAG"})
+            EXPECT_EQ(frame->Grid()->filterHeader()->filterText(frame->ColumnByName(field)),
+                      QString(field == QString("ORT") ? "ber" : field == QString("NAME") ? "z" : ""))
+                << field;
+        EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+    }
+}
+
 TEST_F(GridFrame, SearchBoxMovesToTheFirstMatchingRow)
 {
     auto frame = open();

@@ -765,26 +765,26 @@ void TfrTabG::Rebuildgrid1Click()
 
 void TfrTabG::keepFilters()
 {
+    // Kept by field: the reopen lays the columns out as the user moved them.
     m_filters.clear();
-    m_isFiltered = false;
     for (const GridColumnDef& c : m_model->columns()) {
         const QString text = m_grid->filterHeader()->filterText(m_model->columnOf(c.fieldName));
-        m_filters << text;
         if (!text.isEmpty())
-            m_isFiltered = true;
+            m_filters.append({c.fieldName, text});
     }
-    if (!m_isFiltered)
-        m_filters.clear();
+    m_isFiltered = !m_filters.isEmpty();
 }
 
 void TfrTabG::reapplyFilters()
 {
-    const std::vector<GridColumnDef>& columns = m_model->columns();
-    for (int i = 0; i < int(columns.size()); ++i) {
-        const QString text = i < m_filters.size() ? m_filters[i] : QString();
-        m_grid->filterHeader()->setFilterText(i, text);
-        if (!text.isEmpty())
-            m_cd->setColumnFilter(columns[size_t(i)].fieldName, text);
+    for (int i = 0; i < m_grid->filterHeader()->filterCount(); ++i)
+        m_grid->filterHeader()->setFilterText(i, QString());
+    for (const auto& [field, text] : std::as_const(m_filters)) {
+        const int column = ColumnByName(field);
+        if (column < 0)
+            continue;
+        m_grid->filterHeader()->setFilterText(column, text);
+        m_cd->setColumnFilter(field, text);
     }
 }
 

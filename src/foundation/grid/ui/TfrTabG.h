@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QComboBox;
 class QLabel;
@@ -147,7 +148,8 @@ public:
     const QString& COL_DEFS() const { return m_colDefs; }
     const SortState& Felder() const { return m_sort; }
     const QString& SBFeldliste() const { return m_sbFeldliste; }
-    const QStringList& Filters() const { return m_filters; }
+    // The column filters kept over a close: field name and text.
+    const QList<std::pair<QString, QString>>& Filters() const { return m_filters; }
     bool is_filtered() const { return m_isFiltered; }
     // The leading visible columns that stay in sight while the others scroll (0..6).
     int fixedColumns() const { return m_fixedColumns; }
@@ -293,7 +295,7 @@ private:
     QString m_sbFeldliste;
     mutable bool m_sbStale = false;
     bool m_countPending = false;
-    QStringList m_filters;
+    QList<std::pair<QString, QString>> m_filters;
     bool m_isFiltered = false;
     int m_fixedColumns = 0;
     GridColors m_colors;
