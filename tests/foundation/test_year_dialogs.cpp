@@ -4,8 +4,13 @@
 #include "foundation/widgets/dialogs/TfJahrVonBisDlg.h"
 #include "foundation/widgets/dialogs/TfVonBisDlg.h"
 #include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -79,6 +84,51 @@ TEST(DateRangeDialog, StartsAtTodayAndTakesPresets)
     QTimer::singleShot(0, &dlg, [&] { dlg.reject(); });
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
     EXPECT_EQ(dlg.von(), QDate(ThisYear, 1, 1));
+}
+
+// Typing goes through dates that can be read ("29.02.20" on the way to "29.02.2023"): OK takes
+// only the dates of the whole texts, and a text that is no date is named at its field.
+TEST(DateRangeDialog, OkTakesOnlyTheDatesTypedAndNamesATextThatIsNoDate)
+{
+    ScriptedPrompter prompter;
+    ScopedPrompter scope(prompter);
+    const auto typeByKeys = [](DateEdit* edit, const QString& text) {
+        edit->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+    };
+    const struct { bool from; const char* typed; } cases[] = {
+        {true, "29.02.2023"}, {true, "15.03.202"}, {false, "31.04.2024"}, {false, "29.02.2023"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from ? "von " : "bis ") + c.typed);
+        TfVonBisDlg dlg;
+        dlg.EVon()->setDate(QDate(2024, 1, 1));
+        dlg.EBis()->setDate(QDate(2024, 1, 31));
+        dlg.show();
+        DateEdit* edit = c.from ? dlg.EVon() : dlg.EBis();
+        typeByKeys(edit, QString::fromUtf8(c.typed));
+        ASSERT_EQ(edit->text(), QString::fromUtf8(c.typed));
+        QAbstractButton* ok = dlg.findChild<QDialogButtonBox*>()->buttons().first();
+        ASSERT_EQ(ok->text(), "OK");
+        const qsizetype shown = prompter.messages().size();
+        ok->click();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(prompter.messages().size(), shown + 1);
+        EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+        EXPECT_EQ(prompter.lastMessage().text, edit->inputError());
+        EXPECT_EQ(dlg.focusWidget(), edit);
+
+        typeByKeys(edit, QStringLiteral("10.01.2024"));
+        ok->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.von(), c.from ? QDate(2024, 1, 10) : QDate(2024, 1, 1));
+        EXPECT_EQ(dlg.bis(), c.from ? QDate(2024, 1, 31) : QDate(2024, 1, 10));
+        EXPECT_EQ(prompter.messages().size(), shown + 1);
+    }
 }
 
 } // namespace

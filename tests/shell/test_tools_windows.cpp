@@ -21,13 +21,16 @@
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/TfrmOkCancel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -121,6 +124,49 @@ TEST(DatDlg, TodayByDefaultAndAnEmptyDateStaysEmpty)
     dialog.setDate(QDate(2024, 2, 29));
     EXPECT_EQ(dialog.date(), QDate(2024, 2, 29));
     EXPECT_EQ(dialog.titleLabel()->text(), QStringLiteral("Zahldatum:"));
+}
+
+// Typing goes through dates that can be read ("29.02.20" on the way to "29.02.2023"): OK takes
+// only the date of the whole text, and a text that is no date is named, the dialog staying open.
+TEST(DatDlg, OkTakesOnlyTheDateTypedAndNamesATextThatIsNoDate)
+{
+    ScriptedPrompter prompter;
+    ScopedPrompter scope(prompter);
+    const auto typeByKeys = [](DateEdit* edit, const QString& text) {
+        edit->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+    };
+    const struct { const char* typed; const char* corrected; QDate date; } cases[] = {
+        {"29.02.2023", "28.02.2023", QDate(2023, 2, 28)},
+        {"15.03.202", "15.03.2021", QDate(2021, 3, 15)},
+        {"31.04.2024", "30.04.2024", QDate(2024, 4, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TfDatDlg dialog;
+        dialog.setDate(QDate(2024, 1, 10));
+        dialog.show();
+        typeByKeys(dialog.dateEdit(), QString::fromUtf8(c.typed));
+        ASSERT_EQ(dialog.dateEdit()->text(), QString::fromUtf8(c.typed));
+        const qsizetype shown = prompter.messages().size();
+        dialog.okButton()->click();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        ASSERT_EQ(prompter.messages().size(), shown + 1);
+        EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+        EXPECT_EQ(prompter.lastMessage().text, dialog.dateEdit()->inputError());
+        EXPECT_FALSE(prompter.lastMessage().text.isEmpty());
+        EXPECT_EQ(dialog.focusWidget(), dialog.dateEdit());
+
+        typeByKeys(dialog.dateEdit(), QString::fromUtf8(c.corrected));
+        dialog.okButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.date(), c.date);
+        EXPECT_EQ(prompter.messages().size(), shown + 1);
+    }
 }
 
 TEST(AboutBox, WithoutADatabaseTheVersionIsZero)

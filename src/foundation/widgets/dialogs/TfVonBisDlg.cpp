@@ -3,8 +3,10 @@
 #include "foundation/forms/FormFields.h"
 #include "foundation/widgets/dialogs/DialogLayout.h"
 
-#include <QDate>
+#include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
+
+#include <QDate>
 
 namespace qel {
 
@@ -13,6 +15,18 @@ TfVonBisDlg::TfVonBisDlg(QWidget* parent) : QDialog(parent), m_von(new DateEdit(
     m_von->setDate(QDate::currentDate());
     m_bis->setDate(QDate::currentDate());
     layOutPeriod(this, QStringLiteral("von:"), m_von, QStringLiteral("bis:"), m_bis);
+}
+
+void TfVonBisDlg::accept()
+{
+    // The edits keep the last date they could read while the user typed: that is no answer.
+    for (DateEdit* edit : {m_von, m_bis})
+        if (!edit->hasValidInput()) {
+            prompter().error(edit->inputError());
+            edit->setFocus();
+            return;
+        }
+    QDialog::accept();
 }
 
 QDate TfVonBisDlg::von() const

@@ -20,6 +20,9 @@ public:
     QDate von() const;
     QDate bis() const;
 
+    // OK with a text that is no date names the error and stays open at that field.
+    void accept() override;
+
 private:
     DateEdit* m_von;
     DateEdit* m_bis;

@@ -1,5 +1,6 @@
 #include "shell/ui/tools/TfDatDlg.h"
 
+#include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
 
 #include <QHBoxLayout>
@@ -40,6 +41,17 @@ void TfDatDlg::setTitle(const QString& title)
 void TfDatDlg::setDate(const QDate& date)
 {
     m_edit->setDate(date);
+}
+
+void TfDatDlg::accept()
+{
+    // The edit keeps the last date it could read while the user typed: that is no answer.
+    if (!m_edit->hasValidInput()) {
+        prompter().error(m_edit->inputError());
+        m_edit->setFocus();
+        return;
+    }
+    QDialog::accept();
 }
 
 QDate TfDatDlg::date() const

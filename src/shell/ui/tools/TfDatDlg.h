@@ -28,6 +28,9 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
 
+    // OK with a text that is no date names the error and stays open at the field.
+    void accept() override;
+
 private:
     QLabel* m_label = nullptr;
     DateEdit* m_edit = nullptr;
