@@ -359,6 +359,43 @@ TEST_F(GridFrame, AmountsTypedIntoCellsAreReadTheGermanWay)
     EXPECT_TRUE(m_prompter.lastMessage().text.contains("Tausenderpunkte")) << m_prompter.lastMessage();
 }
 
+// A timestamp cell keeps the time typed with or without seconds; a time that cannot be read is
+// refused with the reason, never stored as midnight.
+TEST_F(GridFrame, ATimestampTypedIntoACellKeepsItsTime)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), "create table T_STAMPTEST (ID integer not null primary key, ZEIT timestamp)"));
+    ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_STAMPTEST values (1, '2020-05-05 08:15:00')"));
+    const QString before = QStringLiteral("05.05.2020 08:15:00");
+    const struct { const char* typed; const char* stored; } cases[] = {
+        {"01.02.2024 10:00", "01.02.2024 10:00:00"},    {"1.2.2024 10:00:30", "01.02.2024 10:00:30"},
+        {"01.02.2024 10:00:30", "01.02.2024 10:00:30"}, {"3.2.2024 7:45", "03.02.2024 07:45:00"},
+        {"01.02.2024", "01.02.2024 00:00:00"},          {"01.02.2024 25:00", nullptr},
+        {"01.02.2024 10.00", nullptr},                  {"01.02.2024 abends", nullptr},
+    };
+    const auto text = [](const Value& v) { return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(ExecuteIBSQL(db(), "update T_STAMPTEST set ZEIT = '2020-05-05 08:15:00' where ID = 1"));
+        auto frame = open("select ID, ZEIT from T_STAMPTEST", "T_STAMPTEST");
+        GridTableModel* model = frame->model();
+        const qsizetype shown = m_prompter.messages().size();
+        const bool refused = c.stored == nullptr;
+        const QString stored = refused ? before : QString(c.stored);
+        EXPECT_EQ(model->setData(model->index(0, frame->ColumnByName("ZEIT")), c.typed, Qt::EditRole), !refused);
+        if (refused) {
+            ASSERT_EQ(m_prompter.messages().size(), shown + 1);
+            EXPECT_EQ(m_prompter.lastMessage().text,
+                      QString("Feld ZEIT: \"%1\" ist kein gültiger Zeitpunkt. Geben Sie Datum und Uhrzeit z. B. als 01.02.2024 10:00 "
+                              "oder 01.02.2024 10:00:30 ein.").arg(c.typed));
+        } else {
+            EXPECT_EQ(m_prompter.messages().size(), shown);
+        }
+        EXPECT_EQ(text(frame->CD().value("ZEIT")), stored);
+        ASSERT_TRUE(frame->CloseDataset());
+        EXPECT_EQ(text(GetIBSQLResult(db(), "ZEIT", "select ZEIT from T_STAMPTEST where ID = 1")), stored);
+    }
+}
+
 TEST_F(GridFrame, RefusedChangesStayUntilWrittenOrDropped)
 {
     auto frame = open();

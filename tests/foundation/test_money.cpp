@@ -171,6 +171,28 @@ TEST(Value, ConvertsBetweenTheTypesUsersMeet)
     EXPECT_EQ(Value(qint64(1) << 40).toInt64(), qint64(1) << 40);
 }
 
+TEST(Value, ATimestampTextKeepsItsTimeWithOrWithoutSeconds)
+{
+    const QDate day(2024, 2, 1);
+    const struct { const char* text; QTime time; } read[] = {
+        {"01.02.2024 10:00:30", QTime(10, 0, 30)}, {"01.02.2024 10:00", QTime(10, 0)},
+        {"1.2.2024 10:00:30", QTime(10, 0, 30)},   {"1.2.2024 9:05", QTime(9, 5)},
+        {" 01.02.2024  10:00 ", QTime(10, 0)},     {"2024-02-01 10:00:30", QTime(10, 0, 30)},
+        {"01.02.2024", QTime(0, 0)},               {"01.02.2024 10:00:30.250", QTime(10, 0, 30, 250)},
+    };
+    for (const auto& r : read) {
+        EXPECT_EQ(parseDateTimeText(QString::fromUtf8(r.text)), QDateTime(day, r.time)) << r.text;
+        EXPECT_EQ(Value(QString::fromUtf8(r.text)).toDateTime(), QDateTime(day, r.time)) << r.text;
+    }
+    // A time that cannot be read is no timestamp; read for settings and files, the date stays.
+    for (const char* text : {"01.02.2024 25:00", "01.02.2024 10.00", "01.02.2024 abends", "01.02.2024 10:00 Uhr"}) {
+        EXPECT_FALSE(parseDateTimeText(QString::fromUtf8(text)).has_value()) << text;
+        EXPECT_EQ(Value(QString::fromUtf8(text)).toDateTime(), QDateTime(day, QTime(0, 0))) << text;
+    }
+    for (const char* text : {"", "31.02.2024 10:00", "kein Datum"})
+        EXPECT_FALSE(parseDateTimeText(QString::fromUtf8(text)).has_value()) << text;
+}
+
 TEST(MoneyInput, ReadsWhatUsersTypeTheGermanWay)
 {
     const struct { const char* typed; qint64 units; } accepted[] = {

@@ -1,5 +1,7 @@
 #include "foundation/core/Value.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace qel {
@@ -146,8 +148,10 @@ QDateTime Value::toDateTime() const
     case Type::DateTime: return std::get<QDateTime>(m_data);
     case Type::Text: {
         const QString s = std::get<QString>(m_data).trimmed();
-        const QDateTime dt = QDateTime::fromString(s, DateTimeFormat);
-        return dt.isValid() ? dt : QDateTime(parseDate(s), QTime(0, 0));
+        if (const std::optional<QDateTime> dt = parseDateTimeText(s))
+            return *dt;
+        // A time that cannot be read leaves the date, as texts of settings and files are read.
+        return QDateTime(parseDate(s), QTime(0, 0));
     }
     default: return {};
     }
@@ -182,6 +186,22 @@ QDateTime wallClockDateTime(const QDate& date, const QTime& time)
     if (!local.isValid() && date.isValid() && time.isValid())
         return QDateTime(date, time, Qt::UTC);
     return local;
+}
+
+std::optional<QDateTime> parseDateTimeText(const QString& text)
+{
+    const QStringList parts = text.simplified().split(QLatin1Char(' '));
+    const QDate date = parts.size() <= 2 ? parseDate(parts.front()) : QDate();
+    if (!date.isValid())
+        return std::nullopt;
+    if (parts.size() == 1)
+        return wallClockDateTime(date, QTime(0, 0));
+    for (const char* format : {"h:mm:ss.zzz", "h:mm:ss", "h:mm"}) {
+        const QTime time = QTime::fromString(parts.back(), QLatin1String(format));
+        if (time.isValid())
+            return wallClockDateTime(date, time);
+    }
+    return std::nullopt;
 }
 
 } // namespace qel

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -62,5 +63,10 @@ using VarArray = std::vector<Value>;
 // local clock skips that hour (it would be no valid local time and read as empty). Written
 // back, it gives the same date and time.
 QDateTime wallClockDateTime(const QDate& date, const QTime& time);
+
+// A date and time as typed or written: the date (dd.MM.yyyy, d.M.yyyy, yyyy-MM-dd) and, after a
+// space, the time (h:mm, h:mm:ss, h:mm:ss.zzz); without a time, midnight. None when the date or
+// the time given cannot be read.
+std::optional<QDateTime> parseDateTimeText(const QString& text);
 
 } // namespace qel

@@ -88,10 +88,12 @@ Value fromText(const QString& text, Value::Type type)
         return Value(d);
     }
     case Value::Type::DateTime: {
-        const QDateTime dt = Value(text).toDateTime();
-        if (!dt.isValid())
-            refuse(text, QStringLiteral("Datum"));
-        return Value(dt);
+        // A time typed with the date is read or refused, never taken as midnight.
+        if (const std::optional<QDateTime> dt = parseDateTimeText(text))
+            return Value(*dt);
+        throw Error(QStringLiteral("\"%1\" ist kein gültiger Zeitpunkt. Geben Sie Datum und Uhrzeit z. B. als "
+                                   "01.02.2024 10:00 oder 01.02.2024 10:00:30 ein.")
+                        .arg(text.trimmed()));
     }
     case Value::Type::Time: return Value(parseTime(text));
     case Value::Type::Bool: return Value(Value(text).toBool());
