@@ -22,9 +22,7 @@ class ChargeTwoSeats : public test::DatabaseTest {
 protected:
     void SetUp() override
     {
-        if (test::serverAddress().isEmpty())
-            GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "
-                            "die Mehrplatz-Tests werden übersprungen.";
+        QEL_SKIP_WITHOUT_TEST_SERVER();
         data.club(1);
         ExecuteIBSQL(db(), QStringLiteral("insert into T_ABRVORG_VE (ID_VE, JAHR) values (1, 2024)"));
         for (int m = 1; m <= Members; ++m) {

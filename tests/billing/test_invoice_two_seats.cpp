@@ -20,9 +20,7 @@ class TwoSeatsTest : public test::DatabaseTest {
 protected:
     void SetUp() override
     {
-        if (test::serverAddress().isEmpty())
-            GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "
-                            "die Mehrplatz-Tests werden übersprungen.";
+        QEL_SKIP_WITHOUT_TEST_SERVER();
         data.club(7, QStringLiteral("A-"));
         data.member(123, 7);
         // Both seats reach the same file through the server.

@@ -303,9 +303,7 @@ class PaymentOrdersTwoSeats : public PaymentOrders {
 protected:
     void SetUp() override
     {
-        if (test::serverAddress().isEmpty())
-            GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "
-                            "die Mehrplatz-Tests werden übersprungen.";
+        QEL_SKIP_WITHOUT_TEST_SERVER();
         for (int i = 0; i < 40; ++i)
             ids << invoice(InvoiceLevel::Member, "L", "J", "10");
         db().detach();

@@ -31,9 +31,7 @@ class PresetTwoSeats : public test::DatabaseTest {
 protected:
     void SetUp() override
     {
-        if (test::serverAddress().isEmpty())
-            GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "
-                            "die Mehrplatz-Tests werden übersprungen.";
+        QEL_SKIP_WITHOUT_TEST_SERVER();
         data.club(7);
         for (int idMg : {123, 124})
             data.member(idMg, 7);

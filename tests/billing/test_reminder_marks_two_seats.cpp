@@ -17,9 +17,7 @@ class ReminderMarksTwoSeats : public test::DatabaseTest {
 protected:
     void SetUp() override
     {
-        if (test::serverAddress().isEmpty())
-            GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "
-                            "die Mehrplatz-Tests werden übersprungen.";
+        QEL_SKIP_WITHOUT_TEST_SERVER();
         data.club(7);
         data.member(123, 7);
         InvoiceWriter writer(db(), test::keyNumbering());

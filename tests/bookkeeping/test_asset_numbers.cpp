@@ -55,9 +55,7 @@ class AssetNumbersTwoSeats : public AssetNumbers {
 protected:
     void SetUp() override
     {
-        if (test::serverAddress().isEmpty())
-            GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "
-                            "die Mehrplatz-Tests werden übersprungen.";
+        QEL_SKIP_WITHOUT_TEST_SERVER();
         AssetNumbers::SetUp();
         mainDb().detach();
         m_fibu.db().detach();

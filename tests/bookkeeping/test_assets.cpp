@@ -95,6 +95,13 @@ protected:
         EXPECT_GT(count(QStringLiteral("select count(*) as N from T_BUCHUNG where ID_HBUCH = ?"), {a.ANLNR}), 0);
     }
 
+    void createChart(int year)
+    {
+        db::Transaction t(db());
+        CreateChartForYear(t, QStringLiteral("VE"), year);
+        t.commit();
+    }
+
     AssetSettings settings;
     int m_lastNumber = 0;
 };
@@ -314,11 +321,7 @@ TEST_F(AssetRegister, ADisposalBeforeTheAcquisitionIsRefused)
 
 TEST_F(AssetRegister, DeletingAYearWithLaterDepreciationIsRefused)
 {
-    {
-        db::Transaction t(db());
-        CreateChartForYear(t, QStringLiteral("VE"), Year + 1);
-        t.commit();
-    }
+    createChart(Year + 1);
     Asset a = saveNew("1000.00", QDate(Year, 4, 15));
     bookAcquisition(a);
     a = reread(a);
@@ -405,11 +408,7 @@ TEST_F(AssetRegister, SavingAChangedBookedAssetUnbooksIt)
 
 TEST_F(AssetRegister, SavingABookedAssetWithBookingsInALockedYearIsRefused)
 {
-    {
-        db::Transaction t(db());
-        CreateChartForYear(t, QStringLiteral("VE"), Year - 1);
-        t.commit();
-    }
+    createChart(Year - 1);
     Asset a = saveNew("1000.00", QDate(Year - 1, 4, 15), "L", 5, "20", "1.00", "1200", Year - 1);
     bookAcquisition(a, false, Year - 1);
     a = reread(a);
@@ -471,11 +470,7 @@ TEST_F(AssetRegister, ATypedAssetNumberOfAnotherAssetIsRefused)
 // acquisitions carry ER0001, each year's first voucher).
 TEST_F(AssetRegister, RenumberingABookedAssetTakesBackItsOwnBookingsOnly)
 {
-    {
-        db::Transaction t(db());
-        CreateChartForYear(t, QStringLiteral("VE"), Year - 1);
-        t.commit();
-    }
+    createChart(Year - 1);
     Asset older = saveNew("600.00", QDate(Year - 1, 3, 1), "L", 5, "20", "1.00", "1200", Year - 1);
     bookAcquisition(older, false, Year - 1);
     older = reread(older);
@@ -518,11 +513,7 @@ TEST_F(AssetRegister, RenumberingABookedAssetTakesBackItsOwnBookingsOnly)
 // of them books it.
 TEST_F(AssetRegister, AYearIsDepreciatedOnceWhicheverRegisterRowBooksIt)
 {
-    {
-        db::Transaction t(db());
-        CreateChartForYear(t, QStringLiteral("VE"), Year - 1);
-        t.commit();
-    }
+    createChart(Year - 1);
     Asset a = saveNew("1000.00", QDate(Year - 1, 1, 10), "L", 5, "20", "1.00", "1200", Year - 1);
     bookAcquisition(a, false, Year - 1);
     a = reread(a);

@@ -24,9 +24,7 @@ class BookingTwoSeats : public test::BookingDatabase {
 protected:
     void SetUp() override
     {
-        if (test::serverAddress().isEmpty())
-            GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "
-                            "die Mehrplatz-Tests werden übersprungen.";
+        QEL_SKIP_WITHOUT_TEST_SERVER();
         test::BookingDatabase::SetUp();
         db().detach();
         for (db::Database* seat : {&seatA, &seatB})

@@ -3,6 +3,8 @@
 #include "foundation/core/Error.h"
 #include "foundation/dataset/RecordSet.h"
 
+#include "Workbooks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,54 +97,10 @@ TEST_F(GridExport, SqlWritesInsertsAndCommit)
     EXPECT_TRUE(text.endsWith("COMMIT;\r\n"));
 }
 
-QByteArray zipEntry(const QString& file, const char* name)
-{
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return {};
-    QByteArray data;
-    if (zip_file_t* entry = zip_fopen(archive, name, 0)) {
-        char buffer[8192];
-        zip_int64_t n;
-        while ((n = zip_fread(entry, buffer, sizeof buffer)) > 0)
-            data.append(buffer, qsizetype(n));
-        zip_fclose(entry);
-    }
-    zip_close(archive);
-    return data;
-}
-
-// Cell reference → shown text (shared strings resolved), from the sheet's XML.
-std::map<QString, QString> readSheet(const QString& file)
-{
-    QStringList shared;
-    QXmlStreamReader strings(zipEntry(file, "xl/sharedStrings.xml"));
-    while (!strings.atEnd())
-        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
-            shared << strings.readElementText();
-    std::map<QString, QString> cells;
-    QXmlStreamReader sheet(zipEntry(file, "xl/worksheets/sheet1.xml"));
-    QString ref;
-    QString type;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (sheet.name() == QLatin1String("c")) {
-            ref = sheet.attributes().value("r").toString();
-            type = sheet.attributes().value("t").toString();
-        } else if (sheet.name() == QLatin1String("v")) {
-            const QString v = sheet.readElementText();
-            cells[ref] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
-        }
-    }
-    return cells;
-}
-
 TEST_F(GridExport, XlsxHoldsTextsNumbersAndDates)
 {
     exportToFile(m_source, ExportFormat::Xlsx, path("a.xlsx"));
-    const auto cells = readSheet(path("a.xlsx"));
+    const auto cells = test::sheetCells(path("a.xlsx"));
     EXPECT_EQ(cells.at("A1"), "BETRAG");
     EXPECT_EQ(cells.at("B1"), "NAME");
     EXPECT_EQ(cells.at("B2"), "Müller; Co");

@@ -1,5 +1,6 @@
 // The year and period dialogs: defaults, presets, and what OK and Cancel leave behind.
 
+#include "TypedKeys.h"
 #include "foundation/widgets/dialogs/TfJahrDlg.h"
 #include "foundation/widgets/dialogs/TfJahrVonBisDlg.h"
 #include "foundation/widgets/dialogs/TfVonBisDlg.h"
@@ -94,10 +95,7 @@ TEST(DateRangeDialog, OkTakesOnlyTheDatesTypedAndNamesATextThatIsNoDate)
     ScopedPrompter scope(prompter);
     const auto typeByKeys = [](DateEdit* edit, const QString& text) {
         edit->selectAll();
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(edit, &press);
-        }
+        test::typeKeys(edit, text);
     };
     const struct { bool from; const char* typed; } cases[] = {
         {true, "29.02.2023"}, {true, "15.03.202"}, {false, "31.04.2024"}, {false, "29.02.2023"},

@@ -254,8 +254,7 @@ class MemberDetailsTwoSeats : public MemberDetailsTest {
 protected:
     void SetUp() override
     {
-        if (test::serverAddress().isEmpty())
-            GTEST_SKIP() << "Kein Firebird-Server gestartet: die Mehrplatz-Tests werden übersprungen.";
+        QEL_SKIP_WITHOUT_TEST_SERVER();
         MemberDetailsTest::SetUp();
         // Every connection, the test's own included, reaches the file through the server.
         db().detach();

@@ -475,8 +475,7 @@ class MetersTwoSeats : public Meters {
 protected:
     void SetUp() override
     {
-        if (test::serverAddress().isEmpty())
-            GTEST_SKIP() << "Kein Firebird-Server gestartet: die Mehrplatz-Tests werden übersprungen.";
+        QEL_SKIP_WITHOUT_TEST_SERVER();
         Meters::SetUp();
         db().detach();
         for (db::Database* seat : {&db(), &seatA, &seatB})

@@ -2,6 +2,7 @@
 // row opens, new rows that a cancel or the close button leaves out, the pickers and the own
 // account, the checks of OK, marking, releasing an export date and the three prints.
 
+#include "TypedKeys.h"
 #include "TestAppContext.h"
 #include "TestDatabase.h"
 
@@ -46,10 +47,7 @@ void type(QWidget* widget, const QString& text)
     edit->selectAll();
     QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     QApplication::sendEvent(edit, &erase);
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-    }
+    test::typeKeys(edit, text);
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(edit, &out);
 }

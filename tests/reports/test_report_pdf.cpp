@@ -1,6 +1,7 @@
 // PDF output read back with poppler, the QR code read back with zbar, and the exports.
 
 #include "ReportTestSupport.h"
+#include "Workbooks.h"
 
 #include "foundation/core/Error.h"
 #include "reports/ReportExport.h"
@@ -11,11 +12,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
-
-#include <zip.h>
 
 #include <csignal>
 #include <map>
@@ -49,49 +47,6 @@ RecordData listRows(int count)
     for (int i = 1; i <= count; ++i)
         rows.push_back({QStringLiteral("Müller %1").arg(i, 3, 10, QLatin1Char('0')), Money::fromUnits(12345)});
     return makeRows({"NAME", "BETRAG"}, rows);
-}
-
-QByteArray zipEntry(const QString& file, const char* name)
-{
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return {};
-    QByteArray data;
-    if (zip_file_t* entry = zip_fopen(archive, name, 0)) {
-        char buffer[8192];
-        zip_int64_t n;
-        while ((n = zip_fread(entry, buffer, sizeof buffer)) > 0)
-            data.append(buffer, qsizetype(n));
-        zip_fclose(entry);
-    }
-    zip_close(archive);
-    return data;
-}
-
-// Cell reference → its text, "=" before a number cell's value, from the first sheet of a workbook.
-std::map<QString, QString> sheetCells(const QString& file)
-{
-    QStringList shared;
-    QXmlStreamReader strings(zipEntry(file, "xl/sharedStrings.xml"));
-    while (!strings.atEnd())
-        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
-            shared << strings.readElementText();
-    std::map<QString, QString> cells;
-    QXmlStreamReader sheet(zipEntry(file, "xl/worksheets/sheet1.xml"));
-    QString ref, type;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (sheet.name() == QLatin1String("c")) {
-            ref = sheet.attributes().value("r").toString();
-            type = sheet.attributes().value("t").toString();
-        } else if (sheet.name() == QLatin1String("v")) {
-            const QString v = sheet.readElementText();
-            cells[ref] = type == QLatin1String("s") ? shared.value(v.toInt()) : u'=' + v;
-        }
-    }
-    return cells;
 }
 
 } // namespace
@@ -291,7 +246,7 @@ TEST(ReportPdf, XlsxKeepsLeadingZerosAsText)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("werte.xlsx"));
     exportReport(pages, ReportExportFormat::Xlsx, file);
-    const auto cells = sheetCells(file);
+    const auto cells = test::sheetCells(file, QStringLiteral("="));
     EXPECT_EQ(cells.at(QStringLiteral("A1")), QStringLiteral("Wert"));
     int row = 2;
     for (const auto& [text, expected] : cases)

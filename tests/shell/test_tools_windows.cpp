@@ -1,6 +1,7 @@
 // The small windows of the tools: the federal-state choice, the date dialog, the about box,
 // the program parameters, the text editor with the connection file, and the SQL monitor.
 
+#include "TypedKeys.h"
 #include "TestDatabase.h"
 #include "TestInstallation.h"
 
@@ -134,10 +135,7 @@ TEST(DatDlg, OkTakesOnlyTheDateTypedAndNamesATextThatIsNoDate)
     ScopedPrompter scope(prompter);
     const auto typeByKeys = [](DateEdit* edit, const QString& text) {
         edit->selectAll();
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(edit, &press);
-        }
+        test::typeKeys(edit, text);
     };
     const struct { const char* typed; const char* corrected; QDate date; } cases[] = {
         {"29.02.2023", "28.02.2023", QDate(2023, 2, 28)},

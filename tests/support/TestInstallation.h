@@ -12,6 +12,11 @@ enum class Access { Embedded, Server };
 // The Firebird server the test script started ("127.0.0.1/port"); empty when none runs.
 QString serverAddress();
 QString serverPassword();
+// Skips a two-seat test (in its body or SetUp) when no test server runs.
+#define QEL_SKIP_WITHOUT_TEST_SERVER()                                                                        \
+    if (::qel::test::serverAddress().isEmpty())                                                               \
+    GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): "                   \
+                    "die Mehrplatz-Tests werden übersprungen."
 // The folder of the templates the build made, used as installation folder.
 QString installDir();
 
