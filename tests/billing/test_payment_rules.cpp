@@ -251,6 +251,26 @@ TEST(BatchPlanning, HalfYearlyHalvesAddUpToHalfTheSum)
     EXPECT_TRUE(out.plan.bookings[0].text.endsWith(QStringLiteral("R-1 LS1")));
 }
 
+// A position of one cent is booked like any other: by the full amount, and by the halves of a
+// half-yearly debit, the second of which leaves the invoice paid, not half paid.
+TEST(BatchPlanning, APositionOfOneCentIsBooked)
+{
+    const BatchOutcome full = PlanBatchPayment(invoiceOf({{"10", "0"}, {"12.35", "0"}, {"0.01", "0"}}), batch("J"));
+    ASSERT_EQ(full.kind, BatchOutcome::Kind::Book);
+    EXPECT_EQ(amounts(full.plan), (QList<Money>{m("10"), m("12.35"), m("0.01")}));
+    EXPECT_EQ(full.plan.betrag, m("22.36"));
+
+    const BatchOutcome first = PlanBatchPayment(invoiceOf({{"10", "0"}, {"12.35", "0"}, {"0.01", "0"}}), batch("H"));
+    ASSERT_EQ(first.kind, BatchOutcome::Kind::Book);
+    EXPECT_EQ(amounts(first.plan), (QList<Money>{m("5"), m("6.18")}));
+    EXPECT_EQ(first.plan.lsStatus, QStringLiteral("H"));
+    const BatchOutcome second = PlanBatchPayment(invoiceOf({{"10", "5"}, {"12.35", "6.18"}, {"0.01", "0"}}), batch("H"));
+    ASSERT_EQ(second.kind, BatchOutcome::Kind::Book);
+    EXPECT_EQ(amounts(second.plan), (QList<Money>{m("5"), m("6.17"), m("0.01")}));
+    EXPECT_EQ(second.plan.betrag, m("11.18"));
+    EXPECT_EQ(second.plan.lsStatus, QStringLiteral("B"));
+}
+
 TEST(BatchPlanning, YearlyInvoiceWithPartialPaymentIsRefused)
 {
     const BatchOutcome out = PlanBatchPayment(invoiceOf({{"60", "10"}}), batch("J"));

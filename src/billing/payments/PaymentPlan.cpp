@@ -266,13 +266,17 @@ BatchOutcome PlanBatchPayment(const PaymentInvoice& inv, const BatchEntry& e)
                 amount = (p.gbetrag - p.bezahlt).roundedToCents();
             } else {
                 marker = QStringLiteral("1");
-                newState = QStringLiteral("H");
                 amount = p.gbetrag.dividedBy(2).roundedToCents();
             }
             amount = std::min(amount, a);
         }
-        if (absolute(amount) <= OneCent)
+        // A position of one cent is money like any other (the debit draws it).
+        if (absolute(amount) < OneCent)
             continue;
+        // Half paid while a booked position keeps something open (a position of one cent is
+        // whole with its first half).
+        if (e.zm == QLatin1String("H") && p.bezahlt + amount < p.gbetrag)
+            newState = QStringLiteral("H");
         allFirstHalf = allFirstHalf && marker == QLatin1String("1");
         plan.bookings << PlannedBooking{p.konto,
                                         inv.recipientNumber + u' ' + p.text + QStringLiteral(", ") + payer + QStringLiteral(", ")
