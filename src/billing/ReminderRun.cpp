@@ -26,13 +26,17 @@ std::optional<ReminderFee> feeRow(db::Transaction& t, int idVe, int stage, int y
 
 QString letterSelect(InvoiceLevel level)
 {
-    // The marked invoices of one recipient, as the letter shows them.
+    // The marked invoices of one recipient, as the letter shows them. OS1 is what is open of the
+    // positions: the open amount less the fees still open (a paid fee is no longer in it).
+    const QString os1 = QStringLiteral(
+        "(K.OSUMME - (coalesce(K.MAHN1GEB, 0) - coalesce(K.MAHN1BEZ, 0)) "
+        "- (coalesce(K.MAHN2GEB, 0) - coalesce(K.MAHN2BEZ, 0))) as OS1");
     if (level == InvoiceLevel::Club)
-        return QStringLiteral("select K.*, (K.OSUMME - K.MAHN1GEB - K.MAHN2GEB) as OS1 from T_VB_REKOPF K "
-                              "where K.ID_RE in (%1) order by K.RENR");
-    return QStringLiteral("select K.*, M.P_ANREDE, M.P_NAME, M.P_VORNAME, M.VERHEIRATET, M.P_MITPACHT, "
-                          "(K.OSUMME - K.MAHN1GEB - K.MAHN2GEB) as OS1 from T_VE_REKOPF K "
-                          "left join T_MITGL M on M.ID_MG = K.ID_MG where K.ID_RE in (%1) order by K.RENR");
+        return QStringLiteral("select K.*, ") + os1 + QStringLiteral(" from T_VB_REKOPF K "
+                                                                      "where K.ID_RE in (%1) order by K.RENR");
+    return QStringLiteral("select K.*, M.P_ANREDE, M.P_NAME, M.P_VORNAME, M.VERHEIRATET, M.P_MITPACHT, ") + os1
+           + QStringLiteral(" from T_VE_REKOPF K left join T_MITGL M on M.ID_MG = K.ID_MG where K.ID_RE in (%1) "
+                            "order by K.RENR");
 }
 
 QString placeholders(qsizetype count)

@@ -6,7 +6,9 @@
 
 #include "billing/InvoiceMarks.h"
 #include "billing/MemberInvoices.h"
+#include "billing/ReminderRun.h"
 #include "foundation/app/UnitOfWork.h"
+#include "foundation/tempdb/TempDatabase.h"
 #include "foundation/widgets/controls/DateEdit.h"
 
 #include <QCheckBox>
@@ -59,6 +61,30 @@ TEST_F(InvoiceReminderRun, OneLetterPerMemberWithTheFeeOnTheFirstInvoice)
         for (qint64 id : {a, b, c, other})
             EXPECT_EQ(header("MDAT1", id).toDate(), ReminderDay);
     }
+}
+
+// The letter's open amount of an invoice is what is open of its positions: a first fee that
+// was paid is not taken off it again by the second letter.
+TEST_F(InvoiceReminderRun, ThePaidFirstFeeIsNotTakenOffTheSecondLettersOpenAmount)
+{
+    const qint64 a = openMemberInvoice(123, "22.36");
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REPOS set BEZAHLT = 15 where ID_RE = ?"), {a});
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set MAHN1GEB = 2.5, MAHN1BEZ = 2.5, MDAT1 = '2024-03-01', "
+                                      "OSUMME = 7.36 where ID_RE = ?"),
+                 {a});
+    ReminderLetter letter;
+    letter.recipient = 123;
+    letter.senderClub = 7;
+    letter.invoices = {a};
+    letter.fee = {money("5.00"), QStringLiteral("4712")};
+    UnitOfWork::run(db(), [&](db::Transaction& t) {
+        remindRecipient(t, context.tempTables(), InvoiceLevel::Member, 2, ReminderDay, letter);
+    });
+    EXPECT_EQ(header("OSUMME", a).toMoney(), money("12.36"));
+    const RecordData temp = context.tempTables().readQuery(QStringLiteral("select OSUMME, MAHN2GEB from TEMP"));
+    ASSERT_EQ(temp.rows.size(), 1u);
+    EXPECT_EQ(temp.rows[0][0].toMoney(), money("7.36"));
+    EXPECT_EQ(temp.rows[0][1].toMoney(), money("5.00"));
 }
 
 TEST_F(InvoiceReminderRun, WithoutAnyFeeTheRunAsks)
