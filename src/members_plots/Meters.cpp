@@ -93,14 +93,10 @@ Neighbour neighbour(db::Transaction& transaction, const MeterRef& meter, const Q
 
 // A reading as stored, read with its row locked for the change that follows (or without a lock,
 // for a dialog).
-struct StoredReading {
+// A reading as stored, with the meter it belongs to.
+struct StoredReading : Reading {
     qint64 owner = 0;
     QString number;
-    QDate date;
-    Money previous;
-    std::optional<Money> current;
-    QString remark;
-    QString invoiceNumber;
 };
 
 StoredReading storedReading(db::Transaction& transaction, const MeterTables& t, qint64 id, bool lock = true)
@@ -112,6 +108,7 @@ StoredReading storedReading(db::Transaction& transaction, const MeterTables& t, 
     if (!rows.next())
         throw Error(QStringLiteral("Die Ablesung ist nicht mehr vorhanden."));
     StoredReading stored;
+    stored.id = id;
     stored.owner = rows.value(0).toInt64();
     stored.number = text(rows.value(1));
     stored.date = rows.value(2).toDate();
@@ -385,16 +382,9 @@ Reading NewReading(db::Database& database, const MeterRef& meter, const QDate& d
 
 Reading ReadReading(db::Database& database, MeterKind kind, qint64 id)
 {
-    const StoredReading stored =
-        reading(database, [&](db::Transaction& transaction) { return storedReading(transaction, TablesOf(kind), id, false); });
-    Reading r;
-    r.id = id;
-    r.date = stored.date;
-    r.previous = stored.previous;
-    r.current = stored.current;
-    r.remark = stored.remark;
-    r.invoiceNumber = stored.invoiceNumber;
-    return r;
+    return reading(database, [&](db::Transaction& transaction) -> Reading {
+        return storedReading(transaction, TablesOf(kind), id, false);
+    });
 }
 
 QString ReadingCheck::message() const
