@@ -2,6 +2,7 @@
 
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/widgets/controls/ReadableInput.h"
 #include "foundation/widgets/dialogs/DialogLayout.h"
 
 #include <QCheckBox>
@@ -110,13 +111,8 @@ InvoiceCrosstabChoice TfReCrossTabDlg::choice() const
 void TfReCrossTabDlg::done(int result)
 {
     if (result == QDialog::Accepted) {
-        for (DateEdit* edit : {m_from, m_to}) {
-            if (!edit->hasValidInput()) {
-                m_prompter.error(edit->inputError());
-                edit->setFocus();
-                return;
-            }
-        }
+        if (!InputReadable(m_prompter, {m_from, m_to}))
+            return;
         if (m_from->date().isValid() && m_to->date().isValid() && m_from->date() > m_to->date()) {
             m_prompter.error(QStringLiteral("Das Datum \"von\" liegt nach dem Datum \"bis\"."));
             m_from->setFocus();

@@ -8,6 +8,7 @@
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/ReadableInput.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -120,18 +121,8 @@ bool TfAblesung::OKClick()
 {
     Prompter& prompter = m_context.prompter();
     // Input that is no date or number is named, never saved as empty.
-    if (!m_date->hasValidInput()) {
-        prompter.error(m_date->inputError());
-        m_date->setFocus();
+    if (!InputReadable(prompter, {m_date}) || !InputReadable(prompter, {m_current, m_previous}))
         return false;
-    }
-    for (MoneyEdit* edit : {m_current, m_previous}) {
-        if (!edit->hasValidInput()) {
-            prompter.error(edit->inputError());
-            edit->setFocus();
-            return false;
-        }
-    }
     const Reading r = reading();
     ReadingCheck check;
     if (!runGuarded([&] { check = CheckReading(m_context.mainDatabase(), m_meter, r); }, prompter))

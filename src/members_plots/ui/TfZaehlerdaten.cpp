@@ -8,6 +8,7 @@
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/widgets/controls/ReadableInput.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -147,18 +148,8 @@ bool TfZaehlerdaten::OKClick()
         m_number->setFocus();
         return false;
     }
-    for (MoneyEdit* edit : {m_start, m_credit, m_factor}) {
-        if (edit && !edit->hasValidInput()) {
-            prompter.error(edit->inputError());
-            edit->setFocus();
-            return false;
-        }
-    }
-    if (!m_created->hasValidInput()) {
-        prompter.error(m_created->inputError());
-        m_created->setFocus();
+    if (!InputReadable(prompter, {m_start, m_credit, m_factor}) || !InputReadable(prompter, {m_created}))
         return false;
-    }
     if (m_saver && !m_saver(data()))
         return false;
     accept();

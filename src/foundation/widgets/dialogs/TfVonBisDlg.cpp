@@ -5,6 +5,7 @@
 
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/widgets/controls/ReadableInput.h"
 
 #include <QDate>
 
@@ -20,13 +21,8 @@ TfVonBisDlg::TfVonBisDlg(QWidget* parent) : QDialog(parent), m_von(new DateEdit(
 void TfVonBisDlg::accept()
 {
     // The edits keep the last date they could read while the user typed: that is no answer.
-    for (DateEdit* edit : {m_von, m_bis})
-        if (!edit->hasValidInput()) {
-            prompter().error(edit->inputError());
-            edit->setFocus();
-            return;
-        }
-    QDialog::accept();
+    if (InputReadable(prompter(), {m_von, m_bis}))
+        QDialog::accept();
 }
 
 QDate TfVonBisDlg::von() const

@@ -2,6 +2,7 @@
 
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/widgets/controls/ReadableInput.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,12 +47,8 @@ void TfDatDlg::setDate(const QDate& date)
 void TfDatDlg::accept()
 {
     // The edit keeps the last date it could read while the user typed: that is no answer.
-    if (!m_edit->hasValidInput()) {
-        prompter().error(m_edit->inputError());
-        m_edit->setFocus();
-        return;
-    }
-    QDialog::accept();
+    if (InputReadable(prompter(), {m_edit}))
+        QDialog::accept();
 }
 
 QDate TfDatDlg::date() const
