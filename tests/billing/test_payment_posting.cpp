@@ -4,6 +4,7 @@
 #include "PaymentFixture.h"
 
 #include "billing/InvoiceStates.h"
+#include "billing/payments/SplitShares.h"
 
 namespace qel {
 namespace {
@@ -135,6 +136,112 @@ TEST_F(PaymentPosting, UnknownAccountIsRefusedBeforeAnythingIsWritten)
               QStringLiteral("Bei der Rechnung R-2\nfehlen notwendige Kontenangaben bei Rechnungspositionen.  \n"
                              "Das Konto 8888 fehlt im Kontenplan des Jahres\nRechnung wird nicht gebucht!"));
 }
+
+// --- Payments taken back with a reminder fee ---------------------------------------------------------
+
+// One step on the invoice 10.00 + 12.35 + 0.01 = 22.36 and what it holds afterwards.
+struct FeeStep {
+    const char* payment;  // nullptr: the reminder fee of 2.50 is charged (MAHN1GEB) instead
+    bool bookFees;        // "Mahngebühr buchen"
+    const char* mode;     // the journal's mode
+    const char* open;     // OSUMME
+    const char* paid;     // the positions' BEZAHLT
+    const char* fee1Paid; // MAHN1BEZ
+};
+
+struct FeeCase {
+    const char* name;
+    const char* fee1;     // charged with the invoice
+    QList<FeeStep> steps;
+    const char* net;      // what the bookings add up to on each account (none: all back to zero)
+};
+
+void PrintTo(const FeeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PaymentWithFee : public test::PaymentTest, public ::testing::WithParamInterface<FeeCase> {
+protected:
+    void run(qint64 id, const FeeStep& step)
+    {
+        if (!step.payment) {
+            ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set MAHN1GEB = 2.50 where ID_RE = ?"), {id}));
+            recompute(id);
+        } else {
+            PaymentEntry e = entry(step.payment);
+            e.overAccount = QStringLiteral("2100");
+            const PaymentInvoice inv = read(id);
+            const PaymentSettlement settlement = SettlePayment(inv, e.payment, step.bookFees);
+            ASSERT_EQ(settlement.refusal, QString());
+            if (settlement.payment.mode == PaymentMode::Partial) {
+                for (const PaymentPosition& p : inv.positions)
+                    e.shares << SplitRow{p.pos, p.gbetrag, p.bezahlt, {}};
+                DistributeShares(e.shares, settlement.remaining);
+            }
+            const PaymentPlan p = PlanPayment(inv, settlement, e);
+            EXPECT_EQ(p.modus, QString::fromUtf8(step.mode));
+            book(record(p));
+        }
+        EXPECT_EQ(headerValue(id, "OSUMME"), QString::fromLatin1(step.open));
+        EXPECT_EQ(paid(id).join(u' '), QString::fromLatin1(step.paid));
+        EXPECT_EQ(headerValue(id, "coalesce(MAHN1BEZ, 0)"), QString::fromLatin1(step.fee1Paid));
+    }
+    // "KONTO:amount" of every account whose bookings do not add up to zero.
+    QString net()
+    {
+        const RecordData rows = UnitOfWork::read(books(), [&](db::Transaction& t) {
+            return readQuery(t, QStringLiteral("select KONTO, sum(BETRAG) from T_BUCHUNG group by KONTO "
+                                               "having sum(BETRAG) <> 0 order by KONTO"));
+        });
+        QStringList list;
+        for (const VarArray& r : rows.rows)
+            list << r[0].toString().trimmed() + u':' + r[1].toMoney().toString();
+        return list.join(u' ');
+    }
+};
+
+TEST_P(PaymentWithFee, EveryAmountAddsUpAfterEachStep)
+{
+    const FeeCase& c = GetParam();
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "10.00"}, {"Pacht", "2030", "12.35"}, {"Porto", "2030", "0.01"}},
+                              c.fee1);
+    for (int i = 0; i < c.steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        run(id, c.steps[i]);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_EQ(net(), QString::fromLatin1(c.net));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PaymentWithFee,
+    ::testing::Values(
+        // A payment with its fee taken back: the fee goes back to its account and is owed again.
+        FeeCase{"FeePaidThenAllTakenBack", "2.50",
+                {{"24.86", true, "A", "0.00", "10.00 12.35 0.01", "2.50"},
+                 {"-24.86", true, "A", "24.86", "0.00 0.00 0.00", "0.00"}},
+                ""},
+        FeeCase{"FeePaidThenOnlyTheFeeTakenBack", "2.50",
+                {{"24.86", true, "A", "0.00", "10.00 12.35 0.01", "2.50"},
+                 {"-2.50", true, "M", "2.50", "10.00 12.35 0.01", "0.00"}},
+                "2000:10.00 2030:12.36"},
+        // The fee as it was: paid with the invoice, and an overpayment by one cent.
+        FeeCase{"FeePaidWithTheInvoice", "2.50", {{"24.86", true, "A", "0.00", "10.00 12.35 0.01", "2.50"}},
+                "2000:10.00 2030:12.36 2190:2.50"},
+        FeeCase{"OverpaidByOneCent", "0", {{"22.37", false, "Ü", "0.00", "10.00 12.35 0.01", "0.00"}},
+                "2000:10.00 2030:12.36 2100:0.01"},
+        // Payments taken back without a fee.
+        FeeCase{"PaymentOnTheWrongInvoiceTakenBack", "0",
+                {{"22.36", false, "A", "0.00", "10.00 12.35 0.01", "0.00"},
+                 {"-22.36", false, "A", "22.36", "0.00 0.00 0.00", "0.00"}},
+                ""},
+        FeeCase{"PartPaymentTakenBack", "0",
+                {{"15.00", false, "T", "7.36", "10.00 5.00 0.00", "0.00"},
+                 {"-15.00", false, "A", "22.36", "0.00 0.00 0.00", "0.00"}},
+                ""}),
+    [](const ::testing::TestParamInfo<FeeCase>& info) { return std::string(info.param.name); });
 
 // --- One payment, two databases -----------------------------------------------------------------
 

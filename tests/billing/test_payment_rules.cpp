@@ -142,6 +142,28 @@ TEST(PaymentSettlement, OverpaidWhenTheFeesAreNotBooked)
     EXPECT_EQ(s.payment.reference, m("60"));
 }
 
+// "Mahngebühr buchen" on money paid back gives the fees paid back first; the amount must cover them.
+TEST(PaymentSettlement, MoneyPaidBackGivesThePaidFeesBackFirst)
+{
+    PaymentInvoice inv = invoiceOf({{"60", "60"}}, "5", "2.50");
+    inv.fee1Paid = m("5");
+    inv.fee2Paid = m("2.50");
+    inv.osumme = Money();
+    const PaymentSettlement back = SettlePayment(inv, m("-67.50"), true);
+    EXPECT_EQ(back.refusal, QString());
+    EXPECT_EQ(back.fee1, m("-5"));
+    EXPECT_EQ(back.fee2, m("-2.50"));
+    EXPECT_EQ(back.remaining, m("-60"));
+    EXPECT_EQ(back.payment, (PaymentClass{PaymentMode::Exact, true, m("60"), m("0")}));
+    EXPECT_TRUE(SettlePayment(inv, m("-7.49"), true).refusal.startsWith(
+        QStringLiteral("Betrag reicht nicht für die Rückbuchung der bezahlten Mahngebühr (7,50).")));
+    // Without it the fees stay paid and the rest is extra cost.
+    const PaymentSettlement kept = SettlePayment(inv, m("-67.50"), false);
+    EXPECT_EQ(kept.fee1 + kept.fee2, Money());
+    EXPECT_EQ(kept.payment.mode, PaymentMode::Over);
+    EXPECT_EQ(kept.payment.over, m("-7.50"));
+}
+
 TEST(PaymentPlanning, ExactPaymentBooksEveryOpenPositionWithItsText)
 {
     const PaymentInvoice inv = invoiceOf({{"60", "10"}, {"40", "0"}});

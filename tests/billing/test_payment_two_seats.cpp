@@ -72,5 +72,44 @@ TEST_F(PaymentTwoSeats, CatchingUpAtOnceBooksOnce)
                              {idZe}).toString(), QStringLiteral("G"));
 }
 
+// Both seats take back the same payment with its reminder fee at once: one records it, the other
+// is refused, and the fee is given back once.
+TEST_F(PaymentTwoSeats, TakingBackAFeeAtOnceGivesItBackOnce)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "22.36"}}, "2.50");
+    book(record(plan(id, entry("24.86"), true)));
+    const PaymentPlan back = plan(id, entry("-24.86"), true);
+    ASSERT_EQ(back.fee1Returned, Money::fromCents(250));
+    seatsThroughServer();
+
+    std::atomic<bool> go{false};
+    std::atomic<int> recorded{0};
+    QString failureA, failureB;
+    const auto seat = [&](db::Database& mainDb, QString& failure) {
+        while (!go)
+            std::this_thread::yield();
+        try {
+            UnitOfWork::run(mainDb, [&](db::Transaction& t) { RecordPayment(t, back); });
+            ++recorded;
+        } catch (const std::exception& e) {
+            failure = userMessage(e);
+        }
+    };
+    std::thread a(seat, std::ref(mainA), std::ref(failureA));
+    std::thread b(seat, std::ref(mainB), std::ref(failureB));
+    go = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(recorded, 1) << failureA.toStdString() << failureB.toStdString();
+    const auto header = [&](const char* column) {
+        return GetIBSQLResult(mainA, QStringLiteral("V"),
+                              QStringLiteral("select %1 as V from T_VE_REKOPF where ID_RE = ?").arg(QLatin1String(column)), {id})
+            .toMoney();
+    };
+    EXPECT_EQ(header("MAHN1BEZ"), Money());
+    EXPECT_EQ(header("OSUMME"), Money::fromCents(2486));
+    EXPECT_EQ(GetIBSQLResult(mainA, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")).toInt(), 2);
+}
+
 } // namespace
 } // namespace qel

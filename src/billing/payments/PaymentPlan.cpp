@@ -39,6 +39,36 @@ bool anythingPaid(const PaymentInvoice& inv)
                        [](const PaymentPosition& p) { return !p.bezahlt.isZero(); });
 }
 
+Money paidFee(Money paid)
+{
+    return std::max(paid.roundedToCents(), Money());
+}
+
+// Money paid back (`z` < 0) with "Mahngebühr buchen": the fees paid go back first, to their
+// accounts, and the invoice owes them again.
+PaymentSettlement settleRefund(const PaymentInvoice& inv, Money z, Money openPositions, bool bookFees)
+{
+    PaymentSettlement s;
+    if (bookFees) {
+        const Money paid1 = paidFee(inv.fee1Paid), paid2 = paidFee(inv.fee2Paid);
+        if (-z < paid1 + paid2) {
+            s.refusal = QStringLiteral("Betrag reicht nicht für die Rückbuchung der bezahlten Mahngebühr (%1).\n"
+                                       "Buchung nicht möglich! Ohne \"Mahngebühr buchen\" wird nur auf die Positionen "
+                                       "zurückgebucht.")
+                            .arg((paid1 + paid2).toDisplayString());
+            return s;
+        }
+        s.fee1 = -paid1;
+        s.fee2 = -paid2;
+        z += paid1 + paid2;
+    }
+    s.remaining = z;
+    s.payment = ClassifyPayment(inv.summe, openPositions, z);
+    if (z.isZero())
+        s.payment.mode = PaymentMode::FeesOnly; // only the fees paid go back
+    return s;
+}
+
 } // namespace
 
 Money PaymentInvoice::openFee1() const
@@ -112,6 +142,8 @@ PaymentSettlement SettlePayment(const PaymentInvoice& invoice, Money payment, bo
     Money os = invoice.osumme;
     const Money fees = invoice.openFee1() + invoice.openFee2();
     const Money openPositions = os - fees;
+    if (invoice.summe > Money() && z < Money() && bookFees && fees.isZero())
+        return settleRefund(invoice, z, os, bookFees);
     if (bookFees && fees > Money() && z < fees) {
         s.refusal = QStringLiteral("Betrag reicht nicht für Mahngebühr\nBuchung nicht möglich!");
         return s;
@@ -201,17 +233,21 @@ PaymentPlan PlanPayment(const PaymentInvoice& inv, const PaymentSettlement& sett
             plan.paidOnPositions << qMakePair(p->pos, share.share);
         }
     }
-    const auto fee = [&](Money amount, const QString& account, int n, bool& paid) {
-        if (amount <= Money())
+    // A fee paid is marked paid; a fee given back (negative) comes off what was paid on it.
+    const auto fee = [&](Money amount, const QString& account, int n, bool& paid, Money& returned) {
+        if (amount.isZero())
             return;
         plan.bookings << PlannedBooking{account,
                                         QStringLiteral("Mahngebühr, ") + payer + QStringLiteral(", ") + inv.renr
                                             + QStringLiteral(", Mahngeb. %1").arg(n),
                                         lastTaxCode, amount};
-        paid = true;
+        if (amount > Money())
+            paid = true;
+        else
+            returned = -amount;
     };
-    fee(settlement.fee1, inv.feeAccount1, 1, plan.fee1Paid);
-    fee(settlement.fee2, inv.feeAccount2, 2, plan.fee2Paid);
+    fee(settlement.fee1, inv.feeAccount1, 1, plan.fee1Paid, plan.fee1Returned);
+    fee(settlement.fee2, inv.feeAccount2, 2, plan.fee2Paid, plan.fee2Returned);
 
     if (plan.bookedTotal() != plan.betrag)
         throw Error(QStringLiteral("Die Buchungen der Rechnung %1 ergeben %2 statt des Zahlungsbetrags %3.\n"

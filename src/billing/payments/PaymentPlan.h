@@ -75,6 +75,7 @@ struct PaymentPlan {
     QList<PlannedBooking> bookings;
     QList<QPair<int, Money>> paidOnPositions; // POS and what is added to its BEZAHLT
     bool fee1Paid = false, fee2Paid = false;
+    Money fee1Returned, fee2Returned;         // fees paid back: taken off MAHN1BEZ, MAHN2BEZ
     std::optional<QString> lsStatus;
 
     Money bookedTotal() const;
@@ -84,13 +85,14 @@ struct PaymentPlan {
 struct PaymentSettlement {
     PaymentClass payment;
     Money remaining;            // the payment without the fees taken out of it
-    Money fee1, fee2;           // fees booked with this payment
+    Money fee1, fee2;           // fees booked with this payment (negative: paid back)
     bool overpaidWithoutFees = false; // "Ohne Buchung von Mahngeb. ist die Rechnung überzahlt."
     QString refusal;            // nothing may be booked
 };
 
 // The fees are taken out of the payment first ("Mahngebühr buchen": the payment must cover both
-// open fees), then the rest is classified against the open amount without them. In cents.
+// open fees), then the rest is classified against the open amount without them. Money paid back
+// with "Mahngebühr buchen" gives the fees paid back first, and the amount must cover them. In cents.
 PaymentSettlement SettlePayment(const PaymentInvoice& invoice, Money payment, bool bookFees);
 
 // The dialog's choices for the plan.

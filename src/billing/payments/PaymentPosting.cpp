@@ -160,6 +160,15 @@ qint64 RecordPayment(db::Transaction& t, const PaymentPlan& plan)
         set += QStringLiteral(", MAHN1BEZ = MAHN1GEB");
     if (plan.fee2Paid)
         set += QStringLiteral(", MAHN2BEZ = MAHN2GEB");
+    // A fee given back comes off by the amount booked back: the books and the invoice move alike.
+    if (!plan.fee1Returned.isZero()) {
+        set += QStringLiteral(", MAHN1BEZ = MAHN1BEZ - ?");
+        params.push_back(plan.fee1Returned);
+    }
+    if (!plan.fee2Returned.isZero()) {
+        set += QStringLiteral(", MAHN2BEZ = MAHN2BEZ - ?");
+        params.push_back(plan.fee2Returned);
+    }
     if (plan.lsStatus) {
         set += QStringLiteral(", LS_STATUS = ?");
         params.push_back(*plan.lsStatus);
