@@ -240,7 +240,23 @@ INSTANTIATE_TEST_SUITE_P(
         FeeCase{"PartPaymentTakenBack", "0",
                 {{"15.00", false, "T", "7.36", "10.00 5.00 0.00", "0.00"},
                  {"-15.00", false, "A", "22.36", "0.00 0.00 0.00", "0.00"}},
-                ""}),
+                ""},
+        // A fee charged since and still open was never paid: it is no part of what is taken back.
+        FeeCase{"PartPaymentTakenBackWhileAFeeIsOpen", "0",
+                {{"15.00", false, "T", "7.36", "10.00 5.00 0.00", "0.00"},
+                 {nullptr, false, "", "9.86", "10.00 5.00 0.00", "0.00"},
+                 {"-15.00", false, "A", "24.86", "0.00 0.00 0.00", "0.00"}},
+                ""},
+        FeeCase{"PartPaymentTakenBackWithTheFeeBoxWhileAFeeIsOpen", "0",
+                {{"15.00", false, "T", "7.36", "10.00 5.00 0.00", "0.00"},
+                 {nullptr, false, "", "9.86", "10.00 5.00 0.00", "0.00"},
+                 {"-15.00", true, "A", "24.86", "0.00 0.00 0.00", "0.00"}},
+                ""},
+        FeeCase{"PartOfAPartPaymentTakenBackWhileAFeeIsOpen", "0",
+                {{"15.00", false, "T", "7.36", "10.00 5.00 0.00", "0.00"},
+                 {nullptr, false, "", "9.86", "10.00 5.00 0.00", "0.00"},
+                 {"-5.00", false, "T", "14.86", "5.00 5.00 0.00", "0.00"}},
+                "2000:5.00 2030:5.00"}),
     [](const ::testing::TestParamInfo<FeeCase>& info) { return std::string(info.param.name); });
 
 // --- One payment, two databases -----------------------------------------------------------------

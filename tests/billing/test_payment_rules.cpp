@@ -164,6 +164,20 @@ TEST(PaymentSettlement, MoneyPaidBackGivesThePaidFeesBackFirst)
     EXPECT_EQ(kept.payment.over, m("-7.50"));
 }
 
+// Money paid back is compared with what was paid on the positions, without the fees still open:
+// also when a part payment as large as the fee leaves the open amount at the total.
+TEST(PaymentSettlement, MoneyPaidBackLeavesTheOpenFeesOut)
+{
+    const PaymentInvoice inv = invoiceOf({{"100", "5"}}, "5");
+    ASSERT_EQ(inv.osumme, inv.summe);
+    for (const bool bookFees : {false, true}) {
+        const PaymentSettlement s = SettlePayment(inv, m("-5"), bookFees);
+        EXPECT_EQ(s.refusal, QString()) << bookFees;
+        EXPECT_EQ(s.fee1, Money()) << bookFees;
+        EXPECT_EQ(s.payment, (PaymentClass{PaymentMode::Exact, true, m("95"), m("0")})) << bookFees;
+    }
+}
+
 TEST(PaymentPlanning, ExactPaymentBooksEveryOpenPositionWithItsText)
 {
     const PaymentInvoice inv = invoiceOf({{"60", "10"}, {"40", "0"}});

@@ -44,8 +44,9 @@ Money paidFee(Money paid)
     return std::max(paid.roundedToCents(), Money());
 }
 
-// Money paid back (`z` < 0) with "Mahngebühr buchen": the fees paid go back first, to their
-// accounts, and the invoice owes them again.
+// Money paid back (`z` < 0) is compared with what was paid on the positions: a fee still open
+// was never paid and is no part of it. With "Mahngebühr buchen" the fees paid go back first, to
+// their accounts, and the invoice owes them again.
 PaymentSettlement settleRefund(const PaymentInvoice& inv, Money z, Money openPositions, bool bookFees)
 {
     PaymentSettlement s;
@@ -142,8 +143,8 @@ PaymentSettlement SettlePayment(const PaymentInvoice& invoice, Money payment, bo
     Money os = invoice.osumme;
     const Money fees = invoice.openFee1() + invoice.openFee2();
     const Money openPositions = os - fees;
-    if (invoice.summe > Money() && z < Money() && bookFees && fees.isZero())
-        return settleRefund(invoice, z, os, bookFees);
+    if (invoice.summe > Money() && z < Money())
+        return settleRefund(invoice, z, openPositions, bookFees);
     if (bookFees && fees > Money() && z < fees) {
         s.refusal = QStringLiteral("Betrag reicht nicht für Mahngebühr\nBuchung nicht möglich!");
         return s;

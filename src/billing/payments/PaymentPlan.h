@@ -92,7 +92,8 @@ struct PaymentSettlement {
 
 // The fees are taken out of the payment first ("Mahngebühr buchen": the payment must cover both
 // open fees), then the rest is classified against the open amount without them. Money paid back
-// with "Mahngebühr buchen" gives the fees paid back first, and the amount must cover them. In cents.
+// is classified against what was paid on the positions (open fees left out); "Mahngebühr buchen"
+// then gives the fees paid back first, and the amount must cover them. In cents.
 PaymentSettlement SettlePayment(const PaymentInvoice& invoice, Money payment, bool bookFees);
 
 // The dialog's choices for the plan.
