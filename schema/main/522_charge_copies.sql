@@ -266,8 +266,8 @@ BEGIN
           COALESCE(:STATUS, 'A'), COALESCE(:DA, 'N'), :ANHANG, :TYP, :BART, 0);
 END^
 
--- The year copy of one club row, and the club form's copy of marked presets into a year.
--- GBETRAG is passed for the callers' argument list; the total is computed.
+-- One club row of a year, level and cost type with these values (P_WRITE_VE_ROW). GBETRAG is
+-- passed for the callers' argument list; the total is computed.
 CREATE PROCEDURE P_SET_VE_KA (ID_VE INTEGER, JAHR INTEGER, ID_KA INTEGER, DATUM DATE, BMENGE NUMERIC(18,4),
                               EBETRAG NUMERIC(18,4), GBETRAG NUMERIC(18,4), STATUS VARCHAR(2), DA CHAR(1),
                               BEZUG VARCHAR(2))

@@ -693,60 +693,75 @@ BEGIN
     EXECUTE PROCEDURE P_CLONE_MG_SOLL(:ID_MG, :ALT, :NEU);
 END^
 
--- A club's rows of a level (BEZUG V: its charges towards the federation, M: its presets for
--- its members) of the old year into the new year. The n-th row of a cost type in the old year
--- (in the order of their ids) goes to the n-th row of that cost type in the new year: an open
--- one takes quantity, unit price, status and print flag, an invoiced one stays as it is, and
--- where the new year has fewer a row is added with the old row's texts. So a second row of a
--- cost type (a correction) gets a row of its own, and a second copy finds its rows and adds
--- none. Per-parcel rows belong to the lease computation and are not copied. The club's row is
--- locked first (P_LOCK_VE).
-CREATE PROCEDURE P_CLONE_VE_SOLL (ID_VE INTEGER, BEZUG VARCHAR(2), ALT INTEGER, NEU INTEGER)
+-- One club row (ID_SOLL, of no parcel or of one) into the year NEU as the NTH row of its club,
+-- level and cost type there (rows of no parcel, in the order of their ids): an open one takes
+-- quantity, unit price, status and print flag, an invoiced one stays as it is, and where the
+-- new year has fewer a row of no parcel is added with the old row's texts. A row of the year
+-- NEU itself is left alone. The club's row is locked first (P_LOCK_VE).
+CREATE PROCEDURE P_CLONE_VE_SOLL_ROW (ID_SOLL INTEGER, NEU INTEGER, NTH INTEGER)
 AS
-DECLARE VARIABLE ID_SOLL INTEGER;
+DECLARE VARIABLE ID_VE INTEGER;
+DECLARE VARIABLE BEZUG VARCHAR(2);
 DECLARE VARIABLE ID_KA INTEGER;
 DECLARE VARIABLE BMENGE NUMERIC(18,4);
 DECLARE VARIABLE EBETRAG NUMERIC(18,4);
 DECLARE VARIABLE STATUS VARCHAR(2);
 DECLARE VARIABLE DA CHAR(1);
-DECLARE VARIABLE NTH INTEGER;
 DECLARE VARIABLE TARGET INTEGER;
 DECLARE VARIABLE TARGET_RENR VARCHAR(30);
+BEGIN
+  SELECT S.ID_VE, S.BEZUG, S.ID_KA, COALESCE(S.BMENGE, 0), COALESCE(S.EBETRAG, 0), NULLIF(TRIM(S.STATUS), ''),
+         NULLIF(TRIM(S.DA), '')
+    FROM T_VE_SOLL S WHERE S.ID_SOLL = :ID_SOLL AND S.JAHR <> :NEU
+    INTO :ID_VE, :BEZUG, :ID_KA, :BMENGE, :EBETRAG, :STATUS, :DA;
+  IF (ID_VE IS NULL OR NTH IS NULL OR NTH < 1) THEN
+    EXIT;
+  EXECUTE PROCEDURE P_LOCK_VE(:ID_VE);
+  SELECT T.ID_SOLL, T.RENR FROM T_VE_SOLL T
+   WHERE T.ID_VE = :ID_VE AND T.JAHR = :NEU AND T.BEZUG = :BEZUG AND T.ID_KA = :ID_KA
+     AND COALESCE(T.ID_FL, 0) = 0
+   ORDER BY T.ID_SOLL
+    ROWS :NTH TO :NTH
+    INTO :TARGET, :TARGET_RENR;
+  IF (TARGET IS NULL) THEN
+    INSERT INTO T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT, ZUSATZ, KONTO, ME, GRUPPE, NKST,
+                           BMENGE, EBETRAG, GBETRAG, DATUM, STATUS, DA, ANHANG, TYP, BERECHNUNGSART, ID_FL)
+    SELECT NEXT VALUE FOR G_ID_SOLL_VE, S.ID_VE, :NEU, S.BEZUG, S.ID_KA, S.TEXT, S.ZUSATZ, S.KONTO, S.ME, S.GRUPPE,
+           COALESCE(S.NKST, 2), :BMENGE, :EBETRAG, ROUND(:BMENGE * :EBETRAG, 2), CURRENT_DATE,
+           COALESCE(:STATUS, 'A'), COALESCE(:DA, 'N'), S.ANHANG, S.TYP, S.BERECHNUNGSART, 0
+      FROM T_VE_SOLL S WHERE S.ID_SOLL = :ID_SOLL;
+  ELSE IF (TARGET_RENR IS NULL OR TARGET_RENR = '') THEN
+    UPDATE T_VE_SOLL T SET
+      T.DATUM = CURRENT_DATE, T.BMENGE = :BMENGE, T.EBETRAG = :EBETRAG,
+      T.GBETRAG = ROUND(:BMENGE * :EBETRAG, 2), T.STATUS = COALESCE(:STATUS, T.STATUS), T.DA = COALESCE(:DA, T.DA)
+    WHERE T.ID_SOLL = :TARGET;
+END^
+
+-- A club's rows of a level (BEZUG V: its charges towards the federation, M: its presets for
+-- its members) of the old year into the new year. The n-th row of a cost type in the old year
+-- (in the order of their ids) goes to the n-th row of that cost type in the new year
+-- (P_CLONE_VE_SOLL_ROW). So a second row of a cost type (a correction) gets a row of its own,
+-- and a second copy finds its rows and adds none. Per-parcel rows belong to the lease
+-- computation and are not copied. The club's row is locked first (P_LOCK_VE).
+CREATE PROCEDURE P_CLONE_VE_SOLL (ID_VE INTEGER, BEZUG VARCHAR(2), ALT INTEGER, NEU INTEGER)
+AS
+DECLARE VARIABLE ID_SOLL INTEGER;
+DECLARE VARIABLE ID_KA INTEGER;
+DECLARE VARIABLE NTH INTEGER;
 BEGIN
   IF (ALT = NEU) THEN
     EXIT;
   EXECUTE PROCEDURE P_LOCK_VE(:ID_VE);
-  FOR SELECT S.ID_SOLL, S.ID_KA, COALESCE(S.BMENGE, 0), COALESCE(S.EBETRAG, 0), NULLIF(TRIM(S.STATUS), ''),
-             NULLIF(TRIM(S.DA), '')
-        FROM T_VE_SOLL S
+  FOR SELECT S.ID_SOLL, S.ID_KA FROM T_VE_SOLL S
        WHERE S.ID_VE = :ID_VE AND S.JAHR = :ALT AND S.BEZUG = :BEZUG AND COALESCE(S.ID_FL, 0) = 0
        ORDER BY S.ID_SOLL
-        INTO :ID_SOLL, :ID_KA, :BMENGE, :EBETRAG, :STATUS, :DA DO
+        INTO :ID_SOLL, :ID_KA DO
   BEGIN
     SELECT COUNT(*) FROM T_VE_SOLL O
      WHERE O.ID_VE = :ID_VE AND O.JAHR = :ALT AND O.BEZUG = :BEZUG AND O.ID_KA = :ID_KA
        AND COALESCE(O.ID_FL, 0) = 0 AND O.ID_SOLL <= :ID_SOLL
       INTO :NTH;
-    TARGET = NULL;
-    TARGET_RENR = NULL;
-    SELECT T.ID_SOLL, T.RENR FROM T_VE_SOLL T
-     WHERE T.ID_VE = :ID_VE AND T.JAHR = :NEU AND T.BEZUG = :BEZUG AND T.ID_KA = :ID_KA
-       AND COALESCE(T.ID_FL, 0) = 0
-     ORDER BY T.ID_SOLL
-      ROWS :NTH TO :NTH
-      INTO :TARGET, :TARGET_RENR;
-    IF (TARGET IS NULL) THEN
-      INSERT INTO T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT, ZUSATZ, KONTO, ME, GRUPPE, NKST,
-                             BMENGE, EBETRAG, GBETRAG, DATUM, STATUS, DA, ANHANG, TYP, BERECHNUNGSART, ID_FL)
-      SELECT NEXT VALUE FOR G_ID_SOLL_VE, S.ID_VE, :NEU, S.BEZUG, S.ID_KA, S.TEXT, S.ZUSATZ, S.KONTO, S.ME, S.GRUPPE,
-             COALESCE(S.NKST, 2), :BMENGE, :EBETRAG, ROUND(:BMENGE * :EBETRAG, 2), CURRENT_DATE,
-             COALESCE(:STATUS, 'A'), COALESCE(:DA, 'N'), S.ANHANG, S.TYP, S.BERECHNUNGSART, 0
-        FROM T_VE_SOLL S WHERE S.ID_SOLL = :ID_SOLL;
-    ELSE IF (TARGET_RENR IS NULL OR TARGET_RENR = '') THEN
-      UPDATE T_VE_SOLL T SET
-        T.DATUM = CURRENT_DATE, T.BMENGE = :BMENGE, T.EBETRAG = :EBETRAG,
-        T.GBETRAG = ROUND(:BMENGE * :EBETRAG, 2), T.STATUS = COALESCE(:STATUS, T.STATUS), T.DA = COALESCE(:DA, T.DA)
-      WHERE T.ID_SOLL = :TARGET;
+    EXECUTE PROCEDURE P_CLONE_VE_SOLL_ROW(:ID_SOLL, :NEU, :NTH);
   END
 END^
 

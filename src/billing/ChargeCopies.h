@@ -23,9 +23,9 @@ void CopyActiveCostTypesToClub(db::Transaction& transaction, int idVe, int year)
 // set the club's open rows of inactive cost types inactive.
 void CopyStandardCostTypesForMembers(db::Transaction& transaction, int idVe, int year);
 
-// P_SET_VE_KA: one club row of a level, year and cost type with these values (the year copy and
-// the club form's copy of marked presets into a year); an open row takes them, a new row its
-// texts from the club's row of the nearest other year or from the cost type.
+// P_SET_VE_KA: one club row of a level, year and cost type with these values; an open row takes
+// them, a new row its texts from the club's row of the nearest other year or from the cost type.
+// (The year copies keep a key's several rows apart through P_CLONE_VE_SOLL_ROW instead.)
 void WriteClubPreset(db::Transaction& transaction, int idVe, int year, int idKa, const QDate& date, Money quantity,
                      Money price, const QString& status, const QString& printAttachment, const QString& level);
 // P_SET_VB_KA: one price of the federation (T_KA_VB) of a year and cost type (the year copy).

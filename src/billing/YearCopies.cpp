@@ -7,6 +7,11 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <QHash>
+#include <QPair>
+
+#include <algorithm>
+
 namespace qel {
 
 namespace {
@@ -50,12 +55,25 @@ void CloneClubPresets(db::Transaction& transaction, int idVe, int oldYear, int n
         call(transaction, QStringLiteral("P_CLONE_VE_SOLL"), {idVe, level, oldYear, newYear});
 }
 
-void CopyPresetsToYear(db::Transaction& transaction, int idVe, int year, const QList<PresetCopy>& rows)
+void CopyMarkedClubRowsToYear(db::Transaction& transaction, int idVe, int year, QList<qint64> idSolls)
 {
-    const QDate today = QDate::currentDate();
-    for (const PresetCopy& row : rows)
-        WriteClubPreset(transaction, idVe, year, row.idKa, today, row.quantity, row.price, row.status,
-                        row.printAttachment, row.level);
+    std::sort(idSolls.begin(), idSolls.end());
+    idSolls.erase(std::unique(idSolls.begin(), idSolls.end()), idSolls.end());
+    db::Statement key(transaction,
+                      QStringLiteral("select BEZUG, ID_KA from T_VE_SOLL where ID_SOLL = ? and ID_VE = ? and JAHR <> ?"));
+    // How many marked rows of each level and cost type came before: the n-th pairs with the
+    // n-th row of that key in the year, as the year copy pairs them.
+    QHash<QPair<QString, int>, int> seen;
+    for (qint64 idSoll : std::as_const(idSolls)) {
+        QPair<QString, int> levelAndType;
+        {
+            db::ResultSet row = key.open({idSoll, idVe, year});
+            if (!row.next())
+                continue;
+            levelAndType = {row.value(0).toString(), row.value(1).toInt()};
+        }
+        call(transaction, QStringLiteral("P_CLONE_VE_SOLL_ROW"), {idSoll, year, ++seen[levelAndType]});
+    }
 }
 
 void CopyClubYear(db::Transaction& transaction, int idVe, int oldYear, int newYear)

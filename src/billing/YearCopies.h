@@ -21,7 +21,7 @@ namespace db { class Database; class Transaction; }
 // P_CLONE_VE_SOLL: the n-th row of a cost type onto the n-th row of the new year.
 void CloneClubPresets(db::Transaction& transaction, int idVe, int oldYear, int newYear);
 
-// One preset row to copy into a year ("Markierte Positionen in neues Jahr kopieren").
+// One marked preset row of the club form's grid.
 struct PresetCopy {
     int idKa = 0;
     Money quantity;
@@ -31,7 +31,12 @@ struct PresetCopy {
     QString printAttachment;
     QString level;
 };
-void CopyPresetsToYear(db::Transaction& transaction, int idVe, int year, const QList<PresetCopy>& rows);
+// "Markierte Positionen in neues Jahr kopieren": the club's rows of these ids into the year, each
+// through P_CLONE_VE_SOLL_ROW like the year copy. The n-th of the rows of a level and cost type
+// (in the order of their ids) goes onto the n-th row of that key in the year, so two rows of one
+// cost type stay two, and copying them again adds none. Rows of another club or of the year
+// itself are left out.
+void CopyMarkedClubRowsToYear(db::Transaction& transaction, int idVe, int year, QList<qint64> idSolls);
 
 // "Daten in neues Jahr kopieren" of the club form: the club's presets, its members'
 // newspapers, its plots' garden-house insurances, its insurance conditions and gradings, the

@@ -435,14 +435,52 @@ TEST_F(BillingYearTest, AFailedYearCopyLeavesTheTargetYearAsItWas)
     EXPECT_FALSE(ClubYearHasData(db(), 7, 2026));
 }
 
-TEST_F(BillingYearTest, MarkedPresetsGoIntoTheChosenYear)
+// "Markierte Positionen in neues Jahr kopieren": each marked row of a cost type comes into the
+// chosen year as a row of its own (before, the second one overwrote the copy of the first), in
+// the order of the rows whatever the order of marking; copying again adds none. The n-th marked
+// row of a key goes onto the n-th row of that key in the year, as the year copy does: an open
+// one takes its values, an invoiced one stays. Another club's row and the year itself are left.
+TEST_F(BillingYearTest, EachMarkedClubRowGoesIntoTheChosenYearAsARowOfItsOwn)
 {
-    const PresetCopy row{1010, money("2"), money("3.5"), money("7"), QStringLiteral("A"), QStringLiteral("J"),
-                         QStringLiteral("M")};
-    run([&](db::Transaction& t) { CopyPresetsToYear(t, 7, 2030, {row}); });
-    run([&](db::Transaction& t) { CopyPresetsToYear(t, 7, 2030, {row}); });
-    EXPECT_EQ(count("T_VE_SOLL where ID_VE = 7 and JAHR = 2030 and ID_KA = 1010 and BEZUG = 'M' and DA = 'J'"), 1);
-    EXPECT_EQ(data.value("G", "select GBETRAG as G from T_VE_SOLL where ID_VE = 7 and JAHR = 2030").toMoney(), money("7"));
+    const qint64 row = data.clubCharge(7, 2024, 1000, "100", "10");
+    const qint64 correction = data.clubCharge(7, 2024, 1000, "-5", "10");
+    const qint64 preset = data.clubCharge(7, 2024, 1010, "2", "3.5");
+    const qint64 otherClub = data.clubCharge(8, 2024, 1000, "1", "1");
+    exec("update T_VE_SOLL set TEXT = 'Korrektur' where ID_SOLL = ?", {correction});
+    exec("update T_VE_SOLL set BEZUG = 'M', DA = 'J' where ID_SOLL = ?", {preset});
+    const QList<qint64> marked = {preset, correction, otherClub, row, correction};
+    // Copies draw keys above the rows made here, as rows added later do.
+    exec("alter sequence G_ID_SOLL_VE restart with 100000");
+    const auto rows = [&](int year) {
+        return data.value("L", "select list(ID_VE || ':' || BEZUG || ':' || ID_KA || ':' || BMENGE || ':' || GBETRAG || ':' || "
+                               "coalesce(RENR, '-') || ':' || DA || ':' || TEXT, ',') as L from "
+                               "(select * from T_VE_SOLL where JAHR = ? order by ID_SOLL)",
+                          {year})
+            .toString();
+    };
+    const QString correctionCopy = QStringLiteral("7:V:1000:-5.0000:-50.0000:-:N:Korrektur");
+    const QString presetCopy = QStringLiteral("7:M:1010:2.0000:7.0000:-:J:Verbandskosten 1010");
+    const struct {
+        int year;
+        const char* holds;   // the year's row of cost type 1000 before the copy
+        QString firstOf1000; // that row after the copy
+    } cases[] = {
+        {2025, nullptr, QStringLiteral("7:V:1000:100.0000:1000.0000:-:N:Verbandskosten 1000")},
+        {2026, "R-1", QStringLiteral("7:V:1000:3.0000:9.0000:R-1:N:Verbandskosten 1000")},
+        {2027, "", QStringLiteral("7:V:1000:100.0000:1000.0000:-:N:Verbandskosten 1000")},
+    };
+    for (const auto& c : cases) {
+        if (c.holds)
+            data.clubCharge(7, c.year, 1000, "3", "3", QString::fromLatin1(c.holds));
+        for (int i = 0; i < 2; ++i) {
+            run([&](db::Transaction& t) { CopyMarkedClubRowsToYear(t, 7, c.year, marked); });
+            EXPECT_EQ(rows(c.year), QStringList({c.firstOf1000, correctionCopy, presetCopy}).join(QLatin1Char(',')))
+                << c.year << ", copy " << i + 1;
+        }
+    }
+    const QString before = rows(2024);
+    run([&](db::Transaction& t) { CopyMarkedClubRowsToYear(t, 7, 2024, marked); });
+    EXPECT_EQ(rows(2024), before) << "a copy into the rows' own year changes nothing";
 }
 
 TEST_F(BillingYearTest, TheFederationsYearCopyTakesPricesSettingsAndConditions)

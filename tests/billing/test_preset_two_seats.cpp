@@ -8,6 +8,7 @@
 
 #include "billing/ChargeCopies.h"
 #include "billing/ClubChargeBasis.h"
+#include "billing/YearCopies.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/db/DbError.h"
 #include "foundation/db/ResultSet.h"
@@ -83,6 +84,9 @@ TEST_F(PresetTwoSeats, TheSecondSeatGetsAConflictAndThenFindsTheRows)
              WriteClubPreset(t, 7, 2025, 1010, QDate(2025, 1, 2), money("1"), money("31"), "A", "N", "M");
          },
          QStringLiteral("T_VE_SOLL where ID_VE = 7 and JAHR = 2025 and BEZUG = 'M' and ID_KA = 1010")},
+        {"marked club rows into a year",
+         [](db::Transaction& t) { CopyMarkedClubRowsToYear(t, 7, 2028, {501, 502}); },
+         QStringLiteral("T_VE_SOLL where ID_VE = 7 and JAHR = 2028 and BEZUG = 'M' and ID_KA = 1010")},
         {"federation price to the clubs",
          [](db::Transaction& t) { AssignFederationPresetToClubs(t, 1, 2024, 1000); },
          QStringLiteral("T_VE_SOLL where ID_VE = 7 and JAHR = 2024 and BEZUG = 'V' and ID_KA = 1000")},

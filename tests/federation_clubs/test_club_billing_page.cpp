@@ -245,6 +245,27 @@ TEST_F(ClubBillingPageTest, MarkedPresetsAreCopiedIntoTheChosenYear)
     EXPECT_EQ(page->EGJahr()->value(), 2024) << "the page keeps its year";
 }
 
+// Two marked rows of one cost type (a correction beside the preset) stay two in the chosen
+// year, and copying them again adds none.
+TEST_F(ClubBillingPageTest, TwoMarkedRowsOfOneCostTypeStayTwoInTheChosenYear)
+{
+    preset(1, 5, 2024, 1010, "Beitrag");
+    preset(2, 5, 2024, 1010, "Beitrag");
+    exec("update T_VE_SOLL set TEXT = 'Korrektur', BMENGE = -1, GBETRAG = -10 where ID_SOLL = 90002");
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    ASSERT_EQ(page->presetGrid()->CD().rowCount(), 2);
+    page->presetGrid()->toggleMark(1);
+    page->presetGrid()->toggleMark(0);
+    for (int i = 0; i < 2; ++i) {
+        page->copyMarkedToYear();
+        EXPECT_EQ(value("select list(TEXT || ':' || GBETRAG, ',') as V from (select * from T_VE_SOLL where ID_VE = 5 "
+                        "and JAHR = 2025 order by ID_SOLL)")
+                      .toString(),
+                  "Vorgabe:10.0000,Korrektur:-10.0000")
+            << "copy " << i + 1;
+    }
+}
+
 // "Zuordnen" says how many member charges it added: the members without the charge get it,
 // a second run adds none, a new member gets his.
 TEST_F(ClubBillingPageTest, AssigningMarkedPresetsSaysHowManyMemberChargesItAdded)

@@ -663,14 +663,14 @@ void ClubBillingPage::copyMarkedToYear()
 {
     if (!savePresets())
         return;
-    const QList<PresetCopy> rows = markedPresets();
-    if (rows.isEmpty())
+    if (markedPresets().isEmpty())
         return;
+    const QList<qint64> rows = m_charges->keys(true);
     const int target = AskTargetYear(this, year() + 1, dialogRunner);
     if (target == 0)
         return;
     const int club = m_clubKey();
-    if (runWork([&](db::Transaction& t) { CopyPresetsToYear(t, club, target, rows); }))
+    if (runWork([&](db::Transaction& t) { CopyMarkedClubRowsToYear(t, club, target, rows); }))
         m_context.prompter().information(QStringLiteral("Die markierten Positionen wurden in das Jahr %1 kopiert.").arg(target));
 }
 
