@@ -12,6 +12,7 @@
 #include <QDate>
 
 #include <optional>
+#include <utility>
 
 namespace qel {
 
@@ -534,22 +535,36 @@ ClubChargeRunResult RecomputeClubRows(db::Database& database, const QList<qint64
 int DeleteOpenClubCharges(db::Transaction& t, int year, const QList<int>& costTypes, const QString& levyGroup)
 {
     QString sql = QStringLiteral("delete from T_VE_SOLL where JAHR = ? and ID_KA = ? and (RENR = '' or RENR is null)");
-    QString group;
-    if (!levyGroup.isNull()) {
-        group = levyGroup.toUpper();
-        while (!group.isEmpty() && group.back().isSpace())
-            group.chop(1);
-        group += QLatin1Char(',');
-        sql += QStringLiteral(" and ID_VE in (select ID_VE from T_VEREINE where UGRUPPE containing ?)");
+    if (levyGroup.isNull()) {
+        db::Statement statement(t, sql);
+        int deleted = 0;
+        for (int idKa : costTypes) {
+            statement.execute({year, idKa});
+            deleted += int(statement.rowsAffected());
+        }
+        return deleted;
     }
+    // The clubs whose list of levy groups ("A,NORD,") holds the group as an item of its own, as the
+    // assignment to a levy group finds them: "A" is no item of "BA,".
+    QList<std::pair<int, QString>> lists;
+    {
+        db::Statement select(t, QStringLiteral("select ID_VE, UGRUPPE from T_VEREINE where UGRUPPE is not null order by ID_VE"));
+        db::ResultSet rows = select.open();
+        while (rows.next())
+            lists.append({rows.value(0).toInt(), rows.value(1).toString()});
+    }
+    db::Statement hasItem(t, QStringLiteral("execute procedure P_LIST_HAS_ITEM(?, ?)"));
+    sql += QStringLiteral(" and ID_VE = ?");
     db::Statement statement(t, sql);
     int deleted = 0;
-    for (int idKa : costTypes) {
-        if (levyGroup.isNull())
-            statement.execute({year, idKa});
-        else
-            statement.execute({year, idKa, group});
-        deleted += int(statement.rowsAffected());
+    for (const auto& [idVe, list] : std::as_const(lists)) {
+        const VarArray has = hasItem.execute({list, levyGroup});
+        if (has.empty() || has.front().toInt() != 1)
+            continue;
+        for (int idKa : costTypes) {
+            statement.execute({year, idKa, idVe});
+            deleted += int(statement.rowsAffected());
+        }
     }
     return deleted;
 }

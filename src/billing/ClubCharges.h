@@ -67,7 +67,8 @@ ClubChargeRunResult RecomputeClubRows(db::Database& database, const QList<qint64
                                       const ProtocolWriter& protocol = {}, const QString& currency = QStringLiteral("EUR"));
 
 // Deletes the uninvoiced club rows (every BEZUG) of the year and cost types at all clubs, or
-// with `levyGroup` given only at the clubs of that levy group. Returns the rows deleted.
+// with `levyGroup` given only at the clubs whose comma-separated UGRUPPE holds that group as an
+// item (P_LIST_HAS_ITEM). Returns the rows deleted.
 int DeleteOpenClubCharges(db::Transaction& transaction, int year, const QList<int>& costTypes,
                           const QString& levyGroup = {});
 

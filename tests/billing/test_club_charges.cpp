@@ -501,6 +501,36 @@ TEST_F(ClubChargesTest, DeletingOpenChargesKeepsInvoicedOnesAndFollowsTheLevyGro
     EXPECT_EQ(row(invoiced, "RENR").toString(), QStringLiteral("240000601"));
 }
 
+// The levy group is an item of a club's group list as a whole, wherever it stands and however
+// the list is spaced or cased: "A" is no item of "BA," or "AB,", so those clubs keep their
+// open charges (before, every list containing "A," lost them).
+TEST_F(ClubChargesTest, DeletingAtALevyGroupHitsOnlyTheClubsListingThatGroup)
+{
+    const struct {
+        int club;
+        const char* groups;
+        bool hit;
+    } cases[] = {
+        {11, "A,", true},       {12, "A,NORD,", true}, {13, "NORD,A,WEST,", true}, {14, "NORD,A,", true},
+        {15, "nord, a ,", true}, {16, "BA,", false},    {17, "AB,NORD,", false},    {18, "NORD,BA,CA,", false},
+        {19, "", false},         {20, nullptr, false},
+    };
+    int hits = 0;
+    for (const auto& c : cases) {
+        data.club(c.club);
+        ExecuteIBSQL(db(), "update T_VEREINE set UGRUPPE = ? where ID_VE = ?",
+                     {c.groups ? Value(QString::fromLatin1(c.groups)) : Value(), c.club});
+        data.clubCharge(c.club, Year, 6000, "1", "2");
+        hits += c.hit;
+    }
+    db::Transaction t(db());
+    EXPECT_EQ(DeleteOpenClubCharges(t, Year, {6000}, QStringLiteral("a ")), hits);
+    t.commit();
+    for (const auto& c : cases)
+        EXPECT_EQ(data.count(QStringLiteral("T_VE_SOLL where ID_VE = ?"), {c.club}), c.hit ? 0 : 1)
+            << "groups " << (c.groups ? c.groups : "NULL");
+}
+
 TEST_F(ClubChargesTest, ClubOfThirtyMembersGetsThirtyInvoicesOnceAndArchivedNone)
 {
     for (int mg = 1; mg <= 31; ++mg) {
