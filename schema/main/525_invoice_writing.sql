@@ -241,8 +241,8 @@ BEGIN
   SUMME = S;
 END^
 
--- The same for a federation invoice, where only S and E are kept: a reset invoice (Z) is set to
--- B or O like an open one.
+-- The same for a federation invoice. A reset invoice (Z) keeps its state here too: its charges
+-- are released and may be on a new invoice, so it must not count as open or paid again.
 CREATE PROCEDURE P_CALC_RESUMME_VB (ID_RE INTEGER)
 RETURNS (SUMME NUMERIC(18,4))
 AS
@@ -259,7 +259,7 @@ BEGIN
     FROM T_VB_REKOPF K WHERE K.ID_RE = :ID_RE INTO :O, :ST;
   IF (ROW_COUNT = 0) THEN
     EXIT;
-  IF (COALESCE(ST, '') NOT IN ('S', 'E')) THEN
+  IF (COALESCE(ST, '') NOT IN ('S', 'E', 'Z')) THEN
     ST = IIF(ABS(O) <= 0.1, 'B', 'O');
   UPDATE T_VB_REKOPF K SET K.SUMME = :S, K.OSUMME = :O, K.STATUS = :ST WHERE K.ID_RE = :ID_RE;
   SUMME = S;

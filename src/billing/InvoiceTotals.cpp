@@ -10,7 +10,7 @@ Money PositionTotal(Money quantity, Money price)
     return Money::fromCents(cents);
 }
 
-InvoiceTotals ComputeInvoiceTotals(InvoiceLevel level, const InvoiceTotalsInput& input)
+InvoiceTotals ComputeInvoiceTotals(InvoiceLevel /*both levels keep the same states*/, const InvoiceTotalsInput& input)
 {
     InvoiceTotals totals;
     Money paid;
@@ -21,9 +21,8 @@ InvoiceTotals ComputeInvoiceTotals(InvoiceLevel level, const InvoiceTotalsInput&
     totals.osumme = totals.summe - paid + input.reminderFee1 + input.reminderFee2 - input.reminderPaid1
                     - input.reminderPaid2;
 
-    const QString kept = level == InvoiceLevel::Member ? QStringLiteral("SEZ") : QStringLiteral("SE");
     const QString status = input.status.trimmed();
-    const bool keep = !status.isEmpty() && kept.contains(status.at(0)) && status.size() == 1;
+    const bool keep = status == QLatin1String("E") || status == QLatin1String("S") || status == QLatin1String("Z");
     if (keep) {
         totals.status = status;
     } else {

@@ -32,10 +32,10 @@ struct InvoiceTotals {
 
 // The header-total rule: SUMME is the sum of the positions' totals, OSUMME that sum less what
 // was paid on the positions, plus the reminder fees less what was paid on them. The state
-// becomes B when the open amount is 0.10 or less either way, else O, except that a member
-// invoice keeps E, S and Z and a club invoice keeps E and S (a reset club invoice is set to B or
-// O like an open one). P_CALC_RESUMME_VE and P_CALC_RESUMME_VB apply the same rule in the
-// database.
+// becomes B when the open amount is 0.10 or less either way, else O, except that a draft (E), a
+// cancelled (S) and a reset invoice (Z) keep their state, on both levels: a reset invoice's
+// charges are released and may be billed again. P_CALC_RESUMME_VE and P_CALC_RESUMME_VB apply
+// the same rule in the database.
 InvoiceTotals ComputeInvoiceTotals(InvoiceLevel level, const InvoiceTotalsInput& input);
 
 } // namespace qel

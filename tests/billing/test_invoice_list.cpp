@@ -280,6 +280,50 @@ TEST_F(InvoiceListTest, UncancelGivesDraftOrOpenAndThenThePaidState)
     EXPECT_EQ(column(5, "STATUS").toString(), QStringLiteral("O"));
 }
 
+// The two levels for the tests of reset invoices.
+struct ResetLevel {
+    InvoiceLevel level;
+    int recipient;
+    const char* chargeTable;
+    const char* headerTable;
+};
+
+const ResetLevel ResetLevels[] = {
+    {InvoiceLevel::Member, 123, "T_MG_SOLL", "T_VE_REKOPF"},
+    {InvoiceLevel::Club, 7, "T_VE_SOLL", "T_VB_REKOPF"},
+};
+
+// A reset invoice's charges are free to be billed anew; computing its totals again (the list's
+// command, the form's OK, a payment booked on it) leaves it reset, so it is not owed twice.
+TEST_F(InvoiceListTest, AResetInvoiceStaysResetWhenItsTotalsAreComputedAgain)
+{
+    InvoiceWriter writer(db(), test::keyNumbering());
+    for (const ResetLevel& l : ResetLevels) {
+        SCOPED_TRACE(l.headerTable);
+        const qint64 charge = l.level == InvoiceLevel::Member ? data.memberCharge(123, 2024, 1010, "1", "40")
+                                                              : data.clubCharge(7, 2024, 1, "1", "40");
+        const InvoiceResult old = writer.invoiceCharges(l.level, l.recipient, {charge}, Today);
+        ASSERT_EQ(old.outcome, InvoiceResult::Outcome::Written);
+        EXPECT_EQ(change(old.idRe, Change::ToReset, l.level), QStringLiteral("Z"));
+        const InvoiceResult again = writer.invoiceCharges(l.level, l.recipient, {charge}, Today);
+        ASSERT_EQ(again.outcome, InvoiceResult::Outcome::Written);
+        ExecuteIBSQL(db(), QStringLiteral("update %1 set STATUS = 'O', DRUCKDATUM = ? where ID_RE = ?")
+                               .arg(QString::fromLatin1(l.headerTable)),
+                     {Today, again.idRe}); // printed
+
+        // "Rechnungssumme u. Offener Betrag neu berechnen" over both, as after marking all.
+        UnitOfWork::run(db(),
+                        [&](db::Transaction& t) { InvoiceEdits::recomputeTotals(t, l.level, {old.idRe, again.idRe}); });
+        EXPECT_EQ(column(old.idRe, "STATUS", l.headerTable).toString(), QStringLiteral("Z"));
+        EXPECT_EQ(column(again.idRe, "STATUS", l.headerTable).toString(), QStringLiteral("O"));
+        EXPECT_EQ(data.chargeRenr(charge, QString::fromLatin1(l.chargeTable)), again.renr);
+    }
+    // The open items carried into the next year hold each charge once.
+    const auto open = [&](const char* sql) { return data.value(QStringLiteral("O"), QString::fromLatin1(sql)).toMoney(); };
+    EXPECT_EQ(open("select sum(OSUMME) as O from P_GET_TAB_OPOS_VB(2025) where ID_VE = 7"), money("40"));
+    EXPECT_EQ(open("select sum(OSUMME) as O from P_GET_TAB_OPOS_VE(7, 2025)"), money("40"));
+}
+
 TEST_F(InvoiceListTest, PaidWithoutBookingPaysEveryPositionAndSetsThePaidState)
 {
     InvoiceWriter writer(db(), test::keyNumbering());
