@@ -7,6 +7,8 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <QHash>
+
 namespace qel {
 
 namespace {
@@ -18,6 +20,58 @@ const QString ResetRefused = QStringLiteral("Rechnung kann nicht zurückgesetzt 
 void execute(db::Transaction& t, const QString& sql, const db::Params& params)
 {
     db::Statement(t, sql).execute(params);
+}
+
+// A cancelled invoice comes back only while every charge of its positions still carries its
+// number. A charge released since (the invoice was reset before it was cancelled, or the number
+// was taken off the charge) is open again or billed on another invoice: the revived invoice
+// would bill it a second time. The charges are locked, so no other seat releases or bills one
+// of them while the invoice comes back.
+std::optional<QString> releasedChargeRefusal(db::Transaction& t, InvoiceLevel level, qint64 idRe)
+{
+    const InvoiceTables& tables = invoiceTables(level);
+    QString number;
+    {
+        db::Statement head(t, QStringLiteral("select RENR from ") + tables.header + QStringLiteral(" where ID_RE = ?"));
+        db::ResultSet row = head.open({idRe});
+        if (row.next())
+            number = row.value(0).toString().trimmed();
+    }
+    QHash<qint64, QString> released; // charge: the number it carries now ("" when open)
+    {
+        db::Statement lock(t, QStringLiteral("select ID_SOLL, RENR from %1 where ID_SOLL in "
+                                             "(select R.ID_SOLL from %2 R where R.ID_RE = ? and R.ID_SOLL > 0) "
+                                             "for update with lock")
+                                  .arg(tables.charges, tables.positions));
+        db::ResultSet rows = lock.open({idRe});
+        while (rows.next()) {
+            const QString carried = rows.value(1).toString().trimmed();
+            if (carried != number)
+                released.insert(rows.value(0).toInt64(), carried);
+        }
+    }
+    if (released.isEmpty())
+        return std::nullopt;
+    db::Statement positions(t, QStringLiteral("select POS, ID_SOLL from ") + tables.positions
+                                   + QStringLiteral(" where ID_RE = ? and ID_SOLL > 0 order by POS"));
+    db::ResultSet rows = positions.open({idRe});
+    while (rows.next()) {
+        const auto found = released.constFind(rows.value(1).toInt64());
+        if (found == released.constEnd())
+            continue;
+        const QString where = found->isEmpty()
+                                  ? QStringLiteral("ist wieder offen (die Rechnung wurde zurückgesetzt oder die "
+                                                   "Rechnungsnummer an der Sollstellung gelöscht)")
+                                  : QStringLiteral("ist inzwischen mit der Rechnung %1 berechnet").arg(*found);
+        const QString advice = found->isEmpty()
+                                   ? QStringLiteral(" Berechnen Sie offene Sollstellungen mit einer neuen Rechnung.")
+                                   : QString();
+        return QStringLiteral("Die Stornierung der Rechnung %1 kann nicht aufgehoben werden: die Sollstellung ihrer "
+                              "Position %2 %3.\nDie Rechnung würde diesen Betrag ein zweites Mal fordern und bleibt "
+                              "deshalb storniert.%4")
+            .arg(number, rows.value(0).toString(), where, advice);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -90,6 +144,8 @@ QString changeInvoiceState(db::Transaction& transaction, InvoiceLevel level, qin
         execute(transaction, setStatus, {QStringLiteral("S"), idRe});
         return QStringLiteral("S");
     case InvoiceStateChange::Uncancel:
+        if (const auto refusal = releasedChargeRefusal(transaction, level, idRe))
+            throw Error(*refusal);
         execute(transaction, setStatus, {header.printed ? QStringLiteral("O") : QStringLiteral("E"), idRe});
         RecomputeInvoiceTotals(transaction, level, idRe);
         return currentStatus();

@@ -34,7 +34,8 @@ struct InvoiceHeaderState {
 // The one table of allowed changes: the refusal (German, as shown) when `change` is not allowed
 // from `header`, std::nullopt when it is.
 //   Cancel             from every state but S (cancelling twice changes nothing)
-//   Uncancel           only from S
+//   Uncancel           only from S (and, in changeInvoiceState, only while every charge of its
+//                      positions still carries its number)
 //   ToDraft            from E, or from O while nothing is paid (OSUMME = SUMME); never from B,
 //                      S, Z or a partly paid invoice
 //   ToReset            only from E with OSUMME = SUMME (no payment, no reminder fee)
@@ -48,8 +49,9 @@ bool InvoiceTakesCharges(const QString& status);
 // Runs one change of one invoice in the caller's transaction: reads the header locked against
 // other seats, checks the table (throws qel::Error with the refusal), writes the state and what
 // belongs to it (ToDraft: print date cleared; ToReset: every charge still carrying this
-// invoice's number released; Uncancel and PaidWithoutBooking: the totals recomputed). Returns
-// the new state.
+// invoice's number released; Uncancel and PaidWithoutBooking: the totals recomputed). Uncancel
+// is refused for an invoice one of whose charges is open again or billed on another invoice
+// (it was reset before it was cancelled): it would bill that charge twice. Returns the new state.
 QString changeInvoiceState(db::Transaction& transaction, InvoiceLevel level, qint64 idRe, InvoiceStateChange change);
 
 // Reads the state-relevant columns of a header (qel::Error when there is no such invoice).

@@ -324,6 +324,56 @@ TEST_F(InvoiceListTest, AResetInvoiceStaysResetWhenItsTotalsAreComputedAgain)
     EXPECT_EQ(open("select sum(OSUMME) as O from P_GET_TAB_OPOS_VE(7, 2025)"), money("40"));
 }
 
+// An invoice reset and then cancelled (as the reset's question suggests) may not come back:
+// its charges are open again or billed on another invoice, and it would bill them twice. A
+// cancelled invoice whose charges still carry its number comes back as before.
+TEST_F(InvoiceListTest, UncancelRefusesAnInvoiceWhoseChargesWereReleased)
+{
+    InvoiceWriter writer(db(), test::keyNumbering());
+    for (const ResetLevel& l : ResetLevels) {
+        SCOPED_TRACE(l.headerTable);
+        const QString charges = QString::fromLatin1(l.chargeTable);
+        const auto charge = [&](const char* price) {
+            return l.level == InvoiceLevel::Member ? data.memberCharge(123, 2024, 1010, "1", price)
+                                                   : data.clubCharge(7, 2024, 1, "1", price);
+        };
+        const qint64 a = charge("40"), b = charge("5");
+        const InvoiceResult old = writer.invoiceCharges(l.level, l.recipient, {a, b}, Today);
+        ASSERT_EQ(old.outcome, InvoiceResult::Outcome::Written);
+        change(old.idRe, Change::ToReset, l.level);
+        EXPECT_EQ(change(old.idRe, Change::Cancel, l.level), QStringLiteral("S"));
+
+        // Still open: reviving it would bill them beside the next run's invoice.
+        EXPECT_THROW(change(old.idRe, Change::Uncancel, l.level), Error);
+        EXPECT_EQ(column(old.idRe, "STATUS", l.headerTable).toString(), QStringLiteral("S"));
+
+        // Billed on a new invoice: the refusal names it.
+        const InvoiceResult again = writer.invoiceCharges(l.level, l.recipient, {a}, Today);
+        ASSERT_EQ(again.outcome, InvoiceResult::Outcome::Written);
+        try {
+            change(old.idRe, Change::Uncancel, l.level);
+            ADD_FAILURE() << "uncancelled";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(again.renr)) << e.message().toStdString();
+        }
+        EXPECT_EQ(column(old.idRe, "STATUS", l.headerTable).toString(), QStringLiteral("S"));
+        EXPECT_EQ(data.chargeRenr(a, charges), again.renr);
+        EXPECT_TRUE(data.chargeRenr(b, charges).isEmpty());
+
+        // Cancelled only: its charges still carry its number, and it comes back.
+        const InvoiceResult kept = writer.invoiceCharges(l.level, l.recipient, {b}, Today);
+        ASSERT_EQ(kept.outcome, InvoiceResult::Outcome::Written);
+        change(kept.idRe, Change::Cancel, l.level);
+        EXPECT_EQ(change(kept.idRe, Change::Uncancel, l.level), QStringLiteral("E"));
+
+        // The number taken off its charge by hand after the cancellation: refused as well.
+        change(kept.idRe, Change::Cancel, l.level);
+        ExecuteIBSQL(db(), QStringLiteral("update %1 set RENR = null, REPOS = null where ID_SOLL = ?").arg(charges), {b});
+        EXPECT_THROW(change(kept.idRe, Change::Uncancel, l.level), Error);
+        EXPECT_EQ(column(kept.idRe, "STATUS", l.headerTable).toString(), QStringLiteral("S"));
+    }
+}
+
 TEST_F(InvoiceListTest, PaidWithoutBookingPaysEveryPositionAndSetsThePaidState)
 {
     InvoiceWriter writer(db(), test::keyNumbering());

@@ -145,6 +145,15 @@ TEST_F(InvoicePageUi, CancelsUncancelsAndResetsInvoices)
     EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where ID_MG = 123 and RENR is null")), 2);
     go(draft.idRe);
     EXPECT_EQ(page.grid()->CD().value(QStringLiteral("STATUS")).toString(), QStringLiteral("Z"));
+
+    // Cancelled after the reset, as its question suggests, it stays cancelled: its charges are open.
+    context.connectBookkeepingFn = [] { return true; };
+    trigger("Storniert aktuelle Rechnung");
+    trigger("Setzt Stornierung bei aktueller Rechnung zurück");
+    EXPECT_EQ(status(draft.idRe), QStringLiteral("S"));
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Die Stornierung der Rechnung %1 kann nicht aufgehoben werden")
+                                             .arg(draft.renr)))
+        << lastMessage().toStdString();
 }
 
 TEST_F(InvoicePageUi, ReminderSelectionDueDateAndNewInvoice)

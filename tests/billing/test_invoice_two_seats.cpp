@@ -1,10 +1,13 @@
 // Two seats writing invoices at the same moment through the server: every number once, every
-// charge billed once.
+// charge billed once; a cancelled invoice comes back only with its charges as they were.
 
 #include "BillingTestSupport.h"
 #include "TestInstallation.h"
 
+#include "billing/InvoiceStates.h"
 #include "billing/InvoiceWriter.h"
+#include "foundation/app/UnitOfWork.h"
+#include "foundation/core/Error.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
@@ -93,6 +96,49 @@ TEST_F(TwoSeatsTest, AChargeBothSeatsBillAtOnceIsBilledOnce)
     EXPECT_EQ(seatData.count(QStringLiteral("T_VE_REPOS where ID_SOLL = ?"), {charge}), 1);
     EXPECT_EQ(seatData.count(QStringLiteral("T_VE_REKOPF")), 1);
     EXPECT_EQ(seatData.chargeRenr(charge), QStringLiteral("A-240012350"));
+}
+
+// One seat takes the number off a charge of a cancelled invoice while the other brings the
+// invoice back: whichever comes first, the other is refused, so the invoice never returns
+// without its charge.
+TEST_F(TwoSeatsTest, AnInvoiceComesBackFromCancelledOnlyWhileNoSeatReleasesItsCharges)
+{
+    test::BillingData seatData(seatA);
+    const qint64 charge = seatData.memberCharge(123, 2024, 1010, "1", "30");
+    const InvoiceResult r = InvoiceWriter(seatA, test::keyNumbering())
+                                .invoiceCharges(InvoiceLevel::Member, 123, {charge}, QDate(2024, 6, 1));
+    ASSERT_EQ(r.outcome, InvoiceResult::Outcome::Written);
+    const auto change = [&](db::Database& seat, InvoiceStateChange what) {
+        return UnitOfWork::run(
+            seat, [&](db::Transaction& t) { return changeInvoiceState(t, InvoiceLevel::Member, r.idRe, what); });
+    };
+    const QString release = QStringLiteral("update T_MG_SOLL set RENR = null, REPOS = null where ID_SOLL = ?");
+    const auto status = [&] {
+        return seatData.value(QStringLiteral("STATUS"), QStringLiteral("select STATUS from T_VE_REKOPF where ID_RE = ?"),
+                              {r.idRe}).toString();
+    };
+
+    // Seat A brings it back and has not committed yet: seat B cannot release the charge.
+    change(seatA, InvoiceStateChange::Cancel);
+    {
+        db::Transaction back(seatA);
+        EXPECT_EQ(changeInvoiceState(back, InvoiceLevel::Member, r.idRe, InvoiceStateChange::Uncancel),
+                  QStringLiteral("E"));
+        db::Transaction releasing(seatB);
+        EXPECT_ANY_THROW(db::Statement(releasing, release).execute({charge}));
+        back.commit();
+    }
+    EXPECT_EQ(seatData.chargeRenr(charge), r.renr);
+
+    // Seat B releases it and has not committed yet: seat A cannot bring the invoice back.
+    change(seatA, InvoiceStateChange::Cancel);
+    db::Transaction releasing(seatB);
+    db::Statement(releasing, release).execute({charge});
+    EXPECT_ANY_THROW(change(seatA, InvoiceStateChange::Uncancel));
+    releasing.commit();
+    EXPECT_EQ(status(), QStringLiteral("S"));
+    EXPECT_THROW(change(seatA, InvoiceStateChange::Uncancel), Error);
+    EXPECT_EQ(status(), QStringLiteral("S"));
 }
 
 TEST_F(TwoSeatsTest, TwoSeatsRunningTheClubsYearAtOnceBillEachMemberOnce)
