@@ -10,9 +10,16 @@
 #include "foundation/db/Services.h"
 #include "foundation/maintenance/ShutdownOnline.h"
 
+#include <QDir>
 #include <QString>
 
+#include <optional>
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace qel::test {
 
@@ -20,6 +27,31 @@ inline std::string accessName(const ::testing::TestParamInfo<Access>& info)
 {
     return info.param == Access::Server ? "Server" : "Embedded";
 }
+
+// Firebird 3's server process has crashed in its engine (a segfault in libEngine12) when
+// several test processes backed up and restored databases through it at the same moment, and
+// every test on that server failed with it. The backup tests of all processes take their turn
+// at the server one after another; the lock goes with the process.
+class ServerBackupTurn {
+public:
+    ServerBackupTurn()
+        : m_fd(::open(QDir::temp().filePath(QStringLiteral("qel-test-server-backups.lock")).toLocal8Bit().constData(),
+                      O_CREAT | O_RDWR | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~ServerBackupTurn()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ServerBackupTurn(const ServerBackupTurn&) = delete;
+    ServerBackupTurn& operator=(const ServerBackupTurn&) = delete;
+
+private:
+    int m_fd;
+};
 
 // A database copied from a template, reached as `access` says. In server mode the embedded
 // attachment of the copy is dropped, so that only the server holds the file.
@@ -43,6 +75,7 @@ public:
                   "die Server-Variante dieses Tests wird übersprungen.";
             return false;
         }
+        m_turn.emplace();
         m_file.db().detach();
         db::ConnectParams params;
         params.database = server + QLatin1Char(':') + m_file.path();
@@ -62,6 +95,7 @@ public:
 
 private:
     Access m_access;
+    std::optional<ServerBackupTurn> m_turn; // held until the server has let go of the file
     TestDatabase m_file;
     db::Database m_remote;
     db::ServiceTarget m_target;
