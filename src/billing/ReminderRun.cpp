@@ -8,6 +8,7 @@
 #include "foundation/tempdb/TempDatabase.h"
 
 #include <map>
+#include <utility>
 
 namespace qel {
 
@@ -55,18 +56,20 @@ QList<ReminderLetter> planReminderLetters(db::Database& database, InvoiceLevel l
 {
     const bool federation = level == InvoiceLevel::Club;
     const int year = date.year();
-    std::map<qint64, ReminderLetter> letters;
+    // By recipient, then sender: a member who moved gets a letter of each club that invoiced him.
+    std::map<std::pair<qint64, int>, ReminderLetter> letters;
     UnitOfWork::read(database, [&](db::Transaction& t) {
+        // The invoice's sender; the member's club only for an invoice that names none.
         const QString sql = federation
             ? QStringLiteral("select K.ID_RE, K.ID_VE, 0 from T_VB_REKOPF K where K.ID_RE = ?")
-            : QStringLiteral("select K.ID_RE, K.ID_MG, coalesce(M.ID_VE, K.ID_ABS) from T_VE_REKOPF K "
+            : QStringLiteral("select K.ID_RE, K.ID_MG, coalesce(K.ID_ABS, M.ID_VE) from T_VE_REKOPF K "
                              "left join T_MITGL M on M.ID_MG = K.ID_MG where K.ID_RE = ?");
         db::Statement select(t, sql);
         for (qint64 id : markedInvoices) {
             db::ResultSet rows = select.open({id});
             if (!rows.next())
                 continue; // deleted by another seat meanwhile
-            ReminderLetter& letter = letters[rows.value(1).toInt64()];
+            ReminderLetter& letter = letters[{rows.value(1).toInt64(), rows.value(2).toInt()}];
             letter.recipient = rows.value(1).toInt64();
             letter.senderClub = rows.value(2).toInt();
             letter.invoices << id;
@@ -76,7 +79,8 @@ QList<ReminderLetter> planReminderLetters(db::Database& database, InvoiceLevel l
 
     QList<ReminderLetter> plan;
     std::map<int, InvoiceDefaults> settingsOf; // by sending club (0: the federation)
-    for (auto& [recipient, letter] : letters) {
+    for (auto& [key, letter] : letters) {
+        const qint64 recipient = key.first;
         const int sender = federation ? 0 : letter.senderClub;
         if (!settingsOf.count(sender))
             LoadRechnungsVorgaben(database, federation, sender, year, settingsOf[sender], showError);

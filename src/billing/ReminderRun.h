@@ -30,11 +30,12 @@ struct ReminderLetter {
     QString formName;        // the sender's MahnFormular of the year
 };
 
-// The letters of a reminder run over the marked invoices, one per recipient in key order.
-// The fee of each letter: the cost-type row of the level (6200, 6210) of the year of the
-// reminder date, the sending club's row ("M") for member invoices, the receiving club's row
-// ("V") for federation invoices; when that row gives no amount, the reminder fee of the
-// sender's invoice settings of that year. `showError` takes what loading the settings reports.
+// The letters of a reminder run over the marked invoices, one per recipient and sender (the
+// invoice's ID_ABS), by recipient key. The fee of each letter: the cost-type row of the level
+// (6200, 6210) of the year of the reminder date, the sending club's row ("M") for member
+// invoices, the receiving club's row ("V") for federation invoices; when that row gives no
+// amount, the reminder fee of the sender's invoice settings of that year. `showError` takes
+// what loading the settings reports.
 QList<ReminderLetter> planReminderLetters(db::Database& database, InvoiceLevel level, int stage,
                                           const QList<qint64>& markedInvoices, const QDate& date,
                                           const std::function<void(const QString&)>& showError);

@@ -18,7 +18,8 @@ namespace qel {
 namespace {
 
 // The sender and the year whose invoice settings hold for an invoice: a member invoice is the
-// club's of the member (else its sender), a federation invoice the federation's.
+// club's that sent it (ID_ABS; the member's club only when it names none, so a member who moved
+// gets the old club's invoice from the old club), a federation invoice the federation's.
 struct InvoiceSender {
     int idVe = 0;
     int year = 0;
@@ -28,7 +29,7 @@ InvoiceSender senderOf(db::Database& database, InvoiceLevel level, qint64 idRe)
 {
     VarArray row;
     const bool member = level == InvoiceLevel::Member;
-    const QString sql = member ? QStringLiteral("select K.DATUM, coalesce(M.ID_VE, K.ID_ABS) as ID_VE from T_VE_REKOPF K "
+    const QString sql = member ? QStringLiteral("select K.DATUM, coalesce(K.ID_ABS, M.ID_VE) as ID_VE from T_VE_REKOPF K "
                                                 "left join T_MITGL M on M.ID_MG = K.ID_MG where K.ID_RE = ?")
                                : QStringLiteral("select K.DATUM, 0 as ID_VE from T_VB_REKOPF K where K.ID_RE = ?");
     InvoiceSender sender;
