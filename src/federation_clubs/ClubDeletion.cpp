@@ -63,11 +63,20 @@ const std::vector<ClubDeletionStep>& ClubDeletionPlan()
                                            QStringLiteral("T_VB_REKOPF.ID_VE")};
         const QStringList memberPaymentNeeds = members + QStringList{QStringLiteral("T_VB_ZAHLEING.EBENE"),
                                                                     QStringLiteral("T_VE_REKOPF.ID_RE"), QStringLiteral("T_VE_REKOPF.ID_MG")};
+        // The payment orders of the transfer list carry the invoice key and its level, as the
+        // payment journal does.
+        const QString ordersOf = QStringLiteral("select ID_UEBW from T_UEBWLIST where EBENE = '%1' and ID_RE in (%2)");
+        const QStringList orderColumns{QStringLiteral("T_UEBWLIST.ID_UEBW"), QStringLiteral("T_UEBWLIST.EBENE"),
+                                       QStringLiteral("T_UEBWLIST.ID_RE")};
         std::vector<ClubDeletionStep> steps{
             // Below the members: invoice positions and headers, consumption lines and charges,
             // and the member's own rows.
             below("T_VB_ZAHLEING_BU", "ID_ZE", memberPayments, memberPaymentNeeds),
             below("T_VB_ZAHLEING", "ID_ZE", memberPayments, memberPaymentNeeds),
+            // Their payment orders (DeleteClub locks the invoices first): left behind, an open
+            // debit would still go into the bank file of any initiator with the same BIC.
+            below("T_UEBWLIST", "ID_UEBW", ordersOf.arg(QStringLiteral("M"), memberInvoices),
+                  orderColumns + QStringList{"T_VE_REKOPF.ID_RE", "T_VE_REKOPF.ID_MG"} + members),
             below("T_VE_REPOS", "ID_RE", memberInvoices, members + QStringList{"T_VE_REKOPF.ID_RE", "T_VE_REKOPF.ID_MG"}),
             below("T_VE_REKOPF", "ID_MG", kMembers, members),
             below("T_MG_SOLL_VERBRAUCH", "ID_SOLL", memberCharges, members + QStringList{"T_MG_SOLL.ID_SOLL", "T_MG_SOLL.ID_MG"}),
@@ -97,6 +106,8 @@ const std::vector<ClubDeletionStep>& ClubDeletionPlan()
             // decides which invoice a row belongs to.
             below("T_VB_ZAHLEING_BU", "ID_ZE", clubPayments, clubPaymentNeeds),
             below("T_VB_ZAHLEING", "ID_ZE", clubPayments, clubPaymentNeeds),
+            below("T_UEBWLIST", "ID_UEBW", ordersOf.arg(QStringLiteral("V"), clubInvoices),
+                  orderColumns + QStringList{"T_VB_REKOPF.ID_RE", "T_VB_REKOPF.ID_VE"}),
             below("T_VB_REPOS", "ID_RE", clubInvoices, {QStringLiteral("T_VB_REKOPF.ID_RE"), QStringLiteral("T_VB_REKOPF.ID_VE")}),
             // The plots (first, as the club list always did), members and parcels themselves.
             ofClub("T_PARZ"),
@@ -122,6 +133,19 @@ int DeleteClub(db::Transaction& transaction, int idVe)
     auto has = [&](const QString& table, const QString& column) {
         return columns.contains(table + u'.' + column);
     };
+
+    // The club's invoices are locked first: a seat writing a payment order of one of them
+    // meanwhile is refused, or stops the deletion, so no order is left without its invoice.
+    const auto lock = [&](const QString& sql) {
+        db::Statement select(transaction, sql);
+        db::ResultSet rows = select.open({idVe});
+        while (rows.next()) {
+        }
+    };
+    if (has(QStringLiteral("T_VE_REKOPF"), QStringLiteral("ID_MG")) && has(QStringLiteral("T_MITGL"), QStringLiteral("ID_MG")))
+        lock(QStringLiteral("select ID_RE from T_VE_REKOPF where ID_MG in (") + kMembers + QStringLiteral(") for update with lock"));
+    if (has(QStringLiteral("T_VB_REKOPF"), QStringLiteral("ID_VE")))
+        lock(QStringLiteral("select ID_RE from T_VB_REKOPF where ID_VE = ? for update with lock"));
 
     int deleted = 0;
     auto run = [&](const ClubDeletionStep& step) {

@@ -26,9 +26,9 @@ struct ClubDeletionStep {
 const std::vector<ClubDeletionStep>& ClubDeletionPlan();
 
 // Deletes the club and everything that belongs to it (members, plots, land parcels, charges,
-// invoices, board, form sets, ...) in the caller's transaction: the caller commits, and a
-// failure of any step leaves everything to its rollback. Returns the number of rows deleted.
-// Throws qel::Error when there is no such club.
+// invoices with their payment orders, board, form sets, ...) in the caller's transaction: the
+// caller commits, and a failure of any step leaves everything to its rollback. Returns the
+// number of rows deleted. Throws qel::Error when there is no such club.
 int DeleteClub(db::Transaction& transaction, int idVe);
 
 } // namespace qel

@@ -3,8 +3,17 @@
 
 #include "ClubTestSupport.h"
 
+#include "TestInstallation.h"
+
+#include "billing/PaymentOrders.h"
 #include "federation_clubs/ClubDeletion.h"
 #include "foundation/core/Error.h"
+#include "foundation/db/DbError.h"
+
+#include <ibase.h>
+
+#include <functional>
+#include <utility>
 
 namespace qel {
 namespace {
@@ -40,6 +49,39 @@ protected:
         data.plot(702, 6, 60, "P", "280");
         data.parcel(81, 6, "1500");
         data.clubBilling(6, 901, 911);
+
+        // The transfer list: payment orders of both clubs' invoices (open or sent), of keys that
+        // match an invoice of the other level only, and one without an invoice.
+        for (const Order& o : orders)
+            ExecuteIBSQL(db(), "insert into T_UEBWLIST (ID_UEBW, TYP, ZAHLPFL, BETRAG, ID_RE, EBENE, LS_DATUM) "
+                               "values (?, 'L', 'Zahler', 10, ?, ?, ?)",
+                         {o.id, o.idRe ? Value(o.idRe) : Value(), o.ebene ? Value(QString::fromLatin1(o.ebene)) : Value(),
+                          o.sent ? Value(QDate(2024, 3, 1)) : Value()});
+    }
+
+    struct Order {
+        int id;
+        int idRe;
+        const char* ebene;
+        bool sent;
+        bool ofClub5;
+    };
+    static constexpr Order orders[] = {
+        {1, 600, "M", false, true},  // club 5's member invoice, open
+        {2, 600, "M", true, true},   // the same, sent to the bank
+        {3, 910, "V", false, true},  // the federation's invoice to club 5
+        {4, 601, "M", false, false}, // club 6's
+        {5, 911, "V", false, false},
+        {6, 600, "V", false, false}, // another invoice of the same key
+        {7, 910, "M", false, false},
+        {8, 0, nullptr, false, false}, // typed in by hand
+    };
+    int ordersOfClub5()
+    {
+        int rows = 0;
+        for (const Order& o : orders)
+            rows += o.ofClub5 ? data.count("T_UEBWLIST", "ID_UEBW", o.id) : 0;
+        return rows;
     }
 
     // Every row of club 5 and of what hangs below it, per table.
@@ -63,6 +105,7 @@ protected:
             {"T_VB_REKOPF", data.count("T_VB_REKOPF", "ID_VE", 5)},
             {"T_VB_REPOS", data.count("T_VB_REPOS", "ID_RE", 910)},
             {"T_VE_REFORM", data.count("T_VE_REFORM", "ID_VE", 5)},
+            {"T_UEBWLIST", ordersOfClub5()},
         };
     }
     int rowsOfClub6()
@@ -89,6 +132,42 @@ TEST_F(ClubDeletionTest, TheClubGoesWithEverythingBelowIt)
     for (const auto& [table, rows] : rowsOfClub5())
         EXPECT_EQ(rows, 0) << table;
     EXPECT_EQ(rowsOfClub6(), before6);
+}
+
+// A payment order left behind would still go into a bank file: the orders of the club's
+// invoices go with them, by key and level, whatever their state.
+TEST_F(ClubDeletionTest, ThePaymentOrdersOfTheClubsInvoicesGoWithThem)
+{
+    db::Transaction transaction(db());
+    DeleteClub(transaction, 5);
+    transaction.commit();
+
+    for (const Order& o : orders)
+        EXPECT_EQ(data.count("T_UEBWLIST", "ID_UEBW", o.id), o.ofClub5 ? 0 : 1) << "order " << o.id;
+}
+
+// Another seat writes a payment order of the club's invoice while the deletion runs, after the
+// deletion took the orders (here from inside the deletion, in a transaction of its own): its
+// invoice is locked, so the order is refused instead of outliving its invoice.
+TEST_F(ClubDeletionTest, AnOrderWrittenWhileTheClubGoesIsRefused)
+{
+    ExecuteIBSQL(db(), "create trigger T_TEST_OTHER_SEAT for T_VE_REPOS before delete as "
+                       "declare variable K integer; "
+                       "begin "
+                       "  in autonomous transaction do "
+                       "  begin "
+                       "    select ID_RE from T_VE_REKOPF where ID_RE = old.ID_RE with lock into :K; "
+                       "    insert into T_UEBWLIST (ID_UEBW, TYP, BETRAG, ID_RE, EBENE) values (99, 'L', 10, old.ID_RE, 'M'); "
+                       "  end "
+                       "  when any do begin end "
+                       "end");
+
+    db::Transaction transaction(db());
+    DeleteClub(transaction, 5);
+    transaction.commit();
+
+    EXPECT_EQ(data.count("T_UEBWLIST", "ID_UEBW", 99), 0);
+    EXPECT_EQ(ordersOfClub5(), 0);
 }
 
 TEST_F(ClubDeletionTest, AFailureInTheMiddleLeavesEverythingInPlace)
@@ -126,6 +205,68 @@ TEST_F(ClubDeletionTest, RowsOfAnyTableCarryingTheClubKeyGoToo)
 
     EXPECT_EQ(data.count("T_TEST_VE_EXTRA", "ID_VE", 5), 0);
     EXPECT_EQ(data.count("T_TEST_VE_EXTRA", "ID_VE", 6), 1);
+}
+
+// Two seats through the server: a payment order being written stops the deletion (nothing of
+// the club goes), and a deletion under way refuses a payment order of the club's invoices.
+class ClubDeletionTwoSeats : public ClubDeletionTest {
+protected:
+    void SetUp() override
+    {
+        QEL_SKIP_WITHOUT_TEST_SERVER();
+        db().detach();
+        for (db::Database* seat : {&seatA, &seatB})
+            test::attachThroughServer(*seat, m_database.path());
+    }
+    int count(db::Database& seat, const char* what)
+    {
+        return GetIBSQLResult(seat, "N", QStringLiteral("select count(*) as N from ") + QString::fromLatin1(what)).toInt();
+    }
+    static void expectOtherSeat(const std::function<void()>& work)
+    {
+        try {
+            work();
+            ADD_FAILURE() << "no conflict with the other seat";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.hasCode(isc_lock_conflict) || e.hasCode(isc_update_conflict) || e.hasCode(isc_deadlock))
+                << e.message().toStdString();
+        }
+    }
+    static void writeOrder(db::Transaction& t, InvoiceLevel level, int idRe, int id)
+    {
+        lockInvoiceForOrder(t, level, idRe);
+        db::Statement insert(t, QStringLiteral("insert into T_UEBWLIST (ID_UEBW, TYP, BETRAG, ID_RE, EBENE) values (?, 'L', 10, ?, ?)"));
+        insert.execute({id, idRe, level == InvoiceLevel::Club ? QStringLiteral("V") : QStringLiteral("M")});
+    }
+
+    db::Database seatA, seatB;
+};
+
+TEST_F(ClubDeletionTwoSeats, APaymentOrderAndTheDeletionWaitForEachOther)
+{
+    {
+        db::Transaction order(seatB);
+        writeOrder(order, InvoiceLevel::Member, 600, 20);
+        db::Transaction deletion(seatA);
+        expectOtherSeat([&] { DeleteClub(deletion, 5); });
+        deletion.rollback();
+        order.commit();
+    }
+    EXPECT_EQ(count(seatA, "T_VEREINE where ID_VE = 5"), 1);
+    EXPECT_EQ(count(seatA, "T_UEBWLIST where ID_UEBW = 20"), 1);
+
+    {
+        db::Transaction deletion(seatA);
+        DeleteClub(deletion, 5);
+        for (const auto& [level, idRe] : {std::pair{InvoiceLevel::Member, 600}, std::pair{InvoiceLevel::Club, 910}}) {
+            db::Transaction order(seatB);
+            expectOtherSeat([&] { writeOrder(order, level, idRe, 21); });
+        }
+        deletion.commit();
+    }
+    EXPECT_EQ(count(seatB, "T_VEREINE where ID_VE = 5"), 0);
+    EXPECT_EQ(count(seatB, "T_UEBWLIST where ID_UEBW in (1, 2, 3, 20, 21)"), 0);
+    EXPECT_EQ(count(seatB, "T_UEBWLIST"), 5);
 }
 
 } // namespace
