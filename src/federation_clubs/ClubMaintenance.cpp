@@ -6,6 +6,7 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/util/StringUtils.h"
+#include "payments/transfers/SepaCheck.h"
 
 namespace qel {
 
@@ -57,6 +58,8 @@ void CompleteInvoiceRecipients(db::Transaction& transaction)
 
 void SetSepaDateOfOtherClubs(db::Transaction& transaction, int idVe, const QDate& date)
 {
+    if (const QString problem = FutureMandateDateProblem(date, QDate::currentDate()); !problem.isEmpty())
+        throw Error(problem);
     run(transaction, QStringLiteral("update T_VEREINE set SEPA_DATUM = ? where ID_VE <> ?"),
         {date.isValid() ? Value(date) : Value(), idVe});
 }

@@ -19,7 +19,8 @@ void ConsolidateClubs(db::Transaction& transaction);
 void SetMandateReferencesFromVnr(db::Transaction& transaction);
 // Every club's invoice recipient is taken from its board (P_VE_COMPLETE_REMPF).
 void CompleteInvoiceRecipients(db::Transaction& transaction);
-// Every club but `idVe` gets the SEPA date (an invalid date clears it).
+// Every club but `idVe` gets the SEPA date (an invalid date clears it); a date after today is
+// refused (qel::Error).
 void SetSepaDateOfOtherClubs(db::Transaction& transaction, int idVe, const QDate& date);
 
 // A call of a club charge setter: the statement with its values, and the same statement as

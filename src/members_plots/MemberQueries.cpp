@@ -6,6 +6,7 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
+#include "payments/transfers/SepaCheck.h"
 
 namespace qel {
 
@@ -125,6 +126,8 @@ int ClubOfMember(db::Database& database, qint64 idMg)
 
 qint64 SetSepaDateForOthers(db::Database& database, const QDate& date, qint64 idMg)
 {
+    if (const QString problem = FutureMandateDateProblem(date, QDate::currentDate()); !problem.isEmpty())
+        throw Error(problem);
     db::Transaction transaction(database);
     db::Statement update(transaction,
                          QStringLiteral("update T_MITGL set SEPA_DATUM=? where not (coalesce(ARCHIVSATZ,'N')='J') "

@@ -52,6 +52,7 @@ int OpenInvoiceCount(db::Database& database, qint64 idMg);
 int ClubOfMember(db::Database& database, qint64 idMg);
 
 // SEPA_DATUM of every other current member of the member's club set to the date; rows changed.
+// A date after today is refused (qel::Error).
 qint64 SetSepaDateForOthers(db::Database& database, const QDate& date, qint64 idMg);
 // "update T_MITGL set NAME=NAME" over all members, so that update triggers run for each row.
 void ConsolidateMembers(db::Database& database);

@@ -391,6 +391,30 @@ TEST_F(ClubFormTest, TheSepaDateGoesToTheOtherClubs)
     EXPECT_TRUE(data.clubValue(5, "SEPA_DATUM").isEmpty()); // its own row is saved with the form
 }
 
+// A mandate signed tomorrow would make the club's debit refused by the bank: neither the form
+// nor the button for the other clubs takes the date.
+TEST_F(ClubFormTest, AMandateDateInTheFutureIsRefused)
+{
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const QString refusal = "Das Datum der Mandatsunterschrift darf nicht in der Zukunft liegen (SEPA-Datum "
+                            + tomorrow.toString("dd.MM.yyyy") + ").";
+    auto form = openForm();
+    form->binding().setValue("SEPA_DATUM", tomorrow);
+    prompter.expectQuestion(Answer::Yes);
+    form->sepaButton()->click();
+    EXPECT_TRUE(prompter.lastMessage().text.startsWith(refusal)) << prompter.lastMessage().text.toStdString();
+    EXPECT_TRUE(data.clubValue(6, "SEPA_DATUM").isEmpty());
+    prompter.clear();
+    form->BitBtn1Click();
+    EXPECT_TRUE(prompter.lastMessage().text.startsWith(refusal)) << prompter.lastMessage().text.toStdString();
+    EXPECT_TRUE(data.clubValue(5, "SEPA_DATUM").isEmpty());
+    EXPECT_NE(form->result(), QDialog::Accepted);
+
+    form->binding().setValue("SEPA_DATUM", QDate::currentDate());
+    form->BitBtn1Click();
+    EXPECT_EQ(data.clubValue(5, "SEPA_DATUM").toDate(), QDate::currentDate());
+}
+
 TEST_F(ClubFormTest, LevyGroupsAreChosenSortedAndEndWithAComma)
 {
     auto chooser = std::make_unique<ChoosingGroups>(QStringList{"WASSER", "GARTEN", "WASSER"});

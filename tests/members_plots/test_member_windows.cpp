@@ -604,6 +604,33 @@ TEST_F(MemberWindows, TheSepaDateForAllOthersShowsInTheirRows)
     EXPECT_EQ(rows().value("SEPA_DATUM").toDate(), QDate(2024, 3, 1));
 }
 
+// A mandate signed tomorrow would make the member's debit refused by the bank: neither the form
+// nor the button for the other members takes the date.
+TEST_F(MemberWindows, AMandateDateInTheFutureIsRefused)
+{
+    const qint64 a = insertMember({1, "Amsel", "Anna", 1});
+    const qint64 b = insertMember({1, "Buchfink", "Bert", 2});
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const QString refusal = "Das Datum der Mandatsunterschrift darf nicht in der Zukunft liegen (SEPA-Datum "
+                            + tomorrow.toString("dd.MM.yyyy") + ").";
+    openList();
+    ASSERT_TRUE(go(a));
+    prompter.expectQuestion(Answer::Yes);
+    runForm([&](TfMitgliedMask& form) {
+        form.binding().setValue("SEPA_DATUM", tomorrow);
+        form.SepaForAllClick();
+        EXPECT_TRUE(prompter.lastMessage().text.startsWith(refusal)) << prompter.lastMessage().text.toStdString();
+        prompter.clear();
+        EXPECT_FALSE(form.OKClick());
+        EXPECT_TRUE(prompter.lastMessage().text.startsWith(refusal)) << prompter.lastMessage().text.toStdString();
+        EXPECT_TRUE(column(a, "SEPA_DATUM").isEmpty());
+        form.binding().setValue("SEPA_DATUM", QDate::currentDate());
+        EXPECT_TRUE(form.OKClick());
+    });
+    EXPECT_EQ(column(a, "SEPA_DATUM").toDate(), QDate::currentDate());
+    EXPECT_TRUE(column(b, "SEPA_DATUM").isEmpty());
+}
+
 TEST_F(MemberWindows, TheArchiveBoxIsRefusedWhileTheMemberLeasesAPlot)
 {
     const qint64 id = insertMember({1, "Muster", "Erika", 17});

@@ -132,6 +132,21 @@ TEST_F(SepaDialog, ASecondDebitWithoutMandateDateStopsEverything)
     EXPECT_TRUE(d->eAusfDatum()->date().isValid()) << "the input stays";
 }
 
+// A mandate signed after the file's day would make the bank refuse the file: the export names
+// the row and its mandate and writes nothing.
+TEST_F(SepaDialog, AMandateSignedAfterTheFilesDayStopsEverything)
+{
+    sql("update T_UEBWLIST set SEPA_DATUM = '2026-12-15' where ID_UEBW = 3");
+    auto d = dialog("L");
+    d->eAusfDatum()->setDate(QDate(2026, 12, 16));
+    d->Export();
+    const QString message = prompter().lastMessage().text;
+    EXPECT_TRUE(message.contains("Erika Schulze")) << message;
+    EXPECT_TRUE(message.contains("Das Datum der Mandatsunterschrift (SEPA-Datum 15.12.2026) des Mandats „M-3“")) << message;
+    EXPECT_FALSE(QFile::exists(dir.filePath("SEPA0_Lastschrift.XML")));
+    EXPECT_FALSE(exportedOn(1).isValid());
+}
+
 TEST_F(SepaDialog, NoLeavesEverythingOpenAndYesMarksTheDebitsAndTheirInvoices)
 {
     auto d = dialog("L");

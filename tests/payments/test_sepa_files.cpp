@@ -286,11 +286,16 @@ TEST(SepaRules, RowsThatBanksRefuseAreNamed)
         {"transfer, bad payee IBAN", SepaKind::Transfer, SepaFormat::Current, [](TransferRow& r) { r.ibanE = QStringLiteral("DE00"); }, "IBAN des Empfängers"},
         {"transfer, no payee", SepaKind::Transfer, SepaFormat::Current, [](TransferRow& r) { r.empf.clear(); }, "Empfänger"},
         {"transfer without mandate date", SepaKind::Transfer, SepaFormat::Current, [](TransferRow& r) { r.sepaDatum = {}; }, ""},
+        {"mandate signed the day after the file", SepaKind::Debit, SepaFormat::Current,
+         [](TransferRow& r) { r.sepaDatum = SepaToday.addDays(1); },
+         "Das Datum der Mandatsunterschrift (SEPA-Datum 15.12.2026) des Mandats „M-17“ liegt nach dem Erstellungstag der Datei (14.12.2026)"},
+        {"mandate signed the day of the file", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.sepaDatum = SepaToday; }, ""},
+        {"transfer dated later", SepaKind::Transfer, SepaFormat::Current, [](TransferRow& r) { r.sepaDatum = SepaToday.addDays(1); }, ""},
     };
     for (const Case& c : cases) {
         TransferRow row = c.kind == SepaKind::Debit ? sepaDebit(1, QStringLiteral("Jörg Müller"), "5") : sepaTransfer(1, QStringLiteral("Stadt Leipzig"), "5");
         c.change(row);
-        const QString problem = SepaRowProblem(row, c.kind, c.format);
+        const QString problem = SepaRowProblem(row, c.kind, c.format, SepaToday);
         if (!*c.message) {
             EXPECT_TRUE(problem.isEmpty()) << c.what << ": " << problem;
             continue;

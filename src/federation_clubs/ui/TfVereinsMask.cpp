@@ -41,6 +41,7 @@
 #include "foundation/widgets/controls/TfrPLZ_Ort1.h"
 #include "foundation/util/StringUtils.h"
 #include "payments/bank/BankLookup.h"
+#include "payments/transfers/SepaCheck.h"
 #include "payments/ui/TfrBLZBankG.h"
 #include "reports/MasterSheets.h"
 #include "reports/TQELR.h"
@@ -320,6 +321,9 @@ QWidget* TfVereinsMask::buildFinancePage()
     m_sepa->setObjectName(QStringLiteral("SEPABtn"));
     m_sepaDate = f.withButton(QStringLiteral("SEPA-Datum:"), new DateEdit, QStringLiteral("SEPA_DATUM"), m_sepa);
     m_sepa->setAutoDefault(false);
+    m_binding->addCheck(QStringLiteral("SEPA_DATUM"), [](const Value& date) {
+        return FutureMandateDateProblem(date.toDate(), QDate::currentDate());
+    });
     connect(m_sepa, &QPushButton::clicked, this, &TfVereinsMask::SEPABtnClick);
     f.text(QStringLiteral("SEPA-Mandats-Ref:"), QStringLiteral("MANDATS_REF"))
         ->setToolTip(QStringLiteral("Mandantsreferenz f. Lastschriften: Optionales Feld, wenn leer, wird VNR benutzt"));

@@ -34,6 +34,7 @@
 #include "foundation/util/StringUtils.h"
 #include "payments/bank/BankLookup.h"
 #include "payments/bank/Iban.h"
+#include "payments/transfers/SepaCheck.h"
 #include "payments/ui/TfrBLZBankG.h"
 #include "foundation/widgets/controls/DateEdit.h"
 
@@ -241,6 +242,9 @@ QWidget* TfMitgliedMask::buildGeneralPage()
     connect(sepaAll, &QPushButton::clicked, this, &TfMitgliedMask::SepaForAllClick);
     m_sepaDatum = r.withButton(QStringLiteral("SEPA-Datum:"), new DateEdit, QStringLiteral("SEPA_DATUM"), sepaAll);
     m_sepaDatum->setToolTip(QStringLiteral("Zustimmungsdatum SEPA-Lastschrifteinzug"));
+    m_binding->addCheck(QStringLiteral("SEPA_DATUM"), [](const Value& date) {
+        return FutureMandateDateProblem(date.toDate(), QDate::currentDate());
+    });
     r.text(QStringLiteral("SEPA-Mandats-Ref:"), QStringLiteral("MANDATS_REF"));
     r.text(QStringLiteral("abw. Kontoinhaber:"), QStringLiteral("KTO_INHABER"))
         ->setToolTip(QStringLiteral("abweichender Kontoinhaber für Lastschriften"));

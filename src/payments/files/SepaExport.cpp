@@ -118,7 +118,7 @@ void FillBicsFromIbans(std::vector<TransferRow>& rows, SepaKind kind, const BicL
     }
 }
 
-QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format)
+QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format, const QDate& today)
 {
     QStringList problems;
     const QStringList missing = missingItems(row, kind);
@@ -140,6 +140,13 @@ QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format)
         problems << QStringLiteral("Die BIC %1 „%2“ ist ungültig.").arg(who, party.bic);
     if (!isDebitKind(kind) && party.bic.isEmpty() && format == SepaFormat::Version2009)
         problems << QStringLiteral("Die BIC des Empfängers fehlt; im SEPA-Format 2009 ist sie nötig.");
+    // Banks refuse a debit whose mandate was signed after the file was made.
+    if (isDebitKind(kind) && row.sepaDatum.isValid() && row.sepaDatum > today)
+        problems << QStringLiteral("Das Datum der Mandatsunterschrift (SEPA-Datum %1) des Mandats „%2“ liegt nach dem "
+                                   "Erstellungstag der Datei (%3); die Bank würde die Lastschrift zurückweisen. Korrigieren "
+                                   "Sie das SEPA-Datum in der Zeile und beim Zahlungspflichtigen.")
+                        .arg(row.sepaDatum.toString(QStringLiteral("dd.MM.yyyy")), row.mandantId.trimmed(),
+                             today.toString(QStringLiteral("dd.MM.yyyy")));
     if (!row.mandantId.isEmpty()) {
         if (isDebitKind(kind) && !IsSepaId(mandateOf(row)))
             problems << QStringLiteral("Die Mandatsreferenz „%1“ ist keine gültige SEPA-Kennung (1 bis 35 Zeichen, "

@@ -39,8 +39,9 @@ std::vector<TransferRow> SepaCandidates(const std::vector<TransferRow>& rows, Se
 using BicLookup = std::function<QString(const QString& bankCode)>;
 void FillBicsFromIbans(std::vector<TransferRow>& rows, SepaKind kind, const BicLookup& lookup);
 
-// What stops the file because of one row, naming it; empty when the row can be written.
-QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format);
+// What stops the file because of one row, naming it; empty when the row can be written. A debit
+// whose mandate was signed after `today` (the day the file is made) is refused.
+QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format, const QDate& today);
 
 // The collection date of debits: a TARGET2 day from the next one after today up to today + 15
 // (a refusal names the next valid day). The execution date of transfers: tomorrow to today + 15.

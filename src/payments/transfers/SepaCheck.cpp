@@ -52,4 +52,13 @@ bool CheckSEPAData(const RecordSet* row, const QString& typ, Prompter& prompter)
     return false;
 }
 
+QString FutureMandateDateProblem(const QDate& signedOn, const QDate& today)
+{
+    if (!signedOn.isValid() || signedOn <= today)
+        return {};
+    return QStringLiteral("Das Datum der Mandatsunterschrift darf nicht in der Zukunft liegen (SEPA-Datum %1).\n"
+                          "Bitte geben Sie den Tag ein, an dem das SEPA-Lastschriftmandat unterschrieben wurde.")
+        .arg(signedOn.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
 } // namespace qel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -19,5 +20,10 @@ QStringList MissingSepaData(const RecordSet& row, const QString& typ);
 // folgende Angaben:" with the list and returns false. A closed (or absent) set: false without
 // a message.
 bool CheckSEPAData(const RecordSet* row, const QString& typ, Prompter& prompter);
+
+// A SEPA mandate is signed today or before: a later signature date (SEPA_DATUM of a member, a
+// club or a row of the transfer list) is refused with the message naming it; empty when the
+// date is empty or not after `today`.
+QString FutureMandateDateProblem(const QDate& signedOn, const QDate& today);
 
 } // namespace qel

@@ -185,7 +185,7 @@ std::optional<std::vector<TransferRow>> TfSEPA_Dlg::controlRun()
         return std::nullopt;
     }
     for (const TransferRow& row : candidates) {
-        const QString problem = SepaRowProblem(row, r.kind, r.format);
+        const QString problem = SepaRowProblem(row, r.kind, r.format, r.today);
         if (!problem.isEmpty()) {
             prompter.error(problem);
             return std::nullopt;
