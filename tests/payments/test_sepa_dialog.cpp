@@ -229,6 +229,43 @@ TEST_F(SepaDialog, TheProtocolPrintShowsTheExportedRows)
     EXPECT_FALSE(text.contains("Klein Geschrieben"));
 }
 
+// Debit rows made from invoices keep no bank name of the payer: the protocol names the bank of
+// the IBAN's bank code; a name the row keeps stays. The same for the payee of a transfer.
+TEST_F(SepaDialog, TheProtocolNamesTheBankOfTheIbanWhenTheRowKeepsNone)
+{
+    TQELR module(db(), context.tempTables(), context.settings(), context.state());
+    std::vector<reports::PreparedReport> shown;
+    module.setShowHandler([&](const reports::PreparedReport& pages, TQELR&) { shown.push_back(pages); });
+    context.reportsOverride = &module;
+    sql("update T_UEBWLIST set BANK_Z = null where ID_UEBW = 1");
+    sql("update T_UEBWLIST set BANK_Z = 'Sparkasse Eigenname' where ID_UEBW = 3");
+    sql("update T_UEBWLIST set BANK_E = null where ID_UEBW = 4");
+    struct Case {
+        const char* typ;
+        QDate date;
+        std::vector<const char*> rows; // the cells of a row, left to right
+    };
+    const std::vector<Case> cases = {
+        {"L", QDate(2026, 12, 16),
+         {"Jörg Müller\nCommerzbank\nDE89370400440532013000\nCOBADEFFXXX\n12,50",
+          "Erika Schulze\nSparkasse Eigenname\nDE89370400440532013000\nCOBADEFFXXX\n7,25"}},
+        {"G", QDate(2026, 12, 19), {"Stadt Leipzig\nCommerzbank\nDE89370400440532013000\nCOBADEFFXXX\nPacht Dezember\n700,00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typ);
+        auto d = dialog(c.typ);
+        d->cbPrint()->setChecked(true);
+        d->eAusfDatum()->setDate(c.date);
+        prompter().expectQuestion(Answer::No);
+        d->Export();
+        ASSERT_FALSE(shown.empty()) << prompter().lastMessage().text;
+        const QString page = shown.back().pageText(0);
+        for (const char* row : c.rows)
+            EXPECT_TRUE(page.contains(QString::fromUtf8(row))) << row << "\n" << page;
+        shown.clear();
+    }
+}
+
 TEST_F(SepaDialog, TheListsEntriesRefuseWithoutMarksAndOpenTheDialog)
 {
     list = std::make_unique<TfUebWList>(context);

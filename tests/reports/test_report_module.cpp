@@ -11,6 +11,7 @@
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "reports/ReportFileNames.h"
+#include "reports/ReportRenderer.h"
 #include "reports/ReportStore.h"
 #include "reports/TQELR.h"
 
@@ -366,6 +367,69 @@ TEST_F(ReportModule, ShippedDefinitionsPrintOnFixtures)
     EXPECT_TRUE(m_shown[2].pageText(1).contains(QStringLiteral("1 Parzelle(n) auf den Flurstücken des Bodeneigentümers")));
     m_module->frxReport().preparedPages() = m_shown[2];
     m_module->ExportPDF(QDir(pdfFolder).filePath(QStringLiteral("PAECHTER_BODENEIGENT.pdf")));
+    EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+// The protocols printed after a SEPA file: a German IBAN (22 characters) and a BIC (11) stand
+// whole on one line of their cells; a longer IBAN continues in a row that grows, none is cut off.
+TEST_F(ReportModule, SepaProtocolsShowIbanAndBicWhole)
+{
+    setEmbedded(false);
+    const QString pdfFolder = qEnvironmentVariable("QEL_REPORT_SAMPLES", m_home.path());
+    const QString german = QStringLiteral("DE89370400440532013000");
+    const QString bic = QStringLiteral("COBADEFFXXX");
+    const QString longest = QStringLiteral("RU0204452560040702810412345678901"); // 33 characters
+    struct Case {
+        const char* report;
+        QStringList columns;
+        std::vector<VarArray> rows;
+        QStringList oneLine;  // cells that take exactly one line each (IBAN and BIC of a transfer: two)
+        QString grows;        // a cell whose row grows to show it whole
+    };
+    const std::vector<Case> cases = {
+        {"SEPA_LASTSCHRIFT", {"ZahlPfl", "BANK_Z", "IBAN_Z", "BIC_Z", "BETRAG"},
+         {{QStringLiteral("QEL KGV Gruene Aue, 4712"), QStringLiteral("Commerzbank"), german, bic, Money::fromCents(7400)},
+          {QStringLiteral("Ivanov"), QString(), longest, QStringLiteral("SABRRUMMXXX"), Money::fromCents(100)}},
+         {german, bic},
+         longest},
+        {"SEPA_GUTSCHRIFT", {"Empf", "BANK_E", "IBAN_E", "BIC_E", "BETRAG", "VZWECK"},
+         {{QStringLiteral("Stadt Leipzig"), QStringLiteral("Commerzbank"), german, bic, Money::fromCents(70000),
+           QStringLiteral("Pacht Dezember")},
+          {QStringLiteral("Ivanov"), QString(), longest, QStringLiteral("SABRRUMMXXX"), Money::fromCents(100),
+           QStringLiteral("Pacht")}},
+         {german + u'\n' + bic},
+         longest + QStringLiteral("\nSABRRUMMXXX")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        createTemp(m_context.tempTables(), c.columns, c.rows);
+        const size_t before = m_shown.size();
+        m_module->Print_Report_from_ATAB(QString::fromLatin1(c.report));
+        ASSERT_EQ(m_shown.size(), before + 1) << prompter().lastMessage().text.toStdString();
+        const reports::PreparedPage& page = m_shown.back().pages.at(0);
+        const auto cell = [&](const QString& text) -> const reports::PreparedItem* {
+            for (const reports::PreparedItem& item : page.items)
+                if (item.text == text)
+                    return &item;
+            return nullptr;
+        };
+        const auto height = [](const reports::PreparedItem& item, const QString& text) {
+            return reports::textHeightMm(text, item.font, item.rect.width(), item.wordWrap);
+        };
+        for (const QString& text : c.oneLine) {
+            const reports::PreparedItem* item = cell(text);
+            ASSERT_NE(item, nullptr) << text.toStdString() << "\n" << m_shown.back().pageText(0).toStdString();
+            // As high as the same number of lines of a single character: nothing wraps.
+            QString lines(QStringLiteral("X"));
+            lines += QString(QStringLiteral("\nX")).repeated(text.count(u'\n'));
+            EXPECT_NEAR(height(*item, text), height(*item, lines), 0.01) << text.toStdString();
+        }
+        const reports::PreparedItem* grown = cell(c.grows);
+        ASSERT_NE(grown, nullptr);
+        EXPECT_LE(height(*grown, grown->text), grown->rect.height() + 0.01) << "the long IBAN is not cut off";
+        m_module->frxReport().preparedPages() = m_shown.back();
+        m_module->ExportPDF(QDir(pdfFolder).filePath(QString::fromLatin1(c.report) + QStringLiteral(".pdf")));
+    }
     EXPECT_TRUE(prompter().messages().isEmpty());
 }
 

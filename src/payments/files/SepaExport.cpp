@@ -82,6 +82,13 @@ QStringList missingItems(const TransferRow& row, SepaKind kind)
     return missing;
 }
 
+// Characters 5 to 12 of a German IBAN are its bank code; empty for any other IBAN.
+QString germanBankCode(const QString& iban)
+{
+    const QString compact = NormalizeIBAN(iban);
+    return compact.startsWith(QLatin1String("DE")) && compact.size() >= 12 ? compact.mid(4, 8) : QString();
+}
+
 QString formatDay(const QDate& date)
 {
     return QLocale(QLocale::German).toString(date, QStringLiteral("dddd, dd.MM.yyyy"));
@@ -111,10 +118,21 @@ void FillBicsFromIbans(std::vector<TransferRow>& rows, SepaKind kind, const BicL
 {
     for (TransferRow& row : rows) {
         QString& bic = isDebitKind(kind) ? row.bicZ : row.bicE;
-        const QString iban = NormalizeIBAN(isDebitKind(kind) ? row.ibanZ : row.ibanE);
-        if (!bic.trimmed().isEmpty() || !iban.startsWith(QLatin1String("DE")) || iban.size() < 12)
+        const QString code = germanBankCode(isDebitKind(kind) ? row.ibanZ : row.ibanE);
+        if (!bic.trimmed().isEmpty() || code.isEmpty())
             continue;
-        bic = lookup(iban.mid(4, 8)).trimmed().toUpper();
+        bic = lookup(code).trimmed().toUpper();
+    }
+}
+
+void FillBankNamesFromIbans(std::vector<TransferRow>& rows, SepaKind kind, const BankNameLookup& lookup)
+{
+    for (TransferRow& row : rows) {
+        QString& bank = isDebitKind(kind) ? row.bankZ : row.bankE;
+        const QString code = germanBankCode(isDebitKind(kind) ? row.ibanZ : row.ibanE);
+        if (!bank.trimmed().isEmpty() || code.isEmpty())
+            continue;
+        bank = lookup(code).trimmed();
     }
 }
 

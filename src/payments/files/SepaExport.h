@@ -39,6 +39,12 @@ std::vector<TransferRow> SepaCandidates(const std::vector<TransferRow>& rows, Se
 using BicLookup = std::function<QString(const QString& bankCode)>;
 void FillBicsFromIbans(std::vector<TransferRow>& rows, SepaKind kind, const BicLookup& lookup);
 
+// For the protocol: a row without the counterparty's bank name (BANK_Z of a debit, BANK_E of a
+// transfer; debit rows keep none, their forms show it from the bank table) gets the name of its
+// German IBAN's bank code, when the bank table knows it.
+using BankNameLookup = std::function<QString(const QString& bankCode)>;
+void FillBankNamesFromIbans(std::vector<TransferRow>& rows, SepaKind kind, const BankNameLookup& lookup);
+
 // What stops the file because of one row, naming it; empty when the row can be written. A debit
 // whose mandate was signed after `today` (the day the file is made) is refused.
 QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format, const QDate& today);

@@ -268,6 +268,10 @@ void TfSEPA_Dlg::printProtocol(const std::vector<TransferRow>& written, const QD
         return;
     runGuarded(
         [&] {
+            std::vector<TransferRow> shown = written;
+            db::Database& database = m_context.mainDatabase();
+            FillBankNamesFromIbans(shown, isDebit() ? SepaKind::Debit : SepaKind::Transfer,
+                                   [&](const QString& code) { return GetBanknameFromBLZ(database, code); });
             TADBs& temp = m_context.tempTables();
             temp.Delete_ATAB();
             std::vector<VarArray> lines;
@@ -277,7 +281,7 @@ void TfSEPA_Dlg::printProtocol(const std::vector<TransferRow>& written, const QD
                                                           ListField("IBAN_Z", Value::Type::Text, 35),
                                                           ListField("BIC_Z", Value::Type::Text, 11),
                                                           ListField("BETRAG", Value::Type::Money)});
-                for (const TransferRow& row : written)
+                for (const TransferRow& row : shown)
                     lines.push_back({row.zahlpfl.left(27), row.bankZ.left(40), row.ibanZ, row.bicZ, row.betrag});
             } else {
                 temp.createTable(QStringLiteral("TEMP"), {ListField("Empf", Value::Type::Text, 27),
@@ -286,7 +290,7 @@ void TfSEPA_Dlg::printProtocol(const std::vector<TransferRow>& written, const QD
                                                           ListField("BIC_E", Value::Type::Text, 11),
                                                           ListField("BETRAG", Value::Type::Money),
                                                           ListField("VZWECK", Value::Type::Text, 140)});
-                for (const TransferRow& row : written)
+                for (const TransferRow& row : shown)
                     lines.push_back({row.empf.left(27), row.bankE.left(40), row.ibanE, row.bicE, row.betrag, row.vzweck});
             }
             temp.insertRows(QStringLiteral("TEMP"), lines);
