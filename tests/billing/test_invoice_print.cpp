@@ -367,7 +367,7 @@ TEST_F(InvoicePrint, ReminderSumsTheInvoicesAndItsCodeReadsTheTotal)
     TADBs& temp = context.tempTables();
     FieldDefs fields;
     for (const char* name : {"ID_RE", "RENR", "ID_MG", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME", "MAHN1GEB", "MAHN2GEB",
-                             "NAME", "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT"}) {
+                             "NAME", "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT", "MDAT1", "MDAT2"}) {
         FieldDef f;
         f.name = QString::fromLatin1(name);
         fields.push_back(f);
@@ -377,10 +377,10 @@ TEST_F(InvoicePrint, ReminderSumsTheInvoicesAndItsCodeReadsTheTotal)
         temp.insertRows(QStringLiteral("TEMP"),
             {{qint64(2), QStringLiteral("2400012302"), qint64(123), QStringLiteral("2024"), QDate(2024, 2, 1), QDate(2024, 2, 15),
               money(open2), money(fee), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"), QStringLiteral("Frau"),
-              QString(), QString(), QString()},
+              QString(), QString(), QString(), QDate(2024, 4, 1), Value()},
              {qint64(1), QStringLiteral("2400012301"), qint64(123), QStringLiteral("2024"), QDate(2024, 1, 5), QDate(2024, 1, 19),
               money(open1), money(fee), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"), QStringLiteral("Frau"),
-              QString(), QString(), QString()}});
+              QString(), QString(), QString(), QDate(2024, 4, 1), Value()}});
     };
     fill("20.00", "15.50", "2.50");
     LetterQuestions none;
@@ -424,7 +424,7 @@ TEST_F(InvoicePrint, RemindersOfTwoRecipientsOfTheSameNameGoToTwoFiles)
     TADBs& temp = context.tempTables();
     FieldDefs fields;
     for (const char* name : {"ID_RE", "RENR", "ID_MG", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME", "MAHN1GEB", "MAHN2GEB", "NAME",
-                             "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT"}) {
+                             "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT", "MDAT1", "MDAT2"}) {
         FieldDef f;
         f.name = QString::fromLatin1(name);
         fields.push_back(f);
@@ -435,7 +435,7 @@ TEST_F(InvoicePrint, RemindersOfTwoRecipientsOfTheSameNameGoToTwoFiles)
                                                   QStringLiteral("2024"), QDate(2024, 1, 5), QDate(2024, 1, 19), money(open),
                                                   money("2.50"), Money(),
                                                   QStringLiteral("Müller"), QStringLiteral("Jörg"), QString(), QString(),
-                                                  QString(), QString()}});
+                                                  QString(), QString(), QDate(2024, 4, 1), Value()}});
         return reminders.Print_VE_MahnListe(1, QDate(2024, 4, 1), QStringLiteral("Mahnung"), 7);
     };
     LetterQuestions none;
@@ -538,7 +538,7 @@ TEST_F(InvoicePrint, FederationReminderInModeFileWritesItsFile)
     TADBs& temp = context.tempTables();
     FieldDefs fields;
     for (const char* name : {"ID_RE", "RENR", "ID_VE", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME", "MAHN1GEB", "MAHN2GEB",
-                             "NAME", "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT"}) {
+                             "NAME", "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT", "MDAT1", "MDAT2"}) {
         FieldDef f;
         f.name = QString::fromLatin1(name);
         fields.push_back(f);
@@ -548,10 +548,10 @@ TEST_F(InvoicePrint, FederationReminderInModeFileWritesItsFile)
     temp.insertRows(QStringLiteral("TEMP"),
         {{qint64(11), QStringLiteral("2400009 01"), qint64(7), QStringLiteral("2024"), QDate(2024, 3, 1), QDate(2024, 4, 1),
           money("10.00"), Money(), Money(), QStringLiteral("KGV 7"), QString(), QString(),
-          QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig")},
+          QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig"), QDate(2024, 4, 15), QDate(2024, 5, 2)},
          {qint64(9), QStringLiteral("2400007 01"), qint64(7), QStringLiteral("2024"), QDate(2024, 2, 1), QDate(2024, 3, 2),
           money("120.00"), money("2.50"), money("5.00"), QStringLiteral("KGV 7"), QString(), QString(),
-          QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig")}});
+          QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig"), QDate(2024, 4, 15), QDate(2024, 5, 2)}});
     LetterQuestions none;
     ReminderPrinter reminders(*module, db(), context.settings(), none);
     reminders.startRun(LetterOutput::File, samples);
@@ -567,6 +567,70 @@ TEST_F(InvoicePrint, FederationReminderInModeFileWritesItsFile)
     ASSERT_EQ(codes.size(), 1);
     EXPECT_EQ(codes.front(), QByteArray("BCD\n002\n1\nSCT\nCOBADEFFXXX\nStadtverband Dresden\nDE89370400440532013000\nEUR137.5"
                                         "\n\n\nMahnung M2 Re. 2400007 01 KGV 7 APP"));
+}
+
+// A reminder letter names its level, read from the reminder dates the run wrote into the
+// invoices, and the new payment date, also when the form's payment text does not name it.
+TEST_F(InvoicePrint, ReminderLettersNameTheirLevelAndTheNewPaymentDate)
+{
+    federationData(db());
+    // One form per level, the federation's second is "VMahnung"; no payment text names the date.
+    for (const char* sql : {"insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, ZZTEXT) values "
+                            "(1, 'VMahnung1', 'M1', 7, 'Bitte überweisen Sie den Betrag umgehend.')",
+                            "update T_VB_REFORM set ZZTEXT = 'Bitte überweisen Sie den Betrag umgehend.' "
+                            "where FORMULAR = 'VMahnung'",
+                            "insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, ZZTAGE, ZZTEXT) values "
+                            "(7, 'Mahnung1', 'M1', 10, 'Bitte überweisen Sie den Betrag umgehend.')",
+                            "insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, ZZTAGE, ZZTEXT) values "
+                            "(7, 'Mahnung2', 'M2', 10, 'Bitte überweisen Sie den Betrag umgehend.')"})
+        ExecuteIBSQL(db(), QString::fromUtf8(sql));
+    const QDate reminded(2024, 5, 2);
+    struct Case {
+        bool federation;
+        int level;
+        QDate mdat1, mdat2;
+        const char* shown;
+        const char* target;
+    };
+    const std::vector<Case> cases = {
+        {true, 1, reminded, QDate(), "1. Mahnung", "09.05.2024"},
+        {true, 2, QDate(2024, 4, 15), reminded, "2. Mahnung", "09.05.2024"},
+        {false, 2, QDate(), reminded, "2. Mahnung", "12.05.2024"},
+        // A first reminder sent again after a second one.
+        {false, 1, reminded, QDate(2024, 4, 20), "1. Mahnung", "12.05.2024"},
+    };
+    TADBs& temp = context.tempTables();
+    LetterQuestions none;
+    ReminderPrinter reminders(*module, db(), context.settings(), none);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.federation ? "federation " : "club ") << c.level);
+        FieldDefs fields;
+        for (const char* name : {"ID_RE", c.federation ? "ID_VE" : "ID_MG", "RENR", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME",
+                                 "MAHN1GEB", "MAHN2GEB", "NAME", "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT", "MDAT1", "MDAT2"}) {
+            FieldDef f;
+            f.name = QString::fromLatin1(name);
+            if (f.name.startsWith(QLatin1String("MDAT")))
+                f.type = Value::Type::Date;
+            fields.push_back(f);
+        }
+        temp.createTable(QStringLiteral("TEMP"), fields);
+        temp.insertRows(QStringLiteral("TEMP"),
+            {{qint64(9), qint64(c.federation ? 7 : 123), QStringLiteral("2400007"), QStringLiteral("2024"), QDate(2024, 2, 1),
+              QDate(2024, 3, 2), money("120.00"), money("2.50"), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"),
+              QString(), QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig"),
+              c.mdat1.isValid() ? Value(c.mdat1) : Value(), c.mdat2.isValid() ? Value(c.mdat2) : Value()}});
+        reminders.startRun(LetterOutput::Preview, QString());
+        const size_t before = shown.size();
+        const QString form = (c.federation ? QStringLiteral("VMahnung") : QStringLiteral("Mahnung"))
+                           + (c.federation && c.level == 2 ? QString() : QString::number(c.level));
+        ASSERT_TRUE(c.federation ? reminders.Print_VB_MahnListe(c.level, reminded, form)
+                                 : reminders.Print_VE_MahnListe(c.level, reminded, form, 7))
+            << reminders.notes().join(u'\n').toStdString();
+        ASSERT_EQ(shown.size(), before + 1);
+        const QString page = shown.back().pageText(0);
+        EXPECT_TRUE(page.contains(QStringLiteral("Mahnstufe:\n") + QString::fromLatin1(c.shown))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Zahlungsziel:\n") + QString::fromLatin1(c.target))) << page.toStdString();
+    }
 }
 
 TEST_F(InvoicePrint, TheLogoComesFromTheFormAndLetterheadPaperLeavesOutSenderLogoAndFooter)
