@@ -9,6 +9,7 @@
 
 #include "billing/ChargeRowChecks.h"
 #include "billing/ui/BillingUiSupport.h"
+#include "billing/ui/ChargeGrids.h"
 #include "billing/ui/TfLVBedMask.h"
 #include "billing/ui/TfSollMaske.h"
 #include "billing/ui/TfSollMaskeKA.h"
@@ -135,6 +136,7 @@ TEST_F(ChargeRowDialogTest, TheTotalIsQuantityTimesUnitPriceInCents)
     dialog.FormActivate();
     EXPECT_EQ(dialog.helpMemo()->toPlainText(),
               "EBETRAG = Jahresbeitrag Verein f. aktive Mitglieder\nBEMENGE = wird automatisch gesetzt, je nach Status");
+    dialog.binding().setValue("NKST", 4); // a price of four decimals
     typeText(lineEdit(dialog.editorFor("BMENGE")), "2,5");
     typeText(dialog.unitPriceEdit(), "12,3456");
     EXPECT_EQ(dialog.binding().value("GBETRAG").toMoney(), money("30.86")) << "30.864";
@@ -144,6 +146,74 @@ TEST_F(ChargeRowDialogTest, TheTotalIsQuantityTimesUnitPriceInCents)
     EXPECT_EQ(stored("EBETRAG", open1010).toMoney(), money("12.3456"));
     EXPECT_EQ(stored("GBETRAG", open1010).toMoney(), money("30.86"));
     EXPECT_EQ(stored("ZUSATZ", open1010).toString(), "Nachzahlung für Gärten 12 ä/ö/ü");
+}
+
+// The invoice prints the unit price with NKST decimals: a price typed with more is rounded to
+// them (half away from zero), so that quantity times the printed price is the stored total.
+TEST_F(ChargeRowDialogTest, ATypedUnitPriceKeepsTheDecimalsItIsInvoicedWith)
+{
+    const struct {
+        int nkst;
+        const char *typed, *shown, *price, *total;
+    } cases[] = {{2, "12,345", "12,35", "12.35", "456.95"}, {2, "12,344", "12,34", "12.34", "456.58"},
+                 {0, "2,5", "3", "3", "111"},                {4, "0,12345", "0,1235", "0.1235", "4.57"},
+                 {2, "-0,005", "-0,01", "-0.01", "-0.37"},    {3, "1,2", "1,200", "1.2", "44.40"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(charges.CD().locate("ID_SOLL", open1010));
+        TfSollMaske dialog(context, charges.CD(), "M", "Alles");
+        dialog.FormActivate();
+        dialog.binding().setValue("NKST", c.nkst);
+        typeText(lineEdit(dialog.editorFor("BMENGE")), "37");
+        typeText(dialog.unitPriceEdit(), c.typed);
+        emit dialog.unitPriceEdit()->editingFinished(); // the edit is left
+        EXPECT_EQ(dialog.unitPriceEdit()->text(), c.shown) << c.typed;
+        EXPECT_EQ(dialog.binding().value("GBETRAG").toMoney(), money(c.total)) << c.typed;
+        ASSERT_TRUE(dialog.SpeichernClick());
+        ASSERT_TRUE(charges.ApplyPendingUpdates());
+        EXPECT_EQ(stored("EBETRAG", open1010).toMoney(), money(c.price)) << c.typed;
+        EXPECT_EQ(stored("GBETRAG", open1010).toMoney(), money(c.total)) << c.typed;
+    }
+
+    // Saved straight after typing, and a stored price the user leaves alone keeps its decimals.
+    ExecuteIBSQL(db(), "update T_MG_SOLL set NKST = 2");
+    ExecuteIBSQL(db(), "update T_MG_SOLL set EBETRAG = 0.1234, GBETRAG = 0.12 where ID_SOLL = ?", {open6100});
+    ASSERT_TRUE(charges.Refresh());
+    for (const auto& [id, typed, price] : {std::tuple{open1010, "7,777", "7.78"}, std::tuple{open6100, "", "0.1234"}}) {
+        ASSERT_TRUE(charges.CD().locate("ID_SOLL", id));
+        TfSollMaske dialog(context, charges.CD(), "M", "Alles");
+        dialog.FormActivate();
+        if (*typed)
+            typeText(dialog.unitPriceEdit(), typed);
+        typeText(lineEdit(dialog.editorFor("ZUSATZ")), "geprüft");
+        ASSERT_TRUE(dialog.SpeichernClick());
+        ASSERT_TRUE(charges.ApplyPendingUpdates());
+        EXPECT_EQ(stored("EBETRAG", id).toMoney(), money(price)) << typed;
+    }
+}
+
+// The federation's new price for the clubs: 37 × 12,345 is billed as 37,00 × 12,35 = 456,95.
+TEST_F(ChargeRowDialogTest, TheFederationsNewPriceKeepsTheDecimalsOfItsCostType)
+{
+    TfrTabG prices;
+    OpenBoundGrid(prices, context, QStringLiteral("select K.* from T_KA_VB K where ID_VB = ? and K.JAHR = ?"), {1, 2024},
+                  QStringLiteral("T_KA_VB"), QStringLiteral("VB_KAVORG"));
+    prices.CD().append();
+    prices.CD().setValue("ID_VB", 1);
+    prices.CD().setValue("JAHR", 2024);
+    SetNewChargeValues(prices.CD());
+    {
+        TfSollMaskeKA dialog(context, prices.CD(), "V");
+        dialog.FormActivate();
+        chooseCostType(dialog, 1000);
+        EXPECT_EQ(dialog.binding().value("NKST").toInt(), 2);
+        typeText(lineEdit(dialog.editorFor("BMENGE")), "37");
+        typeText(dialog.unitPriceEdit(), "12,345");
+        ASSERT_TRUE(dialog.SpeichernClick());
+    }
+    ASSERT_TRUE(prices.ApplyPendingUpdates());
+    const QString row = QStringLiteral("select %1 from T_KA_VB where ID_VB = 1 and JAHR = 2024 and ID_KA = 1000");
+    EXPECT_EQ(data.value("EBETRAG", row.arg("EBETRAG")).toMoney(), money("12.35"));
+    EXPECT_EQ(data.value("GBETRAG", row.arg("GBETRAG")).toMoney(), money("456.95"));
 }
 
 // A billed charge keeps what its invoice's position holds; its other fields can still be

@@ -117,6 +117,7 @@ QWidget* ChargeRowDialog::buildGeneralPage()
     f.text(QStringLiteral("Buchungskonto"), F_KONTO);
     f.money(QStringLiteral("Bezugsmenge:"), F_BMENGE)->setDecimals(4);
     m_price = f.money(QStringLiteral("Einzelbetrag:"), F_EBETRAG);
+    connect(m_price, &QLineEdit::editingFinished, this, [this] { roundTypedPrice(); });
 
     auto* totalRow = new QWidget;
     auto* totalLayout = new QHBoxLayout(totalRow);
@@ -230,6 +231,24 @@ void ChargeRowDialog::showPriceDecimals()
     m_price->setDecimals(std::clamp(int(m_binding->value(F_NKST).toInt64()), 0, 4));
 }
 
+void ChargeRowDialog::roundTypedPrice()
+{
+    // The invoice prints the unit price with NKST decimals and its total from the stored price:
+    // a price typed with more decimals is rounded as money is, so that the printed line adds
+    // up. A price the user left as it was stored (a computed one, a billed charge's) stays.
+    if (!m_rows.isEditing() || isBilled())
+        return;
+    const Value price = m_binding->value(F_EBETRAG);
+    const Value decimals = m_binding->value(F_NKST);
+    if (price.isEmpty() || decimals.isEmpty())
+        return;
+    const bool typed = m_rows.state() == RecordSet::State::Insert || price != m_rows.oldValue(F_EBETRAG)
+                       || decimals != m_rows.oldValue(F_NKST);
+    const Money rounded = price.toMoney().rounded(std::clamp(int(decimals.toInt64()), 0, 4));
+    if (typed && rounded != price.toMoney())
+        m_binding->setValue(F_EBETRAG, rounded);
+}
+
 // --- Cost type and total --------------------------------------------------------------------------
 
 void ChargeRowDialog::costTypeChosen()
@@ -285,16 +304,20 @@ void ChargeRowDialog::followTotal(int field)
 
 // --- Save, abort ----------------------------------------------------------------------------------
 
+bool ChargeRowDialog::isBilled() const
+{
+    return m_kind == Kind::Charge && m_rows.state() == RecordSet::State::Edit
+           && !m_rows.oldValue(F_RENR).toString().trimmed().isEmpty();
+}
+
 bool ChargeRowDialog::keepsInvoiceMarks()
 {
     // An invoiced charge keeps its invoice number and position: only the grid's release
     // command, which asks the invoice's status, frees them. Its cost type, year, quantity and
     // unit price (and so its total) stay as billed.
-    if (m_kind != Kind::Charge || m_rows.state() != RecordSet::State::Edit)
+    if (!isBilled())
         return true;
     const Value number = m_rows.oldValue(F_RENR);
-    if (number.toString().trimmed().isEmpty())
-        return true;
     const Value position = m_rows.oldValue(F_REPOS);
     if (m_binding->value(F_RENR).toString().trimmed() != number.toString().trimmed()
         || m_binding->value(F_REPOS) != position) {
@@ -351,6 +374,7 @@ bool ChargeRowDialog::okSteps()
             return false;
         }
     }
+    roundTypedPrice();
     // The stored total is always quantity times unit price; without one nothing is saved.
     if (!TotalClick())
         return false;

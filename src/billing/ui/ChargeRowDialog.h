@@ -19,10 +19,11 @@ class TNSQLComboBox;
 // (a member's or club's charge, a club's or the federation's price preset), with the cost-type
 // box, quantity, unit price and total, the help text of the cost type and the attachment page.
 // Choosing a cost type copies its text, account, unit, group, decimals, print flag, attachment,
-// kind and calculation kind into the row. The total always is quantity times unit price rounded
-// to cents. "Speichern" checks the account and the cost type and posts the row; writing it is
-// the host's step (apply, locate). A charge that carries an invoice number keeps it and its
-// position: the dialog never gives it another number or none.
+// kind and calculation kind into the row. A unit price typed with more decimals than NKST is
+// rounded to them when the edit is left and before the row is saved. The total always is
+// quantity times unit price rounded to cents. "Speichern" checks the account and the cost type
+// and posts the row; writing it is the host's step (apply, locate). A charge that carries an
+// invoice number keeps it and its position: the dialog never gives it another number or none.
 class ChargeRowDialog : public RecordForm {
     Q_OBJECT
 public:
@@ -68,6 +69,9 @@ private:
     void costTypeChosen();
     void showForCostType();
     void showPriceDecimals();
+    // A unit price typed (or whose NKST was changed) is rounded to NKST decimals.
+    void roundTypedPrice();
+    bool isBilled() const;
     void followTotal(int field);
     bool okSteps();
     bool keepsInvoiceMarks();
