@@ -8,6 +8,7 @@
 #include "federation_clubs/ui/TfVereinsMask.h"
 #include "foundation/FormTestSupport.h"
 #include "foundation/data/UserValues.h"
+#include "foundation/settings/Settings.h"
 #include "foundation/grid/GridTableModel.h"
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
@@ -133,6 +134,45 @@ TEST_F(ClubListTest, ANewClubLeftWithCancelLeavesNoRow)
     EXPECT_EQ(rows(*list).rowCount(), 3);
     EXPECT_EQ(rows(*list).changeCount(), 0);
     EXPECT_EQ(data.count("T_VEREINE"), 3);
+}
+
+// A new club typed and then cancelled: the club current before stays current in the main
+// window, for "Aktueller Verein" and in the list.
+TEST_F(ClubListTest, ANewClubLeftWithCancelKeepsTheCurrentClub)
+{
+    context.state().vVerband = true;
+    context.currentClub().setID_VE(6);
+    auto list = openList();
+    int currentWhileTyping = 0, newKey = 0;
+    onForm = [&](TfVereinsMask& form) {
+        form.FormActivate();
+        newKey = qobject_cast<QLabel*>(form.editorFor("ID_VE"))->text().toInt();
+        test::typeText(qobject_cast<QLineEdit*>(form.editorFor("VNR")), "4713");
+        test::typeText(qobject_cast<QLineEdit*>(form.editorFor("VEREIN")), "Neuland");
+        currentWhileTyping = context.currentClub().ID_VE();
+        form.cancelButton()->click();
+        return form.result();
+    };
+    list->NewClub();
+    ASSERT_EQ(formsShown, 1);
+    EXPECT_EQ(currentWhileTyping, 6) << "the new club is not current before it is saved";
+    EXPECT_EQ(rows(*list).rowCount(), 3);
+    EXPECT_EQ(data.count("T_VEREINE"), 3);
+    EXPECT_EQ(context.currentClub().ID_VE(), 6);
+    EXPECT_EQ(context.currentClub().comboText(), QStringLiteral("Zwei | 6"));
+    EXPECT_EQ(context.settings().readInt(Settings::LID_VE), 6);
+    EXPECT_EQ(context.state().pID_VE, 6);
+    EXPECT_EQ(currentKey(*list), 6);
+    ASSERT_GT(newKey, 0);
+    ASSERT_NE(newKey, 6);
+    EXPECT_NE(ReadUsrParam(db(), context.state().CurrentUser, "LASTVID", {}), QString::number(newKey));
+    int opened = 0;
+    OpenCurrentClubForm(context, [&](TfVereinsMask& form) {
+        opened = form.aIDVE();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(opened, 6);
+    EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
 TEST_F(ClubListTest, ATypedKeyForANewClub)

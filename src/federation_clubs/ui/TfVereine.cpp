@@ -261,11 +261,18 @@ void TfVereine::OpenClub()
         return;
     const int idVe = set.value(kIdVe).toInt();
     AppState& state = m_context.state();
-    try {
-        OpenedClubBecomesCurrent(state, m_context.currentClub(), m_context.mainDatabase(), idVe);
-    } catch (const Error&) {
-        // The remembered club is a convenience; the club opens anyway.
-    }
+    // A new club is handed over once the form has saved it; until then the club current before
+    // stays current in the main window.
+    const bool isNew = set.state() == RecordSet::State::Insert;
+    const auto handOver = [&](int key) {
+        try {
+            OpenedClubBecomesCurrent(state, m_context.currentClub(), m_context.mainDatabase(), key);
+        } catch (const Error&) {
+            // The remembered club is a convenience; the club opens anyway.
+        }
+    };
+    if (!isNew)
+        handOver(idVe);
     if (OpeningConnectsBookkeeping(state.vVerband, readFlag(QStringLiteral("VE_FIBU")),
                                    set.value(QStringLiteral("MITFIBU")).toString()))
         m_context.connectBookkeeping();
@@ -283,6 +290,16 @@ void TfVereine::OpenClub()
         }
         m_formOpen = false;
         shown = form.aIDVE();
+    }
+    if (isNew) {
+        // Saving made the new club current; a cancelled one gives the current club back.
+        if (m_context.currentClub().ID_VE() == idVe) {
+            handOver(idVe);
+        } else {
+            state.pID_VE = m_clubBeforeNew;
+            if (set.find({kIdVe}, {idVe}) < 0)
+                locateClub(m_clubBeforeNew);
+        }
     }
     if (result != QDialog::Accepted)
         return;
@@ -318,6 +335,7 @@ void TfVereine::prepareNewClub()
     m_newClubError.clear();
     RecordSet& set = m_frame->CD();
     AppState& state = m_context.state();
+    m_clubBeforeNew = state.pID_VE;
     try {
         int key = NextClubKey(m_context.mainDatabase());
         if (readFlag(QStringLiteral("IDVEMAN")) && prompter().confirm(newKeyQuestion(key))) {

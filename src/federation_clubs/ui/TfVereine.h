@@ -20,7 +20,8 @@ class TfVereinsMask;
 // "Vereine": every club in the data-grid frame. A click on a row makes the club current in
 // the main window (and, with the synchronisation button down, in the open land-parcel, member,
 // plot and lessor lists); a double click opens the club form; a new row draws a key and opens
-// the form for the new club; deleting a row deletes the club with all its data in one
+// the form for the new club, which becomes current once it is saved (cancelled, the club current
+// before stays so); deleting a row deletes the club with all its data in one
 // transaction. The function button renumbers a club and runs the updates over all clubs.
 // A child window of the main window, once; its position is kept per user under "VEREINE_Z",
 // the grid's layout under "VEREINE".
@@ -86,6 +87,7 @@ private:
     FormRunner m_runner;
     bool m_formOpen = false;
     bool m_newClubPending = false;
+    int m_clubBeforeNew = -1;  // the current club while a new one is made
     QString m_newClubError;
     bool m_deletedInDatabase = false;
 };
