@@ -142,9 +142,12 @@ InvoicePrintResult InvoicePrinter::printClubInvoice(qint64 idRe, int idVe, QStri
     if (idRe <= 0)
         return InvoicePrintResult::Skipped;
     if (formName.trimmed().isEmpty()) {
-        formName = m_questions.chooseForm ? m_questions.chooseForm(idVe, QStringLiteral("R")) : QString();
-        if (formName.trimmed().isEmpty())
+        const std::optional<QString> chosen =
+            m_questions.chooseForm ? m_questions.chooseForm(idVe, QStringLiteral("R")) : std::nullopt;
+        if (!chosen)
             return InvoicePrintResult::Stop;
+        // OK without a name prints with the standard invoice.
+        formName = chosen->trimmed().isEmpty() ? StandardClubInvoice : *chosen;
     }
     formName = formName.trimmed().toUpper();
 
@@ -266,9 +269,12 @@ InvoicePrintResult InvoicePrinter::printFederationInvoice(qint64 idRe, QString& 
     if (idRe <= 0)
         return InvoicePrintResult::Skipped;
     if (formName.trimmed().isEmpty()) {
-        formName = m_questions.chooseForm ? m_questions.chooseForm(0, QStringLiteral("R")) : QString();
-        if (formName.trimmed().isEmpty())
+        const std::optional<QString> chosen =
+            m_questions.chooseForm ? m_questions.chooseForm(0, QStringLiteral("R")) : std::nullopt;
+        if (!chosen)
             return InvoicePrintResult::Stop;
+        // OK without a name prints with the standard invoice.
+        formName = chosen->trimmed().isEmpty() ? StandardFederationInvoice : *chosen;
     }
     formName = formName.trimmed().toUpper();
 

@@ -44,7 +44,8 @@ public:
     bool duplex = false;     // each invoice padded to an even page count
 
     // `formName` is the batch's invoice form (ReFormular); empty: the form chooser asks,
-    // and the choice is kept for the rest of the batch.
+    // and the choice is kept for the rest of the batch. OK without a name chooses the standard
+    // invoice ("VE_RECHNUNG", "VB_RECHNUNG"; its form data are noted missing).
     InvoicePrintResult Print_VE_Rechnung(qint64 idRe, int idVe, QString& formName);
     InvoicePrintResult Print_VB_Rechnung(qint64 idRe, QString& formName);
 

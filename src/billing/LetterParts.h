@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace qel {
 
@@ -25,8 +26,8 @@ enum class LetterOutput { Preview, Print, File };
 // What a print asks the user. The windows answer through their dialogs, tests by script.
 struct LetterQuestions {
     // The form chooser (club id, 0 for the federation; kind "R" invoices, "M" reminders):
-    // the form name, empty when cancelled.
-    std::function<QString(int id, const QString& kind)> chooseForm;
+    // the form name given with OK (may be empty), std::nullopt when cancelled.
+    std::function<std::optional<QString>(int id, const QString& kind)> chooseForm;
     // The print date ("Druckdatum"), shown with `date`; false when cancelled.
     std::function<bool(QDate& date)> askPrintDate;
 };

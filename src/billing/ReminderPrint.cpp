@@ -110,7 +110,8 @@ bool ReminderPrinter::printClubReminder(int level, const QDate& date, QString fo
                                          [&](const QString& message) { m_notes << message; });
 
     if (formName.trimmed().isEmpty()) {
-        formName = m_questions.chooseForm ? m_questions.chooseForm(idVe, QStringLiteral("M")) : QString();
+        if (m_questions.chooseForm)
+            formName = m_questions.chooseForm(idVe, QStringLiteral("M")).value_or(QString());
         if (formName.trimmed().isEmpty())
             return false;
     }
@@ -183,7 +184,8 @@ bool ReminderPrinter::printFederationReminder(int level, const QDate& date, QStr
     const QString firstRenr = field(rows, 0, "RENR");
 
     if (formName.trimmed().isEmpty()) {
-        formName = m_questions.chooseForm ? m_questions.chooseForm(0, QStringLiteral("M")) : QString();
+        if (m_questions.chooseForm)
+            formName = m_questions.chooseForm(0, QStringLiteral("M")).value_or(QString());
         if (formName.trimmed().isEmpty())
             return false;
     }

@@ -25,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace qel {
@@ -157,7 +159,7 @@ protected:
     std::vector<reports::PreparedReport> shown, printed;
     std::vector<bool> dialogs;
     QStringList formQuestions;
-    QString formAnswer;
+    std::optional<QString> formAnswer; // std::nullopt: the chooser is cancelled
     int dateQuestions = 0;
 };
 
@@ -291,7 +293,7 @@ TEST_F(InvoicePrint, CancelledQuestionsEndTheBatchAndLeaveTheInvoices)
     EXPECT_TRUE(header("DRUCKDATUM", first.idRe).isEmpty());
     EXPECT_EQ(header("STATUS", first.idRe).toString(), QStringLiteral("E"));
 
-    formAnswer.clear();
+    formAnswer = std::nullopt;
     QString none;
     InvoicePrinter chooser = printer();
     chooser.startBatch(LetterOutput::Preview, 1);
@@ -528,6 +530,45 @@ TEST_F(InvoicePrint, FederationInvoiceMergesItsLeaseRowsAndListsTheParcels)
     const QString apart = module->frxReport().preparedPages().pageText(0);
     EXPECT_TRUE(apart.contains(QStringLiteral("Pachtzins für Flurstück 118")));
     EXPECT_FALSE(apart.contains(QStringLiteral("Aufstellung der Flurstücke")));
+}
+
+// The form chooser left with OK and no name: the invoice is printed with the standard invoice,
+// which is kept for the rest of the batch; the missing form data are noted.
+TEST_F(InvoicePrint, AFormChoiceWithoutANamePrintsTheStandardInvoice)
+{
+    federationData(db());
+    const InvoiceResult member = invoice();
+    InvoiceWriter writer(db(), test::keyNumbering());
+    const InvoiceResult club =
+        writer.invoiceCharges(InvoiceLevel::Club, 7, {data.clubCharge(7, 2024, 1000, "37", "12.35")}, QDate(2024, 2, 1));
+    const struct {
+        InvoiceLevel level;
+        InvoiceResult invoice;
+        const char *table, *standard, *missing, *total;
+    } cases[] = {{InvoiceLevel::Member, member, "T_VE_REKOPF", "VE_RECHNUNG", "Formulardaten VE_RECHNUNG fehlen im akt. Verein",
+                  "57,85"},
+                 {InvoiceLevel::Club, club, "T_VB_REKOPF", "VB_RECHNUNG", "Formulardaten fehlen", "456,95"}};
+    formAnswer = QString();
+    for (const auto& c : cases) {
+        InvoicePrinter run = printer();
+        run.startBatch(LetterOutput::Preview, 1);
+        QString form;
+        const InvoicePrintResult result = c.level == InvoiceLevel::Member ? run.Print_VE_Rechnung(c.invoice.idRe, 7, form)
+                                                                          : run.Print_VB_Rechnung(c.invoice.idRe, form);
+        ASSERT_EQ(result, InvoicePrintResult::Printed) << c.standard << run.notes().join(u'\n').toStdString();
+        EXPECT_EQ(form, QString::fromLatin1(c.standard));
+        EXPECT_TRUE(run.notes().contains(QStringLiteral("Rechnung %1: %2").arg(c.invoice.renr, QString::fromUtf8(c.missing))))
+            << run.notes().join(u'\n').toStdString();
+        const reports::PreparedReport& pages = module->frxReport().preparedPages();
+        ASSERT_GT(pages.pageCount(), 0);
+        EXPECT_TRUE(pages.pageText(0).contains(QString::fromLatin1(c.total))) << pages.pageText(0).toStdString();
+        EXPECT_EQ(data.value(QStringLiteral("STATUS"),
+                             QStringLiteral("select STATUS from %1 where ID_RE = ?").arg(QString::fromLatin1(c.table)),
+                             {c.invoice.idRe})
+                      .toString(),
+                  QStringLiteral("O"));
+    }
+    EXPECT_EQ(formQuestions, (QStringList{QStringLiteral("R"), QStringLiteral("R")}));
 }
 
 TEST_F(InvoicePrint, FederationReminderInModeFileWritesItsFile)

@@ -308,5 +308,7 @@ TEST(FormChooser, CaptionsFollowTheKindAndATypedNameIsKept)
     });
     EXPECT_EQ(Choose_Formular(nullptr, 7, QStringLiteral("R")), QStringLiteral("Lastschrift"));
     onModal<TfReformAuswahl>([](TfReformAuswahl& dialog) { dialog.reject(); });
-    EXPECT_TRUE(Choose_Formular(nullptr, 7, QStringLiteral("R")).isEmpty());
+    EXPECT_EQ(Choose_Formular(nullptr, 7, QStringLiteral("R")), std::nullopt) << "cancelled";
+    onModal<TfReformAuswahl>([](TfReformAuswahl& dialog) { dialog.accept(); });
+    EXPECT_EQ(Choose_Formular(nullptr, 7, QStringLiteral("R")), QString()) << "OK without a name";
 }

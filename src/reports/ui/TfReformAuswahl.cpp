@@ -55,13 +55,13 @@ void TfReformAuswahl::chooseForm()
         m_name->setText(formular);
 }
 
-QString Choose_Formular(TDM_QEL_SEL* pickers, int id, const QString& kind, QWidget* parent)
+std::optional<QString> Choose_Formular(TDM_QEL_SEL* pickers, int id, const QString& kind, QWidget* parent)
 {
     TfReformAuswahl dialog(pickers, parent);
     dialog.Formularart = kind;
     dialog.IDf = id;
     if (dialog.exec() != QDialog::Accepted)
-        return {};
+        return std::nullopt;
     return dialog.EReformname()->text();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,7 +46,8 @@ private:
     TfrmOkCancel* m_buttons;
 };
 
-// The report module's form choice: the chosen name, empty when cancelled.
-QString Choose_Formular(TDM_QEL_SEL* pickers, int id, const QString& kind, QWidget* parent = nullptr);
+// The report module's form choice: the name given with OK (empty when none was given),
+// std::nullopt when cancelled.
+std::optional<QString> Choose_Formular(TDM_QEL_SEL* pickers, int id, const QString& kind, QWidget* parent = nullptr);
 
 } // namespace qel
