@@ -141,12 +141,14 @@ PaymentOrderResult createPaymentOrder(db::Transaction& transaction, const Paymen
     const Money amount = debitAmount(summe, osumme, halfYearly, halfYearly && paidOnTotal(transaction, run.level, idRe));
     if (invoice.value(QStringLiteral("DRUCKDATUM")).isEmpty())
         result.reasons << QStringLiteral("Noch nicht gedruckt!");
-    if (text(invoice, "STATUS") != QLatin1String("O"))
+    const bool open = text(invoice, "STATUS") == QLatin1String("O");
+    if (!open)
         result.reasons << QStringLiteral("STATUS<>Offen");
     if (za != paymentKind(run.mode))
         result.reasons << QStringLiteral("Zahlungsart falsch");
     // An overpaid invoice stays open (its open amount below 0): nothing is drawn from or paid to it.
-    if (!(summe > Money()) || !(amount > Money()))
+    // One that is not open is refused for its state; its open amount (0 once paid) says no more.
+    if (!(summe > Money()) || (open && !(amount > Money())))
         result.reasons << QStringLiteral("Betrag nicht größer 0");
     if (!invoice.value(QStringLiteral("FEES")).toMoney().isZero())
         result.reasons << QStringLiteral("Mahngebühren vorhanden");

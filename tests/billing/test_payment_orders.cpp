@@ -83,6 +83,8 @@ TEST_F(PaymentOrders, EveryReasonAnInvoiceDoesNotQualifyAloneAndTogether)
     const Case cases[] = {
         {"DRUCKDATUM = null", {"Noch nicht gedruckt!"}},
         {"STATUS = 'B'", {"STATUS<>Offen"}},
+        {"STATUS = 'S', OSUMME = 0", {"STATUS<>Offen"}},
+        {"OSUMME = 0", {"Betrag nicht größer 0"}},
         {"ZA = 'Ü'", {"Zahlungsart falsch"}},
         {"SUMME = 0, OSUMME = 0", {"Betrag nicht größer 0"}},
         {"MAHN1GEB = 2.5", {"Mahngebühren vorhanden"}},
@@ -107,6 +109,23 @@ TEST_F(PaymentOrders, EveryReasonAnInvoiceDoesNotQualifyAloneAndTogether)
     set(InvoiceLevel::Member, id, "MAHN1GEB = 1");
     EXPECT_EQ(order(id).reasons, (QStringList{"Mahngebühren vorhanden", "Zahlungsanweisung bereits vorhanden"}));
     EXPECT_EQ(data.count("T_UEBWLIST"), 1);
+}
+
+// A paid invoice of either level is refused for its state alone, yearly or half-yearly.
+TEST_F(PaymentOrders, APaidInvoiceIsRefusedForItsState)
+{
+    ExecuteIBSQL(db(), "delete from T_VERBAND");
+    ExecuteIBSQL(db(), "insert into T_VERBAND (ID_VB, VERBAND, NAME, IBAN1, BIC1, BANK1) values (1, 'SV', 'Stadtverband "
+                       "Leipzig', 'DE89370400440532013000', 'COBADEFFXXX', 'Commerzbank')");
+    for (const InvoiceLevel level : {InvoiceLevel::Member, InvoiceLevel::Club})
+        for (const char* zm : {"J", "H"}) {
+            const qint64 id = invoice(level, "L", zm, "586.27", "0");
+            set(level, id, "STATUS = 'B'");
+            const PaymentOrderResult r = order(id, PaymentOrderMode::Debit, true, level);
+            EXPECT_EQ(r.outcome, Outcome::NotQualified) << int(level) << zm;
+            EXPECT_EQ(r.reasons, QStringList{"STATUS<>Offen"}) << int(level) << zm;
+        }
+    EXPECT_EQ(data.count("T_UEBWLIST"), 0);
 }
 
 TEST_F(PaymentOrders, ADebitOfTheMemberWithItsAmountAndMandate)
