@@ -3,7 +3,8 @@
 -- sender carries. ABSENDER is the letterhead as rich text (RTF); the footer, payment-term and
 -- direct-debit texts may hold the placeholders the print replaces. ZZTAGE (days after the
 -- invoice date) and ZZIELDATUM (a fixed due date) exclude each other. FORMFILE names the
--- report definition that prints the set.
+-- report definition that prints the set. The type is part of the key: a sender's reminder
+-- form name holds its M1 and its M2 set side by side.
 
 CREATE TABLE T_VB_REFORM (
   ID_VB      INTEGER DEFAULT 1 NOT NULL,
@@ -20,7 +21,7 @@ CREATE TABLE T_VB_REFORM (
   ZZTAGE     INTEGER,
   ZZIELDATUM DATE,
   LOGO       D_BLOB_0,
-  CONSTRAINT PK_VB_REFORM PRIMARY KEY (ID_VB, FORMULAR)
+  CONSTRAINT PK_VB_REFORM PRIMARY KEY (ID_VB, FORMULAR, TYP)
 );
 
 -- A club's sets; ABSZEILE is the sender line of the address window (empty: the club). The
@@ -46,7 +47,7 @@ CREATE TABLE T_VE_REFORM (
   BESCHLUSSDATUM DATE,
   ABRJAHR    INTEGER,
   ABRJAHR_WASTR INTEGER,
-  CONSTRAINT PK_VE_REFORM PRIMARY KEY (ID_VE, FORMULAR)
+  CONSTRAINT PK_VE_REFORM PRIMARY KEY (ID_VE, FORMULAR, TYP)
 );
 
 SET TERM ^ ;

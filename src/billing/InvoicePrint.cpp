@@ -22,6 +22,8 @@ namespace {
 
 const QString StandardClubInvoice = QStringLiteral("VE_RECHNUNG");
 const QString StandardFederationInvoice = QStringLiteral("VB_RECHNUNG");
+// An invoice prints the invoice set of the chosen name, never a reminder set of that name.
+const QString InvoiceFormType = QStringLiteral("R");
 
 // The columns of one row of a select (empty when there is none), read in its own transaction.
 struct Row {
@@ -161,7 +163,7 @@ InvoicePrintResult InvoicePrinter::printClubInvoice(qint64 idRe, int idVe, QStri
     letter.idRe = idRe;
     letter.renr = header.text("RENR");
 
-    const LetterForm form = readLetterForm(m_db, InvoiceLevel::Member, idVe, formName, {});
+    const LetterForm form = readLetterForm(m_db, InvoiceLevel::Member, idVe, formName, InvoiceFormType);
     if (!form.found)
         note(letter.renr, QStringLiteral("Formulardaten %1 fehlen im akt. Verein").arg(formName));
     const QString formfile = form.formFile.isEmpty() ? StandardClubInvoice : form.formFile;
@@ -291,7 +293,7 @@ InvoicePrintResult InvoicePrinter::printFederationInvoice(qint64 idRe, QString& 
     letter.renr = header.text("RENR");
     const int idVe = header["ID_VE"].toInt();
 
-    const LetterForm form = readLetterForm(m_db, InvoiceLevel::Club, 0, formName, {});
+    const LetterForm form = readLetterForm(m_db, InvoiceLevel::Club, 0, formName, InvoiceFormType);
     if (!form.found)
         note(letter.renr, QStringLiteral("Formulardaten fehlen"));
     const QString formfile = form.formFile.isEmpty() ? StandardFederationInvoice : form.formFile;

@@ -53,17 +53,16 @@ LetterForm readLetterForm(db::Database& database, InvoiceLevel level, int idVe, 
 {
     LetterForm form;
     const bool club = level == InvoiceLevel::Member;
-    QString sql = club ? QStringLiteral("select * from T_VE_REFORM where ID_VE = ? and UPPER(FORMULAR) = ?")
-                       : QStringLiteral("select * from T_VB_REFORM where ID_VB = 1 and UPPER(FORMULAR) = ?");
+    // One name holds a set per type (the reminder name its M1 and its M2 set): the type is
+    // always part of the look-up.
+    const QString sql =
+        club ? QStringLiteral("select * from T_VE_REFORM where ID_VE = ? and UPPER(FORMULAR) = ? and TYP = ? rows 1")
+             : QStringLiteral("select * from T_VB_REFORM where ID_VB = 1 and UPPER(FORMULAR) = ? and TYP = ? rows 1");
     db::Params params;
     if (club)
         params.push_back(idVe);
     params.push_back(formName.toUpper());
-    if (!type.isEmpty()) {
-        sql += QStringLiteral(" and TYP = ?");
-        params.push_back(type);
-    }
-    sql += QStringLiteral(" rows 1");
+    params.push_back(type);
     db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
     db::Statement statement(transaction, sql);
     db::ResultSet rows = statement.open(params);

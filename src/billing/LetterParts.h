@@ -61,8 +61,8 @@ struct LetterForm {
     QString uzeichen, kopftext, fusstext, titel, zztext, lstext, abszeile;
     QString absender; // as stored (the form-set window keeps it as rich text)
 };
-// The form set of that name (upper case) of the club `idVe` or of the federation; `type`
-// narrows to "M1" or "M2" for reminders, empty for invoices.
+// The form set of that name (upper case) and type ("R" invoice, "M1"/"M2" reminder) of the
+// club `idVe` or of the federation.
 LetterForm readLetterForm(db::Database& database, InvoiceLevel level, int idVe, const QString& formName,
                           const QString& type);
 

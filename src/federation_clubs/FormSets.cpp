@@ -24,7 +24,8 @@ QString FormSetSql(FormSetLevel level)
 
 QString CurrentFormSql(FormSetLevel level, bool reminders)
 {
-    return QStringLiteral("select * from %1 where %2 and %3 = ? order by FORMULAR")
+    // A reminder name with an M1 and an M2 set is offered once.
+    return QStringLiteral("select distinct FORMULAR from %1 where %2 and %3 = ? order by FORMULAR")
         .arg(FormSetTable(level), reminders ? QStringLiteral("TYP like 'M%'") : QStringLiteral("TYP = 'R'"),
              FormSetOwnerField(level));
 }

@@ -17,7 +17,8 @@ QString FormSetTable(FormSetLevel level);
 QString FormSetOwnerField(FormSetLevel level);
 // The grid's select of one sender's sets (bound value: the sender key).
 QString FormSetSql(FormSetLevel level);
-// The sets a current-form box offers (bound value: the sender key): invoices or reminders.
+// The set names a current-form box offers (bound value: the sender key): invoices or reminders,
+// each name once.
 QString CurrentFormSql(FormSetLevel level, bool reminders);
 
 // The report definition that prints a set of the type: "VB_Rechnung"/"VE_Rechnung" for

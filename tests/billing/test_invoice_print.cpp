@@ -674,6 +674,122 @@ TEST_F(InvoicePrint, ReminderLettersNameTheirLevelAndTheNewPaymentDate)
     }
 }
 
+// The sender's one reminder form name holds a set per level: the first and the second
+// reminder each print with the title, payment text and payment date of their own set.
+TEST_F(InvoicePrint, EachReminderLevelPrintsTheSetOfItsTypeUnderTheOneFormName)
+{
+    federationData(db()); // "VMahnung" M2: "Zweite Mahnung", 7 days
+    for (const char* sql : {"insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, TITEL, ZZTEXT) values "
+                            "(1, 'VMahnung', 'M1', 14, 'Erste Mahnung', 'Zahlen Sie bitte bald.')",
+                            "update T_VB_REFORM set ZZTEXT = 'Zahlen Sie bitte sofort.' where FORMULAR = 'VMahnung' "
+                            "and TYP = 'M2'",
+                            "insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, ZZTAGE, TITEL, ZZTEXT) values "
+                            "(7, 'Mahnung', 'M1', 10, 'Zahlungserinnerung', 'Bitte denken Sie an die Zahlung.')",
+                            "insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, ZZTAGE, TITEL, ZZTEXT) values "
+                            "(7, 'Mahnung', 'M2', 5, 'Letzte Mahnung', 'Danach geben wir die Sache ab.')"})
+        ASSERT_TRUE(ExecuteIBSQL(db(), QString::fromUtf8(sql))) << sql;
+    EXPECT_EQ(data.value(QStringLiteral("N"), QStringLiteral("select count(*) as N from T_VE_REFORM where FORMULAR = 'Mahnung'"))
+                  .toInt(),
+              2);
+    const QDate reminded(2024, 5, 2);
+    struct Case {
+        bool federation;
+        int level;
+        const char* title;
+        const char* text;
+        const char* target;
+    };
+    const Case cases[] = {
+        {true, 1, "Erste Mahnung", "Zahlen Sie bitte bald.", "16.05.2024"},
+        {true, 2, "Zweite Mahnung", "Zahlen Sie bitte sofort.", "09.05.2024"},
+        {false, 1, "Zahlungserinnerung", "Bitte denken Sie an die Zahlung.", "12.05.2024"},
+        {false, 2, "Letzte Mahnung", "Danach geben wir die Sache ab.", "07.05.2024"},
+    };
+    TADBs& temp = context.tempTables();
+    LetterQuestions none;
+    ReminderPrinter reminders(*module, db(), context.settings(), none);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.federation ? "federation M" : "club M") << c.level);
+        FieldDefs fields;
+        for (const char* name : {"ID_RE", c.federation ? "ID_VE" : "ID_MG", "RENR", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME",
+                                 "MAHN1GEB", "MAHN2GEB", "NAME", "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT", "MDAT1", "MDAT2"}) {
+            FieldDef f;
+            f.name = QString::fromLatin1(name);
+            if (f.name.startsWith(QLatin1String("MDAT")))
+                f.type = Value::Type::Date;
+            fields.push_back(f);
+        }
+        temp.createTable(QStringLiteral("TEMP"), fields);
+        temp.insertRows(QStringLiteral("TEMP"),
+            {{qint64(9), qint64(c.federation ? 7 : 123), QStringLiteral("2400007"), QStringLiteral("2024"), QDate(2024, 2, 1),
+              QDate(2024, 3, 2), money("120.00"), money("2.50"), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"),
+              QString(), QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig"),
+              c.level == 1 ? Value(reminded) : Value(QDate(2024, 4, 15)), c.level == 2 ? Value(reminded) : Value()}});
+        reminders.startRun(LetterOutput::Preview, QString());
+        const size_t before = shown.size();
+        ASSERT_TRUE(c.federation ? reminders.Print_VB_MahnListe(c.level, reminded, QStringLiteral("VMahnung"))
+                                 : reminders.Print_VE_MahnListe(c.level, reminded, QStringLiteral("Mahnung"), 7))
+            << reminders.notes().join(u'\n').toStdString();
+        EXPECT_FALSE(reminders.notes().join(u'\n').contains(QStringLiteral("Formulardaten fehlen")))
+            << reminders.notes().join(u'\n').toStdString();
+        ASSERT_EQ(shown.size(), before + 1);
+        const QString page = shown.back().pageText(0);
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.title))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.text))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Zahlungsziel:\n") + QString::fromLatin1(c.target))) << page.toStdString();
+    }
+}
+
+// An invoice printed with a name that also holds a reminder set takes the invoice set.
+TEST_F(InvoicePrint, AnInvoiceTakesTheInvoiceSetOfItsFormName)
+{
+    federationData(db()); // "Verband" R: "Verbandsrechnung", 30 days
+    // The reminder sets are written first, so that a look-up by the name alone meets them first.
+    const char* const statements[] = {
+        "delete from T_VE_REFORM",
+        "insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, ZZTAGE, TITEL) values (7, 'Standard', 'M1', 3, 'Mahnung zum Standard')",
+        "insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, ZZTAGE, TITEL) values (7, 'Standard', 'R', 14, 'Jahresrechnung')",
+        "delete from T_VB_REFORM where FORMULAR = 'Verband'",
+        "insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, TITEL) values (1, 'Verband', 'M2', 3, 'Mahnung vom Verband')",
+        "insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, TITEL) values (1, 'Verband', 'R', 30, 'Verbandsrechnung')",
+    };
+    for (const char* sql : statements)
+        ASSERT_TRUE(ExecuteIBSQL(db(), QString::fromUtf8(sql))) << sql;
+    InvoiceWriter writer(db(), test::keyNumbering());
+    const InvoiceResult member = invoice();
+    const InvoiceResult club =
+        writer.invoiceCharges(InvoiceLevel::Club, 7, {data.clubCharge(7, 2024, 1000, "10", "5")}, QDate(2024, 2, 1));
+    const struct {
+        bool federation;
+        qint64 idRe;
+        const char* form;
+        const char* title;
+        const char* reminderTitle;
+        QDate target;
+    } cases[] = {
+        {false, member.idRe, "Standard", "Jahresrechnung", "Mahnung zum Standard", QDate(2024, 3, 15)},
+        {true, club.idRe, "Verband", "Verbandsrechnung", "Mahnung vom Verband", QDate(2024, 3, 31)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        InvoicePrinter run = printer();
+        run.startBatch(LetterOutput::Preview, 1);
+        QString form = QString::fromLatin1(c.form);
+        ASSERT_EQ(c.federation ? run.Print_VB_Rechnung(c.idRe, form) : run.Print_VE_Rechnung(c.idRe, 7, form),
+                  InvoicePrintResult::Printed)
+            << run.notes().join(u'\n').toStdString();
+        EXPECT_TRUE(run.notes().isEmpty()) << run.notes().join(u'\n').toStdString();
+        const QString page = module->frxReport().preparedPages().pageText(0);
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.title))) << page.toStdString();
+        EXPECT_FALSE(page.contains(QString::fromUtf8(c.reminderTitle))) << page.toStdString();
+        const QString table = c.federation ? QStringLiteral("T_VB_REKOPF") : QStringLiteral("T_VE_REKOPF");
+        EXPECT_EQ(data.value(QStringLiteral("ZAHLZIEL"), QStringLiteral("select ZAHLZIEL from %1 where ID_RE = ?").arg(table),
+                             {c.idRe})
+                      .toDate(),
+                  c.target);
+    }
+}
+
 TEST_F(InvoicePrint, TheLogoComesFromTheFormAndLetterheadPaperLeavesOutSenderLogoAndFooter)
 {
     QImage logo(40, 20, QImage::Format_RGB32);

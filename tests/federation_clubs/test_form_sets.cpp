@@ -333,5 +333,65 @@ TEST_F(FormSetTest, NoPresetEmptiesTheCurrentFormOfTheClub)
     EXPECT_EQ(club->value(QStringLiteral("MAHNFORMULAR")).toString(), QStringLiteral("Standard"));
 }
 
+// The reminder name holds an M1 and an M2 set side by side: the dialog saves a second set under
+// the name with the other type, and edits, copies and deletes each one by its name and type.
+TEST_F(FormSetTest, OneNameHoldsASetPerTypeThatTheDialogSavesEditsCopiesAndDeletesApart)
+{
+    exec("insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, TITEL) values (5, 'Mahnung', 'M1', 'Erste')");
+    const auto title = [&](const char* name, const char* type) {
+        return GetIBSQLResult(db(), "TITEL", "select TITEL from T_VE_REFORM where FORMULAR = ? and TYP = ?",
+                              {QString::fromUtf8(name), QString::fromLatin1(type)})
+            .toString();
+    };
+    std::function<int(TfFormSetMask&)> step;
+    auto p = page(FormSetLevel::Club, [&](TfFormSetMask& dialog) { return step(dialog); });
+    RecordSet& sets = p->grid()->CD();
+
+    step = [&](TfFormSetMask& dialog) {
+        dialog.binding().setValue(QStringLiteral("FORMULAR"), QStringLiteral("Mahnung"));
+        test::pickEntry(dialog.typeBox(), dialog.typeBox()->findText(QStringLiteral("M2")));
+        dialog.binding().setValue(QStringLiteral("TITEL"), QStringLiteral("Zweite"));
+        return ok(dialog);
+    };
+    p->grid()->navigatorAction(QStringLiteral("insert"))->trigger();
+    EXPECT_EQ(title("Mahnung", "M1"), QStringLiteral("Erste"));
+    EXPECT_EQ(title("Mahnung", "M2"), QStringLiteral("Zweite"));
+    EXPECT_EQ(GetIBSQLResult(db(), "F", "select FORMFILE as F from T_VE_REFORM where TYP = 'M2'").toString(),
+              QStringLiteral("VE_Mahnung"));
+    ASSERT_EQ(sets.value(QStringLiteral("TYP")).toString(), QStringLiteral("M2")) << "the saved set stays current";
+
+    QString shownType;
+    step = [&](TfFormSetMask& dialog) {
+        shownType = dialog.typeBox()->currentText();
+        dialog.binding().setValue(QStringLiteral("TITEL"), QStringLiteral("Zweite Mahnung"));
+        return ok(dialog);
+    };
+    p->editFormSet();
+    EXPECT_EQ(shownType, QStringLiteral("M2"));
+    EXPECT_EQ(title("Mahnung", "M1"), QStringLiteral("Erste"));
+    EXPECT_EQ(title("Mahnung", "M2"), QStringLiteral("Zweite Mahnung"));
+
+    // Both sets copied: the copies keep their types under the one new name.
+    step = [&](TfFormSetMask& dialog) { return ok(dialog); };
+    for (const char* type : {"M2", "M1"}) {
+        ASSERT_TRUE(sets.locate({QStringLiteral("FORMULAR"), QStringLiteral("TYP")},
+                                {QStringLiteral("Mahnung"), QString::fromLatin1(type)}));
+        context.scriptedPrompter().expectQuestion(Answer::Yes);
+        p->copyFormSet();
+    }
+    EXPECT_EQ(title("Mahnung-Kopie", "M1"), QStringLiteral("Erste"));
+    EXPECT_EQ(title("Mahnung-Kopie", "M2"), QStringLiteral("Zweite Mahnung"));
+    // Each name is offered once as the current reminder form.
+    EXPECT_EQ(p->reminderFormBox()->count(), 2);
+
+    // Deleting the M2 set leaves the M1 set of the name.
+    ASSERT_TRUE(sets.locate({QStringLiteral("FORMULAR"), QStringLiteral("TYP")},
+                            {QStringLiteral("Mahnung"), QStringLiteral("M2")}));
+    sets.deleteRow();
+    ASSERT_TRUE(p->leave());
+    EXPECT_EQ(title("Mahnung", "M1"), QStringLiteral("Erste"));
+    EXPECT_EQ(GetIBSQLResult(db(), "N", "select count(*) as N from T_VE_REFORM").toInt(), 3);
+}
+
 } // namespace
 } // namespace qel

@@ -275,4 +275,47 @@ std::vector<TemplateCase> templateCases()
 
 INSTANTIATE_TEST_SUITE_P(Templates, OlderTemplateTest, ::testing::ValuesIn(templateCases()), caseName);
 
+// A main database whose form sets were keyed by sender and name alone gets the key with the
+// type from the adaption, its sets kept: then a name holds an M1 and an M2 set.
+TEST(FormSetKeyAdaption, AnOlderKeyOfTheFormSetsGainsTheType)
+{
+    test::TestDatabase templ(Template::Main);
+    test::TestDatabase database(Template::Main);
+    db::Database& old = database.db();
+    const struct {
+        const char* table;
+        const char* owner;
+        const char* key;
+    } tables[] = {{"T_VB_REFORM", "ID_VB", "PK_VB_REFORM"}, {"T_VE_REFORM", "ID_VE", "PK_VE_REFORM"}};
+    for (const auto& t : tables) {
+        runScript(old, QStringLiteral("alter table %1 drop constraint %2;\n"
+                                      "alter table %1 add constraint %2 primary key (%3, FORMULAR);\n"
+                                      "insert into %1 (%3, FORMULAR, TYP, TITEL) values (1, 'Mahnung', 'M1', 'Erste');")
+                           .arg(QString::fromLatin1(t.table), QString::fromLatin1(t.key), QString::fromLatin1(t.owner)));
+        EXPECT_THROW(runScript(old, QStringLiteral("insert into %1 (%2, FORMULAR, TYP) values (1, 'Mahnung', 'M2')")
+                                        .arg(QString::fromLatin1(t.table), QString::fromLatin1(t.owner))),
+                     Error);
+    }
+
+    const AdaptionResult result = StructureAdapter(templ.db(), old).adapt();
+    const QString script = result.script.toText();
+    ASSERT_TRUE(result.success()) << qPrintable(script) << "\nfailed: " << qPrintable(result.run.failedStatement) << "\n"
+                                  << qPrintable(result.run.error);
+
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        EXPECT_TRUE(script.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(t.key)))) << qPrintable(script);
+        runScript(old, QStringLiteral("insert into %1 (%2, FORMULAR, TYP, TITEL) values (1, 'Mahnung', 'M2', 'Zweite')")
+                           .arg(QString::fromLatin1(t.table), QString::fromLatin1(t.owner)));
+        db::Transaction tx(old, db::Transaction::Mode::ReadOnly);
+        db::Statement select(tx, QStringLiteral("select TYP, TITEL from %1 where FORMULAR = 'Mahnung' order by TYP")
+                                     .arg(QString::fromLatin1(t.table)));
+        db::ResultSet rows = select.open();
+        QStringList found;
+        while (rows.next())
+            found << rows.value(0).toString().trimmed() + u'=' + rows.value(1).toString().trimmed();
+        EXPECT_EQ(found, (QStringList{QStringLiteral("M1=Erste"), QStringLiteral("M2=Zweite")}));
+    }
+}
+
 } // namespace

@@ -28,6 +28,7 @@ namespace qel {
 namespace {
 
 const QString kName = QStringLiteral("FORMULAR");
+const QString kType = QStringLiteral("TYP");
 
 QString reminderNote()
 {
@@ -254,12 +255,14 @@ void FormSetPage::runDialog()
     m_dialogOpen = false;
     if (sets.isEditing())
         sets.cancel();
-    // The grid is read again with the set written; the set stays current.
+    // The grid is read again with the set written; the set stays current, found by its name
+    // and type (a reminder name holds an M1 and an M2 set).
     const Value name = sets.currentRow() >= 0 ? sets.value(kName) : Value();
+    const Value type = sets.currentRow() >= 0 ? sets.value(kType) : Value();
     if (!m_grid->Refresh())
         return;
     if (!name.isEmpty())
-        sets.locate(kName, name);
+        sets.locate({kName, kType}, {name, type});
     reopenCurrentForms();
 }
 
