@@ -149,6 +149,38 @@ protected:
                           QStringLiteral("select %1 from T_VE_REKOPF where ID_RE = ?").arg(QString::fromLatin1(column)), {idRe});
     }
 
+    // One reminded invoice as the reminder list hands it to the print (the temporary table TEMP).
+    struct Reminded {
+        qint64 idRe = 0;
+        QString renr;
+        qint64 recipient = 0; // ID_MG, or ID_VE of a federation reminder
+        QDate datum, target;
+        Money open, fee1, fee2;
+        QString name, vorname, anrede, strasse, plz, ort;
+        QDate mdat1, mdat2;
+    };
+    // The reminder list's TEMP table with these rows (replacing the rows before).
+    void remindedRows(bool federation, const std::vector<Reminded>& rows)
+    {
+        FieldDefs fields;
+        for (const char* name : {"ID_RE", "RENR", federation ? "ID_VE" : "ID_MG", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME",
+                                 "MAHN1GEB", "MAHN2GEB", "NAME", "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT", "MDAT1", "MDAT2"}) {
+            FieldDef f;
+            f.name = QString::fromLatin1(name);
+            if (f.name.startsWith(QLatin1String("MDAT")))
+                f.type = Value::Type::Date;
+            fields.push_back(f);
+        }
+        const auto date = [](const QDate& d) { return d.isValid() ? Value(d) : Value(); };
+        std::vector<VarArray> values;
+        for (const Reminded& r : rows)
+            values.push_back({r.idRe, r.renr, r.recipient, QStringLiteral("2024"), r.datum, r.target, r.open, r.fee1, r.fee2,
+                              r.name, r.vorname, r.anrede, r.strasse, r.plz, r.ort, date(r.mdat1), date(r.mdat2)});
+        TADBs& temp = context.tempTables();
+        temp.createTable(QStringLiteral("TEMP"), fields);
+        temp.insertRows(QStringLiteral("TEMP"), values);
+    }
+
     test::BillingData data{db()};
     test::TestAppContext context{db()};
     ScopedPrompter m_prompterScope;
@@ -366,23 +398,13 @@ TEST_F(InvoicePrint, ReminderSumsTheInvoicesAndItsCodeReadsTheTotal)
     if (!havePdfTools())
         GTEST_SKIP() << "poppler-utils and zbar-tools are needed";
     ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, ZZTAGE) values (7, 'Mahnung', 'M1', 10)"));
-    TADBs& temp = context.tempTables();
-    FieldDefs fields;
-    for (const char* name : {"ID_RE", "RENR", "ID_MG", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME", "MAHN1GEB", "MAHN2GEB",
-                             "NAME", "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT", "MDAT1", "MDAT2"}) {
-        FieldDef f;
-        f.name = QString::fromLatin1(name);
-        fields.push_back(f);
-    }
     const auto fill = [&](const char* open1, const char* open2, const char* fee) {
-        temp.createTable(QStringLiteral("TEMP"), fields);
-        temp.insertRows(QStringLiteral("TEMP"),
-            {{qint64(2), QStringLiteral("2400012302"), qint64(123), QStringLiteral("2024"), QDate(2024, 2, 1), QDate(2024, 2, 15),
-              money(open2), money(fee), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"), QStringLiteral("Frau"),
-              QString(), QString(), QString(), QDate(2024, 4, 1), Value()},
-             {qint64(1), QStringLiteral("2400012301"), qint64(123), QStringLiteral("2024"), QDate(2024, 1, 5), QDate(2024, 1, 19),
-              money(open1), money(fee), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"), QStringLiteral("Frau"),
-              QString(), QString(), QString(), QDate(2024, 4, 1), Value()}});
+        remindedRows(false, {{2, QStringLiteral("2400012302"), 123, QDate(2024, 2, 1), QDate(2024, 2, 15), money(open2),
+                              money(fee), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"), QStringLiteral("Frau"),
+                              {}, {}, {}, QDate(2024, 4, 1), {}},
+                             {1, QStringLiteral("2400012301"), 123, QDate(2024, 1, 5), QDate(2024, 1, 19), money(open1),
+                              money(fee), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"), QStringLiteral("Frau"),
+                              {}, {}, {}, QDate(2024, 4, 1), {}}});
     };
     fill("20.00", "15.50", "2.50");
     LetterQuestions none;
@@ -423,21 +445,10 @@ TEST_F(InvoicePrint, RemindersOfTwoRecipientsOfTheSameNameGoToTwoFiles)
 {
     data.member(124, 7, 18); // "Müller, Jörg" as well
     ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, ZZTAGE) values (7, 'Mahnung', 'M1', 10)"));
-    TADBs& temp = context.tempTables();
-    FieldDefs fields;
-    for (const char* name : {"ID_RE", "RENR", "ID_MG", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME", "MAHN1GEB", "MAHN2GEB", "NAME",
-                             "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT", "MDAT1", "MDAT2"}) {
-        FieldDef f;
-        f.name = QString::fromLatin1(name);
-        fields.push_back(f);
-    }
     const auto remind = [&](ReminderPrinter& reminders, int idMg, const char* open) {
-        temp.createTable(QStringLiteral("TEMP"), fields);
-        temp.insertRows(QStringLiteral("TEMP"), {{qint64(idMg), QStringLiteral("24000%1").arg(idMg), qint64(idMg),
-                                                  QStringLiteral("2024"), QDate(2024, 1, 5), QDate(2024, 1, 19), money(open),
-                                                  money("2.50"), Money(),
-                                                  QStringLiteral("Müller"), QStringLiteral("Jörg"), QString(), QString(),
-                                                  QString(), QString(), QDate(2024, 4, 1), Value()}});
+        remindedRows(false, {{idMg, QStringLiteral("24000%1").arg(idMg), idMg, QDate(2024, 1, 5), QDate(2024, 1, 19),
+                              money(open), money("2.50"), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"),
+                              {}, {}, {}, {}, QDate(2024, 4, 1), {}}});
         return reminders.Print_VE_MahnListe(1, QDate(2024, 4, 1), QStringLiteral("Mahnung"), 7);
     };
     LetterQuestions none;
@@ -576,23 +587,13 @@ TEST_F(InvoicePrint, FederationReminderInModeFileWritesItsFile)
     if (!havePdfTools())
         GTEST_SKIP() << "poppler-utils and zbar-tools are needed";
     federationData(db());
-    TADBs& temp = context.tempTables();
-    FieldDefs fields;
-    for (const char* name : {"ID_RE", "RENR", "ID_VE", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME", "MAHN1GEB", "MAHN2GEB",
-                             "NAME", "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT", "MDAT1", "MDAT2"}) {
-        FieldDef f;
-        f.name = QString::fromLatin1(name);
-        fields.push_back(f);
-    }
-    temp.createTable(QStringLiteral("TEMP"), fields);
     // Two reminded invoices; the code names the first one, which carries the fees.
-    temp.insertRows(QStringLiteral("TEMP"),
-        {{qint64(11), QStringLiteral("2400009 01"), qint64(7), QStringLiteral("2024"), QDate(2024, 3, 1), QDate(2024, 4, 1),
-          money("10.00"), Money(), Money(), QStringLiteral("KGV 7"), QString(), QString(),
-          QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig"), QDate(2024, 4, 15), QDate(2024, 5, 2)},
-         {qint64(9), QStringLiteral("2400007 01"), qint64(7), QStringLiteral("2024"), QDate(2024, 2, 1), QDate(2024, 3, 2),
-          money("120.00"), money("2.50"), money("5.00"), QStringLiteral("KGV 7"), QString(), QString(),
-          QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig"), QDate(2024, 4, 15), QDate(2024, 5, 2)}});
+    remindedRows(true, {{11, QStringLiteral("2400009 01"), 7, QDate(2024, 3, 1), QDate(2024, 4, 1), money("10.00"), Money(),
+                         Money(), QStringLiteral("KGV 7"), {}, {}, QStringLiteral("Am Anger 1"), QStringLiteral("04103"),
+                         QStringLiteral("Leipzig"), QDate(2024, 4, 15), QDate(2024, 5, 2)},
+                        {9, QStringLiteral("2400007 01"), 7, QDate(2024, 2, 1), QDate(2024, 3, 2), money("120.00"),
+                         money("2.50"), money("5.00"), QStringLiteral("KGV 7"), {}, {}, QStringLiteral("Am Anger 1"),
+                         QStringLiteral("04103"), QStringLiteral("Leipzig"), QDate(2024, 4, 15), QDate(2024, 5, 2)}});
     LetterQuestions none;
     ReminderPrinter reminders(*module, db(), context.settings(), none);
     reminders.startRun(LetterOutput::File, samples);
@@ -640,26 +641,14 @@ TEST_F(InvoicePrint, ReminderLettersNameTheirLevelAndTheNewPaymentDate)
         // A first reminder sent again after a second one.
         {false, 1, reminded, QDate(2024, 4, 20), "1. Mahnung", "12.05.2024"},
     };
-    TADBs& temp = context.tempTables();
     LetterQuestions none;
     ReminderPrinter reminders(*module, db(), context.settings(), none);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.federation ? "federation " : "club ") << c.level);
-        FieldDefs fields;
-        for (const char* name : {"ID_RE", c.federation ? "ID_VE" : "ID_MG", "RENR", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME",
-                                 "MAHN1GEB", "MAHN2GEB", "NAME", "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT", "MDAT1", "MDAT2"}) {
-            FieldDef f;
-            f.name = QString::fromLatin1(name);
-            if (f.name.startsWith(QLatin1String("MDAT")))
-                f.type = Value::Type::Date;
-            fields.push_back(f);
-        }
-        temp.createTable(QStringLiteral("TEMP"), fields);
-        temp.insertRows(QStringLiteral("TEMP"),
-            {{qint64(9), qint64(c.federation ? 7 : 123), QStringLiteral("2400007"), QStringLiteral("2024"), QDate(2024, 2, 1),
-              QDate(2024, 3, 2), money("120.00"), money("2.50"), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"),
-              QString(), QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig"),
-              c.mdat1.isValid() ? Value(c.mdat1) : Value(), c.mdat2.isValid() ? Value(c.mdat2) : Value()}});
+        remindedRows(c.federation, {{9, QStringLiteral("2400007"), c.federation ? 7 : 123, QDate(2024, 2, 1), QDate(2024, 3, 2),
+                                     money("120.00"), money("2.50"), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"),
+                                     {}, QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig"),
+                                     c.mdat1, c.mdat2}});
         reminders.startRun(LetterOutput::Preview, QString());
         const size_t before = shown.size();
         const QString form = (c.federation ? QStringLiteral("VMahnung") : QStringLiteral("Mahnung"))
@@ -705,26 +694,14 @@ TEST_F(InvoicePrint, EachReminderLevelPrintsTheSetOfItsTypeUnderTheOneFormName)
         {false, 1, "Zahlungserinnerung", "Bitte denken Sie an die Zahlung.", "12.05.2024"},
         {false, 2, "Letzte Mahnung", "Danach geben wir die Sache ab.", "07.05.2024"},
     };
-    TADBs& temp = context.tempTables();
     LetterQuestions none;
     ReminderPrinter reminders(*module, db(), context.settings(), none);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.federation ? "federation M" : "club M") << c.level);
-        FieldDefs fields;
-        for (const char* name : {"ID_RE", c.federation ? "ID_VE" : "ID_MG", "RENR", "ABR_JAHR", "DATUM", "ZAHLZIEL", "OSUMME",
-                                 "MAHN1GEB", "MAHN2GEB", "NAME", "VORNAME", "ANREDE", "STRASSE", "PLZ", "ORT", "MDAT1", "MDAT2"}) {
-            FieldDef f;
-            f.name = QString::fromLatin1(name);
-            if (f.name.startsWith(QLatin1String("MDAT")))
-                f.type = Value::Type::Date;
-            fields.push_back(f);
-        }
-        temp.createTable(QStringLiteral("TEMP"), fields);
-        temp.insertRows(QStringLiteral("TEMP"),
-            {{qint64(9), qint64(c.federation ? 7 : 123), QStringLiteral("2400007"), QStringLiteral("2024"), QDate(2024, 2, 1),
-              QDate(2024, 3, 2), money("120.00"), money("2.50"), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"),
-              QString(), QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig"),
-              c.level == 1 ? Value(reminded) : Value(QDate(2024, 4, 15)), c.level == 2 ? Value(reminded) : Value()}});
+        remindedRows(c.federation, {{9, QStringLiteral("2400007"), c.federation ? 7 : 123, QDate(2024, 2, 1), QDate(2024, 3, 2),
+                                     money("120.00"), money("2.50"), Money(), QStringLiteral("Müller"), QStringLiteral("Jörg"),
+                                     {}, QStringLiteral("Am Anger 1"), QStringLiteral("04103"), QStringLiteral("Leipzig"),
+                                     c.level == 1 ? reminded : QDate(2024, 4, 15), c.level == 2 ? reminded : QDate()}});
         reminders.startRun(LetterOutput::Preview, QString());
         const size_t before = shown.size();
         ASSERT_TRUE(c.federation ? reminders.Print_VB_MahnListe(c.level, reminded, QStringLiteral("VMahnung"))
