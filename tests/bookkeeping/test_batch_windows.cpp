@@ -245,6 +245,49 @@ TEST_F(BatchWindows, GrossEntryKeepsTheTypedAmountAndTheMaskRefusesWhatCannotBeB
                                    "and STCODE = 'U19' and GELDKONTO = '1200' and DATUM = '2024-03-15'")), 1);
 }
 
+TEST_F(BatchWindows, ATypedAmountIsBookedInCentsSoTheBalancesAgree)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"12,345", "12,35", "12.35"}, Case{"-0,005", "-0,01", "-0.01"}}) {
+        SCOPED_TRACE(c.typed);
+        const Money before = saldoOf("1200");
+        TfBuStapel window(*m_context);
+        window.setMaskRunner([&](TfBuchStapelMask& mask) {
+            mask.FormActivate();
+            mask.kindButton(3)->click();
+            chooseAccount(mask.KontoBox(), "2400");
+            chooseAccount(mask.GKBox(), "1200");
+            test::typeText(mask.EText(), QStringLiteral("Werkzeug"));
+            test::typeText(mask.DateEdit1(), QStringLiteral("28.2.2024"));
+            test::typeText(mask.EBetrag(), QString::fromLatin1(c.typed));
+            emit mask.EBetrag()->editingFinished();
+            EXPECT_EQ(mask.EBetrag()->text(), QString::fromLatin1(c.shown)) << "leaving the edit rounds";
+            // Typed again and saved without leaving the edit: OK rounds as well.
+            test::typeText(mask.EBetrag(), QString::fromLatin1(c.typed));
+            mask.okCancel()->ok();
+            return mask.result();
+        });
+        window.FormActivate();
+        const Money amount = *Money::parse(QString::fromLatin1(c.stored));
+        EXPECT_EQ(GetIBSQLResult(fb(), QStringLiteral("BETRAG"), QStringLiteral("select BETRAG from T_BUCHSTAPEL")).toMoney(), amount);
+
+        window.frTabUB1Click();
+        const QString summary = prompter().lastMessage().text;
+        const QString expected = (before - amount).toDisplayString(2);
+        EXPECT_TRUE(summary.endsWith(QStringLiteral("Neuer Saldo    :\t") + expected)) << summary.toStdString();
+        prompter().expectQuestion(Answer::Yes);
+        window.BuchBtnClick();
+        EXPECT_EQ(saldoOf("1200"), before - amount) << "the posted balance is the summary's";
+        EXPECT_EQ(GetIBSQLResult(fb(), QStringLiteral("BETRAG"), QStringLiteral("select BETRAG from T_BUCHUNG where KONTO = '2400' and BETRAG = ?"),
+                                 {amount}).toMoney(), amount);
+    }
+    EXPECT_TRUE(prompter().allAnswersUsed());
+}
+
 TEST_F(BatchWindows, TheJournalCorrectsTextsAndALockedYearIsReadOnly)
 {
     ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("execute procedure P_F_WRITE_BUCHUNG(0, 'K0001', '2024-02-03', '2300', 2024, 'H', "

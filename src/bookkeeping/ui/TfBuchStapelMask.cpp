@@ -153,6 +153,7 @@ TfBuchStapelMask::TfBuchStapelMask(AppContext& context, RecordSet& batch, QWidge
     m_amount->setToolTip(QStringLiteral("Buchungsbetrag"));
     m_amount->setDecimals(2);
     m_amount->installEventFilter(this);
+    connect(m_amount, &QLineEdit::editingFinished, this, [this] { roundTypedAmount(); });
     m_date = m_binding->bind(new DateEdit, QStringLiteral("DATUM"));
     m_date->setObjectName(QStringLiteral("DateEdit1"));
     connect(m_date, &DateEdit::dateEdited, this, [this] { openTaxCodes(); });
@@ -573,6 +574,14 @@ bool TfBuchStapelMask::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TfBuchStapelMask::roundTypedAmount()
+{
+    // Bookings are kept in cents: a typed amount with more decimals is rounded as money is, so
+    // that the stored amount, the grid and the balances agree.
+    if (const std::optional<Money> typed = m_amount->money(); typed && typed->roundedToCents() != *typed)
+        m_amount->setMoney(typed->roundedToCents());
+}
+
 void TfBuchStapelMask::refuse(const QString& message, QWidget* focus)
 {
     m_context.prompter().error(message);
@@ -608,6 +617,7 @@ bool TfBuchStapelMask::OKBtnClick()
         refuse(missing(QStringLiteral("Buchungstext")), m_text);
         return false;
     }
+    roundTypedAmount();
     if (!m_amount->hasValidInput()) {
         refuse(m_amount->inputError(), m_amount);
         return false;

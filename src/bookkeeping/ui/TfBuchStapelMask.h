@@ -114,6 +114,8 @@ private:
     QString counterText(qint64 counter) const;
     bool prefixShown() const;
     void refuse(const QString& message, QWidget* focus);
+    // A typed amount with more than two decimals is rounded to cents.
+    void roundTypedAmount();
     int runDialog(QDialog& dialog);
 
     AppContext& m_context;
