@@ -179,6 +179,53 @@ TEST_F(DataPackages, EveryStandardPackageRoundTripsIntoAnotherInstallation)
     EXPECT_GT(GetIBSQLResult(target.objects.db(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_B")).toInt64(), 5);
 }
 
+// Readings written out of date order (a reading confirmed as an exception, inserted after a
+// later one) go out in date order, so the import does not refuse them.
+TEST(DataPackageReadings, ReadingsStoredOutOfDateOrderImportAgain)
+{
+    Installation source;
+    synth::SynthOptions options;
+    options.size = *synth::SizeByName(QStringLiteral("small"));
+    synth::GenerateFederation(source.main.db(), options);
+    db::Database& main = source.main.db();
+    const int club = FirstClub(main);
+    const int plot = GetIBSQLResult(main, QStringLiteral("ID"),
+                                    QStringLiteral("select min(ID_PZ) as ID from T_PARZ where ID_VE = ?"), {club}).toInt();
+    for (const QString meters : {QStringLiteral("T_PARZ_WZ"), QStringLiteral("T_PARZ_EZ")}) {
+        const QString readings = meters + QStringLiteral("_ABL");
+        ExecuteIBSQL(main, QStringLiteral("insert into %1 (ID_PZ, ZNUMMER) values (?, 'FOLGE-1')").arg(meters), {plot});
+        ExecuteIBSQL(main, QStringLiteral("execute block (P integer = ?) as begin "
+                                          "insert into %1 (ID_ABL, ID_PZ, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH) "
+                                          "values (900001, :P, 'FOLGE-1', '2022-10-01', 0, 100, 100); "
+                                          "insert into %1 (ID_ABL, ID_PZ, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH) "
+                                          "values (900002, :P, 'FOLGE-1', '2026-12-15', 150, 200, 50); "
+                                          "rdb$set_context('USER_TRANSACTION', 'QEL_ABLESUNG_FREI', 'J'); "
+                                          "insert into %1 (ID_ABL, ID_PZ, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH) "
+                                          "values (900003, :P, 'FOLGE-1', '2024-10-01', 100, 150, 50); end").arg(readings),
+                     {plot});
+    }
+
+    QTemporaryDir folder;
+    PackageExportRequest request;
+    request.packageId = 1;
+    request.archivePath = folder.filePath(QStringLiteral("QELP1_261215.zip"));
+    request.parameters = {{QStringLiteral("ID_VE"), QString::number(club)}};
+    PackageDatabases sourceDatabases = source.databases();
+    ExportPackage(sourceDatabases, request, [](const QString&) {});
+
+    Installation target;
+    PackageDatabases targetDatabases = target.databases();
+    QStringList log;
+    ASSERT_NO_THROW(ImportPackage(targetDatabases, OpenPackage(request.archivePath),
+                                  {[&log](const QString& line) { log << line; }, {}}))
+        << log.join(u'\n').toStdString();
+    for (const QString readings : {QStringLiteral("T_PARZ_WZ_ABL"), QStringLiteral("T_PARZ_EZ_ABL")}) {
+        const QString sql = QStringLiteral("select ID_ABL, DATUM, ENDSTAND from %1 where ZNUMMER = 'FOLGE-1' order by ID_ABL").arg(readings);
+        EXPECT_EQ(RowsOf(target.main.db(), sql), RowsOf(main, sql)) << readings.toStdString();
+        EXPECT_EQ(RowsOf(target.main.db(), sql).size(), 3) << readings.toStdString();
+    }
+}
+
 // Package 12 of the example: two positions, the second deactivated.
 void AddPackage12(db::Database& main)
 {

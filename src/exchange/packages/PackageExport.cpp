@@ -22,6 +22,20 @@ QString proposedArchiveName(const QString& packageFolder, int packageId, const Q
     return QDir(packageFolder).filePath(QStringLiteral("QELP%1_%2.zip").arg(packageId).arg(day.toString(QStringLiteral("yyMMdd"))));
 }
 
+namespace {
+
+// The import writes rows in file order, and the database refuses a plot meter's reading once a
+// later one of that meter is there: those readings go out per meter in date order.
+QString exportOrder(PackageDatabase database, const QString& table)
+{
+    if (database == PackageDatabase::Main
+        && (table == QLatin1String("T_PARZ_WZ_ABL") || table == QLatin1String("T_PARZ_EZ_ABL")))
+        return QStringLiteral(" order by ID_PZ, ZNUMMER, DATUM, ID_ABL");
+    return {};
+}
+
+} // namespace
+
 void ExportPackage(PackageDatabases& databases, const PackageExportRequest& request,
                    const std::function<void(const QString&)>& log)
 {
@@ -92,7 +106,8 @@ void ExportPackage(PackageDatabases& databases, const PackageExportRequest& requ
         const Planned& planned = *next++;
         const BuiltCondition where = buildPackageWhere(planned.select);
         const RecordData rows = readQuery(snapshot(planned.database),
-                                          QStringLiteral("select * from ") + quotedIdentifier(planned.select.table) + where.sql,
+                                          QStringLiteral("select * from ") + quotedIdentifier(planned.select.table) + where.sql
+                                              + exportOrder(planned.database, planned.select.table),
                                           where.params);
         files << folder.filePath(tableFileEntry(key, position.table));
         saveDataPacket(rows, files.last());
