@@ -208,6 +208,50 @@ TEST_F(BackupDialogTest, RestoreKeepsBillingRowsAndOffersTheRestart)
     EXPECT_EQ(m_programEnds, 1);
 }
 
+TEST_F(BackupDialogTest, AFailedRestoreReportsTheFailureAndDoesNotOfferTheRestart)
+{
+    TfBackup dialog(m_setup, QStringLiteral("S"));
+    m_prompter.expectQuestion(Answer::Yes);
+    dialog.backup();
+    QFile good(m_setup.backupFolder + dialog.fileNameEdit()->text());
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray backup = good.readAll();
+    ASSERT_GT(backup.size(), 1000);
+
+    struct Case {
+        const char* file;
+        QByteArray content;  // empty: the file does not exist
+    };
+    const Case cases[] = {
+        {"SDB_QEL_240726_110001.GBK", backup.left(backup.size() / 2)},
+        {"SDB_QEL_240726_110002.GBK", QByteArrayLiteral("keine Sicherung\n")},
+        {"SDB_QEL_240726_110003.GBK", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!c.content.isEmpty()) {
+            QFile file(m_setup.backupFolder + QLatin1String(c.file));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        dialog.fileNameEdit()->setText(QLatin1String(c.file));
+        m_prompter.clear();
+        m_prompter.setDecliningUnplanned(true);
+        m_prompter.expectQuestion(Answer::Yes); // overwrite everything?
+        m_prompter.expectQuestion(Answer::No);  // invoices and open items: keep them
+        dialog.restore();
+        EXPECT_TRUE(m_prompter.allAnswersUsed());
+        ASSERT_EQ(m_prompter.messages().size(), 1);
+        EXPECT_EQ(m_prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+        EXPECT_TRUE(m_prompter.lastMessage().text.contains(QStringLiteral("Die Datenbank ist unverändert.")))
+            << m_prompter.lastMessage();
+        EXPECT_EQ(m_prompter.questions().size(), 2);
+        EXPECT_EQ(club(), QStringLiteral("Sonnenschein"));
+        EXPECT_FALSE(dialog.memo()->toPlainText().contains(QStringLiteral("Rücksicherung beendet.")));
+        EXPECT_EQ(m_programEnds, 0);
+    }
+}
+
 TEST_F(BackupDialogTest, TheRestorePageWorksWhenTheDatabaseCouldNotBeOpened)
 {
     TfBackup first(m_setup, QStringLiteral("S"));

@@ -473,12 +473,10 @@ void TfBackup::restore()
 
     RestoreResult result;
     QString failure;
-    bool ran = false;
     {
         Busy busy(*this);
         try {
             result = RestoreDatabase(*database, request, [this](const QString& line) { log(line); });
-            ran = true;
             if (result.restored)
                 log(QStringLiteral("Rücksicherung beendet."));
             failure = result.failure;
@@ -489,8 +487,10 @@ void TfBackup::restore()
     }
     if (!failure.isEmpty())
         prompter().error(failure);
-    if (ran && prompter().confirm(QStringLiteral("Das Programm sollte nach Abschluss aller Rücksicherungen neu gestartet "
-                                                 "werden.\nJetzt beenden?"))) {
+    // Only a database that was replaced asks for the restart; after a failure it is unchanged
+    // or the error says what to do.
+    if (result.restored && prompter().confirm(QStringLiteral("Das Programm sollte nach Abschluss aller Rücksicherungen neu gestartet "
+                                                             "werden.\nJetzt beenden?"))) {
         if (m_setup.endProgram)
             m_setup.endProgram();
         accept();
