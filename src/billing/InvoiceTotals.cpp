@@ -10,7 +10,7 @@ Money PositionTotal(Money quantity, Money price)
     return Money::fromCents(cents);
 }
 
-InvoiceTotals ComputeInvoiceTotals(InvoiceLevel /*both levels keep the same states*/, const InvoiceTotalsInput& input)
+InvoiceTotals ComputeInvoiceTotals(const InvoiceTotalsInput& input)
 {
     InvoiceTotals totals;
     Money paid;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "billing/InvoiceLevel.h"
 #include "foundation/core/Money.h"
 
 #include <QList>
@@ -36,6 +35,6 @@ struct InvoiceTotals {
 // cancelled (S) and a reset invoice (Z) keep their state, on both levels: a reset invoice's
 // charges are released and may be billed again. P_CALC_RESUMME_VE and P_CALC_RESUMME_VB apply
 // the same rule in the database.
-InvoiceTotals ComputeInvoiceTotals(InvoiceLevel level, const InvoiceTotalsInput& input);
+InvoiceTotals ComputeInvoiceTotals(const InvoiceTotalsInput& input);
 
 } // namespace qel

@@ -82,7 +82,7 @@ InvoiceTotals expected(const TotalsCase& c)
 TEST(InvoiceTotalsRule, CaseTable)
 {
     for (const TotalsCase& c : totalsCases())
-        EXPECT_EQ(ComputeInvoiceTotals(c.level, input(c)), expected(c)) << c.name;
+        EXPECT_EQ(ComputeInvoiceTotals(input(c)), expected(c)) << c.name;
 }
 
 class InvoiceTotalsProcedureTest : public test::DatabaseTest {};

@@ -93,10 +93,6 @@ TEST(DateRangeDialog, OkTakesOnlyTheDatesTypedAndNamesATextThatIsNoDate)
 {
     ScriptedPrompter prompter;
     ScopedPrompter scope(prompter);
-    const auto typeByKeys = [](DateEdit* edit, const QString& text) {
-        edit->selectAll();
-        test::typeKeys(edit, text);
-    };
     const struct { bool from; const char* typed; } cases[] = {
         {true, "29.02.2023"}, {true, "15.03.202"}, {false, "31.04.2024"}, {false, "29.02.2023"},
     };
@@ -107,7 +103,7 @@ TEST(DateRangeDialog, OkTakesOnlyTheDatesTypedAndNamesATextThatIsNoDate)
         dlg.EBis()->setDate(QDate(2024, 1, 31));
         dlg.show();
         DateEdit* edit = c.from ? dlg.EVon() : dlg.EBis();
-        typeByKeys(edit, QString::fromUtf8(c.typed));
+        test::retypeKeys(edit, QString::fromUtf8(c.typed));
         ASSERT_EQ(edit->text(), QString::fromUtf8(c.typed));
         QAbstractButton* ok = dlg.findChild<QDialogButtonBox*>()->buttons().first();
         ASSERT_EQ(ok->text(), "OK");
@@ -120,7 +116,7 @@ TEST(DateRangeDialog, OkTakesOnlyTheDatesTypedAndNamesATextThatIsNoDate)
         EXPECT_EQ(prompter.lastMessage().text, edit->inputError());
         EXPECT_EQ(dlg.focusWidget(), edit);
 
-        typeByKeys(edit, QStringLiteral("10.01.2024"));
+        test::retypeKeys(edit, QStringLiteral("10.01.2024"));
         ok->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(dlg.von(), c.from ? QDate(2024, 1, 10) : QDate(2024, 1, 1));

@@ -133,10 +133,6 @@ TEST(DatDlg, OkTakesOnlyTheDateTypedAndNamesATextThatIsNoDate)
 {
     ScriptedPrompter prompter;
     ScopedPrompter scope(prompter);
-    const auto typeByKeys = [](DateEdit* edit, const QString& text) {
-        edit->selectAll();
-        test::typeKeys(edit, text);
-    };
     const struct { const char* typed; const char* corrected; QDate date; } cases[] = {
         {"29.02.2023", "28.02.2023", QDate(2023, 2, 28)},
         {"15.03.202", "15.03.2021", QDate(2021, 3, 15)},
@@ -147,7 +143,7 @@ TEST(DatDlg, OkTakesOnlyTheDateTypedAndNamesATextThatIsNoDate)
         TfDatDlg dialog;
         dialog.setDate(QDate(2024, 1, 10));
         dialog.show();
-        typeByKeys(dialog.dateEdit(), QString::fromUtf8(c.typed));
+        test::retypeKeys(dialog.dateEdit(), QString::fromUtf8(c.typed));
         ASSERT_EQ(dialog.dateEdit()->text(), QString::fromUtf8(c.typed));
         const qsizetype shown = prompter.messages().size();
         dialog.okButton()->click();
@@ -159,7 +155,7 @@ TEST(DatDlg, OkTakesOnlyTheDateTypedAndNamesATextThatIsNoDate)
         EXPECT_FALSE(prompter.lastMessage().text.isEmpty());
         EXPECT_EQ(dialog.focusWidget(), dialog.dateEdit());
 
-        typeByKeys(dialog.dateEdit(), QString::fromUtf8(c.corrected));
+        test::retypeKeys(dialog.dateEdit(), QString::fromUtf8(c.corrected));
         dialog.okButton()->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.date(), c.date);

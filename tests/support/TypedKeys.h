@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +16,13 @@ inline void typeKeys(QWidget* widget, const QString& text)
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &press);
     }
+}
+
+// Types `text` over the whole text of `edit`, key by key.
+inline void retypeKeys(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    typeKeys(edit, text);
 }
 
 } // namespace qel::test
