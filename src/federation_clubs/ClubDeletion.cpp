@@ -14,6 +14,13 @@ namespace {
 const QString kMembers = QStringLiteral("select ID_MG from T_MITGL where ID_VE = ?");
 const QString kPlots = QStringLiteral("select ID_PZ from T_PARZ where ID_VE = ?");
 const QString kParcels = QStringLiteral("select ID_FL from T_FLURST where ID_VE = ?");
+const QString kMemberInvoices = QStringLiteral("select ID_RE from T_VE_REKOPF where ID_ABS = ? or ID_MG in (") + kMembers + u')';
+
+// The club key once for each parameter of `sql` (every parameter of the plan's selects is it).
+db::Params clubKeyFor(const QString& sql, int idVe)
+{
+    return db::Params(size_t(sql.count(u'?')), Value(idVe));
+}
 
 ClubDeletionStep below(const char* table, const char* column, const QString& keys, QStringList needs)
 {
@@ -53,7 +60,13 @@ const std::vector<ClubDeletionStep>& ClubDeletionPlan()
         const QStringList members{QStringLiteral("T_MITGL.ID_MG"), QStringLiteral("T_MITGL.ID_VE")};
         const QStringList plots{QStringLiteral("T_PARZ.ID_PZ"), QStringLiteral("T_PARZ.ID_VE")};
         const QStringList parcels{QStringLiteral("T_FLURST.ID_FL"), QStringLiteral("T_FLURST.ID_VE")};
-        const QString memberInvoices = QStringLiteral("select ID_RE from T_VE_REKOPF where ID_MG in (") + kMembers + u')';
+        // The club's member invoices: those of its members, and those it sent to a member who
+        // has moved to another club since (left behind, they would belong to no club's list while
+        // their payment orders still went to the bank).
+        const QString memberInvoices = kMemberInvoices;
+        const QStringList memberInvoiceNeeds = members + QStringList{QStringLiteral("T_VE_REKOPF.ID_RE"),
+                                                                     QStringLiteral("T_VE_REKOPF.ID_MG"),
+                                                                     QStringLiteral("T_VE_REKOPF.ID_ABS")};
         const QString memberCharges = QStringLiteral("select ID_SOLL from T_MG_SOLL where ID_MG in (") + kMembers + u')';
         const QString clubInvoices = QStringLiteral("select ID_RE from T_VB_REKOPF where ID_VE = ?");
         const QString paymentsOf = QStringLiteral("select ID_ZE from T_VB_ZAHLEING where EBENE = '%1' and ID_RE in (%2)");
@@ -61,8 +74,7 @@ const std::vector<ClubDeletionStep>& ClubDeletionPlan()
         const QString memberPayments = paymentsOf.arg(QStringLiteral("M"), memberInvoices);
         const QStringList clubPaymentNeeds{QStringLiteral("T_VB_ZAHLEING.EBENE"), QStringLiteral("T_VB_REKOPF.ID_RE"),
                                            QStringLiteral("T_VB_REKOPF.ID_VE")};
-        const QStringList memberPaymentNeeds = members + QStringList{QStringLiteral("T_VB_ZAHLEING.EBENE"),
-                                                                    QStringLiteral("T_VE_REKOPF.ID_RE"), QStringLiteral("T_VE_REKOPF.ID_MG")};
+        const QStringList memberPaymentNeeds = memberInvoiceNeeds + QStringList{QStringLiteral("T_VB_ZAHLEING.EBENE")};
         // The payment orders of the transfer list carry the invoice key and its level, as the
         // payment journal does.
         const QString ordersOf = QStringLiteral("select ID_UEBW from T_UEBWLIST where EBENE = '%1' and ID_RE in (%2)");
@@ -76,9 +88,10 @@ const std::vector<ClubDeletionStep>& ClubDeletionPlan()
             // Their payment orders (DeleteClub locks the invoices first): left behind, an open
             // debit would still go into the bank file of any initiator with the same BIC.
             below("T_UEBWLIST", "ID_UEBW", ordersOf.arg(QStringLiteral("M"), memberInvoices),
-                  orderColumns + QStringList{"T_VE_REKOPF.ID_RE", "T_VE_REKOPF.ID_MG"} + members),
-            below("T_VE_REPOS", "ID_RE", memberInvoices, members + QStringList{"T_VE_REKOPF.ID_RE", "T_VE_REKOPF.ID_MG"}),
+                  orderColumns + memberInvoiceNeeds),
+            below("T_VE_REPOS", "ID_RE", memberInvoices, memberInvoiceNeeds),
             below("T_VE_REKOPF", "ID_MG", kMembers, members),
+            {QStringLiteral("T_VE_REKOPF"), QStringLiteral("ID_ABS"), {}, {}},
             below("T_MG_SOLL_VERBRAUCH", "ID_SOLL", memberCharges, members + QStringList{"T_MG_SOLL.ID_SOLL", "T_MG_SOLL.ID_MG"}),
             below("T_MG_SOLL", "ID_MG", kMembers, members),
             below("T_MITGL_ARBL", "ID_MG", kMembers, members),
@@ -138,12 +151,13 @@ int DeleteClub(db::Transaction& transaction, int idVe)
     // meanwhile is refused, or stops the deletion, so no order is left without its invoice.
     const auto lock = [&](const QString& sql) {
         db::Statement select(transaction, sql);
-        db::ResultSet rows = select.open({idVe});
+        db::ResultSet rows = select.open(clubKeyFor(sql, idVe));
         while (rows.next()) {
         }
     };
-    if (has(QStringLiteral("T_VE_REKOPF"), QStringLiteral("ID_MG")) && has(QStringLiteral("T_MITGL"), QStringLiteral("ID_MG")))
-        lock(QStringLiteral("select ID_RE from T_VE_REKOPF where ID_MG in (") + kMembers + QStringLiteral(") for update with lock"));
+    if (has(QStringLiteral("T_VE_REKOPF"), QStringLiteral("ID_MG")) && has(QStringLiteral("T_VE_REKOPF"), QStringLiteral("ID_ABS"))
+        && has(QStringLiteral("T_MITGL"), QStringLiteral("ID_MG")))
+        lock(kMemberInvoices + QStringLiteral(" for update with lock"));
     if (has(QStringLiteral("T_VB_REKOPF"), QStringLiteral("ID_VE")))
         lock(QStringLiteral("select ID_RE from T_VB_REKOPF where ID_VE = ? for update with lock"));
 
@@ -154,7 +168,7 @@ int DeleteClub(db::Transaction& transaction, int idVe)
         const QString sql = QStringLiteral("delete from %1 where %2 %3")
                                 .arg(quoted(step.table), quoted(step.column), condition);
         db::Statement remove(transaction, sql);
-        remove.execute({idVe});
+        remove.execute(clubKeyFor(sql, idVe));
         deleted += int(remove.rowsAffected());
     };
 

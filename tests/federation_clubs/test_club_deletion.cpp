@@ -149,6 +149,31 @@ TEST_F(ClubDeletionTest, ThePaymentOrdersOfTheClubsInvoicesGoWithThem)
 // Another seat writes a payment order of the club's invoice while the deletion runs, after the
 // deletion took the orders (here from inside the deletion, in a transaction of its own): its
 // invoice is locked, so the order is refused instead of outliving its invoice.
+// A member who moved from club 5 to club 6 keeps the invoice club 5 sent him: it belongs to
+// club 5's books and goes with them (its positions, payment and payment order too), while the
+// member, his charges and club 6's invoice to him stay.
+TEST_F(ClubDeletionTest, TheInvoicesTheClubSentToAMemberWhoMovedGoWithIt)
+{
+    data.member(61, 6);
+    data.memberBilling(61, 502, 602);
+    ExecuteIBSQL(db(), "update T_VE_REKOPF set ID_ABS = 5 where ID_RE = 602");
+    ExecuteIBSQL(db(), "insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, ID_ABS) values (603, 'RE603', 61, 6)");
+    ExecuteIBSQL(db(), "insert into T_VB_ZAHLEING (ID_ZE, EBENE, ID_RE, ZE_UID, BETRAG) values (1, 'M', 602, 'ze-1', 10)");
+    ExecuteIBSQL(db(), "insert into T_UEBWLIST (ID_UEBW, TYP, BETRAG, ID_RE, EBENE) values (30, 'L', 10, 602, 'M')");
+
+    db::Transaction transaction(db());
+    DeleteClub(transaction, 5);
+    transaction.commit();
+
+    EXPECT_EQ(data.count("T_VE_REKOPF", "ID_RE", 602), 0);
+    EXPECT_EQ(data.count("T_VE_REPOS", "ID_RE", 602), 0);
+    EXPECT_EQ(data.count("T_VB_ZAHLEING", "ID_ZE", 1), 0);
+    EXPECT_EQ(data.count("T_UEBWLIST", "ID_UEBW", 30), 0);
+    EXPECT_EQ(data.count("T_VE_REKOPF", "ID_RE", 603), 1);
+    EXPECT_EQ(data.count("T_MITGL", "ID_MG", 61), 1);
+    EXPECT_EQ(data.count("T_MG_SOLL", "ID_SOLL", 502), 1);
+}
+
 TEST_F(ClubDeletionTest, AnOrderWrittenWhileTheClubGoesIsRefused)
 {
     ExecuteIBSQL(db(), "create trigger T_TEST_OTHER_SEAT for T_VE_REPOS before delete as "
