@@ -22,7 +22,9 @@ class BookkeepingWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_install = std::make_unique<test::TestInstallation>(Access::Embedded);
+        m_install = m_access == Access::Server
+                        ? std::make_unique<test::TestInstallation>(Access::Server, QStringLiteral("GÄRTNERIN"), true)
+                        : std::make_unique<test::TestInstallation>(Access::Embedded);
         m_verein = std::make_unique<TVEREIN>(m_install->state);
         m_dm = std::make_unique<TDM>(m_install->state, m_verein.get());
         ASSERT_TRUE(m_dm->ConnectIB());
@@ -61,6 +63,9 @@ protected:
     }
 
     static constexpr int Year = 2024;
+    // A derived fixture of two seats sets Access::Server (after checking serverAddress()) before
+    // this SetUp: the program's databases are then reached through the test server.
+    Access m_access = Access::Embedded;
     std::unique_ptr<test::TestInstallation> m_install;
     std::unique_ptr<TVEREIN> m_verein;
     std::unique_ptr<TDM> m_dm;

@@ -2,6 +2,7 @@
 
 #include "bookkeeping/ui/BookkeepingUiSupport.h"
 #include "bookkeeping/BookkeepingModule.h"
+#include "bookkeeping/TakenKeys.h"
 #include "bookkeeping/ui/TfKtoAuswahl.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
@@ -91,6 +92,24 @@ TfEALDef::TfEALDef(AppContext& context, QWidget* parent) : QDialog(parent), m_co
     m_accounts->CD().addHook(RecordSet::Event::AfterInsert, [this](RecordSet&) { accountInserted(); });
     m_accounts->CD().addHook(RecordSet::Event::AfterDelete, [this](RecordSet&) {
         QMetaObject::invokeMethod(this, [this] { m_accounts->ApplyPendingUpdates(); }, Qt::QueuedConnection);
+    });
+    // An entry or an account the list has already is refused when typed or chosen.
+    RefuseTakenKeys(entries, [this]() -> std::optional<UniqueKey> {
+        TDMBu* module = m_context.bookkeeping();
+        return UniqueKey{module ? &module->FB() : nullptr, EalTablesOf(m_list).entries,
+                         {QStringLiteral("BEREICH"), QStringLiteral("ART"), QStringLiteral("POS")}, [](const RecordSet& row) {
+                             return TakenKeyMessages::ListEntry(row.value(QStringLiteral("BEREICH")).toString(),
+                                                                row.value(QStringLiteral("ART")).toString(),
+                                                                row.value(QStringLiteral("POS")).toString());
+                         }};
+    });
+    RefuseTakenKeys(m_accounts->CD(), [this]() -> std::optional<UniqueKey> {
+        TDMBu* module = m_context.bookkeeping();
+        return UniqueKey{module ? &module->FB() : nullptr, EalTablesOf(m_list).accounts,
+                         {QStringLiteral("BEREICH"), QStringLiteral("ART"), QStringLiteral("POS"), QStringLiteral("KONTO")},
+                         [](const RecordSet& row) {
+                             return TakenKeyMessages::ListAccount(row.value(QStringLiteral("KONTO")).toString());
+                         }};
     });
 
     m_save = new QPushButton(QStringLiteral("als Standard speichern"));

@@ -1,6 +1,8 @@
 #include "bookkeeping/ui/TfFibuStammdaten.h"
 
 #include "bookkeeping/BookkeepingModule.h"
+#include "bookkeeping/TakenKeys.h"
+#include "bookkeeping/ui/BookkeepingUiSupport.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
@@ -48,6 +50,25 @@ TfFibuStammdaten::TfFibuStammdaten(AppContext& context, QWidget* parent) : QWidg
     m_frame->setObjectName(QStringLiteral("frTab"));
     m_frame->setLayoutStore(&m_context.layouts());
     m_frame->btPrint()->hide();
+    // A key the template has already is refused when typed, not when the table is written.
+    RefuseTakenKeys(m_frame->CD(), [this]() -> std::optional<UniqueKey> {
+        TDMBu* module = m_context.bookkeeping();
+        db::Database* books = module ? &module->FB() : nullptr;
+        const QString table = tableOf(m_current);
+        const auto text = [](const RecordSet& row, const char* field) { return row.value(QString::fromLatin1(field)).toString(); };
+        if (table.endsWith(QLatin1String("_KONTEN")))
+            return UniqueKey{books, table, {QStringLiteral("KONTO")},
+                             [text](const RecordSet& row) { return TakenKeyMessages::TemplateAccount(text(row, "KONTO")); }};
+        if (table.endsWith(QLatin1String("_KONTENGR")))
+            return UniqueKey{books, table, {QStringLiteral("GRUPPE")},
+                             [text](const RecordSet& row) { return TakenKeyMessages::TemplateGroup(text(row, "GRUPPE")); }};
+        if (table == QLatin1String("T_BELEGNR"))
+            return UniqueKey{books, table, {QStringLiteral("BELEG"), QStringLiteral("JAHR")}, [text](const RecordSet& row) {
+                                 return TakenKeyMessages::VoucherCircle(text(row, "BELEG"),
+                                                                        row.value(QStringLiteral("JAHR")).toInt());
+                             }};
+        return std::nullopt;
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

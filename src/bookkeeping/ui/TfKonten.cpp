@@ -4,6 +4,7 @@
 #include "bookkeeping/BookkeepingModule.h"
 #include "bookkeeping/ChartOfAccounts.h"
 #include "bookkeeping/FibuReports.h"
+#include "bookkeeping/TakenKeys.h"
 #include "bookkeeping/ui/FibuEvaluationCommands.h"
 #include "bookkeeping/ui/TfKontoMask.h"
 #include "foundation/app/AppContext.h"
@@ -103,6 +104,25 @@ TfKonten::TfKonten(AppContext& context, QWidget* parent) : QWidget(parent), m_co
                              [this](RecordSet& rows) { rows.setValue(QStringLiteral("JAHR"), year()); });
     m_groups->CD().addHook(RecordSet::Event::AfterInsert,
                            [this](RecordSet& rows) { rows.setValue(QStringLiteral("JAHR"), year()); });
+    // A number the year has already is refused when typed, not when the list is written.
+    const auto booksOrNull = [this]() -> db::Database* {
+        TDMBu* module = m_context.bookkeeping();
+        return module ? &module->FB() : nullptr;
+    };
+    RefuseTakenKeys(m_accounts->CD(), [booksOrNull] {
+        return UniqueKey{booksOrNull(), QStringLiteral("T_KONTEN"), {QStringLiteral("KONTO"), QStringLiteral("JAHR")},
+                         [](const RecordSet& row) {
+                             return TakenKeyMessages::Account(row.value(QStringLiteral("KONTO")).toString(),
+                                                              row.value(QStringLiteral("JAHR")).toInt());
+                         }};
+    });
+    RefuseTakenKeys(m_groups->CD(), [booksOrNull] {
+        return UniqueKey{booksOrNull(), QStringLiteral("T_KONTENGR"), {QStringLiteral("GRUPPE"), QStringLiteral("JAHR")},
+                         [](const RecordSet& row) {
+                             return TakenKeyMessages::AccountGroup(row.value(QStringLiteral("GRUPPE")).toString(),
+                                                                   row.value(QStringLiteral("JAHR")).toInt());
+                         }};
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
