@@ -429,6 +429,65 @@ TEST_F(MemberWindows, ANewMemberIsSavedByTheFormOrDroppedByCancel)
                                       "C|" + QString::number(id) + "|Zeisig, Zora, MNR=5 BERUF:n>Floristin"}));
 }
 
+// A member saved through the form takes its place in the list's order at once, new or
+// renamed, saved by OK or by a detail page; a save that leaves the order as it was does not
+// rebuild the list.
+TEST_F(MemberWindows, ASavedMemberTakesItsPlaceInTheListsOrder)
+{
+    const qint64 amsel = insertMember({1, "Amsel", "Anna", 1});
+    insertMember({1, "Crusoe", "Carla", 2});
+    const qint64 none = 0;
+    openList();
+    auto names = [&] {
+        QStringList shown;
+        for (int row = 0; row < rows().rowCount(); ++row)
+            shown << rows().value(row, rows().fieldIndex("NAME")).toString();
+        return shown;
+    };
+    struct Step {
+        const char* what;
+        qint64 member;     // 0: a new one
+        QString field;     // typed into
+        QString text;
+        bool byPage;       // saved by entering a detail page, then the form is cancelled
+        QStringList order;
+        bool rebuilt;
+    };
+    const std::vector<Step> steps{
+        {"new, OK", none, "NAME", "Buchfink", false, {"Amsel", "Buchfink", "Crusoe"}, true},
+        {"new, saved by a page", none, "NAME", "Ammer", true, {"Ammer", "Amsel", "Buchfink", "Crusoe"}, true},
+        {"renamed, OK", amsel, "NAME", "Dohle", false, {"Ammer", "Buchfink", "Crusoe", "Dohle"}, true},
+        {"another field, OK", amsel, "VORNAME", "Dora", false, {"Ammer", "Buchfink", "Crusoe", "Dohle"}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        int resets = 0;
+        const QMetaObject::Connection counted = QObject::connect(&rows(), &RecordSet::reset, [&] { ++resets; });
+        qint64 saved = step.member;
+        list->setMaskRunner([&](TfMitgliedMask& form) {
+            if (step.member == 0)
+                typeText(edit(form, "VORNAME"), "Vera");
+            typeText(edit(form, qPrintable(step.field)), step.text);
+            if (step.byPage) {
+                form.setActivePage(TfMitgliedMask::Familie);
+                form.CancelClick();
+            } else {
+                EXPECT_TRUE(form.OKClick());
+            }
+            saved = form.aIDMG();
+            return form.result();
+        });
+        if (step.member == 0)
+            list->NewMember();
+        else if (go(step.member))
+            list->frTabGridDblClick();
+        QObject::disconnect(counted);
+        EXPECT_EQ(names(), step.order);
+        EXPECT_EQ(rows().value("ID_MG").toInt64(), saved) << "the saved member stays current";
+        EXPECT_EQ(resets > 0, step.rebuilt);
+    }
+}
+
 // A detail page saves the member first, with OK's checks: a member without a name is refused
 // there, the form stays on its first page with the message, and the input stays for Escape
 // to ask about.

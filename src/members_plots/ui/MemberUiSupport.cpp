@@ -1,5 +1,6 @@
 #include "members_plots/ui/MemberUiSupport.h"
 
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/dataset/RecordSet.h"
@@ -19,6 +20,21 @@
 #include <QMenu>
 
 namespace qel {
+
+namespace {
+
+// The current row's values (its edit buffer while edited) in the fields the set is ordered by.
+VarArray OrderValues(const RecordSet& set)
+{
+    VarArray values;
+    for (const RecordSortKey& key : set.sort()) {
+        const int field = set.fieldIndex(key.field);
+        values.push_back(field >= 0 ? set.value(field) : Value());
+    }
+    return values;
+}
+
+} // namespace
 
 TSQLComboBox* SalutationBox(db::Database& db)
 {
@@ -89,12 +105,13 @@ MemberFormVisit RunMemberForm(TfMitgliedMask& form, int& page, QPointer<TfMitgli
                               const std::function<int(TfMitgliedMask&)>& runner)
 {
     shown = &form;
+    MemberFormVisit visit;
+    visit.orderBefore = OrderValues(form.binding().dataset());
     {
         const QSignalBlocker block(form.PageControl());
         form.setActivePage(page);
     }
     form.FormActivate();
-    MemberFormVisit visit;
     visit.result = runner ? runner(form) : form.exec();
     visit.autoNext = form.auto_next;
     visit.gotoNext = form.goto_next;
@@ -110,6 +127,15 @@ void FinishMemberForm(TfrTabG& frame, MemberListData& data, Prompter& prompter, 
     steps.dropUnwritten = [&data] { data.dropUnwritten(); };
     FinishFormReturn(frame, prompter, QStringLiteral("ID_MG"), id, visit.result == QDialog::Accepted,
                      visit.othersChanged, steps);
+    // A saved row keeps the place it was edited or appended at; when the form changed what the
+    // list is ordered by, the list is ordered again so the row stands where it belongs. A list
+    // read again whole is in order already; a filtered one is left as it is, as ordering it
+    // again would also apply its filter and could take the saved row out of sight.
+    RecordSet& set = frame.CD();
+    if (visit.othersChanged || !set.isOpen() || set.isEditing() || set.sort().empty() || set.isFiltered()
+        || CurrentKey(set, QStringLiteral("ID_MG")) != id || OrderValues(set) == visit.orderBefore)
+        return;
+    runGuarded([&set] { set.setSort(set.sort()); }, prompter);
 }
 
 } // namespace qel

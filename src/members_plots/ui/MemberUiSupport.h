@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/core/Value.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -56,6 +58,8 @@ struct MemberFormVisit {
     bool othersChanged = false;
     int autoNext = 0;
     qint64 gotoNext = 0;
+    // The row's values in the fields the list is ordered by, as the form found them.
+    VarArray orderBefore;
 };
 
 // Shows the member form `form` on its row, opened on `page` (the page it is left on when the
@@ -67,7 +71,8 @@ MemberFormVisit RunMemberForm(TfMitgliedMask& form, int& page, QPointer<TfMitgli
 // The way back from the member form on the row `id` of a member grid: the row is written and
 // read again alone (the club's name may have changed), the whole list, keeping the marks, when
 // the form changed other members too; after a cancel what a save could not write is dropped
-// with its journal lines. A failure is shown once.
+// with its journal lines. A row the form saved with other values in the list's order fields (a
+// new member, a new name) moves to its place in that order. A failure is shown once.
 void FinishMemberForm(TfrTabG& frame, MemberListData& data, Prompter& prompter, qint64 id, const MemberFormVisit& visit);
 
 } // namespace qel
