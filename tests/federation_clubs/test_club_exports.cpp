@@ -178,8 +178,10 @@ TEST_F(ClubExportTest, MembersGiveOneRowPerPlotLeaveOutArchivedOnesAndKeepFormul
     EXPECT_EQ(seen, (QStringList{QStringLiteral("101/'12'"), QStringLiteral("101/'13'"), QStringLiteral("102/")}));
     for (int i = 0; i < csv.rows.size(); ++i) {
         EXPECT_EQ(csv.cell(i, QStringLiteral("VNR")), QStringLiteral("'0815'"));
-        // "-" is a text, so it carries the mark too.
-        EXPECT_EQ(csv.cell(i, QStringLiteral("SEIT")), QStringLiteral("'-"));
+        // "-" (no since-date) goes out as it is: the import reads only that as NULL, an empty
+        // cell as today. No entry date is an empty cell, as every empty date.
+        EXPECT_EQ(csv.cell(i, QStringLiteral("SEIT")), QStringLiteral("-"));
+        EXPECT_EQ(csv.cell(i, QStringLiteral("EINTRITT")), QString());
         if (csv.cell(i, QStringLiteral("MNR")) == QStringLiteral("102"))
             EXPECT_EQ(csv.cell(i, QStringLiteral("NAME")), QStringLiteral("'=1+2"));
         else

@@ -244,6 +244,7 @@ TEST(ExportCells, FormulasAreNeutralizedNumbersStay)
         {"-Rabatt", "'-Rabatt"},  {"@SUM(A1)", "'@SUM(A1)"},       {"-12,50", "-12,50"},
         {"+3", "+3"},             {"-1.234,56", "-1.234,56"},     {"Müller", "Müller"},
         {"", ""},                 {"a=b", "a=b"},                 {"=1", "'=1"},
+        {"-", "-"},               {"--", "'--"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(neutralizedCell(QString::fromUtf8(c.text)), QString::fromUtf8(c.written)) << c.text;

@@ -126,7 +126,9 @@ QString sqlLiteral(const Value& v)
 
 QString neutralizedCell(const QString& text)
 {
-    if (text.isEmpty())
+    // A lone "-" is no formula: the members file writes it for "no date", and a spreadsheet
+    // that kept the mark would hand the import "'-" instead.
+    if (text.isEmpty() || text == QLatin1String("-"))
         return text;
     const QChar first = text.front();
     if (first != QLatin1Char('=') && first != QLatin1Char('+') && first != QLatin1Char('-') && first != QLatin1Char('@'))

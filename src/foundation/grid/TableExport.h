@@ -46,7 +46,7 @@ QString exportText(const Value& value);
 // hold the separator, a double quote or a line break are quoted (inner quotes doubled), so a
 // value can never shift the columns. A text that begins with "=", "+", "-" or "@" and is no
 // number gets a leading "'", so that a spreadsheet opening the file does not run it as a
-// formula ("-12,50" stays a number).
+// formula ("-12,50" stays a number; a lone "-" stays as it is).
 QString neutralizedCell(const QString& text);
 // A cell of the file a spreadsheet opens and the program imports again: a text that reads
 // completely as a number is put into single quotes (so that the spreadsheet keeps it as text,
