@@ -14,6 +14,7 @@
 #include "synth/FederationGenerator.h"
 
 #include "support/QtPrinters.h"
+#include "support/TestInstallation.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -402,47 +403,129 @@ TEST_F(HostilePackages, CommandsOutsideTheGrammarAreRefusedBeforeAnyChange)
     }
 }
 
-TEST_F(HostilePackages, ARefusedRowOrAMissingColumnChangesNoDatabase)
-{
-    // Main and bookkeeping rows of the target that must stay.
-    ExecuteIBSQL(m_target.fibu.db(),
-                 QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) values (1, '2024-01-01', 2024, '1', '2', 5)"));
-    const QStringList bookingsBefore = RowsOf(m_target.fibu.db(), QStringLiteral("select * from T_BUCHUNG"));
-    RecordData clubs;
-    RecordData bookings;
-    {
-        db::Transaction t(s_source->main.db(), db::Transaction::Mode::ReadOnly);
-        clubs = readQuery(t, QStringLiteral("select * from T_VEREINE"));
-    }
-    {
-        db::Transaction t(s_source->fibu.db(), db::Transaction::Mode::ReadOnly);
-        bookings = readQuery(t, QStringLiteral("select * from T_BUCHUNG"));
-    }
-    const std::vector<PackagePosition> positions = {
+// Clubs, bookings and members of the source for one package over two databases.
+struct ThreePositions {
+    std::vector<PackagePosition> positions = {
         {1, QString(), QStringLiteral("T_VEREINE"), {}, QStringLiteral("select * from T_VEREINE"), {}, false},
         {2, QStringLiteral("F"), QStringLiteral("T_BUCHUNG"), {}, QStringLiteral("select * from T_BUCHUNG"), {}, false},
         {3, QString(), QStringLiteral("T_MITGL"), {}, QStringLiteral("select * from T_MITGL"), {}, false},
     };
-    // The third position's last row names a member twice: the database refuses it.
-    RecordData doubled = m_members;
-    doubled.rows.push_back(doubled.rows.front());
-    const QString archive = HandMadePackage(m_folder.path(), positions,
-                                            {{QStringLiteral("T_VEREINE"), clubs}, {QStringLiteral("T_BUCHUNG"), bookings},
-                                             {QStringLiteral("T_MITGL"), doubled}});
-    expectRefused(archive, QStringLiteral("Fehler beim Import von T_MITGL: Zeile %1: ").arg(doubled.rows.size()));
-    EXPECT_EQ(RowsOf(m_target.fibu.db(), QStringLiteral("select * from T_BUCHUNG")), bookingsBefore);
-    EXPECT_EQ(RowsOf(m_target.main.db(), QStringLiteral("select * from T_VEREINE")), QStringList());
+    RecordData clubs;
+    RecordData bookings;
 
+    explicit ThreePositions(Installation& source)
+    {
+        db::Transaction main(source.main.db(), db::Transaction::Mode::ReadOnly);
+        clubs = readQuery(main, QStringLiteral("select * from T_VEREINE"));
+        db::Transaction fibu(source.fibu.db(), db::Transaction::Mode::ReadOnly);
+        bookings = readQuery(fibu, QStringLiteral("select * from T_BUCHUNG"));
+    }
+    QString archive(const QString& folder, const RecordData& members) const
+    {
+        return HandMadePackage(folder, positions, {{QStringLiteral("T_VEREINE"), clubs}, {QStringLiteral("T_BUCHUNG"), bookings},
+                                                   {QStringLiteral("T_MITGL"), members}});
+    }
+};
+
+TEST_F(HostilePackages, ARefusedRowIsLeftOutAndReportedAndTheOtherRowsAreWritten)
+{
+    // A booking of the target that the package's bookings replace.
+    ExecuteIBSQL(m_target.fibu.db(),
+                 QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) values (1, '2024-01-01', 2024, '1', '2', 5)"));
+    const ThreePositions package(*s_source);
+    // The members' second row names the first member again: the database refuses that row alone.
+    RecordData doubled = m_members;
+    ASSERT_GT(doubled.rows.size(), 2u);
+    doubled.rows.insert(doubled.rows.begin() + 1, doubled.rows.front());
+    PackageDatabases databases = m_target.databases();
+    QStringList log;
+    std::vector<RefusedPackageRow> refused;
+    ASSERT_NO_THROW(refused = ImportPackage(databases, OpenPackage(package.archive(m_folder.path(), doubled)),
+                                            {[&log](const QString& line) { log << line; }, {}}))
+        << log.join(u'\n').toStdString();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].table, QStringLiteral("T_MITGL"));
+    EXPECT_EQ(refused[0].row, 2);
+    EXPECT_FALSE(refused[0].message.isEmpty());
+
+    for (const QString table : {QStringLiteral("T_VEREINE"), QStringLiteral("T_MITGL")}) {
+        const QString all = QStringLiteral("select * from ") + table;
+        EXPECT_EQ(RowsOf(m_target.main.db(), all), RowsOf(s_source->main.db(), all)) << table.toStdString();
+    }
+    EXPECT_EQ(RowsOf(m_target.fibu.db(), QStringLiteral("select * from T_BUCHUNG")),
+              RowsOf(s_source->fibu.db(), QStringLiteral("select * from T_BUCHUNG")));
+    // The protocol names the row once; the count line counts it, the next line leaves it out.
+    EXPECT_EQ(log.count(QStringLiteral("!!!!!!!!!!!!!!!! Fehler beim Import, bitte Daten kontrollieren !!!!!!!!!")), 1)
+        << log.join(u'\n').toStdString();
+    const qsizetype refusedLine = log.indexOf(QStringLiteral("!!!!!!!!!!!!!!!! Fehler beim Import, bitte Daten kontrollieren !!!!!!!!!"));
+    ASSERT_GE(refusedLine, 0);
+    EXPECT_TRUE(log.value(refusedLine + 1).startsWith(QStringLiteral("    Zeile 2 nicht übernommen: "))) << log.value(refusedLine + 1).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("    .... %1 Datensätze importiert").arg(doubled.rows.size())));
+    EXPECT_TRUE(log.contains(QStringLiteral("    .... davon 1 nicht übernommen")));
+}
+
+// Another seat saves a member with the key of a package row while the import runs: the
+// database refuses that row alone; the other seat's member stays once it is committed.
+TEST(DataPackageTwoSeats, ARowAnotherSeatIsSavingMeanwhileIsLeftOutAndReported)
+{
+    QEL_SKIP_WITHOUT_TEST_SERVER();
+    Installation target;
+    db::Database& main = target.main.db();
+    ExecuteIBSQL(main, QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (5, '5', 'Süd')"));
+    for (int id = 1; id <= 3; ++id)
+        ExecuteIBSQL(main, QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, NAME) values (?, 5, ?)"),
+                     {id, QStringLiteral("Mitglied %1").arg(id)});
+    RecordData members;
+    {
+        db::Transaction t(main, db::Transaction::Mode::ReadOnly);
+        members = readQuery(t, QStringLiteral("select * from T_MITGL order by ID_MG"));
+    }
+    ExecuteIBSQL(main, QStringLiteral("delete from T_MITGL where ID_MG = 3"));
+    QTemporaryDir folder;
+    const QString archive = HandMadePackage(
+        folder.path(), {{1, QString(), QStringLiteral("T_MITGL"), {}, QStringLiteral("select * from T_MITGL where ID_VE = 5"), {}, false}},
+        {{QStringLiteral("T_MITGL"), members}});
+
+    main.detach();
+    db::Database other;
+    const auto names = [&main] {
+        db::Transaction t(main, db::Transaction::Mode::ReadOnly);
+        QStringList list;
+        for (const VarArray& row : readQuery(t, QStringLiteral("select NAME from T_MITGL order by ID_MG")).rows)
+            list << row[0].toString();
+        return list;
+    };
+    test::attachThroughServer(main, target.main.path());
+    test::attachThroughServer(other, target.main.path());
+    {
+        db::Transaction saving(other);
+        db::Statement(saving, QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, NAME) values (3, 5, 'Neu')")).execute();
+        PackageDatabases databases = target.databases();
+        std::vector<RefusedPackageRow> refused;
+        ASSERT_NO_THROW(refused = ImportPackage(databases, OpenPackage(archive), {}));
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused[0].row, 3);
+        EXPECT_EQ(names(), (QStringList{QStringLiteral("Mitglied 1"), QStringLiteral("Mitglied 2")}));
+        saving.commit();
+    }
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Mitglied 1"), QStringLiteral("Mitglied 2"), QStringLiteral("Neu")}));
+    other.detach();
+}
+
+TEST_F(HostilePackages, AMissingColumnChangesNoDatabase)
+{
+    ExecuteIBSQL(m_target.fibu.db(),
+                 QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) values (1, '2024-01-01', 2024, '1', '2', 5)"));
+    const QStringList bookingsBefore = RowsOf(m_target.fibu.db(), QStringLiteral("select * from T_BUCHUNG"));
+    const ThreePositions package(*s_source);
     // A file that lacks a column of its table.
     RecordData lacking = m_members;
     lacking.fields.erase(lacking.fields.begin() + 1);
     for (VarArray& row : lacking.rows)
         row.erase(row.begin() + 1);
-    const QString lackingArchive = HandMadePackage(m_folder.path(), positions,
-                                                   {{QStringLiteral("T_VEREINE"), clubs}, {QStringLiteral("T_BUCHUNG"), bookings},
-                                                    {QStringLiteral("T_MITGL"), lacking}});
-    expectRefused(lackingArchive, QStringLiteral("Fehler beim Import von T_MITGL: der Paketdatei fehlt die Spalte "));
+    expectRefused(package.archive(m_folder.path(), lacking), QStringLiteral("Fehler beim Import von T_MITGL: der Paketdatei fehlt die Spalte "));
     EXPECT_EQ(RowsOf(m_target.fibu.db(), QStringLiteral("select * from T_BUCHUNG")), bookingsBefore);
+    EXPECT_EQ(RowsOf(m_target.main.db(), QStringLiteral("select * from T_VEREINE")), QStringList());
 }
 
 TEST_F(HostilePackages, RowsOutsideTheCommandsSelectionAreRefused)

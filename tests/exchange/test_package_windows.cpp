@@ -1,6 +1,7 @@
 // The package windows used as a user would, and the package mail against local mail servers.
 
 #include "ModalDialogs.h"
+#include "PackageFixtures.h"
 #include "MailTestServers.h"
 #include "TestAppContext.h"
 #include "TestDatabase.h"
@@ -16,6 +17,8 @@
 #include "exchange/ui/TfXMLPackages.h"
 #include "foundation/app/MailService.h"
 #include "foundation/config/AppState.h"
+#include "foundation/dataset/ClientDataSet.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/ScriptedPrompter.h"
@@ -158,6 +161,48 @@ TEST_F(PackageWindows, ADeclinedOverwriteLeavesTheOldArchive)
     EXPECT_TRUE(import.memo()->toPlainText().endsWith(QStringLiteral("=============================\nFertig")))
         << import.memo()->toPlainText().toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_XML_PK_KOPF")), 6);
+}
+
+TEST_F(PackageWindows, RowsTheDatabaseRefusedAreShownOnceTheOthersAreWritten)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (5, '5', 'Süd')")));
+    for (int id = 1; id <= 3; ++id)
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, NAME) values (?, 5, ?)"),
+                                 {id, QStringLiteral("Mitglied %1").arg(id)}));
+    RecordData members;
+    {
+        db::Transaction t(db(), db::Transaction::Mode::ReadOnly);
+        members = readQuery(t, QStringLiteral("select * from T_MITGL order by ID_MG"));
+    }
+    // Rows 4 to 15 name the first member again.
+    for (int i = 0; i < 12; ++i)
+        members.rows.push_back(members.rows.front());
+    const QString archive = test::HandMadePackage(
+        m_context.state().paths.XMLDir,
+        {{1, QString(), QStringLiteral("T_MITGL"), QStringLiteral("Mitglieder"), QStringLiteral("select * from T_MITGL"), {}, false}},
+        {{QStringLiteral("T_MITGL"), members}});
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("delete from T_MITGL")));
+
+    TfXMLImport import(m_context);
+    import.fileEdit()->setText(archive);
+    ScriptedPrompter& prompter = m_context.scriptedPrompter();
+    prompter.expectQuestion(Answer::Yes);
+    prompter.expectQuestion(Answer::Yes);
+    import.runImport();
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_MITGL")), 3);
+    EXPECT_TRUE(import.memo()->toPlainText().endsWith(QStringLiteral("=============================\nFertig")))
+        << import.memo()->toPlainText().toStdString();
+    // One box for the table after the run: the first ten rows, then a pointer to the protocol.
+    ASSERT_EQ(prompter.messages().size(), 1);
+    const ScriptedPrompter::Message box = prompter.messages().first();
+    EXPECT_EQ(box.kind, ScriptedPrompter::MessageKind::Error);
+    const QStringList lines = box.text.split(u'\n');
+    ASSERT_EQ(lines.size(), 13) << box.text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Fehler beim Import von T_MITGL, bitte Daten kontrollieren."));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Zeile 4: "))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[11].startsWith(QStringLiteral("Zeile 13: "))) << lines[11].toStdString();
+    EXPECT_EQ(lines[12], QStringLiteral("… und 2 weitere (siehe Protokoll)"));
+    EXPECT_TRUE(import.memo()->toPlainText().contains(QStringLiteral("    Zeile 15 nicht übernommen: ")));
 }
 
 // The program's mail sender, on the test server's settings.

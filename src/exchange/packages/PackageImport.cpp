@@ -38,6 +38,7 @@ struct PreparedTable {
     RecordData rows;
     QStringList columns;        // target columns, quoted
     std::vector<int> fileField; // the file's field of each target column
+    qint64 inserted = 0;        // rows the database took
 };
 
 Error importError(const QString& table, const QString& detail)
@@ -89,7 +90,8 @@ QStringList packageContentLines(const OpenedPackage& package)
     return lines;
 }
 
-void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, const PackageImportCallbacks& callbacks)
+std::vector<RefusedPackageRow> ImportPackage(PackageDatabases& databases, const OpenedPackage& package,
+                                             const PackageImportCallbacks& callbacks)
 {
     const auto log = [&](const QString& line) {
         if (callbacks.log)
@@ -177,7 +179,8 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
             throw refuse(*it, e.message());
         }
     }
-    for (const PreparedTable& table : tables) {
+    std::vector<RefusedPackageRow> refused;
+    for (PreparedTable& table : tables) {
         if (table.rows.rows.empty()) {
             log(QStringLiteral("******** ") + table.position->table + QStringLiteral(" **********"));
             continue;
@@ -197,20 +200,34 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
         } catch (const Error& e) {
             throw refuse(table, e.message());
         }
+        // A refused row is undone alone; the rows before it stay in the run's transaction.
+        db::Statement setSavepoint(t, QStringLiteral("savepoint QEL_PAKET_ZEILE"));
+        db::Statement undoRow(t, QStringLiteral("rollback to savepoint QEL_PAKET_ZEILE"));
         db::Params params(table.fileField.size());
         qint64 rowNumber = 0;
+        qint64 refusedHere = 0;
         for (const VarArray& row : table.rows.rows) {
             ++rowNumber;
             for (size_t i = 0; i < table.fileField.size(); ++i)
                 params[i] = row[size_t(table.fileField[i])];
+            setSavepoint.execute();
             try {
                 insert->execute(params);
             } catch (const Error& e) {
-                throw refuse(table, QStringLiteral("Zeile %1: %2").arg(rowNumber).arg(e.message()));
+                undoRow.execute();
+                log(QStringLiteral("!!!!!!!!!!!!!!!! Fehler beim Import, bitte Daten kontrollieren !!!!!!!!!"));
+                log(QStringLiteral("    Zeile %1 nicht übernommen: %2")
+                        .arg(rowNumber)
+                        .arg(e.message().split(u'\n', Qt::SkipEmptyParts).join(u' ')));
+                refused.push_back({table.position->table, rowNumber, e.message()});
+                ++refusedHere;
             }
             step();
         }
+        table.inserted = qint64(table.rows.rows.size()) - refusedHere;
         log(QStringLiteral("    .... %1 Datensätze importiert").arg(table.rows.rows.size()));
+        if (refusedHere > 0)
+            log(QStringLiteral("    .... davon %1 nicht übernommen").arg(refusedHere));
     }
     // Every row written must lie in its position's selection: a package names what it changes.
     for (const PreparedTable& table : tables) {
@@ -222,7 +239,7 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
         db::ResultSet result = count.open(where.params);
         const qint64 selected = result.next() ? result.value(0).toInt64() : 0;
         result.close();
-        if (selected != qint64(table.rows.rows.size()))
+        if (selected != table.inserted)
             throw refuse(table, QStringLiteral("das Paket enthält Zeilen außerhalb seines Select-Kommandos."));
         SetKeySequencePastRows(transaction(table.database), table.database, table.select.table);
     }
@@ -236,6 +253,7 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
     db::CommitTogether(writing, QStringLiteral("Paketimport ") + package.files.key, callbacks.commitStep);
     if (callbacks.progress)
         callbacks.progress(0, 0);
+    return refused;
 }
 
 } // namespace qel
