@@ -11,6 +11,8 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/xml/DataPacket.h"
+#include "members_plots/Meters.h"
+#include "foundation/app/UnitOfWork.h"
 #include "synth/FederationGenerator.h"
 
 #include "support/QtPrinters.h"
@@ -225,6 +227,189 @@ TEST(DataPackageReadings, ReadingsStoredOutOfDateOrderImportAgain)
         EXPECT_EQ(RowsOf(target.main.db(), sql), RowsOf(main, sql)) << readings.toStdString();
         EXPECT_EQ(RowsOf(target.main.db(), sql).size(), 3) << readings.toStdString();
     }
+}
+
+// The program stores a reading below the meter's last one as a correction booking or as an
+// exception the user confirmed in the reading window (a meter exchanged, a value put right):
+// a package of the club carries them into another installation as they were stored.
+TEST(DataPackageReadings, CorrectionsAndConfirmedExceptionsImportAsTheyWereStored)
+{
+    Installation source;
+    synth::SynthOptions options;
+    options.size = *synth::SizeByName(QStringLiteral("small"));
+    synth::GenerateFederation(source.main.db(), options);
+    db::Database& main = source.main.db();
+    const int club = FirstClub(main);
+    const int plot = GetIBSQLResult(main, QStringLiteral("ID"),
+                                    QStringLiteral("select min(ID_PZ) as ID from T_PARZ where ID_VE = ?"), {club}).toInt();
+    for (const MeterKind kind : {MeterKind::PlotWater, MeterKind::PlotPower}) {
+        const MeterRef meter{kind, plot, QStringLiteral("TAUSCH-1")};
+        ExecuteIBSQL(main, QStringLiteral("insert into %1 (ID_PZ, ZNUMMER, ASTAND) values (?, ?, 0)")
+                               .arg(kind == MeterKind::PlotWater ? QStringLiteral("T_PARZ_WZ") : QStringLiteral("T_PARZ_EZ")),
+                     {plot, meter.number});
+        const auto save = [&](const char* date, const char* previous, const char* current, bool confirmed) {
+            Reading r;
+            r.date = QDate::fromString(QString::fromLatin1(date), Qt::ISODate);
+            r.previous = *Money::parse(QString::fromLatin1(previous));
+            r.current = *Money::parse(QString::fromLatin1(current));
+            UnitOfWork::run(main, [&](db::Transaction& t) { SaveReading(t, meter, r, confirmed); });
+        };
+        save("2022-10-01", "0", "1500", false);
+        save("2023-10-01", "0", "20", true);  // a new meter, counted from 0
+        save("2024-10-01", "20", "15", true); // put right below the last value
+        UnitOfWork::run(main, [&](db::Transaction& t) { BookCorrection(t, meter, QDate(2025, 1, 1), *Money::parse(QStringLiteral("10"))); });
+        save("2025-10-01", "10", "30", false);
+    }
+
+    QTemporaryDir folder;
+    PackageExportRequest request;
+    request.packageId = 1;
+    request.archivePath = folder.filePath(QStringLiteral("QELP1_261215.zip"));
+    request.parameters = {{QStringLiteral("ID_VE"), QString::number(club)}};
+    PackageDatabases sourceDatabases = source.databases();
+    ExportPackage(sourceDatabases, request, [](const QString&) {});
+
+    Installation target;
+    PackageDatabases targetDatabases = target.databases();
+    QStringList log;
+    std::vector<RefusedPackageRow> refused;
+    ASSERT_NO_THROW(refused = ImportPackage(targetDatabases, OpenPackage(request.archivePath),
+                                            {[&log](const QString& line) { log << line; }, {}}))
+        << log.join(u'\n').toStdString();
+    EXPECT_TRUE(refused.empty()) << log.join(u'\n').toStdString();
+    for (const QString readings : {QStringLiteral("T_PARZ_WZ_ABL"), QStringLiteral("T_PARZ_EZ_ABL")}) {
+        const QString sql = QStringLiteral("select ID_ABL, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH, BEM from %1 "
+                                           "where ZNUMMER = 'TAUSCH-1'").arg(readings);
+        EXPECT_EQ(RowsOf(target.main.db(), sql), RowsOf(main, sql)) << readings.toStdString();
+        EXPECT_EQ(RowsOf(target.main.db(), sql).size(), 5) << readings.toStdString();
+    }
+}
+
+// Which lower readings a package may bring: those with the figures the program stores
+// (consumption = new stand - old stand). A row whose figures disagree meets the reading
+// check and is left out; the rows after it are checked again.
+TEST(DataPackageReadings, ALowerReadingWhoseFiguresDisagreeIsLeftOut)
+{
+    Installation target;
+    ExecuteIBSQL(target.main.db(), QStringLiteral("insert into T_PARZ_WZ (ID_PZ, ZNUMMER, ASTAND) values (1, 'W-1', 0)"));
+    struct Row {
+        int id;
+        const char* date;
+        const char* start;
+        const char* end;
+        const char* consumption;
+        bool imported;
+    };
+    const Row rows[] = {
+        {11, "2022-10-01", "0", "1500", "1500", true},
+        {12, "2023-10-01", "0", "20", "20", true},   // below 1500, a new meter counted from 0
+        {13, "2024-10-01", "20", "10", "5", false},  // below 20, its consumption not 10 - 20
+        {14, "2024-11-01", "20", "15", "-5", true},  // below 20, as confirmed in the reading window
+        {15, "2025-10-01", "15", "30", "0", true},   // not below: the check lets it pass whatever its figures
+    };
+    RecordData data;
+    data.fields = {FieldDef{QStringLiteral("ID_ABL"), Value::Type::Int}, FieldDef{QStringLiteral("ID_PZ"), Value::Type::Int},
+                   FieldDef{QStringLiteral("ZNUMMER"), Value::Type::Text, 25}, FieldDef{QStringLiteral("DATUM"), Value::Type::Date},
+                   FieldDef{QStringLiteral("ANFSTAND"), Value::Type::Money}, FieldDef{QStringLiteral("ENDSTAND"), Value::Type::Money},
+                   FieldDef{QStringLiteral("VERBRAUCH"), Value::Type::Money}, FieldDef{QStringLiteral("BEM"), Value::Type::Text, 200},
+                   FieldDef{QStringLiteral("RENR"), Value::Type::Text, 30}};
+    QStringList expected;
+    for (const Row& r : rows) {
+        data.rows.push_back({Value(r.id), Value(1), Value(QStringLiteral("W-1")),
+                             Value(QDate::fromString(QString::fromLatin1(r.date), Qt::ISODate)),
+                             Value(*Money::parse(QString::fromLatin1(r.start))), Value(*Money::parse(QString::fromLatin1(r.end))),
+                             Value(*Money::parse(QString::fromLatin1(r.consumption))), Value(), Value()});
+        if (r.imported)
+            expected << QString::number(r.id);
+    }
+    QTemporaryDir folder;
+    const QString archive = HandMadePackage(
+        folder.path(), {{1, QString(), QStringLiteral("T_PARZ_WZ_ABL"), {}, QStringLiteral("select * from T_PARZ_WZ_ABL where ID_PZ = 1"), {}, false}},
+        {{QStringLiteral("T_PARZ_WZ_ABL"), data}});
+    PackageDatabases databases = target.databases();
+    std::vector<RefusedPackageRow> refused;
+    ASSERT_NO_THROW(refused = ImportPackage(databases, OpenPackage(archive), {}));
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].row, 3);
+    EXPECT_TRUE(refused[0].message.startsWith(QStringLiteral("Neuer Stand kann nicht kleiner sein"))) << refused[0].message.toStdString();
+    QStringList stored;
+    {
+        db::Transaction t(target.main.db(), db::Transaction::Mode::ReadOnly);
+        for (const VarArray& row : readQuery(t, QStringLiteral("select ID_ABL from T_PARZ_WZ_ABL order by ID_ABL")).rows)
+            stored << row[0].toString();
+    }
+    EXPECT_EQ(stored, expected);
+    // The check is on again for what is entered afterwards.
+    EXPECT_THROW(ExecuteIBSQL(target.main.db(), QStringLiteral("insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER, DATUM, ANFSTAND, "
+                                                               "ENDSTAND, VERBRAUCH) values (16, 1, 'W-1', '2026-10-01', 0, 1, 1)")),
+                 Error);
+}
+
+// The pass belongs to the import's transaction: another seat entering a reading meanwhile
+// meets the check as always.
+TEST(DataPackageReadingsTwoSeats, AnotherSeatsReadingIsCheckedWhileTheImportRuns)
+{
+    QEL_SKIP_WITHOUT_TEST_SERVER();
+    Installation target;
+    db::Database& main = target.main.db();
+    ExecuteIBSQL(main, QStringLiteral("insert into T_PARZ_WZ (ID_PZ, ZNUMMER, ASTAND) values (1, 'W-1', 0)"));
+    ExecuteIBSQL(main, QStringLiteral("insert into T_PARZ_WZ (ID_PZ, ZNUMMER, ASTAND) values (2, 'W-2', 0)"));
+    ExecuteIBSQL(main, QStringLiteral("insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH) "
+                                      "values (1, 2, 'W-2', '2022-10-01', 0, 100, 100)"));
+    RecordData data;
+    {
+        db::Transaction t(main, db::Transaction::Mode::ReadOnly);
+        data = readQuery(t, QStringLiteral("select * from T_PARZ_WZ_ABL"));
+    }
+    data.rows.clear();
+    const auto row = [&data](int id, const char* date, int start, int end) {
+        VarArray values(data.fields.size());
+        for (size_t i = 0; i < data.fields.size(); ++i) {
+            const QString& name = data.fields[i].name;
+            if (name == QLatin1String("ID_ABL"))
+                values[i] = Value(id);
+            else if (name == QLatin1String("ID_PZ"))
+                values[i] = Value(1);
+            else if (name == QLatin1String("ZNUMMER"))
+                values[i] = Value(QStringLiteral("W-1"));
+            else if (name == QLatin1String("DATUM"))
+                values[i] = Value(QDate::fromString(QString::fromLatin1(date), Qt::ISODate));
+            else if (name == QLatin1String("ANFSTAND"))
+                values[i] = Value(Money::fromUnits(qint64(start) * 10000));
+            else if (name == QLatin1String("ENDSTAND"))
+                values[i] = Value(Money::fromUnits(qint64(end) * 10000));
+            else if (name == QLatin1String("VERBRAUCH"))
+                values[i] = Value(Money::fromUnits(qint64(end - start) * 10000));
+        }
+        data.rows.push_back(std::move(values));
+    };
+    row(11, "2022-10-01", 0, 1500);
+    row(12, "2023-10-01", 0, 20);  // a new meter: passes in the import's transaction
+    QTemporaryDir folder;
+    const QString archive = HandMadePackage(
+        folder.path(), {{1, QString(), QStringLiteral("T_PARZ_WZ_ABL"), {}, QStringLiteral("select * from T_PARZ_WZ_ABL where ID_PZ = 1"), {}, false}},
+        {{QStringLiteral("T_PARZ_WZ_ABL"), data}});
+
+    main.detach();
+    db::Database other;
+    test::attachThroughServer(main, target.main.path());
+    test::attachThroughServer(other, target.main.path());
+    bool triedMeanwhile = false;
+    const auto log = [&](const QString& line) {
+        if (!line.endsWith(QStringLiteral("Datensätze importiert")))
+            return;
+        triedMeanwhile = true;
+        EXPECT_THROW(ExecuteIBSQL(other, QStringLiteral("insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, "
+                                                        "VERBRAUCH) values (2, 2, 'W-2', '2023-10-01', 0, 50, 50)")),
+                     Error);
+    };
+    PackageDatabases databases = target.databases();
+    std::vector<RefusedPackageRow> refused;
+    ASSERT_NO_THROW(refused = ImportPackage(databases, OpenPackage(archive), {log, {}}));
+    EXPECT_TRUE(triedMeanwhile);
+    EXPECT_TRUE(refused.empty());
+    EXPECT_EQ(GetIBSQLResult(main, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_PARZ_WZ_ABL")).toInt(), 3);
+    other.detach();
 }
 
 // Package 12 of the example: two positions, the second deactivated.

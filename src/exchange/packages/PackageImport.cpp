@@ -6,6 +6,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/dataset/Resolver.h"
 #include "foundation/db/Database.h"
+#include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/db/TwoPhaseCommit.h"
@@ -39,6 +40,69 @@ struct PreparedTable {
     QStringList columns;        // target columns, quoted
     std::vector<int> fileField; // the file's field of each target column
     qint64 inserted = 0;        // rows the database took
+};
+
+// The plot meters' readings: their tables' trigger refuses a reading dated before or standing
+// below the newest one of its meter unless the writing transaction let it pass. The program
+// itself stores such readings (a correction booking, an exception confirmed in the reading
+// window), always with VERBRAUCH = ENDSTAND - ANFSTAND; the package cannot tell a confirmed
+// exception from a wrong value, so a row with these figures passes as it passed where it was
+// entered, and a row whose figures disagree meets the check.
+class ReadingCheckPass {
+public:
+    ReadingCheckPass(db::Transaction& transaction, const PreparedTable& table)
+        : m_allow(transaction, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'QEL_ABLESUNG_FREI', ?) "
+                                              "from rdb$database"))
+    {
+        if (table.database != PackageDatabase::Main
+            || (table.select.table != QLatin1String("T_PARZ_WZ_ABL") && table.select.table != QLatin1String("T_PARZ_EZ_ABL")))
+            return;
+        m_start = fieldIndex(table.rows, QStringLiteral("ANFSTAND"));
+        m_end = fieldIndex(table.rows, QStringLiteral("ENDSTAND"));
+        m_consumption = fieldIndex(table.rows, QStringLiteral("VERBRAUCH"));
+    }
+    ~ReadingCheckPass()
+    {
+        try {
+            set(false);
+        } catch (const Error&) {
+            // The transaction is failing anyway; the setting ends with it.
+        }
+    }
+    // Before each row of the table.
+    void before(const VarArray& row) { set(storedByTheProgram(row)); }
+
+private:
+    bool storedByTheProgram(const VarArray& row) const
+    {
+        if (m_start < 0 || m_end < 0 || m_consumption < 0)
+            return false;
+        const Value& start = row[size_t(m_start)];
+        const Value& end = row[size_t(m_end)];
+        const Value& consumption = row[size_t(m_consumption)];
+        if (start.isEmpty() || end.isEmpty() || consumption.isEmpty())
+            return false;
+        try {
+            return end.toMoney() - start.toMoney() == consumption.toMoney();
+        } catch (const Error&) {
+            return false;  // no amounts, or out of range: the check decides
+        }
+    }
+    void set(bool pass)
+    {
+        if (pass == m_passing)
+            return;
+        db::ResultSet result = m_allow.open({pass ? Value(QStringLiteral("J")) : Value()});
+        result.next();
+        result.close();
+        m_passing = pass;
+    }
+
+    db::Statement m_allow;
+    int m_start = -1;
+    int m_end = -1;
+    int m_consumption = -1;
+    bool m_passing = false;
 };
 
 Error importError(const QString& table, const QString& detail)
@@ -203,6 +267,7 @@ std::vector<RefusedPackageRow> ImportPackage(PackageDatabases& databases, const 
         // A refused row is undone alone; the rows before it stay in the run's transaction.
         db::Statement setSavepoint(t, QStringLiteral("savepoint QEL_PAKET_ZEILE"));
         db::Statement undoRow(t, QStringLiteral("rollback to savepoint QEL_PAKET_ZEILE"));
+        ReadingCheckPass readings(t, table);
         db::Params params(table.fileField.size());
         qint64 rowNumber = 0;
         qint64 refusedHere = 0;
@@ -210,6 +275,7 @@ std::vector<RefusedPackageRow> ImportPackage(PackageDatabases& databases, const 
             ++rowNumber;
             for (size_t i = 0; i < table.fileField.size(); ++i)
                 params[i] = row[size_t(table.fileField[i])];
+            readings.before(row);
             setSavepoint.execute();
             try {
                 insert->execute(params);

@@ -44,7 +44,9 @@ struct RefusedPackageRow {
 // inserted in POS order, each inserted row must lie in its position's selection, and the key
 // sequences of the written tables are moved past their keys. Several databases commit together
 // by two-phase commit (db::CommitTogether). A row the database refuses is undone alone (its
-// own savepoint), logged with its reason and returned; the other rows go on. Any other refusal
+// own savepoint), logged with its reason and returned; the other rows go on. A plot meter's
+// reading below or before the meter's newest one passes the reading tables' check when its
+// figures are those the program stores (VERBRAUCH = ENDSTAND - ANFSTAND). Any other refusal
 // (a check, a deletion, a row outside the selection) throws qel::Error naming the table and
 // the database's message, and nothing is changed in any database. A position whose file holds
 // no rows leaves its table untouched.
