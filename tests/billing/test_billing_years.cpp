@@ -519,8 +519,9 @@ TEST_F(BillingYearTest, EveryStepOfTheYearAdministrationCopiesOnceAndKeepsInvoic
     EXPECT_EQ(count("T_GEMARKUNG_SATZ where JAHR = 2025 and HEBESATZ_A = 300"), 1);
     EXPECT_EQ(count("T_ABRVORG_VB where JAHR = 2025"), 1);
     for (int s = 0; s < YearStepCount; ++s) {
-        if (YearStep(s) != YearStep::FederationInsurance)
+        if (YearStep(s) != YearStep::FederationInsurance) {
             EXPECT_TRUE(YearStepHasData(db(), YearStep(s), 2025)) << s;
+        }
         EXPECT_FALSE(YearStepHasData(db(), YearStep(s), 2026)) << s;
     }
 }

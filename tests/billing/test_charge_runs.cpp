@@ -378,8 +378,9 @@ TEST_F(ChargeRuns, APlotsPolicyIsItsFirstActiveRowOfTheYear)
     EXPECT_EQ(plots.front().versnr, QStringLiteral("ERSTE"));
     EXPECT_EQ(plots.front().abschlussdatum, QDate(2020, 1, 1).addDays(40));
     for (const PlotFacts& plot : plots)
-        if (plot.idPz != 100)
+        if (plot.idPz != 100) {
             EXPECT_TRUE(plot.versnr.isEmpty()) << plot.idPz;
+        }
 }
 
 TEST_F(ChargeRuns, MissingSettingsStopTheRunAndWriteNothing)

@@ -259,10 +259,12 @@ TEST_F(PaymentOrders, PayersBankDataWithSepaOnAndOff)
         const qint64 id = invoice(InvoiceLevel::Member, "L", c.zm, "10");
         const PaymentOrderResult r = order(id, PaymentOrderMode::Debit, c.sepaOn);
         EXPECT_EQ(r.outcome, c.outcome) << c.member << " " << r.message.toStdString();
-        if (c.outcome == Outcome::Faulty)
+        if (c.outcome == Outcome::Faulty) {
             EXPECT_EQ(r.message, QStringLiteral("RENR R-%1").arg(id) + QString::fromUtf8(c.message)) << c.member;
-        if (c.outcome == Outcome::Refused)
+        }
+        if (c.outcome == Outcome::Refused) {
             EXPECT_TRUE(r.message.contains("SEPA-Datum")) << r.message.toStdString();
+        }
         if (c.outcome == Outcome::Written) {
             ++n;
             EXPECT_EQ(column(id, "BIC_Z").toString(), "COBADEFFXXX");

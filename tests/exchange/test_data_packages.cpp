@@ -194,7 +194,7 @@ TEST(DataPackageReadings, ReadingsStoredOutOfDateOrderImportAgain)
     const int club = FirstClub(main);
     const int plot = GetIBSQLResult(main, QStringLiteral("ID"),
                                     QStringLiteral("select min(ID_PZ) as ID from T_PARZ where ID_VE = ?"), {club}).toInt();
-    for (const QString meters : {QStringLiteral("T_PARZ_WZ"), QStringLiteral("T_PARZ_EZ")}) {
+    for (const QString& meters : {QStringLiteral("T_PARZ_WZ"), QStringLiteral("T_PARZ_EZ")}) {
         const QString readings = meters + QStringLiteral("_ABL");
         ExecuteIBSQL(main, QStringLiteral("insert into %1 (ID_PZ, ZNUMMER) values (?, 'FOLGE-1')").arg(meters), {plot});
         ExecuteIBSQL(main, QStringLiteral("execute block (P integer = ?) as begin "
@@ -222,7 +222,7 @@ TEST(DataPackageReadings, ReadingsStoredOutOfDateOrderImportAgain)
     ASSERT_NO_THROW(ImportPackage(targetDatabases, OpenPackage(request.archivePath),
                                   {[&log](const QString& line) { log << line; }, {}}))
         << log.join(u'\n').toStdString();
-    for (const QString readings : {QStringLiteral("T_PARZ_WZ_ABL"), QStringLiteral("T_PARZ_EZ_ABL")}) {
+    for (const QString& readings : {QStringLiteral("T_PARZ_WZ_ABL"), QStringLiteral("T_PARZ_EZ_ABL")}) {
         const QString sql = QStringLiteral("select ID_ABL, DATUM, ENDSTAND from %1 where ZNUMMER = 'FOLGE-1' order by ID_ABL").arg(readings);
         EXPECT_EQ(RowsOf(target.main.db(), sql), RowsOf(main, sql)) << readings.toStdString();
         EXPECT_EQ(RowsOf(target.main.db(), sql).size(), 3) << readings.toStdString();
@@ -277,7 +277,7 @@ TEST(DataPackageReadings, CorrectionsAndConfirmedExceptionsImportAsTheyWereStore
                                             {[&log](const QString& line) { log << line; }, {}}))
         << log.join(u'\n').toStdString();
     EXPECT_TRUE(refused.empty()) << log.join(u'\n').toStdString();
-    for (const QString readings : {QStringLiteral("T_PARZ_WZ_ABL"), QStringLiteral("T_PARZ_EZ_ABL")}) {
+    for (const QString& readings : {QStringLiteral("T_PARZ_WZ_ABL"), QStringLiteral("T_PARZ_EZ_ABL")}) {
         const QString sql = QStringLiteral("select ID_ABL, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH, BEM from %1 "
                                            "where ZNUMMER = 'TAUSCH-1'").arg(readings);
         EXPECT_EQ(RowsOf(target.main.db(), sql), RowsOf(main, sql)) << readings.toStdString();
@@ -633,7 +633,7 @@ TEST_F(HostilePackages, ARefusedRowIsLeftOutAndReportedAndTheOtherRowsAreWritten
     EXPECT_EQ(refused[0].row, 2);
     EXPECT_FALSE(refused[0].message.isEmpty());
 
-    for (const QString table : {QStringLiteral("T_VEREINE"), QStringLiteral("T_MITGL")}) {
+    for (const QString& table : {QStringLiteral("T_VEREINE"), QStringLiteral("T_MITGL")}) {
         const QString all = QStringLiteral("select * from ") + table;
         EXPECT_EQ(RowsOf(m_target.main.db(), all), RowsOf(s_source->main.db(), all)) << table.toStdString();
     }

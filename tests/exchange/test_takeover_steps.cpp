@@ -239,13 +239,15 @@ TEST_P(BookkeepingFolder, YieldsTheYearOfItsLastFolderName)
     QString message;
     EXPECT_EQ(BookkeepingYear(QString::fromUtf8(c.folder), &message), c.year);
     EXPECT_EQ(message.isEmpty(), c.year != 0) << message.toStdString();
-    if (c.year == 0)
+    if (c.year == 0) {
         EXPECT_EQ(message, QStringLiteral("Geschäftsjahr ungültig! ()"));
+    }
     EXPECT_EQ(SameBusinessYear(QString::fromUtf8(c.folder), 2012), c.sameAs2012);
     QString refusal;
     EXPECT_EQ(SameBusinessYear(QString::fromUtf8(c.folder), 2013, &refusal), c.sameAs2013);
-    if (!c.sameAs2013)
+    if (!c.sameAs2013) {
         EXPECT_TRUE(refusal.startsWith(QStringLiteral("Geschäftsjahr passt nicht zu Buchhaltungsdaten!")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, BookkeepingFolder,

@@ -433,8 +433,9 @@ TEST_F(ClubListPrints, TheClubListPrintsTheClubsOfItsGrid)
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_EQ(shown.last().first, QString::fromLatin1(report));
         const bool gridRows = QByteArray(caption).contains("(Tabellendaten)") && !QByteArray(report).startsWith("VEREINSVORS");
-        if (gridRows)
+        if (gridRows) {
             EXPECT_FALSE(shown.last().second.contains("Eins")) << "the grid shows club Zwei only: " << shown.last().second.toStdString();
+        }
     }
     EXPECT_EQ(shown.size(), qsizetype(std::size(expected)));
     EXPECT_TRUE(shown[2].second.contains("Zwei")) << shown[2].second.toStdString();

@@ -9,6 +9,14 @@
 
 using namespace qel;
 
+namespace qel {
+// Failure messages name the entries (found by argument lookup in the entry's namespace).
+static void PrintTo(const ListEntry& e, std::ostream* os)
+{
+    *os << e.text.toStdString() << '/' << e.key;
+}
+} // namespace qel
+
 namespace {
 
 class SqlHelpers : public qel::test::DatabaseTest {
@@ -95,11 +103,6 @@ TEST_F(SqlHelpers, ListKeepsTheLinesReadBeforeAnError)
 
     FillListFromSQL(db(), QStringLiteral("select X from NO_SUCH_TABLE"), QStringLiteral("X"), list);
     EXPECT_TRUE(list.isEmpty());
-}
-
-void PrintTo(const ListEntry& e, std::ostream* os)
-{
-    *os << e.text.toStdString() << '/' << e.key;
 }
 
 struct LiteralCase {

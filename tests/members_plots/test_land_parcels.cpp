@@ -109,8 +109,9 @@ TEST_F(LandParcels, DistrictsAreBoundAndNeverEmpty)
         bool added = false;
         UnitOfWork::run(db(), [&](db::Transaction& t) { added = AddDistrict(t, QString::fromUtf8(c.typed)); });
         EXPECT_EQ(added, c.added) << c.typed;
-        if (c.added)
+        if (c.added) {
             EXPECT_TRUE(DistrictKnown(db(), QString::fromUtf8(c.typed))) << c.typed;
+        }
     }
     EXPECT_EQ(count("select count(*) as N from T_GEMARKUNG"), 3) << "Altstadt kept once, nothing empty";
     EXPECT_EQ(count("select count(*) as N from T_GEMARKUNG where trim(GEMARKUNG) = ''"), 0);

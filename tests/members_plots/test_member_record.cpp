@@ -91,8 +91,9 @@ TEST_F(MemberRecordRules, DirectDebitWithoutIbanTurnsIntoTransferAndNamesTheReas
         openMember({1, "Zander", "Berta", 1, {{"ZAHLART", c.zahlart}, {"IBAN", c.iban}}});
         const std::optional<QString> message = CheckDirectDebitIban(RowView(member));
         EXPECT_EQ(message.has_value(), c.refused) << c.zahlart << " " << c.iban;
-        if (message)
+        if (message) {
             EXPECT_EQ(*message, MemberMessages::DirectDebitNeedsIban);
+        }
         EXPECT_EQ(member.value(ZAHLART).toString(), QString::fromUtf8(c.zahlartAfter)) << c.zahlart;
         EXPECT_TRUE(prompter.messages().isEmpty()) << "a rule shows nothing itself";
     }

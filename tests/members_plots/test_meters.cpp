@@ -117,11 +117,13 @@ TEST_F(Meters, NewReadingsAreCheckedAgainstTheNewestByDate)
         r.current = m(c.value);
         const ReadingCheck check = CheckReading(db(), water, r);
         EXPECT_EQ(check.problem, c.problem) << c.date.toString(Qt::ISODate).toStdString() << " " << c.value;
-        if (c.problem == Problem::BelowPrevious)
+        if (c.problem == Problem::BelowPrevious) {
             EXPECT_EQ(check.neighbourValue, m("130"));
+        }
         // Saving refuses what the check refuses, with the same words.
-        if (c.problem != Problem::None)
+        if (c.problem != Problem::None) {
             EXPECT_EQ(error([&](db::Transaction& t) { SaveReading(t, water, r); }), check.message());
+        }
     }
     EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number).size(), 2);
 }

@@ -132,8 +132,9 @@ TEST_F(ListPrintCommands, EveryEntryShowsItsReportWithTheRowsOfItsArguments)
         ASSERT_FALSE(text.isEmpty());
         EXPECT_EQ(names.last(), QString::fromLatin1(c.report));
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.row))) << text.toStdString();
-        if (*c.absent)
+        if (*c.absent) {
             EXPECT_FALSE(text.contains(QString::fromUtf8(c.absent))) << text.toStdString();
+        }
     }
     EXPECT_TRUE(errorsOf(prompter()).isEmpty()) << errorsOf(prompter()).join(u'\n').toStdString();
 }

@@ -240,8 +240,9 @@ TEST_P(KilledKeptRestore, TheKeptRowsAreInTheDatabaseAfterTheNextStart)
         QThread::msleep(100);
     const int mode = DatabaseShutdownMode(again);
     EXPECT_EQ(mode > 0, point.leftShutDown) << "shutdown mode " << mode;
-    if (mode > 0)
+    if (mode > 0) {
         ASSERT_TRUE(BringOnline(again, m_data.target()));
+    }
     ScriptedPrompter prompter;
     ScopedPrompter scope(prompter);
     if (point.asked)
@@ -261,9 +262,10 @@ TEST_P(KilledKeptRestore, TheKeptRowsAreInTheDatabaseAfterTheNextStart)
                   .toInt(),
               3000);
     EXPECT_TRUE(ExecuteIBSQL(again, QStringLiteral("update T_VEREINE set VNR = VNR")));
-    if (!point.asked && !prompter.messages().isEmpty())
+    if (!point.asked && !prompter.messages().isEmpty()) {
         EXPECT_TRUE(prompter.lastMessage().text.contains(point.restored ? "vollständig" : "unverändert"))
             << prompter.lastMessage().text.toStdString();
+    }
 }
 
 constexpr test::Access E = test::Access::Embedded;

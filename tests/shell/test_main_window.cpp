@@ -105,8 +105,9 @@ TEST_F(MainWindowTest, MenuIsCompleteAndOnlyRegisteredEntriesAreEnabled)
     for (const QString& key : keys) {
         QAction* a = m_main->action(key);
         ASSERT_NE(a, nullptr) << qPrintable(key);
-        if (!m_main->registry().has(key))
+        if (!m_main->registry().has(key)) {
             EXPECT_FALSE(a->isEnabled()) << qPrintable(key);
+        }
     }
     // The main window's own entries that need no database work without one.
     for (const QString& key : {MainKeys::Exit, MainKeys::Protocol, MainKeys::Manual, MainKeys::UpdateInfo,

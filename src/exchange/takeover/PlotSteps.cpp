@@ -103,7 +103,7 @@ void takeOverMeters(TakeoverContext& context, const MeterTakeover& kind)
         context.select({kind.readingTable}, QStringLiteral("select * from %1 limit 0").arg(kind.readingTable)).fields;
     QString match = QStringLiteral("Z.ZNUMMER = A.ZNUMMER");
     QString matchCount = QStringLiteral("C.ZNUMMER = A.ZNUMMER");
-    for (const QString column : {QStringLiteral("VNR"), QStringLiteral("GARTEN"), QStringLiteral("ATT")}) {
+    for (const QString& column : {QStringLiteral("VNR"), QStringLiteral("GARTEN"), QStringLiteral("ATT")}) {
         for (const FieldDef& field : readingColumns) {
             if (field.name.compare(column, Qt::CaseInsensitive) == 0) {
                 match += QStringLiteral(" and Z.%1 is A.%1").arg(column);
