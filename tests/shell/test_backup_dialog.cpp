@@ -3,6 +3,7 @@
 
 #include "BackupTestSupport.h"
 
+#include "shell/backup/BackupChecks.h"
 #include "shell/backup/GbakRunner.h"
 #include "shell/ui/BackupDialog.h"
 
@@ -179,6 +180,39 @@ TEST_F(BackupDialogTest, BackupRefusesAWrongPrefixAndTakesTheFolderOfAChosenFile
     dialog.fileNameChanged();
     EXPECT_EQ(dialog.folderEdit()->text(), QStringLiteral("/srv/sicherung/"));
     EXPECT_EQ(dialog.fileNameEdit()->text(), QStringLiteral("OBJ_QEL_240726.GBK"));
+}
+
+TEST_F(BackupDialogTest, ABackupFolderThatTakesNoFileIsToldApartFromAMissingOne)
+{
+    const struct {
+        QString folder;
+        bool exists;
+    } cases[] = {
+        {QStringLiteral("/proc/"), true}, // there, but no file can be created in it
+        {m_main.folder() + QStringLiteral("fehlt/"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        TfBackup dialog(m_setup, QStringLiteral("S"));
+        dialog.folderEdit()->setText(c.folder);
+        m_prompter.clear();
+        if (!c.exists)
+            m_prompter.expectQuestion(Answer::No); // create the missing folder? no
+        dialog.backup();
+        EXPECT_TRUE(m_prompter.allAnswersUsed());
+        if (c.exists) {
+            EXPECT_TRUE(m_prompter.questions().isEmpty());
+            ASSERT_EQ(m_prompter.messages().size(), 1);
+            EXPECT_EQ(m_prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+            EXPECT_EQ(m_prompter.lastMessage().text, UnwritableFolderMessage(QStringLiteral("/proc")));
+        } else {
+            ASSERT_EQ(m_prompter.questions().size(), 1);
+            EXPECT_TRUE(m_prompter.questions().front().startsWith(
+                QStringLiteral("Lokales Verzeichnis für die Datensicherung nicht vorhanden!")));
+            EXPECT_TRUE(m_prompter.messages().isEmpty());
+            EXPECT_FALSE(QDir(c.folder).exists());
+        }
+    }
 }
 
 TEST_F(BackupDialogTest, RestoreKeepsBillingRowsAndOffersTheRestart)

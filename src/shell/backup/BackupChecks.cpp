@@ -26,6 +26,13 @@ QString WrongPrefixMessage(BackupKind kind, bool forRestore)
         + QStringLiteral("beginnen!\nOperation wird abgebrochen!");
 }
 
+QString UnwritableFolderMessage(const QString& folder)
+{
+    return QStringLiteral("In das Verzeichnis %1 kann keine Datensicherung geschrieben werden: es fehlen die "
+                          "Schreibrechte, oder das Verzeichnis ist schreibgeschützt.\n"
+                          "Wählen Sie ein anderes Verzeichnis für die Datensicherung.").arg(folder);
+}
+
 void CheckBackupInput(BackupKind kind, const QString& databaseFile, const QString& backupFileName)
 {
     if (databaseFile.trimmed().isEmpty() || BackupFilePart(backupFileName).trimmed().isEmpty())

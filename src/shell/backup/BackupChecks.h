@@ -12,6 +12,9 @@ QString NoConnectionMessage();
 // forRestore: the restore's wording (one blank before the prefix instead of two).
 QString WrongPrefixMessage(BackupKind kind, bool forRestore);
 
+// The refusal of a backup into a folder that exists but cannot be written.
+QString UnwritableFolderMessage(const QString& folder);
+
 // Throws qel::Error with the messages above when the backup cannot run: no database or file
 // name, or a file name that does not begin with the database's prefix.
 void CheckBackupInput(BackupKind kind, const QString& databaseFile, const QString& backupFileName);

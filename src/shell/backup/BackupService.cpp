@@ -1,9 +1,12 @@
 #include "shell/backup/BackupService.h"
 
+#include "shell/backup/BackupChecks.h"
+
 #include "foundation/core/Error.h"
 #include "foundation/util/PrivateFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <ibase.h>
 
@@ -92,8 +95,18 @@ void RunBackup(const db::ServiceTarget& target, const QString& database, const Q
     const QString written = target.embedded ? PartialBackupName(backupFile) : backupFile;
     // A backup holds the whole database: the engine writes into a file that is private from
     // its first byte (one left by a run that was killed is replaced).
-    if (target.embedded)
-        createPrivateFile(written);
+    if (target.embedded) {
+        try {
+            createPrivateFile(written);
+        } catch (const Error&) {
+            // A folder that exists but takes no file (no rights, read-only, /proc) would be
+            // reported with the system's "not found"; a missing folder keeps that message.
+            const QString folder = QFileInfo(backupFile).absolutePath();
+            if (QFileInfo(folder).isDir())
+                throw Error(UnwritableFolderMessage(folder));
+            throw;
+        }
+    }
     db::ServiceRequest request(isc_action_svc_backup);
     request.text(isc_spb_dbname, database).text(isc_spb_bkp_file, written);
     if (options.verbose)

@@ -27,7 +27,8 @@ struct RestoreOptions {
 // the server's backup service; each progress line goes to onLine. A failure of the service
 // reaches the caller as qel::DbError. Where this process writes the file (embedded), it is
 // written under PartialBackupName and gets its name only once it is complete, so a run killed
-// halfway never leaves a cut-off file under a backup's name.
+// halfway never leaves a cut-off file under a backup's name; a folder there that takes no file
+// is a qel::Error with UnwritableFolderMessage.
 void RunBackup(const db::ServiceTarget& target, const QString& database, const QString& backupFile,
                const BackupOptions& options, const ServiceLineHandler& onLine = {});
 
