@@ -20,6 +20,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <functional>
+
 using namespace qel;
 using Answer = qel::Prompter::Answer;
 
@@ -242,7 +244,7 @@ TEST_F(BackupDialogTest, RestoreKeepsBillingRowsAndOffersTheRestart)
     EXPECT_EQ(m_programEnds, 1);
 }
 
-TEST_F(BackupDialogTest, AFailedRestoreReportsTheFailureAndDoesNotOfferTheRestart)
+TEST_F(BackupDialogTest, AFailedRestoreSaysWhyInGermanAndDoesNotOfferTheRestart)
 {
     TfBackup dialog(m_setup, QStringLiteral("S"));
     m_prompter.expectQuestion(Answer::Yes);
@@ -252,34 +254,56 @@ TEST_F(BackupDialogTest, AFailedRestoreReportsTheFailureAndDoesNotOfferTheRestar
     const QByteArray backup = good.readAll();
     ASSERT_GT(backup.size(), 1000);
 
+    enum class Lies { File, Nothing, Folder };
     struct Case {
         const char* file;
-        QByteArray content;  // empty: the file does not exist
+        Lies lies;
+        QByteArray content;
+        bool started;  // the file passed the checks before the questions
+        std::function<QString(const QString&)> reason;  // the German reason for the file's path
+    };
+    const auto startsWith = [](const char* text) {
+        return [text](const QString& path) { return QStringLiteral("Die Sicherungsdatei %1 %2").arg(path, QString::fromUtf8(text)); };
     };
     const Case cases[] = {
-        {"SDB_QEL_240726_110001.GBK", backup.left(backup.size() / 2)},
-        {"SDB_QEL_240726_110002.GBK", QByteArrayLiteral("keine Sicherung\n")},
-        {"SDB_QEL_240726_110003.GBK", {}},
+        {"SDB_QEL_240726_110001.GBK", Lies::File, backup.left(backup.size() / 2), true,
+         [](const QString& path) { return QStringLiteral("die Sicherungsdatei %1 ist unvollständig oder beschädigt").arg(path); }},
+        {"SDB_QEL_240726_110002.GBK", Lies::File, QByteArrayLiteral("keine Sicherung\n"), true, NotABackupMessage},
+        {"SDB_QEL_240726_110003.GBK", Lies::Nothing, {}, false, startsWith("gibt es nicht.\n")},
+        {"SDB_QEL_240726_110004.GBK", Lies::File, {}, false, startsWith("ist leer")},
+        {"SDB_QEL_240726_110005.GBK", Lies::Folder, {}, false, NotABackupMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        if (!c.content.isEmpty()) {
-            QFile file(m_setup.backupFolder + QLatin1String(c.file));
+        const QString path = m_setup.backupFolder + QLatin1String(c.file);
+        if (c.lies == Lies::File) {
+            QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.content);
+        } else if (c.lies == Lies::Folder) {
+            ASSERT_TRUE(QDir().mkpath(path));
         }
         dialog.fileNameEdit()->setText(QLatin1String(c.file));
         m_prompter.clear();
         m_prompter.setDecliningUnplanned(true);
-        m_prompter.expectQuestion(Answer::Yes); // overwrite everything?
-        m_prompter.expectQuestion(Answer::No);  // invoices and open items: keep them
+        if (c.started) {
+            m_prompter.expectQuestion(Answer::Yes); // overwrite everything?
+            m_prompter.expectQuestion(Answer::No);  // invoices and open items: keep them
+        }
         dialog.restore();
         EXPECT_TRUE(m_prompter.allAnswersUsed());
+        EXPECT_EQ(m_prompter.questions().size(), c.started ? 2 : 0);
         ASSERT_EQ(m_prompter.messages().size(), 1);
         EXPECT_EQ(m_prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
-        EXPECT_TRUE(m_prompter.lastMessage().text.contains(QStringLiteral("Die Datenbank ist unverändert.")))
-            << m_prompter.lastMessage();
-        EXPECT_EQ(m_prompter.questions().size(), 2);
+        const QString text = m_prompter.lastMessage().text;
+        const QString reason = c.reason(path);
+        EXPECT_TRUE(text.contains(reason)) << m_prompter.lastMessage();
+        // The server's own words only as the detail line below the German reason.
+        EXPECT_FALSE(text.contains(QStringLiteral("Die Datenbank hat die Anweisung abgelehnt"))) << m_prompter.lastMessage();
+        EXPECT_TRUE(!text.contains(QStringLiteral("Firebird:"))
+                    || text.indexOf(QStringLiteral("Firebird:")) > text.indexOf(reason)) << m_prompter.lastMessage();
+        if (c.started)
+            EXPECT_TRUE(text.contains(QStringLiteral("Die Datenbank ist unverändert."))) << m_prompter.lastMessage();
         EXPECT_EQ(club(), QStringLiteral("Sonnenschein"));
         EXPECT_FALSE(dialog.memo()->toPlainText().contains(QStringLiteral("Rücksicherung beendet.")));
         EXPECT_EQ(m_programEnds, 0);
@@ -325,6 +349,11 @@ TEST_F(BackupDialogTest, RestoreChecksKindAndClientBeforeAnythingIsReplaced)
     EXPECT_TRUE(m_prompter.questions().isEmpty());
 
     m_prompter.clear();
+    ASSERT_TRUE(QDir().mkpath(m_setup.backupFolder));
+    QFile other(m_setup.backupFolder + QStringLiteral("FB_QELi_124_240726_101530.GBK"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("eine andere Buchhaltung");
+    other.close();
     dialog.fileNameEdit()->setText(QStringLiteral("FB_QELi_124_240726_101530.GBK"));
     m_prompter.expectQuestion(Answer::Yes); // overwrite?
     m_prompter.expectQuestion(Answer::No);  // another club's bookkeeping: no

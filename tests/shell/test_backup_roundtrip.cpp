@@ -4,6 +4,7 @@
 
 #include "BackupTestSupport.h"
 
+#include "shell/backup/BackupChecks.h"
 #include "shell/backup/BackupNames.h"
 #include "shell/backup/BackupService.h"
 #include "shell/backup/KeptTables.h"
@@ -21,6 +22,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <functional>
 
 using namespace qel;
 using qel::test::Access;
@@ -236,15 +239,19 @@ TEST_P(BackupRoundTrip, DamagedBackupLeavesTheDatabaseUsable)
 
     const struct {
         const char* what;
-        QByteArray content;
+        QByteArray content;  // empty: there is no such file
+        std::function<QString(const QString&)> reason;
     } cases[] = {
-        {"not a backup at all", QByteArray(4096, 'x')},
-        {"cut off halfway", bytes.left(bytes.size() / 2)},
+        {"not a backup at all", QByteArray(4096, 'x'), NotABackupMessage},
+        {"cut off halfway", bytes.left(bytes.size() / 2),
+         [](const QString& file) { return QStringLiteral("die Sicherungsdatei %1 ist unvollständig oder beschädigt").arg(file); }},
+        {"no such file", {}, UnopenableBackupMessage},
     };
     const bool embedded = GetParam() == Access::Embedded;
     int run = 0;
     for (const auto& c : cases) {
-        const QString damaged = writeFile(QStringLiteral("SDB_QEL_240726_1100%1.GBK").arg(run++), c.content);
+        const QString name = QStringLiteral("SDB_QEL_240726_1100%1.GBK").arg(run++);
+        const QString damaged = c.content.isEmpty() ? backupFile(name) : writeFile(name, c.content);
         m_prompter.clear();
         if (!embedded)
             m_prompter.expectQuestion(Prompter::Answer::Yes); // put the safety copy back
@@ -253,6 +260,7 @@ TEST_P(BackupRoundTrip, DamagedBackupLeavesTheDatabaseUsable)
         const RestoreResult result = RestoreDatabase(db(), r, {});
         EXPECT_FALSE(result.restored) << c.what;
         EXPECT_TRUE(m_prompter.allAnswersUsed()) << c.what;
+        EXPECT_TRUE(result.failure.contains(c.reason(damaged))) << c.what << ": " << result.failure.toStdString();
         if (embedded) {
             // Restored beside the live file, which was never touched: nothing to put back.
             EXPECT_FALSE(result.safetyRestored) << c.what;

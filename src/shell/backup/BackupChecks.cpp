@@ -2,6 +2,9 @@
 
 #include "foundation/core/Error.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace qel {
 
 namespace {
@@ -31,6 +34,20 @@ QString UnwritableFolderMessage(const QString& folder)
     return QStringLiteral("In das Verzeichnis %1 kann keine Datensicherung geschrieben werden: es fehlen die "
                           "Schreibrechte, oder das Verzeichnis ist schreibgeschützt.\n"
                           "Wählen Sie ein anderes Verzeichnis für die Datensicherung.").arg(folder);
+}
+
+QString NotABackupMessage(const QString& backupFile)
+{
+    return QStringLiteral("Die Datei %1 ist keine Datensicherung einer Datenbank dieses Programms, oder sie ist "
+                          "beschädigt.\nWählen Sie eine andere Sicherungsdatei und wiederholen Sie die Rücksicherung.")
+        .arg(backupFile);
+}
+
+QString UnopenableBackupMessage(const QString& backupFile)
+{
+    return QStringLiteral("Die Sicherungsdatei %1 kann nicht geöffnet werden: es gibt sie nicht, oder sie darf nicht "
+                          "gelesen werden.\nPrüfen Sie Verzeichnis und Dateinamen der Datensicherung.")
+        .arg(backupFile);
 }
 
 void CheckBackupInput(BackupKind kind, const QString& databaseFile, const QString& backupFileName)
@@ -70,6 +87,27 @@ RestoreFileCheck CheckRestoreFile(BackupKind kind, const QString& backupFileName
             "(Aktuelle FIBU-Datenbank ist %1.)\nRücksichern?").arg(BookkeepingFileName(false, currentClubKey));
     }
     return check;
+}
+
+QString BackupFileProblem(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("Die Sicherungsdatei %1 gibt es nicht.\n"
+                              "Prüfen Sie Verzeichnis und Dateinamen der Datensicherung, oder wählen Sie die Datei "
+                              "mit der Schaltfläche „…“ aus.").arg(path);
+    // Not a plain file (a folder, a pipe, whose opening would wait for a writer): no backup.
+    if (!info.isFile())
+        return NotABackupMessage(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Die Sicherungsdatei %1 kann nicht gelesen werden: es fehlen die Leserechte.\n"
+                              "Lassen Sie sich das Recht geben, die Datei zu lesen, oder kopieren Sie sie in ein "
+                              "Verzeichnis, in dem Sie sie lesen dürfen.").arg(path);
+    if (info.size() == 0)
+        return QStringLiteral("Die Sicherungsdatei %1 ist leer; sie enthält keine Datensicherung.\n"
+                              "Wählen Sie eine andere Sicherungsdatei.").arg(path);
+    return {};
 }
 
 } // namespace qel

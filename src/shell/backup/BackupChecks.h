@@ -14,6 +14,10 @@ QString WrongPrefixMessage(BackupKind kind, bool forRestore);
 
 // The refusal of a backup into a folder that exists but cannot be written.
 QString UnwritableFolderMessage(const QString& folder);
+// The refusal of a file to restore that is no backup the server can read, or is damaged.
+QString NotABackupMessage(const QString& backupFile);
+// The refusal of a file to restore that the server cannot open (missing or not readable).
+QString UnopenableBackupMessage(const QString& backupFile);
 
 // Throws qel::Error with the messages above when the backup cannot run: no database or file
 // name, or a file name that does not begin with the database's prefix.
@@ -32,5 +36,9 @@ struct RestoreFileCheck {
 // federation's client key -1; club edition, the current club's key.
 RestoreFileCheck CheckRestoreFile(BackupKind kind, const QString& backupFileName, bool federation,
                                   int currentClubKey);
+
+// Why the backup file at `path` (a file on this machine) cannot be restored, before anything
+// starts: it does not exist, cannot be read or is empty. Empty when it can be tried.
+QString BackupFileProblem(const QString& path);
 
 } // namespace qel

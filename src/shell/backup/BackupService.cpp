@@ -3,12 +3,14 @@
 #include "shell/backup/BackupChecks.h"
 
 #include "foundation/core/Error.h"
+#include "foundation/db/DbError.h"
 #include "foundation/util/PrivateFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <ibase.h>
+#include <iberror.h>
 
 #include <csignal>
 #include <filesystem>
@@ -69,6 +71,23 @@ public:
 private:
     int m_savedInput = -1;
 };
+
+// The server's refusal of the backup file itself, in German; its own text stays below as the
+// detail line. Other failures pass as they are.
+DbError restoreRefusal(const DbError& e, const QString& backupFile)
+{
+    QString lead;
+    if (e.hasCode(isc_gbak_open_bkup_error)) {
+        lead = UnopenableBackupMessage(backupFile);
+    } else if (e.hasCode(isc_gbak_missing_bkup_desc) || e.hasCode(isc_gbak_unexp_eof) || e.hasCode(isc_gbak_bkup_corrupt)
+               || e.hasCode(isc_gbak_inv_bkup_ver) || e.hasCode(isc_gbak_inv_bkup_ver2)) {
+        lead = NotABackupMessage(backupFile);
+    } else {
+        return e;
+    }
+    const qsizetype detail = e.message().indexOf(QLatin1String("Firebird: "));
+    return DbError(detail < 0 ? lead : lead + QLatin1Char('\n') + e.message().mid(detail), e.gdsCodes(), e.sqlCode());
+}
 
 } // namespace
 
@@ -150,12 +169,16 @@ void RunRestore(const db::ServiceTarget& target, const QString& backupFile, cons
         noAnswers.emplace();
     bool finished = false;
     db::ServiceManager service(target);
-    service.run(request, [&](const QString& line) {
-        if (line.contains(QLatin1String("finishing, closing, and going home")))
-            finished = true;
-        if (options.verbose && onLine)
-            onLine(line);
-    });
+    try {
+        service.run(request, [&](const QString& line) {
+            if (line.contains(QLatin1String("finishing, closing, and going home")))
+                finished = true;
+            if (options.verbose && onLine)
+                onLine(line);
+        });
+    } catch (const DbError& e) {
+        throw restoreRefusal(e, backupFile);
+    }
     if (!finished)
         throw Error(QStringLiteral("Die Rücksicherung ist nicht vollständig durchgelaufen: "
                                    "die Sicherungsdatei %1 ist unvollständig oder beschädigt.").arg(backupFile));

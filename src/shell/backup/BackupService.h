@@ -41,7 +41,9 @@ void CompleteBackupFile(const QString& partial, const QString& backupFile);
 // Restores the backup file over the database through the server's restore service, replacing
 // the file, using all space of the pages. Nobody may be attached to the database meanwhile.
 // A restore that stops before its end (a backup file cut off) is a qel::Error, although the
-// server reports none.
+// server reports none. A backup file the server cannot open, or cannot read as a backup, is a
+// qel::DbError saying so in German (UnopenableBackupMessage, NotABackupMessage), the server's
+// text below it.
 void RunRestore(const db::ServiceTarget& target, const QString& backupFile, const QString& database,
                 const RestoreOptions& options, const ServiceLineHandler& onLine = {});
 

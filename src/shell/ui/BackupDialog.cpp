@@ -411,6 +411,17 @@ void TfBackup::restore()
         prompter().error(check.message);
         return;
     }
+    QString folder = chosenFolder();
+    if (!folder.endsWith(m_setup.delim))
+        folder += m_setup.delim;
+    // A file on this machine that is missing, unreadable or empty is refused before anything
+    // is asked or saved; the server's view of its files is not this machine's.
+    if (m_setup.embedded) {
+        if (const QString problem = BackupFileProblem(folder + file); !problem.isEmpty()) {
+            prompter().error(problem);
+            return;
+        }
+    }
     if (!prompter().confirm(QStringLiteral("Achtung!\nMit der Rücksicherung wird der komplette derzeitige \n"
                                            "Datenbestand der Datenbank mit der Sicherung überschrieben!\n"
                                            "Die jetzigen Daten sind unwiderbringlich verloren!\nFortsetzen?")))
@@ -441,9 +452,6 @@ void TfBackup::restore()
         return;
     }
 
-    QString folder = chosenFolder();
-    if (!folder.endsWith(m_setup.delim))
-        folder += m_setup.delim;
     RestoreRequest request;
     request.kind = m_kind;
     request.target = m_setup.target;
