@@ -305,6 +305,9 @@ TEST_F(BackupDialogTest, AFailedRestoreSaysWhyInGermanAndDoesNotOfferTheRestart)
         if (c.started)
             EXPECT_TRUE(text.contains(QStringLiteral("Die Datenbank ist unverändert."))) << m_prompter.lastMessage();
         EXPECT_EQ(club(), QStringLiteral("Sonnenschein"));
+        // The database is as it was: a safety copy of it would only fill the folder.
+        EXPECT_EQ(QDir(m_setup.backupFolder).entryList({QStringLiteral("*_VOR_RUECKSICHERUNG.GBK")}, QDir::Files),
+                  QStringList());
         EXPECT_FALSE(dialog.memo()->toPlainText().contains(QStringLiteral("Rücksicherung beendet.")));
         EXPECT_EQ(m_programEnds, 0);
     }

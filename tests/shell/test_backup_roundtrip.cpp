@@ -267,7 +267,13 @@ TEST_P(BackupRoundTrip, DamagedBackupLeavesTheDatabaseUsable)
             EXPECT_TRUE(m_prompter.questions().isEmpty()) << c.what;
             EXPECT_TRUE(result.failure.contains(QStringLiteral("unverändert"))) << c.what << ": " << result.failure.toStdString();
             EXPECT_EQ(QDir(m_data.folder()).entryList({QStringLiteral("*.FDB.*")}, QDir::Files), QStringList()) << c.what;
+            // Nor is its safety copy of any use: it goes.
+            EXPECT_TRUE(result.safetyFile.isEmpty()) << c.what;
+            EXPECT_EQ(QDir(m_data.folder()).entryList({QStringLiteral("*_VOR_RUECKSICHERUNG.GBK")}, QDir::Files),
+                      QStringList()) << c.what;
         } else {
+            // The server may have dropped the database before it found the file useless.
+            EXPECT_TRUE(QFile::exists(result.safetyFile)) << c.what;
             EXPECT_TRUE(result.safetyRestored) << c.what << ": " << result.failure.toStdString();
             ASSERT_EQ(m_prompter.questions().size(), 1) << c.what;
             EXPECT_TRUE(m_prompter.questions().front().startsWith(QStringLiteral("Die Rücksicherung ist fehlgeschlagen:"))) << c.what;

@@ -137,6 +137,19 @@ void releaseDatabase(const RestoreRequest& request, const ServiceLineHandler& lo
     }
 }
 
+// The safety copy of a restore that failed before it replaced anything holds nothing the
+// database does not: it goes, so that failed attempts do not fill the backup folder.
+void dropSafetyCopy(const RestoreRequest& request, RestoreResult& result, const ServiceLineHandler& log)
+{
+    if (result.safetyFile.isEmpty() || result.safetyFile == request.backupFile)
+        return;
+    if (QFile::remove(result.safetyFile)) {
+        say(log, QStringLiteral("Die Sicherheitskopie %1 wurde wieder gelöscht, da die Datenbank unverändert ist.")
+                     .arg(result.safetyFile));
+        result.safetyFile.clear();
+    }
+}
+
 // Embedded: restored beside the database, checked, the kept rows written into it, then
 // swapped in by one rename.
 void restoreBeside(db::Database& connection, const db::ConnectParams& params, const RestoreRequest& request,
@@ -156,6 +169,7 @@ void restoreBeside(db::Database& connection, const db::ConnectParams& params, co
         result.failure = QStringLiteral("Die Rücksicherung ist fehlgeschlagen:\n%1\n\nDie Datenbank ist unverändert.")
                              .arg(e.message());
         say(log, e.message());
+        dropSafetyCopy(request, result, log);
         return;
     }
 
@@ -172,6 +186,7 @@ void restoreBeside(db::Database& connection, const db::ConnectParams& params, co
         result.failure = QStringLiteral("Die zurückgesicherte Datenbank konnte nicht an die Stelle von %1 treten:\n%2\n\n"
                                         "Die Datenbank ist unverändert.")
                              .arg(request.database, QString::fromLocal8Bit(error.message()));
+        dropSafetyCopy(request, result, log);
         return;
     }
     say(log, QStringLiteral("Die zurückgesicherte Datenbank ist an ihre Stelle getreten."));

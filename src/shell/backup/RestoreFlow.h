@@ -45,7 +45,7 @@ struct RestoreResult {
     bool restored = false;        // the backup file is now the database
     bool safetyRestored = false;  // the restore failed and the safety copy was put back
     bool incomplete = false;      // the restore failed and left the database incomplete
-    QString safetyFile;           // the safety copy (as the server sees it)
+    QString safetyFile;           // the safety copy (as the server sees it); empty when there is none
     QString failure;              // what went wrong, empty when nothing did
 };
 
@@ -58,6 +58,7 @@ struct RestoreResult {
 // transaction; when any of that fails the new file goes and the database is untouched,
 // 4. detaches `connection` and replaces the database by the new file in one rename, so that a
 // run killed at any moment leaves either the old database or the new one with the kept rows.
+// A failure of 3. or 4. leaves the database unchanged, and its safety copy is removed again.
 // Through a server (which replaces the file itself): 3. detaches `connection` and shuts the
 // database down, 4. restores the backup file over it (the server drops the old file first),
 // 5. when that fails, tells the user and offers to put the safety copy back; declined (or
