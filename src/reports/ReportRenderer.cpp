@@ -219,12 +219,16 @@ bool splitRichTextAtLine(const QString& html, const FontDef& font, double widthM
 namespace {
 
 // Draws a text in its box as the layout measured it; what does not fit a fixed box is clipped.
-void drawPlainText(QPainter& painter, const QRectF& frame, double paddingPx, const PreparedItem& item)
+// The lines are laid out at the measuring resolution and scaled onto the device (`dpi`): at
+// the device's own resolution the font's size is rounded to whole pixels, so a text that just
+// fits its box would wrap on screen or on a printer where the PDF keeps it on one line.
+void drawPlainText(QPainter& painter, const QRectF& frame, double paddingPx, double dpi, const PreparedItem& item)
 {
+    const double scale = dpi / MeasureDpi;
     const QRectF box = frame.adjusted(paddingPx, 0, -paddingPx, 0);
     QTextLayout layout;
-    const double height = layoutPlainText(layout, item.text, reportFont(item.font), painter.device(), box.width(),
-                                          item.wordWrap, horizontalAlignment(item));
+    const double height = scale * layoutPlainText(layout, item.text, reportFont(item.font), &measureDevice(),
+                                                  box.width() / scale, item.wordWrap, horizontalAlignment(item));
     double y = box.top();
     if (item.valign == VAlign::Center)
         y += (box.height() - height) / 2;
@@ -233,14 +237,13 @@ void drawPlainText(QPainter& painter, const QRectF& frame, double paddingPx, con
     // Clipped only where the text does not fit its box, as QPainter::drawText does.
     bool fits = height <= frame.height() + 2 * paddingPx;
     for (int i = 0; fits && i < layout.lineCount(); ++i)
-        fits = layout.lineAt(i).naturalTextWidth() <= frame.width();
-    if (fits) {
-        layout.draw(&painter, QPointF(box.left(), y));
-        return;
-    }
+        fits = scale * layout.lineAt(i).naturalTextWidth() <= frame.width();
     painter.save();
-    painter.setClipRect(frame.adjusted(0, -paddingPx, 0, paddingPx), Qt::IntersectClip);
-    layout.draw(&painter, QPointF(box.left(), y));
+    if (!fits)
+        painter.setClipRect(frame.adjusted(0, -paddingPx, 0, paddingPx), Qt::IntersectClip);
+    painter.translate(box.left(), y);
+    painter.scale(scale, scale);
+    layout.draw(&painter, QPointF(0, 0));
     painter.restore();
 }
 
@@ -265,7 +268,7 @@ void renderPage(QPainter& painter, const PreparedPage& page, double dpi, bool pa
             if (!item.text.isEmpty()) {
                 painter.setPen(ink);
                 // Half a millimetre inside the frame on either side, so columns do not touch.
-                drawPlainText(painter, r, TextPaddingMm * k, item);
+                drawPlainText(painter, r, TextPaddingMm * k, dpi, item);
             }
             break;
         case ItemKind::RichText: {

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -78,6 +80,53 @@ TEST(ReportPdf, PageCountAndTextsInPlace)
         {QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"), QStringLiteral("3"), pdf, QStringLiteral("-")}));
     EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("Müller 120\\s+1,23")))) << last.toStdString();
     EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("Summe\\s+148,14")))) << last.toStdString(); // 120 × 1,2345 = 148,14
+}
+
+TEST(ReportPdf, TextThatFitsItsBoxStaysOnOneLineAtAnyResolution)
+{
+    // Headings that fill their box nearly to the edge: drawn at the preview's or a printer's
+    // resolution they stay on the one line the layout measured, as in the PDF.
+    struct Case {
+        const char* text;
+        double width, size;
+    };
+    const Case cases[] = {{"Anschaffungswert", 30, 8}, {"Einnahmen-Ausgaben-Gegenüberstellung", 120, 14}};
+    for (const Case& c : cases) {
+        const QString xml = QStringLiteral("<report><band type=\"reporttitle\" name=\"Titel\" height=\"30\">"
+                                           "<text width=\"%1\" height=\"25\" font-size=\"%2\" bold=\"true\">%3</text>"
+                                           "</band></report>")
+                                .arg(c.width)
+                                .arg(c.size)
+                                .arg(QString::fromUtf8(c.text));
+        const PreparedReport pages = layout(xml);
+        ASSERT_EQ(pages.pageCount(), 1);
+        const PreparedPage& page = pages.pages[0];
+        ASSERT_EQ(page.items.size(), 1u);
+        const PreparedItem& item = page.items[0];
+        const double oneLine = textHeightMm(QStringLiteral("X"), item.font, item.rect.width(), false);
+        ASSERT_NEAR(textHeightMm(item.text, item.font, item.rect.width(), true), oneLine, 0.01) << c.text;
+        for (const double dpi : {72.0, 75.0, 96.0, 120.0, 150.0, 300.0}) {
+            SCOPED_TRACE(QStringLiteral("%1 bei %2 dpi").arg(item.text).arg(dpi).toStdString());
+            const double k = dpi / 25.4;
+            QImage image(int(page.width * k), int(page.height * k), QImage::Format_RGB32);
+            image.setDotsPerMeterX(int(dpi / 0.0254));
+            image.setDotsPerMeterY(int(dpi / 0.0254));
+            QPainter painter(&image);
+            renderPage(painter, page, dpi);
+            painter.end();
+            // The lowest and the rightmost inked pixel below and beside the box's top left.
+            int lowest = -1, rightmost = -1;
+            for (int y = int(item.rect.top() * k); y < image.height(); ++y)
+                for (int x = int(item.rect.left() * k); x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        lowest = std::max(lowest, y);
+                        rightmost = std::max(rightmost, x);
+                    }
+            ASSERT_GE(lowest, 0) << "nothing drawn";
+            EXPECT_LE(lowest / k, item.rect.top() + oneLine) << "a second line";
+            EXPECT_LE(rightmost / k, item.rect.right()) << "past the box";
+        }
+    }
 }
 
 TEST(ReportPdf, QrCodeReadsBackByteExact)
