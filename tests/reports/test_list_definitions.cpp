@@ -1,6 +1,7 @@
 // Every shipped definition of the lists and master sheets, prepared over its routine's TEMP
 // from the seeded database and written to PDF: the title, a known row and the sum or count
-// are in the PDF's text, and NEWPAGEV starts each club on a page of its own.
+// are in the PDF's text, a table's sum label stands on one line, and NEWPAGEV starts each
+// club on a page of its own.
 
 #include "ListTestSupport.h"
 
@@ -8,6 +9,7 @@
 #include "reports/ContributionLists.h"
 #include "reports/MasterSheets.h"
 #include "reports/MemberLists.h"
+#include "reports/ReportRenderer.h"
 
 #include <QRegularExpression>
 
@@ -112,6 +114,13 @@ TEST_F(ListDefinitions, EveryDefinitionPrintsItsTitleARowAndItsSum)
         const QString text = pdfText(writePdf(QString::fromLatin1(c.report)));
         for (const QString& expected : c.expected)
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
+        // "Summe" in the first column of a table: as high as one line, not broken over two.
+        for (const reports::PreparedPage& page : shown.back().pages)
+            for (const reports::PreparedItem& item : page.items)
+                if (item.objectName.endsWith(QStringLiteral("SumLabel")))
+                    EXPECT_NEAR(reports::textHeightMm(item.text, item.font, item.rect.width(), item.wordWrap),
+                                reports::textHeightMm(QStringLiteral("X"), item.font, item.rect.width(), false), 0.01)
+                        << item.text.toStdString() << " in " << item.rect.width() << " mm";
         EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().lastMessage().text.toStdString();
     }
     // The club sheet of the federation edition has its own definition.
