@@ -11,6 +11,7 @@
 #include "bookkeeping/ui/TfKToZeitDlg.h"
 #include "bookkeeping/ui/TfKonten.h"
 #include "foundation/grid/ui/TfrTabG.h"
+#include "reports/ReportRenderer.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -131,6 +132,49 @@ TEST_F(FibuEvaluations, CashBookRunsToTheCashBalanceFromTheDayBeforeItsStart)
     EXPECT_TRUE(text.contains(QStringLiteral("Anfangsbestand 514,50"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Bargeld abgehoben 300,00 802,16"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Endbestand 802,16"))) << text.toStdString();
+}
+
+TEST_F(FibuEvaluations, CashBookGivesItsLongestTextsTheRoomTheyNeed)
+{
+    // As long as the database lets them be: the club's texts, an account of ten digits with a
+    // name of 80 characters, a voucher of 20.
+    const QString account = QStringLiteral("1000000001");
+    const QString accountText = QStringLiteral("Barkasse des Vereinsheims für Veranstaltungen, Vereinsfeste und Arbeitseinsätze");
+    ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("insert into T_KONTEN (KONTO, JAHR, TEXT, ART) values (?, ?, ?, 'A')"),
+                             {account, Year, accountText}));
+    book("KA-2024-000000012345", "2024-02-01", "1000000001", "1000", "-20.00", "Erstattung");
+    TMandant client = m_bu->aMandant;
+    client.Name = QStringLiteral("Kleingärtnerverein \"Sonnenschein an der Weißen Elster\" Leipzig-Großzschocher-Windorf e.V.");
+    client.Strasse = QStringLiteral("An der Kleingartenanlage Sonnenschein, Zugang über den Hauptweg am Vereinsheim 12");
+    client.PLZ = QStringLiteral("04249");
+    client.Ort = QStringLiteral("Leipzig-Großzschocher, Ortsteil Windorf, Kleingartenanlage an der Weißen Elster");
+    client.STNR = QStringLiteral("231/140/12345 (Vereinssteuer)");
+    client.Finanzamt = QStringLiteral("Finanzamt Leipzig II, Außenstelle für gemeinnützige Vereine");
+    FibuPrintContext c{*m_reports, fb(), InvoiceSource{m_dm->IB(), false}, client, Year};
+    ASSERT_TRUE(Kassenbuch(c, QStringLiteral("1000"), accountText, {QDate(Year, 1, 1), yearEnd()}, money("500.00")));
+    ASSERT_FALSE(shown.back().isEmpty());
+    const std::vector<reports::PreparedItem>& items = shown.back().pages[0].items;
+    for (const QString& expected : {client.Name, accountText, QStringLiteral("KA-2024-000000012345"), account})
+        EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const reports::PreparedItem& i) { return i.text == expected; }))
+            << expected.toStdString();
+    // Every text is whole within its box, and no box lies over another.
+    for (size_t i = 0; i < items.size(); ++i) {
+        const reports::PreparedItem& item = items[i];
+        if (item.kind != reports::ItemKind::Text || item.text.isEmpty())
+            continue;
+        EXPECT_LE(reports::textHeightMm(item.text, item.font, item.rect.width(), item.wordWrap), item.rect.height() + 0.01)
+            << item.text.toStdString();
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            const reports::PreparedItem& other = items[j];
+            if (other.kind != reports::ItemKind::Text || other.text.isEmpty())
+                continue;
+            const QRectF both = item.rect.intersected(other.rect);
+            EXPECT_TRUE(both.width() < 0.01 || both.height() < 0.01) << item.text.toStdString() << " / " << other.text.toStdString();
+        }
+    }
+    const QString text = pdfText(QStringLiteral("KASSENBUCH"));
+    if (!text.isEmpty())
+        EXPECT_TRUE(text.contains(QStringLiteral("Erstattung 20,00"))) << text.toStdString();
 }
 
 TEST_F(FibuEvaluations, ComparisonListsAnUnpairedExpenseOnlyInTheUnpairedForm)
