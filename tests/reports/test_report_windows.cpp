@@ -10,6 +10,7 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/sql/SqlHelpers.h"
+#include "reports/ReportRenderer.h"
 #include "reports/ReportStore.h"
 #include "reports/TQELR.h"
 #include "reports/ui/TfFR_ReportMask.h"
@@ -61,6 +62,37 @@ reports::PreparedReport threePages()
     data = makeRows({"TEXT"}, rows);
     return layout(QStringLiteral("<report><table name=\"L\" dataset=\"frxTab\"><column title=\"Text\" field=\"TEXT\" width=\"60\"/></table></report>"),
                   &data);
+}
+
+// The captions (texts without expressions: labels, column titles, sum labels, the titles the
+// program may replace) of a definition whose box holds one line but whose text needs more:
+// it would wrap mid-word or be cut off. A box that can grow or holds two lines is left alone,
+// as its text may wrap as designed. Fonts are resolved as the layout resolves them.
+QStringList captionsWiderThanTheirBox(const reports::ReportDefinition& def)
+{
+    QStringList found;
+    for (const reports::BandDef& band : def.bands)
+        for (const reports::ObjectDef& o : band.objects) {
+            if (o.kind != reports::ObjectKind::Text || o.canGrow || o.text.trimmed().isEmpty())
+                continue;
+            if (!o.textIsData && o.text.contains(u'['))
+                continue;
+            reports::FontDef font = def.page.font;
+            if (!o.font.family.isEmpty())
+                font.family = o.font.family;
+            if (o.font.size > 0)
+                font.size = o.font.size;
+            if (o.font.bold >= 0)
+                font.bold = o.font.bold;
+            if (o.font.italic >= 0)
+                font.italic = o.font.italic;
+            const double oneLine = reports::textHeightMm(QStringLiteral("X"), font, o.width, false);
+            if (o.height >= 2 * oneLine)
+                continue;
+            if (reports::textHeightMm(o.text, font, o.width, true) > oneLine + 0.01)
+                found << QStringLiteral("%1 (Zeile %2, %3 mm)").arg(o.text).arg(o.line).arg(o.width);
+        }
+    return found;
 }
 
 } // namespace
@@ -176,7 +208,7 @@ TEST_F(TemplateWindow, DesignerChecksTheDefinition)
     EXPECT_EQ(designer.checkMessage(), QStringLiteral("Report X, Zeile 2: Unbekannter Bandtyp \"kopf\"."));
 }
 
-TEST_F(TemplateWindow, EveryShippedDefinitionReadsStrictlyAndPreviewsOnAFreshHome)
+TEST_F(TemplateWindow, EveryShippedDefinitionReadsStrictlyPreviewsOnAFreshHomeAndFitsItsCaptions)
 {
     // A fresh home: an empty report folder, no temporary tables.
     TQELR module(db(), m_context.tempTables(), m_context.settings(), m_context.state());
@@ -195,6 +227,7 @@ TEST_F(TemplateWindow, EveryShippedDefinitionReadsStrictlyAndPreviewsOnAFreshHom
         reports::TfReportDesigner designer(definition, name, &module);
         EXPECT_TRUE(designer.check()) << designer.checkMessage().toStdString();
         EXPECT_GE(designer.previewPages(), 1);
+        EXPECT_EQ(captionsWiderThanTheirBox(reports::Report::readDefinition(definition, name)), QStringList());
     }
     EXPECT_GE(shipped, 4);
     EXPECT_TRUE(m_context.scriptedPrompter().messages().isEmpty());
