@@ -173,8 +173,9 @@ TEST_F(FibuEvaluations, CashBookGivesItsLongestTextsTheRoomTheyNeed)
         }
     }
     const QString text = pdfText(QStringLiteral("KASSENBUCH"));
-    if (!text.isEmpty())
+    if (!text.isEmpty()) {
         EXPECT_TRUE(text.contains(QStringLiteral("Erstattung 20,00"))) << text.toStdString();
+    }
 }
 
 TEST_F(FibuEvaluations, ComparisonListsAnUnpairedExpenseOnlyInTheUnpairedForm)

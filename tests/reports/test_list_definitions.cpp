@@ -117,10 +117,11 @@ TEST_F(ListDefinitions, EveryDefinitionPrintsItsTitleARowAndItsSum)
         // "Summe" in the first column of a table: as high as one line, not broken over two.
         for (const reports::PreparedPage& page : shown.back().pages)
             for (const reports::PreparedItem& item : page.items)
-                if (item.objectName.endsWith(QStringLiteral("SumLabel")))
+                if (item.objectName.endsWith(QStringLiteral("SumLabel"))) {
                     EXPECT_NEAR(reports::textHeightMm(item.text, item.font, item.rect.width(), item.wordWrap),
                                 reports::textHeightMm(QStringLiteral("X"), item.font, item.rect.width(), false), 0.01)
                         << item.text.toStdString() << " in " << item.rect.width() << " mm";
+                }
         EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().lastMessage().text.toStdString();
     }
     // The club sheet of the federation edition has its own definition.
