@@ -182,6 +182,21 @@ TEST_F(DataPackages, EveryStandardPackageRoundTripsIntoAnotherInstallation)
     EXPECT_GT(GetIBSQLResult(target.objects.db(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_B")).toInt64(), 5);
 }
 
+// The club's standard package (1) exported from `source` and imported into `target`: the rows
+// the import left out; its protocol lines go to `log`.
+std::vector<RefusedPackageRow> CarryClub(Installation& source, int club, Installation& target, QStringList& log)
+{
+    QTemporaryDir folder;
+    PackageExportRequest request;
+    request.packageId = 1;
+    request.archivePath = folder.filePath(QStringLiteral("QELP1_261215.zip"));
+    request.parameters = {{QStringLiteral("ID_VE"), QString::number(club)}};
+    PackageDatabases sourceDatabases = source.databases();
+    ExportPackage(sourceDatabases, request, [](const QString&) {});
+    PackageDatabases targetDatabases = target.databases();
+    return ImportPackage(targetDatabases, OpenPackage(request.archivePath), {[&log](const QString& line) { log << line; }, {}});
+}
+
 // Readings written out of date order (a reading confirmed as an exception, inserted after a
 // later one) go out in date order, so the import does not refuse them.
 TEST(DataPackageReadings, ReadingsStoredOutOfDateOrderImportAgain)
@@ -208,20 +223,9 @@ TEST(DataPackageReadings, ReadingsStoredOutOfDateOrderImportAgain)
                      {plot});
     }
 
-    QTemporaryDir folder;
-    PackageExportRequest request;
-    request.packageId = 1;
-    request.archivePath = folder.filePath(QStringLiteral("QELP1_261215.zip"));
-    request.parameters = {{QStringLiteral("ID_VE"), QString::number(club)}};
-    PackageDatabases sourceDatabases = source.databases();
-    ExportPackage(sourceDatabases, request, [](const QString&) {});
-
     Installation target;
-    PackageDatabases targetDatabases = target.databases();
     QStringList log;
-    ASSERT_NO_THROW(ImportPackage(targetDatabases, OpenPackage(request.archivePath),
-                                  {[&log](const QString& line) { log << line; }, {}}))
-        << log.join(u'\n').toStdString();
+    ASSERT_NO_THROW(CarryClub(source, club, target, log)) << log.join(u'\n').toStdString();
     for (const QString& readings : {QStringLiteral("T_PARZ_WZ_ABL"), QStringLiteral("T_PARZ_EZ_ABL")}) {
         const QString sql = QStringLiteral("select ID_ABL, DATUM, ENDSTAND from %1 where ZNUMMER = 'FOLGE-1' order by ID_ABL").arg(readings);
         EXPECT_EQ(RowsOf(target.main.db(), sql), RowsOf(main, sql)) << readings.toStdString();
@@ -261,21 +265,10 @@ TEST(DataPackageReadings, CorrectionsAndConfirmedExceptionsImportAsTheyWereStore
         save("2025-10-01", "10", "30", false);
     }
 
-    QTemporaryDir folder;
-    PackageExportRequest request;
-    request.packageId = 1;
-    request.archivePath = folder.filePath(QStringLiteral("QELP1_261215.zip"));
-    request.parameters = {{QStringLiteral("ID_VE"), QString::number(club)}};
-    PackageDatabases sourceDatabases = source.databases();
-    ExportPackage(sourceDatabases, request, [](const QString&) {});
-
     Installation target;
-    PackageDatabases targetDatabases = target.databases();
     QStringList log;
     std::vector<RefusedPackageRow> refused;
-    ASSERT_NO_THROW(refused = ImportPackage(targetDatabases, OpenPackage(request.archivePath),
-                                            {[&log](const QString& line) { log << line; }, {}}))
-        << log.join(u'\n').toStdString();
+    ASSERT_NO_THROW(refused = CarryClub(source, club, target, log)) << log.join(u'\n').toStdString();
     EXPECT_TRUE(refused.empty()) << log.join(u'\n').toStdString();
     for (const QString& readings : {QStringLiteral("T_PARZ_WZ_ABL"), QStringLiteral("T_PARZ_EZ_ABL")}) {
         const QString sql = QStringLiteral("select ID_ABL, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH, BEM from %1 "
