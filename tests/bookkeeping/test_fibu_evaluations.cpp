@@ -6,8 +6,10 @@
 
 #include "ModalDialogs.h"
 
+#include "bookkeeping/AssetReports.h"
 #include "bookkeeping/FibuEvaluations.h"
 #include "bookkeeping/ui/FibuEvaluationCommands.h"
+#include "bookkeeping/ui/TfBuchungen.h"
 #include "bookkeeping/ui/TfKToZeitDlg.h"
 #include "bookkeeping/ui/TfKonten.h"
 #include "foundation/grid/ui/TfrTabG.h"
@@ -17,6 +19,10 @@
 #include <QRadioButton>
 #include "foundation/core/Error.h"
 #include "foundation/sql/SqlHelpers.h"
+
+#include <algorithm>
+#include <functional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -134,47 +140,130 @@ TEST_F(FibuEvaluations, CashBookRunsToTheCashBalanceFromTheDayBeforeItsStart)
     EXPECT_TRUE(text.contains(QStringLiteral("Endbestand 802,16"))) << text.toStdString();
 }
 
-TEST_F(FibuEvaluations, CashBookGivesItsLongestTextsTheRoomTheyNeed)
+TEST_F(FibuEvaluations, EvaluationsGiveTheirLongestTextsTheRoomTheyNeed)
 {
-    // As long as the database lets them be: the club's texts, an account of ten digits with a
-    // name of 80 characters, a voucher of 20.
-    const QString account = QStringLiteral("1000000001");
-    const QString accountText = QStringLiteral("Barkasse des Vereinsheims für Veranstaltungen, Vereinsfeste und Arbeitseinsätze");
-    ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("insert into T_KONTEN (KONTO, JAHR, TEXT, ART) values (?, ?, ?, 'A')"),
-                             {account, Year, accountText}));
-    book("KA-2024-000000012345", "2024-02-01", "1000000001", "1000", "-20.00", "Erstattung");
-    TMandant client = m_bu->aMandant;
-    client.Name = QStringLiteral("Kleingärtnerverein \"Sonnenschein an der Weißen Elster\" Leipzig-Großzschocher-Windorf e.V.");
-    client.Strasse = QStringLiteral("An der Kleingartenanlage Sonnenschein, Zugang über den Hauptweg am Vereinsheim 12");
+    // As long as the database lets them be: the club's texts, a money and an expense account of
+    // ten digits with names of 80 characters, tax code and group of 10, a voucher of 20 with a
+    // text of 100, an area and positions of the income and expense list, an asset.
+    const QString cash = QStringLiteral("1000000001"), expense = QStringLiteral("2000000001");
+    const QString cashText = QStringLiteral("Barkasse des Vereinsheims für Veranstaltungen, Vereinsfeste und Arbeitseinsätze.");
+    const QString expenseText = QStringLiteral("Instandhaltung der Wasserleitungen, Wege, Zäune und Tore der Kleingartenanlagen");
+    const QString voucher = QStringLiteral("KA-2024-000000012345");
+    const QString bookingText = QStringLiteral("Erstattung der Auslagen für Porto, Briefumschläge und Kopien zur "
+                                               "Jahreshauptversammlung im März 2024");
+    const QString taxCode = QStringLiteral("VSt19-2024"), group = QStringLiteral("Verwaltung");
+    const QString area = QStringLiteral("Wirtschaftlicher Geschäftsbetrieb: Vereinsgaststätte, Vereinsfeste, Verkauf von "
+                                        "Pflanzen und Saatgut");
+    const QString inventory = QStringLiteral("INV-2024-VEREINSHEIM-000012345");
+    const QString assetText = QStringLiteral("Aufsitzrasenmäher mit Mulchfunktion und Grasfangkorb zur Pflege der Wege und "
+                                             "Gemeinschaftsflächen");
+    for (const auto& [account, text, kind] : {std::tuple{cash, cashText, "G"}, std::tuple{expense, expenseText, "A"}})
+        ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("insert into T_KONTEN (KONTO, JAHR, TEXT, ART, STCODE, KOGRUPPE, ANFSTAND) "
+                                                      "values (?, ?, ?, ?, ?, ?, 500)"),
+                                 {account, Year, text, QString::fromLatin1(kind), taxCode, group}));
+    ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("execute procedure P_F_WRITE_BUCHUNG(0, ?, '2024-02-01', ?, ?, 'H', 20, ?, ?, "
+                                                  "?, null, 0, 0)"),
+                             {voucher, expense, Year, bookingText, taxCode, cash}));
+    UnitOfWork::run(fb(), [](db::Transaction& t) { CreateGroupsForYear(t, QStringLiteral("VE"), Year); });
+    ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("update T_KONTENGR set ART = 'Finanz- und Verrechnungskonten des Vereins "
+                                                  "und der Sparten' where GRUPPE = '1' and JAHR = ?"),
+                             {Year}));
+    const QString eal = QStringLiteral("insert into T_EALSTDEF (BEREICH, ART, POS, EBENE, TEXT) values (9, ?, ?, ?, ?)");
+    ASSERT_TRUE(ExecuteIBSQL(fb(), eal, {Value(), 0, QStringLiteral("0"), area}));
+    ASSERT_TRUE(ExecuteIBSQL(fb(), eal, {QStringLiteral("E"), 1, QStringLiteral("1"),
+                                         QStringLiteral("Einnahmen aus der Vermietung des Vereinsheims an Mitglieder und "
+                                                        "Dritte für Feiern und Versammlungen")}));
+    ASSERT_TRUE(ExecuteIBSQL(fb(), eal, {QStringLiteral("A"), 1, QStringLiteral("1"), expenseText + QStringLiteral(", Material")}));
+    ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("insert into T_EALSTKTO (BEREICH, ART, POS, KONTO) values (9, 'E', 1, '2100')")));
+    ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("insert into T_EALSTKTO (BEREICH, ART, POS, KONTO) values (9, 'A', 1, ?)"),
+                             {expense}));
+    ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("insert into T_ANLAGEN (ID_ANL, JAHR, ANLNR, INVENTARNR, TEXT, KONTO, "
+                                                  "GELDKONTO, AWERT, SALDO, ADATUM, ABSCHREIBART, NUTZDAUER, PROZENT, EWERT) "
+                                                  "values (1, ?, 1, ?, ?, '0400', '1200', 1200, 960, '2024-04-01', 'L', 5, 20, 1)"),
+                             {Year, inventory, assetText}));
+    const Asset asset = UnitOfWork::read(fb(), [](db::Transaction& t) { return ReadAsset(t, 1); });
+    TMandant& client = m_bu->aMandant;
+    client.Name = QStringLiteral("Kleingärtnerverein \"Sonnenschein an der Weißen Elster\" "
+                                 "Leipzig-Großzschocher-Knautkleeberg e.V.");
+    client.Strasse = QStringLiteral("Wilhelm-Wundt-Weg, Kleingartenanlage Sonnenschein, Haus 12 B");
     client.PLZ = QStringLiteral("04249");
-    client.Ort = QStringLiteral("Leipzig-Großzschocher, Ortsteil Windorf, Kleingartenanlage an der Weißen Elster");
-    client.STNR = QStringLiteral("231/140/12345 (Vereinssteuer)");
-    client.Finanzamt = QStringLiteral("Finanzamt Leipzig II, Außenstelle für gemeinnützige Vereine");
-    FibuPrintContext c{*m_reports, fb(), InvoiceSource{m_dm->IB(), false}, client, Year};
-    ASSERT_TRUE(Kassenbuch(c, QStringLiteral("1000"), accountText, {QDate(Year, 1, 1), yearEnd()}, money("500.00")));
-    ASSERT_FALSE(shown.back().isEmpty());
-    const std::vector<reports::PreparedItem>& items = shown.back().pages[0].items;
-    for (const QString& expected : {client.Name, accountText, QStringLiteral("KA-2024-000000012345"), account})
-        EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const reports::PreparedItem& i) { return i.text == expected; }))
-            << expected.toStdString();
-    // Every text is whole within its box, and no box lies over another.
-    for (size_t i = 0; i < items.size(); ++i) {
-        const reports::PreparedItem& item = items[i];
-        if (item.kind != reports::ItemKind::Text || item.text.isEmpty())
-            continue;
-        EXPECT_LE(reports::textHeightMm(item.text, item.font, item.rect.width(), item.wordWrap), item.rect.height() + 0.01)
-            << item.text.toStdString();
-        for (size_t j = i + 1; j < items.size(); ++j) {
-            const reports::PreparedItem& other = items[j];
-            if (other.kind != reports::ItemKind::Text || other.text.isEmpty())
-                continue;
-            const QRectF both = item.rect.intersected(other.rect);
-            EXPECT_TRUE(both.width() < 0.01 || both.height() < 0.01) << item.text.toStdString() << " / " << other.text.toStdString();
+    client.Ort = QStringLiteral("Leipzig-Großzschocher, Ortsteil Windorf an der Weißen Elster");
+    client.STNR = QStringLiteral("231/140/123456 (Vereinssteuer)");
+    client.Finanzamt = QStringLiteral("Finanzamt Leipzig III, Außenstelle für gemeinnützige Vereine");
+
+    FibuPrintContext c = printContext();
+    const Period year{QDate(Year, 1, 1), yearEnd()};
+    const QString neutral = QStringLiteral("1400");
+    const QStringList header{client.Name, client.Finanzamt};
+    struct Case {
+        const char* report;
+        std::function<bool()> print;
+        QStringList texts; // printed whole, each as one text
+    };
+    const std::vector<Case> cases{
+        {"KASSENBUCH", [&] { return Kassenbuch(c, cash, cashText, year, money("500.00")); },
+         header + QStringList{cashText, voucher, expense}},
+        {"KONTOAUSZUG", [&] { return Kontoauszug(c, cash, cashText, year, {}); }, header + QStringList{cashText, voucher, expense}},
+        {"BUCHUNGSLISTE", [&] { return Buchungsliste(c, year, neutral, {}, true); },
+         header + QStringList{voucher, expense, cash, taxCode, bookingText}},
+        {"BUCHUNGSLISTE_NEU", [&] { return Buchungsliste(c, year, neutral, {}, false); }, header + QStringList{voucher, cash}},
+        {"BUCHUNGSLISTE_KOMP", [&] { return Buchungsliste_komp(c, year, neutral, true); }, header + QStringList{voucher, cash}},
+        {"BUCHUNGSLISTE_NEU_KOMP", [&] { return Buchungsliste_komp(c, year, neutral, false); },
+         header + QStringList{voucher, cash}},
+        {"BUCHUNGSLISTE_MONATSSUMMEN", [&] { TfBuchungen(*m_context).printMonthlySums(); return true; },
+         header + QStringList{voucher, expense, cash, bookingText}},
+        {"JAHRESBERICHT_KURZ", [&] { return Jahresbericht_Kurz(c); }, header + QStringList{cash, expenseText}},
+        {"SUMMENSALDENLISTE", [&] { return SummenSaldenListe(c, year); }, header + QStringList{cash, expenseText}},
+        {"EA_VERGLEICH", [&] { return EAGegenueberstellung(c, EalList::Standard, false, yearEnd(), {}); },
+         header + QStringList{QStringLiteral("9 ") + area}},
+        {"VERMOEGENSWERTE", [&] { return VermoegensListe(c, year); }, header + QStringList{cash, cashText}},
+        {"UEBERSCHUSSRECHNUNG", [&] { return EAUEListe(c, year); }, header + QStringList{expense, expenseText}},
+        {"UEBERSCHUSSRECHNUNG2", [&] { return EAUEListe2(c, year); }, header + QStringList{expense, expenseText}},
+        {"KONTEN_KONTENLISTE", [&] { TfKonten(*m_context).printAccountList(); return true; },
+         header + QStringList{cash, expenseText, taxCode, group}},
+        {"KONTEN_KONTENPLAN", [&] { TfKonten(*m_context).printChart(); return true; },
+         header + QStringList{cash, expenseText, taxCode}},
+        {"ANLAGEN_LISTE", [&] { return PrintAssetList(*m_reports, fb(), Year, AssetSettings{}, yearEnd()); },
+         {inventory, assetText}},
+        {"ABSCHREIBUNGSPLAN", [&] { return PrintDepreciationPlan(*m_reports, asset); }, {inventory, assetText}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.report);
+        const size_t before = shown.size();
+        ASSERT_TRUE(k.print());
+        ASSERT_EQ(shown.size(), before + 1)
+            << (prompter().messages().isEmpty() ? std::string() : prompter().lastMessage().text.toStdString());
+        const reports::PreparedReport& printed = shown.back();
+        EXPECT_EQ(printed.title, QString::fromLatin1(k.report));
+        for (const QString& expected : k.texts) {
+            bool found = false;
+            for (const reports::PreparedPage& page : printed.pages)
+                found = found || std::any_of(page.items.begin(), page.items.end(),
+                                             [&](const reports::PreparedItem& i) { return i.text == expected; });
+            EXPECT_TRUE(found) << expected.toStdString();
         }
-    }
-    const QString text = pdfText(QStringLiteral("KASSENBUCH"));
-    if (!text.isEmpty()) {
-        EXPECT_TRUE(text.contains(QStringLiteral("Erstattung 20,00"))) << text.toStdString();
+        // Every text is whole within its box, and no box lies over another.
+        for (const reports::PreparedPage& page : printed.pages) {
+            const std::vector<reports::PreparedItem>& items = page.items;
+            for (size_t i = 0; i < items.size(); ++i) {
+                const reports::PreparedItem& item = items[i];
+                if (item.kind != reports::ItemKind::Text || item.text.isEmpty())
+                    continue;
+                EXPECT_LE(reports::textHeightMm(item.text, item.font, item.rect.width(), item.wordWrap), item.rect.height() + 0.01)
+                    << item.text.toStdString();
+                for (size_t j = i + 1; j < items.size(); ++j) {
+                    const reports::PreparedItem& other = items[j];
+                    if (other.kind != reports::ItemKind::Text || other.text.isEmpty())
+                        continue;
+                    const QRectF both = item.rect.intersected(other.rect);
+                    EXPECT_TRUE(both.width() < 0.01 || both.height() < 0.01)
+                        << item.text.toStdString() << " / " << other.text.toStdString();
+                }
+            }
+        }
+        // To look at them: QEL_REPORT_SAMPLES names a folder for the prints as PDF.
+        if (!qEnvironmentVariableIsEmpty("QEL_REPORT_SAMPLES"))
+            pdfText(QString::fromLatin1(k.report));
     }
 }
 
