@@ -148,6 +148,29 @@ TEST_F(MeterWindows, ARoundOfReadingsIsTypedForThreePlotsInARow)
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
+// After an exchange the plot has a retired meter beside the one in use: the page opens on the
+// meter in use, whatever their numbers, and a new reading goes onto it.
+TEST_F(MeterWindows, ThePageOpensOnTheMeterInUse)
+{
+    MeterData retired = NewMeterData(MeterKind::PlotWater);
+    retired.number = QStringLiteral("W-0");
+    retired.active = false;
+    UnitOfWork::run(db(), [&](db::Transaction& t) { SaveMeter(t, MeterKind::PlotWater, 1, {}, retired); });
+    MeterData later = NewMeterData(MeterKind::PlotWater);
+    later.number = QStringLiteral("X-9");
+    later.active = false;
+    UnitOfWork::run(db(), [&](db::Transaction& t) { SaveMeter(t, MeterKind::PlotWater, 1, {}, later); });
+
+    onWaterPage(1, [&](TfParzMask&, MeterPage& page) {
+        EXPECT_EQ(page.currentMeter().number, QStringLiteral("W-1"));
+        QStringList order;
+        RecordSet& meters = page.meterGrid()->CD();
+        for (int row = 0; row < meters.rowCount(); ++row)
+            order << meters.valueOf(meters.idAt(row), meters.fieldIndex(QStringLiteral("ZNUMMER"))).toString();
+        EXPECT_EQ(order, (QStringList{"W-1", "W-0", "X-9"}));
+    });
+}
+
 TEST_F(MeterWindows, TheCloseButtonAndCancelSaveNothing)
 {
     onWaterPage(1, [&](TfParzMask&, MeterPage& page) {

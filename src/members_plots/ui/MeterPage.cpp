@@ -122,9 +122,11 @@ void MeterPage::openMeters(const QString& locateNumber)
         [&] {
             if (m_meters->CD().isOpen())
                 m_meters->CloseDataset();
-            // Meters in use first ('J' after 'N').
+            // Meters in use first: after an exchange the new meter is the current one, so a
+            // reading typed next goes onto it and not onto the retired meter.
             OpenIBBound(*m_meters,
-                        QStringLiteral("select Z.* from %1 Z where Z.%2=? order by Z.AKTIV desc, Z.ZNUMMER").arg(t.meters, t.owner),
+                        QStringLiteral("select Z.* from %1 Z where Z.%2=? order by iif(Z.AKTIV = 'J', 0, 1), Z.ZNUMMER")
+                            .arg(t.meters, t.owner),
                         {m_owner}, QString(), layoutKey(m_kind, false), m_context.state().CurrentUser,
                         m_context.mainDatabase());
             if (!locateNumber.isEmpty())
