@@ -6,6 +6,7 @@
 #include "TestAppContext.h"
 
 #include "billing/charges/ChargeEngine.h"
+#include "billing/charges/FirebirdChargeDataSource.h"
 #include "billing/charges/MediaChargeAdapter.h"
 #include "billing/charges/MediaCharges.h"
 #include "billing/ui/ChargeRuns.h"
@@ -170,6 +171,133 @@ TEST_F(MediaChargeRunTest, ARerunAfterInvoicingLeavesInvoicedRowsAndRecomputesOp
     EXPECT_EQ(charge("RENR", 8300, 31, "E1").toString(), QStringLiteral("R-1"));
     EXPECT_EQ(charge("BMENGE", 8300, 32, "E7").toMoney(), money("30.5"));
     EXPECT_EQ(charge("GBETRAG", 8300, 32, "E7").toMoney(), money("9.15"));
+}
+
+// Readings are not marked with the invoice number: a reading entered after the consumption
+// row was invoiced makes the rerun count the billed readings again with the new one. The
+// invoiced row stays as it is and the run tells the user the difference nobody billed.
+TEST_F(MediaChargeRunTest, ARerunBesideAnInvoicedConsumptionRowTellsTheDifferenceItDidNotBill)
+{
+    struct Case {
+        int idKa;
+        const char* medium; // the meter tables' infix
+        const char* number;
+        const char* unit;
+        bool lateReading;
+        QStringList notices;
+    };
+    const auto notice = [](const char* head) {
+        return QString::fromUtf8(head) + QStringLiteral(" wurde nicht in Rechnung gestellt. Bitte erfassen Sie sie als "
+                                                        "eigene Sollstellung.");
+    };
+    const QList<Case> cases = {
+        {9300, "WZ", "W-88", "m³", true,
+         {notice("Zähler W-88 (Parzelle 12 a, Kostenart 9300, Jahr 2024): berechneter Verbrauch 8,50 m³ weicht vom "
+                 "bereits abgerechneten Verbrauch 6,75 m³ (Rechnung 260000102) ab; die Differenz von 1,75 m³")}},
+        {8300, "EZ", "E-5", "kWh", true,
+         {notice("Zähler E-5 (Parzelle 12 a, Kostenart 8300, Jahr 2024): berechneter Verbrauch 8,50 kWh weicht vom "
+                 "bereits abgerechneten Verbrauch 6,75 kWh (Rechnung 260000102) ab; die Differenz von 1,75 kWh")}},
+        {9300, "WZ", "W-88", "m³", false, {}}, // nothing read since the invoice
+    };
+    const QString rows = QStringLiteral(
+        "select list(ID_SOLL || ':' || ID_KA || ':' || coalesce(ID_PZ, 0) || ':' || coalesce(ZNUMMER, '') || ':' || "
+        "coalesce(BMENGE, 0) || ':' || coalesce(GBETRAG, 0) || ':' || coalesce(RENR, '') || ':' || coalesce(TEXT, ''), "
+        "' | ') as R from (select * from T_MG_SOLL order by ID_SOLL)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idKa);
+        SCOPED_TRACE(c.lateReading);
+        exec("delete from T_MG_SOLL");
+        exec("delete from T_PARZ_EZ_ABL");
+        exec("delete from T_PARZ_WZ_ABL");
+        exec("delete from T_PARZ_EZ");
+        exec("delete from T_PARZ_WZ");
+        const QString medium = QString::fromLatin1(c.medium);
+        const QString number = QString::fromUtf8(c.number);
+        const auto read = [&](int idAbl, const QDate& date, const char* before, const char* after) {
+            ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ_%1_ABL (ID_ABL, ID_PZ, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, "
+                                              "VERBRAUCH) values (?, 31, ?, ?, ?, ?, ?)").arg(medium),
+                         {idAbl, number, date, money(before), money(after), money(after) - money(before)});
+        };
+        ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ_%1 (ID_PZ, ZNUMMER, AKTIV, ANGELEGT) values (31, ?, 'J', ?)")
+                               .arg(medium),
+                     {number, QDate(2020, 1, 1)});
+        read(1, QDate(2024, 3, 1), "100", "106.75");
+        price(123, c.idKa, "2.00");
+        ExecuteIBSQL(db(), QStringLiteral("update T_MG_SOLL set ME = ? where ID_KA = ?"), {QString::fromUtf8(c.unit), c.idKa});
+        ASSERT_TRUE(runClub(7, {c.idKa}));
+        ASSERT_EQ(charge("BMENGE", c.idKa, 31, c.number).toMoney(), money("6.75"));
+        ExecuteIBSQL(db(), QStringLiteral("update T_MG_SOLL set RENR = '260000102' where ID_KA = ? and ID_PZ = 31"), {c.idKa});
+        if (c.lateReading)
+            read(2, QDate(2024, 12, 31), "106.75", "108.5");
+        const QString before = data.value(QStringLiteral("R"), rows).toString();
+
+        protocol.clear();
+        ASSERT_TRUE(runClub(7, {c.idKa})) << result.report().toStdString();
+        EXPECT_EQ(data.value(QStringLiteral("R"), rows).toString(), before); // nothing written, nothing changed
+        EXPECT_EQ(result.notices, c.notices);
+        for (const QString& text : c.notices) {
+            EXPECT_TRUE(protocol.contains(text));
+            EXPECT_TRUE(result.report().contains(text));
+        }
+        EXPECT_EQ(data.count(QStringLiteral("T_PARZ_%1_ABL where RENR is not null").arg(medium)), 0);
+    }
+}
+
+// The club's run in the window tells the difference in its closing box; the rows were written.
+TEST_F(MediaChargeRunTest, TheClubRunsBoxShowsTheConsumptionLeftOut)
+{
+    meter(31, "E1");
+    reading(31, "E1", QDate(2024, 3, 1), "0", "100");
+    price(123, 8300, "0.30");
+    ASSERT_TRUE(runClub(7, {8300}));
+    exec("update T_MG_SOLL set RENR = '260000102' where ID_KA = 8300 and ID_PZ = 31");
+    reading(31, "E1", QDate(2024, 10, 1), "100", "150");
+    test::TestAppContext context{db()};
+
+    ASSERT_TRUE(RunMemberChargeComputation(context, 7, 2024, {8300}, nullptr));
+    const QList<ScriptedPrompter::Message>& shown = context.scriptedPrompter().messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.front().kind, ScriptedPrompter::MessageKind::Warning);
+    EXPECT_TRUE(shown.front().text.contains(QStringLiteral("Zähler E1 (Parzelle 12 a, Kostenart 8300, Jahr 2024): "
+                                                           "berechneter Verbrauch 150,00 Stk weicht vom bereits "
+                                                           "abgerechneten Verbrauch 100,00 Stk (Rechnung 260000102) ab; "
+                                                           "die Differenz von 50,00 Stk wurde nicht in Rechnung gestellt.")))
+        << shown.front().text.toStdString();
+}
+
+// A key whose rows were not read with the member (the procedure stores it) is told alike.
+TEST_F(MediaChargeRunTest, TheProcedurePathTellsTheConsumptionLeftOutToo)
+{
+    exec("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, ME, BMENGE, EBETRAG, GBETRAG, ID_PZ, ZNUMMER, RENR) "
+         "values (901, 123, 2024, 9300, 'm³', 6.75, 2, 13.5, 31, 'W-88', '260000102')");
+    charges::ChargeRunCache cache;
+    QStringList notices;
+    {
+        db::Transaction t(db());
+        charges::FirebirdChargeStore store(t, cache);
+        store.setNoticeSink([&](const QString& text) { notices << text; });
+        charges::ChargeRecord r;
+        r.idMg = 123;
+        r.ka = 9300;
+        r.jahr = 2024;
+        r.me = QStringLiteral("m³");
+        r.setPlot(31, QStringLiteral("12"), QStringLiteral("a"));
+        r.znr = QStringLiteral("W-88");
+        r.ep = money("2");
+        for (const char* quantity : {"8.5", "6.75"}) {
+            r.bm = money(quantity);
+            store.store(r, QStringLiteral("S"));
+        }
+        t.commit();
+        cache.statements.clear();
+    }
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.front().startsWith(QStringLiteral("Zähler W-88 (Parzelle 12 a, Kostenart 9300, Jahr 2024): "
+                                                          "berechneter Verbrauch 8,50 m³ weicht vom bereits abgerechneten "
+                                                          "Verbrauch 6,75 m³ (Rechnung 260000102) ab; die Differenz von "
+                                                          "1,75 m³")))
+        << notices.front().toStdString();
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL")), 1);
 }
 
 class NegativeLossRunTest : public MediaChargeRunTest {

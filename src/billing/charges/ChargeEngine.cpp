@@ -78,6 +78,7 @@ QString ChargeRunResult::report() const
     }
     if (cancelled)
         lines << QStringLiteral("Die Berechnung wurde abgebrochen.");
+    lines << notices;
     return lines.join(QLatin1Char('\n'));
 }
 

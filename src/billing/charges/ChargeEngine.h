@@ -30,7 +30,8 @@ namespace qel::charges {
 // year, a cost type that cannot be computed): ChargeRunResult::message holds the German text
 // and the member's rows computed so far are not written. A database error while one member is
 // written rolls back that member's rows, is listed in `failures` with the member, and the run
-// goes on with the next member.
+// goes on with the next member. Consumption that an invoiced row keeps out of the member's rows
+// is listed in `notices`.
 
 // Electricity (8000..8600) and water (9000..9600): computed by the consumption computation,
 // which the program sets here. Without one these cost types stop the run with a message.
@@ -69,9 +70,12 @@ struct ChargeRunResult {
     bool cancelled = false;   // ended by ChargeRunOptions::cancelled
     QString message;          // set: the run stopped at an error the user must mend
     QStringList failures;     // "Fehler bei ID_MG: <key>: <reason>" per member rolled back
+    // What the user must see of written members: consumption an invoiced row kept out (a
+    // reading entered after the invoice); also in the protocol.
+    QStringList notices;
 
     bool ok() const { return message.isEmpty() && failures.isEmpty() && !cancelled; }
-    // All problems as one German text for the user; empty when there were none.
+    // All problems and notices as one German text for the user; empty when there were none.
     QString report() const;
 };
 

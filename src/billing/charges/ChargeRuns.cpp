@@ -138,6 +138,13 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
             options.protocol(line);
         memberLines.clear();
     };
+    // The member's notices count once its rows are kept.
+    QStringList memberNotices;
+    const auto notice = [&](const QString& text) {
+        memberNotices << text;
+        if (memberOptions.protocol)
+            memberOptions.protocol(text);
+    };
     {
         RunSlices slices(database, cache, result);
         // The computation's warnings wait until no transaction is open: nothing waits on the
@@ -156,6 +163,7 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
                 break;
             }
             const int idMg = members[size_t(i)];
+            memberNotices.clear();
             bool begun = false;
             try {
                 db::Transaction& transaction = slices.beginMember(idMg);
@@ -163,6 +171,7 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
                 FirebirdChargeDataSource data(transaction, cache);
                 data.lockMember(idMg);
                 FirebirdChargeStore store(transaction, cache);
+                store.setNoticeSink(notice);
                 std::vector<StoredChargeColumns> stored;
                 std::vector<ChargeRow> all =
                     onlyYear ? ReadChargeRows(cache, transaction, QStringLiteral("where S.ID_MG = ? and S.JAHR = ?"),
@@ -196,6 +205,7 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
                     break;
                 }
                 slices.keepMember(engine.rowsWritten());
+                result.notices << memberNotices;
                 writeMemberLines();
             } catch (const std::exception& failure) {
                 if (begun)

@@ -35,6 +35,13 @@ QString blankTrimmed(const QString& text)
 // A plot counts as physical unless its class is V (NULL included).
 const QString kPhysical = QStringLiteral("coalesce(P.KL, '') <> 'V'");
 
+// Electricity and water consumption, the members' and the vacant plots': the quantity is what
+// the open readings add up to.
+bool isMeteredConsumption(int ka)
+{
+    return ka >= 8000 && ka < 10000 && (ka % 1000 == 300 || ka % 1000 == 320);
+}
+
 } // namespace
 
 namespace {
@@ -505,6 +512,8 @@ void FirebirdChargeStore::setMemberRows(const std::vector<ChargeRow>& rows,
         known.idSoll = row.idSoll;
         known.key = keyOf(row.jahr, row.idKa, row.idPz, row.znummer);
         known.open = row.isOpen();
+        known.bmenge = row.bmenge;
+        known.renr = row.renr.trimmed();
         if (i < stored.size())
             known.columns = stored[i];
         m_rows.push_back(std::move(known));
@@ -555,7 +564,20 @@ void FirebirdChargeStore::store(const ChargeRecord& r, const QString& signature)
         }
         // Invoiced or deleted by another seat since it was read: the procedure decides.
     } else if (keyed) {
-        return; // the key is invoiced: it gets no second row
+        // The key is invoiced: it gets no second row.
+        if (m_notice && isMeteredConsumption(r.ka)) {
+            Money invoiced;
+            QStringList invoices;
+            for (const Known& row : m_rows) {
+                if (row.key == key && !row.open) {
+                    invoiced += row.bmenge;
+                    if (!invoices.contains(row.renr))
+                        invoices << row.renr;
+                }
+            }
+            noteLeftOut(r, invoiced, invoices);
+        }
+        return;
     } else if (sample && sample->columns) {
         const StoredChargeColumns& like = *sample->columns;
         const VarArray added = m_cache.statements.in(m_t, QStringLiteral(
@@ -582,6 +604,24 @@ void FirebirdChargeStore::store(const ChargeRecord& r, const QString& signature)
 
 void FirebirdChargeStore::storeByProcedure(const ChargeRecord& r, const QString& signature)
 {
+    if (m_notice && isMeteredConsumption(r.ka)) {
+        // The procedure leaves a key out whose rows are all invoiced.
+        db::ResultSet keyed = m_cache.statements.in(m_t, QStringLiteral(
+            "select RENR, BMENGE from T_MG_SOLL where ID_MG = ? and JAHR = ? and ID_KA = ? and coalesce(ID_PZ, 0) = ? "
+            "and coalesce(ZNUMMER, '') = ?")).open({r.idMg, r.jahr, r.ka, r.idPz, r.znr.left(25)});
+        bool open = false;
+        Money invoiced;
+        QStringList invoices;
+        while (keyed.next()) {
+            const QString renr = keyed.value(0).toString().trimmed();
+            open = open || renr.isEmpty();
+            invoiced += keyed.value(1).toMoney();
+            if (!renr.isEmpty() && !invoices.contains(renr))
+                invoices << renr;
+        }
+        if (!open && !invoices.isEmpty())
+            noteLeftOut(r, invoiced, invoices);
+    }
     bool numeric = false;
     const int garden = r.garten.trimmed().toInt(&numeric);
     const Value attachment = r.anhang.isEmpty() ? Value() : Value(r.anhang);
@@ -593,6 +633,21 @@ void FirebirdChargeStore::storeByProcedure(const ChargeRecord& r, const QString&
     // Which rows of the year and cost type there are now is the procedure's business.
     if (r.idMg == m_idMg)
         m_byProcedure.insert({r.jahr, r.ka});
+}
+
+void FirebirdChargeStore::noteLeftOut(const ChargeRecord& r, Money invoiced, const QStringList& invoices)
+{
+    if (r.bm == invoiced)
+        return; // nothing read since the invoice
+    const QString unit = r.me.trimmed().isEmpty() ? QString() : QLatin1Char(' ') + r.me.trimmed();
+    const QString plot = r.att.isEmpty() ? r.garten : r.garten + QLatin1Char(' ') + r.att;
+    m_notice(QStringLiteral("Zähler %1 (Parzelle %2, Kostenart %3, Jahr %4): berechneter Verbrauch %5 weicht vom bereits "
+                            "abgerechneten Verbrauch %6 (%7 %8) ab; die Differenz von %9 wurde nicht in Rechnung "
+                            "gestellt. Bitte erfassen Sie sie als eigene Sollstellung.")
+                 .arg(r.znr.trimmed(), plot, QString::number(r.ka), QString::number(r.jahr), fmtGrouped(r.bm, 2) + unit,
+                      fmtGrouped(invoiced, 2) + unit,
+                      invoices.size() == 1 ? QStringLiteral("Rechnung") : QStringLiteral("Rechnungen"),
+                      invoices.join(QStringLiteral(", ")), fmtGrouped(r.bm - invoiced, 2) + unit));
 }
 
 void FirebirdChargeStore::deleteOpenPlotCharges(int idMg, int jahr, int ka, int idPz)

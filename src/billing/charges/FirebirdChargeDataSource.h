@@ -6,7 +6,9 @@
 
 #include <QHash>
 #include <QPair>
+#include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -103,10 +105,18 @@ struct StoredChargeColumns {
 // its key, on condition that it is still open, and a new key is inserted, both without the
 // procedure's lookups. A year whose rows were not read, a row another seat invoiced or deleted
 // since, and from then on the rows of that year and cost type, go through the procedure.
+//
+// A consumption row (8300, 8320, 9300, 9320) whose key is invoiced is left out too; when its
+// quantity differs from the invoiced one (a reading entered after the invoice) the store says
+// so through the notice sink, since nobody bills the difference otherwise.
 class FirebirdChargeStore : public ChargeStore {
 public:
     FirebirdChargeStore(db::Transaction& transaction, ChargeRunCache& cache);
     ~FirebirdChargeStore() override;
+
+    // Receives the German notice of each consumption row left out with a quantity other than
+    // the invoiced one; unset: the notices are not composed.
+    void setNoticeSink(std::function<void(const QString&)> sink) { m_notice = std::move(sink); }
 
     // The member's stored rows (all rows of each year they hold) and, in the same order, their
     // stored columns (without them a new key goes through the procedure).
@@ -125,9 +135,13 @@ private:
         int idSoll = 0;
         Key key;
         bool open = true;
+        Money bmenge;
+        QString renr;
         std::optional<StoredChargeColumns> columns; // unknown: a new key of its kind goes through the procedure
     };
     void storeByProcedure(const ChargeRecord& record, const QString& signature);
+    // A consumption row left out beside the key's invoiced rows (their quantities summed).
+    void noteLeftOut(const ChargeRecord& record, Money invoiced, const QStringList& invoices);
 
     db::Transaction& m_t;
     ChargeRunCache& m_cache;
@@ -135,6 +149,7 @@ private:
     std::vector<Known> m_rows;           // in key order
     std::set<int> m_years;               // years whose rows are all known
     std::set<std::pair<int, int>> m_byProcedure; // (year, cost type) left to the procedure
+    std::function<void(const QString&)> m_notice;
 };
 
 // The member's rows as the computation reads them (T_MG_SOLL with the cost type's kind), read

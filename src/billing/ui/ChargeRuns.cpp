@@ -209,6 +209,8 @@ void showComputationResult(AppContext& context, const charges::ChargeRunResult& 
         QStringLiteral("Sollstellungen von %1 Mitgliedern berechnet (%2 Sollpositionen).").arg(result.members).arg(result.rows);
     if (!result.message.isEmpty() || !result.failures.isEmpty())
         context.prompter().error(result.report() + QStringLiteral("\n\n") + summary);
+    else if (!result.notices.isEmpty())
+        context.prompter().warning(summary + QStringLiteral("\n\n") + result.report());
     else if (result.cancelled)
         context.prompter().information(summary + QStringLiteral("\nDie Berechnung wurde abgebrochen."));
     else
@@ -257,6 +259,8 @@ bool RunMemberRowComputation(AppContext& context, int idVe, int idMg, const QLis
             ok = result.ok();
             if (!ok)
                 context.prompter().error(result.report());
+            else if (!result.notices.isEmpty())
+                context.prompter().warning(result.report());
         },
         context.prompter());
     context.setPercent(0, 0);
