@@ -302,8 +302,9 @@ TEST_F(BackupDialogTest, AFailedRestoreSaysWhyInGermanAndDoesNotOfferTheRestart)
         EXPECT_FALSE(text.contains(QStringLiteral("Die Datenbank hat die Anweisung abgelehnt"))) << m_prompter.lastMessage();
         EXPECT_TRUE(!text.contains(QStringLiteral("Firebird:"))
                     || text.indexOf(QStringLiteral("Firebird:")) > text.indexOf(reason)) << m_prompter.lastMessage();
-        if (c.started)
+        if (c.started) {
             EXPECT_TRUE(text.contains(QStringLiteral("Die Datenbank ist unverändert."))) << m_prompter.lastMessage();
+        }
         EXPECT_EQ(club(), QStringLiteral("Sonnenschein"));
         // The database is as it was: a safety copy of it would only fill the folder.
         EXPECT_EQ(QDir(m_setup.backupFolder).entryList({QStringLiteral("*_VOR_RUECKSICHERUNG.GBK")}, QDir::Files),
