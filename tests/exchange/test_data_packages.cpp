@@ -182,6 +182,21 @@ TEST_F(DataPackages, EveryStandardPackageRoundTripsIntoAnotherInstallation)
     EXPECT_GT(GetIBSQLResult(target.objects.db(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_B")).toInt64(), 5);
 }
 
+// A small synthetic federation, its first club and that club's first plot.
+struct SmallFederation : Installation {
+    SmallFederation()
+    {
+        synth::SynthOptions options;
+        options.size = *synth::SizeByName(QStringLiteral("small"));
+        synth::GenerateFederation(main.db(), options);
+        club = FirstClub(main.db());
+        plot = GetIBSQLResult(main.db(), QStringLiteral("ID"),
+                              QStringLiteral("select min(ID_PZ) as ID from T_PARZ where ID_VE = ?"), {club}).toInt();
+    }
+    int club = 0;
+    int plot = 0;
+};
+
 // The club's standard package (1) exported from `source` and imported into `target`: the rows
 // the import left out; its protocol lines go to `log`.
 std::vector<RefusedPackageRow> CarryClub(Installation& source, int club, Installation& target, QStringList& log)
@@ -201,14 +216,10 @@ std::vector<RefusedPackageRow> CarryClub(Installation& source, int club, Install
 // later one) go out in date order, so the import does not refuse them.
 TEST(DataPackageReadings, ReadingsStoredOutOfDateOrderImportAgain)
 {
-    Installation source;
-    synth::SynthOptions options;
-    options.size = *synth::SizeByName(QStringLiteral("small"));
-    synth::GenerateFederation(source.main.db(), options);
+    SmallFederation source;
     db::Database& main = source.main.db();
-    const int club = FirstClub(main);
-    const int plot = GetIBSQLResult(main, QStringLiteral("ID"),
-                                    QStringLiteral("select min(ID_PZ) as ID from T_PARZ where ID_VE = ?"), {club}).toInt();
+    const int club = source.club;
+    const int plot = source.plot;
     for (const QString& meters : {QStringLiteral("T_PARZ_WZ"), QStringLiteral("T_PARZ_EZ")}) {
         const QString readings = meters + QStringLiteral("_ABL");
         ExecuteIBSQL(main, QStringLiteral("insert into %1 (ID_PZ, ZNUMMER) values (?, 'FOLGE-1')").arg(meters), {plot});
@@ -238,14 +249,10 @@ TEST(DataPackageReadings, ReadingsStoredOutOfDateOrderImportAgain)
 // a package of the club carries them into another installation as they were stored.
 TEST(DataPackageReadings, CorrectionsAndConfirmedExceptionsImportAsTheyWereStored)
 {
-    Installation source;
-    synth::SynthOptions options;
-    options.size = *synth::SizeByName(QStringLiteral("small"));
-    synth::GenerateFederation(source.main.db(), options);
+    SmallFederation source;
     db::Database& main = source.main.db();
-    const int club = FirstClub(main);
-    const int plot = GetIBSQLResult(main, QStringLiteral("ID"),
-                                    QStringLiteral("select min(ID_PZ) as ID from T_PARZ where ID_VE = ?"), {club}).toInt();
+    const int club = source.club;
+    const int plot = source.plot;
     for (const MeterKind kind : {MeterKind::PlotWater, MeterKind::PlotPower}) {
         const MeterRef meter{kind, plot, QStringLiteral("TAUSCH-1")};
         ExecuteIBSQL(main, QStringLiteral("insert into %1 (ID_PZ, ZNUMMER, ASTAND) values (?, ?, 0)")
