@@ -1,5 +1,7 @@
 #include "billing/charges/FirebirdChargeDataSource.h"
 
+#include "billing/charges/MediaCharges.h"
+
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
@@ -34,13 +36,6 @@ QString blankTrimmed(const QString& text)
 
 // A plot counts as physical unless its class is V (NULL included).
 const QString kPhysical = QStringLiteral("coalesce(P.KL, '') <> 'V'");
-
-// Electricity and water consumption, the members' and the vacant plots': the quantity is what
-// the open readings add up to.
-bool isMeteredConsumption(int ka)
-{
-    return ka >= 8000 && ka < 10000 && (ka % 1000 == 300 || ka % 1000 == 320);
-}
 
 } // namespace
 
@@ -565,7 +560,7 @@ void FirebirdChargeStore::store(const ChargeRecord& r, const QString& signature)
         // Invoiced or deleted by another seat since it was read: the procedure decides.
     } else if (keyed) {
         // The key is invoiced: it gets no second row.
-        if (m_notice && isMeteredConsumption(r.ka)) {
+        if (m_notice && IsMeteredConsumption(r.ka)) {
             Money invoiced;
             QStringList invoices;
             for (const Known& row : m_rows) {
@@ -604,7 +599,7 @@ void FirebirdChargeStore::store(const ChargeRecord& r, const QString& signature)
 
 void FirebirdChargeStore::storeByProcedure(const ChargeRecord& r, const QString& signature)
 {
-    if (m_notice && isMeteredConsumption(r.ka)) {
+    if (m_notice && IsMeteredConsumption(r.ka)) {
         // The procedure leaves a key out whose rows are all invoiced.
         db::ResultSet keyed = m_cache.statements.in(m_t, QStringLiteral(
             "select RENR, BMENGE from T_MG_SOLL where ID_MG = ? and JAHR = ? and ID_KA = ? and coalesce(ID_PZ, 0) = ? "

@@ -69,6 +69,12 @@ int priceDecimals(Medium medium) { return medium == Medium::Electricity ? 4 : 2;
 
 } // namespace
 
+bool IsMeteredConsumption(int idKa)
+{
+    const int kind = idKa - (idKa >= 9000 ? 9000 : 8000);
+    return idKa >= 8000 && idKa < 10000 && (kind == kConsumption || kind == kVacant);
+}
+
 QString NegativeLossQuestion()
 {
     return QStringLiteral("Berechneter Schwund wäre negativ.\nÜberprüfen Sie Ihre Eingaben,\n"

@@ -61,6 +61,10 @@ struct MediaChargeResult {
     QStringList warnings; // shown once to the user (an ambiguous loss preset)
 };
 
+// Whether the cost type is a consumption counted from a plot meter's open readings (the
+// members' or the vacant plots', electricity or water).
+bool IsMeteredConsumption(int idKa);
+
 // The question asked when the loss comes out negative; "Ja" goes on with a loss of 0 and asks
 // no more in the run, "Nein" stops the run.
 QString NegativeLossQuestion();
