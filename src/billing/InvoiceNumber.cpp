@@ -1,11 +1,14 @@
 #include "billing/InvoiceNumber.h"
 
 #include "foundation/core/Error.h"
+#include "foundation/db/DbError.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/util/StringUtils.h"
+
+#include <QThread>
 
 #include <algorithm>
 
@@ -15,6 +18,10 @@ namespace {
 
 // Longer counters than this are not taken for numbers (they would overflow the counter).
 constexpr int MaxCounterDigits = 9;
+// How long a seat waits for another seat's record of the same stem: at most about two seconds,
+// longer than a run holds its rows between commits.
+constexpr int MaxRecordAttempts = 100;
+constexpr unsigned long RecordPauseMs = 20;
 
 bool isCounter(const QString& tail)
 {
@@ -152,7 +159,20 @@ void InvoiceNumberReader::recordDrawn(db::Transaction& transaction, const Invoic
     if (!stem.sender)
         return;
     const QString level = levelCode(m_level);
-    m_record.in(transaction).execute({level, *stem.sender, stem.text, counter, counter, level, *stem.sender, stem.text, counter});
+    db::Statement& record = m_record.in(transaction);
+    // Another seat that drew a number of the same stem holds the record until it commits. This
+    // seat's invoice is written already: it waits for that commit instead of giving its number
+    // up, which would leave a gap below the other seat's number.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            record.execute({level, *stem.sender, stem.text, counter, counter, level, *stem.sender, stem.text, counter});
+            return;
+        } catch (const DbError& e) {
+            if (!e.isTakenMeanwhile() || attempt == MaxRecordAttempts)
+                throw;
+        }
+        QThread::msleep(RecordPauseMs);
+    }
 }
 
 QString InvoiceNumberReader::next(db::Transaction& transaction, const InvoiceNumberStem& stem)

@@ -16,9 +16,6 @@
 #include <QStringList>
 #include <QThread>
 
-#include <ibase.h>
-#include <iberror.h>
-
 #include <algorithm>
 #include <memory>
 #include <numeric>
@@ -45,13 +42,6 @@ constexpr qint64 SliceMs = 250;
 constexpr qint64 TickMs = 200;
 // The longest list of charge keys one call of the position procedure takes (its parameter).
 constexpr qsizetype MaxKeysText = 32000;
-
-// Another seat holds or took the same key (an invoice number, a position) at this moment.
-bool isTakenMeanwhile(const DbError& e)
-{
-    return e.hasCode(isc_unique_key_violation) || e.hasCode(isc_no_dup) || e.hasCode(isc_lock_conflict)
-           || e.hasCode(isc_update_conflict) || e.hasCode(isc_deadlock);
-}
 
 // An invoice that cannot be finished: it is rolled back and the result says why.
 struct InvoiceStop {
@@ -170,7 +160,7 @@ public:
                 idRe = rows.next() ? rows.value(0).toInt() : -1;
                 rows.close();
             } catch (const DbError& e) {
-                if (!isTakenMeanwhile(e))
+                if (!e.isTakenMeanwhile())
                     throw;
                 continue;
             }
@@ -229,7 +219,7 @@ public:
                 row = positions.execute({idRe, keys, distinct});
             } catch (const DbError& e) {
                 // A charge another seat holds is tried again by the caller.
-                if (isTakenMeanwhile(e) || !reportStatement)
+                if (e.isTakenMeanwhile() || !reportStatement)
                     throw;
                 // The failed call wrote nothing: the charges one at a time name the one that
                 // fails, in the statement that is reported.
@@ -271,7 +261,7 @@ public:
     [[noreturn]] void positionFailed(const DbError& e, int idRe, qint64 idSoll, bool reportStatement)
     {
         // A charge another seat holds is tried again by the caller.
-        if (isTakenMeanwhile(e) || !reportStatement)
+        if (e.isTakenMeanwhile() || !reportStatement)
             throw; // called while the error is handled
         throw InvoiceStop{InvoiceFailure::Database, QStringLiteral("Fehler bei:\nselect RPOS from %1(%2,%3)\n\n%4")
                                                         .arg(m_tables.newPosition)
@@ -407,7 +397,7 @@ Attempt writeInvoice(Session& session, db::Transaction& t, const InvoiceTarget& 
     } catch (const DbError& e) {
         session.undoInvoice(t);
         attempt.result = failedResult(result.recipient, InvoiceFailure::Database, userMessage(e));
-        if (isTakenMeanwhile(e))
+        if (e.isTakenMeanwhile())
             attempt.retry = Attempt::Retry::Conflict;
     } catch (const Error& e) {
         session.undoInvoice(t);
@@ -449,7 +439,7 @@ InvoiceResult writeSingle(db::Database& database, Session& session, const Invoic
         } catch (const std::exception& e) {
             // The transaction could not be begun or committed: nothing of the invoice stays.
             attempt = Attempt{failedResult(target.recipient, InvoiceFailure::Database, userMessage(e))};
-            if (const auto* db = dynamic_cast<const DbError*>(&e); db && isTakenMeanwhile(*db))
+            if (const auto* db = dynamic_cast<const DbError*>(&e); db && db->isTakenMeanwhile())
                 attempt.retry = Attempt::Retry::Conflict;
         }
         if (!attempts.again(attempt.retry))

@@ -6,9 +6,6 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
-#include <ibase.h>
-#include <iberror.h>
-
 namespace qel {
 
 namespace {
@@ -75,8 +72,7 @@ void RefuseLockedYear(db::Transaction& t, int client, int year)
 bool IsBookingConflict(const std::exception& error)
 {
     const auto* e = dynamic_cast<const DbError*>(&error);
-    return e && (e->hasCode(isc_lock_conflict) || e->hasCode(isc_update_conflict) || e->hasCode(isc_deadlock)
-                 || e->hasCode(isc_unique_key_violation) || e->hasCode(isc_no_dup));
+    return e && e->isTakenMeanwhile();
 }
 
 BookingResult Buche(db::Transaction& t, const BookingRequest& r, const BookingEnvironment& env)

@@ -5,9 +5,6 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
-#include <ibase.h>
-#include <iberror.h>
-
 #include <algorithm>
 
 namespace qel {
@@ -26,13 +23,6 @@ qint64 highestNumber(db::Transaction& transaction, int idVe)
     return rows.next() ? rows.value(0).toInt64() : 0;
 }
 
-// Another seat holds or took the number: its open save (lock) or its committed one (unique).
-bool takenByAnotherSeat(const DbError& e)
-{
-    return e.hasCode(isc_unique_key_violation) || e.hasCode(isc_no_dup) || e.hasCode(isc_lock_conflict)
-        || e.hasCode(isc_update_conflict) || e.hasCode(isc_deadlock);
-}
-
 } // namespace
 
 qint64 DrawMemberNumber(db::Transaction& transaction, qint64 idMg, int idVe)
@@ -45,7 +35,8 @@ qint64 DrawMemberNumber(db::Transaction& transaction, qint64 idMg, int idVe)
         try {
             store.execute({candidate, idMg});
         } catch (const DbError& e) {
-            if (takenByAnotherSeat(e))
+            // Another seat holds or took the number: its open save (lock) or its committed one (unique).
+            if (e.isTakenMeanwhile())
                 continue;
             throw;
         }

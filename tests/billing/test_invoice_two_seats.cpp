@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace qel {
@@ -69,6 +70,36 @@ TEST_F(TwoSeatsTest, TwoHundredNumbersEachAreAllUnique)
               2 * PerSeat);
     EXPECT_TRUE(numbers.contains(QStringLiteral("A-240012301")));
     EXPECT_TRUE(numbers.contains(QStringLiteral("A-2400123400")));
+}
+
+// Seat B has taken number 02 of the stem (seat A's 01 was not visible to it yet) and holds its
+// record of the highest number drawn when seat A records 01: A keeps its number, so none is
+// left out below B's.
+TEST_F(TwoSeatsTest, ANumberStaysWhenAnotherSeatHoldsTheRecordOfAHigherOne)
+{
+    db::Transaction holding(seatB);
+    db::Statement header(holding, QStringLiteral("select IDR from P_WRITE_NEW_RE_VE(123, '2024-06-01', 'A-240012302')"));
+    db::ResultSet created = header.open();
+    ASSERT_TRUE(created.next());
+    created.close();
+    db::Statement(holding, QStringLiteral("insert into T_RENR_STAND (EBENE, ID_ABS, STAMM, ZAEHLER) "
+                                          "values ('VE', 7, 'A-2400123', 2)")).execute();
+    std::thread commitLater([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holding.commit();
+    });
+    const InvoiceResult mine =
+        InvoiceWriter(seatA, test::keyNumbering()).writeEmptyInvoice(InvoiceLevel::Member, 123, QDate(2024, 6, 1));
+    commitLater.join();
+
+    ASSERT_TRUE(mine.written()) << mine.message.toStdString();
+    EXPECT_EQ(mine.renr, QStringLiteral("A-240012301"));
+    test::BillingData seatData(seatA);
+    EXPECT_EQ(seatData.count(QStringLiteral("T_VE_REKOPF where RENR in ('A-240012301', 'A-240012302')")), 2);
+    EXPECT_EQ(seatData.value(QStringLiteral("ZAEHLER"), QStringLiteral("select ZAEHLER from T_RENR_STAND where "
+                                                                       "EBENE = 'VE' and ID_ABS = 7 and STAMM = 'A-2400123'"))
+                  .toInt(),
+              2);
 }
 
 TEST_F(TwoSeatsTest, AChargeBothSeatsBillAtOnceIsBilledOnce)

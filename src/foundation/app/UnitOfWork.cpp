@@ -22,7 +22,7 @@ namespace {
 // The German sentence for the database failures a user can meet in normal work.
 QString databaseSentence(const DbError& e)
 {
-    if (e.hasCode(isc_lock_conflict) || e.hasCode(isc_update_conflict) || e.hasCode(isc_deadlock))
+    if (e.isConflict())
         return QStringLiteral("Die Daten werden gerade an einem anderen Arbeitsplatz geändert. "
                               "Bitte versuchen Sie es in einem Augenblick noch einmal.");
     if (e.hasCode(isc_unique_key_violation) || e.hasCode(isc_no_dup))

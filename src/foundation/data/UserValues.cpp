@@ -11,9 +11,6 @@
 #include <QThread>
 #include <QWidget>
 
-#include <ibase.h>
-#include <iberror.h>
-
 #include <QMdiSubWindow>
 #include <QVariant>
 
@@ -173,10 +170,7 @@ bool WriteUsrParam(db::Database& database, const QString& user, const QString& p
             return ExecuteIBSQL(database, QStringLiteral("execute procedure P_WRITE_USR_PARAM(?, ?, ?)"),
                                 {user, param, value});
         } catch (const DbError& e) {
-            const bool conflict = e.hasCode(isc_lock_conflict) || e.hasCode(isc_update_conflict)
-                               || e.hasCode(isc_deadlock) || e.hasCode(isc_unique_key_violation)
-                               || e.hasCode(isc_no_dup);
-            if (!conflict)
+            if (!e.isTakenMeanwhile())
                 throw;
             if (attempt == Attempts)
                 return false;

@@ -5,9 +5,6 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
-#include <ibase.h>
-#include <iberror.h>
-
 #include <algorithm>
 
 namespace qel {
@@ -66,11 +63,6 @@ Plan makePlan(const TableInfo& info, const RecordSet& set)
     return plan;
 }
 
-bool isLockConflict(const DbError& e)
-{
-    return e.hasCode(isc_lock_conflict) || e.hasCode(isc_update_conflict) || e.hasCode(isc_deadlock);
-}
-
 class Writer {
 public:
     Writer(db::Transaction& transaction, const TableInfo& info, const RecordSet& set)
@@ -88,7 +80,7 @@ public:
         } catch (const ResolveError&) {
             throw;
         } catch (const DbError& e) {
-            if (isLockConflict(e))
+            if (e.isConflict())
                 throw ResolveError(QStringLiteral("Der Datensatz %1 in %2 wird gerade an einem anderen Arbeitsplatz "
                                                   "bearbeitet.\nDie Änderungen wurden nicht gespeichert.")
                                        .arg(describe(change), m_info.name),

@@ -62,6 +62,16 @@ bool DbError::hasCode(long code) const noexcept
     return std::find(m_gdsCodes.begin(), m_gdsCodes.end(), code) != m_gdsCodes.end();
 }
 
+bool DbError::isConflict() const noexcept
+{
+    return any(m_gdsCodes, {isc_lock_conflict, isc_update_conflict, isc_deadlock});
+}
+
+bool DbError::isTakenMeanwhile() const noexcept
+{
+    return isConflict() || any(m_gdsCodes, {isc_unique_key_violation, isc_no_dup});
+}
+
 DbError DbError::fromStatus(const Firebird::IStatus* status, const QString& context)
 {
     char buffer[2048] = {};

@@ -21,6 +21,10 @@ public:
     // The first ISC error code (isc_lock_conflict, isc_unique_key_violation, ...), 0 if none.
     long gdsCode() const noexcept { return m_gdsCodes.empty() ? 0 : m_gdsCodes.front(); }
     bool hasCode(long code) const noexcept;
+    // Another seat holds the row (its open transaction) or changed it since it was read.
+    bool isConflict() const noexcept;
+    // A conflict, or another seat took the same key (a number, a name) first.
+    bool isTakenMeanwhile() const noexcept;
     int sqlCode() const noexcept { return m_sqlCode; }
 
 private:
