@@ -30,10 +30,7 @@ protected:
         // Both seats reach the same file through the server.
         db().detach();
         for (db::Database* seat : {&seatA, &seatB}) {
-            db::ConnectParams params;
-            params.database = test::serverAddress() + QLatin1Char(':') + m_database.path();
-            params.password = test::serverPassword();
-            seat->attach(params);
+            test::attachThroughServer(*seat, m_database.path());
         }
     }
 

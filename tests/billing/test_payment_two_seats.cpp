@@ -26,10 +26,7 @@ protected:
         books().detach();
         for (auto [seat, path] : {std::pair{&mainA, mainPath}, std::pair{&mainB, mainPath}, std::pair{&booksA, booksPath},
                                   std::pair{&booksB, booksPath}}) {
-            db::ConnectParams params;
-            params.database = test::serverAddress() + QLatin1Char(':') + path;
-            params.password = test::serverPassword();
-            seat->attach(params);
+            test::attachThroughServer(*seat, path);
         }
     }
 

@@ -61,10 +61,7 @@ protected:
         m_fibu.db().detach();
         for (auto* seat : {&seatA, &seatB}) {
             for (auto [database, path] : {std::pair{&seat->main, m_main.path()}, std::pair{&seat->fibu, m_fibu.path()}}) {
-                db::ConnectParams params;
-                params.database = test::serverAddress() + QLatin1Char(':') + path;
-                params.password = test::serverPassword();
-                database->attach(params);
+                test::attachThroughServer(*database, path);
             }
         }
     }

@@ -186,10 +186,7 @@ TEST_F(RowReconcile, ARowAnotherSeatChangedIsAConflictOfItsOwn)
     db().detach();
     db::Database first, second;
     for (db::Database* seat : {&first, &second}) {
-        db::ConnectParams params;
-        params.database = test::serverAddress() + QLatin1Char(':') + m_database.path();
-        params.password = test::serverPassword();
-        seat->attach(params);
+        test::attachThroughServer(*seat, m_database.path());
     }
     auto set = open(first);
     for (int id : {1, 3}) {

@@ -437,10 +437,7 @@ protected:
         QEL_SKIP_WITHOUT_TEST_SERVER();
         db().detach();
         for (db::Database* seat : {&seatA, &seatB}) {
-            db::ConnectParams params;
-            params.database = test::serverAddress() + QLatin1Char(':') + m_database.path();
-            params.password = test::serverPassword();
-            seat->attach(params);
+            test::attachThroughServer(*seat, m_database.path());
         }
     }
 
