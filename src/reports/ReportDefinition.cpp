@@ -575,6 +575,7 @@ private:
         data.dataset = dataset;
         data.height = rowHeight;
         data.keepTogether = true; // a row that grows moves to the next page whole
+        data.cellsFillRow = true; // the cells' frames line up when one of them grows
         BandDef foot;
         foot.kind = BandKind::Footer;
         foot.name = name + QStringLiteral("Footer");

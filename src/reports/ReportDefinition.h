@@ -88,6 +88,7 @@ struct BandDef {
     QString parent;         // child: the band it follows
     bool keepTogether = false;      // moves to the next page with its children when they fit there
     bool printAtBottom = false;     // footers and summary: at the bottom of the page they end on
+    bool cellsFillRow = false;      // a table's row: every cell reaches down to the tallest one
     std::vector<ObjectDef> objects;
 };
 

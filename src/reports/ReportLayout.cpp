@@ -745,12 +745,14 @@ private:
         return m_y + need > m_limit + Eps && pageHasBody() && need <= pageCapacity() + Eps;
     }
 
-    void placeItems(double height)
+    void placeItems(double height, bool cellsFillRow = false)
     {
         PreparedPage& page = m_out.pages.back();
         const double dx = m_def.page.left;
         const double dy = m_def.page.top + m_y;
         for (PreparedItem& item : m_items) {
+            if (cellsFillRow && item.rect.bottom() < height)
+                item.rect.setBottom(height);
             item.rect.translate(dx, dy);
             page.items.push_back(std::move(item));
         }
@@ -790,7 +792,7 @@ private:
                 double headHeight = 0, tailHeight = 0;
                 if (cb.splittable
                     && splitItems(m_limit - m_y, height, splittable, tail, tailSplittable, headHeight, tailHeight)) {
-                    placeItems(headHeight);
+                    placeItems(headHeight, cb.def->cellsFillRow);
                     breakPage();
                     m_items = std::move(tail);
                     splittable = std::move(tailSplittable);
@@ -805,7 +807,7 @@ private:
             if (cb.def->printAtBottom)
                 m_y = std::max(m_y, m_limit - height);
         }
-        placeItems(height);
+        placeItems(height, cb.def->cellsFillRow);
         for (int child : cb.children)
             printBand(child);
     }

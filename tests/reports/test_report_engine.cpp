@@ -250,6 +250,27 @@ TEST(ReportEngine, TableObjectListsColumnsWithHeaderOnEveryPageAndSums)
     EXPECT_TRUE(pages.pageText(pages.pageCount() - 1).endsWith(QStringLiteral("Summe\n180,00")));
 }
 
+TEST(ReportEngine, TableCellsOfARowWhoseTextGrewShareItsHeight)
+{
+    const QString longText = QStringLiteral("Ein langer Buchungstext, der in der Spalte umbrechen muss. ").repeated(3);
+    const RecordData rows = makeRows({"TEXT", "BETRAG"}, {{longText, Money::fromCents(150)}, {QStringLiteral("kurz"), Money::fromCents(250)}});
+    const auto pages = layout(R"(<report>
+        <table name="Liste" dataset="frxTab" row-height="5" header="false" frame="bottom">
+          <column title="Text" field="TEXT" width="40" can-grow="true"/>
+          <column title="Betrag" field="BETRAG" width="30" align="right" format=",0.00"/>
+        </table></report>)", &rows);
+    const auto& items = pages.pages[0].items;
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_GT(items[0].rect.height(), 10.0);
+    // The amount's frame ends where the grown text's does, so the row's line is one line.
+    EXPECT_NEAR(items[1].rect.bottom(), items[0].rect.bottom(), 0.01);
+    EXPECT_NEAR(items[1].rect.top(), items[0].rect.top(), 0.01);
+    // A row that did not grow keeps the row height in every cell.
+    EXPECT_NEAR(items[2].rect.top(), items[0].rect.bottom(), 0.01);
+    EXPECT_NEAR(items[2].rect.height(), 5.0, 0.01);
+    EXPECT_NEAR(items[3].rect.height(), 5.0, 0.01);
+}
+
 TEST(ReportEngine, AppendedDocumentAndDuplexPadding)
 {
     const RecordData three = makeRows({"NR", "TEXT"}, numbered(60));
