@@ -91,8 +91,13 @@ void PlotGridData::beforePost()
     if (lpw < 0)
         return;
     const qint64 before = m_set.state() == RecordSet::State::Insert ? 0 : TenantKey(m_set.oldValue(F_ID_MG));
-    if (TenantKey(m_set.value(F_ID_MG)) != before)
-        m_set.setValue(lpw, m_today());
+    if (TenantKey(m_set.value(F_ID_MG)) == before)
+        return;
+    // A date the user entered with the change (a handover in the middle of the year) stays.
+    const Value entered = m_set.value(lpw);
+    if (entered.toDate().isValid() && entered != m_set.oldValue(QStringLiteral("LPACHTWECHSEL")))
+        return;
+    m_set.setValue(lpw, m_today());
 }
 
 void PlotGridData::writeDeletionOrRestore()

@@ -22,7 +22,8 @@ class PlotProvider;
 // - a new row gets its key, the club, the connection defaults and class P; without a club no
 //   row is made;
 // - a row is saved only with a club, and with property tax A or B, not both;
-// - a change of tenant dates LPACHTWECHSEL (the provider writes the lease rows with it);
+// - a change of tenant dates LPACHTWECHSEL, today unless a date was entered with it (the
+//   provider writes the lease rows with that date);
 // - the journal lines, when the host keeps a journal;
 // - every posted change and every deletion is written at once (through `apply`, the grid's
 //   ApplyPendingUpdates); a failed write keeps the change in the set's log and stops the

@@ -16,6 +16,7 @@ std::vector<TenantChange> PlotProvider::tenantChanges(const RecordSet& set)
     const int pz = set.fieldIndex(QStringLiteral("ID_PZ"));
     const int mg = set.fieldIndex(QStringLiteral("ID_MG"));
     const int ve = set.fieldIndex(QStringLiteral("ID_VE"));
+    const int lpw = set.fieldIndex(QStringLiteral("LPACHTWECHSEL"));
     if (pz < 0 || mg < 0)
         return changes;
     for (const RecordSet::Change& row : set.changes()) {
@@ -25,10 +26,15 @@ std::vector<TenantChange> PlotProvider::tenantChanges(const RecordSet& set)
         switch (row.status) {
         case RecordSet::RowStatus::Inserted:
             change.newMg = TenantKey(row.values.at(size_t(mg)));
+            if (lpw >= 0)
+                change.day = row.values.at(size_t(lpw)).toDate();
             break;
         case RecordSet::RowStatus::Modified:
             change.oldMg = TenantKey(row.original.at(size_t(mg)));
             change.newMg = TenantKey(row.values.at(size_t(mg)));
+            // A date of the last change entered with it is the day the leases change on.
+            if (lpw >= 0 && row.values.at(size_t(lpw)) != row.original.at(size_t(lpw)))
+                change.day = row.values.at(size_t(lpw)).toDate();
             break;
         case RecordSet::RowStatus::Deleted:
             change.oldMg = TenantKey((row.original.empty() ? row.values : row.original).at(size_t(mg)));
@@ -50,7 +56,7 @@ void PlotProvider::writeWithRows(db::Transaction& transaction, RecordSet& set)
     LeaseBook book(transaction);
     const QDate day = m_today();
     for (const TenantChange& change : changes)
-        book.record(change, day);
+        book.record(change, change.day.isValid() ? change.day : day);
 }
 
 } // namespace qel

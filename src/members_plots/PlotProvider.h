@@ -18,7 +18,7 @@ class PlotProvider : public JournaledProvider {
 public:
     explicit PlotProvider(db::Database& database);
 
-    // The date a change of tenant takes effect (today; tests set their own).
+    // The date a change of tenant takes effect when the row gives none (today; tests set their own).
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
 
     // The changes of tenant the set's change log holds: a changed row whose ID_MG differs from

@@ -21,6 +21,7 @@ struct TenantChange {
     int idVe = 0;        // the plot's club, stored with the new lease
     qint64 oldMg = 0;    // 0: the plot was free
     qint64 newMg = 0;    // 0: the plot becomes free
+    QDate day;           // the date the user gave the change (LPACHTWECHSEL); invalid: none
 };
 
 // The lease records of one transaction; its statements are prepared once, so a run over many

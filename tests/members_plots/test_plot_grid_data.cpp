@@ -115,6 +115,25 @@ TEST_F(PlotGrid, ChangingTheTenantWritesTheLeaseWithTheRow)
     EXPECT_TRUE(lines[0].contains("LPACHTWECHSEL:n>02.05.2024")) << lines[0].toStdString();
 }
 
+TEST_F(PlotGrid, AHandoverDateEnteredWithTheNewTenantDatesTheLeases)
+{
+    plot(1, 1, "12");
+    open(false);
+    edit(1, {{"ID_MG", erika}, {"LPACHTWECHSEL", QDate(2024, 1, 1)}});
+    EXPECT_EQ(column(1, "LPACHTWECHSEL").toDate(), QDate(2024, 1, 1));
+    EXPECT_EQ(leases(1), QStringList{lease(erika, QDate(2024, 1, 1))});
+
+    // Handed over in the middle of the year, entered later: the typed date counts, not today.
+    edit(1, {{"ID_MG", jens}, {"LPACHTWECHSEL", QDate(2024, 7, 1)}});
+    EXPECT_EQ(column(1, "LPACHTWECHSEL").toDate(), QDate(2024, 7, 1));
+    EXPECT_EQ(leases(1), (QStringList{lease(erika, QDate(2024, 1, 1), QDate(2024, 7, 1)), lease(jens, QDate(2024, 7, 1))}));
+
+    // A new tenant without a new date is dated today, not with the date of the last change.
+    edit(1, {{"ID_MG", erika}});
+    EXPECT_EQ(column(1, "LPACHTWECHSEL").toDate(), today);
+    EXPECT_EQ(leases(1).last(), lease(erika, today));
+}
+
 TEST_F(PlotGrid, AnEditWithoutTenantChangeLeavesTheHistoryAlone)
 {
     plot(1, 1, "12", {}, {}, erika);
