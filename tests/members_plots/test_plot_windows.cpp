@@ -379,6 +379,41 @@ TEST_F(PlotWindows, FreiIsWrittenAtOnceAndNotUndoneByCancel)
     EXPECT_TRUE(rows().value("ID_MG").isEmpty());
 }
 
+TEST_F(PlotWindows, AHandoverDateTypedInTheFormDatesTheLeasesAlsoWhenFreed)
+{
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        chooseTenant(form, erika);
+        typeText(edit(form, "LPACHTWECHSEL"), "01.01.2024");
+        EXPECT_TRUE(form.SaveClick());
+    });
+    EXPECT_EQ(leases(1), QStringList{lease(erika, QDate(2024, 1, 1))});
+    // Handed over in the middle of the year: the new tenant with the day of the handover.
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        chooseTenant(form, jens);
+        typeText(edit(form, "LPACHTWECHSEL"), "01.07.2024");
+        EXPECT_TRUE(form.SaveClick());
+    });
+    EXPECT_EQ(column(1, "LPACHTWECHSEL").toDate(), QDate(2024, 7, 1));
+    EXPECT_EQ(leases(1), (QStringList{lease(erika, QDate(2024, 1, 1), QDate(2024, 7, 1)), lease(jens, QDate(2024, 7, 1))}));
+    // The tenant gives the plot up at the end of November: the typed day ends the lease.
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        typeText(edit(form, "LPACHTWECHSEL"), "30.11.2024");
+        prompter.expectQuestion(Answer::Yes);
+        form.FreiClick();
+        EXPECT_EQ(prompter.lastMessage().text, PlotMessages::FreeDone);
+        EXPECT_EQ(edit(form, "LPACHTWECHSEL")->text(), "30.11.2024");
+        EXPECT_TRUE(form.SaveClick());
+    });
+    EXPECT_TRUE(column(1, "ID_MG").isEmpty());
+    EXPECT_EQ(column(1, "LPACHTWECHSEL").toDate(), QDate(2024, 11, 30));
+    EXPECT_EQ(leases(1), (QStringList{lease(erika, QDate(2024, 1, 1), QDate(2024, 7, 1)),
+                                      lease(jens, QDate(2024, 7, 1), QDate(2024, 11, 30))}));
+}
+
 TEST_F(PlotWindows, FreiWithOpenReadingsChangesNothing)
 {
     ExecuteIBSQL(db(), "update T_PARZ set ID_MG=? where ID_PZ=1", {erika});
