@@ -60,6 +60,10 @@ inline const QString FreeQuestion = QStringLiteral(
 inline const QString FreeDone = QStringLiteral(
     "Die Parzelle ist jetzt frei, das Pachtende ist eingetragen.\n"
     "Dies ist bereits gespeichert und wird durch \"Abbrechen\" nicht rückgängig gemacht.");
+// The tenant dialog of the lease history.
+inline const QString LeaseNeedsTenant = QStringLiteral(
+    "Bitte wählen Sie das Mitglied aus, das die Parzelle in diesem Zeitraum gepachtet hat.\n"
+    "Ein Eintrag im Pächterjournal ohne Pächter wird nicht gespeichert.");
 // The open-readings check: kind 'W' water, 'E' electricity, and what it stops.
 QString OpenReadings(QChar kind, const QString& what);
 inline const QString FreeingNotPossible = QStringLiteral("Freisetzung der Parzelle nicht möglich");

@@ -499,6 +499,31 @@ TEST_F(PlotWindows, PagesSaveThePlotAndTheHistoryShowsItsLeases)
     EXPECT_TRUE(column(1, "ID_MG").isEmpty()) << "the history does not change the current tenant";
 }
 
+TEST_F(PlotWindows, ALeaseRowWithoutTenantIsRefusedAndNotWritten)
+{
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        form.setActivePage(TfParzMask::Paechterjournal);
+        RecordSet& history = form.historyFrame()->CD();
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfPaechterMask*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            // "Speichern" straight away, no member chosen: the dialog says so and stays open.
+            EXPECT_FALSE(dialog->SaveClick());
+            EXPECT_EQ(prompter.lastMessage().text, PlotMessages::LeaseNeedsTenant);
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->reject();
+        });
+        form.NewLeaseRow();
+        EXPECT_EQ(history.rowCount(), 0);
+        form.setActivePage(TfParzMask::Allgemein);
+        EXPECT_TRUE(form.SaveClick());
+    });
+    EXPECT_TRUE(leases(1).isEmpty());
+    EXPECT_EQ(count("select count(*) as ANZ from T_PARZ_PACHT"), 0);
+}
+
 TEST_F(PlotWindows, TheTakeoverDataNameTheFormerAndTheNewTenant)
 {
     ExecuteIBSQL(db(), "update T_PARZ set ID_MG=? where ID_PZ=1", {jens});

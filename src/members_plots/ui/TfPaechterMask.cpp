@@ -1,5 +1,6 @@
 #include "members_plots/ui/TfPaechterMask.h"
 
+#include "members_plots/PlotMessages.h"
 #include "members_plots/ui/TfrMitgl.h"
 
 #include "foundation/app/AppContext.h"
@@ -70,11 +71,14 @@ bool TfPaechterMask::SaveClick()
 {
     if (!m_lease.isEditing() && !m_binding->edit())
         return false;
-    if (m_member->aIDMG > 0) {
-        m_binding->setValue(QStringLiteral("ID_MG"), m_member->aIDMG);
-        if (m_member->aIDVE > 0)
-            m_binding->setValue(QStringLiteral("ID_VE"), m_member->aIDVE);
+    // A lease is always some member's; a row without one would count as a running lease.
+    if (m_member->aIDMG <= 0) {
+        m_context.prompter().error(PlotMessages::LeaseNeedsTenant);
+        return false;
     }
+    m_binding->setValue(QStringLiteral("ID_MG"), m_member->aIDMG);
+    if (m_member->aIDVE > 0)
+        m_binding->setValue(QStringLiteral("ID_VE"), m_member->aIDVE);
     if (!m_binding->post())
         return false;
     accept();
