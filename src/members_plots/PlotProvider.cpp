@@ -55,8 +55,11 @@ void PlotProvider::writeWithRows(db::Transaction& transaction, RecordSet& set)
         return;
     LeaseBook book(transaction);
     const QDate day = m_today();
-    for (const TenantChange& change : changes)
+    for (const TenantChange& change : changes) {
+        if (change.day.isValid())
+            CheckEnteredChangeDay(transaction, change.idPz, change.day);
         book.record(change, change.day.isValid() ? change.day : day);
+    }
 }
 
 } // namespace qel

@@ -89,6 +89,20 @@ void LeaseBook::freePlot(qint64 idPz, const QDate& day)
     statement(m_insurance, "update T_PARZ_LAUBENVERS set AKTIVIERT = 'N' where ID_PZ = ?").execute({idPz});
 }
 
+void CheckEnteredChangeDay(db::Transaction& transaction, qint64 idPz, const QDate& day)
+{
+    db::Statement read(transaction,
+                       QStringLiteral("select max(BEGINN) from T_PARZ_PACHT where ID_PZ = ? and ENDE is null"));
+    db::ResultSet row = read.open({idPz});
+    if (!row.next())
+        return;
+    const QDate begun = row.value(0).toDate();
+    if (begun.isValid() && day < begun)
+        throw Error(QStringLiteral("Das Datum des Pächterwechsels (%1) liegt vor dem Beginn der laufenden Pacht (%2).\n"
+                                   "Bitte prüfen Sie das Datum des letzten Pächterwechsels.")
+                        .arg(day.toString(QStringLiteral("dd.MM.yyyy")), begun.toString(QStringLiteral("dd.MM.yyyy"))));
+}
+
 void RecordTenantChange(db::Transaction& transaction, const TenantChange& change, const QDate& day)
 {
     LeaseBook(transaction).record(change, day);

@@ -59,6 +59,11 @@ private:
     std::unique_ptr<db::Statement> m_read, m_writeTenant, m_end, m_begin, m_date, m_insurance;
 };
 
+// A day the user gave for a change of tenant of the plot: throws qel::Error with the German
+// message when it lies before the begin of the running lease (a lease would end before it
+// began, e.g. a mistyped year).
+void CheckEnteredChangeDay(db::Transaction& transaction, qint64 idPz, const QDate& day);
+
 // One change in a transaction of the caller (see LeaseBook).
 void RecordTenantChange(db::Transaction& transaction, const TenantChange& change, const QDate& day);
 bool ChangePlotTenant(db::Transaction& transaction, qint64 idPz, qint64 idMg, const QDate& day);

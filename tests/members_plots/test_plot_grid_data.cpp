@@ -129,9 +129,27 @@ TEST_F(PlotGrid, AHandoverDateEnteredWithTheNewTenantDatesTheLeases)
     EXPECT_EQ(leases(1), (QStringList{lease(erika, QDate(2024, 1, 1), QDate(2024, 7, 1)), lease(jens, QDate(2024, 7, 1))}));
 
     // A new tenant without a new date is dated today, not with the date of the last change.
+    today = QDate(2024, 12, 31);
     edit(1, {{"ID_MG", erika}});
     EXPECT_EQ(column(1, "LPACHTWECHSEL").toDate(), today);
     EXPECT_EQ(leases(1).last(), lease(erika, today));
+}
+
+TEST_F(PlotGrid, AHandoverDatedBeforeTheRunningLeaseBeganIsRefused)
+{
+    plot(1, 1, "12");
+    open(false);
+    edit(1, {{"ID_MG", erika}, {"LPACHTWECHSEL", QDate(2024, 7, 1)}});
+    ASSERT_TRUE(set.locate("ID_PZ", 1));
+    set.edit();
+    set.setValue("ID_MG", jens);
+    set.setValue("LPACHTWECHSEL", QDate(2023, 7, 1));  // the year mistyped
+    EXPECT_ANY_THROW(set.post());
+    EXPECT_TRUE(prompter.lastMessage().text.startsWith(
+        "Das Datum des Pächterwechsels (01.07.2023) liegt vor dem Beginn der laufenden Pacht (01.07.2024)."))
+        << prompter.lastMessage().text.toStdString();
+    EXPECT_EQ(column(1, "ID_MG").toInt64(), erika);
+    EXPECT_EQ(leases(1), QStringList{lease(erika, QDate(2024, 7, 1))});
 }
 
 TEST_F(PlotGrid, AnEditWithoutTenantChangeLeavesTheHistoryAlone)

@@ -414,6 +414,29 @@ TEST_F(PlotWindows, AHandoverDateTypedInTheFormDatesTheLeasesAlsoWhenFreed)
                                       lease(jens, QDate(2024, 7, 1), QDate(2024, 11, 30))}));
 }
 
+TEST_F(PlotWindows, FreiOnADayBeforeTheLeaseBeganChangesNothing)
+{
+    openList();
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        chooseTenant(form, erika);
+        typeText(edit(form, "LPACHTWECHSEL"), "01.07.2024");
+        EXPECT_TRUE(form.SaveClick());
+    });
+    ASSERT_TRUE(rows().locate("ID_PZ", 1));
+    runForm([&](TfParzMask& form) {
+        typeText(edit(form, "LPACHTWECHSEL"), "30.06.2023");
+        prompter.expectQuestion(Answer::Yes);
+        form.FreiClick();
+        EXPECT_TRUE(prompter.lastMessage().text.startsWith("Das Datum des Pächterwechsels (30.06.2023)"))
+            << prompter.lastMessage().text.toStdString();
+        EXPECT_EQ(form.binding().value("ID_MG").toInt64(), erika);
+        form.CancelClick();
+    });
+    EXPECT_EQ(column(1, "ID_MG").toInt64(), erika);
+    EXPECT_EQ(leases(1), QStringList{lease(erika, QDate(2024, 7, 1))});
+}
+
 TEST_F(PlotWindows, FreiWithOpenReadingsChangesNothing)
 {
     ExecuteIBSQL(db(), "update T_PARZ set ID_MG=? where ID_PZ=1", {erika});

@@ -552,11 +552,20 @@ void TfParzMask::FreiClick()
     const VarArray loaded = set.currentValues();
     // A date of the last change typed before "frei" is the day the lease ends; otherwise today.
     QDate day = QDate::currentDate();
+    bool entered = false;
     if (const int lpw = set.fieldIndex(QStringLiteral("LPACHTWECHSEL"));
-        editing && lpw >= 0 && pending[size_t(lpw)] != loaded[size_t(lpw)] && pending[size_t(lpw)].toDate().isValid())
+        editing && lpw >= 0 && pending[size_t(lpw)] != loaded[size_t(lpw)] && pending[size_t(lpw)].toDate().isValid()) {
         day = pending[size_t(lpw)].toDate();
+        entered = true;
+    }
     const bool freed = UnitOfWork::runReported(
-        m_context.mainDatabase(), [&](db::Transaction& transaction) { FreePlot(transaction, m_idPz, day); }, prompter);
+        m_context.mainDatabase(),
+        [&](db::Transaction& transaction) {
+            if (entered)
+                CheckEnteredChangeDay(transaction, m_idPz, day);
+            FreePlot(transaction, m_idPz, day);
+        },
+        prompter);
     if (freed)
         RefreshPlotRow(m_frame, m_idPz);
     m_binding->edit();
