@@ -10,7 +10,10 @@
 #include "payments/ui/FileNameEdit.h"
 #include "payments/ui/TfSEPA_Dlg.h"
 #include "payments/ui/TfUebWList.h"
+#include "reports/ListPrint.h"
 #include "reports/TQELR.h"
+
+#include "foundation/tempdb/TempDatabase.h"
 
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/settings/Settings.h"
@@ -227,6 +230,36 @@ TEST_F(SepaDialog, TheProtocolPrintShowsTheExportedRows)
     for (const char* part : {"Protokoll SEPA-Lastschriften", "16.12.2026", "DKB", "Jörg Müller", "Erika Schulze", "12,50", "7,25", "19,75"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text;
     EXPECT_FALSE(text.contains("Klein Geschrieben"));
+}
+
+// A mail run prints its recipients from a table of its own; the protocol printed after it still
+// finds the exported rows (it stopped with "Die Datenquelle frxTab ... ist unbekannt").
+TEST_F(SepaDialog, TheProtocolPrintAfterTheMailRecipientsListShowsTheExportedRows)
+{
+    context.state().conn.embedmode = true;
+    TQELR module(db(), context.tempTables(), context.settings(), context.state());
+    std::vector<reports::PreparedReport> shown;
+    module.setShowHandler([&](const reports::PreparedReport& pages, TQELR&) { shown.push_back(pages); });
+    context.reportsOverride = &module;
+    TADBs& temp = context.tempTables();
+    temp.createTable(QStringLiteral("TEMPRE"), {ListField(QStringLiteral("RENR"), Value::Type::Text, 60),
+                                                ListField(QStringLiteral("Name"), Value::Type::Text, 60),
+                                                ListField(QStringLiteral("EMail"), Value::Type::Text, 60)});
+    temp.insertRows(QStringLiteral("TEMPRE"), {{QStringLiteral("R-11"), QStringLiteral("Müller, Jörg"), QStringLiteral("j@example.org")}});
+    module.Print_Mailempfaenger_RE();
+    ASSERT_EQ(shown.size(), 1u) << prompter().lastMessage().text;
+    temp.dropTable(QStringLiteral("TEMPRE"));
+    shown.clear();
+
+    auto d = dialog("L");
+    d->cbPrint()->setChecked(true);
+    d->eAusfDatum()->setDate(QDate(2026, 12, 16));
+    prompter().expectQuestion(Answer::No);
+    d->Export();
+    ASSERT_EQ(shown.size(), 1u) << prompter().lastMessage().text;
+    const QString page = shown.back().pageText(0);
+    EXPECT_TRUE(page.contains(QStringLiteral("Jörg Müller"))) << page;
+    EXPECT_TRUE(page.contains(QStringLiteral("Erika Schulze"))) << page;
 }
 
 // Debit rows made from invoices keep no bank name of the payer: the protocol names the bank of

@@ -119,6 +119,8 @@ void printList(AppContext& context, const std::function<int()>& build, const QSt
     }, context.prompter());
     temp.ATAB().close();
     temp.ATAB2().close();
+    // Every other print fills TEMP and expects frxTab there.
+    temp.ATAB().setTableName(QStringLiteral("TEMP"));
 }
 
 constexpr int kPeriodIds[] = {0, 1, 2, 3};
