@@ -62,6 +62,12 @@ void advanceCircle(db::Transaction& t, const VoucherCircle& circle, qint64 count
     }
 }
 
+QString postedElsewhere()
+{
+    return QStringLiteral("Die Buchung wurde inzwischen an einem anderen Arbeitsplatz gebucht oder gelöscht.\n"
+                          "Die Änderung wurde nicht gespeichert.");
+}
+
 QString taken(const QString& voucher)
 {
     return QStringLiteral("Beleg %1 ist bereits vergeben").arg(voucher);
@@ -133,6 +139,10 @@ int NextBatchLfd(db::Transaction& t)
 
 QString SaveBatchRow(db::Transaction& t, BatchRow& row, const BatchVoucher& choice, int vornull)
 {
+    // A row another seat posted or deleted has no voucher of its own left to keep: checking
+    // its number would call it taken by itself.
+    if (row.id != 0 && !batchRowExists(t, row.id))
+        throw Error(postedElsewhere());
     const QString oldVoucher = storedVoucher(t, row.id);
     QString voucher = row.beleg.trimmed();
     switch (choice.kind) {
@@ -179,7 +189,7 @@ QString SaveBatchRow(db::Transaction& t, BatchRow& row, const BatchVoucher& choi
             "BETRAG = ?, BRUTTO = ?, STCODE = ?, TYP = ?, BEM = ? where ID_STAPEL = ?"));
         update.execute(params);
         if (update.rowsAffected() == 0)
-            throw Error(QStringLiteral("Die Buchung wurde inzwischen an einem anderen Arbeitsplatz gebucht oder gelöscht."));
+            throw Error(postedElsewhere());
     }
     return voucher;
 }

@@ -189,5 +189,42 @@ TEST_F(BookingTwoSeats, PostingBooksARowAsAnotherSeatCorrectedIt)
     EXPECT_EQ(GetIBSQLResult(seatA, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_BUCHSTAPEL")).toInt(), 0);
 }
 
+// A row the other seat posted while this one edited it is named as posted, not as a row whose
+// own voucher number is taken, and nothing is written.
+TEST_F(BookingTwoSeats, EditingARowTheOtherSeatPostedSaysItWasPosted)
+{
+    BatchRow row;
+    row.client = Client;
+    row.konto = QStringLiteral("2000");
+    row.geldkonto = QStringLiteral("1000");
+    row.betrag = test::money("500.00");
+    row.text = QStringLiteral("Einzahlung Gärtnerin");
+    row.datum = QDate(Year, 4, 1);
+    row.jahr = Year;
+    RunBookingWork(seatB, [&](db::Transaction& t) {
+        row.lfd = NextBatchLfd(t);
+        SaveBatchRow(t, row, {BatchVoucher::Kind::Draw, {QStringLiteral("K"), Year}, 0}, 4);
+    });
+    ASSERT_EQ(row.beleg, QStringLiteral("K0001"));
+    const BatchPostingResult posted = PostBatch(seatA, env);
+    ASSERT_TRUE(posted.failures.isEmpty()) << posted.failures.join(QLatin1Char('\n')).toStdString();
+
+    // Seat B still shows the row with its number and saves a new amount for it.
+    BatchRow edited = row;
+    edited.betrag = test::money("600.00");
+    QString refusal;
+    try {
+        RunBookingWork(seatB, [&](db::Transaction& t) { SaveBatchRow(t, edited, {}, 4); });
+    } catch (const Error& e) {
+        refusal = e.message();
+    }
+    EXPECT_TRUE(refusal.contains(QStringLiteral("an einem anderen Arbeitsplatz gebucht oder gelöscht"))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral("bereits vergeben"))) << refusal.toStdString();
+    EXPECT_EQ(GetIBSQLResult(seatA, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_BUCHSTAPEL")).toInt(), 0);
+    EXPECT_EQ(GetIBSQLResult(seatA, QStringLiteral("B"), QStringLiteral("select BETRAG as B from T_BUCHUNG where BELEG = 'K0001'"))
+                  .toMoney(),
+              test::money("500.00"));
+}
+
 } // namespace
 } // namespace qel
