@@ -505,11 +505,37 @@ ReadingCheck CheckReading(db::Transaction& transaction, const MeterRef& meter, c
     return check;
 }
 
+QString NewReadingOvertaken(db::Transaction& transaction, const MeterRef& meter, const Reading& r, const Reading& asLoaded)
+{
+    // Only the start proposed when the dialog opened: a typed one is the user's own.
+    if (r.id != 0 || r.previous != asLoaded.previous)
+        return {};
+    const Money now = previousReading(transaction, meter);
+    if (now == asLoaded.previous)
+        return {};
+    return QStringLiteral("Zu diesem Zähler wurde inzwischen an einem anderen Arbeitsplatz eine Ablesung "
+                          "eingetragen: der Zählerstand alt ist jetzt %1 statt %2.\n"
+                          "Die Ablesung wurde nicht gespeichert.")
+        .arg(germanNumber(now), germanNumber(asLoaded.previous));
+}
+
+QString NewReadingOvertaken(db::Database& database, const MeterRef& meter, const Reading& r, const Reading& asLoaded)
+{
+    return reading(database, [&](db::Transaction& transaction) { return NewReadingOvertaken(transaction, meter, r, asLoaded); });
+}
+
 qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Reading& r, bool confirmedException,
                    const Reading* asLoaded)
 {
     const MeterTables& t = TablesOf(meter.kind);
     const bool exception = confirmedException && !IsMainMeter(meter.kind);
+    // Before the check: a reading another seat entered meanwhile would otherwise be named as
+    // one this seat cannot see in its list ("spätere Ablesungen").
+    if (asLoaded) {
+        const QString overtaken = NewReadingOvertaken(transaction, meter, r, *asLoaded);
+        if (!overtaken.isEmpty())
+            throw Error(overtaken);
+    }
     const ReadingCheck check = CheckReading(transaction, meter, r);
     if (!check.ok() && !(exception && check.confirmable()))
         throw Error(check.message());
@@ -520,15 +546,6 @@ qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Re
         allow.open().next();
     }
     const Money consumption = Consumption(r);
-    if (r.id == 0 && asLoaded && r.previous == asLoaded->previous) {
-        // The start proposed when the dialog opened: another seat may have entered a reading since.
-        const Money now = previousReading(transaction, meter);
-        if (now != asLoaded->previous)
-            throw Error(QStringLiteral("Zu diesem Zähler wurde inzwischen an einem anderen Arbeitsplatz eine Ablesung "
-                                       "eingetragen: der Zählerstand alt ist jetzt %1 statt %2.\n"
-                                       "Die Ablesung wurde nicht gespeichert.")
-                            .arg(germanNumber(now), germanNumber(asLoaded->previous)));
-    }
     if (r.id == 0) {
         const qint64 id = first(transaction, QStringLiteral("select ID from %1").arg(t.keyProc), {}).toInt64();
         db::Statement insert(transaction, QStringLiteral("insert into %1 (ID_ABL, %2, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH, BEM) "

@@ -120,6 +120,14 @@ struct ReadingCheck {
 ReadingCheck CheckReading(db::Database& database, const MeterRef& meter, const Reading& reading);
 ReadingCheck CheckReading(db::Transaction& transaction, const MeterRef& meter, const Reading& reading);
 
+// A new reading whose start value ("Zählerstand alt") is still the one proposed when its
+// dialog opened (`asLoaded`) while the meter's newest reading has moved on since, because
+// another seat entered one: the refusal naming both start values. Empty otherwise (an edited
+// reading, a typed start, no reading meanwhile).
+QString NewReadingOvertaken(db::Transaction& transaction, const MeterRef& meter, const Reading& reading,
+                            const Reading& asLoaded);
+QString NewReadingOvertaken(db::Database& database, const MeterRef& meter, const Reading& reading,
+                            const Reading& asLoaded);
 // Saves the reading with its consumption; returns its key (drawn for a new one). The check
 // runs again in the saving transaction; with `confirmedException` (the user switched the
 // value check off for this reading; plot meters only) a value or date the check refuses is

@@ -253,6 +253,36 @@ TEST_F(MeterWindows, ARefusedReadingKeepsTheDialogOpenUntilConfirmed)
     EXPECT_EQ(readings().first(), "1|W-1|2025-10-01|130.000|120.000|-10.000|");
 }
 
+// A reading another seat saved on the same day while this dialog was open is named as the
+// other seat's, not as a later reading the page does not show; the start shown follows it.
+TEST_F(MeterWindows, AReadingAnotherSeatSavedMeanwhileIsNamedAsSuch)
+{
+    onWaterPage(1, [&](TfParzMask&, MeterPage& page) {
+        answerModal<TfAblesung>([&](TfAblesung& dialog) {
+            const CloseAfter close(dialog);
+            EXPECT_EQ(dialog.previousEdit()->money(), m("10"));
+            type(dialog.dateEdit(), "1.10.24");
+            type(dialog.currentEdit(), "25,25");
+            // The other seat's reading of the same day, committed meanwhile.
+            ExecuteIBSQL(db(), "insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH) "
+                               "values (100, 1, 'W-1', '2024-10-01', 10, 17.5, 7.5)");
+            EXPECT_FALSE(dialog.OKClick());
+            EXPECT_EQ(prompter.lastMessage().text,
+                      "Zu diesem Zähler wurde inzwischen an einem anderen Arbeitsplatz eine Ablesung eingetragen: der "
+                      "Zählerstand alt ist jetzt 17,5 statt 10.\nDie Ablesung wurde nicht gespeichert.\n"
+                      "Der Zählerstand alt ist angepasst; bitte prüfen Sie Datum und neuen Stand.");
+            EXPECT_EQ(dialog.previousEdit()->money(), m("17,5"));
+            // A day later it follows the other seat's reading.
+            type(dialog.dateEdit(), "2.10.24");
+            EXPECT_TRUE(dialog.OKClick()) << prompter.lastMessage().text.toStdString();
+        });
+        page.NewReading();
+    });
+    QStringList saved = readings();
+    saved.sort();
+    EXPECT_EQ(saved, (QStringList{"1|W-1|2024-10-01|10.000|17.500|7.500|", "1|W-1|2024-10-02|17.500|25.250|7.750|"}));
+}
+
 TEST_F(MeterWindows, ANewMeterWithCalibrationReplacesTheOldOne)
 {
     onWaterPage(2, [&](TfParzMask&, MeterPage& page) {

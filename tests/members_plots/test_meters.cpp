@@ -521,6 +521,24 @@ TEST_F(MetersTwoSeats, ANewReadingDoesNotStartFromWhatAnotherSeatReadMeanwhile)
                            "2023-10-02|150.0000|160.0000|10.0000"}));
 }
 
+// Both seats read the meter on the same day: the second is told of the first one's reading,
+// not that later readings exist.
+TEST_F(MetersTwoSeats, AReadingOfTheSameDayFromAnotherSeatIsNamedAsSuch)
+{
+    const Reading loadedB = NewReading(seatB, water, QDate(2023, 10, 1));
+    Reading typedA = NewReading(seatA, water, QDate(2023, 10, 1));
+    typedA.current = m("150");
+    EXPECT_EQ(saveOn(seatA, typedA, typedA), QString());
+    Reading typedB = loadedB;
+    typedB.current = m("160");
+    const QString expected = "Zu diesem Zähler wurde inzwischen an einem anderen Arbeitsplatz eine Ablesung eingetragen: "
+                             "der Zählerstand alt ist jetzt 150 statt 100.\nDie Ablesung wurde nicht gespeichert.";
+    EXPECT_EQ(NewReadingOvertaken(seatB, water, typedB, loadedB), expected);
+    EXPECT_EQ(saveOn(seatB, typedB, loadedB), expected);
+    EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number),
+              (QStringList{"2022-10-01|0.0000|100.0000|100.0000", "2023-10-01|100.0000|150.0000|50.0000"}));
+}
+
 TEST_F(MetersTwoSeats, AnEditedReadingDoesNotOverwriteWhatAnotherSeatChanged)
 {
     const qint64 middle = read(water, QDate(2023, 10, 1), "120");

@@ -124,6 +124,26 @@ bool TfAblesung::OKClick()
     if (!InputReadable(prompter, {m_date}) || !InputReadable(prompter, {m_current, m_previous}))
         return false;
     const Reading r = reading();
+    // A reading another seat entered since the dialog opened is named as such, before the
+    // check would call it a later reading this seat's list does not show; the start shown
+    // follows it, so that date and value can be checked and saved again.
+    QString overtaken;
+    Money start;
+    if (!runGuarded(
+            [&] {
+                overtaken = NewReadingOvertaken(m_context.mainDatabase(), m_meter, r, m_reading);
+                if (!overtaken.isEmpty())
+                    start = PreviousReading(m_context.mainDatabase(), m_meter);
+            },
+            prompter))
+        return false;
+    if (!overtaken.isEmpty()) {
+        m_reading.previous = start;
+        m_previous->setMoney(start);
+        prompter.error(overtaken + QStringLiteral("\nDer Zählerstand alt ist angepasst; bitte prüfen Sie Datum und neuen Stand."));
+        m_current->setFocus();
+        return false;
+    }
     ReadingCheck check;
     if (!runGuarded([&] { check = CheckReading(m_context.mainDatabase(), m_meter, r); }, prompter))
         return false;
