@@ -3,6 +3,12 @@
 
 #include "PaymentFixture.h"
 
+#include "billing/ui/TfZEingang.h"
+#include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/widgets/controls/MoneyEdit.h"
+
+#include <QLineEdit>
+
 #include <atomic>
 #include <thread>
 
@@ -106,6 +112,42 @@ TEST_F(PaymentTwoSeats, TakingBackAFeeAtOnceGivesItBackOnce)
     EXPECT_EQ(header("MAHN1BEZ"), Money());
     EXPECT_EQ(header("OSUMME"), Money::fromCents(2486));
     EXPECT_EQ(GetIBSQLResult(mainA, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")).toInt(), 2);
+}
+
+// The payment dialog was open on one seat while the other booked the invoice's open amount:
+// booking what the dialog showed is refused with the new open amount, not offered as an
+// overpayment, and only the other seat's payment stays.
+TEST_F(PaymentTwoSeats, APaymentTheOtherSeatBookedWhileTheDialogWasOpenIsNamed)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "48.50"}});
+    const PaymentPlan otherPlan = plan(id, entry("48.50"));
+    // This seat works through the server as well.
+    const QString mainPath = main().params().database;
+    main().detach();
+    db::ConnectParams params;
+    params.database = test::serverAddress() + QLatin1Char(':') + mainPath;
+    params.password = test::serverPassword();
+    main().attach(params);
+    mainB.attach(params);
+
+    TfZEingang dialog(*m_context, InvoiceLevel::Member, id);
+    dialog.FormActivate();
+    dialog.chooseMoneyAccount(QStringLiteral("1200"));
+    dialog.EZDatum()->setDate(QDate(Year, 3, 5));
+    EXPECT_EQ(dialog.ERBetrag()->text(), QStringLiteral("48,50"));
+    UnitOfWork::run(mainB, [&](db::Transaction& t) { RecordPayment(t, otherPlan); });
+
+    EXPECT_FALSE(dialog.BuchenClick());
+    EXPECT_TRUE(prompter().questions().isEmpty()) << prompter().questions().join(u'|').toStdString();
+    EXPECT_EQ(prompter().lastMessage().text,
+              QStringLiteral("Der offene Betrag der Rechnung R-1 wurde inzwischen an einem anderen Arbeitsplatz geändert "
+                             "(0,00 statt 48,50).\nDie Zahlung wurde nicht eingetragen; bitte prüfen Sie den Betrag und "
+                             "buchen Sie erneut."));
+    EXPECT_EQ(dialog.ERBetrag()->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(GetIBSQLResult(mainB, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_VB_ZAHLEING where ID_RE = ?"),
+                             {id}).toInt(),
+              1);
+    mainB.detach();
 }
 
 } // namespace

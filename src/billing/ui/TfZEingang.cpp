@@ -140,16 +140,21 @@ void TfZEingang::FormActivate()
     m_date->setDate(LastDatum.isValid() ? LastDatum : m_invoice.zahltag);
     m_renr->setText(m_invoice.renr);
     m_name->setText(PaymentPayerName(m_invoice));
+    showOpenAmounts();
+    m_payment->setMoney(m_invoice.osumme);
+    const Money openFees = m_invoice.openFee1() + m_invoice.openFee2();
+    const Money openPositions = m_invoice.osumme - openFees;
+    m_bookFees->setChecked(m_invoice.osumme > openPositions && openFees > Money());
+}
+
+void TfZEingang::showOpenAmounts()
+{
     m_sum->setText(m_invoice.summe.toDisplayString());
     m_open->setText(m_invoice.osumme.toDisplayString());
-    m_payment->setMoney(m_invoice.osumme);
     m_fee1->setText(m_invoice.openFee1().toDisplayString());
     m_fee1->setEnabled(m_invoice.openFee1() > Money());
     m_fee2->setText(m_invoice.openFee2().toDisplayString());
     m_fee2->setEnabled(m_invoice.openFee2() > Money());
-    const Money openFees = m_invoice.openFee1() + m_invoice.openFee2();
-    const Money openPositions = m_invoice.osumme - openFees;
-    m_bookFees->setChecked(m_invoice.osumme > openPositions && openFees > Money());
 }
 
 QString TfZEingang::moneyAccount() const
@@ -243,8 +248,19 @@ bool TfZEingang::BuchenClick()
         if (!byHand && account == books->fibuSettings().cashAccount)
             OpenReceipt(m_context, typed, m_name->text(), QStringLiteral("Rechnung: ") + m_renr->text(), this);
 
+        const Money shownOpen = m_invoice.osumme;
         m_invoice = UnitOfWork::read(m_context.mainDatabase(),
                                      [&](db::Transaction& t) { return ReadPaymentInvoice(t, m_level, m_idRe); });
+        if (m_invoice.osumme != shownOpen) {
+            // Another seat booked on the invoice since it was shown: what was typed for the
+            // amount shown would be settled against another one (an overpayment, a wrong split).
+            showOpenAmounts();
+            prompter.error(QStringLiteral("Der offene Betrag der Rechnung %1 wurde inzwischen an einem anderen "
+                                          "Arbeitsplatz geändert (%2 statt %3).\nDie Zahlung wurde nicht eingetragen; "
+                                          "bitte prüfen Sie den Betrag und buchen Sie erneut.")
+                               .arg(m_invoice.renr, m_invoice.osumme.toDisplayString(), shownOpen.toDisplayString()));
+            return false;
+        }
         m_payment->setMoney(typed.roundedToCents());
         const PaymentSettlement settlement = SettlePayment(m_invoice, typed, m_bookFees->isChecked());
         if (!settlement.refusal.isEmpty()) {

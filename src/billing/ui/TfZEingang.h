@@ -59,6 +59,8 @@ protected:
 
 private:
     QString moneyAccount() const;
+    // The invoice's total, open amount and open fees as last read.
+    void showOpenAmounts();
     void moneyAccountChosen(int index);
     bool pickOverAccount(QString& account);
     bool runSplit(const PaymentSettlement& settlement, QList<SplitRow>& shares, QString& voucher, bool byHand);
