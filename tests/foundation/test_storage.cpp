@@ -2,6 +2,7 @@
 // database mode, the take-over between generic file and table, secrets and password hashes.
 
 #include "TestDatabase.h"
+#include "TestInstallation.h"
 
 #include "foundation/config/IniFile.h"
 #include "foundation/core/Error.h"
@@ -300,6 +301,56 @@ TEST_F(StorageDbTest, ASecretNeverReachesTheTable)
     EXPECT_EQ(GetIBSQLResult(m_userDb.db(), "N",
                              "select count(*) as N from T_PARAMETER where PARAM in ('POPPW', 'SMTPPW') "
                              "or WERT containing 'geheim'").toInt(), 0);
+}
+
+// Two seats of one installation keep the shared settings in one user database through the
+// server. What one seat stores is not put back by the other seat's end, which stores what it
+// read at its start: the bookkeeping password one seat set stays set.
+TEST_F(StorageDbTest, AnotherSeatsEndKeepsTheSharedValueThisSeatStored)
+{
+    QEL_SKIP_WITHOUT_TEST_SERVER();
+    m_userDb.db().detach();
+    db::Database seatA, seatB;
+    test::attachThroughServer(seatA, m_userDb.path());
+    test::attachThroughServer(seatB, m_userDb.path());
+    const auto started = [this](TStorage& vars, db::Database& seat, const char* user) {
+        vars.setUserFile(m_dir.filePath(QStringLiteral("%1.ini").arg(QLatin1String(user))));
+        vars.setGenericFile(m_dir.filePath(QStringLiteral("%1-generic.ini").arg(QLatin1String(user))));
+        vars.setFileTyp(TStorage::Kind::DB);
+        vars.setUserDatabase(&seat);
+        vars.Export_2_Ini("G");
+        vars.CheckItem("QEL", "X$2", StorageDataType::String, "", G);
+        vars.CheckItem("QEL", "LAND", StorageDataType::String, "", G);
+        vars.CheckItem("QEL", "LID_VE", StorageDataType::Integer, -1, U);
+    };
+    TStorage anna, bernd;
+    started(anna, seatA, "anna");
+    started(bernd, seatB, "bernd");
+
+    anna.WriteItem("QEL", "X$2", PWcode(QStringLiteral("geheim1")));
+    anna.Store();
+    bernd.WriteItem("QEL", "LAND", "SN");
+    bernd.WriteItem("QEL", "LID_VE", 1);
+    bernd.Store();  // the program's end
+
+    const auto wertOf = [&](const char* param) {
+        return GetIBSQLResult(seatA, "WERT", "select WERT from T_PARAMETER where USERNAME = 'GENERIC' and SECTION = 'QEL' "
+                                             "and PARAM = ?", {QString::fromLatin1(param)}).toString();
+    };
+    EXPECT_TRUE(VerifyPassword(QStringLiteral("geheim1"), wertOf("X$2"))) << wertOf("X$2").toStdString();
+    EXPECT_EQ(wertOf("LAND"), QStringLiteral("SN"));
+    // Anna's own later end does not take back Bernd's change either.
+    anna.Store();
+    EXPECT_EQ(wertOf("LAND"), QStringLiteral("SN"));
+    EXPECT_TRUE(VerifyPassword(QStringLiteral("geheim1"), wertOf("X$2")));
+
+    // A seat that started after both reads both.
+    TStorage later;
+    db::Database seatC;
+    test::attachThroughServer(seatC, m_userDb.path());
+    started(later, seatC, "carla");
+    EXPECT_EQ(later.readString("QEL", "LAND"), QStringLiteral("SN"));
+    EXPECT_TRUE(VerifyPassword(QStringLiteral("geheim1"), later.readString("QEL", "X$2")));
 }
 
 TEST(PasswordHash, VerifiesOnlyTheRightPasswordAndNeverRepeatsItsText)

@@ -180,6 +180,11 @@ Value TStorage::loadSecret(const TStorageItem& item, TIniSpeicher& file)
     return stored.isEmpty() ? item.value : StorageValue(Value(stored), item.datatyp);
 }
 
+bool TStorage::changedHere(const TStorageItem& item)
+{
+    return StorageText(item.value, item.datatyp) != StorageText(item.stored, item.datatyp);
+}
+
 bool TStorage::isSecret(const QString& section, const QString& name) const
 {
     return std::any_of(m_items.begin(), m_items.end(), [&](const TStorageItem& item) {
@@ -211,6 +216,7 @@ Value TStorage::CheckItem(const QString& section, const QString& name, StorageDa
         }
     }
     item->value = StorageValue(loaded, item->datatyp);
+    item->stored = item->value;
     const Value result = item->value;
     release(file);
     return result;
@@ -266,13 +272,18 @@ void TStorage::storeGenericItems()
         }
         IniFile generic = IniFile::load(m_genericFile);
         for (const TStorageItem& item : m_items) {
-            if (item.storetyp == tStoragetyp::stGeneric && !item.secret)
+            if (item.storetyp == tStoragetyp::stGeneric && !item.secret
+                && (changedHere(item) || !generic.valueExists(item.section, item.name)))
                 writeTyped(generic, item);
         }
         generic.save();
-        return;
+    } else {
+        storeToTable();
     }
-    storeToTable();
+    for (TStorageItem& item : m_items) {
+        if (item.storetyp == tStoragetyp::stGeneric && !item.secret)
+            item.stored = item.value;
+    }
 }
 
 void TStorage::storeToTable()
@@ -284,10 +295,21 @@ void TStorage::storeToTable()
     db::Statement write(transaction, QStringLiteral("update or insert into %1 (USERNAME, PARAM, WERT, SECTION) "
                                                     "values (?, ?, ?, ?) matching (USERNAME, PARAM, SECTION)")
                                          .arg(m_table));
+    // What this seat left as it read it only fills a missing row.
+    db::Statement add(transaction, QStringLiteral("merge into %1 P using RDB$DATABASE on P.USERNAME = ? and P.PARAM = ? "
+                                                  "and P.SECTION = ? when not matched then insert (USERNAME, PARAM, WERT, "
+                                                  "SECTION) values (?, ?, ?, ?)")
+                                       .arg(m_table));
     for (const TStorageItem& item : m_items) {
         if (item.storetyp != tStoragetyp::stGeneric || item.secret)
             continue;
-        write.execute({kGeneric, item.name.toUpper(), StorageText(item.value, item.datatyp), item.section.toUpper()});
+        const QString name = item.name.toUpper();
+        const QString section = item.section.toUpper();
+        const QString text = StorageText(item.value, item.datatyp);
+        if (changedHere(item))
+            write.execute({kGeneric, name, text, section});
+        else
+            add.execute({kGeneric, name, section, kGeneric, name, text, section});
     }
     transaction.commit();
 }

@@ -30,6 +30,9 @@ struct TStorageItem {
     Value value;
     tStoragetyp storetyp = tStoragetyp::stUser;
     bool secret = false; // kept only in the owner-only secret file (SecretStore)
+    // The value as the file or table held it when last read or written here. A shared item
+    // another seat may have changed meanwhile is written back only when it differs from this.
+    Value stored;
 };
 
 // The program's settings: typed items by section and name (exact spelling), registered
@@ -76,6 +79,9 @@ public:
     bool WriteItem(const QString& section, const QString& name, const Value& value);
     // Writes all items out. A missing user file (or, in INI mode, generic file) is reported
     // (" Inifile nicht gefunden: <file>") and stops the writing. Database errors propagate.
+    // An item shared by all users is written only when this program changed it since it was
+    // read (or when its key is missing there), so that a value another seat stored meanwhile
+    // is not put back to what this one read at its start.
     void Store();
     // Writes only the items shared by all users (the generic file or table): what a program
     // end stores after the user's own settings were deleted. The same errors as Store().
@@ -129,6 +135,8 @@ private:
     bool moveSecretOut(const TStorageItem& item, IniFile& ini);
     // Whether a registered secret item has this section and name (any case, as the table has them).
     bool isSecret(const QString& section, const QString& name) const;
+    // Whether the item's value differs from the one last read or written (see TStorageItem::stored).
+    static bool changedHere(const TStorageItem& item);
     void storeToTable();
     void storeGenericItems();
 
