@@ -144,6 +144,10 @@ TEST_P(Resolve, ARowChangedByAnotherSeatIsReportedAndNothingIsLost)
         EXPECT_EQ(e.kind(), ResolveError::Kind::Conflict);
         EXPECT_EQ(e.row(), set->currentId());
         EXPECT_TRUE(e.message().contains(QStringLiteral("anderen Arbeitsplatz geändert"))) << e.message().toStdString();
+        // Saving again would meet the same conflict: the message says how to go on.
+        EXPECT_TRUE(e.message().contains(QStringLiteral("öffnen Sie den Datensatz neu und geben Sie Ihre Änderung dort "
+                                                        "noch einmal ein")))
+            << e.message().toStdString();
     }
     // The second seat's change stays, the insertion before it was rolled back, the log is whole.
     const QStringList table = rows();
@@ -185,6 +189,8 @@ TEST_P(Resolve, ARowHeldByAnotherSeatsOpenTransactionIsAConflict)
     } catch (const ResolveError& e) {
         EXPECT_EQ(e.kind(), ResolveError::Kind::Conflict);
         EXPECT_TRUE(e.message().contains(QStringLiteral("gerade an einem anderen Arbeitsplatz"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("speichern Sie in einem Augenblick noch einmal")))
+            << e.message().toStdString();
     }
     other.rollback();
     set->applyUpdates();  // once the other seat let go, the same log goes through

@@ -82,7 +82,8 @@ public:
         } catch (const DbError& e) {
             if (e.isConflict())
                 throw ResolveError(QStringLiteral("Der Datensatz %1 in %2 wird gerade an einem anderen Arbeitsplatz "
-                                                  "bearbeitet.\nDie Änderungen wurden nicht gespeichert.")
+                                                  "bearbeitet.\nDie Änderungen wurden nicht gespeichert; bitte "
+                                                  "speichern Sie in einem Augenblick noch einmal.")
                                        .arg(describe(change), m_info.name),
                                    ResolveError::Kind::Conflict, change.id);
             throw ResolveError(QStringLiteral("Der Datensatz %1 in %2 konnte nicht gespeichert werden:\n%3")
@@ -132,8 +133,12 @@ private:
     {
         if (statement.rowsAffected() == 1)
             return;
+        // Saving again cannot help: the row as read here is gone. The user has to see the other
+        // seat's state first.
         throw ResolveError(QStringLiteral("Der Datensatz %1 in %2 wurde inzwischen von einem anderen Arbeitsplatz "
-                                          "geändert oder gelöscht.\nDie Änderungen wurden nicht gespeichert.")
+                                          "geändert oder gelöscht.\nDie Änderungen wurden nicht gespeichert. Bitte "
+                                          "verwerfen Sie sie, öffnen Sie den Datensatz neu und geben Sie Ihre "
+                                          "Änderung dort noch einmal ein.")
                                .arg(describe(change), m_info.name),
                            ResolveError::Kind::Conflict, change.id);
     }
