@@ -505,11 +505,25 @@ ReadingCheck CheckReading(db::Transaction& transaction, const MeterRef& meter, c
     return check;
 }
 
+// A meter another seat deleted takes no reading: its readings went with it, and one written
+// now would count from nothing.
+static void requireMeter(db::Transaction& transaction, const MeterRef& meter)
+{
+    const MeterTables& t = TablesOf(meter.kind);
+    if (first(transaction, QStringLiteral("select 1 from %1 where %2=? and ZNUMMER=?").arg(t.meters, t.owner),
+              {meter.owner, meter.number})
+            .isEmpty())
+        throw Error(QStringLiteral("Den Zähler %1 gibt es nicht mehr; er wurde inzwischen an einem anderen "
+                                   "Arbeitsplatz gelöscht.\nDie Ablesung wurde nicht gespeichert.")
+                        .arg(meter.number));
+}
+
 QString NewReadingOvertaken(db::Transaction& transaction, const MeterRef& meter, const Reading& r, const Reading& asLoaded)
 {
     // Only the start proposed when the dialog opened: a typed one is the user's own.
     if (r.id != 0 || r.previous != asLoaded.previous)
         return {};
+    requireMeter(transaction, meter);
     const Money now = previousReading(transaction, meter);
     if (now == asLoaded.previous)
         return {};
@@ -529,6 +543,7 @@ qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Re
 {
     const MeterTables& t = TablesOf(meter.kind);
     const bool exception = confirmedException && !IsMainMeter(meter.kind);
+    requireMeter(transaction, meter);
     // Before the check: a reading another seat entered meanwhile would otherwise be named as
     // one this seat cannot see in its list ("spätere Ablesungen").
     if (asLoaded) {

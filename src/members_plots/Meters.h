@@ -123,7 +123,7 @@ ReadingCheck CheckReading(db::Transaction& transaction, const MeterRef& meter, c
 // A new reading whose start value ("Zählerstand alt") is still the one proposed when its
 // dialog opened (`asLoaded`) while the meter's newest reading has moved on since, because
 // another seat entered one: the refusal naming both start values. Empty otherwise (an edited
-// reading, a typed start, no reading meanwhile).
+// reading, a typed start, no reading meanwhile). qel::Error when another seat deleted the meter.
 QString NewReadingOvertaken(db::Transaction& transaction, const MeterRef& meter, const Reading& reading,
                             const Reading& asLoaded);
 QString NewReadingOvertaken(db::Database& database, const MeterRef& meter, const Reading& reading,
@@ -137,6 +137,7 @@ QString NewReadingOvertaken(db::Database& database, const MeterRef& meter, const
 // (only its remark may change); a changed value is carried into the following reading when
 // that one started from the old value (its start and consumption follow), and refused when
 // that following reading is charged already.
+// A reading of a meter that no longer exists (another seat deleted it) is refused.
 // Given the reading as the dialog read it (`asLoaded`): an edited reading that another seat
 // changed since is refused, and so is a new one whose start value ("Zählerstand alt", kept as
 // proposed) no longer follows the newest reading because another seat entered one meanwhile.

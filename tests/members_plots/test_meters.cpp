@@ -539,6 +539,29 @@ TEST_F(MetersTwoSeats, AReadingOfTheSameDayFromAnotherSeatIsNamedAsSuch)
               (QStringList{"2022-10-01|0.0000|100.0000|100.0000", "2023-10-01|100.0000|150.0000|50.0000"}));
 }
 
+// The other seat deleted the meter while this one typed a reading: the reading is refused
+// naming the deletion, also with a start typed by hand, and no reading of a missing meter stays.
+TEST_F(MetersTwoSeats, AReadingOfAMeterAnotherSeatDeletedIsRefused)
+{
+    const Reading loadedB = NewReading(seatB, water, QDate(2023, 10, 1));
+    UnitOfWork::run(seatA, [&](db::Transaction& t) { DeleteMeter(t, water); });
+    Reading typedB = loadedB;
+    typedB.current = m("160");
+    const QString expected = QStringLiteral("Den Zähler %1 gibt es nicht mehr; er wurde inzwischen an einem anderen "
+                                            "Arbeitsplatz gelöscht.\nDie Ablesung wurde nicht gespeichert.")
+                                 .arg(water.number);
+    EXPECT_EQ(saveOn(seatB, typedB, loadedB), expected);
+    try {
+        NewReadingOvertaken(seatB, water, typedB, loadedB);
+        ADD_FAILURE() << "no refusal";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), expected);
+    }
+    typedB.previous = Money();
+    EXPECT_EQ(saveOn(seatB, typedB, loadedB), expected);
+    EXPECT_TRUE(readings("T_PARZ_WZ_ABL", water.number).isEmpty());
+}
+
 TEST_F(MetersTwoSeats, AnEditedReadingDoesNotOverwriteWhatAnotherSeatChanged)
 {
     const qint64 middle = read(water, QDate(2023, 10, 1), "120");
