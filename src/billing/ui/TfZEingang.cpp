@@ -245,9 +245,6 @@ bool TfZEingang::BuchenClick()
         }
         if (!byHand && books->JahrFinished(year))
             return false;
-        if (!byHand && account == books->fibuSettings().cashAccount)
-            OpenReceipt(m_context, typed, m_name->text(), QStringLiteral("Rechnung: ") + m_renr->text(), this);
-
         const Money shownOpen = m_invoice.osumme;
         m_invoice = UnitOfWork::read(m_context.mainDatabase(),
                                      [&](db::Transaction& t) { return ReadPaymentInvoice(t, m_level, m_idRe); });
@@ -261,6 +258,9 @@ bool TfZEingang::BuchenClick()
                                .arg(m_invoice.renr, m_invoice.osumme.toDisplayString(), shownOpen.toDisplayString()));
             return false;
         }
+        // A payment refused because another seat booked on the invoice meanwhile gets no receipt.
+        if (!byHand && account == books->fibuSettings().cashAccount)
+            OpenReceipt(m_context, typed, m_name->text(), QStringLiteral("Rechnung: ") + m_renr->text(), this);
         m_payment->setMoney(typed.roundedToCents());
         const PaymentSettlement settlement = SettlePayment(m_invoice, typed, m_bookFees->isChecked());
         if (!settlement.refusal.isEmpty()) {
