@@ -89,6 +89,16 @@ protected:
         return d;
     }
     ScriptedPrompter& prompter() { return context.scriptedPrompter(); }
+    // The export of `typ` on `date` with its protocol printed ("Drucken"), the question after it
+    // answered No.
+    void exportWithProtocol(const char* typ, const QDate& date)
+    {
+        auto d = dialog(typ);
+        d->cbPrint()->setChecked(true);
+        d->eAusfDatum()->setDate(date);
+        prompter().expectQuestion(Answer::No);
+        d->Export();
+    }
 
     test::TestAppContext context{db()};
     QTemporaryDir dir;
@@ -214,11 +224,7 @@ TEST_F(SepaDialog, TheProtocolPrintShowsTheExportedRows)
     std::vector<reports::PreparedReport> shown;
     module.setShowHandler([&](const reports::PreparedReport& pages, TQELR&) { shown.push_back(pages); });
     context.reportsOverride = &module;
-    auto d = dialog("L");
-    d->cbPrint()->setChecked(true);
-    d->eAusfDatum()->setDate(QDate(2026, 12, 16));
-    prompter().expectQuestion(Answer::No);
-    d->Export();
+    exportWithProtocol("L", QDate(2026, 12, 16));
     ASSERT_EQ(shown.size(), 1u) << prompter().lastMessage().text;
     module.frxReport().preparedPages() = shown.back();
     const QString pdf = dir.filePath("protokoll.pdf");
@@ -251,11 +257,7 @@ TEST_F(SepaDialog, TheProtocolPrintAfterTheMailRecipientsListShowsTheExportedRow
     temp.dropTable(QStringLiteral("TEMPRE"));
     shown.clear();
 
-    auto d = dialog("L");
-    d->cbPrint()->setChecked(true);
-    d->eAusfDatum()->setDate(QDate(2026, 12, 16));
-    prompter().expectQuestion(Answer::No);
-    d->Export();
+    exportWithProtocol("L", QDate(2026, 12, 16));
     ASSERT_EQ(shown.size(), 1u) << prompter().lastMessage().text;
     const QString page = shown.back().pageText(0);
     EXPECT_TRUE(page.contains(QStringLiteral("Jörg Müller"))) << page;
@@ -286,11 +288,7 @@ TEST_F(SepaDialog, TheProtocolNamesTheBankOfTheIbanWhenTheRowKeepsNone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typ);
-        auto d = dialog(c.typ);
-        d->cbPrint()->setChecked(true);
-        d->eAusfDatum()->setDate(c.date);
-        prompter().expectQuestion(Answer::No);
-        d->Export();
+        exportWithProtocol(c.typ, c.date);
         ASSERT_FALSE(shown.empty()) << prompter().lastMessage().text;
         const QString page = shown.back().pageText(0);
         for (const char* row : c.rows)
