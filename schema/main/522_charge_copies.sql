@@ -143,7 +143,9 @@ BEGIN
 END^
 
 -- A member of the club gets a charge of every active preset of the club and year that the
--- member has none of yet; charges the member has keep their values.
+-- member has none of yet; charges the member has keep their values. The reminder fees (6200,
+-- 6210) are the club's fee settings, charged by a reminder only: as yearly charges they would
+-- be billed to every member and stop the charge computation, which refuses them.
 CREATE PROCEDURE P_SET_ALL_VEKA_TO_MG (ID_VE INTEGER, JAHR INTEGER, ID_MG INTEGER)
 AS
 DECLARE VARIABLE ID_KA INTEGER;
@@ -152,6 +154,7 @@ BEGIN
     EXIT;
   FOR SELECT DISTINCT V.ID_KA FROM T_VE_SOLL V
        WHERE V.ID_VE = :ID_VE AND V.JAHR = :JAHR AND V.BEZUG = 'M' AND V.STATUS = 'A'
+         AND V.ID_KA NOT IN (6200, 6210)
         INTO :ID_KA DO
     EXECUTE PROCEDURE P_VEKA_TO_MG(:ID_VE, :ID_MG, :JAHR, :ID_KA, 0);
 END^

@@ -149,11 +149,14 @@ TEST_F(ChargeCopyTest, StandardPresetsGoToAMemberWithoutTouchingItsCharges)
 {
     const qint64 own = data.memberCharge(123, 2024, 2000, "3", "1");
     ExecuteIBSQL(db(), "update T_VE_SOLL set STATUS = 'N' where ID_VE = 7 and ID_KA = 6100");
+    clubPreset(7, 2024, 6200, "1", "2.5", "4500");
+    clubPreset(7, 2024, 6210, "1", "5", "4500");
     run([](db::Transaction& t) { AssignStandardPresetsToMember(t, 7, 2024, 123); });
     EXPECT_EQ(charges(123, 1010), 1);
     EXPECT_EQ(charges(123, 2000), 1);
     EXPECT_EQ(data.value("GBETRAG", "select GBETRAG from T_MG_SOLL where ID_SOLL = ?", {own}).toMoney(), money("3"));
     EXPECT_EQ(charges(123, 6100), 0) << "inactive presets are not standard";
+    EXPECT_EQ(charges(123, 6200) + charges(123, 6210), 0) << "reminder fees are charged by a reminder, not yearly";
 
     run([](db::Transaction& t) { CreateMemberStandardCharges(t, 126, 2024); });
     EXPECT_EQ(charges(126, 1010), 1) << "the presets of the member's own club";
