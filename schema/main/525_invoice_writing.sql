@@ -375,10 +375,11 @@ BEGIN
                       AND K.STATUS = 'Z');
 END^
 
--- Open items a club's members carry into a year: the member invoices the club sent in the year
+-- Open items a club's members carry into a year: the member invoices the club sent for the year
 -- before, printed and not paid (state O) with an open amount. Taking only the year before keeps
 -- an amount from being carried twice: an older open amount was carried into that year's
--- invoices already.
+-- invoices already. An invoice belongs to the latest year of the charges it bills (the first
+-- invoices of a year are often written in December before it), else to the year of its date.
 CREATE PROCEDURE P_GET_TAB_OPOS_VE (ID_VE INTEGER, JAHR INTEGER)
 RETURNS (ID_RE INTEGER, RENR VARCHAR(30), ID_MG INTEGER, NAME VARCHAR(100), VORNAME VARCHAR(60),
          DATUM DATE, SUMME NUMERIC(18,4), OSUMME NUMERIC(18,4))
@@ -387,7 +388,8 @@ BEGIN
   FOR SELECT K.ID_RE, K.RENR, K.ID_MG, K.NAME, K.VORNAME, K.DATUM, K.SUMME, K.OSUMME
         FROM T_VE_REKOPF K
        WHERE K.ID_ABS = :ID_VE AND K.STATUS = 'O' AND K.OSUMME <> 0
-         AND EXTRACT(YEAR FROM K.DATUM) = :JAHR - 1
+         AND COALESCE((SELECT MAX(S.JAHR) FROM T_MG_SOLL S WHERE S.ID_MG = K.ID_MG AND S.RENR = K.RENR),
+                      EXTRACT(YEAR FROM K.DATUM)) = :JAHR - 1
        ORDER BY K.ID_MG, K.RENR
       INTO :ID_RE, :RENR, :ID_MG, :NAME, :VORNAME, :DATUM, :SUMME, :OSUMME
   DO
@@ -403,7 +405,9 @@ BEGIN
   FOR SELECT K.ID_RE, K.RENR, K.ID_VE, K.NAME, K.VORNAME, K.DATUM, K.SUMME, K.OSUMME
         FROM T_VB_REKOPF K
        WHERE K.STATUS = 'O' AND K.OSUMME <> 0
-         AND EXTRACT(YEAR FROM K.DATUM) = :JAHR - 1
+         AND COALESCE((SELECT MAX(S.JAHR) FROM T_VE_SOLL S
+                        WHERE S.ID_VE = K.ID_VE AND S.BEZUG = 'V' AND S.RENR = K.RENR),
+                      EXTRACT(YEAR FROM K.DATUM)) = :JAHR - 1
        ORDER BY K.ID_VE, K.RENR
       INTO :ID_RE, :RENR, :ID_VE, :NAME, :VORNAME, :DATUM, :SUMME, :OSUMME
   DO

@@ -191,6 +191,30 @@ TEST_F(ChargeProcedureTest, OpenItemsAreThePreviousYearsUnpaidInvoices)
               money("40"));
 }
 
+// The first invoices of a year are often written in the December before it: they are that
+// year's own open items, not the year before's, and an invoice of the old year written in
+// January is the old year's.
+TEST_F(ChargeProcedureTest, OpenItemsBelongToTheYearOfTheChargesBilled)
+{
+    InvoiceWriter writer(db(), test::keyNumbering());
+    const auto write = [&](InvoiceLevel level, int recipient, qint64 charge, QDate date) {
+        const InvoiceResult r = writer.invoiceCharges(level, recipient, {charge}, date);
+        EXPECT_EQ(r.outcome, InvoiceResult::Outcome::Written);
+        const char* table = level == InvoiceLevel::Member ? "T_VE_REKOPF" : "T_VB_REKOPF";
+        ExecuteIBSQL(db(), QStringLiteral("update %1 set STATUS = 'O' where ID_RE = ?").arg(QString::fromLatin1(table)),
+                     {r.idRe}); // printed
+    };
+    write(InvoiceLevel::Member, 123, data.memberCharge(123, 2025, 1010, "1", "75.5"), QDate(2024, 12, 15));
+    write(InvoiceLevel::Member, 123, data.memberCharge(123, 2024, 1010, "1", "20"), QDate(2025, 1, 10));
+    write(InvoiceLevel::Club, 7, data.clubCharge(7, 2025, 1, "1", "60"), QDate(2024, 12, 15));
+    write(InvoiceLevel::Club, 7, data.clubCharge(7, 2024, 1, "1", "30"), QDate(2025, 1, 10));
+    const auto open = [&](const QString& sql) { return data.value(QStringLiteral("O"), sql).toMoney(); };
+    EXPECT_EQ(open("select sum(OSUMME) as O from P_GET_TAB_OPOS_VE(7, 2025) where ID_MG = 123"), money("20"));
+    EXPECT_EQ(open("select sum(OSUMME) as O from P_GET_TAB_OPOS_VE(7, 2026) where ID_MG = 123"), money("75.5"));
+    EXPECT_EQ(open("select sum(OSUMME) as O from P_GET_TAB_OPOS_VB(2025) where ID_VE = 7"), money("30"));
+    EXPECT_EQ(open("select sum(OSUMME) as O from P_GET_TAB_OPOS_VB(2026) where ID_VE = 7"), money("60"));
+}
+
 TEST_F(ChargeProcedureTest, InvoiceListRowsCarryClubAndMemberNumber)
 {
     ExecuteIBSQL(db(), "update T_MITGL set MNR = 4711 where ID_MG = 123");
