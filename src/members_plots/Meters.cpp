@@ -505,9 +505,11 @@ ReadingCheck CheckReading(db::Transaction& transaction, const MeterRef& meter, c
     return check;
 }
 
+namespace {
+
 // A meter another seat deleted takes no reading: its readings went with it, and one written
 // now would count from nothing.
-static void requireMeter(db::Transaction& transaction, const MeterRef& meter)
+void requireMeter(db::Transaction& transaction, const MeterRef& meter)
 {
     const MeterTables& t = TablesOf(meter.kind);
     if (first(transaction, QStringLiteral("select 1 from %1 where %2=? and ZNUMMER=?").arg(t.meters, t.owner),
@@ -518,12 +520,12 @@ static void requireMeter(db::Transaction& transaction, const MeterRef& meter)
                         .arg(meter.number));
 }
 
-QString NewReadingOvertaken(db::Transaction& transaction, const MeterRef& meter, const Reading& r, const Reading& asLoaded)
+// NewReadingOvertaken of a meter that exists.
+QString overtaken(db::Transaction& transaction, const MeterRef& meter, const Reading& r, const Reading& asLoaded)
 {
     // Only the start proposed when the dialog opened: a typed one is the user's own.
     if (r.id != 0 || r.previous != asLoaded.previous)
         return {};
-    requireMeter(transaction, meter);
     const Money now = previousReading(transaction, meter);
     if (now == asLoaded.previous)
         return {};
@@ -533,9 +535,14 @@ QString NewReadingOvertaken(db::Transaction& transaction, const MeterRef& meter,
         .arg(germanNumber(now), germanNumber(asLoaded.previous));
 }
 
+} // namespace
+
 QString NewReadingOvertaken(db::Database& database, const MeterRef& meter, const Reading& r, const Reading& asLoaded)
 {
-    return reading(database, [&](db::Transaction& transaction) { return NewReadingOvertaken(transaction, meter, r, asLoaded); });
+    return reading(database, [&](db::Transaction& transaction) {
+        requireMeter(transaction, meter);
+        return overtaken(transaction, meter, r, asLoaded);
+    });
 }
 
 qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Reading& r, bool confirmedException,
@@ -547,9 +554,9 @@ qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Re
     // Before the check: a reading another seat entered meanwhile would otherwise be named as
     // one this seat cannot see in its list ("spätere Ablesungen").
     if (asLoaded) {
-        const QString overtaken = NewReadingOvertaken(transaction, meter, r, *asLoaded);
-        if (!overtaken.isEmpty())
-            throw Error(overtaken);
+        const QString refusal = overtaken(transaction, meter, r, *asLoaded);
+        if (!refusal.isEmpty())
+            throw Error(refusal);
     }
     const ReadingCheck check = CheckReading(transaction, meter, r);
     if (!check.ok() && !(exception && check.confirmable()))

@@ -124,8 +124,6 @@ ReadingCheck CheckReading(db::Transaction& transaction, const MeterRef& meter, c
 // dialog opened (`asLoaded`) while the meter's newest reading has moved on since, because
 // another seat entered one: the refusal naming both start values. Empty otherwise (an edited
 // reading, a typed start, no reading meanwhile). qel::Error when another seat deleted the meter.
-QString NewReadingOvertaken(db::Transaction& transaction, const MeterRef& meter, const Reading& reading,
-                            const Reading& asLoaded);
 QString NewReadingOvertaken(db::Database& database, const MeterRef& meter, const Reading& reading,
                             const Reading& asLoaded);
 // Saves the reading with its consumption; returns its key (drawn for a new one). The check

@@ -561,16 +561,11 @@ void FirebirdChargeStore::store(const ChargeRecord& r, const QString& signature)
     } else if (keyed) {
         // The key is invoiced: it gets no second row.
         if (m_notice && IsMeteredConsumption(r.ka)) {
-            Money invoiced;
-            QStringList invoices;
-            for (const Known& row : m_rows) {
-                if (row.key == key && !row.open) {
-                    invoiced += row.bmenge;
-                    if (!invoices.contains(row.renr))
-                        invoices << row.renr;
-                }
-            }
-            noteLeftOut(r, invoiced, invoices);
+            InvoicedRows invoiced;
+            for (const Known& row : m_rows)
+                if (row.key == key && !row.open)
+                    invoiced.add(row.renr, row.bmenge);
+            noteLeftOut(r, invoiced);
         }
         return;
     } else if (sample && sample->columns) {
@@ -605,17 +600,15 @@ void FirebirdChargeStore::storeByProcedure(const ChargeRecord& r, const QString&
             "select RENR, BMENGE from T_MG_SOLL where ID_MG = ? and JAHR = ? and ID_KA = ? and coalesce(ID_PZ, 0) = ? "
             "and coalesce(ZNUMMER, '') = ?")).open({r.idMg, r.jahr, r.ka, r.idPz, r.znr.left(25)});
         bool open = false;
-        Money invoiced;
-        QStringList invoices;
+        InvoicedRows invoiced;
         while (keyed.next()) {
             const QString renr = keyed.value(0).toString().trimmed();
             open = open || renr.isEmpty();
-            invoiced += keyed.value(1).toMoney();
-            if (!renr.isEmpty() && !invoices.contains(renr))
-                invoices << renr;
+            if (!renr.isEmpty())
+                invoiced.add(renr, keyed.value(1).toMoney());
         }
-        if (!open && !invoices.isEmpty())
-            noteLeftOut(r, invoiced, invoices);
+        if (!open && !invoiced.invoices.isEmpty())
+            noteLeftOut(r, invoiced);
     }
     bool numeric = false;
     const int garden = r.garten.trimmed().toInt(&numeric);
@@ -630,8 +623,10 @@ void FirebirdChargeStore::storeByProcedure(const ChargeRecord& r, const QString&
         m_byProcedure.insert({r.jahr, r.ka});
 }
 
-void FirebirdChargeStore::noteLeftOut(const ChargeRecord& r, Money invoiced, const QStringList& invoices)
+void FirebirdChargeStore::noteLeftOut(const ChargeRecord& r, const InvoicedRows& rows)
 {
+    const Money invoiced = rows.quantity;
+    const QStringList& invoices = rows.invoices;
     if (r.bm == invoiced)
         return; // nothing read since the invoice
     const QString unit = r.me.trimmed().isEmpty() ? QString() : QLatin1Char(' ') + r.me.trimmed();

@@ -140,8 +140,19 @@ private:
         std::optional<StoredChargeColumns> columns; // unknown: a new key of its kind goes through the procedure
     };
     void storeByProcedure(const ChargeRecord& record, const QString& signature);
-    // A consumption row left out beside the key's invoiced rows (their quantities summed).
-    void noteLeftOut(const ChargeRecord& record, Money invoiced, const QStringList& invoices);
+    // The invoiced rows of one key: their quantities summed, their invoice numbers once each.
+    struct InvoicedRows {
+        Money quantity;
+        QStringList invoices;
+        void add(const QString& renr, Money bmenge)
+        {
+            quantity += bmenge;
+            if (!invoices.contains(renr))
+                invoices << renr;
+        }
+    };
+    // A consumption row left out beside the key's invoiced rows.
+    void noteLeftOut(const ChargeRecord& record, const InvoicedRows& invoiced);
 
     db::Transaction& m_t;
     ChargeRunCache& m_cache;
