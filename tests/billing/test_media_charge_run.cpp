@@ -10,6 +10,7 @@
 #include "billing/charges/MediaChargeAdapter.h"
 #include "billing/charges/MediaCharges.h"
 #include "billing/ui/ChargeRuns.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 
 namespace qel {

@@ -2,6 +2,7 @@
 // gets one set of bookings under one voucher, and both seats learn that voucher.
 
 #include "PaymentFixture.h"
+#include "TestDatabase.h"
 
 #include "billing/ui/TfZEingang.h"
 #include "foundation/widgets/controls/DateEdit.h"

@@ -226,7 +226,7 @@ protected:
     void SetUp() override
     {
         QEL_SKIP_WITHOUT_TEST_SERVER();
-        m_access = Access::Server;
+        m_access = test::Access::Server;
         TakenKeys::SetUp();
     }
 };

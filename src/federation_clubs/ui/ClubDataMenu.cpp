@@ -4,6 +4,7 @@
 #include "federation_clubs/ReadingRepairs.h"
 #include "exchange/ui/TfXLSImport.h"
 #include "foundation/app/AppContext.h"
+#include "foundation/config/AppState.h"
 
 #include <QAction>
 #include <QMenu>

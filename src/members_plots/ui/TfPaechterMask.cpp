@@ -9,6 +9,7 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
+#include "foundation/interaction/Prompter.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
