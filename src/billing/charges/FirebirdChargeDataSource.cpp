@@ -642,8 +642,10 @@ void FirebirdChargeStore::noteLeftOut(const ChargeRecord& r, const InvoicedRows&
 
 void FirebirdChargeStore::deleteOpenPlotCharges(int idMg, int jahr, int ka, int idPz)
 {
+    bool removes = true;
     if (idMg == m_idMg) {
         // The rows the delete below removes (a row of unknown total: its kind is the procedure's).
+        removes = false;
         for (auto it = m_rows.begin(); it != m_rows.end();) {
             const Known& row = *it;
             if (std::get<0>(row.key) != jahr || std::get<1>(row.key) != ka || std::get<2>(row.key) != idPz || !row.open) {
@@ -653,11 +655,16 @@ void FirebirdChargeStore::deleteOpenPlotCharges(int idMg, int jahr, int ka, int 
                 ++it;
             } else if (!row.columns->gbetrag.isZero()) {
                 it = m_rows.erase(it);
+                removes = true;
             } else {
                 ++it;
             }
         }
+        // Rows the store does not know of may be there; else the delete would find none.
+        removes = removes || !m_years.count(jahr) || m_byProcedure.count({jahr, ka});
     }
+    if (!removes)
+        return;
     m_cache.statements.in(m_t, QStringLiteral(
         "delete from T_MG_SOLL where ID_KA = ? and ID_MG = ? and JAHR = ? and (RENR is null or RENR = '') and GBETRAG <> 0 "
         "and ID_PZ = ?"))

@@ -104,7 +104,8 @@ struct StoredChargeColumns {
 // kept up to date with what this store writes and deletes: the open row of a key is updated by
 // its key, on condition that it is still open, and a new key is inserted, both without the
 // procedure's lookups. A year whose rows were not read, a row another seat invoiced or deleted
-// since, and from then on the rows of that year and cost type, go through the procedure.
+// since, and from then on the rows of that year and cost type, go through the procedure. A
+// delete of a plot's open rows that would find none of the rows known is not sent.
 //
 // A consumption row (8300, 8320, 9300, 9320) whose key is invoiced is left out too; when its
 // quantity differs from the invoiced one (a reading entered after the invoice) the store says
