@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -1115,6 +1116,26 @@ TEST_F(GridFrame, ARefusedRowIsShownAloneAndCorrectedOrSkippedWhileTheOthersAreW
     // Its change dropped in the dialog, the list closes.
     test::answerModal<ReconcileDialog>([](ReconcileDialog& dialog) { dialog.dropClick(); });
     EXPECT_TRUE(again->CloseDataset());
+}
+
+// Saving again is offered where it can succeed: not for a row another seat changed or deleted
+// since it was read (the same values would be refused again).
+TEST_F(GridFrame, SavingARefusedRowAgainIsOfferedOnlyWhereItCanSucceed)
+{
+    auto frame = open();
+    RecordSet::Change change;
+    change.status = RecordSet::RowStatus::Modified;
+    const struct {
+        ResolveError::Kind kind;
+        bool offered;
+    } cases[] = {{ResolveError::Kind::Stale, false}, {ResolveError::Kind::Conflict, true}, {ResolveError::Kind::Failed, true}};
+    for (const auto& c : cases) {
+        ReconcileDialog dialog(RefusedRow{frame->CD(), change, c.kind, QStringLiteral("abgelehnt")});
+        const auto* retry = dialog.findChild<QPushButton*>(QStringLiteral("btRetry"));
+        ASSERT_NE(retry, nullptr);
+        EXPECT_EQ(retry->isEnabled(), c.offered) << int(c.kind);
+        EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("btDrop"))->isEnabled());
+    }
 }
 
 TEST_F(GridFrame, ApplyingIntoTheCallersTransactionStaysAllOrNothing)

@@ -141,7 +141,7 @@ TEST_P(Resolve, ARowChangedByAnotherSeatIsReportedAndNothingIsLost)
         set->applyUpdates();
         FAIL() << "conflict not reported";
     } catch (const ResolveError& e) {
-        EXPECT_EQ(e.kind(), ResolveError::Kind::Conflict);
+        EXPECT_EQ(e.kind(), ResolveError::Kind::Stale);
         EXPECT_EQ(e.row(), set->currentId());
         EXPECT_TRUE(e.message().contains(QStringLiteral("anderen Arbeitsplatz geändert"))) << e.message().toStdString();
         // Saving again would meet the same conflict: the message says how to go on.
@@ -223,7 +223,7 @@ TEST_P(Resolve, TwoSeatsEditingTheSameMemoOrBlobLoseNoEdit)
             second->applyUpdates();
             ADD_FAILURE() << c.field << " " << c.id << ": the second edit silently replaced the first";
         } catch (const ResolveError& e) {
-            EXPECT_EQ(e.kind(), ResolveError::Kind::Conflict) << c.field;
+            EXPECT_EQ(e.kind(), ResolveError::Kind::Stale) << c.field;
         }
         EXPECT_EQ(second->changeCount(), 1) << "the refused edit stays in the log";
         const Value stored = GetIBSQLResult(db(), QString::fromLatin1(c.field),

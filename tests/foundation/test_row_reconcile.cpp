@@ -202,7 +202,7 @@ TEST_F(RowReconcile, ARowAnotherSeatChangedIsAConflictOfItsOwn)
         kinds.push_back(row.kind);
         return RowDecision{RowAction::Skip, {}};
     });
-    EXPECT_EQ(kinds, (std::vector<ResolveError::Kind>{ResolveError::Kind::Conflict}));
+    EXPECT_EQ(kinds, (std::vector<ResolveError::Kind>{ResolveError::Kind::Stale}));
     EXPECT_FALSE(result.complete());
     const auto name = [&](int id) {
         return GetIBSQLResult(second, "NAME", "select NAME from T_RC where ID = ?", {id}).toString();

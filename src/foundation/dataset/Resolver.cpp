@@ -140,7 +140,7 @@ private:
                                           "verwerfen Sie sie, öffnen Sie den Datensatz neu und geben Sie Ihre "
                                           "Änderung dort noch einmal ein.")
                                .arg(describe(change), m_info.name),
-                           ResolveError::Kind::Conflict, change.id);
+                           ResolveError::Kind::Stale, change.id);
     }
 
     void requireLocatable() const

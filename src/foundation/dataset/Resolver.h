@@ -16,7 +16,8 @@ namespace db { class Database; class Transaction; }
 class ResolveError : public Error {
 public:
     enum class Kind {
-        Conflict,  // another seat changed, deleted or holds the row
+        Conflict,  // another seat holds the row: saving again in a moment can succeed
+        Stale,     // another seat changed or deleted the row since it was read: saving again cannot
         Failed,    // the database refused the statement (constraint, type, ...)
     };
     ResolveError(const QString& message, Kind kind, RecordSet::RowId row)

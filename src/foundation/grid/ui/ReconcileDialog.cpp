@@ -89,8 +89,12 @@ ReconcileDialog::ReconcileDialog(const RefusedRow& row, QWidget* parent) : QDial
     auto* buttons = new QDialogButtonBox(this);
     auto* retry = buttons->addButton(QStringLiteral("Korrigieren und erneut speichern"), QDialogButtonBox::AcceptRole);
     retry->setObjectName(QStringLiteral("btRetry"));
-    retry->setEnabled(!deleted);
-    retry->setToolTip(QStringLiteral("Speichert die Zeile mit den Werten der Spalte „Geänderter Wert“ noch einmal"));
+    // A row another seat changed or deleted since it was read would be refused again.
+    const bool stale = row.kind == ResolveError::Kind::Stale;
+    retry->setEnabled(!deleted && !stale);
+    retry->setToolTip(stale ? QStringLiteral("Die Zeile wurde inzwischen an einem anderen Arbeitsplatz geändert oder "
+                                             "gelöscht; erneutes Speichern würde wieder abgelehnt")
+                            : QStringLiteral("Speichert die Zeile mit den Werten der Spalte „Geänderter Wert“ noch einmal"));
     auto* skip = buttons->addButton(QStringLiteral("Überspringen"), QDialogButtonBox::ActionRole);
     skip->setObjectName(QStringLiteral("btSkip"));
     skip->setToolTip(QStringLiteral("Die Zeile bleibt geändert und ungespeichert; die übrigen werden gespeichert"));
