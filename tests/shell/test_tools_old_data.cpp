@@ -5,6 +5,7 @@
 
 #include "shell/tools/OldDataDeletion.h"
 
+#include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
@@ -133,6 +134,49 @@ TEST_F(OldData, TheFederationsInvoicesInTheFederationEdition)
     EXPECT_EQ(count(main(), QStringLiteral("T_VB_REKOPF")), 1);
     EXPECT_EQ(count(main(), QStringLiteral("T_VB_REPOS")), 1);
     EXPECT_EQ(count(main(), QStringLiteral("T_VE_REKOPF")), 2);
+}
+
+// Invoices and charges of the next year written in December of the year deleted stay, in both
+// editions; the year's own invoices and charges go with it.
+TEST_F(OldData, TheNextYearsChargesAndInvoicesWrittenInDecemberStay)
+{
+    const QDate december(2022, 12, 15);
+    run(main(), QStringLiteral("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, DATUM, RENR) values (5, 7, 2023, ?, 'M-5')"), {december});
+    run(main(), QStringLiteral("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, DATUM, RENR) values (6, 7, 2022, ?, 'M-6')"), {december});
+    run(main(), QStringLiteral("insert into T_MG_SOLL_VERBRAUCH (ID_SOLL, POS, VERBRAUCH) values (5, 1, 3)"));
+    run(main(), QStringLiteral("insert into T_VE_SOLL (ID_SOLL, ID_VE, BEZUG, JAHR, RENR) values (5, 3, 'V', 2023, 'V-5')"));
+    for (const auto& [id, renr] : {std::pair{5, "M-5"}, std::pair{6, "M-6"}}) {
+        run(main(), QStringLiteral("insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, DATUM) values (?, ?, 7, ?)"),
+            {id, QString::fromLatin1(renr), december});
+        run(main(), QStringLiteral("insert into T_VE_REPOS (ID_RE, POS) values (?, 1)"), {id});
+    }
+    run(main(), QStringLiteral("insert into T_VB_REKOPF (ID_RE, RENR, ID_VE, DATUM) values (5, 'V-5', 3, ?)"), {december});
+    run(main(), QStringLiteral("insert into T_VB_REPOS (ID_RE, POS) values (5, 1)"));
+
+    for (const bool federation : {false, true}) {
+        OldDataRequest r;
+        r.year = 2022;
+        r.federation = federation;
+        r.kinds = {OldDataKind::Rechnungen, OldDataKind::Sollstellungen};
+        const OldDataReport report = DeleteOldData(main(), {}, r);
+        EXPECT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+    }
+    const auto ids = [&](const QString& sql) {
+        QStringList found;
+        db::Transaction t(main(), db::Transaction::Mode::ReadOnly);
+        db::Statement statement(t, sql);
+        db::ResultSet rows = statement.open();
+        while (rows.next())
+            found << rows.value(0).toString();
+        return found.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(ids(QStringLiteral("select ID_SOLL from T_MG_SOLL order by 1")), QStringLiteral("2,5"));
+    EXPECT_EQ(ids(QStringLiteral("select ID_SOLL from T_MG_SOLL_VERBRAUCH order by 1")), QStringLiteral("2,5"));
+    EXPECT_EQ(ids(QStringLiteral("select ID_SOLL from T_VE_SOLL order by 1")), QStringLiteral("2,5"));
+    EXPECT_EQ(ids(QStringLiteral("select ID_RE from T_VE_REKOPF order by 1")), QStringLiteral("2,5"));
+    EXPECT_EQ(ids(QStringLiteral("select distinct ID_RE from T_VE_REPOS order by 1")), QStringLiteral("2,5"));
+    EXPECT_EQ(ids(QStringLiteral("select ID_RE from T_VB_REKOPF order by 1")), QStringLiteral("2,5"));
+    EXPECT_EQ(ids(QStringLiteral("select distinct ID_RE from T_VB_REPOS order by 1")), QStringLiteral("2,5"));
 }
 
 TEST_F(OldData, NothingChosenDeletesNothingAndStillReportsProgress)

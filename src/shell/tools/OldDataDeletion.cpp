@@ -12,7 +12,7 @@ namespace qel {
 
 namespace {
 
-// One delete of a kind: the table (checked to exist) and the statement; its ? is the year.
+// One delete of a kind: the table (checked to exist) and the statement; each of its ? is the year.
 struct Step {
     QString table;
     QString sql;
@@ -24,20 +24,28 @@ QList<Step> stepsOf(OldDataKind kind, bool federation)
 {
     const QString head = federation ? QStringLiteral("T_VB_REKOPF") : QStringLiteral("T_VE_REKOPF");
     const QString pos = federation ? QStringLiteral("T_VB_REPOS") : QStringLiteral("T_VE_REPOS");
+    // The first charges and invoices of a year are often written in December before it: by
+    // their date they fall into the year deleted, but they belong to the next one and stay.
+    const QString invoiceOfTheYear =
+        QStringLiteral("extract(year from K.DATUM) <= ? and not exists (select 1 from ")
+        + (federation ? QStringLiteral("T_VE_SOLL S where S.ID_VE = K.ID_VE and S.BEZUG = 'V'")
+                      : QStringLiteral("T_MG_SOLL S where S.ID_MG = K.ID_MG"))
+        + QStringLiteral(" and S.RENR = K.RENR and S.JAHR > ?)");
+    const QString chargeOfTheYear = QStringLiteral("extract(year from K.DATUM) <= ? and coalesce(K.JAHR, 0) <= ?");
     switch (kind) {
     case OldDataKind::Rechnungen:
         return {{pos,
-                 QStringLiteral("delete from %1 P where P.ID_RE in (select K.ID_RE from %2 K "
-                                "where extract(year from K.DATUM) <= ?)").arg(pos, head),
+                 QStringLiteral("delete from %1 P where P.ID_RE in (select K.ID_RE from %2 K where %3)")
+                     .arg(pos, head, invoiceOfTheYear),
                  true},
-                {head, QStringLiteral("delete from %1 K where extract(year from K.DATUM) <= ?").arg(head)}};
+                {head, QStringLiteral("delete from %1 K where %2").arg(head, invoiceOfTheYear)}};
     case OldDataKind::Sollstellungen:
         return {{QStringLiteral("T_VE_SOLL"), QStringLiteral("delete from T_VE_SOLL K where K.JAHR <= ?")},
                 {QStringLiteral("T_MG_SOLL_VERBRAUCH"),
                  QStringLiteral("delete from T_MG_SOLL_VERBRAUCH V where V.ID_SOLL in (select K.ID_SOLL from T_MG_SOLL K "
-                                "where extract(year from K.DATUM) <= ?)"),
+                                "where %1)").arg(chargeOfTheYear),
                  true},
-                {QStringLiteral("T_MG_SOLL"), QStringLiteral("delete from T_MG_SOLL K where extract(year from K.DATUM) <= ?")}};
+                {QStringLiteral("T_MG_SOLL"), QStringLiteral("delete from T_MG_SOLL K where %1").arg(chargeOfTheYear)}};
     case OldDataKind::Zaehlerablesungen:
         return {{QString(), QStringLiteral("execute procedure P_DEL_Z_ABL(?)"), false, true}};
     case OldDataKind::Arbeitsleistungen:
@@ -77,7 +85,8 @@ OldDataDeleted deleteKind(db::Database& database, OldDataKind kind, const OldDat
         if (!step.table.isEmpty() && !tableExists(transaction, step.table))
             continue;
         db::Statement statement(transaction, step.sql);
-        const VarArray out = statement.execute({request.year});
+        // Every parameter of a step is the year.
+        const VarArray out = statement.execute(db::Params(size_t(statement.parameterCount()), Value(request.year)));
         const qint64 count = step.procedure ? (out.empty() ? 0 : out.front().toInt64()) : statement.rowsAffected();
         (step.position ? done.positions : done.rows) += count;
     }
