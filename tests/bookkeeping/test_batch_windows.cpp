@@ -207,6 +207,34 @@ TEST_F(BatchWindows, ATreasurerTypesReceiptsSplitsAVoucherChecksTheCashAndPosts)
     EXPECT_TRUE(prompter().allAnswersUsed());
 }
 
+// A row another seat posted or deleted while this seat showed it is refused on saving, and the
+// list then shows the batch as it is: the row is gone from it.
+TEST_F(BatchWindows, ARowPostedElsewhereLeavesTheListWhenItsSaveIsRefused)
+{
+    TfBuStapel window(*m_context);
+    std::function<void(TfBuchStapelMask&)> fill = [](TfBuchStapelMask& mask) {
+        type(mask, "2300", "11,90", "Briefmarken Vereinspost", "1000");
+    };
+    window.setMaskRunner([&](TfBuchStapelMask& mask) {
+        mask.FormActivate();
+        fill(mask);
+        return mask.result();
+    });
+    window.FormActivate();
+    ASSERT_EQ(window.frTab()->CD().rowCount(), 1);
+    ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("delete from T_BUCHSTAPEL")));
+
+    fill = [](TfBuchStapelMask& mask) {
+        test::typeText(mask.EBetrag(), QStringLiteral("12,90"));
+        mask.okCancel()->ok();
+    };
+    window.editRow();
+    EXPECT_TRUE(prompter().lastMessage().text.contains(QStringLiteral("an einem anderen Arbeitsplatz gebucht oder gelöscht")))
+        << prompter().lastMessage().text.toStdString();
+    EXPECT_EQ(window.frTab()->CD().rowCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 0);
+}
+
 TEST_F(BatchWindows, GrossEntryKeepsTheTypedAmountAndTheMaskRefusesWhatCannotBeBooked)
 {
     TfBuStapel window(*m_context);

@@ -284,6 +284,8 @@ bool TfBuStapel::saveCurrentRow(const TfBuchStapelMask& mask)
     } catch (const std::exception& e) {
         set.cancelUpdates();
         m_context.prompter().error(QStringLiteral("Fehler beim Speichern!\n") + userMessage(e));
+        // The list shows the batch as it is now: a row another seat posted or deleted goes.
+        runGuarded([&] { m_grid->RefreshKeeping(QStringLiteral("ID_STAPEL"), row.id); }, m_context.prompter());
         return false;
     }
     set.mergeChangeLog();
