@@ -521,7 +521,7 @@ void requireMeter(db::Transaction& transaction, const MeterRef& meter)
 }
 
 // NewReadingOvertaken of a meter that exists.
-QString overtaken(db::Transaction& transaction, const MeterRef& meter, const Reading& r, const Reading& asLoaded)
+OvertakenReading overtaken(db::Transaction& transaction, const MeterRef& meter, const Reading& r, const Reading& asLoaded)
 {
     // Only the start proposed when the dialog opened: a typed one is the user's own.
     if (r.id != 0 || r.previous != asLoaded.previous)
@@ -529,15 +529,17 @@ QString overtaken(db::Transaction& transaction, const MeterRef& meter, const Rea
     const Money now = previousReading(transaction, meter);
     if (now == asLoaded.previous)
         return {};
-    return QStringLiteral("Zu diesem Zähler wurde inzwischen an einem anderen Arbeitsplatz eine Ablesung "
-                          "eingetragen: der Zählerstand alt ist jetzt %1 statt %2.\n"
-                          "Die Ablesung wurde nicht gespeichert.")
-        .arg(germanNumber(now), germanNumber(asLoaded.previous));
+    return {QStringLiteral("Zu diesem Zähler wurde inzwischen an einem anderen Arbeitsplatz eine Ablesung "
+                           "eingetragen: der Zählerstand alt ist jetzt %1 statt %2.\n"
+                           "Die Ablesung wurde nicht gespeichert.")
+                .arg(germanNumber(now), germanNumber(asLoaded.previous)),
+            now};
 }
 
 } // namespace
 
-QString NewReadingOvertaken(db::Database& database, const MeterRef& meter, const Reading& r, const Reading& asLoaded)
+OvertakenReading NewReadingOvertaken(db::Database& database, const MeterRef& meter, const Reading& r,
+                                     const Reading& asLoaded)
 {
     return reading(database, [&](db::Transaction& transaction) {
         requireMeter(transaction, meter);
@@ -554,9 +556,9 @@ qint64 SaveReading(db::Transaction& transaction, const MeterRef& meter, const Re
     // Before the check: a reading another seat entered meanwhile would otherwise be named as
     // one this seat cannot see in its list ("spätere Ablesungen").
     if (asLoaded) {
-        const QString refusal = overtaken(transaction, meter, r, *asLoaded);
-        if (!refusal.isEmpty())
-            throw Error(refusal);
+        const OvertakenReading moved = overtaken(transaction, meter, r, *asLoaded);
+        if (!moved.refusal.isEmpty())
+            throw Error(moved.refusal);
     }
     const ReadingCheck check = CheckReading(transaction, meter, r);
     if (!check.ok() && !(exception && check.confirmable()))

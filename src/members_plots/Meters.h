@@ -122,10 +122,15 @@ ReadingCheck CheckReading(db::Transaction& transaction, const MeterRef& meter, c
 
 // A new reading whose start value ("Zählerstand alt") is still the one proposed when its
 // dialog opened (`asLoaded`) while the meter's newest reading has moved on since, because
-// another seat entered one: the refusal naming both start values. Empty otherwise (an edited
-// reading, a typed start, no reading meanwhile). qel::Error when another seat deleted the meter.
-QString NewReadingOvertaken(db::Database& database, const MeterRef& meter, const Reading& reading,
-                            const Reading& asLoaded);
+// another seat entered one: the refusal naming both start values, and the newest reading now
+// (the start to propose instead). The refusal is empty otherwise (an edited reading, a typed
+// start, no reading meanwhile). qel::Error when another seat deleted the meter.
+struct OvertakenReading {
+    QString refusal;
+    Money start;
+};
+OvertakenReading NewReadingOvertaken(db::Database& database, const MeterRef& meter, const Reading& reading,
+                                     const Reading& asLoaded);
 // Saves the reading with its consumption; returns its key (drawn for a new one). The check
 // runs again in the saving transaction; with `confirmedException` (the user switched the
 // value check off for this reading; plot meters only) a value or date the check refuses is

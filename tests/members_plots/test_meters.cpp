@@ -533,7 +533,9 @@ TEST_F(MetersTwoSeats, AReadingOfTheSameDayFromAnotherSeatIsNamedAsSuch)
     typedB.current = m("160");
     const QString expected = "Zu diesem Zähler wurde inzwischen an einem anderen Arbeitsplatz eine Ablesung eingetragen: "
                              "der Zählerstand alt ist jetzt 150 statt 100.\nDie Ablesung wurde nicht gespeichert.";
-    EXPECT_EQ(NewReadingOvertaken(seatB, water, typedB, loadedB), expected);
+    const OvertakenReading overtaken = NewReadingOvertaken(seatB, water, typedB, loadedB);
+    EXPECT_EQ(overtaken.refusal, expected);
+    EXPECT_EQ(overtaken.start, m("150"));
     EXPECT_EQ(saveOn(seatB, typedB, loadedB), expected);
     EXPECT_EQ(readings("T_PARZ_WZ_ABL", water.number),
               (QStringList{"2022-10-01|0.0000|100.0000|100.0000", "2023-10-01|100.0000|150.0000|50.0000"}));

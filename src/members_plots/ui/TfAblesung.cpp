@@ -127,20 +127,14 @@ bool TfAblesung::OKClick()
     // A reading another seat entered since the dialog opened is named as such, before the
     // check would call it a later reading this seat's list does not show; the start shown
     // follows it, so that date and value can be checked and saved again.
-    QString overtaken;
-    Money start;
-    if (!runGuarded(
-            [&] {
-                overtaken = NewReadingOvertaken(m_context.mainDatabase(), m_meter, r, m_reading);
-                if (!overtaken.isEmpty())
-                    start = PreviousReading(m_context.mainDatabase(), m_meter);
-            },
-            prompter))
+    OvertakenReading overtaken;
+    if (!runGuarded([&] { overtaken = NewReadingOvertaken(m_context.mainDatabase(), m_meter, r, m_reading); }, prompter))
         return false;
-    if (!overtaken.isEmpty()) {
-        m_reading.previous = start;
-        m_previous->setMoney(start);
-        prompter.error(overtaken + QStringLiteral("\nDer Zählerstand alt ist angepasst; bitte prüfen Sie Datum und neuen Stand."));
+    if (!overtaken.refusal.isEmpty()) {
+        m_reading.previous = overtaken.start;
+        m_previous->setMoney(overtaken.start);
+        prompter.error(overtaken.refusal
+                       + QStringLiteral("\nDer Zählerstand alt ist angepasst; bitte prüfen Sie Datum und neuen Stand."));
         m_current->setFocus();
         return false;
     }
