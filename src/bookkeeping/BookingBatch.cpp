@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QPair>
 
+#include <optional>
+
 namespace qel {
 
 namespace {
@@ -35,13 +37,16 @@ bool voucherTaken(db::Transaction& t, const QString& voucher, int year, int ownI
     return taken;
 }
 
-QString storedVoucher(db::Transaction& t, int id)
+// The voucher a saved row holds (empty for a new row); none when the row is gone.
+std::optional<QString> storedVoucher(db::Transaction& t, int id)
 {
     if (id == 0)
-        return {};
+        return QString();
     db::Statement read(t, QStringLiteral("select BELEG from T_BUCHSTAPEL where ID_STAPEL = ?"));
     db::ResultSet rows = read.open({id});
-    const QString voucher = rows.next() ? rows.value(0).toString().trimmed() : QString();
+    std::optional<QString> voucher;
+    if (rows.next())
+        voucher = rows.value(0).toString().trimmed();
     rows.close();
     return voucher;
 }
@@ -141,9 +146,10 @@ QString SaveBatchRow(db::Transaction& t, BatchRow& row, const BatchVoucher& choi
 {
     // A row another seat posted or deleted has no voucher of its own left to keep: checking
     // its number would call it taken by itself.
-    if (row.id != 0 && !batchRowExists(t, row.id))
+    const std::optional<QString> stored = storedVoucher(t, row.id);
+    if (!stored)
         throw Error(postedElsewhere());
-    const QString oldVoucher = storedVoucher(t, row.id);
+    const QString oldVoucher = *stored;
     QString voucher = row.beleg.trimmed();
     switch (choice.kind) {
     case BatchVoucher::Kind::AsIs:
