@@ -48,10 +48,10 @@ InvoicePlan PlanInvoice(InvoiceLevel level, const QList<InvoiceCharge>& charges)
 {
     InvoicePlan plan;
     for (const InvoiceCharge& charge : charges) {
-        if (GetsWorkHourMark(charge))
-            (IsCarriedOver(level, charge) ? plan.carryOvers : plan.workHourMarks) << charge.idSoll;
         if (BecomesPosition(level, charge))
-            plan.positions << charge.idSoll;
+            plan.positions << charge.idSoll; // its position marks it with the number
+        else if (GetsWorkHourMark(charge))
+            (IsCarriedOver(level, charge) ? plan.carryOvers : plan.workHourMarks) << charge.idSoll;
         else if (IsAlreadyInvoiced(level, charge))
             plan.alreadyInvoiced << charge.idSoll;
     }

@@ -46,7 +46,7 @@ bool IsAlreadyInvoiced(InvoiceLevel level, const InvoiceCharge& charge);
 // before anything is marked.
 struct InvoicePlan {
     QList<qint64> positions;        // in the order offered
-    QList<qint64> workHourMarks;    // marked with the invoice number
+    QList<qint64> workHourMarks;    // marked with the invoice number without becoming a position
     QList<qint64> carryOvers;       // marked "Umbuchung"
     QList<qint64> alreadyInvoiced;
     // A recipient is invoiced only when a position results: work hours without an amount alone
