@@ -6,6 +6,10 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace qel {
 
 namespace {
@@ -67,13 +71,20 @@ QList<RecipientPlan> ReadRunRecipients(db::Transaction& transaction, const Invoi
 bool ReadRunCharges(db::Transaction& transaction, const InvoiceRunScope& run, QList<RecipientPlan>& recipients,
                     const std::function<bool()>& keepGoing)
 {
-    QHash<int, RecipientPlan*> byKey;
-    byKey.reserve(recipients.size());
-    for (RecipientPlan& plan : recipients)
-        byKey.insert(plan.recipient, &plan);
+    // A recipient's charges with their years, put in the order of positions (year, key) once
+    // read: sorting the read, the engine would carry every column of both tables of the join
+    // through its sort, not only the few read here.
+    struct ChargeOfYear {
+        int year = 0;
+        InvoiceCharge charge;
+    };
+    QHash<int, std::vector<ChargeOfYear>> byRecipient;
+    byRecipient.reserve(recipients.size());
+    for (const RecipientPlan& plan : recipients)
+        byRecipient.insert(plan.recipient, {});
 
     const bool members = run.level == InvoiceLevel::Member;
-    const QString columns = InvoiceChargeColumns(run.level);
+    const QString columns = QStringLiteral("S.JAHR, ") + InvoiceChargeColumns(run.level);
     db::Statement select(transaction,
                          // The outer join reads the club's members first and their charges
                          // through the member index; an inner join lets the optimizer scan every
@@ -81,18 +92,26 @@ bool ReadRunCharges(db::Transaction& transaction, const InvoiceRunScope& run, QL
                          members ? QStringLiteral("select S.ID_MG, ") + columns
                                        + QStringLiteral(" from T_MITGL M left join T_MG_SOLL S on S.ID_MG = M.ID_MG and ")
                                        + OpenChargeCondition(run.charges) + QStringLiteral(" where ")
-                                       + QLatin1String(RunMembers)
-                                       + QStringLiteral(" and S.ID_SOLL is not null order by S.ID_MG, S.JAHR, S.ID_SOLL")
+                                       + QLatin1String(RunMembers) + QStringLiteral(" and S.ID_SOLL is not null")
                                  : QStringLiteral("select S.ID_VE, ") + columns
                                        + QStringLiteral(" from T_VE_SOLL S where S.BEZUG = 'V' and ")
-                                       + OpenChargeCondition(run.charges)
-                                       + QStringLiteral(" order by S.ID_VE, S.JAHR, S.ID_SOLL"));
+                                       + OpenChargeCondition(run.charges));
     db::ResultSet rows = members ? select.open({run.year, run.idVe}) : select.open({run.year});
     while (rows.next()) {
         if (keepGoing && !keepGoing())
             return false;
-        if (RecipientPlan* plan = byKey.value(rows.value(0).toInt()))
-            plan->charges << ReadInvoiceCharge(rows, 1);
+        const auto found = byRecipient.find(rows.value(0).toInt());
+        if (found != byRecipient.end())
+            found->push_back({rows.value(1).toInt(), ReadInvoiceCharge(rows, 2)});
+    }
+    for (RecipientPlan& plan : recipients) {
+        std::vector<ChargeOfYear>& charges = byRecipient[plan.recipient];
+        std::sort(charges.begin(), charges.end(), [](const ChargeOfYear& a, const ChargeOfYear& b) {
+            return std::tie(a.year, a.charge.idSoll) < std::tie(b.year, b.charge.idSoll);
+        });
+        plan.charges.reserve(qsizetype(charges.size()));
+        for (ChargeOfYear& c : charges)
+            plan.charges << std::move(c.charge);
     }
     return true;
 }

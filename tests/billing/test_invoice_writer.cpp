@@ -300,6 +300,26 @@ TEST_F(InvoiceWriterTest, MemberRunInvoicesEachQualifyingMemberOnce)
     EXPECT_EQ(upTo.results[0].total, money("28"));
 }
 
+// A run's positions follow the year and then the key of their charges, whatever order the
+// database hands the charges over in (its index on member, year and cost type gives another).
+TEST_F(InvoiceWriterTest, ARunsPositionsFollowYearAndKey)
+{
+    const qint64 first = data.memberCharge(123, 2024, 9300, "1", "9");
+    const qint64 second = data.memberCharge(123, 2024, 1010, "1", "30");
+    const qint64 earlierYear = data.memberCharge(123, 2023, 2000, "1", "4");
+    const qint64 third = data.memberCharge(123, 2024, 5000, "1", "5");
+
+    const InvoiceRunResult run = writer.invoiceMembers(7, 2024, ChargeScope::UpToYear, Today);
+    ASSERT_EQ(run.invoices(), 1);
+    QList<qint64> billed;
+    db::Transaction t(db(), db::Transaction::Mode::ReadOnly);
+    db::Statement read(t, QStringLiteral("select ID_SOLL from T_VE_REPOS where ID_RE = ? order by POS"));
+    db::ResultSet rows = read.open({run.results[0].idRe});
+    while (rows.next())
+        billed << rows.value(0).toInt64();
+    EXPECT_EQ(billed, QList<qint64>({earlierYear, first, second, third}));
+}
+
 TEST_F(InvoiceWriterTest, ACancelledRunKeepsOnlyCompleteInvoices)
 {
     for (int mg = 200; mg < 205; ++mg) {
