@@ -18,13 +18,14 @@
 //                               first clubs are computed (for a profile; the floors then take
 //                               every club's rows). QEL_BENCH_FEDERATION names a file
 //                               made by qel_synth_federation to skip the generation;
-//                               QEL_BENCH_PROFILE=1 sums the time per statement)
+//                               QEL_BENCH_PROFILE=1 sums the CPU time per statement)
 
 #include "billing/charges/ChargeEngine.h"
 #include "billing/charges/MediaChargeAdapter.h"
 
 #include "BenchSupport.h"
 #include "FederationData.h"
+#include "StatementProfile.h"
 
 #include "foundation/db/Database.h"
 #include "foundation/db/ResultSet.h"
@@ -35,9 +36,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -158,22 +157,7 @@ int main(int argc, char** argv)
     QCryptographicHash protocolHash(QCryptographicHash::Sha1);
     ScriptedPrompter prompter;
     prompter.setDecliningUnplanned(true);
-    // With QEL_BENCH_PROFILE set: the time from each statement to the next, summed per statement.
-    QHash<QString, QPair<double, int>> profile;
-    QElapsedTimer since;
-    QString last;
-    if (qEnvironmentVariableIsSet("QEL_BENCH_PROFILE")) {
-        since.start();
-        database.setTraceHook([&](const db::TraceEvent& event) {
-            if (!last.isEmpty()) {
-                auto& entry = profile[last];
-                entry.first += double(since.nsecsElapsed()) / 1e6;
-                ++entry.second;
-            }
-            since.restart();
-            last = event.sql.left(90);
-        });
-    }
+    bench::StatementProfile profile(database);
     int members = 0, rows = 0, failures = 0;
     QString message;
     const double cpuBefore = bench::processCpuMs();
@@ -200,13 +184,7 @@ int main(int argc, char** argv)
     });
     const double runCpuMs = bench::processCpuMs() - cpuBefore;
     protocolFile.close();
-    database.setTraceHook({});
-    QList<QPair<double, QString>> top;
-    for (auto it = profile.begin(); it != profile.end(); ++it)
-        top << qMakePair(it->first, QStringLiteral("%1x %2").arg(it->second).arg(it.key()));
-    std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (int i = 0; i < std::min<qsizetype>(top.size(), 15); ++i)
-        std::printf("  %9.1f ms  %s\n", top[i].first, qPrintable(top[i].second));
+    profile.print();
     std::printf("charge run: %zu clubs, %d members, %d rows written, %lld protocol lines, %d failed, %lld questions, "
                 "%lld messages%s\n",
                 clubs.size(), members, rows, lines, failures, qint64(prompter.questions().size()),

@@ -15,10 +15,12 @@
 //
 // Usage: invoice_bench [clubs]   (the first `clubs` clubs only; default every club.
 //                                 QEL_BENCH_FEDERATION names a file made by qel_synth_federation
-//                                 to skip the generation)
+//                                 to skip the generation; QEL_BENCH_PROFILE=1 sums the run's CPU
+//                                 time per statement)
 
 #include "BenchSupport.h"
 #include "FederationData.h"
+#include "StatementProfile.h"
 
 #include "billing/InvoiceWriter.h"
 
@@ -365,6 +367,7 @@ int main(int argc, char** argv)
             };
             const TStorage settings; // numbers from the keys
             InvoiceWriter run(*database, settings);
+            bench::StatementProfile profile(*database);
             const double cpuBefore = bench::processCpuMs();
             writerMs = bench::timeMs([&] {
                 sinceReport.start();
@@ -375,6 +378,7 @@ int main(int argc, char** argv)
                 longestGapMs = std::max(longestGapMs, sinceReport.elapsed());
             });
             writerCpuMs = bench::processCpuMs() - cpuBefore;
+            profile.print();
             writer = Outcome::of(*database);
             writer.print("writer");
         }
