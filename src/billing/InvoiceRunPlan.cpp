@@ -54,9 +54,8 @@ QList<RecipientPlan> ReadRunRecipients(db::Transaction& transaction, const Invoi
     db::Statement select(transaction,
                          members ? QStringLiteral("select M.ID_MG, M.ID_VE, M.MNR, V.PREFIX_RE from T_MITGL M "
                                                   "left join T_VEREINE V on V.ID_VE = M.ID_VE where ")
-                                       + QLatin1String(RunMembers) + QStringLiteral(" order by M.ID_MG")
-                                 : QStringLiteral("select ID_VE, 1, VNR, cast(null as varchar(4)) from T_VEREINE "
-                                                  "order by ID_VE"));
+                                       + QLatin1String(RunMembers)
+                                 : QStringLiteral("select ID_VE, 1, VNR, cast(null as varchar(4)) from T_VEREINE"));
     db::ResultSet rows = members ? select.open({run.idVe}) : select.open();
     QList<RecipientPlan> recipients;
     while (rows.next()) {
@@ -65,6 +64,9 @@ QList<RecipientPlan> ReadRunRecipients(db::Transaction& transaction, const Invoi
         plan.stem = MakeInvoiceNumberStem(numbering, plan.recipient, rows.value(1), rows.value(2), rows.value(3), date);
         recipients << plan;
     }
+    // In key order, sorted here for the reason the charges are (below).
+    std::sort(recipients.begin(), recipients.end(),
+              [](const RecipientPlan& a, const RecipientPlan& b) { return a.recipient < b.recipient; });
     return recipients;
 }
 
@@ -72,8 +74,8 @@ bool ReadRunCharges(db::Transaction& transaction, const InvoiceRunScope& run, QL
                     const std::function<bool()>& keepGoing)
 {
     // A recipient's charges with their years, put in the order of positions (year, key) once
-    // read: sorting the read, the engine would carry every column of both tables of the join
-    // through its sort, not only the few read here.
+    // read: sorting, the engine would carry every column of the tables read through its sort,
+    // not only the few read here.
     struct ChargeOfYear {
         int year = 0;
         InvoiceCharge charge;

@@ -300,17 +300,26 @@ TEST_F(InvoiceWriterTest, MemberRunInvoicesEachQualifyingMemberOnce)
     EXPECT_EQ(upTo.results[0].total, money("28"));
 }
 
-// A run's positions follow the year and then the key of their charges, whatever order the
-// database hands the charges over in (its index on member, year and cost type gives another).
-TEST_F(InvoiceWriterTest, ARunsPositionsFollowYearAndKey)
+// A run goes through its members in key order and writes each one's positions in the order
+// of year and key of their charges, whatever order the database hands them over in (members
+// in the order they were entered, charges by the index on member, year and cost type).
+TEST_F(InvoiceWriterTest, ARunGoesByKeyWhateverOrderTheDatabaseReadsIn)
 {
+    data.member(130, 7);
+    data.member(124, 7);
     const qint64 first = data.memberCharge(123, 2024, 9300, "1", "9");
     const qint64 second = data.memberCharge(123, 2024, 1010, "1", "30");
     const qint64 earlierYear = data.memberCharge(123, 2023, 2000, "1", "4");
     const qint64 third = data.memberCharge(123, 2024, 5000, "1", "5");
+    for (int mg : {130, 124})
+        data.memberCharge(mg, 2024, 1010, "1", "30");
 
     const InvoiceRunResult run = writer.invoiceMembers(7, 2024, ChargeScope::UpToYear, Today);
-    ASSERT_EQ(run.invoices(), 1);
+    QList<int> recipients;
+    for (const InvoiceResult& r : run.results)
+        recipients << r.recipient;
+    EXPECT_EQ(recipients, QList<int>({123, 124, 130}));
+    ASSERT_EQ(run.invoices(), 3);
     QList<qint64> billed;
     db::Transaction t(db(), db::Transaction::Mode::ReadOnly);
     db::Statement read(t, QStringLiteral("select ID_SOLL from T_VE_REPOS where ID_RE = ? order by POS"));
