@@ -59,6 +59,16 @@ protected:
         return result;
     }
 
+    void expectContent(const std::vector<VarArray>& expected)
+    {
+        const auto now = content();
+        ASSERT_EQ(now.size(), expected.size());
+        for (size_t r = 0; r < expected.size(); ++r)
+            for (size_t c = 0; c < expected[r].size(); ++c)
+                EXPECT_EQ(now[r][c], expected[r][c]) << "row " << r << " column " << c << ": "
+                                                     << now[r][c].toString().toStdString();
+    }
+
     QString file() const { return TableXmlFile(m_dir.path(), QStringLiteral("T_COPY")); }
 
     QTemporaryDir m_dir;
@@ -77,12 +87,22 @@ TEST_F(TableCopy, ExportAndImportGiveTheTableBackExactly)
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_COPY (ID) values (99)")));
 
     ImportTableFromXML(db(), m_dir.path(), QStringLiteral("T_COPY"));
-    const auto after = content();
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t r = 0; r < before.size(); ++r)
-        for (size_t c = 0; c < before[r].size(); ++c)
-            EXPECT_EQ(after[r][c], before[r][c]) << "row " << r << " column " << c << ": "
-                                                 << after[r][c].toString().toStdString();
+    expectContent(before);
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
+}
+
+// A text pasted from a word processor can hold its line break, a vertical tab, which XML
+// cannot carry: the copy keeps it all the same.
+TEST_F(TableCopy, TextsWithCharactersXmlCannotCarryComeBackAsTheyWere)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_COPY set NAME = ? where ID = 2"),
+                             {QStringLiteral("Pacht\vGarten 12\x01")}));
+    const auto before = content();
+    ASSERT_TRUE(ExportTableToXML(db(), m_dir.path(), QStringLiteral("T_COPY")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_COPY set NAME = 'anders'")));
+
+    ImportTableFromXML(db(), m_dir.path(), QStringLiteral("T_COPY"));
+    expectContent(before);
     EXPECT_TRUE(m_prompter.messages().isEmpty());
 }
 

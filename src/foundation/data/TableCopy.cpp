@@ -33,6 +33,7 @@ bool ExportTableToXML(db::Database& database, const QString& xmlDir, const QStri
         data = readQuery(transaction, QStringLiteral("select * from ") + quotedIdentifier(info.name));
         transaction.commit();
     }
+    carryControlCharacters(data);
     saveDataPacket(data, path);
     return true;
 }

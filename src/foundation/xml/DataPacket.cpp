@@ -339,6 +339,21 @@ QByteArray writeDataPacket(const RecordData& data)
     return out;
 }
 
+void carryControlCharacters(RecordData& data)
+{
+    for (size_t i = 0; i < data.fields.size(); ++i) {
+        FieldDef& f = data.fields[i];
+        if (f.type != Value::Type::Text || f.size == 0)
+            continue;
+        for (const VarArray& row : data.rows) {
+            if (i < row.size() && !row[i].isEmpty() && invalidXmlChar(row[i].toString()) >= 0) {
+                f.size = 0; // a text blob
+                break;
+            }
+        }
+    }
+}
+
 RecordData readDataPacket(const QByteArray& xml)
 {
     RecordData data;

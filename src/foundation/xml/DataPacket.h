@@ -47,6 +47,12 @@ namespace qel {
 QByteArray writeDataPacket(const RecordData& data);
 RecordData readDataPacket(const QByteArray& xml);
 
+// Text fields holding a character XML 1.0 cannot carry (a vertical tab, as a word processor's
+// line break pasted into a text) become text blobs: their values are written as base64 and
+// read back as the same text. For the program's own files: a packet for another installation
+// keeps its field types, and such a value is refused there.
+void carryControlCharacters(RecordData& data);
+
 // To and from a file. Saving replaces an existing file only once the new one is complete.
 void saveDataPacket(const RecordData& data, const QString& path);
 RecordData loadDataPacket(const QString& path);
