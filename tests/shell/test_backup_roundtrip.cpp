@@ -148,6 +148,9 @@ TEST_P(BackupRoundTrip, KeptBillingTablesSurviveAndNewKeysDoNotCollide)
 
     const qint64 third = nextKey(db(), QStringLiteral("P_GETNEXT_ID_RE_VE"));
     addInvoice(db(), third, QStringLiteral("2403"));
+    // A name pasted from a word processor, with its line break (a vertical tab XML cannot carry).
+    const QString pasted = QStringLiteral("Gartenfreunde\vAbt. Süd");
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set NAME = ? where ID_RE = ?"), {pasted, third}));
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER, ENDSTAND) values (?, 1, 'W1', 17.5)"),
                              {nextKey(db(), QStringLiteral("P_GETNEXT_ID_WZAB")) + 40}));
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_VEREINE set VEREIN = 'nach der Sicherung' where ID_VE = 3")));
@@ -168,6 +171,7 @@ TEST_P(BackupRoundTrip, KeptBillingTablesSurviveAndNewKeysDoNotCollide)
     // The rest of the database is as backed up, the billing tables as they were.
     EXPECT_EQ(clubs().at(2), QStringLiteral("Verein Nr. 3 – Gartenfreunde"));
     EXPECT_EQ(column(db(), QStringLiteral("select RENR from T_VE_REKOPF order by ID_RE")), invoices);
+    EXPECT_EQ(column(db(), QStringLiteral("select NAME from T_VE_REKOPF where NAME is not null")), QStringList{pasted});
     EXPECT_EQ(column(db(), QStringLiteral("select ENDSTAND from T_PARZ_WZ_ABL")), QStringList{QStringLiteral("17,5")});
     EXPECT_TRUE(column(db(), QStringLiteral("select TEXT from T_VE_REPOS")).isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("Zwischenspeicherung T_VE_REKOPF ....")));
