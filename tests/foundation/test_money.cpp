@@ -193,6 +193,24 @@ TEST(Value, ATimestampTextKeepsItsTimeWithOrWithoutSeconds)
         EXPECT_FALSE(parseDateTimeText(QString::fromUtf8(text)).has_value()) << text;
 }
 
+// The database's timestamps are wall-clock times: two values of the same date and time are the
+// same timestamp, whatever zone or instant a conversion gave them (in the hour the clock repeats
+// in autumn, reading the same text can give either of its two instants).
+TEST(Value, TimestampsCompareByTheirDateAndTime)
+{
+    const QDate day(2024, 10, 27);
+    const QDateTime local(day, QTime(2, 30));
+    const QDateTime elsewhere(day, QTime(2, 30), Qt::OffsetFromUTC, 3 * 3600);
+    const QDateTime utc(day, QTime(2, 30), Qt::UTC);
+    EXPECT_EQ(Value(local), Value(elsewhere));
+    EXPECT_EQ(Value(local), Value(utc));
+    EXPECT_NE(Value(local), Value(QDateTime(day, QTime(2, 30, 0, 1))));
+    EXPECT_NE(Value(local), Value(QDateTime(day.addDays(1), QTime(2, 30))));
+    // The same instant at another wall-clock time is another timestamp.
+    EXPECT_NE(Value(utc), Value(utc.toOffsetFromUtc(3600)));
+    EXPECT_NE(Value(local), Value(day));
+}
+
 TEST(MoneyInput, ReadsWhatUsersTypeTheGermanWay)
 {
     const struct { const char* typed; qint64 units; } accepted[] = {

@@ -180,6 +180,15 @@ QByteArray Value::toBytes() const
     return toString().toUtf8();
 }
 
+bool Value::operator==(const Value& other) const
+{
+    const auto* mine = std::get_if<QDateTime>(&m_data);
+    const auto* theirs = std::get_if<QDateTime>(&other.m_data);
+    if (mine && theirs)
+        return mine->date() == theirs->date() && mine->time() == theirs->time();
+    return m_data == other.m_data;
+}
+
 QDateTime wallClockDateTime(const QDate& date, const QTime& time)
 {
     QDateTime local(date, time);

@@ -48,7 +48,10 @@ public:
     bool toBool() const;
     QByteArray toBytes() const;
 
-    bool operator==(const Value& other) const = default;
+    // Timestamps compare by date and time as they read (the database's are wall-clock times):
+    // an hour the clock repeats in autumn is one time, whichever of its two instants a
+    // conversion picked.
+    bool operator==(const Value& other) const;
 
 private:
     using Data = std::variant<std::monostate, bool, qint64, Money, double, QString, QDate, QTime,
