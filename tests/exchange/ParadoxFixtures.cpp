@@ -134,7 +134,9 @@ void WriteParadoxTable(const QString& path, const std::vector<PxColumn>& columns
                 v.value.str.val = texts[size_t(i)].data();
                 v.value.str.len = int(texts[size_t(i)].size());
                 break;
-            case PxType::Date: v.value.lval = daysOf(value.toDate()); break;
+            case PxType::Date:
+                v.value.lval = value.type() == Value::Type::Int ? long(value.toInt64()) : daysOf(value.toDate());
+                break;
             case PxType::Short:
             case PxType::Long:
             case PxType::AutoInc: v.value.lval = long(value.toInt64()); break;

@@ -19,7 +19,8 @@ struct PxColumn {
 // Writes a table in the predecessor's format with pxlib's writer (and the .MB file beside it
 // when a column is a memo). Texts are written in the given code page (pxlib stores the bytes
 // as they come); Text values go to alpha and memo fields, Date, Int, Double or Money, Bool and
-// DateTime to the others; Empty writes an empty field.
+// DateTime to the others; Empty writes an empty field. An Int in a date field is stored as the
+// day number itself: a day before any calendar makes its row unreadable.
 void WriteParadoxTable(const QString& path, const std::vector<PxColumn>& columns, const std::vector<VarArray>& rows,
                        int codePage = 1252);
 

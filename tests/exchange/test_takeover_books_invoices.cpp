@@ -208,6 +208,24 @@ TEST_F(TakeoverBooksInvoices, InvoicesArriveBoundToTheirMembersWithTheirPosition
     EXPECT_EQ(positions[2][0], Value(QStringLiteral("2012-0002")));
 }
 
+// Positions are found by their invoice's number, which a row that cannot be read has lost.
+TEST_F(TakeoverBooksInvoices, APositionThatCannotBeReadIsNamed)
+{
+    const qint64 noCalendarsDay = -2000000000;
+    test::WriteParadoxTable(test::PxTablePath(m_settings.bookkeepingFolder, "VERPOS.DB"),
+                            {test::pxAlpha("RENR", 20), test::pxField("POS", test::PxType::Short), test::pxAlpha("TEXT"),
+                             test::pxField("ANZ", test::PxType::Number), test::pxField("EBETRAG", test::PxType::Currency),
+                             test::pxField("STAND", test::PxType::Date)},
+                            {{QStringLiteral("2012-0001"), 1, QStringLiteral("Mitgliedsbeitrag"), 1.0, Money::fromCents(2500), QDate(2012, 1, 2)},
+                             {QStringLiteral("2012-0001"), 2, QStringLiteral("Wasser"), 3.5, Money::fromCents(300), noCalendarsDay}});
+    ASSERT_EQ(run(QStringList{QStringLiteral("Rechnungen")}), TakeoverOutcome::Finished);
+
+    EXPECT_EQ(errorsContaining(QStringLiteral("Konvertierungsfehler :execute procedure ")), 1) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(errorsContaining(QStringLiteral("Satz 2, Feld STAND: ungültiges Datum")), 1);
+    EXPECT_EQ(rows(QStringLiteral("select P.TEXT from T_VE_REPOS P join T_VE_REKOPF K on K.ID_RE = P.ID_RE where K.RENR = '2012-0001'")),
+              std::vector<VarArray>{{Value(QStringLiteral("Mitgliedsbeitrag"))}});
+}
+
 TEST_F(TakeoverBooksInvoices, YesDeletesTheYearsInvoicesWithTheirPositionsNoKeepsThem)
 {
     exec(QStringLiteral("insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, ID_ABS, ZAHLZIEL, SUMME) values (900, 'ALT-1', 70, 5, '2012-06-30', 10)"));

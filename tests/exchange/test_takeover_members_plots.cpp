@@ -101,6 +101,25 @@ TEST_F(TakeoverMembersPlots, MembersArriveWithTheirDetailsInsurancesAndTheArchiv
     EXPECT_EQ(one(QStringLiteral("select M1 + M12 from T_MITGL_ZEITUNG where ID_MG = 70 and JAHR = 2012")).toInt(), 2);
 }
 
+// The insurances are read in groups, which an unreadable row (all empty) would slip through.
+TEST_F(TakeoverMembersPlots, AnInsuranceRowThatCannotBeReadIsNamed)
+{
+    const qint64 noCalendarsDay = -2000000000;
+    test::WriteParadoxTable(test::PxTablePath(m_folder.path(), "MGVERS.DB"),
+                            {test::pxField("VNR", test::PxType::Long), test::pxField("MNR", test::PxType::Long),
+                             test::pxField("JAHR", test::PxType::Short), test::pxAlpha("VERSICHERUNG"),
+                             test::pxField("BEITRAG", test::PxType::Currency), test::pxField("STAND", test::PxType::Date)},
+                            {{qint64(42), qint64(7), 2012, QStringLiteral("Unfallversicherung"), Money::fromCents(1250), QDate(2012, 1, 2)},
+                             {qint64(42), qint64(8), 2012, QStringLiteral("Unfallversicherung"), Money::fromCents(1250), noCalendarsDay}});
+    ASSERT_EQ(run(QStringList{QStringLiteral("Vereine"), QStringLiteral("Mitglieder")}), TakeoverOutcome::Finished);
+
+    EXPECT_EQ(errorsContaining(QStringLiteral("Konvertierungsfehler :execute procedure P_WRITE_MITGL_VERSICHERUNG")), 1)
+        << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(errorsContaining(QStringLiteral("Satz 2, Feld STAND: ungültiges Datum")), 1);
+    EXPECT_TRUE(memo.contains(QStringLiteral("WUP-Sätze: (Versicherungen) 1  Übernommen: 1   Fehler: 1")));
+    EXPECT_EQ(one(QStringLiteral("select UNFALLV from T_MITGL where ID_MG = ?"), member("Müller")), Value(QStringLiteral("J")));
+}
+
 TEST_F(TakeoverMembersPlots, PlotsMetersReadingsAndInsurancesAreBoundToTheirPlots)
 {
     ASSERT_EQ(runAll(), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();

@@ -76,6 +76,8 @@ void TakeOverInvoices(TakeoverContext& context)
     }
 
     const QString positionSql = ProcedureCall(tables.writePosition, 8);
+    // Positions are found by their invoice's number, which an unreadable row has lost.
+    ListUnreadableRows(invoices, tables.positionSource, positionSql);
     RowSending sending;
     sending.arguments = headerArguments;
     sending.written = [&](const SourceRow& header, const VarArray&) {

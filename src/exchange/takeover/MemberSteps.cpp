@@ -78,11 +78,13 @@ void sendMemberInsurances(TakeoverContext& context)
 {
     const RecordData groups = context.select(
         {QStringLiteral("MGVERS")},
-        QStringLiteral("select vnr, versicherung, beitrag, max(jahr) as jahr from mgvers group by vnr, versicherung, beitrag"));
+        QStringLiteral("select vnr, versicherung, beitrag, max(jahr) as jahr from mgvers where %1 is null "
+                       "group by vnr, versicherung, beitrag").arg(kReadFailureColumn));
     context.startCounting(int(groups.rows.size()));
     db::Statement lookup(context.transaction(), QStringLiteral("select ID_MG from P_GET_ID_MG(?, ?, ?)"));
     db::Statement insurance(context.transaction(),
                             QStringLiteral("execute procedure P_WRITE_MITGL_VERSICHERUNG (?, ?, ?, ?)"));
+    ListUnreadableRows(context, QStringLiteral("MGVERS"), insurance.sql());
     for (size_t g = 0; g < groups.rows.size(); ++g) {
         context.checkCancel();
         const SourceRow group(groups, g);

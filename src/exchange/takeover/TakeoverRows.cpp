@@ -34,6 +34,15 @@ QList<qint64> KeysNotWritten(TakeoverContext& context, const QString& candidates
     return absent;
 }
 
+void ListUnreadableRows(TakeoverContext& context, const QString& table, const QString& sql)
+{
+    // The table's name comes from the step's code, never from the source.
+    const RecordData unreadable = context.select(
+        {table}, QStringLiteral("select %1 from %2 where %1 is not null").arg(kReadFailureColumn, table));
+    for (size_t i = 0; i < unreadable.rows.size(); ++i)
+        context.conversionFailed(sql, SourceRow(unreadable, i).readFailure());
+}
+
 void SendRows(TakeoverContext& context, const RecordData& rows, const QString& sql, const RowSending& sending)
 {
     const int total = int(rows.rows.size());

@@ -34,6 +34,11 @@ struct RowSending {
 // on. Between rows window messages run and "Abbruch " ends the step.
 void SendRows(TakeoverContext& context, const RecordData& rows, const QString& sql, const RowSending& sending);
 
+// Lists each row of the source table `table` that could not be read as a conversion failure of
+// `sql`. For steps whose select filters or groups the table: there such a row, all empty but
+// the reason, would be matched by nothing and left out without a word.
+void ListUnreadableRows(TakeoverContext& context, const QString& table, const QString& sql);
+
 // A `written` step that keeps the key each written row's statement returned.
 std::function<void(const SourceRow&, const VarArray&)> CollectKeys(QSet<qint64>& keys);
 
