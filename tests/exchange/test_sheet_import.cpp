@@ -297,6 +297,27 @@ TEST_F(SheetImport, MembersMissingFromTheFileAreArchivedAndTheirPlotsFreed)
                            QStringLiteral("5 | N")}));
 }
 
+// A member whose row the run could not store is in the file all the same: it keeps its archive
+// flag and its plot, whether the database refused the row or a cell could not be read.
+TEST_F(SheetImport, AMemberWhoseRowFailsIsNotTakenForMissing)
+{
+    importMembers(delimited(memberSheet(5)));
+    ExecuteIBSQL(db(), QStringLiteral("update T_MITGL set ARCHIVSATZ = 'J' where MNR = 5"));
+    FixtureSheet sheet = memberSheet(5);
+    sheet.rows[3][size_t(kMemberColumns.indexOf(QStringLiteral("NAME")))] = QString(61, QLatin1Char('x'));
+    sheet.rows[4][size_t(kMemberColumns.indexOf(QStringLiteral("GEBDATUM")))] = QStringLiteral("31.02.1955");
+    sheet.rows.erase(sheet.rows.begin() + 2);  // member 3 is missing
+    const exchange::ImportResult result = importMembers(delimited(sheet), true);
+    EXPECT_EQ(result.sent, 2);
+    EXPECT_EQ(result.failed, 2);
+    EXPECT_EQ(rows(QStringLiteral("select MNR, ARCHIVSATZ from T_MITGL order by MNR")),
+              (QStringList{QStringLiteral("1 | N"), QStringLiteral("2 | N"), QStringLiteral("3 | J"), QStringLiteral("4 | N"),
+                           QStringLiteral("5 | J")}));
+    EXPECT_EQ(rows(QStringLiteral("select GARTEN from T_PARZ where ID_MG > 0 order by 1")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5")}));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from T_PARZ_PACHT where ENDE is null")), QStringList{QStringLiteral("4")});
+}
+
 TEST_F(SheetImport, AFailureWhileFreeingPlotsLeavesMembersAndPlotsAsTheyWere)
 {
     importMembers(delimited(memberSheet(5)));

@@ -5,9 +5,14 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
 #include "foundation/core/Money.h"
+#include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <functional>
+#include <optional>
 
 namespace qel::exchange {
 
@@ -145,9 +150,11 @@ QString keyLabel(ImportKind kind)
     }
 }
 
-// Clubs, land parcels and members: a row that fails is listed and the run goes on.
+// Clubs, land parcels and members: a row that fails is listed, handed to `notStored` when
+// given, and the run goes on.
 ImportResult importRowsSkippingFailures(db::Transaction& transaction, ImportKind kind, const SheetData& data,
-                                        const db::Params& leading, const ImportProgress& progress)
+                                        const db::Params& leading, const ImportProgress& progress,
+                                        const std::function<void(const ImportRowView&)>& notStored = {})
 {
     const QHash<QString, int> columns = importColumnIndex(data);
     const int count = int(importArguments(kind).size() + leading.size());
@@ -166,6 +173,8 @@ ImportResult importRowsSkippingFailures(db::Transaction& transaction, ImportKind
         } catch (const CellFailure& failure) {
             addMemoLine(progress, QStringLiteral("Konvertierungsfehler bei %1 %2 (%3)").arg(key, keyText, failure.text()));
             ++result.failed;
+            if (notStored)
+                notStored(row);
             stepDone(progress, ++done, int(data.rows.size()));
             continue;
         }
@@ -179,6 +188,8 @@ ImportResult importRowsSkippingFailures(db::Transaction& transaction, ImportKind
             addMemoLine(progress, QStringLiteral("Ausführungsfehler bei %1 %2 (Zeile %3): %4")
                               .arg(key, keyText).arg(row.line()).arg(userMessage(failure)));
             ++result.failed;
+            if (notStored)
+                notStored(row);
         }
         stepDone(progress, ++done, int(data.rows.size()));
     }
@@ -435,6 +446,68 @@ ImportResult importWorkHours(db::Transaction& transaction, const SheetData& data
     return result;
 }
 
+// The member an import row names, found as the import procedure finds it: by key within the
+// club, else by the first member of the club with its number.
+class MemberOfRow {
+public:
+    MemberOfRow(db::Transaction& transaction, int club)
+        : m_club(club),
+          m_select(transaction, QStringLiteral(
+                       "select coalesce((select ID_MG from T_MITGL where ID_MG = ? and ID_VE = ?), "
+                       "(select first 1 ID_MG from T_MITGL where ID_VE = ? and MNR = ? order by ID_MG)) from RDB$DATABASE"))
+    {
+    }
+    std::optional<qint64> find(const ImportRowView& row)
+    {
+        const auto key = [&](const QString& column) {
+            QString why;
+            return importKey(row.text(column), &why).value_or(Value());
+        };
+        const VarArray found =
+            m_select.execute({key(QStringLiteral("ID_MG")), Value(m_club), Value(m_club), key(QStringLiteral("MNR"))});
+        if (found.empty() || found[0].isEmpty())
+            return std::nullopt;
+        return found[0].toInt64();
+    }
+
+private:
+    int m_club;
+    db::Statement m_select;
+};
+
+// The plots of the club's archived members are freed as the lease book frees a plot (this
+// layer cannot reach it): the lease ends today and so does the garden-house insurance.
+void freePlotsOfArchivedMembers(db::Transaction& transaction, int club)
+{
+    const QString archivedTenants =
+        QStringLiteral("ID_VE = ? and ID_MG in (select ID_MG from T_MITGL where ID_VE = ? and ARCHIVSATZ = 'J')");
+    const db::Params clubTwice{Value(club), Value(club)};
+    db::Statement(transaction, QStringLiteral("update T_PARZ_LAUBENVERS set AKTIVIERT = 'N' "
+                                              "where ID_PZ in (select ID_PZ from T_PARZ where ")
+                                   + archivedTenants + QLatin1Char(')'))
+        .execute(clubTwice);
+    db::Statement(transaction, QStringLiteral("update T_PARZ_PACHT set ENDE = CURRENT_DATE where ENDE is null "
+                                              "and ID_PZ in (select ID_PZ from T_PARZ where ")
+                                   + archivedTenants + QLatin1Char(')'))
+        .execute(clubTwice);
+    db::Statement(transaction, QStringLiteral("update T_PARZ set ID_MG = 0, LPACHTWECHSEL = CURRENT_DATE where ") + archivedTenants)
+        .execute(clubTwice);
+}
+
+// After the members' rows: the partners' details brought up to date.
+ImportResult finishMembers(db::Transaction& transaction, const ImportResult& result, const ImportProgress& progress)
+{
+    RowSavepoint savepoint(transaction);
+    savepoint.begin();
+    try {
+        db::Statement(transaction, QStringLiteral("execute procedure P_AKTUAL_PID_DATEN")).execute();
+    } catch (const std::exception&) {
+        savepoint.undo();
+        addMemoLine(progress, QStringLiteral("Aktualisierung Partnerdaten fehlgeschlagen "));
+    }
+    return result;
+}
+
 } // namespace
 
 void checkImportColumns(ImportKind kind, const SheetData& data)
@@ -483,36 +556,43 @@ ImportResult importMembers(db::Transaction& transaction, const SheetData& data, 
                            const ImportProgress& progress)
 {
     checkImportColumns(ImportKind::Members, data);
-    const bool archive = archiveMissing && club > 0;
-    if (archive)
-        db::Statement(transaction, QStringLiteral("update T_MITGL set ARCHIVSATZ = 'J' where ID_VE = ?")).execute({Value(club)});
-    const ImportResult result = importRowsSkippingFailures(transaction, ImportKind::Members, data, {Value(club)}, progress);
-    if (archive) {
-        // The plots of members the file did not contain are freed as the lease book frees a plot
-        // (this layer cannot reach it): the lease ends today and so does the garden-house insurance.
-        const QString archivedTenants = QStringLiteral(
-            "ID_VE = ? and ID_MG in (select ID_MG from T_MITGL where ID_VE = ? and ARCHIVSATZ = 'J')");
-        db::Statement(transaction, QStringLiteral("update T_PARZ_LAUBENVERS set AKTIVIERT = 'N' "
-                                                  "where ID_PZ in (select ID_PZ from T_PARZ where ")
-                                       + archivedTenants + QLatin1Char(')'))
-            .execute({Value(club), Value(club)});
-        db::Statement(transaction, QStringLiteral("update T_PARZ_PACHT set ENDE = CURRENT_DATE where ENDE is null "
-                                                  "and ID_PZ in (select ID_PZ from T_PARZ where ")
-                                       + archivedTenants + QLatin1Char(')'))
-            .execute({Value(club), Value(club)});
-        db::Statement(transaction, QStringLiteral("update T_PARZ set ID_MG = 0, LPACHTWECHSEL = CURRENT_DATE where ")
-                                       + archivedTenants)
-            .execute({Value(club), Value(club)});
+    const db::Params leading{Value(club)};
+    if (!archiveMissing || club <= 0)
+        return finishMembers(transaction, importRowsSkippingFailures(transaction, ImportKind::Members, data, leading, progress),
+                             progress);
+
+    // A member whose row is in the file but could not be stored is not missing: it keeps its
+    // archive flag and its plot.
+    QHash<qint64, Value> flagBefore;
+    {
+        db::Statement flags(transaction, QStringLiteral("select ID_MG, ARCHIVSATZ from T_MITGL where ID_VE = ?"));
+        db::ResultSet found = flags.open(leading);
+        while (found.next())
+            flagBefore.insert(found.value(0).toInt64(), found.value(1));
     }
-    RowSavepoint savepoint(transaction);
-    savepoint.begin();
-    try {
-        db::Statement(transaction, QStringLiteral("execute procedure P_AKTUAL_PID_DATEN")).execute();
-    } catch (const std::exception&) {
-        savepoint.undo();
-        addMemoLine(progress, QStringLiteral("Aktualisierung Partnerdaten fehlgeschlagen "));
+    MemberOfRow memberOfRow(transaction, club);
+    QSet<qint64> notStored;
+    const auto rowNotStored = [&](const ImportRowView& row) {
+        if (const std::optional<qint64> member = memberOfRow.find(row); member && flagBefore.contains(*member))
+            notStored.insert(*member);
+    };
+    db::Statement(transaction, QStringLiteral("update T_MITGL set ARCHIVSATZ = 'J' where ID_VE = ?")).execute(leading);
+    const ImportResult result =
+        importRowsSkippingFailures(transaction, ImportKind::Members, data, leading, progress, rowNotStored);
+    // Kept out of the freeing, unless another row of the file stored the member after all.
+    db::Statement keepOut(transaction, QStringLiteral("update T_MITGL set ARCHIVSATZ = 'N' where ID_MG = ? and ARCHIVSATZ = 'J' "
+                                                      "returning ID_MG"));
+    QList<qint64> keptOut;
+    for (const qint64 member : notStored) {
+        const VarArray updated = keepOut.execute({member});
+        if (!updated.empty() && !updated[0].isEmpty())
+            keptOut << member;
     }
-    return result;
+    freePlotsOfArchivedMembers(transaction, club);
+    db::Statement restore(transaction, QStringLiteral("update T_MITGL set ARCHIVSATZ = ? where ID_MG = ?"));
+    for (const qint64 member : keptOut)
+        restore.execute({flagBefore.value(member), member});
+    return finishMembers(transaction, result, progress);
 }
 
 ImportResult importSheetRows(db::Transaction& transaction, ImportKind kind, const SheetData& data,

@@ -34,7 +34,8 @@ QString importClubName(db::Transaction& transaction, int club);
 // Imports the members of one club in the caller's transaction. With `archiveMissing`, every
 // member of the club is archived first, each imported row makes its member active again, and
 // the plots of the members the file did not contain are freed. A row that cannot be read or
-// stored is rolled back to its own savepoint, listed, and the run goes on; a failure of the
+// stored is rolled back to its own savepoint, listed, and the run goes on; its member is in the
+// file all the same and keeps its archive flag and its plot. A failure of the
 // archive or freeing step throws (the caller rolls the whole run back).
 ImportResult importMembers(db::Transaction& transaction, const SheetData& data, int club, bool archiveMissing,
                            const ImportProgress& progress);
