@@ -3,6 +3,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/core/Money.h"
 #include "foundation/grid/TableExport.h"
+#include "foundation/util/CNumberFormat.h"
 #include "foundation/util/PrivateFile.h"
 #include "reports/ReportRenderer.h"
 
@@ -131,6 +132,7 @@ std::optional<double> germanNumber(const QString& text)
 void writeXlsx(const ReportGrid& grid, const QString& fileName)
 {
     writeFileAtomically(fileName, [&](const QString& temp) {
+        const CNumberFormat numbers;  // the workbook's numbers are written when it is closed
         const QByteArray path = temp.toLocal8Bit();
         lxw_workbook* workbook = workbook_new(path.constData());
         if (!workbook)

@@ -1,5 +1,7 @@
 #include "SheetFixtures.h"
 
+#include "foundation/util/CNumberFormat.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,6 +76,7 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 
 void writeXlsx(const QString& path, const std::vector<FixtureSheet>& sheets, bool withFormula)
 {
+    const CNumberFormat numbers;  // as the program writes its workbooks, whatever the locale
     lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
     ASSERT_NE(book, nullptr);
     lxw_format* dateFormat = workbook_add_format(book);

@@ -2,7 +2,9 @@
 
 #include "foundation/core/Error.h"
 #include "foundation/dataset/RecordSet.h"
+#include "foundation/util/CNumberFormat.h"
 
+#include "ProcessLocale.h"
 #include "Workbooks.h"
 
 #include <QDir>
@@ -16,7 +18,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <string>
 
 using namespace qel;
 
@@ -113,6 +118,38 @@ TEST_F(GridExport, XlsxHoldsTextsNumbersAndDates)
     EXPECT_EQ(cells.at("D2"), "1234");
     EXPECT_EQ(cells.count("E1"), 0u);
     EXPECT_EQ(cells.count("C4"), 0u);
+}
+
+// The users' German locale makes the C library write "1234,56"; the workbook's numbers keep
+// the point the format prescribes.
+TEST_F(GridExport, XlsxNumbersKeepTheirPointUnderTheUsersLocale)
+{
+    const test::ProcessLocale german(test::GermanLocale);
+    ASSERT_TRUE(german.set()) << "Gebietsschema " << test::GermanLocale << " fehlt (scripts/install-deps.sh richtet es ein)";
+    exportToFile(m_source, ExportFormat::Xlsx, path("a.xlsx"));
+    const auto cells = test::sheetCells(path("a.xlsx"));
+    EXPECT_EQ(cells.at("A2"), "1234.56");
+    EXPECT_EQ(cells.at("A3"), "-0.05");
+}
+
+// Number formatting in the C library: the user's decimal comma outside, the point inside, and
+// the comma again afterwards.
+TEST(CNumberFormat, GivesThePointForItsLifetimeOnly)
+{
+    const test::ProcessLocale german(test::GermanLocale);
+    ASSERT_TRUE(german.set()) << "Gebietsschema " << test::GermanLocale << " fehlt (scripts/install-deps.sh richtet es ein)";
+    const auto formatted = [] {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", 1.5);
+        return std::string(text);
+    };
+    EXPECT_EQ(formatted(), "1,50");
+    {
+        const CNumberFormat numbers;
+        EXPECT_EQ(formatted(), "1.50");
+        EXPECT_EQ(std::strtod("2.25", nullptr), 2.25);
+    }
+    EXPECT_EQ(formatted(), "1,50");
 }
 
 // The old Excel format, read back by a reader of its own: titles and values of the visible

@@ -1,5 +1,6 @@
 // PDF output read back with poppler, the QR code read back with zbar, and the exports.
 
+#include "ProcessLocale.h"
 #include "ReportTestSupport.h"
 #include "Workbooks.h"
 
@@ -294,10 +295,16 @@ TEST(ReportPdf, XlsxKeepsLeadingZerosAsText)
                                         &rows);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("werte.xlsx"));
-    exportReport(pages, ReportExportFormat::Xlsx, file);
-    const auto cells = test::sheetCells(file, QStringLiteral("="));
-    EXPECT_EQ(cells.at(QStringLiteral("A1")), QStringLiteral("Wert"));
-    int row = 2;
-    for (const auto& [text, expected] : cases)
-        EXPECT_EQ(cells.at(QStringLiteral("A%1").arg(row++)), QString::fromUtf8(expected)) << text;
+    // Also under the users' German locale, where the C library writes a decimal comma.
+    for (const char* locale : {"C", test::GermanLocale}) {
+        SCOPED_TRACE(locale);
+        const test::ProcessLocale session(locale);
+        ASSERT_TRUE(session.set()) << "Gebietsschema " << locale << " fehlt (scripts/install-deps.sh richtet es ein)";
+        exportReport(pages, ReportExportFormat::Xlsx, file);
+        const auto cells = test::sheetCells(file, QStringLiteral("="));
+        EXPECT_EQ(cells.at(QStringLiteral("A1")), QStringLiteral("Wert"));
+        int row = 2;
+        for (const auto& [text, expected] : cases)
+            EXPECT_EQ(cells.at(QStringLiteral("A%1").arg(row++)), QString::fromUtf8(expected)) << text;
+    }
 }

@@ -3,6 +3,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/grid/DisplayFormat.h"
+#include "foundation/util/CNumberFormat.h"
 
 #include <QFile>
 
@@ -64,6 +65,7 @@ private:
 void writeXlsx(const ExportSource& source, const QString& path)
 {
     const QString failed = QStringLiteral("Die Excel-Datei %1 konnte nicht geschrieben werden.").arg(path);
+    const CNumberFormat numbers;  // the workbook's numbers are written when it is closed
     Workbook book(path);
     if (!book.get())
         throw Error(failed);
