@@ -125,7 +125,7 @@ TEST_F(GridExport, XlsxHoldsTextsNumbersAndDates)
 TEST_F(GridExport, XlsxNumbersKeepTheirPointUnderTheUsersLocale)
 {
     const test::ProcessLocale german(test::GermanLocale);
-    ASSERT_TRUE(german.set()) << "Gebietsschema " << test::GermanLocale << " fehlt (scripts/install-deps.sh richtet es ein)";
+    ASSERT_TRUE(german.set()) << german.why();
     exportToFile(m_source, ExportFormat::Xlsx, path("a.xlsx"));
     const auto cells = test::sheetCells(path("a.xlsx"));
     EXPECT_EQ(cells.at("A2"), "1234.56");
@@ -137,7 +137,7 @@ TEST_F(GridExport, XlsxNumbersKeepTheirPointUnderTheUsersLocale)
 TEST(CNumberFormat, GivesThePointForItsLifetimeOnly)
 {
     const test::ProcessLocale german(test::GermanLocale);
-    ASSERT_TRUE(german.set()) << "Gebietsschema " << test::GermanLocale << " fehlt (scripts/install-deps.sh richtet es ein)";
+    ASSERT_TRUE(german.set()) << german.why();
     const auto formatted = [] {
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", 1.5);

@@ -299,7 +299,7 @@ TEST(ReportPdf, XlsxKeepsLeadingZerosAsText)
     for (const char* locale : {"C", test::GermanLocale}) {
         SCOPED_TRACE(locale);
         const test::ProcessLocale session(locale);
-        ASSERT_TRUE(session.set()) << "Gebietsschema " << locale << " fehlt (scripts/install-deps.sh richtet es ein)";
+        ASSERT_TRUE(session.set()) << session.why();
         exportReport(pages, ReportExportFormat::Xlsx, file);
         const auto cells = test::sheetCells(file, QStringLiteral("="));
         EXPECT_EQ(cells.at(QStringLiteral("A1")), QStringLiteral("Wert"));

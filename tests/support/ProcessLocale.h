@@ -16,6 +16,7 @@ public:
     {
         const char* before = std::setlocale(LC_ALL, nullptr);
         m_before = before ? before : "C";
+        m_name = name;
         m_set = std::setlocale(LC_ALL, name) != nullptr;
     }
     ~ProcessLocale() { std::setlocale(LC_ALL, m_before.c_str()); }
@@ -23,8 +24,11 @@ public:
     ProcessLocale& operator=(const ProcessLocale&) = delete;
 
     bool set() const { return m_set; }
+    // Why it could not be set.
+    std::string why() const { return "Gebietsschema " + m_name + " fehlt (scripts/install-deps.sh richtet es ein)"; }
 
 private:
+    std::string m_name;
     std::string m_before;
     bool m_set = false;
 };
