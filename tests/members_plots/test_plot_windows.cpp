@@ -853,6 +853,45 @@ TEST_F(MemberPlots, APlotGivenToAnotherTenantLeavesThePageWithItsLeases)
     EXPECT_TRUE(page->leave());
 }
 
+TEST_F(MemberPlots, FreiKeepsTheFormOnItsPlotAlthoughThePageListsTheMembersPlotsOnly)
+{
+    // Saved or cancelled after "frei": the form stays on the plot it freed, the other plot of
+    // the member takes none of its input, and the page no longer lists the freed plot.
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "Speichern" : "Abbrechen");
+        ExecuteIBSQL(db(), "update T_PARZ set ID_MG=" + QString::number(erika) + " where ID_PZ=1");
+        ASSERT_TRUE(page->grid()->RefreshKeeping("ID_PZ", 1));
+        ASSERT_EQ(gardens(), (QStringList{"1", "2"}));
+        ASSERT_TRUE(rows().locate("ID_PZ", 1));
+        page->maskRunner = [&](TfParzMask& form) {
+            typeText(edit(form, "LAGE"), "am Zaun");
+            prompter.expectQuestion(Answer::Yes);
+            form.FreiClick();
+            EXPECT_EQ(prompter.lastMessage().text, PlotMessages::FreeDone);
+            EXPECT_EQ(form.binding().value("ID_PZ").toInt64(), 1) << "the form edits the plot it freed";
+            EXPECT_EQ(edit(form, "GARTEN")->text(), "1");
+            EXPECT_EQ(edit(form, "LAGE")->text(), "am Zaun");
+            EXPECT_TRUE(form.binding().value("ID_MG").isEmpty());
+            if (save)
+                EXPECT_TRUE(form.SaveClick());
+            else
+                form.CancelClick();
+            return form.result();
+        };
+        page->OpenPlot();
+        EXPECT_TRUE(column(1, "ID_MG").isEmpty());
+        EXPECT_EQ(column(1, "LAGE").toString(), save ? "am Zaun" : "");
+        EXPECT_EQ(column(2, "LAGE").toString(), "") << "the member's other plot keeps its values";
+        EXPECT_EQ(column(2, "ID_MG").toInt64(), erika);
+        EXPECT_EQ(gardens(), QStringList{"2"});
+        for (const auto& message : prompter.messages())
+            EXPECT_NE(message.kind, Kind::Error) << message.text.toStdString();
+        ExecuteIBSQL(db(), "delete from T_PARZ_PACHT where ID_PZ=1");
+        ExecuteIBSQL(db(), "update T_PARZ set LAGE=null, LPACHTWECHSEL=null where ID_PZ=1");
+    }
+    EXPECT_TRUE(page->leave());
+}
+
 TEST_F(MemberPlots, ANewPlotIsMadeAfterTheQuestionWithTheMemberAsTenant)
 {
     // "No": nothing is made, no form opens.

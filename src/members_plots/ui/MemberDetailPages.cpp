@@ -266,16 +266,17 @@ void MemberPlotsPage::OpenPlot()
         m_mask = nullptr;
     }
     CancelGridRow(*m_grid);
+    // Cancelled after a save that could not be written: that change goes too.
+    if (result != QDialog::Accepted && rows.hasChanges())
+        m_data->dropUnwritten();
     if (result == QDialog::Accepted || otherPlots) {
         // The form wrote the plot; its row alone is read again (a plot given to another tenant
-        // leaves the grid), or all rows when the form changed other plots too.
+        // leaves the grid), or all rows when the form wrote plots at once ("frei", the parcel
+        // button).
         if (otherPlots)
             RefreshPlotsKeeping(*m_grid, idPz);
         else
             m_grid->ApplyAndRefreshRow(QStringLiteral("ID_PZ"), idPz);
-    } else if (rows.hasChanges()) {
-        // Cancelled after a save that could not be written: that change goes too.
-        m_data->dropUnwritten();
     }
 }
 

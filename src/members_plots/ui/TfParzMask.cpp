@@ -566,13 +566,25 @@ void TfParzMask::FreiClick()
             FreePlot(transaction, m_idPz, day);
         },
         prompter);
-    if (freed)
-        RefreshPlotRow(m_frame, m_idPz);
+    const int mg = set.fieldIndex(F_ID_MG);
+    const int lpw = set.fieldIndex(QStringLiteral("LPACHTWECHSEL"));
+    if (freed) {
+        // The row is not read again: a host listing one member's plots no longer delivers the
+        // freed plot, and the form would go on with another row. It takes what "frei" wrote as
+        // loaded; the host reads its rows again when the form is done.
+        m_otherPlotsChanged = true;
+        if (!set.hasChanges() || m_frame.ApplyPendingUpdates()) {
+            VarArray written = set.currentValues();
+            if (mg >= 0)
+                written[size_t(mg)] = Value();
+            if (lpw >= 0)
+                written[size_t(lpw)] = Value(day);
+            set.reloadRow(set.currentId(), std::move(written));
+        }
+    }
     m_binding->edit();
     if (editing) {
         // Typed values come back, except those "frei" has just written.
-        const int mg = set.fieldIndex(F_ID_MG);
-        const int lpw = set.fieldIndex(QStringLiteral("LPACHTWECHSEL"));
         for (int i = 0; i < set.fieldCount(); ++i) {
             if ((freed && (i == mg || i == lpw)) || set.field(i).readOnly || pending[size_t(i)] == loaded[size_t(i)])
                 continue;

@@ -55,8 +55,9 @@ public:
 
     qint64 aIDPZ() const { return m_idPz; }
     int aIDVE() const { return m_idVe; }
-    // Set when the form changed other plots than its own (the parcel button): the host reads
-    // all its rows again, not only this one.
+    // Set when the form wrote plots at once (the parcel button other plots, "frei" its own, which
+    // may leave a host listing one member's plots): the host reads all its rows again, not only
+    // this one.
     bool otherPlotsChanged() const { return m_otherPlotsChanged; }
     // The dates of the last water and electricity reading entered (the meter pages use them).
     QDate LWAblesung() const { return m_lwAblesung; }
