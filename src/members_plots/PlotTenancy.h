@@ -59,9 +59,9 @@ private:
     std::unique_ptr<db::Statement> m_read, m_writeTenant, m_end, m_begin, m_date, m_insurance;
 };
 
-// A day the user gave for a change of tenant of the plot: throws qel::Error with the German
-// message when it lies before the begin of the running lease (a lease would end before it
-// began, e.g. a mistyped year).
+// The day a change of tenant of the plot takes effect on (the one the user gave, or today):
+// throws qel::Error with the German message when it lies before the begin of the running lease
+// (a lease would end before it began, e.g. a mistyped year or a handover still to come).
 void CheckEnteredChangeDay(db::Transaction& transaction, qint64 idPz, const QDate& day);
 
 // One change in a transaction of the caller (see LeaseBook).

@@ -416,25 +416,45 @@ TEST_F(PlotWindows, AHandoverDateTypedInTheFormDatesTheLeasesAlsoWhenFreed)
 
 TEST_F(PlotWindows, FreiOnADayBeforeTheLeaseBeganChangesNothing)
 {
-    openList();
-    ASSERT_TRUE(rows().locate("ID_PZ", 1));
-    runForm([&](TfParzMask& form) {
-        chooseTenant(form, erika);
-        typeText(edit(form, "LPACHTWECHSEL"), "01.07.2024");
-        EXPECT_TRUE(form.SaveClick());
-    });
-    ASSERT_TRUE(rows().locate("ID_PZ", 1));
-    runForm([&](TfParzMask& form) {
-        typeText(edit(form, "LPACHTWECHSEL"), "30.06.2023");
-        prompter.expectQuestion(Answer::Yes);
-        form.FreiClick();
-        EXPECT_TRUE(prompter.lastMessage().text.startsWith("Das Datum des Pächterwechsels (30.06.2023)"))
-            << prompter.lastMessage().text.toStdString();
-        EXPECT_EQ(form.binding().value("ID_MG").toInt64(), erika);
-        form.CancelClick();
-    });
-    EXPECT_EQ(column(1, "ID_MG").toInt64(), erika);
-    EXPECT_EQ(leases(1), QStringList{lease(erika, QDate(2024, 7, 1))});
+    // The day "frei" ends the lease on: the one typed, or today when none is typed (a lease
+    // handed over for a day still to come has not begun today).
+    const QDate today = QDate::currentDate();
+    const struct {
+        QDate begun;
+        QString typed;
+        QDate refused;
+    } cases[] = {
+        {QDate(2024, 7, 1), "30.06.2023", QDate(2023, 6, 30)},
+        {today.addDays(10), {}, today},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.isEmpty() ? "kein Datum" : c.typed.toStdString());
+        ExecuteIBSQL(db(), "delete from T_PARZ_PACHT where ID_PZ=1");
+        ExecuteIBSQL(db(), "update T_PARZ set ID_MG=null, LPACHTWECHSEL=null where ID_PZ=1");
+        openList();
+        ASSERT_TRUE(rows().locate("ID_PZ", 1));
+        runForm([&](TfParzMask& form) {
+            chooseTenant(form, erika);
+            typeText(edit(form, "LPACHTWECHSEL"), c.begun.toString("dd.MM.yyyy"));
+            EXPECT_TRUE(form.SaveClick());
+        });
+        ASSERT_EQ(leases(1), QStringList{lease(erika, c.begun)});
+        ASSERT_TRUE(rows().locate("ID_PZ", 1));
+        runForm([&](TfParzMask& form) {
+            if (!c.typed.isEmpty())
+                typeText(edit(form, "LPACHTWECHSEL"), c.typed);
+            prompter.expectQuestion(Answer::Yes);
+            form.FreiClick();
+            EXPECT_TRUE(prompter.lastMessage().text.startsWith(
+                "Das Datum des Pächterwechsels (" + c.refused.toString("dd.MM.yyyy") + ") liegt vor dem Beginn"))
+                << prompter.lastMessage().text.toStdString();
+            EXPECT_EQ(form.binding().value("ID_MG").toInt64(), erika);
+            form.CancelClick();
+        });
+        EXPECT_EQ(column(1, "ID_MG").toInt64(), erika);
+        EXPECT_EQ(column(1, "LPACHTWECHSEL").toDate(), c.begun);
+        EXPECT_EQ(leases(1), QStringList{lease(erika, c.begun)});
+    }
 }
 
 TEST_F(PlotWindows, FreiWithOpenReadingsChangesNothing)

@@ -551,18 +551,16 @@ void TfParzMask::FreiClick()
     m_binding->cancel();
     const VarArray loaded = set.currentValues();
     // A date of the last change typed before "frei" is the day the lease ends; otherwise today.
+    // Either must not lie before the begin of the running lease (one handed over for a day
+    // still to come would end before it began), as when the tenant is changed.
     QDate day = QDate::currentDate();
-    bool entered = false;
     if (const int lpw = set.fieldIndex(QStringLiteral("LPACHTWECHSEL"));
-        editing && lpw >= 0 && pending[size_t(lpw)] != loaded[size_t(lpw)] && pending[size_t(lpw)].toDate().isValid()) {
+        editing && lpw >= 0 && pending[size_t(lpw)] != loaded[size_t(lpw)] && pending[size_t(lpw)].toDate().isValid())
         day = pending[size_t(lpw)].toDate();
-        entered = true;
-    }
     const bool freed = UnitOfWork::runReported(
         m_context.mainDatabase(),
         [&](db::Transaction& transaction) {
-            if (entered)
-                CheckEnteredChangeDay(transaction, m_idPz, day);
+            CheckEnteredChangeDay(transaction, m_idPz, day);
             FreePlot(transaction, m_idPz, day);
         },
         prompter);
