@@ -335,6 +335,35 @@ TEST_F(MeterWindows, ACorrectionBelowTheStartBooksNothing)
     EXPECT_EQ(readings(), QStringList{"3|W-3|" + QDate::currentDate().toString(Qt::ISODate) + "|45.000|45.000|0.000|Korrekturbuchung"});
 }
 
+TEST_F(MeterWindows, DeletingAMeterNamesHowManyReadingsGoWithIt)
+{
+    const struct {
+        int readings;
+        QString question;
+    } cases[] = {
+        {0, "Zähler W-1 löschen?"},
+        {1, "Zähler W-1 mit seiner Ablesung löschen?"},
+        {2, "Zähler W-1 mit seinen 2 Ablesungen löschen?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readings);
+        ExecuteIBSQL(db(), "delete from T_PARZ_WZ_ABL");
+        for (int i = 0; i < c.readings; ++i)
+            UnitOfWork::run(db(), [&](db::Transaction& t) {
+                BookCorrection(t, {MeterKind::PlotWater, 1, QStringLiteral("W-1")}, QDate(2024, 3, 1 + i),
+                               Money::fromInt(20 + i));
+            });
+        onWaterPage(1, [&](TfParzMask&, MeterPage& page) {
+            ASSERT_EQ(page.meterGrid()->CD().value("ZNUMMER").toString(), "W-1");
+            prompter.expectQuestion(Prompter::Answer::No);
+            page.DeleteMeterClick();
+            ASSERT_FALSE(prompter.questions().isEmpty());
+            EXPECT_EQ(prompter.questions().last(), c.question);
+        });
+        EXPECT_EQ(readings().size(), c.readings) << "\"Nein\" deletes nothing";
+    }
+}
+
 TEST_F(MeterWindows, MainMetersOfTheClubWithTheirReadings)
 {
     MeterPage water(context, MeterKind::MainWater);

@@ -238,9 +238,11 @@ void MeterPage::DeleteMeterClick()
     int readings = 0;
     if (!runGuarded([&] { readings = ReadingCount(m_context.mainDatabase(), meter); }, prompter))
         return;
-    const QString question = readings > 0
-        ? QStringLiteral("Zähler %1 mit seinen %2 Ablesungen löschen?").arg(meter.number).arg(readings)
-        : QStringLiteral("Zähler %1 löschen?").arg(meter.number);
+    QString question = QStringLiteral("Zähler %1 löschen?").arg(meter.number);
+    if (readings == 1)
+        question = QStringLiteral("Zähler %1 mit seiner Ablesung löschen?").arg(meter.number);
+    else if (readings > 1)
+        question = QStringLiteral("Zähler %1 mit seinen %2 Ablesungen löschen?").arg(meter.number).arg(readings);
     if (prompter.askYesNo(question, {}, true) != Prompter::Answer::Yes)
         return;
     if (UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { DeleteMeter(t, meter); }, prompter))
