@@ -7,6 +7,8 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <QStringList>
+
 #include <vector>
 
 namespace qel {
@@ -125,6 +127,25 @@ void FreePlot(db::Transaction& transaction, qint64 idPz, const QDate& day)
 
 int FreeAllPlots(db::Transaction& transaction, int idVe, const QDate& day)
 {
+    {
+        // A plot handed over for a day still to come would have its lease end before it began:
+        // no plot is freed, and the plots are named (as "frei" on one plot refuses).
+        db::Statement select(transaction, QStringLiteral(
+            "select P.GARTEN, P.ATT from T_PARZ P where P.ID_MG > 0") + clubCondition(idVe, "P.ID_VE")
+            + QStringLiteral(" and exists (select 1 from T_PARZ_PACHT L where L.ID_PZ = P.ID_PZ and L.ENDE is null "
+                             "and L.BEGINN > ?) order by P.ID_VE, P.GARTEN, P.ATT"));
+        db::Params params = clubParam(idVe);
+        params.push_back(day);
+        db::ResultSet rows = select.open(params);
+        QStringList later;
+        while (rows.next())
+            later << (rows.value(0).toString().trimmed() + QLatin1Char(' ') + rows.value(1).toString().trimmed()).trimmed();
+        if (!later.isEmpty())
+            throw Error(QStringLiteral("Die laufende Pacht der Parzelle(n) %1 beginnt erst nach dem %2; sie würde enden, "
+                                       "bevor sie begonnen hat. Es wurde keine Parzelle auf frei gesetzt.\n"
+                                       "Bitte prüfen Sie dort das Datum des letzten Pächterwechsels.")
+                            .arg(later.join(QStringLiteral(", ")), day.toString(QStringLiteral("dd.MM.yyyy"))));
+    }
     std::vector<qint64> plots;
     {
         db::Statement select(transaction, QStringLiteral("select ID_PZ from T_PARZ where ID_MG > 0") + clubCondition(idVe, "ID_VE"));

@@ -71,7 +71,8 @@ bool AssignFreePlot(db::Transaction& transaction, qint64 idPz, qint64 idMg, cons
 void FreePlot(db::Transaction& transaction, qint64 idPz, const QDate& day);
 
 // The bulk "frei" over the plots of a club (idVe above 0) or of all clubs (0): each plot with a
-// tenant as FreePlot does. Returns the number of plots freed.
+// tenant as FreePlot does. Returns the number of plots freed. Throws qel::Error naming the plots,
+// and frees none, when a running lease begins after `day`.
 int FreeAllPlots(db::Transaction& transaction, int idVe, const QDate& day);
 
 // LPACHTWECHSEL of the plots of a club (idVe above 0) or of all clubs (0) taken from their lease

@@ -133,6 +133,36 @@ TEST_F(PlotTenancy, FreeAllActsOnTheClubOrOnEveryClub)
     EXPECT_EQ(leases(4), QStringList{lease(anna, d1, d3)});
 }
 
+TEST_F(PlotTenancy, FreeAllRefusesWhileALeaseBeginsLaterAndFreesNone)
+{
+    plot(1, 1, "1");
+    plot(2, 1, "2", "a");
+    plot(3, 2, "1");
+    run([&](db::Transaction& t) {
+        ChangePlotTenant(t, 1, erika, d1);
+        ChangePlotTenant(t, 2, jens, d3); // handed over for a day after the run's
+        ChangePlotTenant(t, 3, anna, d1);
+    });
+
+    for (const int idVe : {1, 0}) {
+        try {
+            run([&](db::Transaction& t) { FreeAllPlots(t, idVe, d2); });
+            ADD_FAILURE() << "freed although a lease begins later, club " << idVe;
+        } catch (const Error& refused) {
+            EXPECT_TRUE(refused.message().contains(QStringLiteral("Parzelle(n) 2 a beginnt erst nach dem 15.04.2024")))
+                << qPrintable(refused.message());
+        }
+        EXPECT_EQ(leases(1), QStringList{lease(erika, d1)});
+        EXPECT_EQ(leases(2), QStringList{lease(jens, d3)});
+        EXPECT_EQ(column(1, "ID_MG").toInt64(), erika);
+    }
+    // Another club's later lease does not stop this club's run.
+    int freed = 0;
+    run([&](db::Transaction& t) { freed = FreeAllPlots(t, 2, d2); });
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(leases(3), QStringList{lease(anna, d1, d2)});
+}
+
 TEST_F(PlotTenancy, LastChangeOfTenantIsTakenFromTheHistoryForTheClubOrAll)
 {
     plot(1, 1, "1");
