@@ -129,7 +129,8 @@ bool Print_Ablauffrist(TQELR& reports, const QString& typ, const QString& mode, 
         sql += QStringLiteral(" and ((Z.GUELTIG_BIS = 0) or (Z.GUELTIG_BIS is null)) ");
     }
     list.fill(sql + QStringLiteral(" order by P.ID_VE, Z.GUELTIG_BIS, P.GARTEN, P.ATT"), params);
-    const QString years = range ? QStringLiteral("gültig bis %1 bis %2").arg(from).arg(to) : QStringLiteral("ohne Gültigkeitsjahr");
+    // The chosen years are those of the column "gültig bis": the line names them once.
+    const QString years = range ? QStringLiteral("Gültigkeitsjahr %1 bis %2").arg(from).arg(to) : QStringLiteral("ohne Gültigkeitsjahr");
     return list.show(QStringLiteral("VE_ZAEHLERABLAUF_LISTE"), [&] {
         SetListHeader(reports, 0);
         reports.SetMemoText(QStringLiteral("sZTyp"), QString::fromUtf8(kind.meter));

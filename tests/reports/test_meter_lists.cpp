@@ -33,13 +33,14 @@ TEST_F(MeterLists, CalibrationListAndValidityYears)
         const char* mode;
         std::optional<std::pair<int, int>> years;
         QStringList expected;
+        const char* selection; // the line "Auswahl:" of the heading
     };
     const std::vector<Case> cases = {
         // Active meters without a validity year (0 or NULL), over all clubs.
-        {"W", "", std::nullopt, {"W2"}},
-        {"E", "", std::nullopt, {"E1"}},
-        {"W", "Z", std::make_pair(2029, 2031), {"W1"}},
-        {"W", "Z", std::make_pair(2031, 2035), {}},
+        {"W", "", std::nullopt, {"W2"}, "ohne Gültigkeitsjahr"},
+        {"E", "", std::nullopt, {"E1"}, "ohne Gültigkeitsjahr"},
+        {"W", "Z", std::make_pair(2029, 2031), {"W1"}, "Gültigkeitsjahr 2029 bis 2031"},
+        {"W", "Z", std::make_pair(2031, 2035), {}, "Gültigkeitsjahr 2031 bis 2035"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typ) + c.mode);
@@ -50,6 +51,8 @@ TEST_F(MeterLists, CalibrationListAndValidityYears)
             return true;
         }));
         EXPECT_EQ(rows(QStringLiteral("select ZNUMMER from TEMP")), c.expected);
+        const QString page = shown.back().pageText(0);
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.selection))) << page.toStdString();
     }
     const size_t before = shown.size();
     EXPECT_FALSE(Print_Ablauffrist(module(), QStringLiteral("W"), QStringLiteral("Z"), [](int&, int&) { return false; }));
