@@ -16,7 +16,9 @@
 #include "ShownReports.h"
 #include "members_plots/MemberListData.h"
 #include "members_plots/MemberMessages.h"
+#include "members_plots/ui/MemberDetailPages.h"
 #include "members_plots/ui/TfMitgliedMask.h"
+#include "members_plots/ui/TfParzMask.h"
 #include "members_plots/ui/TfMitglieder.h"
 #include "payments/ui/TfrBLZBankG.h"
 
@@ -710,6 +712,34 @@ TEST_F(MemberWindows, TheArchiveBoxIsRefusedWhileTheMemberLeasesAPlot)
     EXPECT_EQ(column(id, "ARCHIVSATZ").toString(), "N");
     EXPECT_EQ(column(id, "BEMERKUNG").toString(),
               "\nAm " + QDate::currentDate().toString("dd.MM.yyyy") + " Status auf A aktiv geändert");
+}
+
+TEST_F(MemberWindows, TheHeaderNamesThePlotsAsTheyAreAfterAChangeOnThePlotsPage)
+{
+    const qint64 id = insertMember({1, "Muster", "Erika", 17});
+    insertPlot(1, 1, id, "12", "a");
+    insertPlot(2, 1, 0, "13");
+    openList();
+    ASSERT_TRUE(go(id));
+    runForm([&](TfMitgliedMask& form) {
+        EXPECT_EQ(form.headerPlots()->text(), "12 a");
+        form.setActivePage(TfMitgliedMask::Parzellen);
+        MemberPlotsPage& plots = *form.detailPages().plots();
+        plots.pickFreePlot = [](int) { return qint64(2); };
+        plots.FreieParzelleZuordnen();
+        EXPECT_EQ(form.headerPlots()->text(), "12 a, 13");
+        // "frei" in the plot form of 12 a.
+        ASSERT_TRUE(plots.grid()->CD().locate("ID_PZ", 1));
+        plots.maskRunner = [&](TfParzMask& plot) {
+            prompter.expectQuestion(Answer::Yes);
+            plot.FreiClick();
+            plot.CancelClick();
+            return plot.result();
+        };
+        plots.OpenPlot();
+        EXPECT_EQ(form.headerPlots()->text(), "13");
+        EXPECT_TRUE(form.OKClick());
+    });
 }
 
 TEST_F(MemberWindows, MemberGroupsAreChosenSortedAndEachFollowedByAComma)

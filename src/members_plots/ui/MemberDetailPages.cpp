@@ -214,6 +214,7 @@ void MemberPlotsPage::FreieParzelleZuordnen()
     }
     if (m_grid->Refresh())
         m_grid->CD().locate(QStringLiteral("ID_PZ"), idPz);
+    emit plotsChanged();
 }
 
 void MemberPlotsPage::NewPlot()
@@ -277,6 +278,7 @@ void MemberPlotsPage::OpenPlot()
             RefreshPlotsKeeping(*m_grid, idPz);
         else
             m_grid->ApplyAndRefreshRow(QStringLiteral("ID_PZ"), idPz);
+        emit plotsChanged();
     }
 }
 

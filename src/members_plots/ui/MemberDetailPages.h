@@ -91,6 +91,10 @@ public slots:
     void NewPlot();
     void OpenPlot();
 
+signals:
+    // The member's plots may have changed (a plot assigned, made, or written by the plot form).
+    void plotsChanged();
+
 private:
     AppContext& m_context;
     MemberPageOwner m_owner;

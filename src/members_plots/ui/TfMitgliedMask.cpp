@@ -101,7 +101,12 @@ void TfMitgliedMask::setMember(qint64 aIDMG)
     setResult(0);
     setFollowing(true);
     WaitCursor wait;
-    m_plots->setText(PlotsLabel(db, m_idMg));
+    showPlots();
+}
+
+void TfMitgliedMask::showPlots()
+{
+    m_plots->setText(PlotsLabel(m_context.mainDatabase(), m_idMg));
     m_plots->setToolTip(m_plots->text());
 }
 
@@ -135,6 +140,8 @@ void TfMitgliedMask::buildUi()
         m_context, MemberPageOwner{[this] { return m_idMg; }, [this] { return m_idVe; }},
         MemberFormPages::Pages{Familie, Parzellen, Auszeichnungen, Zeitungen, Arbeitsstunden, Anhaenge});
     m_detailPages->plots()->saveMember = [this] { return SyncListRow(); };
+    // The header names the member's plots as they are after a change on the page.
+    connect(m_detailPages->plots(), &MemberPlotsPage::plotsChanged, this, &TfMitgliedMask::showPlots);
     m_pages->addTab(buildGeneralPage(), QStringLiteral("Allgemein"));
     m_pages->addTab(buildExtraPage(), QStringLiteral("Zusatz-Infos"));
     m_pages->addTab(buildFamilyPage(), QStringLiteral("Familie"));

@@ -122,6 +122,8 @@ private:
     QWidget* buildNewspaperPage();
     QWidget* buildWorkHoursPage();
     QWidget* buildPaymentsPage();
+    // The header's list of the member's plots, read from the database.
+    void showPlots();
     void pageChanged(int index);
     void enterFamilyPage();
     void UpdatePartnerLock();
