@@ -316,5 +316,44 @@ TEST_F(SepaDialog, TheListsEntriesRefuseWithoutMarksAndOpenTheDialog)
     EXPECT_EQ(shown, QStringList{"Export in SEPA-Überweisungs-Datei"});
 }
 
+// Whether the user tries the export once more in the open dialog or not, the list shows the rows
+// it marked as exported when the dialog closes, so a new dialog of the list does not write the
+// same debits into another file.
+TEST_F(SepaDialog, TheListShowsTheExportedRowsAfterTheDialog)
+{
+    for (const int tries : {1, 2}) {
+        SCOPED_TRACE(tries);
+        sql("update T_UEBWLIST set LS_DATUM = null");
+        list = std::make_unique<TfUebWList>(context);
+        list->MarkOpen(QStringLiteral("L"));
+        list->setExportRunner([&](QDialog& dialog) {
+            auto& d = static_cast<TfSEPA_Dlg&>(dialog);
+            d.setClock([] { return DialogClock; });
+            d.cbPrint()->setChecked(false);
+            d.eAusfDatum()->setDate(QDate(2026, 12, 16));
+            prompter().expectQuestion(Answer::Yes);
+            for (int i = 0; i < tries; ++i)
+                d.Export();
+            return int(QDialog::Rejected);
+        });
+        list->action("aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen")->trigger();
+        EXPECT_EQ(exportedOn(1), QDate(2026, 12, 16));
+        const RecordSet& rows = list->frTab()->CD();
+        QStringList shown;
+        for (int row = 0; row < rows.rowCount(); ++row)
+            shown << QStringLiteral("%1:%2").arg(rows.value(row, rows.fieldIndex(QStringLiteral("ID_UEBW"))).toInt64())
+                         .arg(rows.value(row, rows.fieldIndex(QStringLiteral("LS_DATUM"))).toDate().toString(Qt::ISODate));
+        shown.sort();
+        EXPECT_EQ(shown, (QStringList{"1:2026-12-16", "2:", "3:2026-12-16", "4:"}));
+        list->setExportRunner([&](QDialog& dialog) {
+            static_cast<TfSEPA_Dlg&>(dialog).Kontrolllauf();
+            return int(QDialog::Rejected);
+        });
+        list->MarkOpen(QStringLiteral("L"));
+        list->action("aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen")->trigger();
+        EXPECT_EQ(prompter().lastMessage().text, "Es wurden keine offenen Lastschriften erkannt.");
+    }
+}
+
 } // namespace
 } // namespace qel

@@ -210,7 +210,6 @@ bool TfSEPA_Dlg::Kontrolllauf()
 void TfSEPA_Dlg::Export()
 {
     Prompter& prompter = m_context.prompter();
-    m_marked.clear();
     const std::optional<std::vector<TransferRow>> rows = controlRun();
     if (!rows)
         return;
@@ -251,10 +250,12 @@ void TfSEPA_Dlg::Export()
     if (prompter.confirm(MarkExportedQuestion)) {
         if (UnitOfWork::runReported(
                 m_context.mainDatabase(), [&](db::Transaction& t) { MarkExported(t, *rows, r.date); }, prompter)) {
-            m_marked = *rows;
+            // Kept for the whole dialog: a later try that finds nothing open must not make the
+            // list forget to show these rows as exported (it would offer them for another file).
+            m_marked.insert(m_marked.end(), rows->begin(), rows->end());
             // The dialog stays open: another export of it must not find these rows open again.
             for (TransferRow& row : m_rows)
-                for (const TransferRow& written : m_marked)
+                for (const TransferRow& written : *rows)
                     if (row.id == written.id)
                         row.lsDatum = r.date;
         }

@@ -57,7 +57,7 @@ public:
     // Count and sum of the last control run that found rows.
     int Anzahl_Transactionen() const { return m_count; }
     Money Kontrollsumme() const { return m_sum; }
-    // The rows marked as exported by the last export (empty when none).
+    // The rows marked as exported while the dialog was open (empty when none).
     const std::vector<TransferRow>& markedRows() const { return m_marked; }
 
 public slots:
