@@ -316,6 +316,36 @@ TEST_F(SepaDialog, TheListsEntriesRefuseWithoutMarksAndOpenTheDialog)
     EXPECT_EQ(shown, QStringList{"Export in SEPA-Überweisungs-Datei"});
 }
 
+// A debit whose invoice was cancelled or reset since stops the file, naming the row and the
+// invoice: the reset invoice's charges are billed again, so its payer would be debited twice.
+TEST_F(SepaDialog, ADebitOfACancelledOrResetInvoiceStopsTheFile)
+{
+    struct Case {
+        const char* status;
+        const char* named; // empty: the file is written
+    };
+    const std::vector<Case> cases = {
+        {"O", ""},
+        {"S", "Jörg Müller (12,50): Rechnung R-11 storniert"},
+        {"Z", "Jörg Müller (12,50): Rechnung R-11 zurückgesetzt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        QFile::remove(dir.filePath("SEPA0_Lastschrift.XML"));
+        sql("update T_VE_REKOPF set STATUS = ? where ID_RE = 11", {QString::fromLatin1(c.status)});
+        auto d = dialog("L");
+        d->eAusfDatum()->setDate(QDate(2026, 12, 16));
+        if (!*c.named)
+            prompter().expectQuestion(Answer::No);
+        d->Export();
+        EXPECT_TRUE(prompter().allAnswersUsed()) << prompter().lastMessage().text;
+        EXPECT_EQ(QFile::exists(dir.filePath("SEPA0_Lastschrift.XML")), !*c.named);
+        if (*c.named)
+            EXPECT_TRUE(prompter().lastMessage().text.contains(QString::fromUtf8(c.named))) << prompter().lastMessage().text;
+        EXPECT_FALSE(exportedOn(1).isValid());
+    }
+}
+
 // Whether the user tries the export once more in the open dialog or not, the list shows the rows
 // it marked as exported when the dialog closes, so a new dialog of the list does not write the
 // same debits into another file.

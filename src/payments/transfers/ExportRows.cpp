@@ -71,6 +71,34 @@ std::vector<TransferRow> TransferRowsOf(const RecordSet& list)
     return rows;
 }
 
+QString DebitsOfVoidInvoices(db::Transaction& transaction, const std::vector<TransferRow>& rows)
+{
+    QStringList voided;
+    for (const TransferRow& row : rows) {
+        if (row.typ != QLatin1String("L") || row.idRe == 0
+            || (row.ebene != QLatin1String("V") && row.ebene != QLatin1String("M")))
+            continue;
+        // The table name comes from the level marker, never from the row's text.
+        const QString header = row.ebene == QLatin1String("V") ? QStringLiteral("T_VB_REKOPF") : QStringLiteral("T_VE_REKOPF");
+        db::Statement invoice(transaction, QStringLiteral("select RENR, STATUS from ") + header + QStringLiteral(" where ID_RE = ?"));
+        db::ResultSet found = invoice.open({row.idRe});
+        if (!found.next())
+            continue;
+        const QString status = found.value(1).toString().trimmed();
+        if (status != QLatin1String("S") && status != QLatin1String("Z"))
+            continue;
+        voided << QStringLiteral("%1 (%2): Rechnung %3 %4")
+                      .arg(partyOf(row), row.betrag.toDisplayString(), found.value(0).toString().trimmed(),
+                           status == QLatin1String("S") ? QStringLiteral("storniert") : QStringLiteral("zurückgesetzt"));
+    }
+    if (voided.isEmpty())
+        return {};
+    return QStringLiteral("Die SEPA-Datei wurde nicht geschrieben. Diese Lastschriften gehören zu stornierten oder "
+                          "zurückgesetzten Rechnungen:\n")
+        + voided.join(u'\n')
+        + QStringLiteral("\nLöschen Sie diese Zeilen aus der Überweisungsliste oder nehmen Sie ihre Markierung weg.");
+}
+
 void MarkExported(db::Transaction& transaction, const std::vector<TransferRow>& written, const QDate& date)
 {
     db::Statement mark(transaction,

@@ -42,6 +42,12 @@ std::vector<TransferRow> TransferRowsOf(const RecordSet& list);
 // set) stops it with qel::Error naming the row; the caller rolls back.
 void MarkExported(db::Transaction& transaction, const std::vector<TransferRow>& written, const QDate& date);
 
+// A debit made for an invoice that was cancelled ("S") or reset ("Z") since must not reach the
+// bank: a reset invoice's charges are billed again, so the payer would be debited twice. Names
+// such rows of `rows` (debits with an invoice, level V or M), read by key in the caller's
+// transaction; empty when there is none.
+QString DebitsOfVoidInvoices(db::Transaction& transaction, const std::vector<TransferRow>& rows);
+
 // The question after a complete file, and what answering "Ja" does.
 inline const QString MarkExportedQuestion =
     QStringLiteral("Bei verarbeitete Überweisungssätzen LS_Datum setzen?\n(verhindert nochmalige Verarbeitung)");

@@ -184,6 +184,14 @@ std::optional<std::vector<TransferRow>> TfSEPA_Dlg::controlRun()
         prompter.information(QStringLiteral("Es wurden keine offenen %1 erkannt.").arg(kindText));
         return std::nullopt;
     }
+    QString voided;
+    if (!runGuarded([&] { voided = UnitOfWork::read(database, [&](db::Transaction& t) { return DebitsOfVoidInvoices(t, candidates); }); },
+                    prompter))
+        return std::nullopt;
+    if (!voided.isEmpty()) {
+        prompter.error(voided);
+        return std::nullopt;
+    }
     for (const TransferRow& row : candidates) {
         const QString problem = SepaRowProblem(row, r.kind, r.format, r.today);
         if (!problem.isEmpty()) {
