@@ -340,8 +340,9 @@ TEST_F(SepaDialog, ADebitOfACancelledOrResetInvoiceStopsTheFile)
         d->Export();
         EXPECT_TRUE(prompter().allAnswersUsed()) << prompter().lastMessage().text;
         EXPECT_EQ(QFile::exists(dir.filePath("SEPA0_Lastschrift.XML")), !*c.named);
-        if (*c.named)
+        if (*c.named) {
             EXPECT_TRUE(prompter().lastMessage().text.contains(QString::fromUtf8(c.named))) << prompter().lastMessage().text;
+        }
         EXPECT_FALSE(exportedOn(1).isValid());
     }
 }

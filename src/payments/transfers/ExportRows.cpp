@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 namespace qel {
 
 namespace {
@@ -74,14 +76,20 @@ std::vector<TransferRow> TransferRowsOf(const RecordSet& list)
 QString DebitsOfVoidInvoices(db::Transaction& transaction, const std::vector<TransferRow>& rows)
 {
     QStringList voided;
+    // One statement per level, prepared when first needed; the table name comes from the level
+    // marker, never from the row's text.
+    std::unique_ptr<db::Statement> federation, club;
     for (const TransferRow& row : rows) {
         if (row.typ != QLatin1String("L") || row.idRe == 0
             || (row.ebene != QLatin1String("V") && row.ebene != QLatin1String("M")))
             continue;
-        // The table name comes from the level marker, never from the row's text.
-        const QString header = row.ebene == QLatin1String("V") ? QStringLiteral("T_VB_REKOPF") : QStringLiteral("T_VE_REKOPF");
-        db::Statement invoice(transaction, QStringLiteral("select RENR, STATUS from ") + header + QStringLiteral(" where ID_RE = ?"));
-        db::ResultSet found = invoice.open({row.idRe});
+        const bool ofFederation = row.ebene == QLatin1String("V");
+        std::unique_ptr<db::Statement>& invoice = ofFederation ? federation : club;
+        if (!invoice)
+            invoice = std::make_unique<db::Statement>(
+                transaction, QStringLiteral("select RENR, STATUS from %1 where ID_RE = ?")
+                                 .arg(ofFederation ? QStringLiteral("T_VB_REKOPF") : QStringLiteral("T_VE_REKOPF")));
+        db::ResultSet found = invoice->open({row.idRe});
         if (!found.next())
             continue;
         const QString status = found.value(1).toString().trimmed();
