@@ -111,6 +111,21 @@ TEST(MainClubBox, EntryKeys)
     EXPECT_EQ(ClubKeyOfEntry("Verein | x"), -1);
 }
 
+TEST(MainClubBox, EntryOfAClubIsFoundByItsKey)
+{
+    const QStringList entries{"", "Gartenfreunde Nord | 12", "KGV Sonnenhöhe e.V. | 1", "Am Hang | 7"};
+    const struct {
+        int key;
+        int index;
+    } cases[] = {
+        {12, 1}, {1, 2}, {7, 3},
+        {2, 0},  // no such club: the empty entry
+        {0, 0}, {-1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClubEntryIndex(entries, c.key), c.index) << c.key;
+}
+
 TEST(MainQueryFile, NamedParametersBecomeMarkersOutsideLiteralsAndComments)
 {
     const ParameterisedQuery q = ParameteriseQuery(

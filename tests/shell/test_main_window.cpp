@@ -19,6 +19,7 @@
 #include "foundation/data/MainDataModule.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/settings/Storage.h"
+#include "foundation/sql/SqlHelpers.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/widgets/dialogs/TfVonBisDlg.h"
@@ -449,6 +450,43 @@ TEST(MainWindowStart, StartsOnAFreshHomeAndClosesCleanly)
     reread.setUserFile(main->state().userSettingsFile());
     reread.setGenericFile(main->state().genericSettingsFile());
     EXPECT_EQ(reread.CheckItem("QEL", "FORMFAKTOR", StorageDataType::Integer, 100, tStoragetyp::stUser).toInt(), 110);
+}
+
+// The status bar keeps showing the current club after the club was renamed and the club list
+// read again (as saving the club form does).
+TEST(MainWindowStart, ClubBoxShowsTheCurrentClubUnderItsNewName)
+{
+    QTemporaryDir root;
+    ScriptedPrompter prompter;
+    ScopedPrompter scope(prompter);
+    TfMain::Roots roots;
+    roots.installDir = QFileInfo(test::templatePath(Template::Main)).absolutePath();
+    roots.homeDir = root.filePath("home");
+    roots.userDir = root.filePath("user");
+    roots.currentUser = "tester";
+    auto main = std::make_unique<TfMain>(roots);
+    TADBs adbs;
+    TDM dm(main->state(), &main->aVerein());
+    ProgramModules modules;
+    modules.temp = &adbs;
+    modules.dm = &dm;
+    main->attachModules(modules);
+    test::ModalCloser closer;
+    ASSERT_TRUE(main->FormActivate());
+
+    ASSERT_TRUE(ExecuteIBSQL(dm.IB(), "insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, ?, ?)",
+                             {1, "0815", "KGV Sonnenhöhe"}));
+    ASSERT_TRUE(ExecuteIBSQL(dm.IB(), "insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, ?, ?)",
+                             {2, "0816", "Am Hang"}));
+    main->aVerein().Refresh();
+    ASSERT_TRUE(main->aVerein().setID_VE(1));
+    EXPECT_EQ(main->cbVereine()->currentText(), "KGV Sonnenhöhe | 1");
+
+    ASSERT_TRUE(ExecuteIBSQL(dm.IB(), "update T_VEREINE set VEREIN = ? where ID_VE = 1", {"KGV Sonnenhöhe Löbtau e.V."}));
+    main->aVerein().Refresh();
+    EXPECT_EQ(main->cbVereine()->currentText(), "KGV Sonnenhöhe Löbtau e.V. | 1");
+    EXPECT_EQ(main->state().pID_VE, 1);
+    EXPECT_TRUE(main->close());
 }
 
 } // namespace

@@ -20,6 +20,17 @@ int ClubKeyOfEntry(const QString& entry)
     return ok ? key : -1;
 }
 
+int ClubEntryIndex(const QStringList& entries, int key)
+{
+    if (key <= 0)
+        return 0;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (ClubKeyOfEntry(entries.at(i)) == key)
+            return i;
+    }
+    return 0;
+}
+
 ClubSelection::ClubSelection(AppState& state, TVEREIN& verein) : m_state(state), m_verein(verein)
 {
 }

@@ -15,6 +15,10 @@ class TVEREIN;
 // The key of an entry of the main window's club box ("name | key"): the text from the second
 // character after the (last) bar, as a number; -1 when it is none.
 int ClubKeyOfEntry(const QString& entry);
+// The entry of the club box that shows the club `key`: found by its key, since a club renamed
+// since the current club was chosen reads under its new name; 0 (the empty entry) when no
+// entry carries the key.
+int ClubEntryIndex(const QStringList& entries, int key);
 
 // The current club as the main window's club box and "VB" button choose it. Every change of the
 // current club ends in `synchro` (the main window tells the open list windows).

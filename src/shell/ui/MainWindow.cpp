@@ -384,17 +384,19 @@ void TfMain::refillClubBox()
 {
     const QSignalBlocker block(m_clubBox);
     m_clubBox->clear();
-    m_clubBox->addItems(m_verein.comboEntries());
-    const int at = m_clubBox->findText(m_verein.comboText());
-    m_clubBox->setCurrentIndex(at < 0 ? 0 : at);
+    const QStringList entries = m_verein.comboEntries();
+    m_clubBox->addItems(entries);
+    m_clubBox->setCurrentIndex(ClubEntryIndex(entries, m_verein.ID_VE()));
 }
 
 void TfMain::showCurrentClub()
 {
     {
         const QSignalBlocker block(m_clubBox);
-        const int at = m_clubBox->findText(m_verein.comboText());
-        m_clubBox->setCurrentIndex(at < 0 ? 0 : at);
+        QStringList entries;
+        for (int i = 0; i < m_clubBox->count(); ++i)
+            entries << m_clubBox->itemText(i);
+        m_clubBox->setCurrentIndex(ClubEntryIndex(entries, m_verein.ID_VE()));
     }
     const bool bookkeeping = m_verein.bookkeepingEnabled();
     if (QAction* menu = menuEntry(MenuIds::Bookkeeping))
