@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <limits>
+
 using namespace qel;
 
 namespace {
@@ -80,6 +82,30 @@ TEST(Autobackup, DueOnlyForItsTriggerAndMode)
     EXPECT_EQ(AutobackupTimerInterval(cyclic), 30 * 60000);
     cyclic.mode = 0;
     EXPECT_EQ(AutobackupTimerInterval(cyclic), 0);
+}
+
+TEST(Autobackup, TimerIntervalOfLongPeriodsIsCappedNotWrapped)
+{
+    constexpr int maxMs = std::numeric_limits<int>::max();
+    const struct {
+        int minutes;
+        int ms;
+    } cases[] = {
+        {1, 60000},
+        {35791, 35791 * 60000},     // the longest interval an int of milliseconds holds
+        {35792, maxMs},
+        {43200, maxMs},             // 30 days wrapped to a negative value: no backup at all
+        {71583, maxMs},             // wrapped to 12.7 seconds
+        {std::numeric_limits<int>::max(), maxMs},
+        {0, 0},
+        {-5, 0},
+    };
+    for (const auto& c : cases) {
+        AutoBackupSettings s;
+        s.mode = 2;
+        s.intervalMinutes = c.minutes;
+        EXPECT_EQ(AutobackupTimerInterval(s), c.ms) << c.minutes;
+    }
 }
 
 TEST(Autobackup, PlanByModeEditionAndExistingFiles)

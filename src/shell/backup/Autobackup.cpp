@@ -8,6 +8,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
+
 namespace qel {
 
 namespace {
@@ -86,7 +89,10 @@ int AutobackupTimerInterval(const AutoBackupSettings& settings)
 {
     if (settings.mode != int(AutoBackupMode::Cyclic) || settings.intervalMinutes <= 0)
         return 0;
-    return settings.intervalMinutes * 60000;
+    // QTimer takes an int of milliseconds: an interval of 25 days or more is capped (as the
+    // mailbox timer's), so that it neither wraps to a negative value (no backup at all) nor to
+    // a short one.
+    return int(std::min<qint64>(qint64(settings.intervalMinutes) * 60000, std::numeric_limits<int>::max()));
 }
 
 QString MappedRotationFolder(const QString& folder, const QString& delim, const QString& mappedDataDir)

@@ -32,7 +32,8 @@ struct AutoBackupSettings {
 // (current club not -1) and no automatic backup ran yet in this run; each trigger only in
 // its own mode.
 bool AutobackupDue(AutoBackupTrigger trigger, const AutoBackupSettings& settings, int currentClub, bool alreadyRan);
-// The timer's interval in milliseconds: set in cyclic mode, 0 (timer off) otherwise.
+// The timer's interval in milliseconds: set in cyclic mode (at most the largest int), 0 (timer
+// off) otherwise.
 int AutobackupTimerInterval(const AutoBackupSettings& settings);
 
 // Everything the automatic backup decides from.
