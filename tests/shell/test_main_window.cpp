@@ -405,24 +405,37 @@ TEST_F(MainWindowTest, ShellEntriesEnableTheirMenuEntries)
         EXPECT_FALSE(m_main->action(key)->isEnabled()) << key;
 }
 
-// The whole window on a fresh home folder with the templates of the build.
-TEST(MainWindowStart, StartsOnAFreshHomeAndClosesCleanly)
-{
+// The whole window on a fresh home folder with the templates of the build, its modules attached
+// (the data module goes first, the window last).
+struct FreshProgram {
+    FreshProgram()
+    {
+        TfMain::Roots roots;
+        roots.installDir = QFileInfo(test::templatePath(Template::Main)).absolutePath();
+        roots.homeDir = root.filePath("home");
+        roots.userDir = root.filePath("user");
+        roots.currentUser = "tester";
+        main = std::make_unique<TfMain>(roots);
+        dataModule = std::make_unique<TDM>(main->state(), &main->aVerein());
+        ProgramModules modules;
+        modules.temp = &adbs;
+        modules.dm = dataModule.get();
+        main->attachModules(modules);
+    }
     QTemporaryDir root;
     ScriptedPrompter prompter;
-    ScopedPrompter scope(prompter);
-    TfMain::Roots roots;
-    roots.installDir = QFileInfo(test::templatePath(Template::Main)).absolutePath();
-    roots.homeDir = root.filePath("home");
-    roots.userDir = root.filePath("user");
-    roots.currentUser = "tester";
-    auto main = std::make_unique<TfMain>(roots);
+    ScopedPrompter scope{prompter};
+    std::unique_ptr<TfMain> main;
     TADBs adbs;
-    TDM dm(main->state(), &main->aVerein());
-    ProgramModules modules;
-    modules.temp = &adbs;
-    modules.dm = &dm;
-    main->attachModules(modules);
+    std::unique_ptr<TDM> dataModule;
+};
+
+TEST(MainWindowStart, StartsOnAFreshHomeAndClosesCleanly)
+{
+    FreshProgram program;
+    TfMain* main = program.main.get();
+    TDM& dm = *program.dataModule;
+    ScriptedPrompter& prompter = program.prompter;
 
     test::ModalCloser closer;
     ASSERT_TRUE(main->FormActivate());
@@ -456,21 +469,9 @@ TEST(MainWindowStart, StartsOnAFreshHomeAndClosesCleanly)
 // read again (as saving the club form does).
 TEST(MainWindowStart, ClubBoxShowsTheCurrentClubUnderItsNewName)
 {
-    QTemporaryDir root;
-    ScriptedPrompter prompter;
-    ScopedPrompter scope(prompter);
-    TfMain::Roots roots;
-    roots.installDir = QFileInfo(test::templatePath(Template::Main)).absolutePath();
-    roots.homeDir = root.filePath("home");
-    roots.userDir = root.filePath("user");
-    roots.currentUser = "tester";
-    auto main = std::make_unique<TfMain>(roots);
-    TADBs adbs;
-    TDM dm(main->state(), &main->aVerein());
-    ProgramModules modules;
-    modules.temp = &adbs;
-    modules.dm = &dm;
-    main->attachModules(modules);
+    FreshProgram program;
+    TfMain* main = program.main.get();
+    TDM& dm = *program.dataModule;
     test::ModalCloser closer;
     ASSERT_TRUE(main->FormActivate());
 
