@@ -15,6 +15,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/data/CurrentClub.h"
 #include "foundation/data/MainDataModule.h"
+#include "foundation/db/Database.h"
 #include "foundation/settings/PasswordHash.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
@@ -286,6 +287,89 @@ TEST_F(MainStartup, ADatabaseLeftShutDownIsOfferedToBeBroughtOnline)
     ASSERT_TRUE(run->dm->IB().isConnected());
     EXPECT_EQ(DatabaseShutdownMode(run->dm->IB()), 0);
     EXPECT_TRUE(ExecuteIBSQL(run->dm->IB(), "update T_VEREINE set VNR = VNR"));
+}
+
+// A database another program holds open (a second seat started on the same files, a server) is
+// sound: the start says it is in use and does not send the user to restore an older backup.
+TEST_F(MainStartup, ADatabaseInUseElsewhereIsNotCalledDamaged)
+{
+    prepare([](TStorage&) {});
+    const QString file = m_home + "/DB/QEL.FDB";
+    QProcess holder;
+    QByteArray output;
+    ASSERT_TRUE(test::StartChildUntil(holder, QStringLiteral("StartupChild.HoldsTheDatabaseOpen"),
+                                      {{QStringLiteral("QEL_HOLD_DATABASE"), file}}, "DATENBANK OFFEN", output, 60000))
+        << output.toStdString();
+    m_prompter.clear();
+    m_prompter.expectQuestion(Prompter::Answer::No);
+    {
+        QList<bool> lamp; // outlives the run, whose end disconnects again
+        auto run = start();
+        QObject::connect(run->dm.get(), &TDM::mainConnectionChanged, [&](bool on) { lamp << on; });
+        ASSERT_TRUE(run->sequence->activate());
+        EXPECT_FALSE(run->state.db_ok);
+        EXPECT_FALSE(run->dm->IB().isConnected());
+        ASSERT_FALSE(m_prompter.messages().isEmpty());
+        const QString text = m_prompter.messages().first().text;
+        EXPECT_TRUE(text.contains("von einem anderen Programm geöffnet")) << qPrintable(text);
+        EXPECT_FALSE(text.contains("beschädigt")) << qPrintable(text);
+        EXPECT_FALSE(text.contains("Rücksichern")) << qPrintable(text);
+        EXPECT_EQ(m_prompter.questions(), QStringList({"Keine Datenbank verbunden!\nProgramm beenden?"}));
+        ASSERT_FALSE(lamp.isEmpty());
+        EXPECT_FALSE(lamp.last());
+    }
+    holder.kill();
+    holder.waitForFinished(10000);
+}
+
+TEST(StartupChild, HoldsTheDatabaseOpen)
+{
+    const QString file = qEnvironmentVariable("QEL_HOLD_DATABASE");
+    if (file.isEmpty())
+        GTEST_SKIP() << "Nur als Kindprozess des Tests MainStartup.ADatabaseInUseElsewhereIsNotCalledDamaged sinnvoll.";
+    db::Database database;
+    db::ConnectParams params;
+    params.database = file;
+    database.attach(params);
+    test::TellParentAndWait("DATENBANK OFFEN");
+}
+
+// A login the database lets in but whose user may read nothing: the start reports a failed
+// connection, leaves the database closed (the lamp off, the question to end the program) and
+// does not point to a restore, since nothing is wrong with the file.
+TEST_F(MainStartup, ALoginWithoutRightsLeavesTheDatabaseClosed)
+{
+    prepare([](TStorage&) {});
+    const QString ini = m_home + "/QEL_DB.INI";
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    ASSERT_TRUE(text.contains("LOGIN=0"));
+    text.replace("LOGIN=0", "LOGIN=1");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+
+    m_prompter.clear();
+    m_prompter.expectText("HANS");
+    m_prompter.expectText("irgendwas");
+    m_prompter.expectQuestion(Prompter::Answer::No);
+    QList<bool> lamp; // outlives the run, whose end disconnects again
+    auto run = start();
+    QObject::connect(run->dm.get(), &TDM::mainConnectionChanged, [&](bool on) { lamp << on; });
+    ASSERT_TRUE(run->sequence->activate());
+    EXPECT_FALSE(run->state.db_ok);
+    EXPECT_FALSE(run->dm->IB().isConnected());
+    ASSERT_FALSE(m_prompter.messages().isEmpty());
+    const QString message = m_prompter.messages().first().text;
+    EXPECT_TRUE(message.startsWith("Verbindung zur Datenbank fehlgeschlagen.")) << qPrintable(message);
+    EXPECT_TRUE(message.contains("verweigert den Zugriff")) << qPrintable(message);
+    EXPECT_FALSE(message.contains("Rücksichern")) << qPrintable(message);
+    EXPECT_TRUE(m_prompter.questions().contains("Keine Datenbank verbunden!\nProgramm beenden?"))
+        << qPrintable(m_prompter.questions().join(" | "));
+    ASSERT_FALSE(lamp.isEmpty());
+    EXPECT_FALSE(lamp.last());
 }
 
 // The end of the session (SIGTERM) ends the program also while the start-up shows its error

@@ -45,6 +45,12 @@ QString germanLead(const std::vector<long>& codes, const QString& exceptionText)
         return QStringLiteral("Die Datenbank verweigert den Zugriff (Benutzer, Paßwort oder Rechte).");
     if (any(codes, {isc_network_error, isc_net_connect_err, isc_net_read_err, isc_net_write_err, isc_lost_db_connection}))
         return QStringLiteral("Die Verbindung zum Datenbankserver ist gestört.");
+    // Another process's engine holds the file (a second seat on the same files, a server): the
+    // lock fails with an I/O error, but the file is sound.
+    if (any(codes, {isc_already_opened}))
+        return QStringLiteral("Die Datenbankdatei ist gerade von einem anderen Programm geöffnet (etwa dem "
+                              "Programm an einem zweiten Arbeitsplatz oder einem Datenbankserver) und kann erst "
+                              "benutzt werden, wenn dieses sie freigibt.");
     if (any(codes, {isc_io_error, isc_bad_db_format, isc_badodsver, isc_db_corrupt}))
         return QStringLiteral("Die Datenbankdatei kann nicht gelesen werden oder ist beschädigt.");
     return {};

@@ -14,6 +14,11 @@ namespace qel {
 
 bool DatabaseCannotBeOpened(const DbError& error, bool embedded, const QString& databaseFile)
 {
+    // A file another program holds, or a login without rights, says nothing against the file:
+    // a restore would only replace sound data with older.
+    for (const long code : {isc_already_opened, isc_login, isc_no_priv})
+        if (error.hasCode(code))
+            return false;
     if (embedded)
         return QFileInfo::exists(databaseFile);
     for (const long code : {isc_shutdown, isc_shutinprog, isc_att_shutdown, isc_bad_db_format, isc_badodsver,

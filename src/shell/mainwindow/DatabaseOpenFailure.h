@@ -9,7 +9,8 @@ namespace db { class Database; }
 
 // Whether a failed connect means that the database itself cannot be opened (damaged, cut off,
 // in shutdown) rather than that the server cannot be reached: embedded, whenever the file is
-// there; through a server, when Firebird says so.
+// there; through a server, when Firebird says so. Never for a file in use elsewhere or a login
+// the database refuses.
 bool DatabaseCannotBeOpened(const DbError& error, bool embedded, const QString& databaseFile);
 
 // The shutdown state of the attached database (MON$SHUTDOWN_MODE): 0 online, 1 multi-user

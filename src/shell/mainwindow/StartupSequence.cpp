@@ -149,6 +149,10 @@ void StartupSequence::connectDatabases()
             m_state.db_ok = false;
             reason = e.message();
         }
+        // A connect that failed after the attach (a user who may read nothing) leaves nothing
+        // open: the lamp, the question to end and every later step see no database.
+        if (!m_state.db_ok && m_dm.IB().isConnected())
+            m_dm.DisconnectIB();
     }
     bool shutDown = false;
     if (m_state.db_ok && m_dm.IB().isConnected()) {
