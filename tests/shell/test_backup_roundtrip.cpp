@@ -325,6 +325,26 @@ TEST_P(BackupRoundTrip, DeclinedSafetyCopyLeavesTheIncompleteDatabaseAloneUnless
     EXPECT_EQ(clubs(), before);
 }
 
+// A restore the server refuses says why in the server's own words, not only that it refused.
+TEST_P(BackupRoundTrip, ARestoreOverADatabaseInUseSaysSoInTheServersWords)
+{
+    const QStringList before = clubs();
+    const QString file = backupFile(QStringLiteral("SDB_QEL_240726_101530.GBK"));
+    RunBackup(m_data.target(), m_data.serverPath(), file, BackupOptions{});
+
+    // The test's own connection is still attached.
+    try {
+        RunRestore(m_data.target(), file, m_data.serverPath(), RestoreOptions{});
+        ADD_FAILURE() << "restored over a database in use";
+    } catch (const DbError& e) {
+        const QString text = e.message();
+        EXPECT_TRUE(text.contains(QStringLiteral("\nFirebird: "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("in use"))) << text.toStdString();
+    }
+    ASSERT_TRUE(db().isUsable());
+    EXPECT_EQ(clubs(), before);
+}
+
 TEST_P(BackupRoundTrip, TheRestorePageWorksWithoutAConnection)
 {
     const QStringList before = clubs();

@@ -14,6 +14,8 @@ namespace qel {
 
 namespace {
 
+const QString FirebirdPrefix = QStringLiteral("Firebird: ");
+
 bool any(const std::vector<long>& codes, std::initializer_list<long> wanted)
 {
     return std::any_of(wanted.begin(), wanted.end(), [&](long code) {
@@ -78,6 +80,27 @@ bool DbError::isTakenMeanwhile() const noexcept
     return isConflict() || any(m_gdsCodes, {isc_unique_key_violation, isc_no_dup});
 }
 
+bool DbError::isConnectionLost() const noexcept
+{
+    return any(m_gdsCodes, {isc_net_read_err, isc_net_write_err, isc_lost_db_connection})
+           || (hasCode(isc_network_error) && !hasCode(isc_net_connect_err));
+}
+
+bool DbError::hasFirebirdText() const
+{
+    return message().startsWith(FirebirdPrefix) || message().contains(QLatin1Char('\n') + FirebirdPrefix);
+}
+
+DbError DbError::withDetail(const QStringList& lines) const
+{
+    if (lines.isEmpty())
+        return *this;
+    const QString detail = lines.join(QLatin1Char('\n'));
+    const QString text = hasFirebirdText() ? message() + QLatin1Char('\n') + detail
+                                           : message() + QLatin1Char('\n') + FirebirdPrefix + detail;
+    return DbError(text, m_gdsCodes, m_sqlCode);
+}
+
 DbError DbError::fromStatus(const Firebird::IStatus* status, const QString& context)
 {
     char buffer[2048] = {};
@@ -127,7 +150,7 @@ DbError DbError::fromStatus(const Firebird::IStatus* status, const QString& cont
     else if (context.isEmpty())
         parts << QStringLiteral("Die Datenbank hat die Anweisung abgelehnt.");
     if (!firebird.isEmpty())
-        parts << QStringLiteral("Firebird: ") + firebird;
+        parts << FirebirdPrefix + firebird;
     return DbError(parts.join(QLatin1Char('\n')), std::move(codes), sqlCode);
 }
 

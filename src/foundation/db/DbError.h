@@ -3,6 +3,7 @@
 #include "foundation/core/Error.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace Firebird { class IStatus; }
@@ -26,6 +27,14 @@ public:
     // A conflict, or another seat took the same key (a number, a name) first.
     bool isTakenMeanwhile() const noexcept;
     int sqlCode() const noexcept { return m_sqlCode; }
+    // The connection to the server broke off (not: could not be made). Whatever the server was
+    // doing for it may still be running there.
+    bool isConnectionLost() const noexcept;
+    // Whether Firebird gave a text of its own (the "Firebird: " line).
+    bool hasFirebirdText() const;
+    // The same failure with `lines` as further detail below Firebird's text, or as that text
+    // when Firebird gave none.
+    DbError withDetail(const QStringList& lines) const;
 
 private:
     std::vector<long> m_gdsCodes;

@@ -3,11 +3,20 @@
 #include "foundation/db/DbError.h"
 #include "foundation/db/FbClient.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <ibase.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace qel::db {
 
 namespace {
+
+// How many of a service's last output lines a failure keeps.
+constexpr qsizetype KeptServiceLines = 3;
 
 void appendLength16(QByteArray& bytes, qsizetype length)
 {
@@ -84,7 +93,10 @@ ServiceManager::~ServiceManager()
 void ServiceManager::run(const ServiceRequest& request, const std::function<void(const QString&)>& onLine)
 {
     const QByteArray& spb = request.bytes();
-    fb::call([&](fb::Status& st) {
+    // The service's last lines: where it stopped, when its failure's status tells nothing of it.
+    QStringList lastLines;
+    fb::Status st;
+    try {
         m_service->start(&st, unsigned(spb.size()), reinterpret_cast<const unsigned char*>(spb.constData()));
         // The service is finished once it has no more output: an empty line with nothing pending.
         const unsigned char items[] = {isc_info_svc_line};
@@ -100,8 +112,14 @@ void ServiceManager::run(const ServiceRequest& request, const std::function<void
                     p += 2;
                     if (length > 0) {
                         more = true;
+                        const QString line = QString::fromUtf8(reinterpret_cast<const char*>(p), int(length));
+                        if (!line.trimmed().isEmpty()) {
+                            lastLines << line.trimmed();
+                            if (lastLines.size() > KeptServiceLines)
+                                lastLines.removeFirst();
+                        }
                         if (onLine)
-                            onLine(QString::fromUtf8(reinterpret_cast<const char*>(p), int(length)));
+                            onLine(line);
                     }
                     p += length;
                 } else if (item == isc_info_truncated || item == isc_info_data_not_ready) {
@@ -113,7 +131,12 @@ void ServiceManager::run(const ServiceRequest& request, const std::function<void
             if (!more)
                 break;
         }
-    });
+    } catch (const Firebird::FbException& e) {
+        const DbError failure = DbError::fromStatus(e.getStatus());
+        if (!failure.hasFirebirdText() || failure.isConnectionLost())
+            throw failure.withDetail(lastLines);
+        throw failure;
+    }
 }
 
 void ServiceManager::shutdown(const QString& database, int waitSeconds)
@@ -129,6 +152,57 @@ void ServiceManager::bringOnline(const QString& database)
     run(ServiceRequest(isc_action_svc_properties)
             .text(isc_spb_dbname, database)
             .byte(isc_spb_prp_online_mode, isc_spb_prp_sm_normal));
+}
+
+QStringList ServiceManager::databasesInUse()
+{
+    QStringList names;
+    fb::call([&](fb::Status& st) {
+        const unsigned char items[] = {isc_info_svc_svr_db_info};
+        unsigned char buffer[16384];
+        m_service->query(&st, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
+        const unsigned char* p = buffer;
+        const unsigned char* const end = buffer + sizeof buffer;
+        if (p >= end || *p++ != isc_info_svc_svr_db_info)
+            return;
+        // The counts of attachments and databases, then each name, then a closing flag.
+        while (p < end && *p != isc_info_flag_end && *p != isc_info_end) {
+            const unsigned char tag = *p++;
+            if (tag == isc_spb_num_att || tag == isc_spb_num_db) {
+                p += 4;
+            } else if (tag == isc_spb_dbname && p + 2 <= end) {
+                const unsigned length = unsigned(p[0]) | (unsigned(p[1]) << 8);
+                p += 2;
+                if (p + length > end)
+                    break;
+                names << QString::fromUtf8(reinterpret_cast<const char*>(p), int(length));
+                p += length;
+            } else {
+                break;
+            }
+        }
+    });
+    return names;
+}
+
+bool ServiceManager::waitUntilReleased(const QString& database, std::chrono::milliseconds limit)
+{
+    // The server names each database as it expanded it; a Windows server may spell the path
+    // with other separators or case than the program.
+    const auto same = [](QString a, QString b) {
+        return a.replace(QLatin1Char('\\'), QLatin1Char('/')).compare(b.replace(QLatin1Char('\\'), QLatin1Char('/')),
+                                                                   Qt::CaseInsensitive) == 0;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const QStringList open = databasesInUse();
+        if (std::none_of(open.cbegin(), open.cend(), [&](const QString& name) { return same(name, database); }))
+            return true;
+        if (std::chrono::milliseconds(waited.elapsed()) >= limit)
+            return false;
+        QThread::msleep(100);
+    }
 }
 
 } // namespace qel::db

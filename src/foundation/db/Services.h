@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <chrono>
 #include <functional>
 
 namespace Firebird { class IService; }
@@ -41,7 +43,9 @@ public:
     ServiceManager& operator=(const ServiceManager&) = delete;
 
     // Starts the request and waits until the service has finished, handing each line of its
-    // output to `onLine` (verbose backup and restore report their progress this way).
+    // output to `onLine` (verbose backup and restore report their progress this way). A failure
+    // is a qel::DbError; where its status says nothing of the service itself (no text, or only
+    // that the connection broke off), the service's last lines of output are its detail.
     void run(const ServiceRequest& request, const std::function<void(const QString&)>& onLine = {});
 
     // Forced shutdown to the multi-user maintenance state (only the administrator may attach),
@@ -49,6 +53,12 @@ public:
     void shutdown(const QString& database, int waitSeconds = 0);
     // Back to normal operation.
     void bringOnline(const QString& database);
+    // The databases the server has open (attached by anybody, its own services included), with
+    // their names as the server expanded them.
+    QStringList databasesInUse();
+    // Waits until the server has let go of the database (no attachment to it is left, its
+    // services' included), at most `limit`: true when it has. Asking fails as qel::DbError.
+    bool waitUntilReleased(const QString& database, std::chrono::milliseconds limit);
 
 private:
     Firebird::IService* m_service = nullptr;

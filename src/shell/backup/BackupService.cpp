@@ -6,12 +6,16 @@
 #include "foundation/db/DbError.h"
 #include "foundation/util/PrivateFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <ibase.h>
 #include <iberror.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <system_error>
@@ -86,6 +90,51 @@ DbError restoreRefusal(const DbError& e, const QString& backupFile)
         return e;
     }
     const qsizetype detail = e.message().indexOf(QLatin1String("Firebird: "));
+    return DbError(detail < 0 ? lead : lead + QLatin1Char('\n') + e.message().mid(detail), e.gdsCodes(), e.sqlCode());
+}
+
+// A Firebird 3 server asks for the next "volume" of a backup file that ends too early: it writes
+// the question to its standard output and reads the answer from its standard input. The server
+// closed both when it started, and their descriptors go to whatever it opens next, often a
+// client's connection: the question then lands in the restore's own connection, which breaks
+// off, while the restore goes on in the server until it finds no answer. Meanwhile it holds the
+// half-restored database, and whatever replaces the database next (the safety copy) would find
+// it "in use". So the failure is reported once the server has let go of the database (about half
+// a second after the break here); the limit only keeps a server that never lets go from holding
+// up the program.
+constexpr std::chrono::seconds RestoreReleaseLimit{60};
+
+// A connection the server takes on meanwhile may get the restore's last words (they go where
+// the question went) instead of the server's answer, and fails: the asking goes on through a new
+// one then.
+void awaitRelease(const db::ServiceTarget& target, const QString& database)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            db::ServiceManager asking(target);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(RestoreReleaseLimit)
+                              - std::chrono::milliseconds(waited.elapsed());
+            asking.waitUntilReleased(database, std::max(left, std::chrono::milliseconds(0)));
+            return;
+        } catch (const DbError& e) {
+            // A server out of reach holds nothing that waiting could free.
+            if (!e.isConnectionLost() && !e.hasCode(isc_connect_reject))
+                return;
+            if (std::chrono::milliseconds(waited.elapsed()) >= RestoreReleaseLimit)
+                return;
+            QThread::msleep(100);
+        }
+    }
+}
+
+DbError brokenOff(const DbError& e, const QString& backupFile)
+{
+    const qsizetype detail = e.message().indexOf(QLatin1String("Firebird: "));
+    const QString lead = QStringLiteral("Die Rücksicherung ist nicht vollständig durchgelaufen, die Verbindung zum "
+                                        "Datenbankserver brach ab: die Sicherungsdatei %1 ist unvollständig oder "
+                                        "beschädigt, oder das Netz ist gestört.").arg(backupFile);
     return DbError(detail < 0 ? lead : lead + QLatin1Char('\n') + e.message().mid(detail), e.gdsCodes(), e.sqlCode());
 }
 
@@ -168,15 +217,20 @@ void RunRestore(const db::ServiceTarget& target, const QString& backupFile, cons
     if (target.embedded)
         noAnswers.emplace();
     bool finished = false;
-    db::ServiceManager service(target);
+    std::optional<db::ServiceManager> service(std::in_place, target);
     try {
-        service.run(request, [&](const QString& line) {
+        service->run(request, [&](const QString& line) {
             if (line.contains(QLatin1String("finishing, closing, and going home")))
                 finished = true;
             if (options.verbose && onLine)
                 onLine(line);
         });
     } catch (const DbError& e) {
+        if (!target.embedded && e.isConnectionLost()) {
+            service.reset();  // first: the server's restore could wait to hand its output to it
+            awaitRelease(target, database);
+            throw brokenOff(e, backupFile);
+        }
         throw restoreRefusal(e, backupFile);
     }
     if (!finished)

@@ -43,7 +43,9 @@ void CompleteBackupFile(const QString& partial, const QString& backupFile);
 // A restore that stops before its end (a backup file cut off) is a qel::Error, although the
 // server reports none. A backup file the server cannot open, or cannot read as a backup, is a
 // qel::DbError saying so in German (UnopenableBackupMessage, NotABackupMessage), the server's
-// text below it.
+// text below it. When the connection to the server's restore breaks off (a Firebird 3 server may
+// break it on a backup file cut off), the failure is reported once the server has let go of the
+// database, so that the next restore over it is not refused.
 void RunRestore(const db::ServiceTarget& target, const QString& backupFile, const QString& database,
                 const RestoreOptions& options, const ServiceLineHandler& onLine = {});
 
