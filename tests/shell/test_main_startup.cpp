@@ -92,6 +92,22 @@ protected:
         run->sequence->close();
     }
 
+    // A start that ends without a database: the run is left with nothing attached and the
+    // connection lamp off. Gives the first message shown, or nothing.
+    QString startWithoutDatabase()
+    {
+        QList<bool> lamp; // outlives the run, whose end disconnects again
+        {
+            auto run = start();
+            QObject::connect(run->dm.get(), &TDM::mainConnectionChanged, [&](bool on) { lamp << on; });
+            EXPECT_TRUE(run->sequence->activate());
+            EXPECT_FALSE(run->state.db_ok);
+            EXPECT_FALSE(run->dm->IB().isConnected());
+            EXPECT_FALSE(lamp.isEmpty() || lamp.last());
+        }
+        return m_prompter.messages().isEmpty() ? QString() : m_prompter.messages().first().text;
+    }
+
     QTemporaryDir m_root;
     QString m_install, m_home, m_user;
     ScriptedPrompter m_prompter;
@@ -302,22 +318,11 @@ TEST_F(MainStartup, ADatabaseInUseElsewhereIsNotCalledDamaged)
         << output.toStdString();
     m_prompter.clear();
     m_prompter.expectQuestion(Prompter::Answer::No);
-    {
-        QList<bool> lamp; // outlives the run, whose end disconnects again
-        auto run = start();
-        QObject::connect(run->dm.get(), &TDM::mainConnectionChanged, [&](bool on) { lamp << on; });
-        ASSERT_TRUE(run->sequence->activate());
-        EXPECT_FALSE(run->state.db_ok);
-        EXPECT_FALSE(run->dm->IB().isConnected());
-        ASSERT_FALSE(m_prompter.messages().isEmpty());
-        const QString text = m_prompter.messages().first().text;
-        EXPECT_TRUE(text.contains("von einem anderen Programm geöffnet")) << qPrintable(text);
-        EXPECT_FALSE(text.contains("beschädigt")) << qPrintable(text);
-        EXPECT_FALSE(text.contains("Rücksichern")) << qPrintable(text);
-        EXPECT_EQ(m_prompter.questions(), QStringList({"Keine Datenbank verbunden!\nProgramm beenden?"}));
-        ASSERT_FALSE(lamp.isEmpty());
-        EXPECT_FALSE(lamp.last());
-    }
+    const QString text = startWithoutDatabase();
+    EXPECT_TRUE(text.contains("von einem anderen Programm geöffnet")) << qPrintable(text);
+    EXPECT_FALSE(text.contains("beschädigt")) << qPrintable(text);
+    EXPECT_FALSE(text.contains("Rücksichern")) << qPrintable(text);
+    EXPECT_EQ(m_prompter.questions(), QStringList({"Keine Datenbank verbunden!\nProgramm beenden?"}));
     holder.kill();
     holder.waitForFinished(10000);
 }
@@ -355,21 +360,12 @@ TEST_F(MainStartup, ALoginWithoutRightsLeavesTheDatabaseClosed)
     m_prompter.expectText("HANS");
     m_prompter.expectText("irgendwas");
     m_prompter.expectQuestion(Prompter::Answer::No);
-    QList<bool> lamp; // outlives the run, whose end disconnects again
-    auto run = start();
-    QObject::connect(run->dm.get(), &TDM::mainConnectionChanged, [&](bool on) { lamp << on; });
-    ASSERT_TRUE(run->sequence->activate());
-    EXPECT_FALSE(run->state.db_ok);
-    EXPECT_FALSE(run->dm->IB().isConnected());
-    ASSERT_FALSE(m_prompter.messages().isEmpty());
-    const QString message = m_prompter.messages().first().text;
+    const QString message = startWithoutDatabase();
     EXPECT_TRUE(message.startsWith("Verbindung zur Datenbank fehlgeschlagen.")) << qPrintable(message);
     EXPECT_TRUE(message.contains("verweigert den Zugriff")) << qPrintable(message);
     EXPECT_FALSE(message.contains("Rücksichern")) << qPrintable(message);
     EXPECT_TRUE(m_prompter.questions().contains("Keine Datenbank verbunden!\nProgramm beenden?"))
         << qPrintable(m_prompter.questions().join(" | "));
-    ASSERT_FALSE(lamp.isEmpty());
-    EXPECT_FALSE(lamp.last());
 }
 
 // The end of the session (SIGTERM) ends the program also while the start-up shows its error
