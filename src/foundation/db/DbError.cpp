@@ -16,6 +16,15 @@ namespace {
 
 const QString FirebirdPrefix = QStringLiteral("Firebird: ");
 
+// Where Firebird's own text begins in a message (a line of its own), or -1.
+qsizetype firebirdTextAt(const QString& message)
+{
+    if (message.startsWith(FirebirdPrefix))
+        return 0;
+    const qsizetype at = message.indexOf(QLatin1Char('\n') + FirebirdPrefix);
+    return at < 0 ? -1 : at + 1;
+}
+
 bool any(const std::vector<long>& codes, std::initializer_list<long> wanted)
 {
     return std::any_of(wanted.begin(), wanted.end(), [&](long code) {
@@ -88,7 +97,7 @@ bool DbError::isConnectionLost() const noexcept
 
 bool DbError::hasFirebirdText() const
 {
-    return message().startsWith(FirebirdPrefix) || message().contains(QLatin1Char('\n') + FirebirdPrefix);
+    return firebirdTextAt(message()) >= 0;
 }
 
 DbError DbError::withDetail(const QStringList& lines) const
@@ -96,9 +105,14 @@ DbError DbError::withDetail(const QStringList& lines) const
     if (lines.isEmpty())
         return *this;
     const QString detail = lines.join(QLatin1Char('\n'));
-    const QString text = hasFirebirdText() ? message() + QLatin1Char('\n') + detail
-                                           : message() + QLatin1Char('\n') + FirebirdPrefix + detail;
-    return DbError(text, m_gdsCodes, m_sqlCode);
+    return DbError(message() + QLatin1Char('\n') + (hasFirebirdText() ? detail : FirebirdPrefix + detail), m_gdsCodes,
+                   m_sqlCode);
+}
+
+DbError DbError::withLead(const QString& lead) const
+{
+    const qsizetype at = firebirdTextAt(message());
+    return DbError(at < 0 ? lead : lead + QLatin1Char('\n') + message().mid(at), m_gdsCodes, m_sqlCode);
 }
 
 DbError DbError::fromStatus(const Firebird::IStatus* status, const QString& context)

@@ -35,6 +35,8 @@ public:
     // The same failure with `lines` as further detail below Firebird's text, or as that text
     // when Firebird gave none.
     DbError withDetail(const QStringList& lines) const;
+    // The same failure told by `lead` instead of the German text, Firebird's text kept below it.
+    DbError withLead(const QString& lead) const;
 
 private:
     std::vector<long> m_gdsCodes;

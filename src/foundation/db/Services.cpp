@@ -9,7 +9,6 @@
 #include <ibase.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qel::db {
 
@@ -168,7 +167,7 @@ QStringList ServiceManager::databasesInUse()
         // The counts of attachments and databases, then each name, then a closing flag.
         while (p < end && *p != isc_info_flag_end && *p != isc_info_end) {
             const unsigned char tag = *p++;
-            if (tag == isc_spb_num_att || tag == isc_spb_num_db) {
+            if ((tag == isc_spb_num_att || tag == isc_spb_num_db) && p + 4 <= end) {
                 p += 4;
             } else if (tag == isc_spb_dbname && p + 2 <= end) {
                 const unsigned length = unsigned(p[0]) | (unsigned(p[1]) << 8);

@@ -89,8 +89,7 @@ DbError restoreRefusal(const DbError& e, const QString& backupFile)
     } else {
         return e;
     }
-    const qsizetype detail = e.message().indexOf(QLatin1String("Firebird: "));
-    return DbError(detail < 0 ? lead : lead + QLatin1Char('\n') + e.message().mid(detail), e.gdsCodes(), e.sqlCode());
+    return e.withLead(lead);
 }
 
 // A Firebird 3 server asks for the next "volume" of a backup file that ends too early: it writes
@@ -131,11 +130,9 @@ void awaitRelease(const db::ServiceTarget& target, const QString& database)
 
 DbError brokenOff(const DbError& e, const QString& backupFile)
 {
-    const qsizetype detail = e.message().indexOf(QLatin1String("Firebird: "));
-    const QString lead = QStringLiteral("Die Rücksicherung ist nicht vollständig durchgelaufen, die Verbindung zum "
-                                        "Datenbankserver brach ab: die Sicherungsdatei %1 ist unvollständig oder "
-                                        "beschädigt, oder das Netz ist gestört.").arg(backupFile);
-    return DbError(detail < 0 ? lead : lead + QLatin1Char('\n') + e.message().mid(detail), e.gdsCodes(), e.sqlCode());
+    return e.withLead(QStringLiteral("Die Rücksicherung ist nicht vollständig durchgelaufen, die Verbindung zum "
+                                     "Datenbankserver brach ab: die Sicherungsdatei %1 ist unvollständig oder "
+                                     "beschädigt, oder das Netz ist gestört.").arg(backupFile));
 }
 
 } // namespace
