@@ -241,6 +241,14 @@ TEST(SepaWriterCases, SequenceTypesMissingBicsAndAwkwardNamesStayValid)
     const QByteArray transfer = documentOf({ibanOnly}, sepaRequest(SepaKind::Transfer, SepaFormat::Current));
     EXPECT_FALSE(transfer.contains("<CdtrAgt>"));
     expectValid(transfer, SepaKind::Transfer, SepaFormat::Current);
+    // A payee typed in by hand has no reference: the bank reads "NOTPROVIDED".
+    TransferRow outside = sepaTransfer(1, QStringLiteral("Gärtnerei Müller & Söhne GbR"), "1234.5");
+    outside.mandantId.clear();
+    for (const SepaFormat format : {SepaFormat::Current, SepaFormat::Version2009}) {
+        const QByteArray xml = documentOf({outside}, sepaRequest(SepaKind::Transfer, format));
+        EXPECT_TRUE(xml.contains("<EndToEndId>NOTPROVIDED</EndToEndId>")) << xml.toStdString();
+        expectValid(xml, SepaKind::Transfer, format);
+    }
 
     const std::vector<TransferRow> awkward{sepaDebit(1, QStringLiteral("Müller & Söhne „Gärten“ \"Alt\" <GmbH>"), "1"),
                                            sepaDebit(2, QStringLiteral("O'Brien, Zoë"), "2")};
@@ -285,6 +293,7 @@ TEST(SepaRules, RowsThatBanksRefuseAreNamed)
         {"transfer without BIC, 2009", SepaKind::Transfer, SepaFormat::Version2009, [](TransferRow& r) { r.bicE.clear(); }, "im SEPA-Format 2009"},
         {"transfer, bad payee IBAN", SepaKind::Transfer, SepaFormat::Current, [](TransferRow& r) { r.ibanE = QStringLiteral("DE00"); }, "IBAN des Empfängers"},
         {"transfer, no payee", SepaKind::Transfer, SepaFormat::Current, [](TransferRow& r) { r.empf.clear(); }, "Empfänger"},
+        {"transfer to an outside payee, no reference", SepaKind::Transfer, SepaFormat::Current, [](TransferRow& r) { r.mandantId.clear(); }, ""},
         {"transfer without mandate date", SepaKind::Transfer, SepaFormat::Current, [](TransferRow& r) { r.sepaDatum = {}; }, ""},
         {"mandate signed the day after the file", SepaKind::Debit, SepaFormat::Current,
          [](TransferRow& r) { r.sepaDatum = SepaToday.addDays(1); },

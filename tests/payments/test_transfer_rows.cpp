@@ -256,6 +256,10 @@ TEST_F(TransferRows, TheExportCheckNamesWhatIsMissingPerKind)
          {amount, "Pacht", "KGV", "DE02", "M1", "EUR", Value(), Value()},
          {"SEPA-Datum", "BIC Zahlungspfl."},
          {}},
+        {"no mandate: a debit needs one, a credit transfer does not",
+         {amount, "Pacht", "KGV", "DE02", "", "EUR", date, "BIC"},
+         {"Mandanten-ID"},
+         {}},
         {"blanks are content",
          {amount, " ", " ", " ", " ", " ", date, " "},
          {},
@@ -264,7 +268,7 @@ TEST_F(TransferRows, TheExportCheckNamesWhatIsMissingPerKind)
          {Money(), "", "", "", "", "", Value(), ""},
          {"Betrag", "Verwendungszweck", "Zahlungspflichtiger", "IBAN Zahlungspfl.", "Mandanten-ID", "Währung",
           "SEPA-Datum", "BIC Zahlungspfl."},
-         {"Betrag", "Verwendungszweck", "Zahlungspflichtiger", "IBAN Zahlungspfl.", "Mandanten-ID", "Währung"}},
+         {"Betrag", "Verwendungszweck", "Zahlungspflichtiger", "IBAN Zahlungspfl.", "Währung"}},
     };
     for (const Case& c : cases) {
         auto set = oneRow(db(), c.values);

@@ -67,7 +67,7 @@ QStringList missingItems(const TransferRow& row, SepaKind kind)
         missing << QStringLiteral("Zahlungspflichtiger");
     if (row.ibanZ.isEmpty())
         missing << QStringLiteral("IBAN Zahlungspfl.");
-    if (row.mandantId.isEmpty())
+    if (isDebitKind(kind) && row.mandantId.isEmpty())
         missing << QStringLiteral("Mandanten-ID");
     if (row.curr.isEmpty())
         missing << QStringLiteral("Währung");

@@ -27,7 +27,9 @@ QStringList MissingSepaData(const RecordSet& row, const QString& typ)
         missing << QStringLiteral("Zahlungspflichtiger");
     if (emptyText(row, "IBAN_Z"))
         missing << QStringLiteral("IBAN Zahlungspfl.");
-    if (emptyText(row, "MANDANT_ID"))
+    // A mandate belongs to a debit; a credit transfer to an outside payee has none to give,
+    // and its file then says "NOTPROVIDED" for the reference.
+    if (typ == QLatin1String("L") && emptyText(row, "MANDANT_ID"))
         missing << QStringLiteral("Mandanten-ID");
     if (emptyText(row, "CURR"))
         missing << QStringLiteral("Währung");

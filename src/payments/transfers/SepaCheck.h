@@ -11,8 +11,9 @@ class RecordSet;
 
 // What a row of the transfer list (the current row of `row`) lacks for a SEPA file, in the
 // order the user is told: "Betrag" (amount zero; negative amounts pass), "Verwendungszweck",
-// "Zahlungspflichtiger", "IBAN Zahlungspfl.", "Mandanten-ID", "Währung", and for a direct
-// debit (`typ` "L") also "SEPA-Datum" and "BIC Zahlungspfl.". Only an empty text counts as
+// "Zahlungspflichtiger", "IBAN Zahlungspfl.", for a direct debit (`typ` "L") "Mandanten-ID",
+// "Währung", and for a direct debit also "SEPA-Datum" and "BIC Zahlungspfl.". A credit
+// transfer needs no mandate: its form has no field for one. Only an empty text counts as
 // missing; blanks are content. Empty for a closed set.
 QStringList MissingSepaData(const RecordSet& row, const QString& typ);
 
