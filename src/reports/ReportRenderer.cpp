@@ -2,6 +2,7 @@
 
 #include "foundation/core/Error.h"
 #include "foundation/grid/TableExport.h"
+#include "reports/PrinterOutput.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -458,6 +459,7 @@ void printReport(const PreparedReport& report, QPrinter& printer, int fromPage, 
     if (from > to)
         return;
     printer.setDocName(report.title);
+    PrepareOutputFile(printer);
     paintAll(report, printer, from, to, keepPrinterPage);
 }
 

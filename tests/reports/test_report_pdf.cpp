@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -211,6 +212,36 @@ TEST(ReportPdf, ExportFilesAreTheOwnersAlone)
         struct stat info {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    ::umask(previousMask);
+}
+
+// The print dialog's "print to file" writes the same pages: the file is the owner's alone too,
+// also where the user chose a file that was there, readable by all.
+TEST(ReportPdf, APrintIntoAFileIsTheOwnersAlone)
+{
+    const RecordData rows = listRows(3);
+    const PreparedReport pages = layout(ListXml, &rows);
+    QTemporaryDir dir;
+    const mode_t previousMask = ::umask(022);
+    const QString existing = dir.filePath(QStringLiteral("alt.pdf"));
+    {
+        QFile old(existing);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("alt");
+    }
+    for (const QString& path : {dir.filePath(QStringLiteral("neu.pdf")), existing}) {
+        SCOPED_TRACE(path.toStdString());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printReport(pages, printer);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        QFile printed(path);
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(printed.read(5) == "%PDF-");
     }
     ::umask(previousMask);
 }

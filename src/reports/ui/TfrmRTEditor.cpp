@@ -9,6 +9,7 @@
 #include "foundation/richtext/RtfCodePage.h"
 #include "foundation/richtext/RtfReader.h"
 #include "foundation/richtext/RtfWriter.h"
+#include "reports/PrinterOutput.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -425,6 +426,12 @@ void TfrmRTEditor::FilePrint()
     if (dialog.exec() != QDialog::Accepted)
         return;
     printer.setDocName(m_fileName);
+    try {
+        reports::PrepareOutputFile(printer);
+    } catch (const Error& e) {
+        prompter().error(e.message());
+        return;
+    }
     m_editor->document()->print(&printer);
 }
 

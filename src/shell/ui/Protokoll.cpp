@@ -1,6 +1,8 @@
 #include "shell/ui/Protokoll.h"
 
+#include "foundation/core/Error.h"
 #include "foundation/interaction/Prompter.h"
+#include "reports/PrinterOutput.h"
 
 #include <QEvent>
 #include <QFile>
@@ -48,8 +50,15 @@ TfProtokoll::TfProtokoll(const QString& saveName, QWidget* parent) : QDialog(par
         QPrinter printer;
         printer.setDocName(QStringLiteral("Protokoll"));
         QPrintDialog dialog(&printer, this);
-        if (dialog.exec() == QDialog::Accepted)
-            view.print(&printer);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        try {
+            reports::PrepareOutputFile(printer);
+        } catch (const Error& e) {
+            prompter().error(e.message());
+            return;
+        }
+        view.print(&printer);
     };
 }
 
