@@ -374,8 +374,8 @@ TEST_F(BulkUi, NewspapersOfTheMarkedMembersWithTheInputChecked)
         {"13", false, "Es sind max. 12 Zeitungen möglich!"},
         {"x", false, "weder eine Anzahl"},
         {"01010101010", false, "genau 12 Ziffern"},
-        {"12", true, "bei 2 Mitglieder gesetzt"},
-        {"010101010101", true, "bei 2 Mitglieder gesetzt"},
+        {"12", true, "bei 2 Mitgliedern gesetzt"},
+        {"010101010101", true, "bei 2 Mitgliedern gesetzt"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.input);
@@ -404,7 +404,7 @@ TEST_F(BulkUi, GroupsMarksAndEmailsOfTheMarkedMembers)
     list->bulk().AddUGruppeMarkierte();
     EXPECT_EQ(column(b, "UGRUPPE").toString(), QStringLiteral("A,AB,"));
     EXPECT_EQ(column(c, "UGRUPPE").toString(), QStringLiteral("A,"));
-    EXPECT_TRUE(prompter.lastMessage().text.contains(QStringLiteral("bei 2 Mitglieder gesetzt")));
+    EXPECT_TRUE(prompter.lastMessage().text.contains(QStringLiteral("bei 2 Mitgliedern gesetzt")));
     ASSERT_TRUE(rows().locate("ID_MG", b));
     EXPECT_EQ(rows().value("UGRUPPE").toString(), QStringLiteral("A,AB,")) << "the grid shows what was written";
     EXPECT_FALSE(rows().hasChanges());
@@ -438,7 +438,7 @@ TEST_F(BulkUi, MandateReferencesAfterTheQuestion)
     EXPECT_EQ(column(a, "MANDATS_REF").toString(), QStringLiteral("1"));
     EXPECT_EQ(column(b, "MANDATS_REF").toString(), QStringLiteral("2"));
     EXPECT_EQ(column(c, "MANDATS_REF").toString(), QStringLiteral("ALT"));
-    EXPECT_TRUE(prompter.lastMessage().text.contains(QStringLiteral("bei 2 Mitglieder")));
+    EXPECT_TRUE(prompter.lastMessage().text.contains(QStringLiteral("bei 2 Mitgliedern")));
 }
 
 // --- The club form's members page -----------------------------------------------------------------

@@ -25,9 +25,10 @@ namespace qel {
 
 namespace {
 
+// "bei 1 Mitglied", "bei 3 Mitgliedern": every message names the members after "bei".
 QString membersText(int count)
 {
-    return count == 1 ? QStringLiteral("1 Mitglied") : QStringLiteral("%1 Mitglieder").arg(count);
+    return count == 1 ? QStringLiteral("1 Mitglied") : QStringLiteral("%1 Mitgliedern").arg(count);
 }
 
 } // namespace
