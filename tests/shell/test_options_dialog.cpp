@@ -471,6 +471,26 @@ TEST_F(OptionsDialogTest, ServiceModeAndAdminMenuActAtOnce)
     EXPECT_TRUE(m_prompter.allAnswersUsed());
 }
 
+TEST_F(OptionsDialogTest, TheJournalsMenuEntryFollowsTheJournalSettingOnApplying)
+{
+    {
+        TfOptions dialog(context());
+        qobject_cast<QCheckBox*>(dialog.control("QEL/MPJOURNALE"))->click(); // switching on asks nothing
+        EXPECT_FALSE(m_host.journals); // not before "Übernehmen"
+        dialog.apply();
+    }
+    EXPECT_TRUE(m_vars->readBool("QEL", "MPJOURNALE"));
+    EXPECT_TRUE(m_host.journals); // "Journale" is in the menu without a new start
+    {
+        TfOptions dialog(context());
+        m_prompter.expectQuestion(Answer::No); // keep the lines written so far
+        qobject_cast<QCheckBox*>(dialog.control("QEL/MPJOURNALE"))->click();
+        dialog.apply();
+    }
+    EXPECT_FALSE(m_host.journals);
+    EXPECT_TRUE(m_prompter.allAnswersUsed());
+}
+
 TEST_F(OptionsDialogTest, UncheckingTheJournalsEmptiesThemOnlyWhenAsked)
 {
     ASSERT_TRUE(ExecuteIBSQL(db(), "execute procedure P_WRITE_MITGL_JOUR(?, ?, ?)", {1, "C", "Name geändert"}));

@@ -68,6 +68,7 @@ public:
     bool adminMenuVisible() const override { return adminMenu; }
     void setAdminMenuVisible(bool visible) override { adminMenu = visible; calls << QStringLiteral("admin"); }
     void setTableAccessVisible(bool visible) override { tableAccess = visible; calls << QStringLiteral("table"); }
+    void setJournalsVisible(bool visible) override { journals = visible; calls << QStringLiteral("journals"); }
     void setExportDir(const QString& folder) override { exportDir = folder; calls << QStringLiteral("export"); }
     void setHintHideTime(int milliseconds) override { hintHide = milliseconds; calls << QStringLiteral("hint"); }
     void setFormFactor(int percent) override { formFactor = percent; calls << QStringLiteral("form"); }
@@ -79,6 +80,7 @@ public:
 
     bool adminMenu = false;
     bool tableAccess = false;
+    bool journals = false;
     QString exportDir;
     int hintHide = 0;
     int formFactor = 0;

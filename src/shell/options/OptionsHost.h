@@ -17,6 +17,8 @@ public:
     virtual void setAdminMenuVisible(bool visible) {}
     // The main menu entry "Tabellenzugriff" (service mode).
     virtual void setTableAccessVisible(bool visible) {}
+    // The main menu entry "Journale" (change journals of members and plots switched on).
+    virtual void setJournalsVisible(bool visible) {}
     // The export folder in use (EXPORTDIR).
     virtual void setExportDir(const QString& folder) {}
     // The display time of hints in milliseconds (HINTHIDE).

@@ -657,8 +657,10 @@ void TfOptions::apply()
         if (mainDatabaseConnected())
             WriteTestEnvironment(m_context.dm->IB(), m_testEnv->isChecked());
 
-        if (host)
+        if (host) {
             host->setTableAccessVisible(values.serviceMode);
+            host->setJournalsVisible(values.mpJournale);
+        }
 
         if (statesChanged() && mainDatabaseConnected())
             m_context.dm->Load_PLZOrtList(vars);

@@ -40,6 +40,7 @@ public:
     bool adminMenuVisible() const override { return m_main.state().adminFunctions; }
     void setAdminMenuVisible(bool visible) override { m_main.state().adminFunctions = visible; }
     void setTableAccessVisible(bool visible) override { m_main.setMenuEntryVisible(MenuIds::TableAccess, visible); }
+    void setJournalsVisible(bool visible) override { m_main.setMenuEntryVisible(MenuIds::Journals, visible); }
     void setExportDir(const QString& folder) override { m_main.setExportDir(folder); }
     void setFormFactor(int) override {} // forms read it when they are created
     void setHintHideTime(int) override {}
