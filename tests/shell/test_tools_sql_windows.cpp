@@ -265,6 +265,18 @@ TEST_F(SqlWindows, TableAccessListsTheProgramsTablesAndOpensOnlyThose)
     EXPECT_EQ(access.database(), nullptr);
 }
 
+TEST_F(SqlWindows, TableAccessShowsTheTableNamesInFull)
+{
+    TfTabAccess access(env);
+    access.show();
+    QApplication::processEvents();
+    const QListWidget* list = access.tables();
+    ASSERT_GT(list->count(), 0);
+    // At the size the window opens with, T_LAUBENVER_PRSTAFFEL_TEMPLATE and its like are not cut off.
+    EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
+    access.close();
+}
+
 TEST_F(SqlWindows, DeletionDialogAsksForTheYearAndTheGoAhead)
 {
     TfDataDelete dialog(env);

@@ -16,9 +16,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qel {
 
@@ -86,6 +89,10 @@ void TfTabAccess::chooseDatabase(int tab)
     } catch (const Error& e) {
         prompter().error(e.message());
     }
+    // The names must be readable in full: the grid beside the list keeps the rest of the width.
+    const int names = m_tables->sizeHintForColumn(0) + 2 * m_tables->frameWidth()
+                      + m_tables->verticalScrollBar()->sizeHint().width();
+    m_tables->setMinimumWidth(std::max(m_tables->minimumWidth(), names));
 }
 
 void TfTabAccess::openTable(const QString& table)
