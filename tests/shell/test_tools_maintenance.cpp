@@ -8,6 +8,7 @@
 #include "shell/tools/DatabaseStatus.h"
 #include "shell/tools/MaintenanceCommands.h"
 
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/db/Statement.h"
@@ -75,6 +76,25 @@ TEST_P(Maintenance, ShutdownAndOnlineOfTheMainDatabase)
     ASSERT_EQ(lamp.size(), 2);
     EXPECT_TRUE(lamp.last());
     EXPECT_TRUE(ExecuteIBSQL(main(), QStringLiteral("insert into T_VEREINE (ID_VE, VEREIN) values (1, 'Wieder da')")));
+}
+
+// A window opened while the database is shut down tells the user so and how to bring it back,
+// instead of an engine's "invalid database handle".
+TEST_P(Maintenance, WorkOnAShutDownDatabaseSaysHowToBringItBack)
+{
+    ShutDownMainDatabase(env);
+    try {
+        UnitOfWork::read(main(), [](db::Transaction& t) {
+            return db::Statement(t, QStringLiteral("select count(*) from T_VEREINE")).execute().size();
+        });
+        ADD_FAILURE() << "the read went through";
+    } catch (const std::exception& e) {
+        const QString text = userMessage(e);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Die Datenbank ist nicht verbunden, etwa weil sie heruntergefahren "
+                                                   "wurde. Extras – SQL-Datenbank... – „Datenbank hochfahren“")))
+            << text.toStdString();
+    }
+    EXPECT_TRUE(BringMainDatabaseOnline(env));
 }
 
 TEST_P(Maintenance, DatabaseStatusShowsTheHeaderWithoutEmptyLines)

@@ -34,6 +34,9 @@ QString databaseSentence(const DbError& e)
     if (e.hasCode(isc_network_error) || e.hasCode(isc_net_read_err) || e.hasCode(isc_net_write_err)
         || e.hasCode(isc_conn_lost) || e.hasCode(isc_shutdown) || e.hasCode(isc_att_shutdown))
         return QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.");
+    if (e.hasCode(isc_bad_db_handle))
+        return QStringLiteral("Die Datenbank ist nicht verbunden, etwa weil sie heruntergefahren wurde. Extras – "
+                              "SQL-Datenbank... – „Datenbank hochfahren“ bringt sie wieder in Betrieb.");
     return QStringLiteral("Die Datenbank hat die Aktion abgelehnt.");
 }
 

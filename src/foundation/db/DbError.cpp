@@ -52,6 +52,8 @@ QString germanLead(const std::vector<long>& codes, const QString& exceptionText)
         return QStringLiteral("Ein Wert ist zu lang oder zu groß für sein Feld.");
     if (any(codes, {isc_shutdown, isc_shutinprog, isc_att_shutdown}))
         return QStringLiteral("Die Datenbank ist heruntergefahren (Wartungszustand).");
+    if (any(codes, {isc_bad_db_handle}))
+        return QStringLiteral("Es besteht keine Verbindung zur Datenbank.");
     if (any(codes, {isc_login, isc_no_priv}))
         return QStringLiteral("Die Datenbank verweigert den Zugriff (Benutzer, Paßwort oder Rechte).");
     if (any(codes, {isc_network_error, isc_net_connect_err, isc_net_read_err, isc_net_write_err, isc_lost_db_connection}))
