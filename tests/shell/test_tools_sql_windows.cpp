@@ -265,6 +265,18 @@ TEST_F(SqlWindows, TableAccessListsTheProgramsTablesAndOpensOnlyThose)
     EXPECT_EQ(access.database(), nullptr);
 }
 
+// After the script runner the grid shows no columns of a table it no longer holds.
+TEST_F(SqlWindows, TableAccessEmptiesTheGridForTheScriptRunner)
+{
+    TfTabAccess access(env);
+    access.openTable(QStringLiteral("T_VEREINE"));
+    ASSERT_GT(access.grid()->model()->columnCount(), 0);
+    test::answerModal<QDialog>([](QDialog& runner) { runner.reject(); });
+    access.runScript();
+    EXPECT_FALSE(access.grid()->CD().isOpen());
+    EXPECT_EQ(access.grid()->model()->columnCount(), 0);
+}
+
 TEST_F(SqlWindows, TableAccessShowsTheTableNamesInFull)
 {
     TfTabAccess access(env);

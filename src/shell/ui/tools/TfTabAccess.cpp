@@ -119,7 +119,8 @@ void TfTabAccess::activateIndices()
 
 void TfTabAccess::runScript()
 {
-    if (!m_grid->CloseDataset())
+    // The script may change the table shown: the grid is emptied whole, as after writing.
+    if (!writeData())
         return;
     TfSkriptEngine engine(m_database, SqlScriptFolder(m_env), this);
     engine.exec();
