@@ -267,6 +267,36 @@ TEST_F(AssetWindows, TheMaskChecksRatesAndTheMoneyAccount)
     }
 }
 
+// A user types the booking date key by key into a new asset: the acquisition date, still
+// empty, takes the whole date, not what the first keys read as (01.01. from "01").
+TEST_F(AssetWindows, TheAcquisitionDateTakesTheWholeTypedBookingDate)
+{
+    const auto typeKeys = [](QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        for (const QChar key : text)
+            test::pressKey(edit, 0, QString(key));
+    };
+    TfAnlagen window(*m_context);
+    window.setDialogRunner([&](QDialog& dialog) {
+        auto* mask = qobject_cast<TfAnlagenMask*>(&dialog);
+        EXPECT_NE(mask, nullptr);
+        if (!mask)
+            return int(QDialog::Rejected);
+        EXPECT_TRUE(mask->EADatum()->isEmpty());
+        typeKeys(mask->EDatum(), QStringLiteral("01.12.2024"));
+        EXPECT_EQ(mask->EDatum()->date(), QDate(2024, 12, 1));
+        EXPECT_EQ(mask->EADatum()->date(), QDate(2024, 12, 1));
+
+        // An acquisition date of the user's own stays when the booking date changes later.
+        typeKeys(mask->EADatum(), QStringLiteral("15.11.2024"));
+        typeKeys(mask->EDatum(), QStringLiteral("02.12.2024"));
+        EXPECT_EQ(mask->EADatum()->date(), QDate(2024, 11, 15));
+        return int(QDialog::Rejected);
+    });
+    window.newAsset();
+    EXPECT_EQ(assetCount(), 0);
+}
+
 TEST_F(AssetWindows, EditingABookedAssetTakesItsBookingsBack)
 {
     TfAnlagen window(*m_context);

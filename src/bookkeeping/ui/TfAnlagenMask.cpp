@@ -100,8 +100,13 @@ TfAnlagenMask::TfAnlagenMask(AppContext& context, const Asset& asset, int regist
     m_date = new DateEdit;
     m_date->setObjectName(QStringLiteral("EDatum"));
     connect(m_date, &DateEdit::dateEdited, this, [this](const QDate& date) {
-        if (m_acquired->isEmpty())
+        // An empty acquisition date takes the booking date and follows it to the end of the
+        // typing: the first keys already read as a date ("01" is the 1st of the month), which
+        // alone would stay in the acquisition date.
+        if (m_acquired->isEmpty() || m_acquiredFollowsDate) {
             m_acquired->setDate(date);
+            m_acquiredFollowsDate = true;
+        }
     });
     m_taxLabel = new QLabel(QStringLiteral("Steuercode:"));
     m_taxCode = new TNSQLComboBox;
@@ -147,7 +152,10 @@ TfAnlagenMask::TfAnlagenMask(AppContext& context, const Asset& asset, int regist
     m_assetPanel->setObjectName(QStringLiteral("PanelAnlage"));
     m_acquired = new DateEdit;
     m_acquired->setObjectName(QStringLiteral("EADatum"));
-    connect(m_acquired, &DateEdit::dateEdited, this, [this] { m_lifeChanged = true; });
+    connect(m_acquired, &DateEdit::dateEdited, this, [this] {
+        m_lifeChanged = true;
+        m_acquiredFollowsDate = false;
+    });
     m_inventory = new QLineEdit;
     m_inventory->setObjectName(QStringLiteral("EInventarNr"));
     m_inventory->setMaxLength(30);
@@ -338,6 +346,7 @@ void TfAnlagenMask::FormActivate()
         m_amount->setMoney(m_asset.BETRAG);
         m_date->setDate(m_asset.DATUM);
         m_acquired->setDate(m_asset.ADATUM);
+        m_acquiredFollowsDate = false;
         m_inventory->setText(m_asset.INVENTARNR);
         m_assetNumber->setValue(m_asset.ANLNR);
         m_sphere->setCurrentIndex(m_asset.BEREICH.trimmed() == QLatin1String("V") ? 1 : 0);

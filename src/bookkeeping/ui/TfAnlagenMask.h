@@ -137,6 +137,9 @@ private:
     QLabel* m_depreciatedLabel = nullptr;
     QPushButton* m_save = nullptr;
     bool m_lifeChanged = false;
+    // The acquisition date was empty and took the booking date; it follows that date until
+    // the user types one of its own.
+    bool m_acquiredFollowsDate = false;
 };
 
 } // namespace qel
