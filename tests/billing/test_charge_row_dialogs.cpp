@@ -308,6 +308,22 @@ TEST_F(ChargeRowDialogTest, ARowNeedsACostType)
     EXPECT_TRUE(dialog.SpeichernClick()) << "1110 is new for the member";
 }
 
+// Before a cost type gives the row its decimals, a typed price shows its cents, as the invoice
+// will print it.
+TEST_F(ChargeRowDialogTest, ANewRowShowsThePriceInCentsBeforeACostTypeIsChosen)
+{
+    charges.CD().append();
+    charges.CD().setValue("ID_SOLL", 9002);
+    charges.CD().setValue("ID_MG", 123);
+    TfSollMaske dialog(context, charges.CD(), "M", "Alles");
+    dialog.FormActivate();
+    typeText(dialog.unitPriceEdit(), "21,21");
+    emit dialog.unitPriceEdit()->editingFinished();
+    EXPECT_EQ(dialog.unitPriceEdit()->text(), "21,21");
+    EXPECT_EQ(dialog.binding().value("EBETRAG").toMoney(), money("21.21"));
+    dialog.AbbrechenClick();
+}
+
 TEST_F(ChargeRowDialogTest, ThePresetDialogChecksTheClubsOpenRowsOfItsLevel)
 {
     for (const auto& [id, level, idKa] : {std::tuple{1, "M", 1010}, std::tuple{2, "M", 6100}, std::tuple{3, "V", 2000}})

@@ -227,8 +227,10 @@ void ChargeRowDialog::showForCostType()
 
 void ChargeRowDialog::showPriceDecimals()
 {
-    // The unit price is shown with the decimals it is invoiced with (",0." and NKST zeros).
-    m_price->setDecimals(std::clamp(int(m_binding->value(F_NKST).toInt64()), 0, 4));
+    // The unit price is shown with the decimals it is invoiced with (",0." and NKST zeros); a
+    // row without them yet (no cost type chosen) is invoiced with two.
+    const Value decimals = m_binding->value(F_NKST);
+    m_price->setDecimals(decimals.isEmpty() ? 2 : std::clamp(int(decimals.toInt64()), 0, 4));
 }
 
 void ChargeRowDialog::roundTypedPrice()
