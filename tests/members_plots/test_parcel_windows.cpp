@@ -233,6 +233,27 @@ TEST_F(ParcelWindows, AParcelWithoutDistrictIsSavedWithAWarning)
     EXPECT_EQ(count("select count(*) as N from T_GEMARKUNG"), 1) << "no empty district in the catalogue";
 }
 
+// A payment date in no month is refused before anything is saved: the parcel would drop out of
+// every month's lease list and transfer run.
+TEST_F(ParcelWindows, APaymentDateInNoMonthIsNotSaved)
+{
+    TfFlurstuecke list(context);
+    list.setDialogRunner(runner());
+    ASSERT_TRUE(list.frTab()->CD().locate("ID_FL", parcel1));
+    const QString stored = parcel(parcel1, "ZAHLTERMIN1").toString();
+    onParcelForm = [&](TfFlurstckMask& form) {
+        typeText(edit(form, "ZAHLTERMIN1"), "31.13.");
+        EXPECT_FALSE(form.SpeichernClick());
+        EXPECT_EQ(prompter.lastMessage().text, "Zahltermin 1 „31.13.“ ist kein gültiger Termin (TT.MM.): die Pacht "
+                                               "würde in keinem Monat überwiesen.");
+        EXPECT_EQ(parcel(parcel1, "ZAHLTERMIN1").toString(), stored) << "nothing saved";
+        typeText(edit(form, "ZAHLTERMIN1"), "01.09.");
+        EXPECT_TRUE(form.SpeichernClick());
+    };
+    list.frTabGridDblClick();
+    EXPECT_EQ(parcel(parcel1, "ZAHLTERMIN1").toString(), "01.09.");
+}
+
 TEST_F(ParcelWindows, AbortDropsWhatWasTypedSinceTheLastSave)
 {
     TfFlurstuecke list(context);
@@ -407,6 +428,11 @@ TEST_F(ParcelWindows, TheLessorFormKeepsPaymentDataAndItsParcels)
     onLessorForm = [&](TfVerpachtMask& form) {
         form.setActivePage(TfVerpachtMask::Zahlungsdaten);
         typeText(form.bankFrame()->EIBAN(), "DE12 5001 0517 0648 4898 90");
+        typeText(edit(form, "ZAHLTERMIN1"), "31.13.");
+        form.PaymentDateClick(1);
+        EXPECT_EQ(prompter.lastMessage().text, "Zahlungstermin 1 „31.13.“ ist kein gültiger Termin (TT.MM.): die "
+                                               "Pacht würde in keinem Monat überwiesen.");
+        EXPECT_NE(parcel(parcel1, "ZAHLTERMIN1").toString(), "31.13.") << "no parcel takes it";
         typeText(edit(form, "ZAHLTERMIN1"), "01.04.");
         form.PaymentDateClick(1);
         EXPECT_EQ(parcel(parcel1, "ZAHLTERMIN1").toString(), "01.04.");

@@ -37,6 +37,18 @@ TEST(LeasePayments, PaymentMonths)
         EXPECT_EQ(PaymentMonth(QString::fromLatin1(c.date)), c.month) << c.date;
 }
 
+// A date in no month would leave its lease out of every month's list and transfers.
+TEST(LeasePayments, ADateInNoMonthIsRefused)
+{
+    for (const char* kept : {"", "  ", "01.03.", "15.9", "12"})
+        EXPECT_EQ(PaymentDateProblem(QStringLiteral("Zahltermin 1"), QString::fromLatin1(kept)), QString()) << kept;
+    EXPECT_EQ(PaymentDateProblem(QStringLiteral("Zahltermin 2"), QStringLiteral(" 31.13. ")),
+              QStringLiteral("Zahltermin 2 „31.13.“ ist kein gültiger Termin (TT.MM.): die Pacht würde in keinem "
+                             "Monat überwiesen."));
+    for (const char* refused : {"01.00.", "März", "xx.yy."})
+        EXPECT_NE(PaymentDateProblem(QStringLiteral("Zahltermin 1"), QString::fromUtf8(refused)), QString()) << refused;
+}
+
 TEST(LeasePayments, YearlyLeaseIsExactToTheCent)
 {
     struct Case {

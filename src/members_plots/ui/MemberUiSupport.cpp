@@ -13,6 +13,7 @@
 #include "members_plots/MemberListData.h"
 #include "members_plots/PlotMessages.h"
 #include "members_plots/ui/TfMitgliedMask.h"
+#include "payments/transfers/LeaseTransfers.h"
 
 #include <QAction>
 #include <QDialog>
@@ -44,6 +45,14 @@ TSQLComboBox* SalutationBox(db::Database& db)
     box->setSQL(QStringLiteral("select ANREDE from T_ANREDEN order by Anrede"));
     box->setDisplayedFields(QStringLiteral("ANREDE"));
     return box;
+}
+
+void AddPaymentDateChecks(FormBinding& binding, const QString& label)
+{
+    for (int which : {1, 2})
+        binding.addCheck(QStringLiteral("ZAHLTERMIN%1").arg(which), [label, which](const Value& date) {
+            return PaymentDateProblem(QStringLiteral("%1 %2").arg(label).arg(which), date.toString());
+        });
 }
 
 void CancelGridRow(TfrTabG& frame, FormBinding* binding)

@@ -28,6 +28,11 @@ class Database;
 // own may be typed.
 TSQLComboBox* SalutationBox(db::Database& db);
 
+// The parcel's or lessor's two lease payment dates (ZAHLTERMIN1, ZAHLTERMIN2) are checked before
+// the form saves: a date in no month is refused (PaymentDateProblem). `label` is the form's
+// name for them ("Zahltermin", "Zahlungstermin").
+void AddPaymentDateChecks(FormBinding& binding, const QString& label);
+
 // Drops the pending edit of the frame's current row (through the binding when one is given);
 // a new row leaves the grid.
 void CancelGridRow(TfrTabG& frame, FormBinding* binding = nullptr);

@@ -1,6 +1,7 @@
 #include "members_plots/ui/TfFlurstckMask.h"
 
 #include "members_plots/LandParcels.h"
+#include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/TfVerpachtMask.h"
 
 #include "foundation/app/AppContext.h"
@@ -47,6 +48,7 @@ TfFlurstckMask::TfFlurstckMask(AppContext& context, TfrTabG& PFrame, qint64 aIDF
 {
     // Nothing of a parcel is saved without its number.
     m_binding->addCheck(QStringLiteral("FLURSTUECK"), notEmpty(ParcelMessages::NumberMissing));
+    AddPaymentDateChecks(*m_binding, QStringLiteral("Zahltermin"));
     buildUi();
 }
 

@@ -4,6 +4,7 @@
 #include "members_plots/LandParcels.h"
 #include "members_plots/ui/MemberUiSupport.h"
 #include "members_plots/ui/TfFlurstckMask.h"
+#include "payments/transfers/LeaseTransfers.h"
 
 #include "reports/MasterSheets.h"
 #include "reports/TQELR.h"
@@ -61,6 +62,7 @@ TfVerpachtMask::TfVerpachtMask(AppContext& context, TfrTabG& PFrame, qint64 aIDV
     : RecordForm(context, PFrame.CD(), QStringLiteral("Verpächter"), QStringLiteral("fVerpachtMask"), parent),
       m_frame(PFrame), m_idVp(aIDVP)
 {
+    AddPaymentDateChecks(*m_binding, QStringLiteral("Zahlungstermin"));
     buildUi();
 }
 
@@ -277,6 +279,11 @@ void TfVerpachtMask::PaymentDateClick(int which)
         return;
     const int club = m_context.state().pID_VE;
     const QString date = m_binding->value(QStringLiteral("ZAHLTERMIN%1").arg(which)).toString().trimmed();
+    const QString problem = PaymentDateProblem(QStringLiteral("Zahlungstermin %1").arg(which), date);
+    if (!problem.isEmpty()) {
+        m_context.prompter().error(problem);
+        return;
+    }
     UnitOfWork::runReported(
         m_context.mainDatabase(), [&](db::Transaction& t) { SetLessorPaymentDate(t, m_idVp, club, which, date); },
         m_context.prompter());

@@ -60,6 +60,14 @@ int PaymentMonth(const QString& zahltermin)
     return month >= 1 && month <= 12 ? month : 0;
 }
 
+QString PaymentDateProblem(const QString& label, const QString& zahltermin)
+{
+    if (blank(zahltermin) || PaymentMonth(zahltermin) != 0)
+        return {};
+    return QStringLiteral("%1 „%2“ ist kein gültiger Termin (TT.MM.): die Pacht würde in keinem Monat "
+                          "überwiesen.").arg(label, zahltermin.trimmed());
+}
+
 Money YearlyLease(Money epacht, Money flaeche)
 {
     // Both carry four decimals: the product has eight, cents are two.

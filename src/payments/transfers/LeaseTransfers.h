@@ -30,6 +30,11 @@ PaymentDate ReadPaymentDate(const QString& zahltermin);
 // The month of a lease payment date (ReadPaymentDate) when it is one, 1 to 12; else 0.
 int PaymentMonth(const QString& zahltermin);
 
+// Why a payment date typed into the field `label` cannot be kept: one that falls in no month
+// ("31.13.") would leave its lease out of every monthly list and transfer run. Empty for a
+// blank date or one with a month.
+QString PaymentDateProblem(const QString& label, const QString& zahltermin);
+
 // The yearly lease of a parcel: lease per square metre times area, rounded to cents (exactly,
 // half away from zero).
 Money YearlyLease(Money epacht, Money flaeche);
