@@ -93,10 +93,11 @@ bool TDMBu::ConnectToFiBu()
     params.role = m_state.conn.DBRole;
     params.pageBuffers = m_state.conn.CachePagesFibu;
     m_context.writeProtocol(QStringLiteral("FB.DatabaseName : ") + FibuDBFile);
+    QString attachFailure;
     try {
         m_fb.attach(params);
-    } catch (const DbError&) {
-        // Reported below when nobody can create the file.
+    } catch (const DbError& e) {
+        attachFailure = e.message();
     }
 
     // Rows a killed commit over several databases left in limbo cannot be read until it ends.
@@ -107,6 +108,10 @@ bool TDMBu::ConnectToFiBu()
     if (!m_fb.isConnected() && fibuPath.isEmpty())
         m_context.prompter().error(QStringLiteral("FIBU-Datei %1 kann nicht automatisch erzeugt werden weil keine Netzwerkfreigabe existiert.\n"
                                         "Bitte erzeugen Sie die Datei manuell").arg(name));
+    else if (!m_fb.isConnected() && !attachFailure.isEmpty())
+        // The file is there but cannot be opened (held by another program, damaged): without a
+        // word the bookkeeping windows would simply not open. The message names the file.
+        m_context.prompter().error(attachFailure);
     if (m_fb.isConnected())
         SperrJahr = Resolve_Sperrjahr();
     vUST_on = GetSteuerpflichtMandant(m_state.vVerband ? 0 : m_state.pID_VE) == QLatin1String("J");

@@ -14,6 +14,7 @@
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,26 @@ TEST_P(Bookkeeping, ClubDatabaseIsCreatedFromTheTemplateAndChecked)
     EXPECT_EQ(GetIBSQLResult(m_bu->FB(), QStringLiteral("DBVERSION"), QStringLiteral("select DBVERSION from T_DB_VERSION")).toString(),
               QStringLiteral("01.11.2022"));
     EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+// A bookkeeping file that is there but cannot be opened says so, instead of leaving the menu
+// entry without an answer.
+TEST_P(Bookkeeping, AFileThatCannotBeOpenedIsReported)
+{
+    addClub(43, QStringLiteral("Kleeblatt"));
+    state().pID_VE = 43;
+    ASSERT_TRUE(QDir().mkpath(state().paths.FiBUPath));
+    QFile junk(fibuFile(QStringLiteral("FB000043.FDB")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(16384, 'x'));
+    junk.close();
+
+    EXPECT_FALSE(m_bu->ConnectToFiBu());
+    ASSERT_EQ(prompter().messages().size(), 1);
+    EXPECT_TRUE(prompter().lastMessage().text.startsWith(
+        QStringLiteral("Verbindung zur Datenbank %1 fehlgeschlagen.\n").arg(m_bu->FibuDBFile)))
+        << prompter().lastMessage().text.toStdString();
+    EXPECT_TRUE(prompter().lastMessage().text.contains(QStringLiteral("Firebird: ")));
 }
 
 TEST_P(Bookkeeping, FederationUsesFbvbAndReadsTheLockedYear)
