@@ -425,8 +425,13 @@ TEST_F(SheetImportMeters, ReadingsCarryForwardAreIdempotentAndKeepTheOrder)
     EXPECT_TRUE(m_memo.contains(QStringLiteral("Ablesung f. Zähler 0815 vom 01.06.2024 nicht übernommen: der neue Stand 5 "
                                                "liegt unter dem letzten Stand.")))
         << m_memo.join(QLatin1Char('\n'));
-    importKind(ImportKind::WaterReadings, delimited(sheet));
+    // Imported again: nothing new, and the summary does not count the rows as taken.
+    const exchange::ImportResult again = importKind(ImportKind::WaterReadings, delimited(sheet));
     EXPECT_EQ(readings(), once);
+    EXPECT_EQ(again.sent, 0);
+    EXPECT_EQ(again.notSent, 2);
+    EXPECT_TRUE(m_memo.contains(QStringLiteral("Ablesung f. Zähler 4711 vom 01.06.2024 ist schon vorhanden.")))
+        << m_memo.join(QLatin1Char('\n'));
     // An older date than the newest reading is listed, not stored.
     m_memo.clear();
     importKind(ImportKind::WaterReadings, delimited(readingSheet({{QStringLiteral("0"), QStringLiteral("4711"), QString(),
@@ -468,12 +473,21 @@ TEST_F(SheetImportMeters, WorkHoursCarryTheMemberForward)
     add(QString::number(m_member), QStringLiteral("06.04.2024"), QStringLiteral("2,5"), QStringLiteral("Hecke"));
     add(QString(), QStringLiteral("06.04.2024"), QStringLiteral("1"), QStringLiteral("Weg"));
     add(QString(), QStringLiteral("07.04.2024"), QStringLiteral("0"), QString());
-    importKind(ImportKind::WorkHours, delimited(sheet));
-    importKind(ImportKind::WorkHours, delimited(sheet));
+    add(QString(), QStringLiteral("06.04.2024"), QStringLiteral("1"), QStringLiteral("Weg"));
+    const exchange::ImportResult first = importKind(ImportKind::WorkHours, delimited(sheet));
+    EXPECT_EQ(first.sent, 2);
+    EXPECT_EQ(first.notSent, 2);
+    const exchange::ImportResult again = importKind(ImportKind::WorkHours, delimited(sheet));
     EXPECT_EQ(rows(QStringLiteral("select ID_MG, DATUM, POS, STUNDEN, BEMERKUNG from T_MITGL_ARBL order by DATUM, POS")),
               (QStringList{QStringLiteral("%1 | 06.04.2024 | 1 | 2,5 | Hecke").arg(m_member),
                            QStringLiteral("%1 | 06.04.2024 | 2 | 1 | Weg").arg(m_member)}));
     EXPECT_TRUE(m_memo.contains(QStringLiteral("Bei MNR=1 0 Stunden, keine Übernahme")));
+    // The repeated row and the second run store nothing, and the summary says so.
+    EXPECT_EQ(again.sent, 0);
+    EXPECT_EQ(again.notSent, 4);
+    EXPECT_TRUE(m_memo.contains(QStringLiteral("Arbeitsstunden f. ID_MG %1 vom 06.04.2024 (1 Std.) sind schon vorhanden.")
+                                    .arg(m_member)))
+        << m_memo.join(QLatin1Char('\n'));
 }
 
 TEST_F(SheetImport, PlotRowsNeedTheirKeyAndFindTheTenantByNumber)
@@ -510,6 +524,33 @@ TEST_F(SheetImport, PlotRowsNeedTheirKeyAndFindTheTenantByNumber)
         EXPECT_EQ(error.message(), QStringLiteral("Zeile 3: Zeile ohne zuordenbare ID_PZ, keine Übernahme möglich!"));
     }
     EXPECT_EQ(rows(QStringLiteral("select FLAECHE from T_PARZ where ID_PZ = ?"), {m_plots[4]}), QStringList{QStringLiteral("312,75")});
+}
+
+// A member number that names no member stops the import with the row, and nothing changes: taken
+// as "no tenant" it would end the plot's lease.
+TEST_F(SheetImport, APlotRowWithAnUnknownMemberNumberIsRefused)
+{
+    importMembers(delimited(memberSheet(2)));
+    const QStringList columns = QStringLiteral("VNR,ID_VE,ID_PZ,GARTEN,ATT,ID_FL,ID_MG,MNR,ID_VP,KL,BEREICH,POS_ZABL_W,POS_ZABL_E,"
+                                               "FLAECHE,LAGE,BEMERKUNG,ELT,WASSER,LFLAECHE,GSA,GSB,F1,F2,F3,F4")
+                                    .split(QLatin1Char(','));
+    FixtureSheet sheet{QStringLiteral("Parzellen"), columns, {}};
+    sheet.rows.push_back(sheetRow(columns, {{QStringLiteral("VNR"), QStringLiteral("0815")},
+                                            {QStringLiteral("ID_VE"), QString::number(m_club)},
+                                            {QStringLiteral("ID_PZ"), QString::number(m_plots[4])},
+                                            {QStringLiteral("GARTEN"), QStringLiteral("5")},
+                                            {QStringLiteral("MNR"), QStringLiteral("77")},
+                                            {QStringLiteral("LAGE"), QStringLiteral("Am Weiher")}}));
+    const QStringList before = rows(QStringLiteral("select coalesce(ID_MG, 0), coalesce(LAGE, '') from T_PARZ where ID_PZ = ?"), {m_plots[4]});
+    try {
+        importKind(ImportKind::Plots, delimited(sheet));
+        ADD_FAILURE() << "the row was taken";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Zeile 2, Spalte MNR: kein Mitglied mit der MNR 77 im Verein!\n"
+                                                  "Keine Übernahme möglich!"));
+    }
+    EXPECT_EQ(rows(QStringLiteral("select coalesce(ID_MG, 0), coalesce(LAGE, '') from T_PARZ where ID_PZ = ?"), {m_plots[4]}),
+              before);
 }
 
 TEST_F(SheetImport, ClubsAreMatchedByNumberOrCreatedWithADrawnKey)

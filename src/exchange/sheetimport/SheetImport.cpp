@@ -281,7 +281,9 @@ ImportResult importPlots(db::Transaction& transaction, const SheetData& data, co
         }
     }
     db::Statement call(transaction, callText(importProcedure(ImportKind::Plots), int(importArguments(ImportKind::Plots).size())));
-    db::Statement memberByNumber(transaction, QStringLiteral("select first 1 ID_MG from T_MITGL where ID_VE = ? and MNR = ?"));
+    // Always one row: NULL when no member of the club has the number.
+    db::Statement memberByNumber(transaction, QStringLiteral("select (select first 1 ID_MG from T_MITGL where ID_VE = ? and MNR = ?) "
+                                                             "from RDB$DATABASE"));
     ImportResult result;
     int done = 0;
     for (const SheetRow& sheetRow : data.rows) {
@@ -302,7 +304,12 @@ ImportResult importPlots(db::Transaction& transaction, const SheetData& data, co
             if (!mnr)
                 stopAtCell(row, QStringLiteral("MNR"), why);
             const VarArray found = memberByNumber.execute({params[1], *mnr});
-            params[3] = found.empty() || found[0].isEmpty() ? Value(QStringLiteral("0")) : found[0];
+            // A number of no member is a mistake in the file: taken as "no tenant" it would end
+            // the plot's lease.
+            if (found.empty() || found[0].isEmpty())
+                stopAtCell(row, QStringLiteral("MNR"),
+                           QStringLiteral("kein Mitglied mit der MNR %1 im Verein!\nKeine Übernahme möglich!").arg(number));
+            params[3] = found[0];
         }
         addMemoLine(progress, rowDescription(ImportKind::Plots, row));
         try {
@@ -393,10 +400,11 @@ ImportResult importReadings(db::Transaction& transaction, ImportKind kind, const
             stopAt(row, userMessage(failure));
         }
         const int code = outcome.empty() ? 0 : outcome[0].toInt();
-        if (code == 0 || code == 1) {
+        if (code == 0) {
             ++result.sent;
-            if (code == 1)
-                addMemoLine(progress, QStringLiteral("Ablesung f. Zähler %1 vom %2 ist schon vorhanden.").arg(meter, date.toString()));
+        } else if (code == 1) {
+            ++result.notSent;
+            addMemoLine(progress, QStringLiteral("Ablesung f. Zähler %1 vom %2 ist schon vorhanden.").arg(meter, date.toString()));
         } else {
             ++result.failed;
             addMemoLine(progress, code == 2
@@ -414,6 +422,8 @@ ImportResult importWorkHours(db::Transaction& transaction, const SheetData& data
 {
     const QHash<QString, int> columns = importColumnIndex(data);
     db::Statement call(transaction, callText(importProcedure(ImportKind::WorkHours), 4));
+    // The procedure leaves out a row the member already has (same day, hours and remark).
+    db::Statement entries(transaction, QStringLiteral("select count(*) from T_MITGL_ARBL where ID_MG = ?"));
     ImportResult result;
     std::optional<qint64> member;
     int done = 0;
@@ -434,13 +444,21 @@ ImportResult importWorkHours(db::Transaction& transaction, const SheetData& data
         const db::Params params{Value(*member), date, Value(hours), importText(row.text(QStringLiteral("BEMERKUNG")))};
         addMemoLine(progress, QStringLiteral("Zeile %1: ID_MG=%2; DATUM=%3; STUNDEN=%4")
                           .arg(row.line()).arg(*member).arg(date.toString(), hours));
+        qint64 before = 0;
         try {
+            before = entries.execute({Value(*member)})[0].toInt64();
             call.execute(params);
         } catch (const std::exception& failure) {
             addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_MG %1").arg(*member));
             stopAt(row, userMessage(failure));
         }
-        ++result.sent;
+        if (entries.execute({Value(*member)})[0].toInt64() > before) {
+            ++result.sent;
+        } else {
+            ++result.notSent;
+            addMemoLine(progress, QStringLiteral("Arbeitsstunden f. ID_MG %1 vom %2 (%3 Std.) sind schon vorhanden.")
+                              .arg(*member).arg(date.toString(), QString(hours).replace(QLatin1Char('.'), QLatin1Char(','))));
+        }
     }
     stepDone(progress, done, int(data.rows.size()));
     return result;
