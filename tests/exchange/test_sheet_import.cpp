@@ -524,33 +524,20 @@ TEST_F(SheetImport, PlotRowsNeedTheirKeyAndFindTheTenantByNumber)
         EXPECT_EQ(error.message(), QStringLiteral("Zeile 3: Zeile ohne zuordenbare ID_PZ, keine Übernahme möglich!"));
     }
     EXPECT_EQ(rows(QStringLiteral("select FLAECHE from T_PARZ where ID_PZ = ?"), {m_plots[4]}), QStringList{QStringLiteral("312,75")});
-}
-
-// A member number that names no member stops the import with the row, and nothing changes: taken
-// as "no tenant" it would end the plot's lease.
-TEST_F(SheetImport, APlotRowWithAnUnknownMemberNumberIsRefused)
-{
-    importMembers(delimited(memberSheet(2)));
-    const QStringList columns = QStringLiteral("VNR,ID_VE,ID_PZ,GARTEN,ATT,ID_FL,ID_MG,MNR,ID_VP,KL,BEREICH,POS_ZABL_W,POS_ZABL_E,"
-                                               "FLAECHE,LAGE,BEMERKUNG,ELT,WASSER,LFLAECHE,GSA,GSB,F1,F2,F3,F4")
-                                    .split(QLatin1Char(','));
-    FixtureSheet sheet{QStringLiteral("Parzellen"), columns, {}};
-    sheet.rows.push_back(sheetRow(columns, {{QStringLiteral("VNR"), QStringLiteral("0815")},
-                                            {QStringLiteral("ID_VE"), QString::number(m_club)},
-                                            {QStringLiteral("ID_PZ"), QString::number(m_plots[4])},
-                                            {QStringLiteral("GARTEN"), QStringLiteral("5")},
-                                            {QStringLiteral("MNR"), QStringLiteral("77")},
-                                            {QStringLiteral("LAGE"), QStringLiteral("Am Weiher")}}));
-    const QStringList before = rows(QStringLiteral("select coalesce(ID_MG, 0), coalesce(LAGE, '') from T_PARZ where ID_PZ = ?"), {m_plots[4]});
+    // A number that names no member stops the run as well: taken as "no tenant" it would end the
+    // plot's lease.
+    sheet.rows.resize(1);
+    sheet.rows[0][size_t(columns.indexOf(QStringLiteral("MNR")))] = QStringLiteral("77");
     try {
         importKind(ImportKind::Plots, delimited(sheet));
-        ADD_FAILURE() << "the row was taken";
+        ADD_FAILURE();
     } catch (const Error& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Zeile 2, Spalte MNR: kein Mitglied mit der MNR 77 im Verein!\n"
                                                   "Keine Übernahme möglich!"));
     }
-    EXPECT_EQ(rows(QStringLiteral("select coalesce(ID_MG, 0), coalesce(LAGE, '') from T_PARZ where ID_PZ = ?"), {m_plots[4]}),
-              before);
+    EXPECT_EQ(rows(QStringLiteral("select P.FLAECHE, M.MNR from T_PARZ P join T_MITGL M on M.ID_MG = P.ID_MG where P.ID_PZ = ?"),
+                   {m_plots[4]}),
+              QStringList{QStringLiteral("312,75 | 2")});
 }
 
 TEST_F(SheetImport, ClubsAreMatchedByNumberOrCreatedWithADrawnKey)
