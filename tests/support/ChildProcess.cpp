@@ -4,16 +4,30 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <unistd.h>
 
 namespace qel::test {
 
+namespace {
+
+// The children's temporary folders: a killed child cannot remove what it made there, so its
+// TMPDIR lies in a folder of this program's, removed when it ends.
+QString childrensTempFolder()
+{
+    static QTemporaryDir folder;
+    return folder.path();
+}
+
+} // namespace
+
 bool StartChildUntil(QProcess& child, const QString& filter, const QList<QPair<QString, QString>>& environment,
                      const QByteArray& marker, QByteArray& output, int patienceMs)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), childrensTempFolder());
     for (const auto& [name, value] : environment)
         env.insert(name, value);
     child.setProcessEnvironment(env);
