@@ -260,6 +260,9 @@ void SaveMeter(db::Transaction& transaction, MeterKind kind, qint64 owner, const
     const QString number = data.number.trimmed();
     if (number.isEmpty())
         throw Error(NumberMissing);
+    // No meter counts below zero; such a start would pass every reading check after it.
+    if (data.start < Money())
+        throw Error(QStringLiteral("Der Anfangsstand kann nicht negativ sein."));
     const QString stored = storedNumber.trimmed();
     if (number != stored
         && !first(transaction, QStringLiteral("select 1 from %1 where %2=? and ZNUMMER=?").arg(t.meters, t.owner), {owner, number})
@@ -404,6 +407,7 @@ QString ReadingCheck::message() const
     case Problem::SameDate:
         return QStringLiteral("Am %1 ist bereits eine Ablesung dieses Zählers vorhanden.\nSpeichern nicht möglich!")
             .arg(germanDate(neighbourDate));
+    case Problem::Negative: return QStringLiteral("Ein Zählerstand kann nicht negativ sein.\nSpeichern nicht möglich!");
     case Problem::OutOfPlace: {
         QString between;
         if (neighbourDate.isValid() && nextDate.isValid())
@@ -440,6 +444,10 @@ ReadingCheck CheckReading(db::Transaction& transaction, const MeterRef& meter, c
         return check;
     }
     const Money value = *r.current;
+    if (value < Money() || r.previous < Money()) {
+        check.problem = P::Negative;
+        return check;
+    }
     if (r.id == 0) {
         // A new reading follows the newest one of the meter.
         const Neighbour newest = neighbour(transaction, meter, QString(), QStringLiteral("A.DATUM desc nulls last, A.ID_ABL desc"), {});

@@ -64,7 +64,8 @@ MeterData ReadMeter(db::Database& database, const MeterRef& meter);
 // Saves the meter of `owner`: inserted when `storedNumber` is empty, else the row with that
 // number is updated (a changed number goes to its readings too, so they stay with it). A new
 // plot meter in use puts the plot's other meters of the kind out of use (it replaces them).
-// qel::Error with the German message when the number is empty or taken, and, given the
+// qel::Error with the German message when the number is empty or taken, when the start
+// reading is below zero, and, given the
 // meter as the dialog read it (`asLoaded`), when another seat changed the row since.
 void SaveMeter(db::Transaction& transaction, MeterKind kind, qint64 owner, const QString& storedNumber,
                const MeterData& data, const MeterData* asLoaded = nullptr);
@@ -101,7 +102,7 @@ Reading ReadReading(db::Database& database, MeterKind kind, qint64 id);
 // must come after the newest one (by date) and not stand below it; an edited one must lie
 // between its neighbours.
 struct ReadingCheck {
-    enum class Problem { None, NoDate, NoValue, BelowPrevious, NotLater, AboveNext, SameDate, OutOfPlace };
+    enum class Problem { None, NoDate, NoValue, BelowPrevious, NotLater, AboveNext, SameDate, OutOfPlace, Negative };
     Problem problem = Problem::None;
     Money neighbourValue;   // the previous reading's value (BelowPrevious), the next one's (AboveNext)
     QDate neighbourDate;
@@ -109,11 +110,12 @@ struct ReadingCheck {
     bool ok() const { return problem == Problem::None; }
     // The check box "Werteprüfung temporär deaktivieren" can let these through.
     // A reading moved past another one (OutOfPlace) is never let through: the readings' chain
-    // of start values would no longer follow their dates.
+    // of start values would no longer follow their dates. Nor is a value below zero, which no
+    // meter shows.
     bool confirmable() const
     {
         return problem != Problem::None && problem != Problem::NoDate && problem != Problem::NoValue
-            && problem != Problem::OutOfPlace;
+            && problem != Problem::OutOfPlace && problem != Problem::Negative;
     }
     QString message() const;
 };

@@ -185,6 +185,51 @@ TEST_F(Meters, AConfirmedExceptionIsSavedWithItsConsumptionAndTheCheckStaysOn)
     EXPECT_FALSE(error([&](db::Transaction& t) { SaveReading(t, main, below, true); }).isEmpty());
 }
 
+TEST_F(Meters, NoStartReadingOrReadingIsBelowZeroNotEvenAsAConfirmedException)
+{
+    // A start reading below zero is refused, for a new meter and for a stored one.
+    MeterData data = NewMeterData(MeterKind::PlotWater);
+    data.number = water.number;
+    data.start = m("-5");
+    const QString startRefused = QStringLiteral("Der Anfangsstand kann nicht negativ sein.");
+    EXPECT_EQ(error([&](db::Transaction& t) { SaveMeter(t, MeterKind::PlotWater, 1, {}, data); }), startRefused);
+    meter(MeterKind::PlotWater, 1, water.number, "0");
+    EXPECT_EQ(error([&](db::Transaction& t) { SaveMeter(t, MeterKind::PlotWater, 1, water.number, data); }), startRefused);
+    EXPECT_EQ(ReadMeter(db(), water).start, m("0"));
+
+    // Readings below zero are refused with or without the value check, new and edited ones.
+    meter(MeterKind::PlotPower, 1, power.number, "0");
+    const qint64 first = read(power, QDate(2024, 10, 1), "3");
+    struct Case {
+        qint64 id;
+        const char* previous;
+        const char* current;
+    };
+    const Case cases[] = {
+        {0, "3", "-3"},       // new reading below zero
+        {0, "-5", "-3"},      // a typed start below zero, even when the new value is above it
+        {first, "0", "-1"},   // edited reading below zero
+        {first, "-2", "1"},   // edited start below zero
+    };
+    for (const Case& c : cases) {
+        Reading r = c.id ? ReadReading(db(), MeterKind::PlotPower, c.id) : NewReading(db(), power, QDate(2025, 10, 1));
+        r.previous = m(c.previous);
+        r.current = m(c.current);
+        const ReadingCheck check = CheckReading(db(), power, r);
+        EXPECT_EQ(check.problem, Problem::Negative) << c.previous << " " << c.current;
+        EXPECT_FALSE(check.confirmable());
+        for (const bool exception : {false, true}) {
+            EXPECT_EQ(error([&](db::Transaction& t) { SaveReading(t, power, r, exception); }),
+                      QStringLiteral("Ein Zählerstand kann nicht negativ sein.\nSpeichern nicht möglich!"));
+        }
+    }
+    EXPECT_EQ(readings("T_PARZ_EZ_ABL", power.number), QStringList{"2024-10-01|0.0000|3.0000|3.0000"});
+    // Zero itself is a reading.
+    Reading zero = NewReading(db(), water, QDate(2025, 10, 1));
+    zero.current = m("0");
+    EXPECT_TRUE(CheckReading(db(), water, zero).ok());
+}
+
 TEST_F(Meters, AnEditedReadingLiesBetweenItsNeighbours)
 {
     meter(MeterKind::PlotWater, 1, water.number);

@@ -146,7 +146,8 @@ bool TfAblesung::OKClick()
         if (check.problem == ReadingCheck::Problem::BelowPrevious) {
             m_current->setMoney(check.neighbourValue);
             m_current->setFocus();
-        } else if (check.problem == ReadingCheck::Problem::NoValue || check.problem == ReadingCheck::Problem::AboveNext) {
+        } else if (check.problem == ReadingCheck::Problem::NoValue || check.problem == ReadingCheck::Problem::AboveNext
+                   || check.problem == ReadingCheck::Problem::Negative) {
             m_current->setFocus();
         } else {
             m_date->setFocus();
