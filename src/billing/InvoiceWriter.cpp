@@ -479,6 +479,11 @@ private:
 
 } // namespace
 
+QString PositionsText(int count)
+{
+    return count == 1 ? QStringLiteral("1 Position") : QStringLiteral("%1 Positionen").arg(count);
+}
+
 int InvoiceRunResult::invoices() const
 {
     int n = 0;
@@ -507,7 +512,9 @@ QList<const InvoiceResult*> InvoiceRunResult::failures() const
 QString InvoiceRunResult::summary() const
 {
     QStringList lines;
-    lines << QStringLiteral("%1 Rechnungen mit %2 Positionen erstellt.").arg(invoices()).arg(positions());
+    const int n = invoices();
+    lines << QStringLiteral("%1 mit %2 erstellt.")
+                 .arg(n == 1 ? QStringLiteral("1 Rechnung") : QStringLiteral("%1 Rechnungen").arg(n), PositionsText(positions()));
     const auto failed = failures();
     if (!failed.isEmpty()) {
         lines << QStringLiteral("Nicht erstellt (%1):").arg(failed.size());

@@ -61,6 +61,9 @@ struct InvoiceRunResult {
     QString summary() const;
 };
 
+// "1 Position", "3 Positionen": the count of positions in the run's and the commands' messages.
+QString PositionsText(int count);
+
 // Called with the total first, after each recipient with the recipients done, and at least
 // every fifth of a second while the run reads; return false to cancel (the run stops after the
 // current recipient, every invoice written stays complete).

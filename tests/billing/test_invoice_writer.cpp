@@ -41,6 +41,33 @@ protected:
     InvoiceWriter writer{db(), test::keyNumbering()};
 };
 
+// The run's closing line counts in the singular where there is one.
+TEST(InvoiceRunSummary, CountsInvoicesAndPositionsInTheRightNumber)
+{
+    const auto written = [](int positions) {
+        InvoiceResult r;
+        r.outcome = InvoiceResult::Outcome::Written;
+        r.positions = positions;
+        return r;
+    };
+    const struct {
+        QList<int> positions; // per invoice written
+        const char* line;
+    } cases[] = {
+        {{}, "0 Rechnungen mit 0 Positionen erstellt."},
+        {{1}, "1 Rechnung mit 1 Position erstellt."},
+        {{2}, "1 Rechnung mit 2 Positionen erstellt."},
+        {{0, 1}, "2 Rechnungen mit 1 Position erstellt."},
+        {{3, 5}, "2 Rechnungen mit 8 Positionen erstellt."},
+    };
+    for (const auto& c : cases) {
+        InvoiceRunResult run;
+        for (int p : c.positions)
+            run.results << written(p);
+        EXPECT_EQ(run.summary(), QString::fromUtf8(c.line));
+    }
+}
+
 TEST_F(InvoiceWriterTest, FiveChargesBecomeOneInvoiceWithExactTotals)
 {
     const QList<qint64> charges = {

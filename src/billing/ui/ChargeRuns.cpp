@@ -291,8 +291,8 @@ bool InvoiceChargesOf(AppContext& context, InvoiceLevel level, int recipient, co
         prompter.information(QStringLiteral("Es wurde keine Rechnung erstellt: keine offene Sollposition mit Betrag."));
         return false;
     case InvoiceResult::Outcome::Written:
-        prompter.information(idRe ? QStringLiteral("Rechnung %1: %2 Positionen hinzugefügt.").arg(result.renr).arg(result.positions)
-                                  : QStringLiteral("Rechnung %1 mit %2 Positionen erstellt.").arg(result.renr).arg(result.positions));
+        prompter.information(idRe ? QStringLiteral("Rechnung %1: %2 hinzugefügt.").arg(result.renr, PositionsText(result.positions))
+                                  : QStringLiteral("Rechnung %1 mit %2 erstellt.").arg(result.renr, PositionsText(result.positions)));
         return true;
     }
     return false;
