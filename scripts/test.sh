@@ -16,7 +16,7 @@ fi
 
 if server_env=$(scripts/start-test-server.sh); then
   eval "export ${server_env//$'\n'/; export }"
-  trap 'kill "$QEL_TEST_SERVER_PID" 2>/dev/null || true' EXIT
+  trap 'kill "$QEL_TEST_SERVER_PID" 2>/dev/null || true; rm -rf "$QEL_TEST_SERVER_ROOT"' EXIT
   echo "Firebird-Server für die Tests auf $QEL_TEST_SERVER"
 else
   echo "Kein Firebird-Server: die Server-Tests werden übersprungen."
