@@ -5,6 +5,7 @@
 #include "billing/InvoiceLetterRules.h"
 #include "billing/LeasePositionMerge.h"
 #include "billing/LetterParts.h"
+#include "billing/PaymentOrders.h"
 #include "foundation/core/Error.h"
 #include "foundation/db/Database.h"
 #include "foundation/db/ResultSet.h"
@@ -180,7 +181,7 @@ InvoicePrintResult InvoicePrinter::printClubInvoice(qint64 idRe, int idVe, QStri
     letter.target = invoicePaymentTarget(letter.printDate, form.days, form.fixedDate, header["ZAHLZIEL"].toDate());
 
     const int idMg = header["ID_MG"].toInt();
-    const Row member = readRow(m_db, QStringLiteral("select BIC, IBAN, MANDATS_REF, P_MITPACHT, VERHEIRATET, ANREDE, NAME, "
+    const Row member = readRow(m_db, QStringLiteral("select BIC, IBAN, MANDATS_REF, MNR, P_MITPACHT, VERHEIRATET, ANREDE, NAME, "
                                                     "VORNAME, P_ANREDE, P_NAME, P_VORNAME from T_MITGL where ID_MG = ?"),
                                {idMg});
     SalutationLines lines;
@@ -196,7 +197,8 @@ InvoicePrintResult InvoicePrinter::printClubInvoice(qint64 idRe, int idVe, QStri
 
     const auto placeholders = [&](const QString& text) {
         return m_reports.Fill_Platzhalter(text, member.text("BIC"), member.text("IBAN"), sender.creditorId,
-                                          member.text("MANDATS_REF"), plots, letter.target);
+                                          DebitMandateReference(member.text("MANDATS_REF"), member.text("MNR")), plots,
+                                          letter.target);
     };
     const QString paymentText = placeholders(invoicePaymentText(header.text("ZA"), form.lstext, form.zztext, form.fixedDate));
     const QString footText = placeholders(form.fusstext);
@@ -309,12 +311,13 @@ InvoicePrintResult InvoicePrinter::printFederationInvoice(qint64 idRe, QString& 
         return InvoicePrintResult::Stop;
     letter.target = invoicePaymentTarget(letter.printDate, form.days, form.fixedDate, header["ZAHLZIEL"].toDate());
 
-    const Row payer = readRow(m_db, QStringLiteral("select BIC, IBAN, MANDATS_REF, VEREIN, NAME, STRASSE, PLZ, ORT "
+    const Row payer = readRow(m_db, QStringLiteral("select BIC, IBAN, MANDATS_REF, VNR, VEREIN, NAME, STRASSE, PLZ, ORT "
                                                    "from T_VEREINE where ID_VE = ?"),
                               {idVe});
     const auto placeholders = [&](const QString& text) {
         return m_reports.Fill_Platzhalter(text, payer.text("BIC"), payer.text("IBAN"), sender.creditorId,
-                                          payer.text("MANDATS_REF"), {}, letter.target);
+                                          DebitMandateReference(payer.text("MANDATS_REF"), payer.text("VNR")), {},
+                                          letter.target);
     };
     const QString paymentText = placeholders(invoicePaymentText(header.text("ZA"), form.lstext, form.zztext, form.fixedDate));
     const QString footText = placeholders(form.fusstext);

@@ -45,7 +45,7 @@ OrderPayer readPayer(db::Transaction& t, InvoiceLevel level, qint64 recipient, c
         if (!row.next())
             return payer;
         payer.name = QStringLiteral("QEL ") + text(row, "VEREIN") + QStringLiteral(", ") + text(row, "VNR");
-        payer.mandate = text(row, "MANDATS_REF").isEmpty() ? text(row, "VNR") : text(row, "MANDATS_REF");
+        payer.mandate = DebitMandateReference(text(row, "MANDATS_REF"), text(row, "VNR"));
         payer.kto = text(row, "KTO");
         payer.blz = text(row, "BLZ");
         payer.bic = text(row, "BIC");
@@ -62,7 +62,7 @@ OrderPayer readPayer(db::Transaction& t, InvoiceLevel level, qint64 recipient, c
         return payer;
     const QString holder = text(row, "KTO_INHABER");
     payer.name = debit && !holder.isEmpty() ? holder : name + u' ' + firstName;
-    payer.mandate = text(row, "MANDATS_REF").isEmpty() ? text(row, "MNR") : text(row, "MANDATS_REF");
+    payer.mandate = DebitMandateReference(text(row, "MANDATS_REF"), text(row, "MNR"));
     payer.kto = text(row, "KTO");
     payer.blz = text(row, "BLZ");
     payer.bic = text(row, "BIC");
@@ -81,6 +81,12 @@ QString bicOfGermanIban(db::Database& database, const QString& iban)
 }
 
 } // namespace
+
+QString DebitMandateReference(const QString& storedReference, const QString& payerNumber)
+{
+    const QString own = storedReference.trimmed();
+    return own.isEmpty() ? payerNumber.trimmed() : own;
+}
 
 std::optional<DebitPayee> readOrderPayee(db::Transaction& transaction, InvoiceLevel level, int idVe)
 {

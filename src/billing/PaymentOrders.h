@@ -25,6 +25,10 @@ struct PaymentOrderRun {
     bool sepaOn = true;                        // which checks of the payer's bank data apply
 };
 
+// The mandate reference a debit of a payer carries, and so the one its invoice announces: the
+// payer's own (MANDATS_REF), else its member number (MNR) or, for a club, its club number (VNR).
+QString DebitMandateReference(const QString& storedReference, const QString& payerNumber);
+
 // The sender of the invoices, who receives the money: the federation's first account (level
 // Club) or the current club's. std::nullopt when its row is missing.
 std::optional<DebitPayee> readOrderPayee(db::Transaction& transaction, InvoiceLevel level, int idVe);

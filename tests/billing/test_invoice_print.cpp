@@ -106,7 +106,7 @@ protected:
         ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ (ID_PZ, ID_VE, GARTEN, ATT, ID_MG) values (1, 7, '12', 'a', 123)"));
         ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, ZZTAGE, ZZTEXT, FUSSTEXT, TITEL) values "
                                           "(7, 'Standard', 'R', 14, 'Bitte zahlen Sie bis zum [DATUM].', "
-                                          "'Gläubiger-ID [GLÄUBIGER_ID], Garten [GNR]', 'Jahresrechnung')"));
+                                          "'Gläubiger-ID [GLÄUBIGER_ID], Garten [GNR]; Mandat [MANDANTEN_ID]', 'Jahresrechnung')"));
     }
 
     // An invoice of the member: membership 45.50 and water 100 m³ at 0.1235 with four decimals.
@@ -220,7 +220,8 @@ TEST_F(InvoicePrint, FiledInvoiceShowsLetterPositionsTotalAndCarriesDateTargetAn
     EXPECT_TRUE(text.contains(QStringLiteral("0,1235"))) << "unit price with the position's four decimals";
     EXPECT_TRUE(text.contains(QStringLiteral("57,85"))) << "the total";
     EXPECT_TRUE(text.contains(QStringLiteral("Bitte zahlen Sie bis zum 15.03.2024.")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Gläubiger-ID DE98ZZZ09999999999, Garten 12 a")));
+    // Without a mandate reference of its own the debit carries the member number: so does the letter.
+    EXPECT_TRUE(text.contains(QStringLiteral("Gläubiger-ID DE98ZZZ09999999999, Garten 12 a; Mandat 17")));
     EXPECT_TRUE(text.contains(QStringLiteral("DE02 1203 0000 0000 2020 51")));
     const QStringList pages = text.split(u'\f');
     ASSERT_GE(pages.size(), 2);
@@ -479,8 +480,9 @@ void federationData(db::Database& database)
     ExecuteIBSQL(database, QStringLiteral("insert into T_VERBAND (ID_VB, VERBAND, STRASSE, PLZ, ORT, IBAN1, BIC1, BANK1) values "
                                           "(1, 'Stadtverband Dresden', 'Am Markt 2', '01067', 'Dresden', "
                                           "'DE89370400440532013000', 'COBADEFFXXX', 'Commerzbank')"));
-    ExecuteIBSQL(database, QStringLiteral("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, TITEL) values "
-                                          "(1, 'Verband', 'R', 30, 'Verbandsrechnung')"));
+    ExecuteIBSQL(database, QStringLiteral("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, TITEL, FUSSTEXT) values "
+                                          "(1, 'Verband', 'R', 30, 'Verbandsrechnung', 'Mandat [MANDANTEN_ID]')"));
+    ExecuteIBSQL(database, QStringLiteral("update T_VEREINE set VNR = '107' where ID_VE = 7"));
     ExecuteIBSQL(database, QStringLiteral("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, TITEL) values "
                                           "(1, 'VMahnung', 'M2', 7, 'Zweite Mahnung')"));
     ExecuteIBSQL(database, QStringLiteral("insert into T_VERPACHT (ID_VP, VPNR, NAME) values (1, '7', 'Stadt Dresden')"));
@@ -525,6 +527,7 @@ TEST_F(InvoicePrint, FederationInvoiceMergesItsLeaseRowsAndListsTheParcels)
     EXPECT_TRUE(text.contains(QStringLiteral("Verpächter 7 Stadt Dresden")));
     EXPECT_TRUE(text.contains(QStringLiteral("Pachtfläche gesamt m²:\n500,00")));
     EXPECT_TRUE(text.contains(QStringLiteral("Stadtverband Dresden, Am Markt 2, 01067 Dresden")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Mandat 107"))) << "the club number, as the club's debit carries it";
     EXPECT_EQ(data.value(QStringLiteral("STATUS"), QStringLiteral("select STATUS from T_VB_REKOPF where ID_RE = ?"), {merged.idRe})
                   .toString(),
               QStringLiteral("O"));
