@@ -8,7 +8,8 @@
 --
 -- An invoice number is unique per sender: (ID_ABS, RENR) for a club's member invoices, RENR
 -- alone for the federation's invoices (its sender is always 1). Two seats drawing a number at
--- once meet at these constraints; the one that loses takes the next number.
+-- once meet at these constraints; the one that loses takes the next number. A manual draft has
+-- no number until it is typed, so drafts without one do not meet each other.
 
 CREATE TABLE T_VE_REKOPF (
   ID_RE      INTEGER NOT NULL PRIMARY KEY,
@@ -41,10 +42,14 @@ CREATE TABLE T_VE_REKOPF (
   ZM         CHAR(1),
   LS_DATUM   DATE,
   LS_STATUS  VARCHAR(10),
-  SEL        CHAR(1) DEFAULT 'N',
-  CONSTRAINT UQ_VE_REKOPF_RENR UNIQUE (ID_ABS, RENR)
+  SEL        CHAR(1) DEFAULT 'N'
 );
 
+-- Not a constraint over (ID_ABS, RENR): that one takes a second draft of the same club without
+-- a number for a duplicate of the first.
+CREATE UNIQUE INDEX UQ_VE_REKOPF_RENR ON T_VE_REKOPF
+  COMPUTED BY (IIF(RENR IS NULL, NULL, COALESCE(ID_ABS, 0) || '/' || RENR));
+CREATE INDEX IX_VE_REKOPF_RENR ON T_VE_REKOPF (ID_ABS, RENR);
 CREATE INDEX IX_VE_REKOPF_ID_MG ON T_VE_REKOPF (ID_MG);
 
 CREATE TABLE T_VE_REPOS (

@@ -4,6 +4,7 @@
 #include "BillingTestSupport.h"
 #include "TestInstallation.h"
 
+#include "billing/InvoiceEdits.h"
 #include "billing/InvoiceStates.h"
 #include "billing/InvoiceWriter.h"
 #include "foundation/app/UnitOfWork.h"
@@ -167,6 +168,33 @@ TEST_F(TwoSeatsTest, AnInvoiceComesBackFromCancelledOnlyWhileNoSeatReleasesItsCh
     EXPECT_EQ(status(), QStringLiteral("S"));
     EXPECT_THROW(change(seatA, InvoiceStateChange::Uncancel), Error);
     EXPECT_EQ(status(), QStringLiteral("S"));
+}
+
+// A manual invoice is a draft without a number until its number is typed: while seat A has one
+// open, seat B writes its own manual invoice of the same club; a number both type is still
+// taken once.
+TEST_F(TwoSeatsTest, TwoSeatsEachWriteAManualInvoiceOfTheSameClub)
+{
+    const auto draft = [](db::Database& seat) {
+        return UnitOfWork::run(seat, [](db::Transaction& t) {
+            return InvoiceEdits::createManualInvoice(t, InvoiceLevel::Member, 7, QDate(2024, 6, 1));
+        });
+    };
+    const qint64 first = draft(seatA);
+    qint64 second = 0;
+    ASSERT_NO_THROW(second = draft(seatB));
+    EXPECT_NE(first, second);
+    test::BillingData seatData(seatA);
+    EXPECT_EQ(seatData.count(QStringLiteral("T_VE_REKOPF where ID_ABS = 7 and RENR is null and STATUS = 'E'")), 2);
+
+    const auto number = [](db::Database& seat, qint64 idRe) {
+        UnitOfWork::run(seat, [idRe](db::Transaction& t) {
+            db::Statement(t, QStringLiteral("update T_VE_REKOPF set RENR = 'M-1' where ID_RE = ?")).execute({idRe});
+        });
+    };
+    number(seatA, first);
+    EXPECT_ANY_THROW(number(seatB, second));
+    EXPECT_EQ(seatData.count(QStringLiteral("T_VE_REKOPF where RENR = 'M-1'")), 1);
 }
 
 TEST_F(TwoSeatsTest, TwoSeatsRunningTheClubsYearAtOnceBillEachMemberOnce)
