@@ -426,6 +426,24 @@ TEST_F(BatchWindows, ThePeriodDialogGivesThePeriodAndSetsTheBusinessYear)
     dialog.EBis()->setDate(QDate(2024, 1, 15));
     EXPECT_FALSE(dialog.OKBtnClick());
     EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Zeitraum muss im Geschäftsjahr liegen"));
+
+    // A typed text that is no date must not leave the field's earlier date in force: the
+    // evaluation would cover another period than the one shown.
+    struct BadInput {
+        DateEdit* field;
+        const char* text;
+        const char* message;
+    };
+    dialog.EBis()->setDate(QDate(2023, 12, 31));
+    for (const BadInput& c : {BadInput{dialog.EVon(), "31.02.2023", "Den 31.02.2023 gibt es nicht."},
+                              BadInput{dialog.EBis(), "31.02.2023", "Den 31.02.2023 gibt es nicht."}}) {
+        const QDate before = c.field->date();
+        c.field->setText(QString::fromUtf8(c.text));
+        EXPECT_FALSE(dialog.OKBtnClick()) << c.text;
+        EXPECT_EQ(prompter().lastMessage().text, QString::fromUtf8(c.message));
+        c.field->setDate(before);
+    }
+
     dialog.rbHalbjahr()->click();
     dialog.cbHalbjahr()->setCurrentIndex(1);
     ASSERT_TRUE(dialog.OKBtnClick());

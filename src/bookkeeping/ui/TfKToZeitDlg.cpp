@@ -158,6 +158,15 @@ bool TfKToZeitDlg::OKBtnClick()
         choice.kind = PeriodChoice::Kind::HalfYear;
         choice.half = m_halves->currentIndex() == 1 ? 2 : 1;
     } else if (m_range->isChecked()) {
+        // A text that is no date leaves the field's earlier date behind; taking that would
+        // evaluate another period than the one shown.
+        for (DateEdit* field : {m_from, m_to}) {
+            if (!field->hasValidInput()) {
+                m_context.prompter().error(field->inputError());
+                field->setFocus();
+                return false;
+            }
+        }
         choice.kind = PeriodChoice::Kind::Range;
         choice.from = m_from->date();
         choice.to = m_to->date();

@@ -44,7 +44,8 @@ public:
 
     // Shows the year field's value from aktJahr (done when shown).
     void FormActivate();
-    // OK: false (the dialog stays open, the message shown) for a period outside the year.
+    // OK: false (the dialog stays open, the message shown) for a period outside the year or a
+    // date field whose text is no date.
     bool OKBtnClick();
 
 protected:
