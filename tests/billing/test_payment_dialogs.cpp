@@ -24,6 +24,8 @@
 #include <QMenu>
 #include <QTableWidget>
 
+#include <functional>
+
 namespace qel {
 namespace {
 
@@ -141,6 +143,38 @@ TEST_F(PaymentDialogs, APaymentTextThatIsNoAmountIsRefused)
     EXPECT_EQ(lastMessage(), d->EZBETRAG()->inputError());
     EXPECT_TRUE(bookings().isEmpty());
     EXPECT_EQ(d->EZBETRAG()->text(), QStringLiteral("40,-"));
+}
+
+// A booking date that is no date ("31.02.") is refused; before, the field's earlier date was
+// booked while the typed text stood on the screen.
+TEST_F(PaymentDialogs, ABookingDateThatIsNoDateIsRefused)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    auto payment = dialog(id, "40.00");
+    TfLS_RE_Buchen batch(*m_context, false);
+    batch.FormActivate();
+    batch.chooseMoneyAccount(QStringLiteral("1200"));
+    struct Case {
+        const char* dialog;
+        DateEdit* field;
+        const char* text;
+        std::function<bool()> ok;
+    };
+    const Case cases[] = {
+        {"Zahlungseingang", payment->EZDatum(), "31.02.2024", [&] { return payment->BuchenClick(); }},
+        {"Sammelbuchung", batch.EDatum(), "30.02.2024", [&] { return batch.OKClick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        prompter().clear();
+        c.field->setText(QString::fromLatin1(c.text));
+        EXPECT_FALSE(c.ok());
+        EXPECT_EQ(prompter().lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+        EXPECT_EQ(lastMessage(), QStringLiteral("Den %1 gibt es nicht.").arg(QLatin1String(c.text)));
+        EXPECT_EQ(c.field->text(), QString::fromLatin1(c.text));
+    }
+    EXPECT_TRUE(bookings().isEmpty());
+    EXPECT_NE(batch.result(), int(QDialog::Accepted));
 }
 
 // A credit note and an overpaid invoice stay open but owe nothing: no reminder is due for them.

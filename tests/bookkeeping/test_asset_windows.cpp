@@ -187,6 +187,12 @@ TEST_F(AssetWindows, ANewAssetTypedBookedDepreciatedShownAndDisposed)
         auto* sale = qobject_cast<TfAnlVerkauf*>(&dialog);
         EXPECT_NE(sale, nullptr);
         EXPECT_EQ(sale->windowTitle(), QStringLiteral("Anlagenausbuchung"));
+        // A text that is no date is refused before the question, not booked on the earlier date.
+        test::typeText(sale->EVerkaufsdatum(), QStringLiteral("31.09.2024"));
+        sale->BuchenClick();
+        EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Den 31.09.2024 gibt es nicht."));
+        EXPECT_TRUE(prompter().questions().isEmpty());
+        EXPECT_EQ(sale->result(), int(QDialog::Rejected));
         test::typeText(sale->EVerkaufsdatum(), QStringLiteral("01.10.2024"));
         sale->EVerkaufsdatum()->setDate(QDate(Year, 10, 1));
         EXPECT_EQ(sale->amount(0)->text(), QStringLiteral("1.011,00"));
@@ -264,6 +270,62 @@ TEST_F(AssetWindows, TheMaskChecksRatesAndTheMoneyAccount)
             EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Geldkonto fehlt !"));
             EXPECT_EQ(assetCount(), before);
         }
+    }
+}
+
+// A date field whose text is no date keeps its earlier date; saving or calculating must not
+// take that one instead of the date shown.
+TEST_F(AssetWindows, TheMaskRefusesADateFieldThatHoldsNoDate)
+{
+    enum class Button { Save, History, Valuation };
+    struct Case {
+        DateEdit* (TfAnlagenMask::*field)() const;
+        const char* text;
+        Button button;
+    };
+    const Case cases[] = {
+        {&TfAnlagenMask::EDatum, "31.02.2024", Button::Save},
+        {&TfAnlagenMask::EADatum, "30.02.2024", Button::Save},
+        {&TfAnlagenMask::EADatum, "31.04.2024", Button::History},
+        {&TfAnlagenMask::ERestwertPer, "31.06.2025", Button::Valuation},
+    };
+    TfAnlagen window(*m_context);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        prompter().clear();
+        bool historyShown = false;
+        window.setDialogRunner([&](QDialog& dialog) {
+            if (qobject_cast<TfWertverlauf*>(&dialog)) {
+                historyShown = true;
+                return int(QDialog::Rejected);
+            }
+            auto* mask = qobject_cast<TfAnlagenMask*>(&dialog);
+            EXPECT_NE(mask, nullptr);
+            if (!mask)
+                return int(QDialog::Rejected);
+            if (c.button == Button::Save) {
+                typeAsset(*mask, "800,00", [&](TfAnlagenMask& m) { test::typeText((m.*c.field)(), QString::fromLatin1(c.text)); });
+                return mask->result();
+            }
+            test::typeText(mask->EBetrag(), QStringLiteral("800,00"));
+            emit mask->EBetrag()->moneyEdited();
+            test::typeText(mask->EDatum(), QStringLiteral("15.04.2024"));
+            test::typeText(mask->EADatum(), QStringLiteral("15.04.2024"));
+            mask->ENutzdauer()->setValue(5);
+            mask->ERestwertPer()->setDate(QDate(Year, 12, 31));
+            test::typeText((mask->*c.field)(), QString::fromLatin1(c.text));
+            if (c.button == Button::History)
+                mask->WertverlaufClick();
+            else
+                mask->RestwertClick();
+            EXPECT_TRUE(mask->lbRestwert()->text().isEmpty()) << "no value calculated";
+            return int(QDialog::Rejected);
+        });
+        const int before = assetCount();
+        window.newAsset();
+        EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Den %1 gibt es nicht.").arg(QLatin1String(c.text)));
+        EXPECT_EQ(assetCount(), before);
+        EXPECT_FALSE(historyShown);
     }
 }
 

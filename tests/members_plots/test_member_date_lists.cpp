@@ -317,6 +317,23 @@ TEST_F(MemberDateListTest, TheDialogsShowTheirListsAndRefuseWrongInput)
     birthdays.fromDate()->setDate(day("2024-05-01"));
     birthdays.search();
     EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Nichts gefunden"));
+    // A period field whose text is no date keeps its earlier date: the list would cover
+    // another period than the one shown.
+    struct BadDate {
+        DateEdit* field;
+        const char* text;
+    };
+    birthdays.toDate()->setDate(day("2024-03-31"));
+    for (const BadDate& c : {BadDate{birthdays.fromDate(), "31.04.2024"}, BadDate{birthdays.toDate(), "31.06.2024"}}) {
+        SCOPED_TRACE(c.text);
+        context.shownTempTables.clear();
+        const QDate before = c.field->date();
+        c.field->setText(QString::fromLatin1(c.text));
+        birthdays.search();
+        EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Den %1 gibt es nicht.").arg(QLatin1String(c.text)));
+        EXPECT_TRUE(context.shownTempTables.isEmpty());
+        c.field->setDate(before);
+    }
 
     context.shownTempTables.clear();
     TfAltStrukt ages(context);

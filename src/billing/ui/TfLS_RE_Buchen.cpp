@@ -7,6 +7,7 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/widgets/controls/ReadableInput.h"
 #include "foundation/widgets/controls/TSQLComboBox.h"
 
 #include <QCheckBox>
@@ -104,6 +105,9 @@ bool TfLS_RE_Buchen::mitSteuer() const
 bool TfLS_RE_Buchen::OKClick()
 {
     if (geldkonto().isEmpty())
+        return false;
+    // The field keeps its earlier date while its text is no date: that is not the date shown.
+    if (!m_lsMode && !InputReadable(m_context.prompter(), {m_date}))
         return false;
     if (!m_lsMode && !m_date->date().isValid())
         return false;

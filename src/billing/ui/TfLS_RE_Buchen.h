@@ -33,7 +33,7 @@ public:
 public slots:
     void FormActivate();
     void chooseMoneyAccount(const QString& account);
-    // OK: refused while no money account is chosen.
+    // OK: refused while no money account is chosen or the booking date is no date.
     bool OKClick();
 
 protected:

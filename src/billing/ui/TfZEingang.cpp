@@ -14,6 +14,7 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/widgets/controls/ReadableInput.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TSQLComboBox.h"
 
@@ -224,6 +225,9 @@ bool TfZEingang::BuchenClick()
         prompter.error(m_payment->inputError());
         return false;
     }
+    // Likewise the booking date: the field keeps its earlier date while its text is no date.
+    if (!InputReadable(prompter, {m_date}))
+        return false;
     const Money typed = m_payment->money().value_or(Money());
     try {
         const QString refusal =

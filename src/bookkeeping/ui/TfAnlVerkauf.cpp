@@ -7,6 +7,7 @@
 #include "foundation/forms/EscapeQuestion.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/widgets/controls/ReadableInput.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 
 #include <QGridLayout>
@@ -143,6 +144,9 @@ Disposal TfAnlVerkauf::typedDisposal() const
 
 void TfAnlVerkauf::BuchenClick()
 {
+    // The field keeps its earlier date while its text is no date: that is not the date shown.
+    if (!InputReadable(m_context.prompter(), {m_date}))
+        return;
     if (!m_context.prompter().confirm(QStringLiteral("Anlage jetzt ausbuchen?"))) {
         reject();
         return;

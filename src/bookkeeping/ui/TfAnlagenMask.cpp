@@ -12,6 +12,7 @@
 #include "foundation/forms/EscapeQuestion.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/widgets/controls/ReadableInput.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TNSQLComboBox.h"
 #include "foundation/widgets/controls/TSQLComboBox.h"
@@ -536,6 +537,9 @@ void TfAnlagenMask::SpeichernClick()
     if (m_readOnly)
         return;
     Prompter& prompter = m_context.prompter();
+    // A date field keeps its earlier date while its text is no date: saving would store that.
+    if (!InputReadable(prompter, {m_date, m_acquired}))
+        return;
     Asset a = typedAsset();
     const QString refusal = saveRefusal(a);
     if (!refusal.isEmpty()) {
@@ -611,6 +615,8 @@ void TfAnlagenMask::SpeichernClick()
 
 void TfAnlagenMask::WertverlaufClick()
 {
+    if (!InputReadable(m_context.prompter(), {m_date, m_acquired}))
+        return;
     const Asset a = typedAsset();
     TfWertverlauf dialog(m_context, Fill_AFA(BasisOf(a)), this);
     RunDialog(m_runner, dialog);
@@ -618,6 +624,8 @@ void TfAnlagenMask::WertverlaufClick()
 
 void TfAnlagenMask::RestwertClick()
 {
+    if (!InputReadable(m_context.prompter(), {m_date, m_acquired, m_valuationDate}))
+        return;
     Asset a = typedAsset();
     if (!ApplyRemainingLife(a))
         m_context.prompter().error(QStringLiteral("Anschaffungsdatum nach Buchungsdatum! Berechnung unmöglich!"));

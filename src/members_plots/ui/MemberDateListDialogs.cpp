@@ -9,6 +9,7 @@
 #include "foundation/interaction/WaitCursor.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/widgets/controls/ReadableInput.h"
 #include "reports/TQELR.h"
 
 #include <QButtonGroup>
@@ -243,6 +244,11 @@ BirthdayListOptions TfGebListe::options() const
 
 bool TfGebListe::periodGiven()
 {
+    // A date field keeps its earlier date while its text is no date: the list would cover
+    // another period than the one shown.
+    if (m_period->checkedId() == int(BirthdayListOptions::Period::Range)
+        && !InputReadable(m_context.prompter(), {m_from, m_to}))
+        return false;
     if (m_period->checkedId() == int(BirthdayListOptions::Period::Range) && !m_from->date().isValid() &&
         !m_to->date().isValid()) {
         m_context.prompter().information(QStringLiteral("Bitte geben Sie den Zeitraum ein!"));
