@@ -6,6 +6,7 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
 #include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/widgets/controls/ReadableInput.h"
 
 #include <algorithm>
 
@@ -160,13 +161,8 @@ bool TfKToZeitDlg::OKBtnClick()
     } else if (m_range->isChecked()) {
         // A text that is no date leaves the field's earlier date behind; taking that would
         // evaluate another period than the one shown.
-        for (DateEdit* field : {m_from, m_to}) {
-            if (!field->hasValidInput()) {
-                m_context.prompter().error(field->inputError());
-                field->setFocus();
-                return false;
-            }
-        }
+        if (!InputReadable(m_context.prompter(), {m_from, m_to}))
+            return false;
         choice.kind = PeriodChoice::Kind::Range;
         choice.from = m_from->date();
         choice.to = m_to->date();
