@@ -14,6 +14,8 @@
 
 #include <QHash>
 #include <QTemporaryDir>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace qel {
@@ -137,6 +139,21 @@ protected:
         return UnitOfWork::run(db(), [&](db::Transaction& t) { return exchange::importSheetRows(t, kind, data, memo()); });
     }
 
+    // The German message an import that must be refused stops with; empty when it went through.
+    QString refusal(const std::function<void()>& import)
+    {
+        try {
+            import();
+        } catch (const Error& error) {
+            return error.message();
+        }
+        return {};
+    }
+    QString refusal(ImportKind kind, const SheetData& data)
+    {
+        return refusal([&] { importKind(kind, data); });
+    }
+
     exchange::ImportProgress memo()
     {
         return {[this](const QString& line) { m_memo.append(line); }, {}};
@@ -254,12 +271,7 @@ TEST_F(SheetImport, FirstRowChecksOfTheMembersClub)
         SheetData data = delimited(sheet);
         if (c.vnr == QLatin1String("''"))
             data.rows[0].cells[0] = exchange::SheetCell::ofText(QStringLiteral("''"));
-        try {
-            importMembers(data);
-            ADD_FAILURE() << c.message;
-        } catch (const Error& error) {
-            EXPECT_EQ(error.message(), c.message);
-        }
+        EXPECT_EQ(refusal([&] { importMembers(data); }), c.message);
     }
     EXPECT_TRUE(members().isEmpty());
 }
@@ -268,12 +280,7 @@ TEST_F(SheetImport, AMissingColumnIsNamedBeforeAnyRow)
 {
     FixtureSheet sheet = memberSheet(2);
     sheet.header[kMemberColumns.indexOf(QStringLiteral("ARBBEFR_TEXT"))] = QStringLiteral("ANDERES");
-    try {
-        importMembers(delimited(sheet));
-        ADD_FAILURE();
-    } catch (const Error& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Spalte ARBBEFR_TEXT fehlt in der Datei"));
-    }
+    EXPECT_EQ(refusal([&] { importMembers(delimited(sheet)); }), QStringLiteral("Spalte ARBBEFR_TEXT fehlt in der Datei"));
     EXPECT_TRUE(members().isEmpty());
 }
 
@@ -450,13 +457,9 @@ TEST_F(SheetImportMeters, ABadDateInRowThreeLeavesNothingImported)
         {QString(), QStringLiteral("z_0815"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("01.07.2024"), QString()},
         {QString(), QStringLiteral("z_0815"), QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("01.08.2024"), QString()},
     });
-    try {
-        importKind(ImportKind::WaterReadings, delimited(sheet));
-        ADD_FAILURE();
-    } catch (const Error& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Zeile 4, Spalte NEU_DATUM: 31.06.2024 ist kein gültiges Datum!\n"
-                                                  "Keine Übernahme möglich!"));
-    }
+    EXPECT_EQ(refusal(ImportKind::WaterReadings, delimited(sheet)),
+              QStringLiteral("Zeile 4, Spalte NEU_DATUM: 31.06.2024 ist kein gültiges Datum!\n"
+                             "Keine Übernahme möglich!"));
     EXPECT_TRUE(readings().isEmpty());
 }
 
@@ -517,24 +520,16 @@ TEST_F(SheetImport, PlotRowsNeedTheirKeyAndFindTheTenantByNumber)
     sheet.rows[0][size_t(columns.indexOf(QStringLiteral("FLAECHE")))] = QStringLiteral("400");
     sheet.rows.push_back(sheet.rows[0]);
     sheet.rows[1][size_t(columns.indexOf(QStringLiteral("ID_PZ")))] = QString();
-    try {
-        importKind(ImportKind::Plots, delimited(sheet));
-        ADD_FAILURE();
-    } catch (const Error& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Zeile 3: Zeile ohne zuordenbare ID_PZ, keine Übernahme möglich!"));
-    }
+    EXPECT_EQ(refusal(ImportKind::Plots, delimited(sheet)),
+              QStringLiteral("Zeile 3: Zeile ohne zuordenbare ID_PZ, keine Übernahme möglich!"));
     EXPECT_EQ(rows(QStringLiteral("select FLAECHE from T_PARZ where ID_PZ = ?"), {m_plots[4]}), QStringList{QStringLiteral("312,75")});
     // A number that names no member stops the run as well: taken as "no tenant" it would end the
     // plot's lease.
     sheet.rows.resize(1);
     sheet.rows[0][size_t(columns.indexOf(QStringLiteral("MNR")))] = QStringLiteral("77");
-    try {
-        importKind(ImportKind::Plots, delimited(sheet));
-        ADD_FAILURE();
-    } catch (const Error& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Zeile 2, Spalte MNR: kein Mitglied mit der MNR 77 im Verein!\n"
-                                                  "Keine Übernahme möglich!"));
-    }
+    EXPECT_EQ(refusal(ImportKind::Plots, delimited(sheet)),
+              QStringLiteral("Zeile 2, Spalte MNR: kein Mitglied mit der MNR 77 im Verein!\n"
+                             "Keine Übernahme möglich!"));
     EXPECT_EQ(rows(QStringLiteral("select P.FLAECHE, M.MNR from T_PARZ P join T_MITGL M on M.ID_MG = P.ID_MG where P.ID_PZ = ?"),
                    {m_plots[4]}),
               QStringList{QStringLiteral("312,75 | 2")});
