@@ -175,11 +175,70 @@ TEST_F(ClubListTest, ANewClubLeftWithCancelKeepsTheCurrentClub)
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
+// A new club needs a name, short or full; the free club number is no name. A club without
+// one is refused with the message, the form stays open, nothing is written and the club current
+// before stays current.
+TEST_F(ClubListTest, ANewClubWithoutANameIsRefused)
+{
+    struct Case {
+        const char* vnr;
+        const char* verein;
+        const char* name;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"", "", "", false},
+        {"4713", "  ", "", false},
+        {"", "", "Kleingärten Neuland e.V.", true},
+        {"", "Neuland", "", true},
+    };
+    context.state().vVerband = true;
+    int clubs = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.vnr) + "|" + c.verein + "|" + c.name);
+        context.currentClub().setID_VE(6);
+        prompter.clear();
+        auto list = openList();
+        bool stayedOpen = false;
+        onForm = [&](TfVereinsMask& form) {
+            form.FormActivate();
+            for (const auto& [field, text] : {std::pair{"VNR", c.vnr}, {"VEREIN", c.verein}, {"NAME", c.name}})
+                if (*text)
+                    test::typeText(qobject_cast<QLineEdit*>(form.editorFor(field)), QString::fromUtf8(text));
+            form.saveButton()->click();
+            if (form.result() != QDialog::Accepted) {
+                stayedOpen = true;
+                form.cancelButton()->click();
+            }
+            return form.result();
+        };
+        const int shownBefore = formsShown;
+        list->NewClub();
+        ASSERT_EQ(formsShown, shownBefore + 1);
+        if (c.saved) {
+            ++clubs;
+            EXPECT_FALSE(stayedOpen);
+            EXPECT_TRUE(prompter.messages().isEmpty());
+            EXPECT_NE(context.currentClub().ID_VE(), 6);
+        } else {
+            EXPECT_TRUE(stayedOpen);
+            ASSERT_EQ(prompter.messages().size(), 1);
+            EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+            EXPECT_EQ(prompter.lastMessage().text, TfVereinsMask::ClubNameMissing);
+            EXPECT_EQ(context.currentClub().ID_VE(), 6);
+            EXPECT_EQ(context.state().pID_VE, 6);
+        }
+        EXPECT_EQ(data.count("T_VEREINE"), clubs);
+        EXPECT_EQ(rows(*list).rowCount(), clubs);
+    }
+}
+
 TEST_F(ClubListTest, ATypedKeyForANewClub)
 {
     context.setFlag("IDVEMAN", true);
     auto list = openList();
     onForm = [](TfVereinsMask& form) {
+        test::typeText(qobject_cast<QLineEdit*>(form.editorFor("VEREIN")), "Neuland");
         form.saveButton()->click();
         return form.result();
     };

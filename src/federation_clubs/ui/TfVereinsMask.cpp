@@ -262,8 +262,17 @@ QWidget* TfVereinsMask::buildGeneralPage()
     FormFields l(*m_binding, left);
     l.text(QStringLiteral("VNR:"), QStringLiteral("VNR"))
         ->setToolTip(QStringLiteral("beliebige VNR|beliebige zusätzliche Vereinsnummer, evtl. von Importdaten übernommen"));
-    l.text(QStringLiteral("VEREIN (Kurzbez.):"), QStringLiteral("VEREIN"));
+    auto* shortName = l.text(QStringLiteral("VEREIN (Kurzbez.):"), QStringLiteral("VEREIN"));
     l.text(QStringLiteral("Vereinsname:"), QStringLiteral("NAME"));
+    // The club number is free and may be empty; a club without any name could not be told
+    // apart in the lists and the current-club box, so a save needs the short or the full name.
+    m_binding->addCheck(
+        [](const RecordSet& club) {
+            const bool named = !club.value(QStringLiteral("VEREIN")).toString().trimmed().isEmpty()
+                || !club.value(QStringLiteral("NAME")).toString().trimmed().isEmpty();
+            return named ? QString() : ClubNameMissing;
+        },
+        shortName);
     l.text(QStringLiteral("Zusatz:"), QStringLiteral("ZUSATZ"));
     l.text(QStringLiteral("Standort:"), QStringLiteral("STANDORT"));
     l.text(QStringLiteral("Straße:"), QStringLiteral("STRASSE"));

@@ -58,6 +58,9 @@ public:
     TfVereinsMask(AppContext& context, RecordSet& club, TfrTabG* parentFrame, int idVe, QWidget* parent = nullptr);
     ~TfVereinsMask() override;
 
+    // Refusal of a save when the club has neither a short nor a full name.
+    static inline const QString ClubNameMissing = QStringLiteral("Bitte geben Sie den Namen des Vereins ein.");
+
     int aIDVE() const { return m_idVe; }
     RecordSet& club() const { return m_set; }
 
