@@ -492,6 +492,25 @@ TEST_F(BatchWindows, TheAccountPickerRemembersTheLastAccount)
     picker.LastKontoClick();
     EXPECT_EQ(picker.skonto, QStringLiteral("1200"));
     EXPECT_EQ(picker.KontoBox()->currentIndex(), indexOf(picker.KontoBox(), "1200"));
+
+    // Typed over, the box's text names the account OK takes, not the entry chosen before.
+    struct Typed {
+        const char* text;
+        bool taken;
+        const char* account;
+    };
+    for (const Typed& typed : {Typed{"2000", true, "2000"}, Typed{"9999", false, "2000"}, Typed{"", true, ""}}) {
+        SCOPED_TRACE(typed.text);
+        prompter().clear();
+        test::typeText(picker.KontoBox(), QString::fromUtf8(typed.text));
+        EXPECT_EQ(picker.OKBtnClick(), typed.taken);
+        EXPECT_EQ(picker.skonto, QString::fromUtf8(typed.account));
+        if (typed.taken)
+            EXPECT_TRUE(prompter().messages().isEmpty());
+        else
+            EXPECT_EQ(prompter().lastMessage().text,
+                      QStringLiteral("Das Konto 9999 gibt es nicht.\nBitte wählen Sie ein Konto aus der Liste."));
+    }
 }
 
 TEST_F(BatchWindows, TheOwnVoucherPrintsEurosAndCents)

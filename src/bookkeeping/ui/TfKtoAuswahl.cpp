@@ -5,6 +5,7 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
 #include "foundation/data/UserValues.h"
+#include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/TSQLComboBox.h"
 
 #include <QDialogButtonBox>
@@ -45,8 +46,8 @@ TfKtoAuswahl::TfKtoAuswahl(AppContext& context, QWidget* parent) : QDialog(paren
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        OKBtnClick();
-        accept();
+        if (OKBtnClick())
+            accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -76,7 +77,7 @@ void TfKtoAuswahl::FormActivate()
         selectAccount(skonto);
 }
 
-void TfKtoAuswahl::selectAccount(const QString& account)
+bool TfKtoAuswahl::selectAccount(const QString& account)
 {
     const RecordSet& rows = m_accounts->rows();
     const int field = rows.fieldIndex(QStringLiteral("KONTO"));
@@ -84,9 +85,33 @@ void TfKtoAuswahl::selectAccount(const QString& account)
         if (rows.value(row, field).toString().trimmed() == account.trimmed()) {
             m_accounts->setCurrentIndex(row);
             chooseEntry(row);
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+bool TfKtoAuswahl::takeShownAccount()
+{
+    // The box keeps the last entry chosen while its text is typed over: the account is the one
+    // the text shows, not an earlier choice.
+    const QString text = m_accounts->currentText().trimmed();
+    if (text.isEmpty()) {
+        skonto.clear();
+        sKontotext.clear();
+        return true;
+    }
+    const int index = m_accounts->currentIndex();
+    if (index >= 0 && index < m_accounts->rows().rowCount() && m_accounts->entryText(index) == text) {
+        chooseEntry(index);
+        return true;
+    }
+    // A typed number, or an entry's text ("1200, Bank, G"), names its account first.
+    if (selectAccount(text.section(QLatin1Char(','), 0, 0).trimmed()))
+        return true;
+    m_context.prompter().error(QStringLiteral("Das Konto %1 gibt es nicht.\nBitte wählen Sie ein Konto aus der Liste.").arg(text));
+    m_accounts->setFocus();
+    return false;
 }
 
 void TfKtoAuswahl::chooseEntry(int index)
@@ -105,10 +130,13 @@ void TfKtoAuswahl::LastKontoClick()
         selectAccount(last);
 }
 
-void TfKtoAuswahl::OKBtnClick()
+bool TfKtoAuswahl::OKBtnClick()
 {
+    if (!takeShownAccount())
+        return false;
     if (!skonto.isEmpty())
         RememberUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, LastAccountKey, skonto);
+    return true;
 }
 
 } // namespace qel

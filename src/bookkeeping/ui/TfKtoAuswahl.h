@@ -14,7 +14,8 @@ class TSQLComboBox;
 
 // "Kontoauswahl": picks one account of a year. A caller may replace SQL (and its parameters)
 // and preset skonto; after OK with skonto not empty it takes skonto and sKontotext. OK keeps
-// the account as the user's "LAST_KONTO".
+// the account as the user's "LAST_KONTO". The box can be typed into: OK takes the account the
+// text shows, and refuses a text that names no account of the list (the dialog stays open).
 class TfKtoAuswahl : public QDialog {
     Q_OBJECT
 public:
@@ -33,13 +34,15 @@ public:
     // "Letztes gewähltes Konto auswählen"
     void LastKontoClick();
     void chooseEntry(int index);
-    void OKBtnClick();
+    // false (after the message) when the typed text names no account of the list.
+    bool OKBtnClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void selectAccount(const QString& account);
+    bool selectAccount(const QString& account);
+    bool takeShownAccount();
 
     AppContext& m_context;
     TSQLComboBox* m_accounts = nullptr;
