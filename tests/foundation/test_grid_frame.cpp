@@ -1091,7 +1091,7 @@ TEST_F(GridFrame, ARefusedRowIsShownAloneAndCorrectedOrSkippedWhileTheOthersAreW
     EXPECT_TRUE(frame->CloseDataset());
     ASSERT_EQ(seen.size(), 5);
     EXPECT_EQ(seen[0], "Datensatz nicht gespeichert");
-    EXPECT_TRUE(seen[1].contains("(ID=1)")) << seen[1].toStdString();
+    EXPECT_TRUE(seen[1].startsWith("Der Datensatz konnte nicht gespeichert werden:\n")) << seen[1].toStdString();
     EXPECT_EQ(seen[2], "BETRAG");
     EXPECT_EQ(seen[3], "-1,00");
     EXPECT_EQ(seen[4], "10,50");

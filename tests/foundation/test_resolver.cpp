@@ -143,11 +143,14 @@ TEST_P(Resolve, ARowChangedByAnotherSeatIsReportedAndNothingIsLost)
     } catch (const ResolveError& e) {
         EXPECT_EQ(e.kind(), ResolveError::Kind::Stale);
         EXPECT_EQ(e.row(), set->currentId());
-        EXPECT_TRUE(e.message().contains(QStringLiteral("anderen Arbeitsplatz geändert"))) << e.message().toStdString();
-        // Saving again would meet the same conflict: the message says how to go on.
-        EXPECT_TRUE(e.message().contains(QStringLiteral("öffnen Sie den Datensatz neu und geben Sie Ihre Änderung dort "
-                                                        "noch einmal ein")))
-            << e.message().toStdString();
+        // Saving again would meet the same conflict: the message says how to go on, in plain words.
+        EXPECT_EQ(e.message(), QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert oder "
+                                              "gelöscht.\nDie Änderungen wurden nicht gespeichert. Bitte verwerfen Sie "
+                                              "sie, öffnen Sie den Datensatz neu und geben Sie Ihre Änderung dort noch "
+                                              "einmal ein."));
+        // Which table and row it was stays with the error for diagnosis.
+        EXPECT_TRUE(e.detail().startsWith(QStringLiteral("T_R ("))) << e.detail().toStdString();
+        EXPECT_TRUE(e.detail().contains(QStringLiteral("ID=1"))) << e.detail().toStdString();
     }
     // The second seat's change stays, the insertion before it was rolled back, the log is whole.
     const QStringList table = rows();
@@ -155,9 +158,13 @@ TEST_P(Resolve, ARowChangedByAnotherSeatIsReportedAndNothingIsLost)
     EXPECT_TRUE(table[0].startsWith(QStringLiteral("1|Anna (Platz 2)|")));
     EXPECT_EQ(set->changeCount(), 2);
 
+    // What the user is shown names neither the table nor its columns.
     EXPECT_FALSE(ApplyCDSUpdates(set.get()));
     ASSERT_EQ(m_prompter.messages().size(), 1);
-    EXPECT_TRUE(m_prompter.lastMessage().text.contains(QStringLiteral("(ID=1)")) || GetParam() == Shape::WithoutKey);
+    const QString shown = m_prompter.lastMessage().text;
+    EXPECT_TRUE(shown.contains(QStringLiteral("inzwischen an einem anderen Arbeitsplatz geändert"))) << shown.toStdString();
+    for (const char* technical : {"T_R", "ID=", "NAME"})
+        EXPECT_FALSE(shown.contains(QLatin1String(technical))) << technical << ": " << shown.toStdString();
     EXPECT_EQ(set->changeCount(), 2);
 }
 
@@ -188,9 +195,10 @@ TEST_P(Resolve, ARowHeldByAnotherSeatsOpenTransactionIsAConflict)
         FAIL() << "lock not reported";
     } catch (const ResolveError& e) {
         EXPECT_EQ(e.kind(), ResolveError::Kind::Conflict);
-        EXPECT_TRUE(e.message().contains(QStringLiteral("gerade an einem anderen Arbeitsplatz"))) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("speichern Sie in einem Augenblick noch einmal")))
-            << e.message().toStdString();
+        EXPECT_EQ(e.message(), QStringLiteral("Der Datensatz wird gerade an einem anderen Arbeitsplatz bearbeitet.\n"
+                                              "Die Änderungen wurden nicht gespeichert; bitte speichern Sie in einem "
+                                              "Augenblick noch einmal."));
+        EXPECT_TRUE(e.detail().startsWith(QStringLiteral("T_R ("))) << e.detail().toStdString();
     }
     other.rollback();
     set->applyUpdates();  // once the other seat let go, the same log goes through
@@ -275,8 +283,9 @@ TEST_F(ResolveKeyed, InsertRefusedByTheDatabaseRollsBackEverything)
         FAIL() << "duplicate key not reported";
     } catch (const ResolveError& e) {
         EXPECT_EQ(e.kind(), ResolveError::Kind::Failed);
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Der Datensatz (ID=1) in T_R konnte nicht gespeichert werden")))
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Der Datensatz konnte nicht gespeichert werden:\n")))
             << e.message().toStdString();
+        EXPECT_EQ(e.detail(), QStringLiteral("T_R (ID=1)"));
     }
     EXPECT_EQ(rows().size(), 3);  // the deletion of 3 was rolled back with it
 }

@@ -89,8 +89,7 @@ TEST_F(RowReconcile, EachChoiceForTheRefusedRowOfThree)
             EXPECT_EQ(row.change.values[0].toInt(), 2);
             EXPECT_EQ(row.change.values[2].toMoney(), Money::fromInt(-5));
             EXPECT_EQ(row.change.original[1].toString(), "Zeile 2");
-            EXPECT_TRUE(row.message.contains("(ID=2)")) << row.message.toStdString();
-            EXPECT_TRUE(row.message.contains("T_RC")) << row.message.toStdString();
+            EXPECT_TRUE(row.message.startsWith("Der Datensatz konnte nicht gespeichert werden:\n")) << row.message.toStdString();
             return c.decision;
         });
         EXPECT_EQ(asked, 1);

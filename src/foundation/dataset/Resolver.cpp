@@ -81,14 +81,12 @@ public:
             throw;
         } catch (const DbError& e) {
             if (e.isConflict())
-                throw ResolveError(QStringLiteral("Der Datensatz %1 in %2 wird gerade an einem anderen Arbeitsplatz "
-                                                  "bearbeitet.\nDie Änderungen wurden nicht gespeichert; bitte "
-                                                  "speichern Sie in einem Augenblick noch einmal.")
-                                       .arg(describe(change), m_info.name),
-                                   ResolveError::Kind::Conflict, change.id);
-            throw ResolveError(QStringLiteral("Der Datensatz %1 in %2 konnte nicht gespeichert werden:\n%3")
-                                   .arg(describe(change), m_info.name, e.message()),
-                               ResolveError::Kind::Failed, change.id);
+                throw refused(QStringLiteral("Der Datensatz wird gerade an einem anderen Arbeitsplatz bearbeitet.\n"
+                                             "Die Änderungen wurden nicht gespeichert; bitte speichern Sie in einem "
+                                             "Augenblick noch einmal."),
+                              ResolveError::Kind::Conflict, change);
+            throw refused(QStringLiteral("Der Datensatz konnte nicht gespeichert werden:\n") + e.message(),
+                          ResolveError::Kind::Failed, change);
         }
     }
 
@@ -135,12 +133,19 @@ private:
             return;
         // Saving again cannot help: the row as read here is gone. The user has to see the other
         // seat's state first.
-        throw ResolveError(QStringLiteral("Der Datensatz %1 in %2 wurde inzwischen von einem anderen Arbeitsplatz "
-                                          "geändert oder gelöscht.\nDie Änderungen wurden nicht gespeichert. Bitte "
-                                          "verwerfen Sie sie, öffnen Sie den Datensatz neu und geben Sie Ihre "
-                                          "Änderung dort noch einmal ein.")
-                               .arg(describe(change), m_info.name),
-                           ResolveError::Kind::Stale, change.id);
+        throw refused(QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert oder "
+                                     "gelöscht.\nDie Änderungen wurden nicht gespeichert. Bitte verwerfen Sie sie, "
+                                     "öffnen Sie den Datensatz neu und geben Sie Ihre Änderung dort noch einmal ein."),
+                      ResolveError::Kind::Stale, change);
+    }
+
+    // The user reads plain words; which table and row it was goes to the log and the error's
+    // detail, for whoever has to find out later.
+    ResolveError refused(const QString& message, ResolveError::Kind kind, const RecordSet::Change& change) const
+    {
+        const QString detail = m_info.name + QLatin1Char(' ') + describe(change);
+        qWarning("Nicht gespeichert: %s: %s", qUtf8Printable(detail), qUtf8Printable(message));
+        return ResolveError(message, kind, change.id, detail);
     }
 
     void requireLocatable() const

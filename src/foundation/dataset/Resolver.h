@@ -12,7 +12,9 @@ namespace qel {
 
 namespace db { class Database; class Transaction; }
 
-// A row of a change log that could not be written. The message names the table and the row.
+// A row of a change log that could not be written. The message is in plain words for the user
+// (a refusal by the database adds the database's own text below it); detail() names the table
+// and the row's key for diagnosis.
 class ResolveError : public Error {
 public:
     enum class Kind {
@@ -20,14 +22,17 @@ public:
         Stale,     // another seat changed or deleted the row since it was read: saving again cannot
         Failed,    // the database refused the statement (constraint, type, ...)
     };
-    ResolveError(const QString& message, Kind kind, RecordSet::RowId row)
-        : Error(message), m_kind(kind), m_row(row) {}
+    ResolveError(const QString& message, Kind kind, RecordSet::RowId row, const QString& detail = {})
+        : Error(message), m_kind(kind), m_row(row), m_detail(detail) {}
     Kind kind() const { return m_kind; }
     RecordSet::RowId row() const { return m_row; }
+    // "T_MITGL (ID_MG=5)": the table and the row as the database knows them.
+    const QString& detail() const { return m_detail; }
 
 private:
     Kind m_kind;
     RecordSet::RowId m_row;
+    QString m_detail;
 };
 
 // A base table as the database describes it.
