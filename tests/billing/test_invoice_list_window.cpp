@@ -25,6 +25,7 @@
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/app/WindowRegistry.h"
 #include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/FormTestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,6 +36,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+
+#include <functional>
 
 namespace qel {
 namespace {
@@ -193,6 +196,65 @@ TEST_F(InvoiceListWindow, OpensOnTheCurrentClubAndFilters)
     list.frTab()->UB(7)->click();
     list.clubSynchro(8);
     EXPECT_EQ(shown(list), (QList<qint64>{other.idRe}));
+}
+
+// A filter date whose text is no date keeps the field's earlier date: applying the filter then
+// must name the entry and leave the list alone, not rebuild it by a date that is not shown.
+TEST_F(InvoiceListWindow, AFilterDateThatIsNoDateIsRefusedAndTheListStays)
+{
+    TfRechnungen list(context);
+    list.show();
+    list.activateWindow();
+    QApplication::setActiveWindow(&list);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &list);
+    list.EDatumVon()->setDate(QDate(2024, 1, 1));
+    list.EDatumBis()->setDate(QDate(2024, 12, 31));
+    list.cbDatum()->setChecked(true);
+    list.EDatumVon()->setFocus();  // where the user types
+    const QList<qint64> before = shown(list);
+    ASSERT_EQ(before, (QList<qint64>{first.idRe, second.idRe}));
+    // Another invoice of the club: a rebuilt list would show it.
+    const InvoiceResult later = InvoiceWriter(db(), test::keyNumbering())
+                                    .invoiceCharges(InvoiceLevel::Member, 124, {data.memberCharge(124, 2024, 2000, "1", "12")}, Today);
+    ASSERT_TRUE(later.written());
+
+    ScriptedPrompter& prompter = context.scriptedPrompter();
+    struct Case {
+        const char* how;
+        DateEdit* field;
+        const char* text;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"Return in the field", list.EDatumVon(), "31.02.2024", [&] { test::pressKey(list.EDatumVon(), Qt::Key_Return); }},
+        // The focus is still in the other date field, which it leaves for the one named.
+        {"print date group turned on", list.EDatumBis(), "30.02.2024", [&] { list.cbDDatum()->setChecked(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        prompter.clear();
+        test::typeText(c.field, QString::fromLatin1(c.text));
+        c.apply();
+        EXPECT_EQ(prompter.messages().size(), 1);
+        EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+        EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Den %1 gibt es nicht.").arg(QLatin1String(c.text)));
+        EXPECT_EQ(c.field->text(), QString::fromLatin1(c.text));
+        EXPECT_TRUE(c.field->hasFocus());
+        EXPECT_EQ(shown(list), before);
+        test::typeText(c.field, c.field == list.EDatumVon() ? QStringLiteral("01.01.2024") : QStringLiteral("31.12.2024"));
+    }
+
+    // Corrected, Return applies the filter.
+    {
+        const QSignalBlocker quiet(list.cbDDatum());
+        list.cbDDatum()->setChecked(false);
+    }
+    prompter.clear();
+    ASSERT_TRUE(list.EDatumBis()->hasFocus());
+    test::pressKey(list.EDatumBis(), Qt::Key_Return);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_EQ(shown(list), (QList<qint64>{first.idRe, second.idRe, later.idRe}));
 }
 
 TEST_F(InvoiceListWindow, MarkingCommandsMarkTheUsersInvoicesInTheGrid)

@@ -11,6 +11,7 @@
 #include "reports/TQELR.h"
 
 #include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/widgets/controls/ReadableInput.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
@@ -24,10 +25,12 @@
 #include "foundation/settings/Storage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -219,9 +222,18 @@ void TfRechnungen::buildUi()
     connect(m_dateOn, &QCheckBox::toggled, this, [this] { Rebuilt(); });
     connect(m_printDateOn, &QCheckBox::toggled, this, [this] { Rebuilt(); });
     for (DateEdit* edit : {m_dateFrom, m_dateTo, m_printDateFrom, m_printDateTo})
-        connect(edit, &DateEdit::editingFinished, this, [this] {
-            if (m_dateOn->isChecked() || m_printDateOn->isChecked())
-                Rebuilt();
+        connect(edit, &DateEdit::editingFinished, this, [this, edit] {
+            if (m_checkingDates || (!m_dateOn->isChecked() && !m_printDateOn->isChecked()))
+                return;
+            // A message box taking the focus (the field's own, say) is no leaving of the field.
+            if (QApplication::activeModalWidget())
+                return;
+            // Left with a text that is no date: the field marks it itself (and says why when left
+            // by the keyboard) and the list stays as it is. Return in the field goes on to
+            // Rebuilt(), which names the entry.
+            if (!edit->hasValidInput() && !edit->hasFocus())
+                return;
+            Rebuilt();
         });
 }
 
@@ -414,9 +426,21 @@ void TfRechnungen::storeFilterButtons()
     }
 }
 
+bool TfRechnungen::filterDatesReadable()
+{
+    // Naming a field moves the focus to it; the field left so must not apply the filter again.
+    const QScopedValueRollback checking(m_checkingDates, true);
+    Prompter& prompter = m_context.prompter();
+    if (m_dateOn->isChecked() && !InputReadable(prompter, {m_dateFrom, m_dateTo}))
+        return false;
+    return !m_printDateOn->isChecked() || InputReadable(prompter, {m_printDateFrom, m_printDateTo});
+}
+
 void TfRechnungen::Rebuilt()
 {
     if (!m_frame->CD().isOpen())
+        return;
+    if (!filterDatesReadable())
         return;
     // The positions are read again too: a form or a run may have changed those of the
     // invoice the list stays on.

@@ -122,6 +122,9 @@ private:
     void openGrid();
     void loadPositions();
     void storeFilterButtons();
+    // Whether the dates of the date groups in use can be read; else the first that cannot is
+    // named and focused (the field would go on filtering by its earlier date).
+    bool filterDatesReadable();
     qint64 currentId() const;
     QList<qint64> markedIds() const;
     // Runs a change of the marked invoices in one transaction, then reloads the list on the
@@ -150,6 +153,7 @@ private:
     QCheckBox* m_printDateOn = nullptr;
     DateEdit* m_printDateFrom = nullptr;
     DateEdit* m_printDateTo = nullptr;
+    bool m_checkingDates = false;  // filterDatesReadable() is naming a field
     QPushButton* m_printAbort = nullptr;
     QRadioButton* m_preview = nullptr;
     QRadioButton* m_printer = nullptr;

@@ -246,7 +246,7 @@ void TfRechnungen::mailInvoices()
 
 void TfRechnungen::markForReminder(int level)
 {
-    if (!m_frame->ApplyPendingUpdates())
+    if (!m_frame->ApplyPendingUpdates() || !filterDatesReadable())
         return;
     WaitCursor wait;
     // The first level respects the list's filters (its buttons even while "All" is down), the
