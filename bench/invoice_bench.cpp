@@ -6,11 +6,13 @@
 //            written inside the database in one transaction: the headers by one insert, then in
 //            one pass each header's charges numbered, inserted as positions and marked by key,
 //            and its totals set, then the numbers kept by one insert;
+//   by club  the same statements club by club, a transaction and its commit each: the runs
+//            timed are one per club, and each commits what it wrote;
 //   commits  the same rows server-side member by member for the first members, a transaction
 //            each: the time of the commits alone is what committing every invoice on its own
 //            costs, whatever the writer does besides.
-// Prints the times, the ratios to the floor (target: the writer within 1.5 times), whether the
-// writer wrote the same rows as the floor, and the longest gap between two progress reports of
+// Prints the times, the ratios to the floor (target: the writer within 1.5 times) and to the
+// floor by club, whether the writer and the floor by club wrote the same rows as the floor, and the longest gap between two progress reports of
 // the run (target: at most 0.5 s, so the window stays responsive).
 //
 // Usage: invoice_bench [clubs]   (the first `clubs` clubs only; default every club.
@@ -44,6 +46,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+#include <unistd.h>
 
 using namespace qel;
 
@@ -110,13 +114,23 @@ QString invoicedMembers()
 }
 
 // Headers, positions, marks and totals, written by statements inside the database: for every
-// member the run invoices (one call), or for one member at a time. Prepared once.
+// member the run invoices (one call), for one club's members or for one member at a time.
+// Prepared once.
 class ServerSideInvoices {
 public:
-    ServerSideInvoices(db::Database& database, bool perMember, int year, const QDate& date, int lastClub)
-        : m_prepare(database), m_perMember(perMember), m_year(year), m_date(date), m_lastClub(lastClub)
+    enum class Scope { All, Club, Member };
+
+    ServerSideInvoices(db::Database& database, Scope scope, int year, const QDate& date, int lastClub)
+        : m_prepare(database), m_scope(scope), m_year(year), m_date(date), m_lastClub(lastClub)
     {
-        const QString memberCondition = perMember ? QStringLiteral("M.ID_MG = ?") : QStringLiteral("1 = 1");
+        const bool perMember = scope == Scope::Member;
+        const bool perClub = scope == Scope::Club;
+        const QString memberCondition = perMember ? QStringLiteral("M.ID_MG = ?")
+                                        : perClub ? QStringLiteral("M.ID_VE = ?")
+                                                  : QStringLiteral("1 = 1");
+        const QString headerCondition = perMember ? QStringLiteral(" and K.ID_MG = :M")
+                                        : perClub ? QStringLiteral(" and K.ID_ABS = :M")
+                                                  : QString();
         m_headers = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
             "insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, ID_ABS, ANREDE, NAME, VORNAME, STRASSE, PLZ, ORT, DATUM, "
             "                         STATUS, SUMME, OSUMME, ZA, ZM, SEL) "
@@ -129,7 +143,7 @@ public:
         // charges of the year numbered in the run's order (year, key), each written as a
         // position and marked by key, the header's totals set at its end.
         m_positions = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
-            "execute block (D date = ?, Y integer = ?") + (perMember ? QStringLiteral(", M integer = ?") : QString())
+            "execute block (D date = ?, Y integer = ?") + (scope != Scope::All ? QStringLiteral(", M integer = ?") : QString())
             + QStringLiteral(") as "
             "declare RE type of column T_VE_REKOPF.ID_RE; declare MG type of column T_VE_REKOPF.ID_MG; "
             "declare NR type of column T_VE_REKOPF.RENR; declare POS integer; declare TOTAL numeric(18,4); "
@@ -141,7 +155,7 @@ public:
             "declare GB numeric(18,4); "
             "begin "
             "  for select K.ID_RE, K.ID_MG, K.RENR from T_VE_REKOPF K where K.DATUM = :D and K.STATUS = 'E' and "
-            "      K.SUMME = 0") + (perMember ? QStringLiteral(" and K.ID_MG = :M") : QString()) + QStringLiteral(
+            "      K.SUMME = 0") + headerCondition + QStringLiteral(
             "      into RE, MG, NR as cursor H do begin "
             "    POS = 0; TOTAL = 0; "
             "    for select S.ID_SOLL, S.TEXT, S.ZUSATZ, S.ANHANG, coalesce(S.DA, 'N'), S.KONTO, S.ME, "
@@ -161,23 +175,23 @@ public:
         m_drawn = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
             "insert into T_RENR_STAND (EBENE, ID_ABS, STAMM, ZAEHLER) "
             "select 'VE', K.ID_ABS, left(K.RENR, char_length(K.RENR) - 2), cast(right(K.RENR, 2) as integer) "
-            "from T_VE_REKOPF K where K.DATUM = ?") + (perMember ? QStringLiteral(" and K.ID_MG = ?") : QString()));
+            "from T_VE_REKOPF K where K.DATUM = ?") + QString(headerCondition).replace(QLatin1String(":M"), QLatin1String("?")));
         m_prepare.commit();
     }
 
-    // Writes the invoices (of `member` when per member) in the transaction given.
-    void write(db::Transaction& t, int member = 0)
+    // Writes the invoices (of the club or member `key` when per club or member) in the
+    // transaction given.
+    void write(db::Transaction& t, int key = 0)
     {
         db::Params headers{m_date, m_date};
         db::Params positions{m_date, m_year};
-        if (m_perMember) {
-            headers.emplace_back(member);
-            positions.emplace_back(member);
+        db::Params drawn{m_date};
+        if (m_scope != Scope::All) {
+            headers.emplace_back(key);
+            positions.emplace_back(key);
+            drawn.emplace_back(key);
         }
         headers.insert(headers.end(), {m_lastClub, m_year});
-        db::Params drawn{m_date};
-        if (m_perMember)
-            drawn.emplace_back(member);
         for (db::Statement* s : {m_headers.get(), m_positions.get(), m_drawn.get()})
             s->setTransaction(t);
         m_headers->execute(headers);
@@ -187,7 +201,7 @@ public:
 
 private:
     db::Transaction m_prepare;
-    bool m_perMember;
+    Scope m_scope;
     int m_year;
     QDate m_date;
     int m_lastClub;
@@ -254,12 +268,27 @@ struct Outcome {
     }
 };
 
+// The keys of the clubs up to `lastClub`, in the order the runs take them.
+QList<int> clubsUpTo(db::Database& database, int lastClub)
+{
+    QList<int> keys;
+    db::Transaction t(database, db::Transaction::Mode::ReadOnly);
+    db::Statement select(t, QStringLiteral("select ID_VE from T_VEREINE where ID_VE <= ? order by ID_VE"));
+    db::ResultSet rows = select.open({lastClub});
+    while (rows.next())
+        keys << rows.value(0).toInt();
+    return keys;
+}
+
 // A copy of the database file, attached.
 std::unique_ptr<db::Database> copyOf(const QString& source, const QString& target)
 {
     if (!QFile::copy(source, target))
         throw std::runtime_error(qPrintable(QStringLiteral("%1 could not be copied").arg(source)));
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    // The copy and the phase before leave the system with pages to write back: written now,
+    // they do not land in the next phase's time.
+    ::sync();
     auto database = std::make_unique<db::Database>();
     database->attach(local(target));
     return database;
@@ -298,17 +327,17 @@ int main(int argc, char** argv)
     source.detach();
 
     QTemporaryDir dir;
-    double floorMs = 0, perMemberMs = 0, commitsMs = 0, writerMs = 0;
-    double floorCpuMs = 0, writerCpuMs = 0; // the process's CPU time (the engine runs in it)
+    double floorMs = 0, perClubMs = 0, perMemberMs = 0, commitsMs = 0, writerMs = 0;
+    double floorCpuMs = 0, perClubCpuMs = 0, writerCpuMs = 0; // the process's CPU time (the engine runs in it)
     int sampled = 0;
-    Outcome floor, writer;
+    Outcome floor, perClub, writer;
     qint64 longestGapMs = 0, longestAfterRecipientMs = 0, longestAtStartMs = 0;
     int reports = 0, gapsOverTarget = 0;
     int failures = 0;
     try {
         {
             auto database = copyOf(federation->path(), dir.filePath(QStringLiteral("FLOOR.FDB")));
-            ServerSideInvoices invoices(*database, false, year, date, lastClub);
+            ServerSideInvoices invoices(*database, ServerSideInvoices::Scope::All, year, date, lastClub);
             const double cpuBefore = bench::processCpuMs();
             floorMs = bench::timeMs([&] {
                 db::Transaction t(*database);
@@ -318,6 +347,24 @@ int main(int argc, char** argv)
             floorCpuMs = bench::processCpuMs() - cpuBefore;
             floor = Outcome::of(*database);
             floor.print("floor");
+        }
+        // The same club by club, a transaction each: the runs the bench times are one per club,
+        // and each ends with its commit, as a user's run must.
+        {
+            auto database = copyOf(federation->path(), dir.filePath(QStringLiteral("CLUBS.FDB")));
+            const QList<int> clubKeys = clubsUpTo(*database, lastClub);
+            ServerSideInvoices invoices(*database, ServerSideInvoices::Scope::Club, year, date, lastClub);
+            const double cpuBefore = bench::processCpuMs();
+            perClubMs = bench::timeMs([&] {
+                for (int club : clubKeys) {
+                    db::Transaction t(*database);
+                    invoices.write(t, club);
+                    t.commit();
+                }
+            });
+            perClubCpuMs = bench::processCpuMs() - cpuBefore;
+            perClub = Outcome::of(*database);
+            perClub.print("by club");
         }
         // Member by member with a commit each, on the first members only (a commit each takes
         // long): the time of the commits alone is what committing every invoice costs.
@@ -334,7 +381,7 @@ int main(int argc, char** argv)
                     members << rows.value(0).toInt();
             }
             sampled = int(members.size());
-            ServerSideInvoices invoices(*database, true, year, date, lastClub);
+            ServerSideInvoices invoices(*database, ServerSideInvoices::Scope::Member, year, date, lastClub);
             perMemberMs = bench::timeMs([&] {
                 for (int member : members) {
                     db::Transaction t(*database);
@@ -345,14 +392,7 @@ int main(int argc, char** argv)
         }
         {
             auto database = copyOf(federation->path(), dir.filePath(QStringLiteral("WRITER.FDB")));
-            QList<int> clubKeys;
-            {
-                db::Transaction t(*database, db::Transaction::Mode::ReadOnly);
-                db::Statement select(t, QStringLiteral("select ID_VE from T_VEREINE where ID_VE <= ? order by ID_VE"));
-                db::ResultSet rows = select.open({lastClub});
-                while (rows.next())
-                    clubKeys << rows.value(0).toInt();
-            }
+            const QList<int> clubKeys = clubsUpTo(*database, lastClub);
             // The window follows the run through its progress reports: the longest gap between
             // two (and from the start to the first) is how long it could not repaint.
             QElapsedTimer sinceReport;
@@ -393,6 +433,11 @@ int main(int argc, char** argv)
     // CPU time is less at the mercy of other processes than the time a run takes.
     std::printf("%-50s %9.1f s   floor %9.1f s   ratio %6.2f\n", "  CPU time of the run vs. of the floor",
                 writerCpuMs / 1000, floorCpuMs / 1000, floorCpuMs > 0 ? writerCpuMs / floorCpuMs : 0);
+    // Against the floor's statements committed club by club, as the timed runs commit.
+    std::printf("the floor club by club, a commit each, wrote the same rows: %s\n", perClub == floor ? "yes" : "NO");
+    bench::report("invoice run vs. the floor committed by club", writerMs, perClubMs, 0, 0);
+    std::printf("%-50s %9.1f s   floor %9.1f s   ratio %6.2f\n", "  CPU time of the run vs. of that floor",
+                writerCpuMs / 1000, perClubCpuMs / 1000, perClubCpuMs > 0 ? writerCpuMs / perClubCpuMs : 0);
     // The sample's times scaled to every invoice of the floor.
     const double scale = sampled > 0 ? double(floor.invoices) / sampled : 0;
     std::printf("member by member, server-side, a commit each (first %d invoices, scaled to %lld):\n", sampled,
@@ -405,6 +450,6 @@ int main(int argc, char** argv)
     std::printf("%-50s %9lld ms  (target <= 500) %s\n", "longest gap between progress reports", longestGapMs,
                 longestGapMs <= 500 ? "ok" : "MISSED");
     std::printf("load average at the end: %s\n", bench::loadAverage().constData());
-    const bool ok = bench::g_failed == 0 && longestGapMs <= 500 && failures == 0 && writer == floor;
+    const bool ok = bench::g_failed == 0 && longestGapMs <= 500 && failures == 0 && writer == floor && perClub == floor;
     return ok ? 0 : 1;
 }
