@@ -23,6 +23,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace bench {
 
 // The pages of the database cache a bench attaches with: QEL_BENCH_CACHE=default runs with the
@@ -58,6 +60,9 @@ public:
         if (!QFile::copy(source, m_path))
             throw std::runtime_error(qPrintable(QStringLiteral("%1 could not be copied").arg(source)));
         QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+        // The copy leaves the system some hundred megabytes to write back: written now, they do
+        // not land in the time of whatever the bench measures first.
+        ::sync();
         m_params.database = m_path;
         m_params.pageBuffers = cachePages();
         m_db.attach(m_params);
