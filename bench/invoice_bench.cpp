@@ -12,8 +12,9 @@
 //            each: the time of the commits alone is what committing every invoice on its own
 //            costs, whatever the writer does besides.
 // Prints the times, the ratios to the floor (target: the writer within 1.5 times) and to the
-// floor by club, whether the writer and the floor by club wrote the same rows as the floor, and the longest gap between two progress reports of
-// the run (target: at most 0.5 s, so the window stays responsive).
+// floor by club, whether the writer and the floor by club wrote the same rows as the floor, and
+// the longest gap between two progress reports of the run (target: at most 0.5 s, so the
+// window stays responsive).
 //
 // Usage: invoice_bench [clubs]   (the first `clubs` clubs only; default every club.
 //                                 QEL_BENCH_FEDERATION names a file made by qel_synth_federation
