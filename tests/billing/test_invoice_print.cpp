@@ -585,6 +585,46 @@ TEST_F(InvoicePrint, AFormChoiceWithoutANamePrintsTheStandardInvoice)
     EXPECT_EQ(formQuestions, (QStringList{QStringLiteral("R"), QStringLiteral("R")}));
 }
 
+// The reminder form chooser left with OK and no name: the letter is made with the standard
+// reminder and the missing form data are noted, as for an invoice; a cancelled chooser makes none.
+TEST_F(InvoicePrint, AReminderFormChoiceWithoutANameRemindsWithTheStandardReminder)
+{
+    federationData(db());
+    LetterQuestions questions;
+    questions.chooseForm = [this](int, const QString& kind) {
+        formQuestions << kind;
+        return formAnswer;
+    };
+    ReminderPrinter reminders(*module, db(), context.settings(), questions);
+    const QDate reminded(2024, 5, 2);
+    for (const bool federation : {false, true}) {
+        SCOPED_TRACE(federation ? "federation" : "club");
+        const auto remind = [&] {
+            remindedRows(federation, {{9, QStringLiteral("2400007"), federation ? 7 : 123, QDate(2024, 2, 1),
+                                       QDate(2024, 3, 2), money("45.50"), money("5.00"), Money(), QStringLiteral("Öztürk"),
+                                       QStringLiteral("Änne"), {}, QStringLiteral("Gartenstraße 2"), QStringLiteral("01067"),
+                                       QStringLiteral("Dresden"), reminded, {}}});
+            reminders.startRun(LetterOutput::Preview, QString());
+            return federation ? reminders.Print_VB_MahnListe(1, reminded, QString())
+                              : reminders.Print_VE_MahnListe(1, reminded, QString(), 7);
+        };
+        formAnswer = std::nullopt;
+        size_t before = shown.size();
+        EXPECT_FALSE(remind()) << "a cancelled choice makes no letter";
+        EXPECT_EQ(shown.size(), before);
+
+        formAnswer = QString();
+        before = shown.size();
+        ASSERT_TRUE(remind()) << reminders.notes().join(u'\n').toStdString();
+        ASSERT_EQ(shown.size(), before + 1);
+        const QString page = shown.back().pageText(0);
+        EXPECT_TRUE(page.contains(QStringLiteral("50,50"))) << "open amount and fee: " << page.toStdString();
+        EXPECT_TRUE(reminders.notes().contains(QStringLiteral("Mahnung 2400007: Formulardaten fehlen")))
+            << reminders.notes().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(formQuestions, QStringList(4, QStringLiteral("M")));
+}
+
 TEST_F(InvoicePrint, FederationReminderInModeFileWritesItsFile)
 {
     if (!havePdfTools())
