@@ -1,6 +1,7 @@
 #include "bookkeeping/ChartOfAccounts.h"
 
 #include "bookkeeping/Bookings.h"
+#include "foundation/core/Error.h"
 #include "foundation/core/Money.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
@@ -42,6 +43,12 @@ void CreateGroupsForYear(db::Transaction& transaction, const QString& edition, i
 
 void CloneKONTEN_Jahr(db::Transaction& t, int client, int oldYear, int newYear)
 {
+    // Onto its own year the copy would add the year's turnover to its opening balance once
+    // more, and onto an earlier year it would open that year with a later year's balance.
+    if (newYear <= oldYear)
+        throw Error(QStringLiteral("Die Konten des Jahres %1 können nur in ein späteres Jahr kopiert werden, nicht nach %2.")
+                        .arg(oldYear)
+                        .arg(newYear));
     RefuseLockedYear(t, client, newYear);
 
     QList<std::pair<QString, QString>> groups;

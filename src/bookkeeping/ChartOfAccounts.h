@@ -21,7 +21,7 @@ void CreateGroupsForYear(db::Transaction& transaction, const QString& edition, i
 // expense accounts with 0. Accounts of the new year keep their bookings; their balance follows
 // from the new opening balance. Running it again carries a corrected balance. A failing row
 // throws "Übernahmefehler bei …" (the caller rolls the copy back whole); a target year that is
-// locked for `client` is refused.
+// not after `oldYear`, or that is locked for `client`, is refused before anything is written.
 void CloneKONTEN_Jahr(db::Transaction& transaction, int client, int oldYear, int newYear);
 
 // A lessor or club a ledger account is created for.

@@ -131,6 +131,26 @@ TEST_F(Chart, CloneIsAllOrNothingAndRefusesALockedYear)
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_KONTEN where JAHR = 2025")), 0);
 }
 
+TEST_F(Chart, CloneRefusesItsOwnYearAndEarlierYears)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_KONTEN set ANFSTAND = 1000 where KONTO = '1200' and JAHR = 2024")));
+    book(in(2024, "2000", "1200", "234.56"));
+    ASSERT_EQ(saldo(QStringLiteral("1200"), 2024), money("1234.56"));
+
+    for (const int target : {2024, 2023}) {
+        try {
+            clone(2024, target);
+            ADD_FAILURE() << "the copy into " << target << " was not refused";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Die Konten des Jahres 2024 können nur in ein späteres Jahr kopiert "
+                                                  "werden, nicht nach %1.").arg(target));
+        }
+        EXPECT_EQ(opening(QStringLiteral("1200"), 2024), money("1000.00")) << target;
+        EXPECT_EQ(saldo(QStringLiteral("1200"), 2024), money("1234.56")) << "the year's turnover is not added again";
+        EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_KONTEN where JAHR = 2023")), 0) << target;
+    }
+}
+
 TEST_F(Chart, LedgerAccountsPerLessorOrClub)
 {
     const QList<LedgerOwner> owners{{QStringLiteral(" 12345 "), QStringLiteral("Müller"), QStringLiteral("Görlitz")},
