@@ -13,6 +13,7 @@
 #include "foundation/grid/ui/GridView.h"
 #include "foundation/grid/ui/TfrTabG.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,23 @@ TEST_F(ClubListTest, OpensWithEveryClubOnTheCurrentOne)
     ASSERT_GE(keyColumn, 0);
     const QModelIndex key = list->frTab()->model()->index(0, keyColumn);
     EXPECT_EQ(list->frTab()->Grid()->itemDelegateForColumn(keyColumn)->createEditor(nullptr, {}, key), nullptr);
+}
+
+// The key column stays protected when the list is read again, and the list goes without its
+// slot being called on the half-destroyed window (the frame resets its model while it goes):
+// a debug or sanitizer build stopped the program there.
+TEST_F(ClubListTest, TheKeyStaysProtectedAfterARefreshAndTheListGoesCleanly)
+{
+    auto list = openList();
+    ASSERT_TRUE(list->frTab()->Refresh());
+    const int keyColumn = list->frTab()->ColumnByName("ID_VE");
+    ASSERT_GE(keyColumn, 0);
+    const QModelIndex key = list->frTab()->model()->index(0, keyColumn);
+    QAbstractItemDelegate* delegate = list->frTab()->Grid()->itemDelegateForColumn(keyColumn);
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->createEditor(nullptr, {}, key), nullptr);
+    list.reset();
+    EXPECT_EQ(list, nullptr);
 }
 
 TEST_F(ClubListTest, ANewClubIsMadeThroughTheFormSavedListedAndMadeCurrent)

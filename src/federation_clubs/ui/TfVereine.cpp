@@ -184,7 +184,12 @@ TfVereine::TfVereine(AppContext& context, QWidget* parent)
     placeAndScale();
 }
 
-TfVereine::~TfVereine() = default;
+TfVereine::~TfVereine()
+{
+    // The frame resets its model once more while it goes, after this object's own part is
+    // gone: nothing is left to protect then.
+    disconnect(m_frame->model(), nullptr, this, nullptr);
+}
 
 QStringList TfVereine::SyncKinds()
 {
