@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace qel;
 using qel::test::escapeOnOpenList;
@@ -104,6 +105,19 @@ TEST(EscapeQuestion, EachKindOfChangedFieldAsksAndNeinKeepsTheInput)
         EXPECT_EQ(form.result(), QDialog::Rejected);
         EXPECT_TRUE(prompter.allAnswersUsed());
     }
+}
+
+// A form destroyed with changed fields asks nothing: while it goes, its children leave it
+// (events the question's filter sees) after the dialog's own part is gone.
+TEST(EscapeQuestion, AChangedFormGoesWithoutAQuestion)
+{
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    auto form = std::make_unique<UnboundForm>();
+    form->open();
+    typeText(form->value, QStringLiteral("125,5"));
+    form.reset();
+    EXPECT_TRUE(prompter.questions().isEmpty());
 }
 
 } // namespace

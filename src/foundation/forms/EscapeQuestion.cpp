@@ -27,8 +27,10 @@ EscapeQuestion::EscapeQuestion(QDialog& form, std::function<bool()> hasChanges, 
 
 bool EscapeQuestion::eventFilter(QObject* watched, QEvent* event)
 {
+    // The type first: while the form is destroyed it still sends events (children removed),
+    // and comparing with the guarded pointer then casts a half-destroyed object.
     const QEvent::Type type = event->type();
-    if (watched != m_form || (type != QEvent::ShortcutOverride && type != QEvent::KeyPress))
+    if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || watched != m_form)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
@@ -87,7 +89,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_form && event->type() == QEvent::Show) {
+        if (event->type() == QEvent::Show && watched == m_form) {
             m_taken = false;
             // After the form's own show handling, which may still fill fields.
             QTimer::singleShot(0, this, [this] {
