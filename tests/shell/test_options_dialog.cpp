@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace qel {
 namespace {
 
@@ -590,6 +592,28 @@ TEST_F(OptionsDialogTest, TheEditionHintComesWhenTheFocusEntersTheGroup)
     dialog.editionGroup()->buttons()[1]->setFocus(Qt::TabFocusReason); // within the group: no hint
     QApplication::processEvents();
     EXPECT_EQ(m_prompter.messages().size(), 1);
+}
+
+// The dialog goes with the focus on one of its buttons: the focus leaves the button while the
+// dialog's own part is already gone, and the dialog must no longer follow the focus then (a
+// debug or sanitizer build stopped the program there). Nothing is shown.
+TEST_F(OptionsDialogTest, TheDialogGoesWithTheFocusOnItsButtonsAndShowsNothing)
+{
+    auto dialog = std::make_unique<TfOptions>(context());
+    dialog->show();
+    dialog->activateWindow();
+    QApplication::processEvents();
+    if (!dialog->isActiveWindow())
+        GTEST_SKIP() << "no active window on this platform";
+    QPushButton* button = dialog->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    button->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    const qsizetype shown = m_prompter.messages().size();
+    dialog.reset();
+    QApplication::processEvents();
+    EXPECT_EQ(m_prompter.messages().size(), shown);
 }
 
 TEST_F(OptionsDialogTest, MailButtonsUseThePageAsItStands)

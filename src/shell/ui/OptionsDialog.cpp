@@ -105,7 +105,12 @@ TfOptions::TfOptions(const OptionsContext& context, QWidget* parent) : QDialog(p
     load();
 }
 
-TfOptions::~TfOptions() = default;
+TfOptions::~TfOptions()
+{
+    // The focus leaves the dialog's buttons while they are destroyed, after this object's own
+    // part is gone: the edition hint must not follow it then.
+    disconnect(qApp, &QApplication::focusChanged, this, &TfOptions::focusMoved);
+}
 
 // --- building -------------------------------------------------------------------------------
 
