@@ -246,6 +246,20 @@ TEST(PackedValues, BlocksFromAnArenaAndValuesLeftUnread)
     }()));
 }
 
+// A row of no values (a select of no columns) is packed without copying from an empty buffer.
+TEST(PackedValues, ARowWithoutValuesIsPackedEmpty)
+{
+    PackedRowBuilder builder;
+    builder.begin(0);
+    const PackedValues packed = builder.take();
+    EXPECT_EQ(packed.size(), 0u);
+    builder.begin(1);
+    builder.add(Value(7));
+    const PackedValues next = builder.take();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next.at(0), Value(7));
+}
+
 TEST(PackedValues, ARowOfTheWrongWidthIsRefused)
 {
     FieldDefs fields(2);

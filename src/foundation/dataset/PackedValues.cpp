@@ -235,7 +235,9 @@ PackedValues PackedRowBuilder::take()
            | (std::uint64_t(words) << 32);
     packed.m_block.reset(raw);
     auto* block = reinterpret_cast<unsigned char*>(raw);
-    std::memcpy(block + 8, m_types.data(), count);
+    // A row of no values has no type buffer to copy from (memcpy takes no null pointer).
+    if (count > 0)
+        std::memcpy(block + 8, m_types.data(), count);
     std::memset(block + 8 + count, 0, l.offsetsAt - 8 - count);
     m_offsets.push_back(std::uint32_t(m_data.size()));
     if (wide) {
