@@ -145,12 +145,10 @@ InvoicePrintResult InvoicePrinter::printClubInvoice(qint64 idRe, int idVe, QStri
     if (idRe <= 0)
         return InvoicePrintResult::Skipped;
     if (formName.trimmed().isEmpty()) {
-        const std::optional<QString> chosen =
-            m_questions.chooseForm ? m_questions.chooseForm(idVe, QStringLiteral("R")) : std::nullopt;
+        const std::optional<QString> chosen = m_questions.chooseFormOr(idVe, QStringLiteral("R"), StandardClubInvoice);
         if (!chosen)
             return InvoicePrintResult::Stop;
-        // OK without a name prints with the standard invoice.
-        formName = chosen->trimmed().isEmpty() ? StandardClubInvoice : *chosen;
+        formName = *chosen;
     }
     formName = formName.trimmed().toUpper();
 
@@ -273,12 +271,10 @@ InvoicePrintResult InvoicePrinter::printFederationInvoice(qint64 idRe, QString& 
     if (idRe <= 0)
         return InvoicePrintResult::Skipped;
     if (formName.trimmed().isEmpty()) {
-        const std::optional<QString> chosen =
-            m_questions.chooseForm ? m_questions.chooseForm(0, QStringLiteral("R")) : std::nullopt;
+        const std::optional<QString> chosen = m_questions.chooseFormOr(0, QStringLiteral("R"), StandardFederationInvoice);
         if (!chosen)
             return InvoicePrintResult::Stop;
-        // OK without a name prints with the standard invoice.
-        formName = chosen->trimmed().isEmpty() ? StandardFederationInvoice : *chosen;
+        formName = *chosen;
     }
     formName = formName.trimmed().toUpper();
 

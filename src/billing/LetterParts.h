@@ -28,6 +28,15 @@ struct LetterQuestions {
     // The form chooser (club id, 0 for the federation; kind "R" invoices, "M" reminders):
     // the form name given with OK (may be empty), std::nullopt when cancelled.
     std::function<std::optional<QString>(int id, const QString& kind)> chooseForm;
+    // The form of a print given none: the name chosen, or `standard` when the chooser is left
+    // with OK and no name; std::nullopt when it is cancelled (or there is none to ask).
+    std::optional<QString> chooseFormOr(int id, const QString& kind, const QString& standard) const
+    {
+        const std::optional<QString> chosen = chooseForm ? chooseForm(id, kind) : std::nullopt;
+        if (!chosen)
+            return std::nullopt;
+        return chosen->trimmed().isEmpty() ? standard : *chosen;
+    }
     // The print date ("Druckdatum"), shown with `date`; false when cancelled.
     std::function<bool(QDate& date)> askPrintDate;
 };

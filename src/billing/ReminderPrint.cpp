@@ -110,12 +110,10 @@ bool ReminderPrinter::printClubReminder(int level, const QDate& date, QString fo
                                          [&](const QString& message) { m_notes << message; });
 
     if (formName.trimmed().isEmpty()) {
-        const std::optional<QString> chosen =
-            m_questions.chooseForm ? m_questions.chooseForm(idVe, QStringLiteral("M")) : std::nullopt;
+        const std::optional<QString> chosen = m_questions.chooseFormOr(idVe, QStringLiteral("M"), StandardClubReminder);
         if (!chosen)
             return false;
-        // OK without a name reminds with the standard reminder, as an invoice does.
-        formName = chosen->trimmed().isEmpty() ? StandardClubReminder : *chosen;
+        formName = *chosen;
     }
     const LetterForm form = readLetterForm(m_db, InvoiceLevel::Member, idVe, formName.trimmed().toUpper(), levelText);
     const QString formfile = form.formFile.isEmpty() ? StandardClubReminder : form.formFile;
@@ -186,11 +184,10 @@ bool ReminderPrinter::printFederationReminder(int level, const QDate& date, QStr
     const QString firstRenr = field(rows, 0, "RENR");
 
     if (formName.trimmed().isEmpty()) {
-        const std::optional<QString> chosen =
-            m_questions.chooseForm ? m_questions.chooseForm(0, QStringLiteral("M")) : std::nullopt;
+        const std::optional<QString> chosen = m_questions.chooseFormOr(0, QStringLiteral("M"), StandardFederationReminder);
         if (!chosen)
             return false;
-        formName = chosen->trimmed().isEmpty() ? StandardFederationReminder : *chosen;
+        formName = *chosen;
     }
     const LetterForm form = readLetterForm(m_db, InvoiceLevel::Club, 0, formName.trimmed().toUpper(), levelText);
     const QString formfile = form.formFile.isEmpty() ? StandardFederationReminder : form.formFile;
