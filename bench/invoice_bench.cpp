@@ -129,9 +129,12 @@ public:
         const QString memberCondition = perMember ? QStringLiteral("M.ID_MG = ?")
                                         : perClub ? QStringLiteral("M.ID_VE = ?")
                                                   : QStringLiteral("1 = 1");
-        const QString headerCondition = perMember ? QStringLiteral(" and K.ID_MG = :M")
-                                        : perClub ? QStringLiteral(" and K.ID_ABS = :M")
-                                                  : QString();
+        // The headers of the member or club written: the block names its parameter, the
+        // numbers' insert takes it by position.
+        const QString headerKey = perMember ? QStringLiteral("K.ID_MG") : perClub ? QStringLiteral("K.ID_ABS") : QString();
+        const auto headerCondition = [&](const QString& parameter) {
+            return headerKey.isEmpty() ? QString() : QStringLiteral(" and ") + headerKey + QStringLiteral(" = ") + parameter;
+        };
         m_headers = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
             "insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, ID_ABS, ANREDE, NAME, VORNAME, STRASSE, PLZ, ORT, DATUM, "
             "                         STATUS, SUMME, OSUMME, ZA, ZM, SEL) "
@@ -156,7 +159,7 @@ public:
             "declare GB numeric(18,4); "
             "begin "
             "  for select K.ID_RE, K.ID_MG, K.RENR from T_VE_REKOPF K where K.DATUM = :D and K.STATUS = 'E' and "
-            "      K.SUMME = 0") + headerCondition + QStringLiteral(
+            "      K.SUMME = 0") + headerCondition(QStringLiteral(":M")) + QStringLiteral(
             "      into RE, MG, NR as cursor H do begin "
             "    POS = 0; TOTAL = 0; "
             "    for select S.ID_SOLL, S.TEXT, S.ZUSATZ, S.ANHANG, coalesce(S.DA, 'N'), S.KONTO, S.ME, "
@@ -176,7 +179,7 @@ public:
         m_drawn = std::make_unique<db::Statement>(m_prepare, QStringLiteral(
             "insert into T_RENR_STAND (EBENE, ID_ABS, STAMM, ZAEHLER) "
             "select 'VE', K.ID_ABS, left(K.RENR, char_length(K.RENR) - 2), cast(right(K.RENR, 2) as integer) "
-            "from T_VE_REKOPF K where K.DATUM = ?") + QString(headerCondition).replace(QLatin1String(":M"), QLatin1String("?")));
+            "from T_VE_REKOPF K where K.DATUM = ?") + headerCondition(QStringLiteral("?")));
         m_prepare.commit();
     }
 
