@@ -623,6 +623,25 @@ TEST_F(InvoicePrint, AReminderFormChoiceWithoutANameRemindsWithTheStandardRemind
             << reminders.notes().join(u'\n').toStdString();
     }
     EXPECT_EQ(formQuestions, QStringList(4, QStringLiteral("M")));
+
+    // The standard letter as a file: its text and payment code as they leave the program.
+    if (!havePdfTools())
+        return;
+    formAnswer = QString();
+    remindedRows(false, {{9, QStringLiteral("2400007"), 123, QDate(2024, 2, 1), QDate(2024, 3, 2), money("45.50"),
+                          money("5.00"), Money(), QStringLiteral("Öztürk"), QStringLiteral("Änne"), {},
+                          QStringLiteral("Gartenstraße 2"), QStringLiteral("01067"), QStringLiteral("Dresden"), reminded, {}}});
+    reminders.startRun(LetterOutput::File, samples);
+    ASSERT_TRUE(reminders.Print_VE_MahnListe(1, reminded, QString(), 7)) << reminders.notes().join(u'\n').toStdString();
+    ASSERT_EQ(reminders.files().size(), 1);
+    const QString text = pdfText(reminders.files().front());
+    EXPECT_TRUE(text.contains(QStringLiteral("Reportname: VE_MAHNUNG"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1. Mahnung")));
+    EXPECT_TRUE(text.contains(QStringLiteral("50,50")));
+    const QList<QByteArray> codes = qrCodesIn(reminders.files().front(), m_out.path());
+    ASSERT_EQ(codes.size(), 1);
+    EXPECT_TRUE(codes.front().contains("\nEUR50.5\n")) << codes.front().toStdString();
+    EXPECT_TRUE(codes.front().contains("Mahn. M1 Re. 2400007")) << codes.front().toStdString();
 }
 
 TEST_F(InvoicePrint, FederationReminderInModeFileWritesItsFile)
