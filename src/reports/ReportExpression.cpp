@@ -31,9 +31,19 @@ struct ExprNode {
     QString name; // variable or function (upper case)
     std::vector<ExprPtr> args;
     AggregateCall aggregate;
+    // Levels of the tree below and including this node; a parenthesis adds one. The walks
+    // over a tree recurse once per level, so the parser keeps it within MaxExpressionDepth.
+    int depth = 1;
 };
 
 namespace {
+
+// A definition is data from a shared table: nothing in it may exhaust the stack of a seat.
+constexpr int MaxExpressionDepth = 256;
+constexpr qsizetype MaxExpressionLength = 64 * 1024;
+const QString TooDeep = QStringLiteral("Der Ausdruck ist zu tief verschachtelt.");
+
+using NodePtr = std::shared_ptr<ExprNode>;
 
 enum class Tok { End, Number, String, Ident, Field, LParen, RParen, Comma, Op };
 
@@ -203,7 +213,7 @@ public:
     {
         if (m_tok.kind == Tok::End)
             m_lex.fail(QStringLiteral("Leerer Ausdruck."));
-        ExprPtr e = orExpr();
+        NodePtr e = orExpr();
         if (m_tok.kind != Tok::End)
             m_lex.fail(QStringLiteral("Unerwartetes \"%1\" in \"%2\".").arg(tokenText(), m_text));
         return e;
@@ -228,46 +238,72 @@ private:
     }
     bool isOp(const char* op) const { return m_tok.kind == Tok::Op && m_tok.text == QLatin1String(op); }
 
-    static ExprPtr binary(Op op, ExprPtr a, ExprPtr b)
+    // One level of nesting while it is parsed: a parenthesis, a call, a unary operator.
+    class Nesting {
+    public:
+        explicit Nesting(ExprParser& parser) : m_parser(parser)
+        {
+            if (++m_parser.m_nesting > MaxExpressionDepth)
+                m_parser.m_lex.fail(TooDeep);
+        }
+        ~Nesting() { --m_parser.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        ExprParser& m_parser;
+    };
+
+    // The node over its arguments, refused when the tree grows too deep (a left-deep chain
+    // such as 1+1+...+1 is built in a loop, not by recursion).
+    NodePtr node(Op op, std::vector<NodePtr> args)
     {
         auto n = std::make_shared<ExprNode>();
         n->op = op;
-        n->args = {std::move(a), std::move(b)};
+        for (NodePtr& a : args) {
+            n->depth = std::max(n->depth, a->depth + 1);
+            n->args.push_back(std::move(a));
+        }
+        checkDepth(*n);
         return n;
     }
-
-    ExprPtr orExpr()
+    void checkDepth(const ExprNode& n) const
     {
-        ExprPtr left = andExpr();
+        if (n.depth > MaxExpressionDepth)
+            m_lex.fail(TooDeep);
+    }
+    NodePtr binary(Op op, NodePtr a, NodePtr b) { return node(op, {std::move(a), std::move(b)}); }
+
+    NodePtr orExpr()
+    {
+        NodePtr left = andExpr();
         while (isWord("or")) {
             advance();
             left = binary(Op::Or, left, andExpr());
         }
         return left;
     }
-    ExprPtr andExpr()
+    NodePtr andExpr()
     {
-        ExprPtr left = notExpr();
+        NodePtr left = notExpr();
         while (isWord("and")) {
             advance();
             left = binary(Op::And, left, notExpr());
         }
         return left;
     }
-    ExprPtr notExpr()
+    NodePtr notExpr()
     {
         if (isWord("not")) {
             advance();
-            auto n = std::make_shared<ExprNode>();
-            n->op = Op::Not;
-            n->args = {notExpr()};
-            return n;
+            Nesting level(*this);
+            return node(Op::Not, {notExpr()});
         }
         return comparison();
     }
-    ExprPtr comparison()
+    NodePtr comparison()
     {
-        ExprPtr left = additive();
+        NodePtr left = additive();
         static const std::pair<const char*, Op> ops[] = {{"=", Op::Eq},  {"<>", Op::Ne}, {"<", Op::Lt},
                                                          {">", Op::Gt},  {"<=", Op::Le}, {">=", Op::Ge}};
         for (const auto& [text, op] : ops) {
@@ -278,9 +314,9 @@ private:
         }
         return left;
     }
-    ExprPtr additive()
+    NodePtr additive()
     {
-        ExprPtr left = multiplicative();
+        NodePtr left = multiplicative();
         while (isOp("+") || isOp("-")) {
             const Op op = isOp("+") ? Op::Add : Op::Sub;
             advance();
@@ -288,9 +324,9 @@ private:
         }
         return left;
     }
-    ExprPtr multiplicative()
+    NodePtr multiplicative()
     {
-        ExprPtr left = unary();
+        NodePtr left = unary();
         while (isOp("*") || isOp("/")) {
             const Op op = isOp("*") ? Op::Mul : Op::Div;
             advance();
@@ -298,14 +334,12 @@ private:
         }
         return left;
     }
-    ExprPtr unary()
+    NodePtr unary()
     {
         if (isOp("-")) {
             advance();
-            auto n = std::make_shared<ExprNode>();
-            n->op = Op::Neg;
-            n->args = {unary()};
-            return n;
+            Nesting level(*this);
+            return node(Op::Neg, {unary()});
         }
         return primary();
     }
@@ -319,7 +353,7 @@ private:
         return -1;
     }
 
-    ExprPtr primary()
+    NodePtr primary()
     {
         auto n = std::make_shared<ExprNode>();
         switch (m_tok.kind) {
@@ -333,8 +367,11 @@ private:
             return n;
         case Tok::LParen: {
             advance();
-            ExprPtr inner = orExpr();
+            Nesting level(*this);
+            NodePtr inner = orExpr();
             expect(Tok::RParen, ")");
+            ++inner->depth; // the parenthesis counts as a level of its own
+            checkDepth(*inner);
             return inner;
         }
         case Tok::Field: {
@@ -380,10 +417,11 @@ private:
         advance();
     }
 
-    ExprPtr call(const QString& name)
+    NodePtr call(const QString& name)
     {
         advance(); // (
-        std::vector<ExprPtr> args;
+        Nesting level(*this);
+        std::vector<NodePtr> args;
         std::vector<Token> rawBandArgs;
         auto n = std::make_shared<ExprNode>();
         const bool isAggregate = name == u"SUM" || name == u"COUNT" || name == u"MIN" || name == u"MAX" || name == u"AVG";
@@ -398,7 +436,10 @@ private:
                     advance();
                 }
             } else {
-                a.argument = orExpr();
+                NodePtr argument = orExpr();
+                n->depth = argument->depth + 1;
+                checkDepth(*n);
+                a.argument = std::move(argument);
                 a.dataset = firstDataset(*a.argument);
                 if (m_tok.kind == Tok::Comma) {
                     advance();
@@ -428,10 +469,9 @@ private:
         expect(Tok::RParen, ")");
         if (int(args.size()) != arity.value(name))
             m_lex.fail(QStringLiteral("Die Funktion %1 erwartet %2 Argumente.").arg(name).arg(arity.value(name)));
-        n->op = Op::Call;
-        n->name = name;
-        n->args = std::move(args);
-        return n;
+        NodePtr result = node(Op::Call, std::move(args));
+        result->name = name;
+        return result;
     }
 
     static int firstDataset(const ExprNode& node)
@@ -448,6 +488,7 @@ private:
     const CompileScope& m_scope;
     QString m_text;
     Token m_tok;
+    int m_nesting = 0;
 };
 
 bool isNumeric(const Value& v)
@@ -552,6 +593,8 @@ bool truthy(const Value& value)
 
 ExprPtr compileExpression(const QString& text, const CompileScope& scope)
 {
+    if (text.size() > MaxExpressionLength)
+        Lexer(QString(), scope).fail(TooDeep);
     return ExprParser(text, scope).parseAll();
 }
 
