@@ -4,9 +4,12 @@
 
 #include "reports/ReportFormat.h"
 
+#include <QDir>
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <cmath>
 
 namespace qel::reports {
 
@@ -53,9 +56,17 @@ std::vector<ObjectDef*> ReportDefinition::allObjects()
     return result;
 }
 
+QString pictureOutsideMessage(const QString& file)
+{
+    return QStringLiteral("Die Bilddatei \"%1\" liegt außerhalb des Reportordners.").arg(file);
+}
+
 namespace {
 
 using Names = std::initializer_list<const char*>;
+
+// The longest side of any paper a definition may ask for (A0 is 1189 mm).
+constexpr double MaxPaperLength = 2000;
 
 const Names FontAttributes{"font-family", "font-size", "bold", "italic", "underline"};
 const Names BoxAttributes{"name", "left", "top", "width", "height", "visible"};
@@ -222,7 +233,8 @@ private:
             return fallback;
         bool ok = false;
         const double v = attr(key).trimmed().toDouble(&ok);
-        if (!ok)
+        // "nan" and "inf" read as numbers, but no length or size may be one.
+        if (!ok || !std::isfinite(v))
             fail(QStringLiteral("Der Wert \"%1\" von %2 ist keine Zahl.").arg(attr(key), key));
         return v;
     }
@@ -314,6 +326,8 @@ private:
         const double h = page.landscape ? page.paperWidth : page.paperHeight;
         if (page.left + page.right >= w || page.top + page.bottom >= h)
             fail(QStringLiteral("Die Ränder sind größer als das Papier."));
+        if (w > MaxPaperLength || h > MaxPaperLength)
+            fail(QStringLiteral("Das Papier darf höchstens %1 mm lang und breit sein.").arg(MaxPaperLength));
         expectEmpty();
     }
 
@@ -454,6 +468,9 @@ private:
         object.height = number(QStringLiteral("height"), 0);
         if (object.width < 0 || object.height < 0)
             fail(QStringLiteral("Breite und Höhe von %1 dürfen nicht negativ sein.").arg(object.name));
+        if (object.left < 0 || object.top < 0)
+            fail(QStringLiteral("Die Lage von %1 (left, top) darf nicht negativ sein.")
+                     .arg(object.name.isEmpty() ? QStringLiteral("<%1>").arg(kindName(object.kind)) : object.name));
         object.visible = flag(QStringLiteral("visible"), true);
         readFont(object.font);
         const QString align = choice(QStringLiteral("align"), {QStringLiteral("left"), QStringLiteral("center"),
@@ -535,8 +552,15 @@ private:
         if (!takesText && !body.trimmed().isEmpty())
             fail(QStringLiteral("<%1> darf keinen Text enthalten.").arg(tag), object.line);
         object.text = body;
-        if (object.kind == ObjectKind::Picture)
+        if (object.kind == ObjectKind::Picture) {
+            // A picture file lies in the report folder; the print checks once more with the
+            // links resolved.
+            const QString cleaned = QDir::cleanPath(fileAttribute.trimmed());
+            if (!fileAttribute.trimmed().isEmpty()
+                && (QDir::isAbsolutePath(cleaned) || cleaned == u".." || cleaned.startsWith(QStringLiteral("../"))))
+                fail(pictureOutsideMessage(fileAttribute), object.line);
             object.text = fileAttribute;
+        }
         return object;
     }
 
@@ -561,6 +585,8 @@ private:
         readFont(font);
         const QString frame0 = frame(QStringLiteral("frame"));
         const double left0 = number(QStringLiteral("left"), 0);
+        if (left0 < 0)
+            fail(QStringLiteral("Die Lage der Tabelle %1 (left) darf nicht negativ sein.").arg(name));
 
         BandDef head;
         head.kind = BandKind::ColumnHeader;
@@ -719,13 +745,29 @@ private:
                     fail(QStringLiteral("Der Gruppenfuß %1 nennt den unbekannten Gruppenkopf %2.").arg(band.name, band.group),
                          band.line);
             }
-            for (const ObjectDef& object : band.objects)
+            if (band.height > def.printableHeight() + 0.01)
+                fail(QStringLiteral("Das Band %1 ist höher als der Druckbereich (%2 mm, Höhe des Druckbereichs %3 mm).")
+                         .arg(band.name)
+                         .arg(band.height)
+                         .arg(def.printableHeight()),
+                     band.line);
+            for (const ObjectDef& object : band.objects) {
+                const QString name = object.name.isEmpty() ? QStringLiteral("<%1>").arg(kindName(object.kind)) : object.name;
                 if (object.left + object.width > def.printableWidth() + 0.01)
                     fail(QStringLiteral("Das Objekt %1 ragt über den rechten Rand hinaus (%2 mm, Breite des Druckbereichs %3 mm).")
-                             .arg(object.name.isEmpty() ? QStringLiteral("<%1>").arg(kindName(object.kind)) : object.name)
+                             .arg(name)
                              .arg(object.left + object.width)
                              .arg(def.printableWidth()),
                          object.line);
+                if (object.top + object.height > def.printableHeight() + 0.01)
+                    fail(QStringLiteral("Das Objekt %1 ragt über den unteren Rand hinaus (%2 mm, Höhe des Druckbereichs %3 mm).")
+                             .arg(name)
+                             .arg(object.top + object.height)
+                             .arg(def.printableHeight()),
+                         object.line);
+                if (object.frameWidth > std::min(def.printableWidth(), def.printableHeight()))
+                    fail(QStringLiteral("Die Rahmenbreite von %1 ist größer als der Druckbereich.").arg(name), object.line);
+            }
         }
     }
 

@@ -133,4 +133,7 @@ struct ReportDefinition {
 // attribute, a value. Expressions and field names are checked by Report::loadFromText.
 ReportDefinition parseReportDefinition(const QString& text, const QString& reportName);
 
+// The refusal of a picture file that does not lie inside the report folder.
+QString pictureOutsideMessage(const QString& file);
+
 } // namespace qel::reports

@@ -325,17 +325,27 @@ private:
         return -1;
     }
 
+    // The picture a definition names by file: only from inside the report folder, with ".."
+    // and symbolic links resolved; a file that is missing leaves the picture empty. Pictures
+    // the program sets (the logo) are data of their own.
     QImage staticImage(const ObjectDef& o) const
     {
         QImage image;
-        if (!o.imageData.isEmpty())
+        if (!o.imageData.isEmpty()) {
             image.loadFromData(o.imageData);
-        else if (!o.text.trimmed().isEmpty()) {
-            QString path = o.text.trimmed();
-            if (QFileInfo(path).isRelative() && !m_in.baseFolder.isEmpty())
-                path = QDir(m_in.baseFolder).filePath(path);
-            image.load(path);
+            return image;
         }
+        const QString file = o.text.trimmed();
+        if (file.isEmpty() || m_in.baseFolder.isEmpty())
+            return image;
+        const QFileInfo info(QDir(m_in.baseFolder).filePath(file));
+        if (!info.exists())
+            return image;
+        const QString folder = QFileInfo(m_in.baseFolder).canonicalFilePath();
+        const QString resolved = info.canonicalFilePath();
+        if (folder.isEmpty() || resolved.isEmpty() || !resolved.startsWith(folder + u'/'))
+            failAt(m_def.name, o.line, pictureOutsideMessage(o.text));
+        image.load(resolved);
         return image;
     }
 
