@@ -5,6 +5,7 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/maintenance/TemplateCopy.h"
+#include "reports/Report.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,8 @@ void renumberReportKeys(db::Database& database)
     transaction.commit();
 }
 
-int readDefinitionsFromFiles(db::Database& database, const QList<int>& ids, const QString& folder, QStringList* missing)
+int readDefinitionsFromFiles(db::Database& database, const QList<int>& ids, const QString& folder, QStringList* missing,
+                             QStringList* refused)
 {
     db::Transaction transaction(database);
     db::Statement name(transaction, QStringLiteral("select REPNAME from T_FR_REPORTS where ID_REP = ?"));
@@ -113,7 +115,16 @@ int readDefinitionsFromFiles(db::Database& database, const QList<int>& ids, cons
                 *missing << file.fileName();
             continue;
         }
-        update.execute({QString::fromUtf8(file.readAll()), id});
+        const QString text = QString::fromUtf8(file.readAll());
+        // Every seat prints from the stored rows: a definition the reader refuses stays out.
+        try {
+            Report::readDefinition(text, repName.toUpper());
+        } catch (const Error& e) {
+            if (refused)
+                *refused << e.message();
+            continue;
+        }
+        update.execute({text, id});
         ++done;
     }
     transaction.commit();

@@ -39,9 +39,10 @@ int copyReportRow(db::Transaction& transaction, int id);
 // sequence stay as they are (the sequence is always past the highest key).
 void renumberReportKeys(db::Database& database);
 // Reads the file report folder + REPNAME + ".fr3" of each row into DEF. Returns the rows read;
-// a missing file is named in `missing`.
+// a missing file is named in `missing`, a definition the report reader refuses is left out
+// and its message ("Report X, Zeile 7: ...") added to `refused`.
 int readDefinitionsFromFiles(db::Database& database, const QList<int>& ids, const QString& folder,
-                             QStringList* missing = nullptr);
+                             QStringList* missing = nullptr, QStringList* refused = nullptr);
 // Writes DEF of each row into folder + REPNAME + ".fr3" (replacing a file). Returns the count.
 int writeDefinitionsToFiles(db::Database& database, const QList<int>& ids, const QString& folder);
 

@@ -347,6 +347,41 @@ TEST(DataPackageReadings, ALowerReadingWhoseFiguresDisagreeIsLeftOut)
 
 // The pass belongs to the import's transaction: another seat entering a reading meanwhile
 // meets the check as always.
+// Every seat prints from the report definitions of the main database: a package row whose
+// definition the report reader refuses (one nested so deep that reading it overflowed the
+// stack of each seat) is left out and reported; the other rows are written.
+TEST(DataPackageReports, ADefinitionTheReaderRefusesIsLeftOut)
+{
+    Installation target;
+    const QString good = QStringLiteral("<report>\n<band type=\"summary\" name=\"S\" height=\"5\">\n"
+                                        "<text width=\"20\" height=\"5\">[1+1]</text></band></report>");
+    const QString deep = QString(good).replace(QStringLiteral("[1+1]"),
+                                               u'[' + QStringLiteral("(").repeated(5000) + u'1' + QStringLiteral(")").repeated(5000) + u']');
+    RecordData data;
+    data.fields = {FieldDef{QStringLiteral("ID_REP"), Value::Type::Int}, FieldDef{QStringLiteral("LFD"), Value::Type::Int},
+                   FieldDef{QStringLiteral("REPNAME"), Value::Type::Text, 80}, FieldDef{QStringLiteral("FILENAME"), Value::Type::Text, 120},
+                   FieldDef{QStringLiteral("PROGMODUL"), Value::Type::Text, 80}, FieldDef{QStringLiteral("INFO"), Value::Type::Text, 250},
+                   FieldDef{QStringLiteral("AKTIV"), Value::Type::Int}, FieldDef{QStringLiteral("STAND"), Value::Type::DateTime},
+                   FieldDef{QStringLiteral("DEF"), Value::Type::Text}};
+    for (const auto& [id, name, definition] : {std::tuple{901, "GUT", good}, std::tuple{902, "TIEF", deep}})
+        data.rows.push_back({Value(id), Value(7), Value(QString::fromLatin1(name)), Value(), Value(), Value(), Value(0), Value(),
+                             Value(definition)});
+    QTemporaryDir folder;
+    const QString archive = HandMadePackage(
+        folder.path(), {{1, QString(), QStringLiteral("T_FR_REPORTS"), {}, QStringLiteral("select * from T_FR_REPORTS where LFD = 7"), {}, false}},
+        {{QStringLiteral("T_FR_REPORTS"), data}});
+    PackageDatabases databases = target.databases();
+    std::vector<RefusedPackageRow> refused;
+    ASSERT_NO_THROW(refused = ImportPackage(databases, OpenPackage(archive), {}));
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].table, QStringLiteral("T_FR_REPORTS"));
+    EXPECT_EQ(refused[0].row, 2);
+    EXPECT_EQ(refused[0].message, QStringLiteral("Report TIEF, Zeile 3: Der Ausdruck ist zu tief verschachtelt."));
+    const QStringList stored = RowsOf(target.main.db(), QStringLiteral("select REPNAME from T_FR_REPORTS where LFD = 7"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored[0].endsWith(QStringLiteral(":GUT"))) << stored[0].toStdString();
+}
+
 TEST(DataPackageReadingsTwoSeats, AnotherSeatsReadingIsCheckedWhileTheImportRuns)
 {
     QEL_SKIP_WITHOUT_TEST_SERVER();

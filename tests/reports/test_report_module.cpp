@@ -158,6 +158,23 @@ TEST_F(ReportModule, UnreadableDefinitionIsRefusedWithReportAndLine)
     EXPECT_TRUE(m_shown.empty());
 }
 
+// A stored definition nested so deep that reading it overflowed the stack of every seat that
+// printed it: the print refuses it with the report and the line, in either mode.
+TEST_F(ReportModule, ADefinitionNestedTooDeepIsRefusedByThePrint)
+{
+    const QString deep = QStringLiteral("<report>\n<band type=\"summary\" name=\"S\" height=\"5\">\n<text width=\"20\" "
+                                        "height=\"5\">[%1]</text></band></report>")
+                             .arg(QStringLiteral("IIF(1, ").repeated(5000) + u'1' + QStringLiteral(", 0)").repeated(5000));
+    addRow(1, QStringLiteral("TIEF"), QString(), deep, 1);
+    for (const bool embedded : {false, true}) {
+        SCOPED_TRACE(embedded);
+        setEmbedded(embedded);
+        EXPECT_FALSE(m_module->Load_Report(QStringLiteral("TIEF")));
+        EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Report TIEF, Zeile 3: Der Ausdruck ist zu tief verschachtelt."));
+        EXPECT_FALSE(m_module->frxReport().isLoaded());
+    }
+}
+
 TEST_F(ReportModule, PrintFromTheTemporaryTableShowsAndClosesIt)
 {
     setEmbedded(false);

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QLabel>
@@ -258,6 +259,46 @@ TEST_F(TemplateWindow, MaskStoresOnlyADefinitionThatReads)
     EXPECT_EQ(count(QStringLiteral("REPNAME = 'PAECHTER_BODENEIGENT' and LFD = 0")), 1);
     ASSERT_TRUE(set.locate(QStringLiteral("REPNAME"), QStringLiteral("PAECHTER_BODENEIGENT")));
     EXPECT_EQ(set.value(QStringLiteral("DEF")).toString(), stored);
+    window.close();
+}
+
+// A definition nested so deep that reading it overflowed the stack (5,000 parentheses in
+// 10 KB) is refused by the mask, the designer and the reading of report files, each with its
+// message; the stored definition stays as it was.
+TEST_F(TemplateWindow, ADefinitionNestedTooDeepIsNeverStored)
+{
+    const QString deep = QStringLiteral("<report>\n<band type=\"summary\" name=\"S\" height=\"5\">\n<text width=\"20\" "
+                                        "height=\"5\">[%1]</text></band></report>")
+                             .arg(QStringLiteral("(").repeated(5000) + u'1' + QStringLiteral(")").repeated(5000));
+    TfFR_Reports window(m_context);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    RecordSet& set = window.frame()->CD();
+    ASSERT_TRUE(set.locate(QStringLiteral("REPNAME"), QStringLiteral("PAECHTER_BODENEIGENT")));
+    const int id = set.value(QStringLiteral("ID_REP")).toInt();
+    const QString stored = set.value(QStringLiteral("DEF")).toString();
+    onModal<TfFR_ReportMask>([&](TfFR_ReportMask& dialog) {
+        dialog.definitionEdit()->setPlainText(deep);
+        EXPECT_FALSE(dialog.ok());
+        dialog.reject();
+    });
+    EXPECT_FALSE(window.editCurrent());
+    const QString message = QStringLiteral("Report PAECHTER_BODENEIGENT, Zeile 3: Der Ausdruck ist zu tief verschachtelt.");
+    ASSERT_FALSE(m_context.scriptedPrompter().messages().isEmpty());
+    EXPECT_EQ(m_context.scriptedPrompter().lastMessage().text, message);
+
+    reports::TfReportDesigner designer(deep, QStringLiteral("PAECHTER_BODENEIGENT"), nullptr);
+    EXPECT_FALSE(designer.check());
+    EXPECT_EQ(designer.checkMessage(), message);
+
+    QFile file(QDir(m_reports.path()).filePath(QStringLiteral("PAECHTER_BODENEIGENT.fr3")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(deep.toUtf8());
+    file.close();
+    QStringList missing, refused;
+    EXPECT_EQ(reports::readDefinitionsFromFiles(db(), {id}, m_reports.path(), &missing, &refused), 0);
+    EXPECT_EQ(refused, QStringList{message});
+    EXPECT_TRUE(missing.isEmpty());
+    EXPECT_EQ(reports::readStoredReport(db(), id)->definition, stored);
     window.close();
 }
 

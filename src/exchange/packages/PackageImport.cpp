@@ -11,6 +11,7 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/db/TwoPhaseCommit.h"
 #include "foundation/xml/DataPacket.h"
+#include "reports/Report.h"
 
 #include <algorithm>
 #include <map>
@@ -103,6 +104,34 @@ private:
     int m_end = -1;
     int m_consumption = -1;
     bool m_passing = false;
+};
+
+// Every seat that prints reads the report definitions of the main database: a row whose
+// definition the report reader refuses is not taken over.
+class DefinitionCheck {
+public:
+    explicit DefinitionCheck(const PreparedTable& table)
+    {
+        if (table.database != PackageDatabase::Main || table.select.table != QLatin1String("T_FR_REPORTS"))
+            return;
+        m_definition = fieldIndex(table.rows, QStringLiteral("DEF"));
+        m_name = fieldIndex(table.rows, QStringLiteral("REPNAME"));
+    }
+    // Throws qel::Error with the reader's message.
+    void before(const VarArray& row) const
+    {
+        if (m_definition < 0)
+            return;
+        const QString text = row[size_t(m_definition)].toString();
+        if (text.trimmed().isEmpty())
+            return;
+        const QString name = m_name >= 0 ? row[size_t(m_name)].toString().trimmed().toUpper() : QString();
+        reports::Report::readDefinition(text, name);
+    }
+
+private:
+    int m_definition = -1;
+    int m_name = -1;
 };
 
 Error importError(const QString& table, const QString& detail)
@@ -268,6 +297,7 @@ std::vector<RefusedPackageRow> ImportPackage(PackageDatabases& databases, const 
         db::Statement setSavepoint(t, QStringLiteral("savepoint QEL_PAKET_ZEILE"));
         db::Statement undoRow(t, QStringLiteral("rollback to savepoint QEL_PAKET_ZEILE"));
         ReadingCheckPass readings(t, table);
+        const DefinitionCheck definitions(table);
         db::Params params(table.fileField.size());
         qint64 rowNumber = 0;
         qint64 refusedHere = 0;
@@ -278,6 +308,7 @@ std::vector<RefusedPackageRow> ImportPackage(PackageDatabases& databases, const 
             readings.before(row);
             setSavepoint.execute();
             try {
+                definitions.before(row);
                 insert->execute(params);
             } catch (const Error& e) {
                 undoRow.execute();

@@ -170,10 +170,15 @@ void TfFR_Reports::readMarkedFromFiles()
     if (!m_frame->ApplyPendingUpdates())
         return;
     QStringList missing;
-    runGuarded([&] { reports::readDefinitionsFromFiles(m_context.mainDatabase(), ids, m_context.state().paths.F_ReportPath, &missing); },
-               m_context.prompter());
+    QStringList refused;
+    runGuarded([&] {
+        reports::readDefinitionsFromFiles(m_context.mainDatabase(), ids, m_context.state().paths.F_ReportPath, &missing,
+                                          &refused);
+    }, m_context.prompter());
     if (!missing.isEmpty())
         m_context.prompter().warning(QStringLiteral("Nicht gefunden:\n") + missing.join(u'\n'));
+    if (!refused.isEmpty())
+        m_context.prompter().warning(QStringLiteral("Nicht eingelesen:\n") + refused.join(u'\n'));
     const int current = m_frame->CD().value(Key).toInt();
     m_frame->Refresh();
     locate(current);
