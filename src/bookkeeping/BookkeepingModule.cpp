@@ -17,6 +17,7 @@
 #include "foundation/settings/PasswordHash.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/util/PrivateFile.h"
 #include "foundation/util/SystemUtils.h"
 
 #include <QDir>
@@ -171,11 +172,13 @@ bool TDMBu::CreateFIBUDBbyCopy(const QString& fileName)
         m_context.prompter().error(QStringLiteral("Vorlagedatenbank für FIBU nicht gefunden!"));
         return false;
     }
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    createPrivateFolder(QFileInfo(fileName).absolutePath());
     if (SafeCopyFile(templateFile, fileName) != 0) {
         m_context.prompter().error(QStringLiteral("Fehler beim Kopieren der Datenbank!"));
         return false;
     }
+    // The copy is the owner's alone; a server opens it through the group of its folder.
+    makeDatabasePrivate(fileName, m_state.conn.embedmode);
     return true;
 }
 

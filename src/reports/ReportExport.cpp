@@ -110,8 +110,7 @@ QString rtfEscape(const QString& text)
 void writeText(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(OwnerOnly) || file.write(bytes) != bytes.size()
-        || !file.commit())
+    if (!openPrivate(file) || file.write(bytes) != bytes.size() || !file.commit())
         throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(fileName));
 }
 
@@ -153,7 +152,7 @@ void writeXlsx(const ReportGrid& grid, const QString& fileName)
         }
         if (workbook_close(workbook) != LXW_NO_ERROR)
             throw Error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(fileName));
-    }, FileAccess::OwnerOnly);
+    });
 }
 
 } // namespace

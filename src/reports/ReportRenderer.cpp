@@ -447,7 +447,7 @@ void writePdf(const PreparedReport& report, const QString& fileName, const QStri
                                        "voll?). Eine vorhandene Datei dieses Namens ist unverändert. Bitte schaffen Sie "
                                        "Platz oder wählen Sie einen anderen Ordner.")
                             .arg(fileName));
-    }, FileAccess::OwnerOnly);
+    });
 }
 
 void printReport(const PreparedReport& report, QPrinter& printer, int fromPage, int toPage, bool keepPrinterPage)

@@ -46,7 +46,7 @@ QString WriteExportFile(AppContext& context, const RecordSet& ds, const QString&
     }
     const QString path = QDir(context.exportDir()).filePath(fn);
     // Every table handed out here lists members, plots or their readings: the owner's alone.
-    exportToFile(source, ExportFormat::TextSemicolon, path, FileAccess::OwnerOnly);
+    exportToFile(source, ExportFormat::TextSemicolon, path);
     if (holdsBankData)
         context.prompter().information(QStringLiteral("Die Datei enthält Bankdaten und ist nur für Sie lesbar gespeichert "
                                                       "unter:\n%1").arg(QDir::toNativeSeparators(path)));

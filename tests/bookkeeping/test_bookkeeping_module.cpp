@@ -4,6 +4,7 @@
 #include "TestAppContext.h"
 #include "TestInstallation.h"
 #include "QtPrinters.h"
+#include "FileModes.h"
 
 #include "bookkeeping/BookkeepingModule.h"
 #include "foundation/data/CurrentClub.h"
@@ -16,6 +17,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,31 @@ TEST_P(Bookkeeping, ClubDatabaseIsCreatedFromTheTemplateAndChecked)
     EXPECT_EQ(GetIBSQLResult(m_bu->FB(), QStringLiteral("DBVERSION"), QStringLiteral("select DBVERSION from T_DB_VERSION")).toString(),
               QStringLiteral("01.11.2022"));
     EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+// The copy of the template holds bookings: the owner's alone, whatever the template's mode
+// and the umask; through a server the server's account reaches it by the group of its folder,
+// and nobody else does.
+TEST_P(Bookkeeping, TheNewDatabaseIsTheOwnersAloneOrTheServersGroups)
+{
+    QTemporaryDir templates;
+    const QString readableByAll = templates.filePath(QStringLiteral("FBTEMPLATE.FDB"));
+    ASSERT_TRUE(QFile::copy(state().names.FIBU_TEMPLATE_FILE, readableByAll));
+    ASSERT_TRUE(QFile::setPermissions(readableByAll, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    state().names.FIBU_TEMPLATE_FILE = readableByAll;
+    addClub(44, QStringLiteral("Lindenhof"));
+    state().pID_VE = 44;
+    {
+        test::UmaskScope umask(022);
+        ASSERT_TRUE(m_bu->ConnectToFiBu());
+    }
+    const QString file = fibuFile(QStringLiteral("FB000044.FDB"));
+    if (GetParam() == Access::Embedded) {
+        EXPECT_EQ(test::modeOf(file), 0600);
+    } else {
+        EXPECT_EQ(test::modeOf(file), 0660);
+        EXPECT_EQ(QFileInfo(file).groupId(), QFileInfo(state().paths.FiBUPath).groupId());
+    }
 }
 
 // A bookkeeping file that is there but cannot be opened says so, instead of leaving the menu

@@ -15,6 +15,7 @@
 #include "foundation/app/UnitOfWork.h"
 #include "synth/FederationGenerator.h"
 
+#include "support/FileModes.h"
 #include "support/QtPrinters.h"
 #include "support/TestInstallation.h"
 #include "support/TestDatabase.h"
@@ -469,11 +470,14 @@ TEST_F(DataPackages, ArchiveHoldsTheTableListFirstAndTheActivePositionsInOrder)
     EXPECT_EQ(QFileInfo(request.archivePath).fileName(), QStringLiteral("QELP12_250101.zip"));
     // ID_VE=% takes the current club.
     request.parameters = resolveParameters(parseHeaderParameters(QStringLiteral("ID_VE = %")), 12, {});
-    ExportPackage(databases, request, [this](const QString& line) { m_log << line; });
+    {
+        test::UmaskScope umask(022);
+        ExportPackage(databases, request, [this](const QString& line) { m_log << line; });
+    }
 
     EXPECT_EQ(test::ZipEntryNames(request.archivePath),
               (QStringList{QStringLiteral("12_TABLELIST.xml"), QStringLiteral("12_T_VEREINE.xml")}));
-    EXPECT_EQ(QFile::permissions(request.archivePath) & 0x0077, 0) << "private file";
+    EXPECT_EQ(test::modeOf(request.archivePath), 0600) << "the owner's alone, whatever the umask";
     const OpenedPackage package = OpenPackage(request.archivePath);
     ASSERT_EQ(package.positions.size(), 2u);
     EXPECT_EQ(package.positions[0].selectCmd, QStringLiteral("select T.* from T_VEREINE T where ID_VE=12"));

@@ -2,6 +2,8 @@
 
 #include "foundation/core/Error.h"
 
+#include "FileModes.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -74,11 +76,15 @@ TEST_F(SystemUtilsFiles, SafeCopyFileCopiesToANewTarget)
     QFile::setPermissions(path(QStringLiteral("QEL.FDB")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 
-    EXPECT_EQ(SafeCopyFile(path(QStringLiteral("QEL.FDB")), path(QStringLiteral("KOPIE.FDB"))), kCopyDone);
+    {
+        test::UmaskScope umask(022);
+        EXPECT_EQ(SafeCopyFile(path(QStringLiteral("QEL.FDB")), path(QStringLiteral("KOPIE.FDB"))), kCopyDone);
+    }
 
     EXPECT_EQ(read(QStringLiteral("KOPIE.FDB")), content);
-    EXPECT_EQ(QFile::permissions(path(QStringLiteral("KOPIE.FDB"))),
-              QFile::permissions(path(QStringLiteral("QEL.FDB"))));
+    // A copy of a database holds what its source holds: the owner's alone, whatever the
+    // source's mode and the umask.
+    EXPECT_EQ(test::modeOf(path(QStringLiteral("KOPIE.FDB"))), 0600);
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("KOPIE.FDB"), QStringLiteral("QEL.FDB")}));
 }
 

@@ -2,6 +2,7 @@
 // they act on, and that they write all or nothing.
 
 #include "PlotsTestSupport.h"
+#include "FileModes.h"
 
 #include "members_plots/PlotCommands.h"
 #include "members_plots/PlotMessages.h"
@@ -128,9 +129,15 @@ TEST_F(PlotBulk, TheMeterSheetIsSavedWithTheColumnsTheImportExpects)
     EXPECT_EQ(prompter.lastMessage().text, PlotMessages::NothingSelected);
 
     prompter.expectQuestion(Answer::Yes);
-    const QString file = commands.exportNewMeterSheet(u'W', {1, 2});
+    QString file;
+    {
+        test::UmaskScope umask(022);
+        file = commands.exportNewMeterSheet(u'W', {1, 2});
+    }
     ASSERT_FALSE(file.isEmpty());
     EXPECT_TRUE(file.endsWith("/WASSERZAEHLERDATEN_NEU.csv"));
+    // Names of the plots' members: the owner's alone, whatever the umask.
+    EXPECT_EQ(test::modeOf(file), 0600);
     QFile csv(file);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(csv.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts);

@@ -1,6 +1,7 @@
 // The DTAUS writer and its note: every position of records A, C and E, the check sums, the
 // character set, rows that do not fit (nothing written then), and the note printed.
 
+#include "FileModes.h"
 #include "QtPrinters.h"
 
 #include "payments/files/DigitStrings.h"
@@ -19,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 namespace qel {
 namespace {
@@ -32,13 +32,6 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-int dtausFileMode(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
 
 QString fileText(const QString& path)
 {
@@ -245,7 +238,10 @@ TEST_F(DtausFiles, EveryByteIsInTheCharacterSetAndTheFilesArePrivate)
     const std::vector<TransferRow> rows{debitRow(1, "José Núñez & Co. <GmbH>", "37040044", "2787777", "1.05"),
                                         debitRow(2, "Æsop @ Ørsted “Zitat” €", "37040044", "2787777", "2"),
                                         debitRow(3, "Grüße\nvon Ümit", "370 400 44", "278 7777", "3")};
-    WriteDtausFiles(rows, requestIn(dir));
+    {
+        test::UmaskScope umask(022);
+        WriteDtausFiles(rows, requestIn(dir));
+    }
     const QByteArray file = fileBytes(path("DTAUS0.TXT"));
     ASSERT_EQ(file.size(), 128 + 3 * 256 + 128);
     for (const char c : file)
@@ -253,7 +249,7 @@ TEST_F(DtausFiles, EveryByteIsInTheCharacterSetAndTheFilesArePrivate)
     expectPositions(recordC(file, 0), {{94, 27, BlankPad("JOSE NUNEZ & CO.  GMBH", 27)}}, "C");
     expectPositions(recordC(file, 2), {{14, 8, "37040044"}, {94, 27, BlankPad("GRUESSE VON UEMIT", 27)}}, "C");
     for (const char* name : {"DTAUS0.TXT", "DTAUSPROTO.TXT"})
-        EXPECT_EQ(dtausFileMode(path(name)), 0600) << name;
+        EXPECT_EQ(test::modeOf(path(name)), 0600) << name;
 }
 
 TEST_F(DtausFiles, RowsThatDoNotFitStopTheFileAndAreEachNamed)

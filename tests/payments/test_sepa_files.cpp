@@ -2,6 +2,7 @@
 // against the banks' schemas; the checks banks refuse files for; the collection-date calendar;
 // the running message numbers, also drawn from two seats at once.
 
+#include "FileModes.h"
 #include "QtPrinters.h"
 #include "TestDatabase.h"
 #include "TestInstallation.h"
@@ -23,8 +24,6 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
-
-#include <sys/stat.h>
 
 #include <atomic>
 #include <thread>
@@ -429,10 +428,11 @@ TEST_F(SepaNumbers, TheFileIsPrivateAndReplacedOnlyWhole)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("SEPA0_Lastschrift.XML"));
-    SaveSepaFile(path, "<a/>");
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
-    EXPECT_EQ(int(info.st_mode & 07777), 0600);
+    {
+        test::UmaskScope umask(022);
+        SaveSepaFile(path, "<a/>");
+    }
+    EXPECT_EQ(test::modeOf(path), 0600);
     EXPECT_THROW(SaveSepaFile(dir.filePath(QStringLiteral("fehlt/x.xml")), "<b/>"), Error);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

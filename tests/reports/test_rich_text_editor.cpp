@@ -6,6 +6,8 @@
 #include "reports/ui/RtfRuler.h"
 #include "reports/ui/TfrmRTEditor.h"
 
+#include "FileModes.h"
+
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -104,6 +106,16 @@ TEST_F(RichTextEditorTest, SavingANewTextAlwaysAsksForAName)
     QTextDocument back;
     richtext::readRtf(fileText(frame.fileName()), back);
     EXPECT_EQ(back.toPlainText(), QStringLiteral("Protokoll der Sitzung (Entwurf)"));
+}
+
+// A letter or a protocol saved from the editor is the owner's alone, whatever the umask.
+TEST_F(RichTextEditorTest, ASavedTextIsTheOwnersAlone)
+{
+    type(QStringLiteral("Mitglied 12, IBAN DE02120300000000202051"));
+    test::UmaskScope umask(022);
+    prompter.expectFile(dir.filePath(QStringLiteral("brief")));
+    ASSERT_TRUE(frame.FileSave());
+    EXPECT_EQ(test::modeOf(frame.fileName()), 0600);
 }
 
 TEST_F(RichTextEditorTest, ANameTheExtensionCompletesAsksBeforeOverwriting)

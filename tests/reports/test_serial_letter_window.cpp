@@ -1,6 +1,7 @@
 // The serial-letter window as a board uses it: search, address file, word processor with a
 // template, serial mail with recipients lacking an address, the recipient list print.
 
+#include "FileModes.h"
 #include "ReportTestSupport.h"
 #include "SerialLetterTestSupport.h"
 #include "TestAppContext.h"
@@ -223,8 +224,13 @@ TEST_F(SerialLetterWindow, MarkedRowsOnlyOnRequestAndWithSemicolons)
     // "No": all rows.
     set.setMarked(set.idAt(1), true);
     prompter().expectQuestion(Answer::No);
-    dialog.AddressFileClick();
+    {
+        test::UmaskScope umask(022);
+        dialog.AddressFileClick();
+    }
     EXPECT_EQ(fileLines(dialog.addressFile()).size(), 8);
+    // Names and addresses of members: the owner's alone, whatever the umask.
+    EXPECT_EQ(test::modeOf(dialog.addressFile()), 0600);
     // "Yes": the marked ones, in the list's order.
     set.setMarked(set.idAt(4), true);
     const QString second = set.value(1, set.fieldIndex(QStringLiteral("NAME"))).toString();

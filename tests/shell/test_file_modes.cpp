@@ -1,10 +1,12 @@
 // Every file the program writes with personal or bank data is readable by its owner alone
 // (mode 0600), whatever the umask: backups, the safety copy before a restore, the restored
-// database, the kept billing tables and the note of an unfinished restore, the protocol file.
+// database (the bookkeeping database too), the kept billing tables and the note of an
+// unfinished restore, the protocol file.
 // Through a server, the server writes the backups and the database on its own machine; the
 // files this program writes are checked there too.
 
 #include "BackupTestSupport.h"
+#include "FileModes.h"
 
 #include "shell/backup/BackupService.h"
 #include "shell/backup/KeptTables.h"
@@ -20,7 +22,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
 
 using namespace qel;
 using qel::test::Access;
@@ -28,25 +29,8 @@ using qel::test::BackupDatabase;
 
 namespace {
 
-// The file's mode bits, -1 when it is missing.
-int modeOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
-
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
-    ~UmaskScope() { ::umask(m_previous); }
-    UmaskScope(const UmaskScope&) = delete;
-    UmaskScope& operator=(const UmaskScope&) = delete;
-
-private:
-    mode_t m_previous;
-};
+using test::modeOf;
+using test::UmaskScope;
 
 class FileModes : public ::testing::TestWithParam<Access> {
 protected:
@@ -109,6 +93,43 @@ TEST_P(FileModes, BackupsRestoresAndKeptTablesAreTheOwnersAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Access, FileModes, ::testing::Values(Access::Embedded, Access::Server), test::accessName);
+
+// A restored bookkeeping database is the owner's alone; through a server it stays the
+// server's and its group's, and nobody else reads it.
+class BookkeepingFileModes : public ::testing::TestWithParam<Access> {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!m_data.open(why))
+            GTEST_SKIP() << why;
+    }
+
+    BackupDatabase m_data{GetParam(), test::Template::Fibu};
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scope{m_prompter};
+};
+
+TEST_P(BookkeepingFileModes, TheRestoredBookkeepingDatabaseIsTheOwnersAlone)
+{
+    UmaskScope umask(022);
+    const QString backup = m_data.folder() + QStringLiteral("FB000042_240726_101530.GBK");
+    RunBackup(m_data.target(), m_data.serverPath(), backup, BackupOptions{});
+    RestoreRequest request;
+    request.target = m_data.target();
+    request.database = m_data.serverPath();
+    request.backupFile = backup;
+    request.safetyFolder = m_data.folder();
+    request.now = QDateTime(QDate(2024, 7, 26), QTime(10, 20));
+    const RestoreResult result = RestoreDatabase(m_data.db(), request, {});
+    ASSERT_TRUE(result.restored) << result.failure.toStdString();
+    if (GetParam() == Access::Embedded)
+        EXPECT_EQ(modeOf(m_data.serverPath()), 0600);
+    else
+        EXPECT_EQ(modeOf(m_data.serverPath()) & 07, 0) << "others read nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Access, BookkeepingFileModes, ::testing::Values(Access::Embedded, Access::Server), test::accessName);
 
 TEST(ProtocolFileModes, TheProtocolIsTheOwnersAloneAlsoWhenItWasNot)
 {

@@ -6,6 +6,8 @@
 
 #include "foundation/interaction/ScriptedPrompter.h"
 
+#include "FileModes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -76,6 +78,29 @@ TEST(ProtocolFile, TheWriterKeepsTheFileOpenAndWritesTheSameLines)
         writer.write(other, "zuletzt", when);
     }
     EXPECT_EQ(read(other), ProtokollLine("woanders", when) + "\n" + ProtokollLine("zuletzt", when) + "\n");
+}
+
+// The protocol names members and amounts: its saved copy is the owner's alone, whatever the
+// umask, also where it replaces a file that others could read.
+TEST(ProtocolViewer, TheSavedCopyIsTheOwnersAlone)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("protokoll.txt");
+    WriteProtokoll(file, "Mitglied 12: IBAN DE02120300000000202051");
+    ScriptedPrompter prompter;
+    ScopedPrompter scope(prompter);
+    TfProtokoll viewer(file);
+    viewer.FileName = file;
+    viewer.FormActivate();
+    const QString existing = dir.filePath("alt.txt");
+    ASSERT_TRUE(test::createReadableByAll(existing));
+    test::UmaskScope umask(022);
+    for (const QString& target : {dir.filePath("kopie.txt"), existing}) {
+        prompter.expectFile(target);
+        viewer.saveButton()->click();
+        EXPECT_EQ(read(target), viewer.view()->toPlainText());
+        EXPECT_EQ(test::modeOf(target), 0600) << target.toStdString();
+    }
 }
 
 TEST(ProtocolViewer, ClearSaveAndPrint)

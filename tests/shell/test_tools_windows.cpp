@@ -2,6 +2,7 @@
 // the program parameters, the text editor with the connection file, and the SQL monitor.
 
 #include "TypedKeys.h"
+#include "FileModes.h"
 #include "TestDatabase.h"
 #include "TestInstallation.h"
 
@@ -271,6 +272,23 @@ TEST_F(TextEditor, OtherFilesAsTheyAreAndUntitledTextsAskForAName)
     ASSERT_TRUE(editor.save());
     EXPECT_EQ(read(m_dir.filePath(QStringLiteral("protokoll.TXT"))), QStringLiteral("Zeile 1\nZeile 2"));
     EXPECT_EQ(editor.fileName(), QStringLiteral("protokoll.TXT"));
+}
+
+// What the editor saves (the send protocol of a mail run names members and addresses) is
+// the owner's alone, whatever the umask and the mode of a file it replaces.
+TEST_F(TextEditor, SavedTextsAreTheOwnersAlone)
+{
+    editor.setLines({QStringLiteral("Rechnung 2401 wurde an joerg@garten.example verschickt!")});
+    editor.setFileData(QStringLiteral("TXT"), QString(), m_dir.path());
+    const QString existing = m_dir.filePath(QStringLiteral("alt.TXT"));
+    ASSERT_TRUE(test::createReadableByAll(existing));
+    test::UmaskScope umask(022);
+    for (const QString& target : {m_dir.filePath(QStringLiteral("Sendeprotokoll.TXT")), existing}) {
+        prompter.expectFile(target);
+        ASSERT_TRUE(editor.saveAs());
+        EXPECT_TRUE(read(target).startsWith(QStringLiteral("Rechnung 2401")));
+        EXPECT_EQ(test::modeOf(target), 0600) << target.toStdString();
+    }
 }
 
 class SqlMonitor : public test::DatabaseTest {

@@ -170,7 +170,7 @@ ExtractedPackage extractPackageArchive(const QString& archivePath, qint64 sizeCa
         if (!entry)
             throw Error(QStringLiteral("Fehler beim Extrahieren: %1: %2").arg(name, zipError(archive.get())));
         QFile out(package.path(name));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !out.setPermissions(OwnerOnly))
+        if (!openPrivate(out, QIODevice::WriteOnly | QIODevice::NewOnly))
             throw Error(QStringLiteral("Fehler beim Extrahieren: %1: %2").arg(name, out.errorString()));
         char buffer[65536];
         zip_int64_t n = 0;

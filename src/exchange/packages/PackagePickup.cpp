@@ -5,6 +5,7 @@
 #include "exchange/mail/Pop3Mailbox.h"
 #include "exchange/packages/PackageMail.h"
 #include "foundation/core/Error.h"
+#include "foundation/util/PrivateFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ std::vector<ReceivedPackage> CollectPackageMails(const MailServerSettings& pop3,
     } catch (const Error&) {
         return received;
     }
-    QDir().mkpath(folder);
+    createPrivateFolder(folder);
     for (const Pop3Mailbox::Entry& entry : box->messages()) {
         try {
             if (parseMail(box->header(entry.number)).subject != PackageMailSubject)

@@ -15,6 +15,7 @@
 #include "foundation/interaction/WaitCursor.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/Storage.h"
+#include "foundation/util/PrivateFile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -142,7 +143,7 @@ QString TfXMLExport::runExport()
             });
         for (const PackageParameter& p : parameters)
             addMemo(QStringLiteral("Parameter: ") + p.name + u' ' + p.value);
-        QDir().mkpath(QFileInfo(archive).absolutePath());
+        createPrivateFolder(QFileInfo(archive).absolutePath());
         PackageDatabases databases = PackageDatabasesOf(m_context);
         WaitCursor wait;
         ExportPackage(databases, {id, archive, parameters}, [this](const QString& line) { addMemo(line); });

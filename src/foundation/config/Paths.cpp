@@ -3,6 +3,7 @@
 #include "foundation/config/ConnectionFile.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/util/PrivateFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,7 +52,8 @@ bool EnsureDir(const QString& folder)
         return false;
     if (QFileInfo(folder).isDir())
         return true;
-    return QDir().mkpath(folder);
+    // The program's folders hold databases, protocols and exports: the owner's alone.
+    return createPrivateFolder(folder);
 }
 
 void InitPaths(AppPaths& paths, const QString& installDir, const QString& homeDir, const QString& userDir)

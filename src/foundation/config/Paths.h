@@ -46,7 +46,8 @@ QString DefaultUserDir();
 // The folder of the running program + "/".
 QString DefaultInstallDir();
 
-// True when the folder exists or could be created (with its parents); false otherwise.
+// True when the folder exists or could be created (with its parents, each one created with
+// mode 0700); false otherwise.
 bool EnsureDir(const QString& folder);
 
 // Sets the roots (a trailing '/' is added where missing), creates the user, common, TEMP,

@@ -4,6 +4,7 @@
 #include "foundation/core/NumberInput.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/grid/DisplayFormat.h"
+#include "foundation/util/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,14 +201,13 @@ QString sqlInsertText(const ExportSource& source)
     return out;
 }
 
-void writeFileAtomically(const QString& target, const std::function<void(const QString& tempPath)>& write,
-                         FileAccess access)
+void writeFileAtomically(const QString& target, const std::function<void(const QString& tempPath)>& write)
 {
     const QFileInfo info(target);
     const QString failed = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden").arg(target);
     const QString folder = info.absolutePath();
     // A fresh home has no export folder yet.
-    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+    if (!QDir(folder).exists() && !createPrivateFolder(folder))
         throw Error(failed + QStringLiteral(": Der Ordner %1 lässt sich nicht anlegen.").arg(folder));
     QString tempPath;
     {
@@ -223,11 +223,12 @@ void writeFileAtomically(const QString& target, const std::function<void(const Q
         QFile::remove(tempPath);
         throw;
     }
-    // The temporary file is made 0600; a shared file is opened to others only when complete.
-    if (access == FileAccess::Shared)
-        QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    else
-        QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner);
+    // The temporary file starts 0600; a writer that replaced it (a library writing the file
+    // anew) may have left another mode.
+    if (!makePrivate(tempPath)) {
+        QFile::remove(tempPath);
+        throw Error(failed + QStringLiteral(": Die Rechte der Datei lassen sich nicht setzen."));
+    }
     // rename() replaces an existing target in one step.
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
@@ -271,10 +272,10 @@ void exportDelimited(const ExportSource& source, const DelimitedOptions& options
         } else {
             writeText(temp, text, fileName);
         }
-    }, FileAccess::OwnerOnly);
+    });
 }
 
-void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName, FileAccess access)
+void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName)
 {
     if (!source.set || !source.set->isOpen())
         throw Error(QStringLiteral("Keine Daten zum Exportieren."));
@@ -290,7 +291,7 @@ void exportToFile(const ExportSource& source, ExportFormat format, const QString
         case ExportFormat::TextSemicolon: writeText(temp, delimitedText(source, QLatin1Char(';')), fileName); break;
         case ExportFormat::Sql: writeText(temp, sqlInsertText(source), fileName, false); break;
         }
-    }, access);
+    });
 }
 
 } // namespace qel

@@ -61,15 +61,12 @@ QString delimitedText(const ExportSource& source, QChar separator, bool titleRow
 // "COMMIT;". Only names the data carries are written as identifiers, checked as such.
 QString sqlInsertText(const ExportSource& source);
 
-// Who may read a written file: everybody, or only its owner (mode 0600, for files that hold
-// personal or bank data: the lists a user exports from a grid, bank data of the exchange files).
-enum class FileAccess { Shared, OwnerOnly };
-
 // Writes a file through a temporary file in the same folder that replaces the target only
 // when it is complete: a failed export leaves no half file under the chosen name (and an
-// existing file as it was). `write` gets the temporary path and throws on failure.
-void writeFileAtomically(const QString& target, const std::function<void(const QString& tempPath)>& write,
-                         FileAccess access = FileAccess::Shared);
+// existing file as it was). `write` gets the temporary path and throws on failure. What the
+// program writes holds names, addresses and amounts: the file has mode 0600 from its first
+// byte, whatever the umask and the mode of a file it replaces.
+void writeFileAtomically(const QString& target, const std::function<void(const QString& tempPath)>& write);
 
 // Exports to a file (a missing folder is created): delimited text as UTF-8 with a byte-order mark (spreadsheets take the
 // umlauts right), xlsx through libxlsxwriter (numbers and money as numbers, dates as dates),
@@ -77,8 +74,7 @@ void writeFileAtomically(const QString& target, const std::function<void(const Q
 // OpenDocument spreadsheet (a zip with content.xml) and the XML spreadsheet of Office 2003
 // (numbers and dates as values in both). Throws qel::Error naming the file and the reason
 // when it cannot be written.
-void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName,
-                  FileAccess access = FileAccess::Shared);
+void exportToFile(const ExportSource& source, ExportFormat format, const QString& fileName);
 
 // The export assistant's text file: any separator, with or without the title row, as UTF-8
 // (with a byte-order mark) or as ISO-8859-1 for old programs.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 
 namespace qel {
@@ -9,8 +10,18 @@ namespace qel {
 // whatever the umask says.
 inline constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// A database file that a database server opens under its own account: its owner and the
+// group, through which the server reaches it, and nobody else (mode 0660).
+inline constexpr QFileDevice::Permissions OwnerAndGroup =
+    OwnerOnly | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+
 // Opens `file`; a file it creates starts with mode 0600, and an existing one is set to it.
 bool openPrivate(QFile& file, QIODevice::OpenMode mode);
+
+// Opens `file` for writing with mode 0600 from its first byte: nothing reaches the target
+// until commit(), which then replaces a file of that name (whatever its mode was). False when
+// the file cannot be created (the folder is missing or not writable).
+bool openPrivate(QSaveFile& file);
 
 // Sets the file's mode to 0600; false when the file is missing or not this user's.
 bool makePrivate(const QString& path);
@@ -19,5 +30,16 @@ bool makePrivate(const QString& path);
 // writer outside this program's control (the database engine) puts into it stays private.
 // Throws qel::Error.
 void createPrivateFile(const QString& path);
+
+// Creates the folder and the missing folders above it, each one this call creates with mode
+// 0700; a folder that exists (one the user chose) keeps its mode. True when the folder exists
+// afterwards.
+bool createPrivateFolder(const QString& path);
+
+// The mode of a database file this program copied or restored: 0600 where the embedded engine
+// of this program opens it; through a server 0660, with the group of the folder it lies in
+// (the server's folder), so that the server's account reaches it and nobody else does.
+// False when the mode could not be set.
+bool makeDatabasePrivate(const QString& path, bool embedded);
 
 } // namespace qel

@@ -1,6 +1,7 @@
 #include "foundation/util/SystemUtils.h"
 
 #include "foundation/core/Error.h"
+#include "foundation/util/PrivateFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,7 +99,10 @@ int SafeCopyFile(const QString& source, const QString& target)
     QTemporaryFile copy(targetInfo.absolutePath() + u'/' + targetInfo.fileName() + QStringLiteral(".XXXXXX.part"));
     if (!copy.open() || !copyInBlocks(in, copy) || !copy.flush())
         return kCopyFailed;
-    copy.setPermissions(in.permissions());  // the temporary file starts private (0600)
+    // A copy is the owner's alone (a database, a safety copy), whatever mode its source had;
+    // the temporary file starts so, and is set so once more in case the umask took more.
+    if (!makePrivate(copy.fileName()))
+        return kCopyFailed;
     // Renaming does not replace a target that appeared meanwhile.
     if (!copy.rename(target))
         return kCopyFailed;

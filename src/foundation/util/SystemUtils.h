@@ -27,7 +27,8 @@ inline constexpr int kCopyTargetExists = 253;
 inline constexpr int kCopyFailed = 252;
 
 // Copies source to a target that must not exist yet. The copy appears under the target's
-// name only when complete; on any failure no target file is left behind.
+// name only when complete, with mode 0600 whatever the source's mode; on any failure no
+// target file is left behind.
 int SafeCopyFile(const QString& source, const QString& target);
 
 // Copies source to target in blocks of 4096 bytes, replacing the target.

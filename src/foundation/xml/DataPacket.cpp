@@ -437,8 +437,7 @@ void saveDataPacket(const RecordData& data, const QString& path)
     const QByteArray xml = writeDataPacket(data);
     QSaveFile file(path);
     // Table rows are members, invoices and bank details: private from the first byte.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(OwnerOnly) || file.write(xml) != xml.size()
-        || !file.commit())
+    if (!openPrivate(file) || file.write(xml) != xml.size() || !file.commit())
         throw Error(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
 }
 

@@ -1,7 +1,7 @@
 #include "payments/files/DtausWriter.h"
 
 #include "payments/files/DigitStrings.h"
-#include "payments/files/PrivateSaveFile.h"
+#include "foundation/util/PrivateFile.h"
 
 #include "foundation/util/StringUtils.h"
 
@@ -75,7 +75,7 @@ bool DtausWriter::OpenDtausFile(const QString& fileName)
     m_file = std::make_unique<QSaveFile>(fileName);
     m_fileFailed = false;
     m_complete = false;
-    if (fileName.trimmed().isEmpty() || !openPrivateSave(*m_file)) {
+    if (fileName.trimmed().isEmpty() || !openPrivate(*m_file)) {
         m_file.reset();
         return false;
     }
@@ -86,7 +86,7 @@ bool DtausWriter::OpenDtausProtocol(const QString& fileName, int kindIndex, cons
 {
     m_note = std::make_unique<QSaveFile>(fileName);
     m_noteFailed = false;
-    if (fileName.trimmed().isEmpty() || !openPrivateSave(*m_note)) {
+    if (fileName.trimmed().isEmpty() || !openPrivate(*m_note)) {
         m_note.reset();
         return false;
     }

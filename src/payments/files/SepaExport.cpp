@@ -3,7 +3,7 @@
 #include "payments/bank/Bic.h"
 #include "payments/bank/CreditorId.h"
 #include "payments/bank/Iban.h"
-#include "payments/files/PrivateSaveFile.h"
+#include "foundation/util/PrivateFile.h"
 #include "payments/files/Target2Calendar.h"
 #include "payments/transfers/SepaText.h"
 
@@ -296,7 +296,7 @@ SepaDocument BuildSepaDocument(const std::vector<TransferRow>& rows, const SepaR
 void SaveSepaFile(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile file(fileName);
-    if (fileName.trimmed().isEmpty() || !openPrivateSave(file) || file.write(bytes) != bytes.size() || !file.commit())
+    if (fileName.trimmed().isEmpty() || !openPrivate(file) || file.write(bytes) != bytes.size() || !file.commit())
         throw Error(QStringLiteral("SEPA-Datei kann nicht erzeugt werden!\n%1: %2").arg(fileName, file.errorString()));
 }
 

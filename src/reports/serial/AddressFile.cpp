@@ -64,7 +64,7 @@ void WriteAddressFile(TADBs& temp, const QString& fileName, QChar separator)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
             throw Error(QStringLiteral("Die Adressdatei %1 konnte nicht geschrieben werden: %2").arg(fileName, file.errorString()));
-    }, FileAccess::OwnerOnly);
+    });
 }
 
 void KeepMarkedAddresses(TADBs& temp, const RecordSet& shown)

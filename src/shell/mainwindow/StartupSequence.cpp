@@ -49,8 +49,7 @@ void copyWhenMissing(const QString& templateFile, const QString& database)
     if (database.isEmpty() || QFileInfo::exists(database))
         return;
     EnsureDir(QFileInfo(database).absolutePath());
-    if (SafeCopyFile(templateFile, database) == kCopyDone)
-        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    SafeCopyFile(templateFile, database); // the copy is the owner's alone
 }
 
 void detachQuietly(db::Database& database)

@@ -9,6 +9,7 @@
 #include "foundation/data/MainDataModule.h"
 #include "foundation/grid/GridLayoutStore.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/util/PrivateFile.h"
 #include "reports/ListPrint.h"
 
 #include <QDir>
@@ -227,7 +228,7 @@ QString MainWindowContext::exportDir()
 {
     const QString folder = m_main.ExportDir();
     if (!folder.isEmpty())
-        QDir().mkpath(folder);
+        createPrivateFolder(folder);
     return folder;
 }
 

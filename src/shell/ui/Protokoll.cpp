@@ -2,6 +2,7 @@
 
 #include "foundation/core/Error.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/util/PrivateFile.h"
 #include "reports/PrinterOutput.h"
 
 #include <QEvent>
@@ -93,8 +94,9 @@ void TfProtokoll::btnSaveClick()
         prompter().chooseSaveFile(QStringLiteral("Speichern"), m_saveName, QStringLiteral("Textdateien (*.txt)"));
     if (!target)
         return;
+    // The protocol names members and amounts: the saved copy is the owner's alone.
     QSaveFile file(*target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_view->toPlainText().toUtf8()) < 0 || !file.commit())
+    if (!openPrivate(file) || file.write(m_view->toPlainText().toUtf8()) < 0 || !file.commit())
         prompter().error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(*target));
 }
 

@@ -170,7 +170,7 @@ bool TfmyExport2::exportClick()
             return false;
         {
             WaitCursor wait;
-            exportToFile(source, format.format, file, FileAccess::OwnerOnly);
+            exportToFile(source, format.format, file);
         }
         if (m_open->isChecked())
             openExported(file);

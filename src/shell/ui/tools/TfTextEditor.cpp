@@ -8,6 +8,7 @@
 #include "foundation/data/MainDataModule.h"
 #include "foundation/data/UserValues.h"
 #include "foundation/interaction/Prompter.h"
+#include "foundation/util/PrivateFile.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -122,20 +123,18 @@ void TfTextEditor::open()
 bool TfTextEditor::writeTo(const QString& path)
 {
     QString content = m_editor->toPlainText();
-    const bool connectionFile = IsConnectionFile(path);
     // The password comes back only into the connection file it was read from; a copy saved
     // under any other name keeps the mask.
     const bool ownFile = m_masked && QFileInfo(path).absoluteFilePath() == m_maskedFile;
     if (ownFile)
         content = UnmaskConnectionPasswords(content, m_original);
+    // What the editor shows (protocols, the connection file with the database password) is
+    // the owner's alone.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content.toUtf8()) < 0 || !file.commit()) {
+    if (!openPrivate(file) || file.write(content.toUtf8()) < 0 || !file.commit()) {
         prompter().error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(path));
         return false;
     }
-    // The connection file holds the database password.
-    if (connectionFile)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (ownFile)
         m_original = content;
     m_editor->document()->setModified(false);
