@@ -130,21 +130,23 @@ void InvoiceMailRun::start()
         m_temp.dropTable(QStringLiteral("TEMPRE"));
     m_temp.createTable(QStringLiteral("TEMPRE"), {renr, name, email});
     m_protocol.clear();
-    m_sent = 0;
+    m_sent.clear();
+    m_reached.clear();
 }
 
-void InvoiceMailRun::send(qint64 idRe)
+bool InvoiceMailRun::send(qint64 idRe)
 {
     const MailInvoice invoice = readMailInvoice(m_db, m_level, idRe);
     m_temp.insertRows(QStringLiteral("TEMPRE"), {{Value(invoice.renr), Value(invoice.shownName), Value(invoice.address)}});
+    m_reached << idRe;
     if (invoice.address.isEmpty()) {
         m_protocol << invoice.headerName + u',' + invoice.headerVorname + QStringLiteral(": keine Mail-Adresse bekannt");
-        return;
+        return false;
     }
     const QString file = reports::safeFilePath(m_folder, invoicePdfName(invoice.renr, invoice.name, invoice.vorname));
     if (!QFileInfo(file).isFile()) {
         m_protocol << QStringLiteral("Fehler! Datei fehlt: ") + file;
-        return;
+        return false;
     }
     MailRequest mail;
     mail.to = invoice.address;
@@ -154,15 +156,38 @@ void InvoiceMailRun::send(qint64 idRe)
     for (const QString& extra : extraFiles)
         if (!extra.trimmed().isEmpty() && QFileInfo(extra.trimmed()).isFile())
             mail.attachments << extra.trimmed();
+    const QString notSent = QStringLiteral("Rechnung ") + file + QStringLiteral(" wurde nicht verschickt: ");
     try {
         m_mail.send(mail);
+    } catch (const MailRecipientError& e) {
+        // This recipient alone: the next invoice goes out all the same.
+        m_protocol << notSent + e.message();
+        return false;
     } catch (const Error& e) {
-        m_protocol << QStringLiteral("Rechnung ") + file + QStringLiteral(" wurde nicht verschickt: ") + e.message();
+        m_protocol << notSent + e.message();
         throw;
     }
     m_protocol << QStringLiteral("Rechnung ") + file + QStringLiteral("  wurde an ") + invoice.address
                       + QStringLiteral(" verschickt!");
-    ++m_sent;
+    m_sent << idRe;
+    return true;
+}
+
+void InvoiceMailRun::finish(const QList<qint64>& idRes, const QString& reason)
+{
+    for (qint64 idRe : idRes) {
+        if (m_reached.contains(idRe))
+            continue;
+        QString invoice = QStringLiteral("Rechnung");
+        try {
+            const MailInvoice read = readMailInvoice(m_db, m_level, idRe);
+            invoice += u' ' + read.renr + QStringLiteral(" (") + read.shownName + u')';
+        } catch (const Error&) {
+            invoice += QStringLiteral(" mit der ID %1").arg(idRe); // gone meanwhile
+        }
+        m_protocol << invoice + QStringLiteral(" wurde nicht verschickt: ") + reason;
+        m_reached << idRe;
+    }
 }
 
 } // namespace qel

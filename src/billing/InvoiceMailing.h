@@ -38,8 +38,8 @@ QString mailTextForSetting(const QString& text);
 // The invoices of a mail run, mailed one by one with their PDF file (the file the invoice
 // print writes into the folder) and the extra files that exist. Each invoice adds a row to
 // the recipients table TEMPRE (RENR, NAME, EMAIL) of the temporary tables and a line to the
-// protocol. A member invoice goes to the member's EMAIL, a federation invoice to the club's
-// REMAIL.
+// protocol: sent, or not sent with the reason. A member invoice goes to the member's EMAIL, a
+// federation invoice to the club's REMAIL.
 class InvoiceMailRun {
 public:
     InvoiceMailRun(db::Database& database, TADBs& tempTables, MailService& mail, InvoiceLevel level,
@@ -51,12 +51,19 @@ public:
 
     // Creates the recipients table anew.
     void start();
-    // One invoice. A failure of the mail transport throws qel::Error (after its protocol
-    // line): the run ends there.
-    void send(qint64 idRe);
+    // One invoice; true when it was sent. Without an address, without its file or refused for
+    // its recipient (an address that is none, one the server refuses) it is not sent, and the
+    // run goes on. Any other failure of the mail transport (connection, encryption, login)
+    // throws qel::Error after its protocol line: the run ends there.
+    bool send(qint64 idRe);
+    // The end of a run, however it ended: each of these invoices that send() did not reach
+    // gets its protocol line, not sent because of `reason`.
+    void finish(const QList<qint64>& idRes, const QString& reason);
 
     const QStringList& protocol() const { return m_protocol; }
-    int sentCount() const { return m_sent; }
+    int sentCount() const { return int(m_sent.size()); }
+    // The invoices sent, in the order of the run.
+    const QList<qint64>& sentInvoices() const { return m_sent; }
 
 private:
     db::Database& m_db;
@@ -65,7 +72,8 @@ private:
     InvoiceLevel m_level;
     QString m_folder;
     QStringList m_protocol;
-    int m_sent = 0;
+    QList<qint64> m_sent;
+    QList<qint64> m_reached; // every invoice with its protocol line
 };
 
 } // namespace qel

@@ -103,11 +103,18 @@ p.add_argument("--cert")
 p.add_argument("--key")
 p.add_argument("--user")
 p.add_argument("--password")
+p.add_argument("--refuse", action="append", default=[])
 args = p.parse_args()
 
 class Filing:
     def __init__(self):
         self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in args.refuse:
+            return "550 5.1.1 Mailbox unavailable"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         self.count += 1
@@ -248,6 +255,8 @@ QString SmtpTestServer::start(const Options& options)
     }
     if (!options.user.isEmpty())
         arguments << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
+    for (const QString& refused : options.refusedRecipients)
+        arguments << QStringLiteral("--refuse") << refused;
 
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(python, arguments);
@@ -265,6 +274,11 @@ QString SmtpTestServer::start(const Options& options)
     }
     m_port = output.mid(6).trimmed().toInt();
     return {};
+}
+
+void SmtpTestServer::shutDown()
+{
+    stop(m_process);
 }
 
 int SmtpTestServer::connectionCount() const

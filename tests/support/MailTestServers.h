@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -30,10 +31,12 @@ public:
     enum class Security { Plain, StartTls, ImplicitTls };
 
     // user empty: no login offered. allowPlainLogin lets a plain server accept a login.
+    // The server refuses each of refusedRecipients (RCPT TO) with 550.
     struct Options {
         Security security = Security::Plain;
         QString user;
         QString password;
+        QStringList refusedRecipients;
     };
 
     SmtpTestServer() = default;
@@ -44,6 +47,8 @@ public:
 
     int port() const { return m_port; }
     QString caFile() const { return m_caFile; }
+    // Ends the server: from now on a connection to its port is refused.
+    void shutDown();
 
     // How many TCP connections the server has accepted so far.
     int connectionCount() const;

@@ -210,6 +210,7 @@ void TfRechnungen::mailInvoices()
 
     startBatch();
     bool stopped = false;
+    RecordSet& rows = m_frame->CD();
     const bool completed = runGuarded([&] {
         run.start();
         for (int i = 0; i < ids.size(); ++i) {
@@ -218,11 +219,18 @@ void TfRechnungen::mailInvoices()
                 break;
             }
             m_context.setPercent(i, ids.size() > 1 ? ids.size() - 1 : 1);
-            m_frame->CD().locate(RunKey, Value(ids.at(i)));
-            run.send(ids.at(i)); // a failing transport ends the run with its message
+            const bool located = rows.locate(RunKey, Value(ids.at(i)));
+            // A refused recipient is logged and the run goes on; a failing transport ends it
+            // with its message.
+            if (run.send(ids.at(i)) && located)
+                rows.setMarked(rows.currentId(), false); // a second run never mails it again
             QCoreApplication::processEvents();
         }
     }, m_context.prompter());
+    // Every marked invoice is in the protocol, those the run did not reach as well.
+    run.finish(ids, stopped ? QStringLiteral("Der Versand wurde abgebrochen.")
+                    : !completed ? QStringLiteral("Der Versand wurde nach einem Fehler beendet.")
+                                 : QString());
 
     // The protocol and the recipients, also after a failure.
     QStringList lines = run.protocol();
@@ -234,11 +242,14 @@ void TfRechnungen::mailInvoices()
     runGuarded([&] { reports->Print_Mailempfaenger_RE(); }, m_context.prompter());
     if (m_context.tempTables().tableExists(QStringLiteral("TEMPRE")))
         m_context.tempTables().dropTable(QStringLiteral("TEMPRE"));
-    // Stopped or broken off by a failure: the invoices not sent keep their marks for the next run.
-    if (stopped || !completed)
-        return;
-    m_frame->CD().clearMarks();
-    UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { m_marks.clear(t); }, m_context.prompter());
+    // However the run ended, the invoices sent have lost their marks and those not sent keep
+    // theirs for the next run.
+    QList<qint64> notSent;
+    for (qint64 id : ids)
+        if (!run.sentInvoices().contains(id))
+            notSent << id;
+    UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { m_marks.store(t, notSent); },
+                            m_context.prompter());
     refreshAfterRun(current);
 }
 

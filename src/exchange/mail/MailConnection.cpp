@@ -1,5 +1,6 @@
 #include "exchange/mail/MailConnection.h"
 
+#include "foundation/app/MailService.h"
 #include "foundation/core/Error.h"
 
 #include <cctype>
@@ -112,8 +113,15 @@ void MailConnection::perform()
 {
     m_errorBuffer[0] = '\0';
     const CURLcode code = curl_easy_perform(m_curl);
-    if (code != CURLE_OK)
-        throw Error(describeFailure(code));
+    if (code == CURLE_OK)
+        return;
+    // The server refused a recipient (RCPT TO): the connection and the login were fine.
+    if (m_protocol == Protocol::Smtp && code == CURLE_SEND_ERROR && std::strncmp(m_errorBuffer, "RCPT failed", 11) == 0)
+        throw MailRecipientError(QStringLiteral("Der Server %1:%2 hat den Empfänger nicht angenommen.\n(%3)")
+                                     .arg(m_settings.host)
+                                     .arg(m_settings.port)
+                                     .arg(QString::fromUtf8(m_errorBuffer)));
+    throw Error(describeFailure(code));
 }
 
 long MailConnection::newConnections() const

@@ -30,7 +30,7 @@ public:
     const MailServerSettings& settings() const { return m_settings; }
 
     // Runs the transfer set up on the handle; throws qel::Error with a German description
-    // and libcurl's detail.
+    // and libcurl's detail, MailRecipientError when an SMTP server refused a recipient.
     void perform();
     // How many new connections the last perform had to open (0 when it reused the session).
     long newConnections() const;

@@ -1,9 +1,19 @@
 #pragma once
 
+#include "foundation/core/Error.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace qel {
+
+// A mail refused for its recipient alone: the address fails the check, or the server refuses
+// the recipient. The connection and the login were fine, so a run of mails goes on with the
+// next one; any other failure of send() (connection, encryption, login) ends a run.
+class MailRecipientError : public Error {
+public:
+    using Error::Error;
+};
 
 // One mail a subsystem sends with the user's stored mail settings.
 struct MailRequest {
@@ -26,7 +36,8 @@ public:
     virtual bool CheckSMTPDaten() = 0;
     // Sends one mail from the SMTP user, connecting and disconnecting for it, with a read
     // receipt asked for when SMTPEMPFBEST is set. Throws qel::Error with the German message of
-    // what failed (never carrying the password).
+    // what failed (never carrying the password), MailRecipientError where only the recipient
+    // was refused.
     virtual void send(const MailRequest& mail) = 0;
 };
 

@@ -29,7 +29,14 @@ void SettingsMailService::send(const MailRequest& request)
     OutgoingMail mail;
     mail.from.address = smtp.user;
     // One address, or several separated by "," (a package goes to its whole mailing list).
-    mail.to = parseAddressText(request.to);
+    // An address that is none refuses this mail alone.
+    try {
+        mail.to = parseAddressText(request.to);
+    } catch (const Error& e) {
+        throw MailRecipientError(e.message());
+    }
+    if (mail.to.isEmpty())
+        throw MailRecipientError(QStringLiteral("Die Mail hat keinen Empfänger."));
     mail.subject = request.subject;
     mail.body = request.body;
     mail.attachments = request.attachments;
