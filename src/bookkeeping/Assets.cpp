@@ -9,6 +9,8 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/Storage.h"
 
+#include <algorithm>
+
 namespace qel {
 
 namespace {
@@ -258,10 +260,28 @@ QString DepreciationRefusal(const Asset& a, const AssetSettings& s)
     return {};
 }
 
+Money LargestDepreciation(const Asset& a)
+{
+    const Money largest = a.SALDO.roundedToCents() - a.EWERT.roundedToCents();
+    return largest > Money() ? largest : Money();
+}
+
+QString DepreciationAmountRefusal(const Asset& a, Money amount)
+{
+    const Money largest = LargestDepreciation(a);
+    if (amount >= Money() && amount <= largest)
+        return {};
+    return QStringLiteral("Eine Abschreibung von %1 ist nicht möglich: erlaubt sind 0,00 bis %2 "
+                          "(Buchwert %3 abzüglich Erinnerungswert %4).\nBuchung nicht möglich!")
+        .arg(amount.toDisplayString(), largest.toDisplayString(), a.SALDO.toDisplayString(), a.EWERT.toDisplayString());
+}
+
 Money ProposedDepreciation(const Asset& a, int year, bool lowValue)
 {
     const Money newValue = lowValue ? Money() : GetZeitwert(QDate(year + 1, 1, 1), BasisOf(a));
-    return a.SALDO - newValue;
+    // A book value the schedule does not expect (booked by hand, another rate before) neither
+    // writes the asset up nor below its memo value.
+    return std::clamp(a.SALDO - newValue, Money(), LargestDepreciation(a));
 }
 
 void CheckDepreciationAccounts(db::Transaction& t, const Asset& a, int year, const AssetSettings& s)
@@ -280,6 +300,9 @@ void BookDepreciation(db::Transaction& t, Asset& a, int year, Money amount, cons
     if (!readOne(t, QStringLiteral("select first 1 ID_BUCH from T_BUCHUNG where ID_HBUCH = ? and JAHR = ? and TYP = 'A'"),
                  {a.ANLNR, year}).isEmpty())
         throw BookingRefused(QStringLiteral("Abschreibungen bereits gebucht\nBuchung nicht möglich!"));
+    const QString refusal = DepreciationAmountRefusal(a, amount);
+    if (!refusal.isEmpty())
+        throw BookingRefused(refusal);
     const QDate end(year, 12, 31);
     const QString text = a.TEXT.left(45) + QStringLiteral("- AfA per ") + end.toString(QStringLiteral("dd.MM.yyyy"));
     const BookingResult first = book(t, env, a.BELEG, a.KONTO, text, s.neutral, QStringLiteral("A"), QString(), end,

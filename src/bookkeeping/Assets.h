@@ -104,14 +104,22 @@ void BookAcquisition(db::Transaction& transaction, Asset& asset, int year, const
 
 // Why a depreciation cannot be booked (the message), empty when it can.
 QString DepreciationRefusal(const Asset& asset, const AssetSettings& settings);
+// The largest depreciation the asset takes: its book value down to the memo value (0 when it
+// is there already).
+Money LargestDepreciation(const Asset& asset);
+// Why `amount` cannot be booked as the asset's depreciation (below 0, or above the largest,
+// which the message names), empty when it can.
+QString DepreciationAmountRefusal(const Asset& asset, Money amount);
 // The depreciation of `year` the schedule proposes: the book value minus the value on
-// 1 January of the next year; the whole book value for a low-value asset.
+// 1 January of the next year; the whole book value for a low-value asset. Never below 0 nor
+// above LargestDepreciation.
 Money ProposedDepreciation(const Asset& asset, int year, bool lowValue);
 // Throws "Konto … existiert in … nicht." for the asset account, the neutral account and the
 // depreciation account, in that order.
 void CheckDepreciationAccounts(db::Transaction& transaction, const Asset& asset, int year, const AssetSettings& settings);
 // The depreciation pair of `year` (asset account and depreciation account, both against the
 // neutral account, dated 31 December) and the row's ID_BUCH, SALDO and RESTDAUER, together.
+// An amount DepreciationAmountRefusal refuses is refused with its message.
 void BookDepreciation(db::Transaction& transaction, Asset& asset, int year, Money amount,
                       const BookingEnvironment& environment, const AssetSettings& settings);
 // Removes the depreciation of `year` and gives SALDO and RESTDAUER back exactly what it removed.

@@ -30,6 +30,9 @@ std::vector<T_AFA> Fill_AFA(const DepreciationBasis& b)
     const Money memo = b.restwert.roundedToCents();
     const Money linear = centsOf(b.startwert.units(), __int128(b.nutzdauer) * 100);
     QString method = b.typ.trimmed().left(1).toUpper();
+    // The useful life runs from the acquisition month: its last calendar year is y + N - 1 for
+    // a January acquisition and y + N otherwise (as a linear schedule ends).
+    const int lastYear = y + b.nutzdauer - (m == 1 ? 1 : 0);
 
     // The remainder down to the memo value where a row would end below it; never a write-up.
     const auto limit = [&memo](T_AFA& row) {
@@ -77,6 +80,10 @@ std::vector<T_AFA> Fill_AFA(const DepreciationBasis& b)
         // An amount too small to round to a cent would never reach the memo value: this year
         // takes the rest.
         if (row.Afa.isZero() && (method == QLatin1String("L") || method == QLatin1String("D") || method == QLatin1String("Z")))
+            row.Afa = row.Anfangswert;
+        // Declining balance without the switch never reaches the memo value by itself: the last
+        // year of the useful life takes the rest.
+        if (method == QLatin1String("D") && row.Jahr >= lastYear)
             row.Afa = row.Anfangswert;
         limit(row);
         rows.push_back(row);

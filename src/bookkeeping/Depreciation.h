@@ -35,9 +35,10 @@ struct DepreciationBasis {
 // The schedule: one row per year from the acquisition year until the memo value is reached,
 // then a closing row of the next year at the memo value. Every amount is computed on the exact
 // decimal and rounded once to cents. The first year counts the acquisition month fully. No row
-// ends below the memo value: the year that would takes the remainder, so the depreciations of
-// L, D and Z add up exactly to the acquisition value minus the memo value. A useful life below
-// 1 has no schedule.
+// ends below the memo value: the year that would takes the remainder, and declining balance
+// still above it in the last year of the useful life takes the rest there, so the
+// depreciations of L, D and Z add up exactly to the acquisition value minus the memo value. A
+// useful life below 1 has no schedule.
 std::vector<T_AFA> Fill_AFA(const DepreciationBasis& basis);
 
 // The book value at the start of the month of `datum` (the schedule runs first): the value at

@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,6 +214,62 @@ TEST_F(AssetWindows, ANewAssetTypedBookedDepreciatedShownAndDisposed)
     // A disposed asset takes no further booking.
     EXPECT_FALSE(window.AfABuchen());
     EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Anlage verkauft!"));
+}
+
+// The depreciation dialog rounds up no further than the book value down to the memo value, and
+// its OK refuses an amount above that or below 0 with the largest allowed amount, staying open.
+TEST_F(AssetWindows, TheDepreciationDialogKeepsTheAmountWithinTheBookValue)
+{
+    Asset a;
+    a.JAHR = Year;
+    a.ANLNR = 1;
+    a.TEXT = QStringLiteral("Häcksler");
+    a.BELEG = QStringLiteral("ER0001");
+    a.DATUM = QDate(Year, 4, 15);
+    a.ADATUM = QDate(Year, 4, 15);
+    a.KONTO = QStringLiteral("0400");
+    a.GELDKONTO = QStringLiteral("1200");
+    a.BETRAG = Money::fromInt(1190);
+    a.AWERT = Money::fromInt(1190);
+    a.NUTZDAUER = 5;
+    a.PROZENT = Money::fromInt(20);
+    a.EWERT = *Money::parse(u"1011.50");
+    const AssetSettings settings = AssetSettings::read(m_context->settings());
+    UnitOfWork::run(fb(), [&](db::Transaction& t) {
+        a.ID_ANL = NextAssetKey(t);
+        WriteAsset(t, a);
+        BookAcquisition(t, a, Year, m_bu->bookingEnvironment(), settings, false);
+    });
+    TfAnlagen window(*m_context);
+    QStringList refusals;
+    window.setDialogRunner([&](QDialog& dialog) {
+        auto* afa = qobject_cast<TfAfaDlg*>(&dialog);
+        EXPECT_NE(afa, nullptr);
+        if (!afa)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(afa->EAfa()->text(), QStringLiteral("178,50")) << "9 months of 238,00";
+        afa->aufrunden()->click();
+        EXPECT_EQ(afa->EAfa()->text(), QStringLiteral("178,50")) << "not up to 179,00: the memo value is 1.011,50";
+        afa->abrunden()->click();
+        EXPECT_EQ(afa->EAfa()->text(), QStringLiteral("178,00"));
+        QPushButton* ok = afa->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        for (const char* typed : {"2.000,00", "-5,00", "178,51"}) {
+            test::typeText(afa->EAfa(), QString::fromLatin1(typed));
+            ok->click();
+            EXPECT_EQ(afa->result(), 0) << typed << ": the dialog stays open";
+            refusals << prompter().lastMessage().text;
+        }
+        test::typeText(afa->EAfa(), QStringLiteral("178,50"));
+        ok->click();
+        return afa->result();
+    });
+    EXPECT_TRUE(window.AfABuchen());
+    ASSERT_EQ(refusals.size(), 3);
+    EXPECT_EQ(refusals[0], QStringLiteral("Eine Abschreibung von 2.000,00 ist nicht möglich: erlaubt sind 0,00 bis 178,50 "
+                                          "(Buchwert 1.190,00 abzüglich Erinnerungswert 1.011,50).\nBuchung nicht möglich!"));
+    EXPECT_TRUE(refusals[1].startsWith(QStringLiteral("Eine Abschreibung von -5,00 ist nicht möglich"))) << refusals[1].toStdString();
+    EXPECT_TRUE(refusals[2].startsWith(QStringLiteral("Eine Abschreibung von 178,51 ist nicht möglich"))) << refusals[2].toStdString();
+    EXPECT_EQ(window.currentAsset()->SALDO, *Money::parse(u"1011.50"));
 }
 
 TEST_F(AssetWindows, TheMaskChecksRatesAndTheMoneyAccount)

@@ -447,6 +447,50 @@ TEST_F(AssetRegister, TypedVoucherNumbersMoveTheCircleOnlyForward)
     EXPECT_EQ(saveNew("10.00", QDate(Year, 3, 1)).BELEG, QStringLiteral("ER0008"));
 }
 
+// A depreciation takes the book value down to the memo value at most and never writes the asset
+// up; the proposal stays within the same range.
+TEST_F(AssetRegister, ADepreciationAmountIsCheckedAgainstTheBookValue)
+{
+    Asset a = saveNew("1000.00", QDate(Year, 1, 15), "L", 5, "20", "1.00");
+    bookAcquisition(a);
+    a = reread(a);
+    EXPECT_EQ(LargestDepreciation(a), money("999.00"));
+    for (const char* amount : {"1500.00", "999.01", "-1.00", "-0.01"}) {
+        QString refusal;
+        try {
+            inTransaction([&](db::Transaction& t) { BookDepreciation(t, a, Year, money(amount), env, settings); });
+        } catch (const Error& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, QStringLiteral("Eine Abschreibung von %1 ist nicht möglich: erlaubt sind 0,00 bis 999,00 "
+                                          "(Buchwert 1.000,00 abzüglich Erinnerungswert 1,00).\nBuchung nicht möglich!")
+                               .arg(money(amount).toDisplayString()))
+            << amount;
+    }
+    a = reread(a);
+    EXPECT_EQ(a.SALDO, money("1000.00"));
+    EXPECT_EQ(a.ID_BUCH, 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG where TYP = 'A'")), 0);
+    EXPECT_EQ(saldo(QStringLiteral("0400")), money("1000.00"));
+
+    // The proposal: a book value already below the schedule gives 0, a memo value above the
+    // schedule's next value gives only the way down to it.
+    Asset below = a;
+    below.SALDO = money("150.00");
+    EXPECT_EQ(ProposedDepreciation(below, Year, false), Money());
+    Asset highMemo = a;
+    highMemo.EWERT = money("950.00");
+    EXPECT_EQ(ProposedDepreciation(a, Year, false), money("200.00"));
+    EXPECT_EQ(ProposedDepreciation(highMemo, Year, false), money("50.00"));
+
+    // The largest amount is taken and ends at the memo value.
+    inTransaction([&](db::Transaction& t) { BookDepreciation(t, a, Year, money("999.00"), env, settings); });
+    a = reread(a);
+    EXPECT_EQ(a.SALDO, money("1.00"));
+    EXPECT_EQ(saldo(QStringLiteral("0400")), money("1.00"));
+    expectBalanced(a);
+}
+
 TEST_F(AssetRegister, ATypedAssetNumberOfAnotherAssetIsRefused)
 {
     const Asset first = saveNew("10.00", QDate(Year, 3, 1));

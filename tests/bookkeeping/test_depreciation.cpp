@@ -150,6 +150,44 @@ TEST(Depreciation, EveryScheduleSumsToStartMinusMemo)
                     }
 }
 
+// Declining balance without the switch to linear never reaches the memo value by itself: the
+// last year of the useful life takes the rest (the year after the acquisition year's share of
+// a year when bought after January), and the years add up to the value less the memo value.
+TEST(Depreciation, DecliningWithoutTheSwitchEndsInTheLastYearOfItsLife)
+{
+    struct Case {
+        QDate acquired;
+        int life;
+        const char* rate;
+        const char* memo;
+        int lastYear;
+    };
+    const Case cases[] = {
+        {QDate(2020, 1, 10), 100, "1", "1.00", 2119},
+        {QDate(2020, 7, 1), 100, "1", "0", 2120},
+        {QDate(2020, 1, 1), 150, "1.3333", "1.00", 2169},
+        {QDate(2021, 3, 1), 10, "20", "1.00", 2031},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.acquired.toString(Qt::ISODate).toStdString() + " " + c.rate);
+        const DepreciationBasis b = basisOf("80000.00", c.acquired, c.life, c.rate, c.memo, "D");
+        const std::vector<T_AFA> rows = Fill_AFA(b);
+        ASSERT_GE(rows.size(), 2u);
+        const T_AFA& last = rows[rows.size() - 2];
+        EXPECT_EQ(last.Jahr, c.lastYear);
+        EXPECT_EQ(last.Endwert, amount(c.memo));
+        EXPECT_EQ(last.Afa, last.Anfangswert - amount(c.memo)) << "the rest in the last year";
+        EXPECT_EQ(rows.back().Jahr, c.lastYear + 1) << "then the closing row";
+        Money sum;
+        for (const T_AFA& row : rows) {
+            EXPECT_GE(row.Afa, Money()) << row.Jahr;
+            EXPECT_EQ(row.Typ, QStringLiteral("D")) << row.Jahr;
+            sum += row.Afa;
+        }
+        EXPECT_EQ(sum, b.startwert - b.restwert);
+    }
+}
+
 TEST(Depreciation, NoUsefulLifeNoSchedule)
 {
     EXPECT_TRUE(Fill_AFA(basisOf("1000.00", QDate(2020, 1, 1), 0, "20", "0", "L")).empty());

@@ -1,6 +1,7 @@
 #include "bookkeeping/ui/TfAfaDlg.h"
 
 #include "foundation/app/AppContext.h"
+#include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 
 #include <QDialogButtonBox>
@@ -10,17 +11,19 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qel {
 
-TfAfaDlg::TfAfaDlg(AppContext& context, const QString& assetText, Money bookValue, Money proposal, QWidget* parent)
-    : QDialog(parent), m_bookValueAmount(bookValue), m_proposal(proposal)
+TfAfaDlg::TfAfaDlg(AppContext& context, const Asset& asset, Money proposal, QWidget* parent)
+    : QDialog(parent), m_context(context), m_asset(asset), m_proposal(proposal)
 {
     setObjectName(QStringLiteral("TfAfaDlg"));
-    setWindowTitle(assetText.trimmed().isEmpty() ? QStringLiteral("Afa-Werte") : assetText);
+    setWindowTitle(asset.TEXT.trimmed().isEmpty() ? QStringLiteral("Afa-Werte") : asset.TEXT);
     m_bookValue = new MoneyEdit;
     m_bookValue->setObjectName(QStringLiteral("EBuchwert"));
     m_bookValue->setReadOnly(true);
-    m_bookValue->setMoney(bookValue);
+    m_bookValue->setMoney(asset.SALDO);
     m_amount = new MoneyEdit;
     m_amount->setObjectName(QStringLiteral("EAfa"));
     m_amount->setMoney(proposal);
@@ -38,7 +41,8 @@ TfAfaDlg::TfAfaDlg(AppContext& context, const QString& assetText, Money bookValu
     for (QRadioButton* button : {m_keep, m_up, m_down})
         roundingLayout->addWidget(button);
     connect(m_keep, &QRadioButton::clicked, this, [this] { m_amount->setMoney(m_proposal); });
-    connect(m_up, &QRadioButton::clicked, this, [this] { m_amount->setMoney(roundedUp(m_proposal)); });
+    connect(m_up, &QRadioButton::clicked, this,
+            [this] { m_amount->setMoney(std::min(roundedUp(m_proposal), LargestDepreciation(m_asset))); });
     connect(m_down, &QRadioButton::clicked, this, [this] { m_amount->setMoney(roundedDown(m_proposal)); });
 
     auto* form = new QFormLayout;
@@ -48,10 +52,7 @@ TfAfaDlg::TfAfaDlg(AppContext& context, const QString& assetText, Money bookValu
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (m_amount->money())
-            accept();
-    });
+    connect(buttons, &QDialogButtonBox::accepted, this, &TfAfaDlg::OKClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -78,10 +79,24 @@ Money TfAfaDlg::roundedDown(Money amount)
     return Money::fromInt(amount.units() / Money::UnitsPerOne);
 }
 
+void TfAfaDlg::OKClick()
+{
+    const std::optional<Money> taken = m_amount->money();
+    if (!taken)
+        return;
+    const QString refusal = DepreciationAmountRefusal(m_asset, *taken);
+    if (!refusal.isEmpty()) {
+        m_context.prompter().error(refusal);
+        m_amount->setFocus();
+        return;
+    }
+    accept();
+}
+
 void TfAfaDlg::showNewValue()
 {
     const std::optional<Money> taken = m_amount->money();
-    m_newValue->setMoney(taken ? std::optional<Money>(m_bookValueAmount - *taken) : std::nullopt);
+    m_newValue->setMoney(taken ? std::optional<Money>(m_asset.SALDO - *taken) : std::nullopt);
 }
 
 } // namespace qel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bookkeeping/Assets.h"
 #include "foundation/core/Money.h"
 
 #include <QDialog>
@@ -13,10 +14,12 @@ class MoneyEdit;
 
 // "Afa-Werte", titled with the asset's text: the book value before the depreciation, the
 // proposed depreciation (editable, or rounded up or down to whole euros) and the new book value.
+// Rounding up never goes past the book value down to the memo value; OK refuses an amount below
+// 0 or above it and keeps the dialog open.
 class TfAfaDlg : public QDialog {
     Q_OBJECT
 public:
-    TfAfaDlg(AppContext& context, const QString& assetText, Money bookValue, Money proposal, QWidget* parent = nullptr);
+    TfAfaDlg(AppContext& context, const Asset& asset, Money proposal, QWidget* parent = nullptr);
 
     // The depreciation taken (as shown when OK was pressed).
     Money amount() const;
@@ -30,13 +33,16 @@ public:
 
     // Whole euros above a positive fraction; the amount itself without one.
     static Money roundedUp(Money amount);
+    // OK: the amount taken when the asset can take it, else its refusal and the dialog stays.
+    void OKClick();
     // Whole euros, the fraction cut toward zero.
     static Money roundedDown(Money amount);
 
 private:
     void showNewValue();
 
-    Money m_bookValueAmount;
+    AppContext& m_context;
+    Asset m_asset;
     Money m_proposal;
     MoneyEdit* m_bookValue = nullptr;
     MoneyEdit* m_amount = nullptr;

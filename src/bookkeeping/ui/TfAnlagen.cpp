@@ -293,7 +293,7 @@ bool TfAnlagen::AfABuchen()
     runGuarded([&] {
         TDMBu& module = books();
         UnitOfWork::read(module.FB(), [&](db::Transaction& t) { CheckDepreciationAccounts(t, a, businessYear, settings); });
-        TfAfaDlg dialog(m_context, a.TEXT, a.SALDO, ProposedDepreciation(a, businessYear, false), this);
+        TfAfaDlg dialog(m_context, a, ProposedDepreciation(a, businessYear, false), this);
         if (RunDialog(m_runner, dialog) != QDialog::Accepted)
             return;
         const Money amount = dialog.amount();
