@@ -18,19 +18,23 @@ BEGIN
   SUSPEND;
 END^
 
--- The journal of a period. BETRAGNEU is the booking's effect on its money account;
--- EINNAHME and AUSGABE split it by direction, except for bookings that move no money: those
--- against the clearing account of asset bookings, and transfers between two money accounts.
--- Those count as neither, so SUMMEANFSTAND (the balance of all money accounts at the start of
--- the period) plus the receipts less the payments is their balance at its end.
+-- The journal of a period. A booking's receipt (EINNAHME) or payment (AUSGABE) is its net
+-- effect on the money accounts (kind G) of its year, BETRAGNEU: BETRAG when KONTO is a money
+-- account, plus its amount on GELDKONTO by the sign rule when that is one. A transfer between
+-- two money accounts nets to nothing, and so does a booking against the clearing account or the
+-- previous-years account: SUMMEANFSTAND (the balance of all money accounts at the start of the
+-- period) plus the receipts less the payments is their balance at its end, whatever was booked.
+-- NEUTRAL is the amount of a booking that moves no money, by the sign rule (the journal's
+-- neutral column). KONTO_NEUTR is taken for the callers' sake: the accounts' kinds decide.
 CREATE PROCEDURE BUCHUNGSLISTE_K2 (VON DATE, BIS DATE, KONTO_NEUTR VARCHAR(10))
 RETURNS (ID_BUCH INTEGER, DATUM DATE, BELEG VARCHAR(20), KONTO VARCHAR(10), KONTOTEXT VARCHAR(80), ART CHAR(1),
          GELDKONTO VARCHAR(10), TEXT VARCHAR(100), STCODE VARCHAR(10), TYP VARCHAR(2), BETRAG NUMERIC(18,4),
          SUMMEANFSTAND NUMERIC(18,4), BETRAGNEU NUMERIC(18,4), EINNAHME NUMERIC(18,4), AUSGABE NUMERIC(18,4),
-         ID_RE INTEGER, JAHR INTEGER)
+         ID_RE INTEGER, JAHR INTEGER, NEUTRAL NUMERIC(18,4))
 AS
 DECLARE VARIABLE GELD VARCHAR(10);
 DECLARE VARIABLE STAND NUMERIC(18,4);
+DECLARE VARIABLE GELDART CHAR(1);
 BEGIN
   JAHR = EXTRACT(YEAR FROM :VON);
   SUMMEANFSTAND = 0;
@@ -40,21 +44,19 @@ BEGIN
     SUMMEANFSTAND = SUMMEANFSTAND + STAND;
   END
   FOR SELECT B.ID_BUCH, B.DATUM, B.BELEG, B.KONTO, K.TEXT, K.ART, B.GELDKONTO, B.TEXT, B.STCODE, B.TYP, B.BETRAG,
-             COALESCE(B.ID_RE, 0)
+             COALESCE(B.ID_RE, 0), G.ART
       FROM T_BUCHUNG B LEFT JOIN T_KONTEN K ON K.KONTO = B.KONTO AND K.JAHR = B.JAHR
+                       LEFT JOIN T_KONTEN G ON G.KONTO = B.GELDKONTO AND G.JAHR = B.JAHR
       WHERE B.JAHR = :JAHR AND B.DATUM BETWEEN :VON AND :BIS
       ORDER BY B.DATUM, B.BELEG, B.ID_BUCH
-      INTO :ID_BUCH, :DATUM, :BELEG, :KONTO, :KONTOTEXT, :ART, :GELDKONTO, :TEXT, :STCODE, :TYP, :BETRAG, :ID_RE
+      INTO :ID_BUCH, :DATUM, :BELEG, :KONTO, :KONTOTEXT, :ART, :GELDKONTO, :TEXT, :STCODE, :TYP, :BETRAG, :ID_RE,
+           :GELDART
   DO
   BEGIN
-    BETRAGNEU = IIF(ART = 'E', BETRAG, -BETRAG);
-    EINNAHME = 0;
-    AUSGABE = 0;
-    IF (GELDKONTO IS DISTINCT FROM KONTO_NEUTR AND KONTO IS DISTINCT FROM KONTO_NEUTR AND ART IS DISTINCT FROM 'G') THEN
-    BEGIN
-      IF (BETRAGNEU > 0) THEN EINNAHME = BETRAGNEU;
-      ELSE AUSGABE = -BETRAGNEU;
-    END
+    BETRAGNEU = IIF(ART = 'G', BETRAG, 0) + IIF(GELDART = 'G', IIF(ART = 'E', BETRAG, -BETRAG), 0);
+    EINNAHME = IIF(BETRAGNEU > 0, BETRAGNEU, 0);
+    AUSGABE = IIF(BETRAGNEU < 0, -BETRAGNEU, 0);
+    NEUTRAL = IIF(BETRAGNEU = 0, IIF(ART = 'E', BETRAG, -BETRAG), 0);
     SUSPEND;
   END
 END^

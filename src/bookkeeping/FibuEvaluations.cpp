@@ -27,7 +27,8 @@ const QStringList JournalColumns = {QStringLiteral("ID_BUCH"),   QStringLiteral(
                                     QStringLiteral("KONTO"),     QStringLiteral("KONTOTEXT"), QStringLiteral("ART"),
                                     QStringLiteral("GELDKONTO"), QStringLiteral("TEXT"),      QStringLiteral("STCODE"),
                                     QStringLiteral("TYP"),       QStringLiteral("BETRAG"),    QStringLiteral("BETRAGNEU"),
-                                    QStringLiteral("EINNAHME"),  QStringLiteral("AUSGABE"),   QStringLiteral("ID_RE")};
+                                    QStringLiteral("EINNAHME"),  QStringLiteral("AUSGABE"),   QStringLiteral("ID_RE"),
+                                    QStringLiteral("NEUTRAL")};
 
 // The texts voucher-sum rows show instead of "Belegsumme", read from the year's bookings.
 struct VoucherBookings {
@@ -102,7 +103,8 @@ void FillCompressedJournal(TADBs& temp, db::Database& fibu, const InvoiceSource&
 {
     temp.CreateIBSQLResult(fibu, EvalTable,
                            QStringLiteral("select DATUM, BELEG, GELDKONTO, SUMMEANFSTAND, cast('Belegsumme' as varchar(100)) as TEXT, "
-                                          "sum(BETRAGNEU) as BETRAGNEU, sum(EINNAHME) as EINNAHME, sum(AUSGABE) as AUSGABE "
+                                          "sum(BETRAGNEU) as BETRAGNEU, sum(EINNAHME) as EINNAHME, sum(AUSGABE) as AUSGABE, "
+                                          "sum(NEUTRAL) as NEUTRAL "
                                           "from BUCHUNGSLISTE_K2(?, ?, ?) group by DATUM, BELEG, GELDKONTO, SUMMEANFSTAND "
                                           "order by DATUM, BELEG, GELDKONTO"),
                            {period.from, period.to, neutralAccount});
