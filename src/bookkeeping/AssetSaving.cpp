@@ -87,11 +87,9 @@ Asset SaveAsset(db::Transaction& t, const AssetSave& save, const std::function<i
         a.BELEG = GetNextBelegnr(t, prefix, voucherYear, save.vornull);
     } else if (save.voucher.number > 0) {
         a.BELEG = FormatVoucher(prefix, save.voucher.number, save.vornull);
-        // A number typed by hand moves its circle forward, never back.
-        db::Statement move(t, QStringLiteral("update or insert into T_BELEGNR (BELEG, JAHR, NR) values (?, ?, "
-                                             "maxvalue(?, coalesce((select N.NR from T_BELEGNR N where N.BELEG = ? "
-                                             "and N.JAHR = ?), 0))) matching (BELEG, JAHR)"));
-        move.execute({prefix, voucherYear, save.voucher.number, prefix, voucherYear});
+        // Typed by hand: taken when free (the asset's own rows and bookings carry it already),
+        // its circle moves forward, never back.
+        TakeVoucher(t, a.BELEG, voucherYear, {0, save.isNew ? 0 : storedAssetNumber(t, a.ID_ANL)});
     } else {
         a.BELEG = prefix;
     }

@@ -43,7 +43,8 @@ bool ApplyRemainingLife(Asset& asset);
 
 // Saves the mask's row in the caller's transaction: a changed row loses its bookings (refused
 // when one of them lies in a locked year) and is unbooked again; the voucher is drawn from its
-// circle or, when typed, moves the circle's counter forward; a new row gets its key and, when
+// circle or, when typed, taken (refused when another booking, batch row or asset carries it)
+// and moves the circle's counter forward; a new row gets its key and, when
 // asked, the asset number `drawAssetNumber` returns. The row as written.
 Asset SaveAsset(db::Transaction& transaction, const AssetSave& save, const std::function<int()>& drawAssetNumber);
 

@@ -24,22 +24,16 @@ std::optional<VoucherCircle> NextVoucherCircle(const FibuSettings& settings, Cir
 
 qint64 PeekNextBelegnr(db::Transaction& transaction, const VoucherCircle& circle)
 {
+    // As the draw gives it: after the circle's counter (a circle not there yet starts after
+    // the numbers the year's bookings carry), the first number nothing of the year uses.
     const QString prefix = circle.prefix.trimmed();
-    {
-        db::Statement read(transaction, QStringLiteral("select NR from T_BELEGNR where BELEG = ? and JAHR = ?"));
-        db::ResultSet rows = read.open({prefix, circle.year});
-        if (rows.next()) {
-            const qint64 last = rows.value(0).toInt64();
-            rows.close();
-            return last + 1;
-        }
-    }
-    // A circle not there yet starts after the numbers the year's bookings carry.
-    db::Statement used(transaction, QStringLiteral("select NR from P_F_BELEGNR_VERGEBEN(?, ?)"));
-    db::ResultSet rows = used.open({prefix, circle.year});
-    const qint64 last = rows.next() ? rows.value(0).toInt64() : 0;
+    db::Statement peek(transaction, QStringLiteral(
+        "select F.NR from P_F_BELEGNR_FREI(?, ?, coalesce((select N.NR from T_BELEGNR N where N.BELEG = ? and N.JAHR = ?), "
+        "(select V.NR from P_F_BELEGNR_VERGEBEN(?, ?) V)) + 1) F"));
+    db::ResultSet rows = peek.open({prefix, circle.year, prefix, circle.year, prefix, circle.year});
+    const qint64 next = rows.next() ? rows.value(0).toInt64() : 1;
     rows.close();
-    return last + 1;
+    return next;
 }
 
 VoucherParts SplitVoucher(const QString& voucher)

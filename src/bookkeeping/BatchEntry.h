@@ -27,8 +27,8 @@ std::optional<VoucherCircle> NextVoucherCircle(const FibuSettings& settings, Cir
                                                const QString& accountKind, const QString& moneyAccount,
                                                const QDate& bookingDate, int businessYear);
 
-// The number the next draw of the circle would give, without drawing it (another seat may
-// take it meanwhile; the save then draws the next free one).
+// The number the next draw of the circle would give (numbers in use passed over), without
+// drawing it (another seat may take it meanwhile; the save then draws the next free one).
 qint64 PeekNextBelegnr(db::Transaction& transaction, const VoucherCircle& circle);
 
 // A voucher as the mask shows it: the leading letters are the prefix, the rest without dots

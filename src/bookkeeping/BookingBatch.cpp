@@ -17,24 +17,9 @@ namespace qel {
 
 namespace {
 
-// Drawing skips numbers that rows typed by hand took already; more than this many in a row
-// means something else is wrong.
-constexpr int MaxSkippedNumbers = 1000;
-
 Value textOrNull(const QString& text)
 {
     return text.trimmed().isEmpty() ? Value() : Value(text);
-}
-
-bool voucherTaken(db::Transaction& t, const QString& voucher, int year, int ownId)
-{
-    db::Statement check(t, QStringLiteral(
-        "select 1 from RDB$DATABASE where exists (select 1 from T_BUCHUNG B where B.JAHR = ? and B.BELEG = ?) "
-        "or exists (select 1 from T_BUCHSTAPEL S where S.JAHR = ? and S.BELEG = ? and S.ID_STAPEL <> ?)"));
-    db::ResultSet rows = check.open({year, voucher, year, voucher, ownId});
-    const bool taken = rows.next();
-    rows.close();
-    return taken;
 }
 
 // The voucher a saved row holds (empty for a new row); none when the row is gone.
@@ -51,31 +36,10 @@ std::optional<QString> storedVoucher(db::Transaction& t, int id)
     return voucher;
 }
 
-// A counter typed by hand moves its circle forward, never back.
-void advanceCircle(db::Transaction& t, const VoucherCircle& circle, qint64 counter)
-{
-    db::Statement exists(t, QStringLiteral("select NR from T_BELEGNR where BELEG = ? and JAHR = ? with lock"));
-    db::ResultSet rows = exists.open({circle.prefix, circle.year});
-    const bool found = rows.next();
-    rows.close();
-    if (found) {
-        db::Statement update(t, QStringLiteral("update T_BELEGNR set NR = ? where BELEG = ? and JAHR = ? and NR < ?"));
-        update.execute({counter, circle.prefix, circle.year, counter});
-    } else {
-        db::Statement insert(t, QStringLiteral("insert into T_BELEGNR (BELEG, NR, JAHR) values (?, ?, ?)"));
-        insert.execute({circle.prefix, counter, circle.year});
-    }
-}
-
 QString postedElsewhere()
 {
     return QStringLiteral("Die Buchung wurde inzwischen an einem anderen Arbeitsplatz gebucht oder gelöscht.\n"
                           "Die Änderung wurde nicht gespeichert.");
-}
-
-QString taken(const QString& voucher)
-{
-    return QStringLiteral("Beleg %1 ist bereits vergeben").arg(voucher);
 }
 
 BatchRow readRow(const db::ResultSet& rows)
@@ -151,26 +115,20 @@ QString SaveBatchRow(db::Transaction& t, BatchRow& row, const BatchVoucher& choi
         throw Error(postedElsewhere());
     const QString oldVoucher = *stored;
     QString voucher = row.beleg.trimmed();
+    // A voucher the row carried already stays its own; a new one is taken by the one rule of
+    // every booking (a split row shares the voucher of its first row).
     switch (choice.kind) {
     case BatchVoucher::Kind::AsIs:
-        if (!voucher.isEmpty() && voucher != oldVoucher && row.typ != QLatin1String("U")
-            && voucherTaken(t, voucher, row.jahr, row.id))
-            throw Error(taken(voucher));
+        if (!voucher.isEmpty() && voucher != oldVoucher && row.typ != QLatin1String("U"))
+            TakeVoucher(t, voucher, row.jahr, {row.id, 0});
         break;
     case BatchVoucher::Kind::Draw:
-        for (int skipped = 0;; ++skipped) {
-            voucher = GetNextBelegnr(t, choice.circle.prefix, choice.circle.year, vornull);
-            if (!voucherTaken(t, voucher, row.jahr, row.id))
-                break;
-            if (skipped >= MaxSkippedNumbers)
-                throw Error(taken(voucher));
-        }
+        voucher = GetNextBelegnr(t, choice.circle.prefix, choice.circle.year, vornull);
         break;
     case BatchVoucher::Kind::Typed:
         voucher = FormatVoucher(choice.circle.prefix, choice.counter, vornull);
-        if (voucher != oldVoucher && voucherTaken(t, voucher, row.jahr, row.id))
-            throw Error(taken(voucher));
-        advanceCircle(t, choice.circle, choice.counter);
+        if (voucher != oldVoucher)
+            TakeVoucher(t, voucher, row.jahr, {row.id, 0});
         break;
     }
     if (voucher.size() > MaxVoucherLength)
@@ -211,8 +169,9 @@ void DeleteBatchRow(db::Transaction& t, int id)
     rows.close();
     db::Statement remove(t, QStringLiteral("delete from T_BUCHSTAPEL where ID_STAPEL = ?"));
     remove.execute({id});
-    // Split rows share their voucher: the number goes back with the last of them only.
-    if (!voucher.isEmpty() && !voucherTaken(t, voucher, year, id))
+    // Split rows share their voucher: the number goes back with the last of them only (a
+    // number still in use is never given back).
+    if (!voucher.isEmpty())
         ResetBelegnrIfLast(t, voucher, year);
 }
 

@@ -53,13 +53,13 @@ struct BatchVoucher {
 int NextBatchLfd(db::Transaction& transaction);
 
 // Saves a row (insert when `row.id` is 0) in the caller's transaction and gives its voucher
-// number by `voucher`. A voucher the year's bookings or other batch rows already carry is
-// refused ("Beleg … ist bereits vergeben") unless it is the row's own one. Returns the
-// voucher the row was saved with; the row's id is set.
+// number by `voucher`: drawn, or taken as typed (TakeVoucher: a number another booking, batch
+// row or asset of the year carries is refused, a free one moves its circle). The row's own
+// voucher stays its own. Returns the voucher the row was saved with; the row's id is set.
 QString SaveBatchRow(db::Transaction& transaction, BatchRow& row, const BatchVoucher& voucher, int vornull);
 
 // Deletes a row; its voucher number goes back to the circle when it was the last drawn and
-// no other row or booking carries it.
+// nothing else of the year carries it.
 void DeleteBatchRow(db::Transaction& transaction, int id);
 
 std::vector<BatchRow> ReadBatch(db::Transaction& transaction);

@@ -1,6 +1,7 @@
 #include "bookkeeping/VoucherNumbers.h"
 
 #include "bookkeeping/FibuSettings.h"
+#include "foundation/core/Error.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
@@ -24,6 +25,42 @@ QString GetNextBelegnr(db::Transaction& transaction, const QString& prefix, int 
     return FormatVoucher(prefix, number, vornull);
 }
 
+namespace {
+
+QString refusalOf(const QString& voucher, int year, db::ResultSet& use)
+{
+    if (!use.next() || use.value(0).toString() != QLatin1String("J"))
+        return {};
+    const QDate date = use.value(1).toDate();
+    if (!date.isValid())
+        return QStringLiteral("Belegnummer %1 ist in %2 bereits vergeben.").arg(voucher.trimmed()).arg(year);
+    return QStringLiteral("Belegnummer %1 ist in %2 bereits vergeben (Buchung vom %3).")
+        .arg(voucher.trimmed())
+        .arg(year)
+        .arg(date.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+} // namespace
+
+QString VoucherRefusal(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner)
+{
+    db::Statement check(transaction, QStringLiteral("select BENUTZT, DATUM from P_F_BELEG_BENUTZT(?, ?, ?, ?)"));
+    db::ResultSet use = check.open({voucher.trimmed(), year, owner.batchRow, owner.assetNumber});
+    const QString refusal = refusalOf(voucher, year, use);
+    use.close();
+    return refusal;
+}
+
+void TakeVoucher(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner)
+{
+    db::Statement take(transaction, QStringLiteral("select BENUTZT, DATUM from P_F_TAKE_BELEGNR(?, ?, ?, ?)"));
+    db::ResultSet use = take.open({voucher.trimmed(), year, owner.batchRow, owner.assetNumber});
+    const QString refusal = refusalOf(voucher, year, use);
+    use.close();
+    if (!refusal.isEmpty())
+        throw Error(refusal);
+}
+
 void CheckBelegNrKreise(db::Transaction& transaction, const FibuSettings& settings, int year)
 {
     db::Statement check(transaction, QStringLiteral("execute procedure P_F_CHECK_BELEGNR(?, ?)"));
@@ -41,10 +78,11 @@ bool ResetBelegnrIfLast(db::Transaction& transaction, const QString& voucher, in
     const qint64 number = text.mid(letters).toLongLong(&isNumber);
     if (!isNumber)
         return false;
-    // A number a booking carries is not given back.
-    db::Statement reset(transaction, QStringLiteral("update T_BELEGNR set NR = NR - 1 where BELEG = ? and JAHR = ? and NR = ? "
-                                                    "and not exists (select 1 from T_BUCHUNG B where B.JAHR = ? and B.BELEG = ?)"));
-    reset.execute({text.left(letters), year, number, year, text});
+    // A number still in use is not given back.
+    db::Statement reset(transaction, QStringLiteral(
+        "update T_BELEGNR set NR = NR - 1 where BELEG = ? and JAHR = ? and NR = ? "
+        "and (select BENUTZT from P_F_BELEG_BENUTZT(?, ?, 0, 0)) = 'N'"));
+    reset.execute({text.left(letters), year, number, text, year});
     return reset.rowsAffected() > 0;
 }
 

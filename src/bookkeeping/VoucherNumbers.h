@@ -16,15 +16,36 @@ struct FibuSettings;
 QString FormatVoucher(const QString& prefix, qint64 number, int vornull);
 
 // Draws the next number of the circle in the caller's transaction (its row stays locked
-// until that transaction ends) and returns the voucher number.
+// until that transaction ends) and returns the voucher number. A number a booking, a batch
+// row or an asset's own voucher of the year carries already is passed over.
 QString GetNextBelegnr(db::Transaction& transaction, const QString& prefix, int year, int vornull);
+
+// Whose own use of a voucher number does not count when it is taken: the batch row being
+// saved (its ID_STAPEL), the asset whose voucher it is (its ANLNR, with the asset's bookings).
+struct VoucherOwner {
+    int batchRow = 0;
+    int assetNumber = 0;
+};
+
+// Why a voucher number cannot be taken for a booking of `year`: "Belegnummer 0003 ist in 2026
+// bereits vergeben (Buchung vom 02.03.2026)." when a booking, a batch row or an asset's voucher
+// of that year carries it (the same counter with or without leading zeros); empty when free.
+// Reads only.
+QString VoucherRefusal(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner = {});
+
+// Takes a voucher number typed by hand for a booking of `year` in the caller's transaction:
+// refused (Error with VoucherRefusal's message) when used; otherwise the circle of its prefix
+// moves up to its counter, never back. The circle stays locked until the transaction ends, so
+// no other seat draws or takes the number meanwhile. The lines of one booking are written under
+// the number after it has been taken once.
+void TakeVoucher(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner = {});
 
 // Creates the circles of the year that are missing: the common one, then KER, KAR, KGT, BK, KK.
 void CheckBelegNrKreise(db::Transaction& transaction, const FibuSettings& settings, int year);
 
 // Gives a voucher number back when it is the last one drawn in its circle: the circle's
 // counter goes down by one. False when nothing changed (another number is last, the rest is
-// no number, no such circle).
+// no number, no such circle, the number is still used).
 bool ResetBelegnrIfLast(db::Transaction& transaction, const QString& voucher, int year);
 
 // The circle a booking being entered draws its number from (batch mask, asset mask).

@@ -137,6 +137,49 @@ TEST_F(PaymentPosting, UnknownAccountIsRefusedBeforeAnythingIsWritten)
                              "Das Konto 8888 fehlt im Kontenplan des Jahres\nRechnung wird nicht gebucht!"));
 }
 
+// A payment booked under a voucher number typed while automatic numbering was off: the draws
+// that follow go on after it; the same number typed again is refused before the payment is
+// recorded, and, typed on another seat meanwhile, at the booking, which then writes nothing.
+TEST_F(PaymentPosting, ATypedVoucherIsTakenOnceAndTheDrawsGoOnAfterIt)
+{
+    m_context->settings().WriteItem(Settings::AUTOBNR, false);
+    PaymentEntry typed = entry("40.00");
+    typed.beleg = QStringLiteral("0002");
+    const qint64 first = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    const PaymentPlan typedPlan = plan(first, typed);
+    EXPECT_NO_THROW(CheckPlanBookable(books(), typedPlan));
+    EXPECT_EQ(book(record(typedPlan)), QStringLiteral("0002"));
+
+    m_context->settings().WriteItem(Settings::AUTOBNR, true);
+    for (const auto& [renr, expected] : {std::pair{"R-2", "0003"}, std::pair{"R-3", "0004"}, std::pair{"R-4", "0005"}}) {
+        const qint64 id = invoice(renr, {{"Pacht", "2030", "10.00"}});
+        EXPECT_EQ(book(record(plan(id, entry("10.00")))), QString::fromLatin1(expected));
+    }
+
+    m_context->settings().WriteItem(Settings::AUTOBNR, false);
+    const qint64 again = invoice("R-5", {{"Pacht", "2030", "10.00"}});
+    PaymentEntry used = entry("10.00");
+    used.beleg = QStringLiteral("0004");
+    const int recorded = count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING"));
+    try {
+        CheckPlanBookable(books(), plan(again, used));
+        ADD_FAILURE() << "a used number was taken";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Belegnummer 0004 ist in 2024 bereits vergeben (Buchung vom 05.03.2024)."));
+    }
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), recorded);
+
+    // Recorded past the check (another seat booked the number in between): the booking refuses
+    // it and the payment waits with the reason.
+    const qint64 idZe = record(plan(again, used));
+    EXPECT_THROW(book(idZe), Error);
+    EXPECT_EQ(journal("ZUSTAND", idZe), QStringLiteral("O"));
+    EXPECT_TRUE(journal("FEHLER", idZe).startsWith(QStringLiteral("Belegnummer 0004 ist in 2024 bereits vergeben")))
+        << journal("FEHLER", idZe).toStdString();
+    EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_BUCHUNG")), 4);
+    EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_BUCHUNG where BELEG = '0004'")), 1);
+}
+
 // --- Payments taken back with a reminder fee ---------------------------------------------------------
 
 // One step on the invoice 10.00 + 12.35 + 0.01 = 22.36 and what it holds afterwards.

@@ -447,6 +447,39 @@ TEST_F(AssetRegister, TypedVoucherNumbersMoveTheCircleOnlyForward)
     EXPECT_EQ(saveNew("10.00", QDate(Year, 3, 1)).BELEG, QStringLiteral("ER0008"));
 }
 
+// The asset's voucher follows the one rule of every booking: a number another booking carries
+// is refused; the asset's own row and bookings do not hold its number against it, but against
+// everything else.
+TEST_F(AssetRegister, ATypedVoucherInUseIsRefusedAndTheAssetsOwnIsNot)
+{
+    BookingRequest paid = request("2300", "1200", "4.00");
+    paid.beleg = QStringLiteral("ER0004");
+    book(paid);
+    AssetSave typed;
+    typed.isNew = true;
+    typed.asset.JAHR = Year;
+    typed.asset.ANLNR = 50;
+    typed.asset.DATUM = QDate(Year, 3, 1);
+    typed.voucher = {QStringLiteral("er"), 4, false};
+    EXPECT_EQ(saveRefusal(typed), QStringLiteral("Belegnummer ER0004 ist in 2024 bereits vergeben (Buchung vom 15.06.2024)."));
+
+    Asset a = saveNew("500.00", QDate(Year, 4, 15));
+    EXPECT_EQ(a.BELEG, QStringLiteral("ER0005")) << "drawn after the number in use";
+    bookAcquisition(a);
+    a = reread(a);
+    AssetSave again;
+    again.asset = a;
+    again.oldBeleg = a.BELEG;
+    again.changed = false;
+    again.voucher = {QStringLiteral("ER"), 5, false};
+    again.neutral = settings.neutral;
+    EXPECT_EQ(saveRefusal(again), QString()) << "its own voucher";
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG where BELEG = 'ER0005'")), 1);
+    typed.asset.ANLNR = 51;
+    typed.voucher = {QStringLiteral("ER"), 5, false};
+    EXPECT_EQ(saveRefusal(typed), QStringLiteral("Belegnummer ER0005 ist in 2024 bereits vergeben (Buchung vom 15.04.2024)."));
+}
+
 // A depreciation takes the book value down to the memo value at most and never writes the asset
 // up; the proposal stays within the same range.
 TEST_F(AssetRegister, ADepreciationAmountIsCheckedAgainstTheBookValue)

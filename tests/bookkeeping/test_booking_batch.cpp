@@ -72,7 +72,7 @@ TEST_F(BookingBatch, NumbersAreDrawnAtSaveAndTypedOnesMoveTheCircleForwardOnly)
         save(again, typed("K", 5));
         FAIL() << "a voucher used twice";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Beleg K0005 ist bereits vergeben"));
+        EXPECT_EQ(e.message(), QStringLiteral("Belegnummer K0005 ist in 2024 bereits vergeben (Buchung vom 14.03.2024)."));
     }
     EXPECT_EQ(batchRows(), 4);
 

@@ -87,6 +87,62 @@ TEST_F(BookingTwoSeats, TwoHundredBookingsEachOnOneCashAccount)
     EXPECT_EQ(saldoOf("1000"), test::money("100.00")) << "the recalculation agrees";
 }
 
+// A number typed ahead on one seat, and one a batch row carries outside the circle: the two
+// seats drawing at once then never share a number, never hand out either of those, and leave
+// no gap.
+TEST_F(BookingTwoSeats, TwoHundredDrawsEachAfterATypedNumber)
+{
+    constexpr int PerSeat = 200;
+    RunBookingWork(seatA, [&](db::Transaction& t) {
+        BookingRequest r = request("2000", "1000", "5.00");
+        r.beleg = QStringLiteral("K0010");
+        TakeVoucher(t, r.beleg, Year);
+        Buche(t, r, env);
+    });
+    ASSERT_TRUE(ExecuteIBSQL(seatB, QStringLiteral("insert into T_BUCHSTAPEL (JAHR, DATUM, BELEG, KONTO, GELDKONTO, BETRAG) "
+                                                   "values (?, ?, 'K0020', '2300', '1000', 1)"),
+                             {Year, QDate(Year, 6, 1)}));
+    std::atomic<bool> go{false};
+    QStringList vouchersA, vouchersB;
+    QString failureA, failureB;
+    const auto seat = [&](db::Database& database, QStringList& vouchers, QString& failure) {
+        while (!go)
+            std::this_thread::yield();
+        try {
+            for (int i = 0; i < PerSeat; ++i) {
+                BookingRequest r = request("2000", "1000", "1.00");
+                r.beleg.clear();
+                r.drawFrom = QStringLiteral("K");
+                QString voucher;
+                RunBookingWork(database, [&](db::Transaction& t) { voucher = Buche(t, r, env).voucher; });
+                vouchers << voucher;
+            }
+        } catch (const Error& e) {
+            failure = e.message();
+        }
+    };
+    std::thread a(seat, std::ref(seatA), std::ref(vouchersA), std::ref(failureA));
+    std::thread b(seat, std::ref(seatB), std::ref(vouchersB), std::ref(failureB));
+    go = true;
+    a.join();
+    b.join();
+    ASSERT_TRUE(failureA.isEmpty()) << failureA.toStdString();
+    ASSERT_TRUE(failureB.isEmpty()) << failureB.toStdString();
+
+    QSet<QString> numbers;
+    for (const QString& v : vouchersA + vouchersB)
+        numbers.insert(v);
+    EXPECT_EQ(numbers.size(), 2 * PerSeat) << "every number once";
+    EXPECT_FALSE(numbers.contains(QStringLiteral("K0010"))) << "the typed number";
+    EXPECT_FALSE(numbers.contains(QStringLiteral("K0020"))) << "the batch row's number";
+    // After the typed number, without gaps but for the batch row's.
+    for (int n = 11; n <= 2 * PerSeat + 11; ++n)
+        if (n != 20)
+            EXPECT_TRUE(numbers.contains(FormatVoucher(QStringLiteral("K"), n, 4))) << "gap at " << n;
+    EXPECT_EQ(GetIBSQLResult(seatA, QStringLiteral("N"), QStringLiteral("select count(distinct BELEG) as N from T_BUCHUNG")).toInt(),
+              2 * PerSeat + 1);
+}
+
 TEST_F(BookingTwoSeats, BatchRowsNumberedWithoutGapsAndPostedOnce)
 {
     constexpr int PerSeat = 100;

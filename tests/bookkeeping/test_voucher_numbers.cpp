@@ -3,8 +3,10 @@
 
 #include "BookingTestSupport.h"
 
+#include "bookkeeping/BatchEntry.h"
 #include "bookkeeping/FibuSettings.h"
 #include "bookkeeping/VoucherNumbers.h"
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/db/DbError.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,29 @@ protected:
         const bool done = ResetBelegnrIfLast(t, voucher, Year);
         t.commit();
         return done;
+    }
+    // A booking of the common circle as every path books it: drawn, or typed and taken first.
+    QString bookDrawn()
+    {
+        BookingRequest r = request("2000", "1200", "1.00");
+        r.beleg.clear();
+        r.drawFrom = QString();
+        return book(r).voucher;
+    }
+    // The refusal of a typed number; empty when it was taken and booked.
+    QString bookTyped(const QString& voucher)
+    {
+        BookingRequest r = request("2000", "1200", "1.00");
+        r.beleg = voucher;
+        try {
+            UnitOfWork::run(db(), [&](db::Transaction& t) {
+                TakeVoucher(t, voucher, Year);
+                Buche(t, r, env);
+            });
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return {};
     }
 };
 
@@ -132,6 +157,68 @@ TEST_F(VoucherTable, ACounterNeverFallsBelowANumberABookingCarries)
     EXPECT_EQ(nr(QStringLiteral("AR")), 5);
     EXPECT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_BELEGNR set NR = 9 where BELEG = 'AR' and JAHR = ?"), {Year}));
     EXPECT_EQ(draw(QStringLiteral("B"), 2025), QStringLiteral("B0001"));
+}
+
+// Typed ahead, a number is taken and the circle goes on after it; a used number, with or
+// without its leading zeros, is refused; a number passed over may still be typed.
+TEST_F(VoucherTable, ATypedNumberIsTakenOnceAndTheDrawsGoOnAfterIt)
+{
+    EXPECT_EQ(bookDrawn(), QStringLiteral("0001"));
+    EXPECT_EQ(bookTyped(QStringLiteral("0003")), QString());
+    EXPECT_EQ(nr(QString()), 3) << "the circle moved past the typed number";
+    for (const char* expected : {"0004", "0005", "0006", "0007"})
+        EXPECT_EQ(bookDrawn(), QString::fromLatin1(expected));
+    for (const char* typed : {"0003", "3", "003", "0001", "0007"})
+        EXPECT_EQ(bookTyped(QString::fromLatin1(typed)),
+                  QStringLiteral("Belegnummer %1 ist in 2024 bereits vergeben (Buchung vom 15.06.2024).").arg(QLatin1String(typed)));
+    EXPECT_EQ(bookTyped(QStringLiteral("0002")), QString()) << "a number passed over is free";
+    EXPECT_EQ(nr(QString()), 7) << "a lower typed number leaves the circle";
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG")), 7);
+    EXPECT_EQ(count(QStringLiteral("select count(distinct BELEG) as N from T_BUCHUNG")), 7) << "one booking per number";
+    // The next year has its own numbers.
+    EXPECT_EQ(draw(QString(), 2025), QStringLiteral("0001"));
+}
+
+// Drawing passes over a number whatever carries it in the year: a booking written outside the
+// circle, a batch row, an asset's own voucher (in any case of its letters, with or without its
+// zeros); an asset booked in another year does not hold the number.
+TEST_F(VoucherTable, DrawingPassesOverEveryUseOfTheYear)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_BELEGNR (BELEG, JAHR, NR) values ('K', ?, 1)"), {Year}));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("execute procedure P_F_WRITE_BUCHUNG(0, 'K0002', '2024-02-01', '2000', 2024, 'H', 1, "
+                                                  "'Spende', null, '1000', null, 0, 0)")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_BUCHSTAPEL (JAHR, DATUM, BELEG, KONTO, GELDKONTO, BETRAG) "
+                                                  "values (2024, '2024-02-02', 'K3', '2300', '1000', 1)")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_ANLAGEN (ID_ANL, JAHR, ANLNR, BELEG, DATUM) "
+                                                  "values (1, 2024, 1, 'k0004', '2024-02-03')")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_ANLAGEN (ID_ANL, JAHR, ANLNR, BELEG, DATUM) "
+                                                  "values (2, 2024, 2, 'K0005', '2023-11-30')")));
+    EXPECT_EQ(UnitOfWork::read(db(), [](db::Transaction& t) { return PeekNextBelegnr(t, {QStringLiteral("K"), Year}); }), 5)
+        << "the batch mask proposes what the draw will give";
+    EXPECT_EQ(draw(QStringLiteral("K")), QStringLiteral("K0005"));
+    EXPECT_EQ(draw(QStringLiteral("K")), QStringLiteral("K0006"));
+    const auto refusal = [&](const char* voucher) {
+        return UnitOfWork::read(db(), [&](db::Transaction& t) { return VoucherRefusal(t, QString::fromLatin1(voucher), Year); });
+    };
+    EXPECT_EQ(refusal("K2"), QStringLiteral("Belegnummer K2 ist in 2024 bereits vergeben (Buchung vom 01.02.2024)."));
+    EXPECT_EQ(refusal("K0003"), QStringLiteral("Belegnummer K0003 ist in 2024 bereits vergeben (Buchung vom 02.02.2024)."));
+    EXPECT_EQ(refusal("K0004"), QStringLiteral("Belegnummer K0004 ist in 2024 bereits vergeben (Buchung vom 03.02.2024)."));
+    EXPECT_EQ(refusal("KA0004"), QString()) << "another prefix is another number";
+    EXPECT_EQ(refusal("K-0004"), QString());
+}
+
+// A number still carried by a batch row or an asset is not given back to its circle.
+TEST_F(VoucherTable, ANumberInUseIsNotGivenBack)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_BELEGNR (BELEG, JAHR, NR) values ('AR', ?, 8)"), {Year}));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_BUCHSTAPEL (JAHR, DATUM, BELEG, KONTO, GELDKONTO, BETRAG) "
+                                                  "values (2024, '2024-02-02', 'AR0008', '2000', '1000', 1)")));
+    EXPECT_FALSE(reset(QStringLiteral("AR0008")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("delete from T_BUCHSTAPEL")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_ANLAGEN (ID_ANL, JAHR, ANLNR, BELEG, DATUM) "
+                                                  "values (1, 2024, 1, 'AR0008', '2024-02-03')")));
+    EXPECT_FALSE(reset(QStringLiteral("AR0008")));
+    EXPECT_EQ(nr(QStringLiteral("AR")), 8);
 }
 
 } // namespace

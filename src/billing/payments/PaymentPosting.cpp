@@ -106,6 +106,11 @@ void CheckPlanBookable(db::Database& books, const PaymentPlan& plan)
                 throw Error(QStringLiteral("Konto %1 existiert in %2 nicht.\nBuchung nicht möglich").arg(account.trimmed()).arg(plan.jahr));
         }
         RefuseLockedYear(t, plan.client, plan.jahr);
+        if (!plan.beleg.isEmpty()) {
+            const QString used = VoucherRefusal(t, plan.beleg, plan.jahr);
+            if (!used.isEmpty())
+                throw Error(used);
+        }
     });
 }
 
@@ -208,6 +213,8 @@ QString BookRecordedPayment(db::Database& main, db::Database& books, qint64 idZe
                 if (!settings.autoBnr)
                     throw Error(QStringLiteral("Keine Belegnr. Buchung nicht möglich!"));
                 voucher = GetNextBelegnr(t, AutomaticVoucherPrefix(settings), r.jahr, settings.vornull);
+            } else {
+                TakeVoucher(t, voucher, r.jahr);
             }
             for (int i = 0; i < r.bookings.size(); ++i) {
                 const PlannedBooking& b = r.bookings[i];

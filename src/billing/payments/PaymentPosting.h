@@ -18,7 +18,8 @@ struct FibuSettings;
 // is made once.
 
 // Refuses (throws the German error) what the bookkeeping would refuse: an empty or unknown
-// account, an unknown money account, a locked year. Nothing is written.
+// account, an unknown money account, a locked year, a typed voucher number in use already.
+// Nothing is written.
 void CheckPlanBookable(db::Database& books, const PaymentPlan& plan);
 
 // One main-database transaction: the journal row ("O", "H" without money account) with its
@@ -27,11 +28,12 @@ void CheckPlanBookable(db::Database& books, const PaymentPlan& plan);
 qint64 RecordPayment(db::Transaction& main, const PaymentPlan& plan);
 
 // Books a recorded payment: one bookkeeping transaction (unless the bookkeeping has it already)
-// that draws the voucher number when none was typed, writes every booking and marks the UUID;
-// then the journal row becomes "G" with the voucher number. Returns the voucher number. A
-// failure is thrown; when the bookings failed, the row stays "O" with the reason in FEHLER.
-// `booked` (when given) receives the voucher number as soon as the bookkeeping holds the
-// bookings, so a caller can tell a failure of the last step from a failed booking.
+// that draws the voucher number, or takes the typed one (TakeVoucher), writes every booking
+// and marks the UUID; then the journal row becomes "G" with the voucher number. Returns the
+// voucher number. A failure is thrown; when the bookings failed, the row stays "O" with the
+// reason in FEHLER. `booked` (when given) receives the voucher number as soon as the
+// bookkeeping holds the bookings, so a caller can tell a failure of the last step from a
+// failed booking.
 QString BookRecordedPayment(db::Database& main, db::Database& books, qint64 idZe, const BookingEnvironment& environment,
                             const FibuSettings& settings, QString* booked = nullptr);
 
