@@ -78,11 +78,11 @@ bool ResetBelegnrIfLast(db::Transaction& transaction, const QString& voucher, in
     const qint64 number = text.mid(letters).toLongLong(&isNumber);
     if (!isNumber)
         return false;
-    // A number still in use is not given back.
+    // A number still in use is not given back, nor one of a closed year.
     db::Statement reset(transaction, QStringLiteral(
         "update T_BELEGNR set NR = NR - 1 where BELEG = ? and JAHR = ? and NR = ? "
-        "and (select BENUTZT from P_F_BELEG_BENUTZT(?, ?, 0, 0)) = 'N'"));
-    reset.execute({text.left(letters), year, number, text, year});
+        "and (select BENUTZT from P_F_BELEG_BENUTZT(?, ?, 0, 0)) = 'N' and (select GESPERRT from P_F_JAHR_GESPERRT(?)) = 'N'"));
+    reset.execute({text.left(letters), year, number, text, year, year});
     return reset.rowsAffected() > 0;
 }
 

@@ -45,7 +45,7 @@ void CheckBelegNrKreise(db::Transaction& transaction, const FibuSettings& settin
 
 // Gives a voucher number back when it is the last one drawn in its circle: the circle's
 // counter goes down by one. False when nothing changed (another number is last, the rest is
-// no number, no such circle, the number is still used).
+// no number, no such circle, the number is still used, the year is closed).
 bool ResetBelegnrIfLast(db::Transaction& transaction, const QString& voucher, int year);
 
 // The circle a booking being entered draws its number from (batch mask, asset mask).

@@ -180,6 +180,24 @@ TEST_F(PaymentPosting, ATypedVoucherIsTakenOnceAndTheDrawsGoOnAfterIt)
     EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_BUCHUNG where BELEG = '0004'")), 1);
 }
 
+// A payment kept by hand (no money account) writes nothing into the books, but a closed year
+// takes none.
+TEST_F(PaymentPosting, AHandPaymentInALockedYearIsRefused)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    const PaymentPlan byHand = plan(id, entry("40.00", ""));
+    ASSERT_TRUE(byHand.byHand);
+    EXPECT_NO_THROW(CheckPlanBookable(books(), byHand));
+    ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (?, ?)"), {Club, Year}));
+    try {
+        CheckPlanBookable(books(), byHand);
+        ADD_FAILURE() << "a hand payment went into a locked year";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
+    }
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), 0);
+}
+
 // --- Payments taken back with a reminder fee ---------------------------------------------------------
 
 // One step on the invoice 10.00 + 12.35 + 0.01 = 22.36 and what it holds afterwards.

@@ -125,7 +125,6 @@ TEST_F(BookingBatch, DeletingTheLastNumberedRowGivesItBackPostingDoesNot)
 TEST_F(BookingBatch, PostingBooksEachVoucherWholeOrNotAtAll)
 {
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("execute procedure P_F_CREATE_KONTEN_FOR_YEAR('VE', 2023)")));
-    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (?, 2023)"), {Client}));
 
     BatchRow locked = row("2300", "1000", "7.00", "K0001", 2023);
     BatchRow unknown = row("9999", "1000", "8.00", "K0002");
@@ -139,6 +138,8 @@ TEST_F(BookingBatch, PostingBooksEachVoucherWholeOrNotAtAll)
     gross.stcode = QStringLiteral("U19");
     for (BatchRow* r : {&locked, &unknown, &good, &splitHead, &splitGood, &splitBad, &gross})
         save(*r);
+    // The year of the first row is closed while it waits in the batch.
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (?, 2023)"), {Client}));
 
     const Money bankBefore = saldo(QStringLiteral("1200"));
     const BatchPostingResult posted = PostBatch(db(), env);

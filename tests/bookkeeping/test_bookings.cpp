@@ -121,8 +121,8 @@ TEST_F(Bookings, CaseTable)
 
 TEST_F(Bookings, RefusalsInTheirOrderWriteNothing)
 {
-    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (?, 2023)"), {Client}));
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("execute procedure P_F_CREATE_KONTEN_FOR_YEAR('VE', 2023)")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (?, 2023)"), {Client}));
     const struct { const char* konto; const char* geldkonto; QDate date; int year; const char* voucher; const char* message; } cases[] = {
         {"", "1200", QDate(2024, 1, 1), 2024, "B1", "Konto leer!\nBuchung nicht möglich"},
         {"  ", "9999", QDate(2025, 1, 1), 2024, "B1", "Konto leer!\nBuchung nicht möglich"},

@@ -207,8 +207,9 @@ TEST_F(VoucherTable, DrawingPassesOverEveryUseOfTheYear)
     EXPECT_EQ(refusal("K-0004"), QString());
 }
 
-// A number still carried by a batch row or an asset is not given back to its circle.
-TEST_F(VoucherTable, ANumberInUseIsNotGivenBack)
+// A number still carried by a batch row or an asset, or one of a closed year, is not given
+// back to its circle.
+TEST_F(VoucherTable, ANumberInUseOrOfAClosedYearIsNotGivenBack)
 {
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_BELEGNR (BELEG, JAHR, NR) values ('AR', ?, 8)"), {Year}));
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_BUCHSTAPEL (JAHR, DATUM, BELEG, KONTO, GELDKONTO, BETRAG) "
@@ -217,6 +218,9 @@ TEST_F(VoucherTable, ANumberInUseIsNotGivenBack)
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("delete from T_BUCHSTAPEL")));
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_ANLAGEN (ID_ANL, JAHR, ANLNR, BELEG, DATUM) "
                                                   "values (1, 2024, 1, 'AR0008', '2024-02-03')")));
+    EXPECT_FALSE(reset(QStringLiteral("AR0008")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("delete from T_ANLAGEN")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (?, ?)"), {Client, Year}));
     EXPECT_FALSE(reset(QStringLiteral("AR0008")));
     EXPECT_EQ(nr(QStringLiteral("AR")), 8);
 }

@@ -5,6 +5,7 @@
 
 #include "shell/tools/MaintenanceCommands.h"
 
+#include "foundation/core/Error.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 
@@ -55,13 +56,22 @@ TEST_F(BookkeepingYears, LockedYearMessages)
     }
 }
 
+// Every year-bound table holds a row of each year, and each year is locked: the deletion takes
+// the locked years with their locks all the same.
 TEST_F(BookkeepingYears, DeletingAYearKeepsEveryEarlierRow)
 {
     for (int year : {2023, 2024, 2025}) {
+        ASSERT_TRUE(ExecuteIBSQL(fibu(), QStringLiteral("insert into T_KONTEN (KONTO, JAHR, ART) values ('1000', ?, 'G')"), {year}));
+        ASSERT_TRUE(ExecuteIBSQL(fibu(), QStringLiteral("insert into T_KONTEN (KONTO, JAHR, ART) values ('1200', ?, 'G')"), {year}));
         ASSERT_TRUE(ExecuteIBSQL(fibu(), QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) "
                                                         "values (?, ?, ?, '1000', '1200', 10)"),
                                  {year, QDate(year, 12, 31), year}));
-        ASSERT_TRUE(ExecuteIBSQL(fibu(), QStringLiteral("insert into T_KONTEN (KONTO, JAHR) values ('1000', ?)"), {year}));
+        ASSERT_TRUE(ExecuteIBSQL(fibu(), QStringLiteral("insert into T_KONTENGR (GRUPPE, JAHR, ART) values ('1', ?, 'Geld')"), {year}));
+        ASSERT_TRUE(ExecuteIBSQL(fibu(), QStringLiteral("insert into T_BUCHSTAPEL (JAHR, DATUM, KONTO, GELDKONTO, BETRAG) "
+                                                        "values (?, ?, '1000', '1200', 1)"),
+                                 {year, QDate(year, 12, 30)}));
+        ASSERT_TRUE(ExecuteIBSQL(fibu(), QStringLiteral("insert into T_BELEGNR (BELEG, JAHR, NR) values ('K', ?, 1)"), {year}));
+        ASSERT_TRUE(ExecuteIBSQL(fibu(), QStringLiteral("insert into T_ANLAGEN (ID_ANL, JAHR, ANLNR) values (?, ?, 1)"), {year, year}));
         ASSERT_TRUE(ExecuteIBSQL(fibu(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (42, ?)"), {year}));
     }
 
@@ -72,11 +82,13 @@ TEST_F(BookkeepingYears, DeletingAYearKeepsEveryEarlierRow)
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG")), 3);
 
     prompter.expectQuestion(Answer::Yes);
-    EXPECT_EQ(DeleteBookkeepingData(fibu(), QStringLiteral("2024"), QStringLiteral("Verbandes")), 6);
-    for (const QString& table : {QStringLiteral("T_BUCHUNG"), QStringLiteral("T_KONTEN"), QStringLiteral("T_JAHRABSCHLUSS")}) {
-        EXPECT_EQ(count(QStringLiteral("select count(*) as N from %1").arg(table)), 1) << table.toStdString();
-        EXPECT_EQ(count(QStringLiteral("select max(JAHR) as N from %1").arg(table)), 2023) << table.toStdString();
+    EXPECT_EQ(DeleteBookkeepingData(fibu(), QStringLiteral("2024"), QStringLiteral("Verbandes")), 16);
+    for (const char* table : {"T_BUCHUNG", "T_KONTEN", "T_KONTENGR", "T_BUCHSTAPEL", "T_BELEGNR", "T_ANLAGEN", "T_JAHRABSCHLUSS"}) {
+        EXPECT_EQ(count(QStringLiteral("select count(distinct JAHR) as N from %1").arg(QLatin1String(table))), 1) << table;
+        EXPECT_EQ(count(QStringLiteral("select max(JAHR) as N from %1").arg(QLatin1String(table))), 2023) << table;
     }
+    // The year left stays locked.
+    EXPECT_THROW(ExecuteIBSQL(fibu(), QStringLiteral("delete from T_BUCHUNG")), Error);
 
     EXPECT_EQ(DeleteBookkeepingData(fibu(), QStringLiteral("20x4"), QStringLiteral("Verbandes")), -1);
     EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Geschäftsjahr?"));

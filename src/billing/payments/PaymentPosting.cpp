@@ -93,9 +93,13 @@ void noteFailure(db::Database& main, qint64 idZe, const QString& failure)
 
 void CheckPlanBookable(db::Database& books, const PaymentPlan& plan)
 {
-    if (plan.byHand)
-        return;
     UnitOfWork::read(books, [&](db::Transaction& t) {
+        // A payment kept by hand writes nothing here, but it belongs to the year's books: a
+        // closed year takes none.
+        if (plan.byHand) {
+            RefuseLockedYear(t, plan.client, plan.jahr);
+            return;
+        }
         QStringList accounts{plan.geldkonto};
         for (const PlannedBooking& b : plan.bookings)
             accounts << b.konto;

@@ -18,8 +18,8 @@ struct FibuSettings;
 // is made once.
 
 // Refuses (throws the German error) what the bookkeeping would refuse: an empty or unknown
-// account, an unknown money account, a locked year, a typed voucher number in use already.
-// Nothing is written.
+// account, an unknown money account, a locked year, a typed voucher number in use already. A
+// payment kept by hand (no money account) is refused in a locked year only. Nothing is written.
 void CheckPlanBookable(db::Database& books, const PaymentPlan& plan);
 
 // One main-database transaction: the journal row ("O", "H" without money account) with its

@@ -247,7 +247,7 @@ bool TfZEingang::BuchenClick()
             prompter.error(QStringLiteral("Buchungsdatum nicht im aktuellen Geschäftsjahr\nBuchung nicht möglich!"));
             return false;
         }
-        if (!byHand && books->JahrFinished(year))
+        if (books->JahrFinished(year))
             return false;
         const Money shownOpen = m_invoice.osumme;
         m_invoice = UnitOfWork::read(m_context.mainDatabase(),
