@@ -31,44 +31,52 @@ protected:
             test::attachThroughServer(*seat, m_database.path());
     }
 
+    // Both seats book `perSeat` times at once onto the cash account, A on `accountA`, B on
+    // `accountB`, each drawing its numbers from the circle "K"; the numbers drawn, every one once.
+    QSet<QString> drawOnBothSeats(int perSeat, const char* accountA, const char* amountA, const char* accountB,
+                                  const char* amountB)
+    {
+        std::atomic<bool> go{false};
+        QStringList vouchersA, vouchersB;
+        QString failureA, failureB;
+        const auto seat = [&](db::Database& database, const char* account, const char* amount, QStringList& vouchers,
+                              QString& failure) {
+            while (!go)
+                std::this_thread::yield();
+            try {
+                for (int i = 0; i < perSeat; ++i) {
+                    BookingRequest r = request(account, "1000", amount);
+                    r.beleg.clear();
+                    r.drawFrom = QStringLiteral("K");
+                    QString voucher;
+                    RunBookingWork(database, [&](db::Transaction& t) { voucher = Buche(t, r, env).voucher; });
+                    vouchers << voucher;
+                }
+            } catch (const Error& e) {
+                failure = e.message();
+            }
+        };
+        std::thread a(seat, std::ref(seatA), accountA, amountA, std::ref(vouchersA), std::ref(failureA));
+        std::thread b(seat, std::ref(seatB), accountB, amountB, std::ref(vouchersB), std::ref(failureB));
+        go = true;
+        a.join();
+        b.join();
+        EXPECT_TRUE(failureA.isEmpty()) << failureA.toStdString();
+        EXPECT_TRUE(failureB.isEmpty()) << failureB.toStdString();
+        QSet<QString> numbers;
+        for (const QString& v : vouchersA + vouchersB)
+            numbers.insert(v);
+        EXPECT_EQ(numbers.size(), 2 * perSeat) << "every number once";
+        return numbers;
+    }
+
     db::Database seatA, seatB;
 };
 
 TEST_F(BookingTwoSeats, TwoHundredBookingsEachOnOneCashAccount)
 {
     constexpr int PerSeat = 200;
-    std::atomic<bool> go{false};
-    QStringList vouchersA, vouchersB;
-    QString failureA, failureB;
-    const auto seat = [&](db::Database& database, const char* account, const char* amount, QStringList& vouchers,
-                          QString& failure) {
-        while (!go)
-            std::this_thread::yield();
-        try {
-            for (int i = 0; i < PerSeat; ++i) {
-                BookingRequest r = request(account, "1000", amount);
-                r.beleg.clear();
-                r.drawFrom = QStringLiteral("K");
-                QString voucher;
-                RunBookingWork(database, [&](db::Transaction& t) { voucher = Buche(t, r, env).voucher; });
-                vouchers << voucher;
-            }
-        } catch (const Error& e) {
-            failure = e.message();
-        }
-    };
-    std::thread a(seat, std::ref(seatA), "2000", "1.00", std::ref(vouchersA), std::ref(failureA));
-    std::thread b(seat, std::ref(seatB), "2300", "0.50", std::ref(vouchersB), std::ref(failureB));
-    go = true;
-    a.join();
-    b.join();
-    ASSERT_TRUE(failureA.isEmpty()) << failureA.toStdString();
-    ASSERT_TRUE(failureB.isEmpty()) << failureB.toStdString();
-
-    QSet<QString> numbers;
-    for (const QString& v : vouchersA + vouchersB)
-        numbers.insert(v);
-    EXPECT_EQ(numbers.size(), 2 * PerSeat) << "every number once";
+    const QSet<QString> numbers = drawOnBothSeats(PerSeat, "2000", "1.00", "2300", "0.50");
     for (int n = 1; n <= 2 * PerSeat; ++n)
         EXPECT_TRUE(numbers.contains(FormatVoucher(QStringLiteral("K"), n, 4))) << "gap at " << n;
 
@@ -102,43 +110,15 @@ TEST_F(BookingTwoSeats, TwoHundredDrawsEachAfterATypedNumber)
     ASSERT_TRUE(ExecuteIBSQL(seatB, QStringLiteral("insert into T_BUCHSTAPEL (JAHR, DATUM, BELEG, KONTO, GELDKONTO, BETRAG) "
                                                    "values (?, ?, 'K0020', '2300', '1000', 1)"),
                              {Year, QDate(Year, 6, 1)}));
-    std::atomic<bool> go{false};
-    QStringList vouchersA, vouchersB;
-    QString failureA, failureB;
-    const auto seat = [&](db::Database& database, QStringList& vouchers, QString& failure) {
-        while (!go)
-            std::this_thread::yield();
-        try {
-            for (int i = 0; i < PerSeat; ++i) {
-                BookingRequest r = request("2000", "1000", "1.00");
-                r.beleg.clear();
-                r.drawFrom = QStringLiteral("K");
-                QString voucher;
-                RunBookingWork(database, [&](db::Transaction& t) { voucher = Buche(t, r, env).voucher; });
-                vouchers << voucher;
-            }
-        } catch (const Error& e) {
-            failure = e.message();
-        }
-    };
-    std::thread a(seat, std::ref(seatA), std::ref(vouchersA), std::ref(failureA));
-    std::thread b(seat, std::ref(seatB), std::ref(vouchersB), std::ref(failureB));
-    go = true;
-    a.join();
-    b.join();
-    ASSERT_TRUE(failureA.isEmpty()) << failureA.toStdString();
-    ASSERT_TRUE(failureB.isEmpty()) << failureB.toStdString();
-
-    QSet<QString> numbers;
-    for (const QString& v : vouchersA + vouchersB)
-        numbers.insert(v);
-    EXPECT_EQ(numbers.size(), 2 * PerSeat) << "every number once";
+    const QSet<QString> numbers = drawOnBothSeats(PerSeat, "2000", "1.00", "2000", "1.00");
     EXPECT_FALSE(numbers.contains(QStringLiteral("K0010"))) << "the typed number";
     EXPECT_FALSE(numbers.contains(QStringLiteral("K0020"))) << "the batch row's number";
     // After the typed number, without gaps but for the batch row's.
-    for (int n = 11; n <= 2 * PerSeat + 11; ++n)
-        if (n != 20)
+    for (int n = 11; n <= 2 * PerSeat + 11; ++n) {
+        if (n != 20) {
             EXPECT_TRUE(numbers.contains(FormatVoucher(QStringLiteral("K"), n, 4))) << "gap at " << n;
+        }
+    }
     EXPECT_EQ(GetIBSQLResult(seatA, QStringLiteral("N"), QStringLiteral("select count(distinct BELEG) as N from T_BUCHUNG")).toInt(),
               2 * PerSeat + 1);
 }
