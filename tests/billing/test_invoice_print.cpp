@@ -4,8 +4,8 @@
 // preview with duplex padding).
 
 #include "BillingTestSupport.h"
+#include "PdfReadBack.h"
 #include "TestAppContext.h"
-#include "../reports/ReportTestSupport.h"
 
 #include "billing/GiroCodePayload.h"
 #include "billing/InvoiceLetterRules.h"
@@ -32,51 +32,15 @@
 namespace qel {
 namespace {
 
+using test::havePdfTools;
 using test::money;
-using test::runTool;
+using test::pdfPages;
+using test::pdfText;
+using test::qrCodesIn;
 
 const QDate Printed(2024, 3, 1);
 const QString ClubIban = QStringLiteral("DE02120300000000202051");
 const QString ClubName = QStringLiteral("KGV Sonnenblume Süd e.V.");
-
-bool havePdfTools()
-{
-    for (const char* tool : {"pdftotext", "pdftoppm", "pdfinfo", "zbarimg"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            return false;
-    return true;
-}
-
-QString pdfText(const QString& file)
-{
-    return QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}));
-}
-
-int pdfPages(const QString& file)
-{
-    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {file}));
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// The raw bytes of every QR code on the pages of a PDF (rendered at 200 dpi).
-QList<QByteArray> qrCodesIn(const QString& file, const QString& folder)
-{
-    const QString prefix = QDir(folder).filePath(QStringLiteral("seite"));
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), file, prefix});
-    QList<QByteArray> codes;
-    for (const QString& png : QDir(folder).entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name)) {
-        int exitCode = 0;
-        const QByteArray out = runTool(QStringLiteral("zbarimg"),
-                                       {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"),
-                                        QDir(folder).filePath(png)},
-                                       &exitCode);
-        if (exitCode == 0 && !out.isEmpty())
-            codes << (out.endsWith('\n') && !out.endsWith("\n\n") ? out.chopped(1) : out);
-        QFile::remove(QDir(folder).filePath(png));
-    }
-    return codes;
-}
 
 class InvoicePrint : public test::DatabaseTest {
 protected:
