@@ -187,6 +187,7 @@ TEST_F(InvoicePrint, FiledInvoiceShowsLetterPositionsTotalAndCarriesDateTargetAn
     // Without a mandate reference of its own the debit carries the member number: so does the letter.
     EXPECT_TRUE(text.contains(QStringLiteral("Gläubiger-ID DE98ZZZ09999999999, Garten 12 a; Mandat 17")));
     EXPECT_TRUE(text.contains(QStringLiteral("DE02 1203 0000 0000 2020 51")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Reportname"))) << "a letter names no definition";
     const QStringList pages = text.split(u'\f');
     ASSERT_GE(pages.size(), 2);
     EXPECT_FALSE(pages[0].contains(QStringLiteral("Seite 1")));
@@ -599,7 +600,7 @@ TEST_F(InvoicePrint, AReminderFormChoiceWithoutANameRemindsWithTheStandardRemind
     ASSERT_TRUE(reminders.Print_VE_MahnListe(1, reminded, QString(), 7)) << reminders.notes().join(u'\n').toStdString();
     ASSERT_EQ(reminders.files().size(), 1);
     const QString text = pdfText(reminders.files().front());
-    EXPECT_TRUE(text.contains(QStringLiteral("Reportname: VE_MAHNUNG"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Reportname"))) << "a letter names no definition: " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1. Mahnung")));
     EXPECT_TRUE(text.contains(QStringLiteral("50,50")));
     const QList<QByteArray> codes = qrCodesIn(reminders.files().front(), m_out.path());
@@ -629,6 +630,7 @@ TEST_F(InvoicePrint, FederationReminderInModeFileWritesItsFile)
     EXPECT_EQ(QFileInfo(reminders.files().front()).fileName(), QStringLiteral("Mahnung_M2_KGV_7_.pdf"));
     const QString text = pdfText(reminders.files().front());
     EXPECT_TRUE(text.contains(QStringLiteral("Zweite Mahnung"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Reportname"))) << "a letter names no definition";
     EXPECT_TRUE(text.contains(QStringLiteral("137,50")));
     EXPECT_TRUE(text.contains(QStringLiteral("09.05.2024")));
     const QList<QByteArray> codes = qrCodesIn(reminders.files().front(), m_out.path());
