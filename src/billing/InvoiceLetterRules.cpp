@@ -111,6 +111,11 @@ QDate reminderPaymentTarget(const QDate& reminderDate, int days, const QDate& fi
     return reminderDate.addDays(days);
 }
 
+Money invoiceCodeAmount(Money total, Money open)
+{
+    return open < total ? open : total;
+}
+
 QString invoicePaymentText(const QString& paymentKind, const QString& debitText, const QString& targetText,
                            const QDate& fixedDate)
 {

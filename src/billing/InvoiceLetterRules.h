@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/core/Money.h"
+
 #include <QDate>
 #include <QSet>
 #include <QString>
@@ -37,6 +39,11 @@ QString invoicePaymentText(const QString& paymentKind, const QString& debitText,
                            const QDate& fixedDate);
 // The payment text of a reminder: the form's text or "Zahlen Sie bitte ohne Abzüge bis zum [DATUM]".
 QString reminderPaymentText(const QString& targetText);
+
+// What the payment code of an invoice asks for: the invoice total (SUMME), but never more than is
+// still open (OSUMME), so that the reprint of a partly paid invoice asks for the rest. Unpaid
+// reminder fees in the open amount are the reminder's to ask for, not the invoice's.
+Money invoiceCodeAmount(Money total, Money open);
 
 // Remittance texts of the payment code; `suffix` is the setting GIROPFIX. A reminder names its
 // first (lowest) invoice number, the one that carries the fee, as its letter does.

@@ -258,11 +258,9 @@ InvoicePrintResult InvoicePrinter::printClubInvoice(qint64 idRe, int idVe, QStri
     for (const auto& [name, value] : memos)
         m_reports.SetMemoText(QString::fromLatin1(name), value);
 
-    const GiroCode code = GiroCodePayload({sender.name, sender.iban, sender.bic, header["SUMME"].toMoney(),
-                                           clubInvoiceRemittance(letter.renr, plots, m_letterSettings.giroSuffix)});
-    const QString noCode = placeGiroCode(m_reports, m_letterSettings.giroCode, m_letterSettings.giroScale, code);
-    if (!noCode.isEmpty())
-        note(letter.renr, noCode);
+    placeInvoiceCode(letter, header["SUMME"].toMoney(), header["OSUMME"].toMoney(),
+                     {sender.name, sender.iban, sender.bic, Money(),
+                      clubInvoiceRemittance(letter.renr, plots, m_letterSettings.giroSuffix)});
     return finish(letter);
 }
 
@@ -363,12 +361,19 @@ InvoicePrintResult InvoicePrinter::printFederationInvoice(qint64 idRe, QString& 
     if (header.text("RVN_ZEILE1") == QLatin1String("J") && !header.text("V_NAME").isEmpty())
         m_reports.SetMemoText(QStringLiteral("V_NAME"), header.text("V_NAME"));
 
-    const GiroCode code = GiroCodePayload({sender.name, sender.iban, sender.bic, header["SUMME"].toMoney(),
-                                           federationInvoiceRemittance(letter.renr, m_letterSettings.giroSuffix)});
-    const QString noCode = placeGiroCode(m_reports, m_letterSettings.giroCode, m_letterSettings.giroScale, code);
+    placeInvoiceCode(letter, header["SUMME"].toMoney(), header["OSUMME"].toMoney(),
+                     {sender.name, sender.iban, sender.bic, Money(),
+                      federationInvoiceRemittance(letter.renr, m_letterSettings.giroSuffix)});
+    return finish(letter);
+}
+
+void InvoicePrinter::placeInvoiceCode(const Letter& letter, Money total, Money open, GiroCodeInput code)
+{
+    code.amount = invoiceCodeAmount(total, open);
+    const QString noCode =
+        placeGiroCode(m_reports, m_letterSettings.giroCode, m_letterSettings.giroScale, GiroCodePayload(code));
     if (!noCode.isEmpty())
         note(letter.renr, noCode);
-    return finish(letter);
 }
 
 InvoicePrintResult InvoicePrinter::finish(Letter& letter)

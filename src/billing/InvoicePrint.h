@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billing/LetterParts.h"
+#include "foundation/core/Money.h"
 
 #include <QDate>
 #include <QString>
@@ -59,6 +60,8 @@ private:
     InvoicePrintResult guarded(qint64 idRe, const std::function<InvoicePrintResult()>& print);
     InvoicePrintResult printClubInvoice(qint64 idRe, int idVe, QString& formName);
     InvoicePrintResult printFederationInvoice(qint64 idRe, QString& formName);
+    // The payment code of the invoice: what is still open of its total.
+    void placeInvoiceCode(const Letter& letter, Money total, Money open, GiroCodeInput code);
     InvoicePrintResult finish(Letter& letter);
     QDate printDateFor(const QDate& stored, bool& cancelled);
     void note(const QString& renr, const QString& text);

@@ -59,4 +59,13 @@ inline QList<QByteArray> qrCodesIn(const QString& file, const QString& folder)
     return codes;
 }
 
+// The amount element of a payment code ("57.85" of "EUR57.85"); empty when there is none.
+inline QString codeAmount(const QByteArray& code)
+{
+    const QList<QByteArray> elements = code.split('\n');
+    if (elements.size() < 8 || !elements[7].startsWith("EUR"))
+        return {};
+    return QString::fromLatin1(elements[7].mid(3));
+}
+
 } // namespace qel::test

@@ -105,6 +105,23 @@ TEST(InvoiceLetterRules, PaymentTexts)
     EXPECT_EQ(reminderPaymentText(QStringLiteral("Sofort zahlen")), QStringLiteral("Sofort zahlen"));
 }
 
+// The payment code of an invoice asks for what is still open of its total.
+TEST(InvoiceLetterRules, CodeAmount)
+{
+    const struct {
+        const char *total, *open, *expected;
+    } cases[] = {
+        {"57.85", "57.85", "57.85"}, // new
+        {"57.85", "20.00", "20.00"}, // partly paid
+        {"57.85", "0", "0"},         // paid
+        {"57.85", "-5.00", "-5.00"}, // overpaid
+        {"57.85", "60.35", "57.85"}, // a reminder fee open besides
+        {"-12.00", "-12.00", "-12.00"}, // a credit
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(invoiceCodeAmount(amount(c.total), amount(c.open)), amount(c.expected)) << c.total << " / " << c.open;
+}
+
 TEST(InvoiceLetterRules, PlaceholdersFirstOccurrenceWithAndWithoutMasking)
 {
     const reports::PlaceholderValues values{QStringLiteral("GENODEF1DRS"), QStringLiteral("DE02 1203 0000 0000 2020 51"),

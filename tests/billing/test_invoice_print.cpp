@@ -359,6 +359,58 @@ TEST_F(InvoicePrint, NoCodeForATotalOfZeroOrASenderWithoutIban)
     EXPECT_EQ(header("STATUS", other.idRe).toString(), QStringLiteral("O"));
 }
 
+// The payment code of a reprint asks for what is still open of the invoice, never for more
+// than its total; a paid invoice gets none. The letter still shows the invoice total.
+TEST_F(InvoicePrint, TheCodeOfAReprintAsksForWhatIsStillOpen)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "poppler-utils and zbar-tools are needed";
+    const struct {
+        const char* what;
+        const char *paid1, *paid2; // paid on the positions of 45.50 and 12.35
+        const char* fee;           // a first reminder fee, unpaid
+        const char* code;          // the code's amount; empty: no code
+    } cases[] = {
+        {"new", "0", "0", "0", "57.85"},
+        {"partly paid", "37.85", "0", "0", "20"},
+        {"a reminder fee open besides", "0", "0", "2.50", "57.85"},
+        {"paid", "45.50", "12.35", "0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const InvoiceResult result = invoice();
+        {
+            InvoicePrinter first = printer();
+            first.startBatch(LetterOutput::Preview, 1);
+            QString form = QStringLiteral("Standard");
+            ASSERT_EQ(first.Print_VE_Rechnung(result.idRe, 7, form), InvoicePrintResult::Printed);
+        }
+        ExecuteIBSQL(db(), QStringLiteral("update T_VE_REPOS set BEZAHLT = case POS when 1 then ? else ? end where ID_RE = ?"),
+                     {money(c.paid1), money(c.paid2), result.idRe});
+        ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set MAHN1GEB = ? where ID_RE = ?"), {money(c.fee), result.idRe});
+        ExecuteIBSQL(db(), QStringLiteral("execute procedure P_CALC_RESUMME_VE(?)"), {result.idRe});
+
+        InvoicePrinter reprint = printer();
+        reprint.startBatch(LetterOutput::File, 1, samples);
+        QString form = QStringLiteral("Standard");
+        ASSERT_EQ(reprint.Print_VE_Rechnung(result.idRe, 7, form), InvoicePrintResult::Printed);
+        ASSERT_EQ(reprint.files().size(), 1);
+        EXPECT_TRUE(pdfText(reprint.files().front()).contains(QStringLiteral("57,85"))) << "the letter's total stays";
+        const QList<QByteArray> codes = qrCodesIn(reprint.files().front(), m_out.path());
+        if (*c.code) {
+            ASSERT_EQ(codes.size(), 1);
+            EXPECT_EQ(test::codeAmount(codes.front()), QString::fromLatin1(c.code));
+            EXPECT_TRUE(codes.front().endsWith(clubInvoiceRemittance(result.renr, QStringLiteral("12 a"), QStringLiteral("APP"))
+                                                   .toUtf8()));
+            EXPECT_TRUE(reprint.notes().isEmpty()) << reprint.notes().join(u'\n').toStdString();
+        } else {
+            EXPECT_TRUE(codes.isEmpty());
+            EXPECT_EQ(reprint.notes(),
+                      QStringList{QStringLiteral("Rechnung %1: Kein Girocode: Betrag 0 oder kleiner").arg(result.renr)});
+        }
+    }
+}
+
 TEST_F(InvoicePrint, ReminderSumsTheInvoicesAndItsCodeReadsTheTotal)
 {
     if (!havePdfTools())
