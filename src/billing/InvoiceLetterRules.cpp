@@ -111,6 +111,11 @@ QDate reminderPaymentTarget(const QDate& reminderDate, int days, const QDate& fi
     return reminderDate.addDays(days);
 }
 
+bool collectedByDebit(const QString& paymentKind)
+{
+    return paymentKind.trimmed() == QLatin1String("L");
+}
+
 Money invoiceCodeAmount(Money total, Money open)
 {
     return open < total ? open : total;
@@ -119,7 +124,7 @@ Money invoiceCodeAmount(Money total, Money open)
 QString invoicePaymentText(const QString& paymentKind, const QString& debitText, const QString& targetText,
                            const QDate& fixedDate)
 {
-    if (paymentKind.trimmed() == QLatin1String("L"))
+    if (collectedByDebit(paymentKind))
         return debitText.trimmed().isEmpty() ? QStringLiteral("Die Rechnung wird per Lastschrift eingezogen.") : debitText;
     if (!targetText.trimmed().isEmpty())
         return targetText;

@@ -40,6 +40,9 @@ QString invoicePaymentText(const QString& paymentKind, const QString& debitText,
 // The payment text of a reminder: the form's text or "Zahlen Sie bitte ohne Abzüge bis zum [DATUM]".
 QString reminderPaymentText(const QString& targetText);
 
+// Whether an invoice of this payment kind (ZA) is collected by direct debit ("L"): it prints the
+// direct-debit text and no payment code, which would invite a transfer of what is collected.
+bool collectedByDebit(const QString& paymentKind);
 // What the payment code of an invoice asks for: the invoice total (SUMME), but never more than is
 // still open (OSUMME), so that the reprint of a partly paid invoice asks for the rest. Unpaid
 // reminder fees in the open amount are the reminder's to ask for, not the invoice's.

@@ -72,6 +72,14 @@ QString dateText(const QDate& date)
 
 } // namespace
 
+QString DebitWithoutCodeText(int count)
+{
+    if (count <= 0)
+        return {};
+    return count == 1 ? QStringLiteral("Bei 1 Lastschrift-Rechnung wurde kein Zahlungscode gedruckt.")
+                      : QStringLiteral("Bei %1 Lastschrift-Rechnungen wurde kein Zahlungscode gedruckt.").arg(count);
+}
+
 // One invoice on its way out: what the output and the write-back need.
 struct InvoicePrinter::Letter {
     InvoiceLevel level = InvoiceLevel::Member;
@@ -79,6 +87,7 @@ struct InvoicePrinter::Letter {
     QString renr;
     QString name, vorname; // for the file name
     QDate printDate, target;
+    bool debitWithoutCode = false; // collected by direct debit: the code was left out
 };
 
 InvoicePrinter::InvoicePrinter(TQELR& reports, db::Database& database, TStorage& settings, LetterQuestions questions)
@@ -258,7 +267,7 @@ InvoicePrintResult InvoicePrinter::printClubInvoice(qint64 idRe, int idVe, QStri
     for (const auto& [name, value] : memos)
         m_reports.SetMemoText(QString::fromLatin1(name), value);
 
-    placeInvoiceCode(letter, header["SUMME"].toMoney(), header["OSUMME"].toMoney(),
+    placeInvoiceCode(letter, header.text("ZA"), header["SUMME"].toMoney(), header["OSUMME"].toMoney(),
                      {sender.name, sender.iban, sender.bic, Money(),
                       clubInvoiceRemittance(letter.renr, plots, m_letterSettings.giroSuffix)});
     return finish(letter);
@@ -361,17 +370,20 @@ InvoicePrintResult InvoicePrinter::printFederationInvoice(qint64 idRe, QString& 
     if (header.text("RVN_ZEILE1") == QLatin1String("J") && !header.text("V_NAME").isEmpty())
         m_reports.SetMemoText(QStringLiteral("V_NAME"), header.text("V_NAME"));
 
-    placeInvoiceCode(letter, header["SUMME"].toMoney(), header["OSUMME"].toMoney(),
+    placeInvoiceCode(letter, header.text("ZA"), header["SUMME"].toMoney(), header["OSUMME"].toMoney(),
                      {sender.name, sender.iban, sender.bic, Money(),
                       federationInvoiceRemittance(letter.renr, m_letterSettings.giroSuffix)});
     return finish(letter);
 }
 
-void InvoicePrinter::placeInvoiceCode(const Letter& letter, Money total, Money open, GiroCodeInput code)
+void InvoicePrinter::placeInvoiceCode(Letter& letter, const QString& paymentKind, Money total, Money open,
+                                      GiroCodeInput code)
 {
+    // A direct debit collects the amount: the code would invite a second payment by transfer.
+    letter.debitWithoutCode = m_letterSettings.giroCode && collectedByDebit(paymentKind);
     code.amount = invoiceCodeAmount(total, open);
-    const QString noCode =
-        placeGiroCode(m_reports, m_letterSettings.giroCode, m_letterSettings.giroScale, GiroCodePayload(code));
+    const QString noCode = placeGiroCode(m_reports, m_letterSettings.giroCode && !letter.debitWithoutCode,
+                                         m_letterSettings.giroScale, GiroCodePayload(code));
     if (!noCode.isEmpty())
         note(letter.renr, noCode);
 }
@@ -426,6 +438,8 @@ InvoicePrintResult InvoicePrinter::finish(Letter& letter)
     if (!file.isEmpty())
         m_files << file;
     ++m_printed;
+    if (letter.debitWithoutCode)
+        ++m_debitWithoutCode;
     return InvoicePrintResult::Printed;
 }
 

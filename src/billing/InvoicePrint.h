@@ -22,6 +22,10 @@ enum class InvoicePrintResult {
     Stop,    // the user cancelled the form choice or the print date: the batch ends here
 };
 
+// The closing line of a run that left the payment code out of `count` direct-debit invoices
+// ("Bei 3 Lastschrift-Rechnungen wurde kein Zahlungscode gedruckt."); empty for none.
+QString DebitWithoutCodeText(int count);
+
 // The invoice print (club to member, federation to club) over the report module: form set,
 // sender, recipient with salutation, positions, payment text and payment code, then the
 // output of the batch's mode. The invoice header gets its print date (a reprint keeps it),
@@ -52,6 +56,9 @@ public:
 
     const QStringList& notes() const { return m_notes; }
     int printedCount() const { return m_printed; }
+    // Invoices printed without their payment code because they are collected by direct debit
+    // (only counted while the code is switched on).
+    int debitWithoutCodeCount() const { return m_debitWithoutCode; }
     // The PDF files written (mode File).
     const QStringList& files() const { return m_files; }
 
@@ -60,8 +67,8 @@ private:
     InvoicePrintResult guarded(qint64 idRe, const std::function<InvoicePrintResult()>& print);
     InvoicePrintResult printClubInvoice(qint64 idRe, int idVe, QString& formName);
     InvoicePrintResult printFederationInvoice(qint64 idRe, QString& formName);
-    // The payment code of the invoice: what is still open of its total.
-    void placeInvoiceCode(const Letter& letter, Money total, Money open, GiroCodeInput code);
+    // The payment code of the invoice: what is still open of its total, none for a direct debit.
+    void placeInvoiceCode(Letter& letter, const QString& paymentKind, Money total, Money open, GiroCodeInput code);
     InvoicePrintResult finish(Letter& letter);
     QDate printDateFor(const QDate& stored, bool& cancelled);
     void note(const QString& renr, const QString& text);
@@ -75,6 +82,7 @@ private:
     QStringList m_notes;
     QStringList m_files;
     int m_printed = 0;
+    int m_debitWithoutCode = 0;
 };
 
 } // namespace qel

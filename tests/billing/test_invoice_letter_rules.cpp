@@ -105,8 +105,9 @@ TEST(InvoiceLetterRules, PaymentTexts)
     EXPECT_EQ(reminderPaymentText(QStringLiteral("Sofort zahlen")), QStringLiteral("Sofort zahlen"));
 }
 
-// The payment code of an invoice asks for what is still open of its total.
-TEST(InvoiceLetterRules, CodeAmount)
+// The payment code of an invoice asks for what is still open of its total, and is left out
+// where the amount is collected by direct debit.
+TEST(InvoiceLetterRules, CodeAmountAndDebit)
 {
     const struct {
         const char *total, *open, *expected;
@@ -120,6 +121,10 @@ TEST(InvoiceLetterRules, CodeAmount)
     };
     for (const auto& c : cases)
         EXPECT_EQ(invoiceCodeAmount(amount(c.total), amount(c.open)), amount(c.expected)) << c.total << " / " << c.open;
+    EXPECT_TRUE(collectedByDebit(QStringLiteral("L")));
+    EXPECT_TRUE(collectedByDebit(QStringLiteral(" L ")));
+    for (const char* other : {"Ü", "B", "R", ""})
+        EXPECT_FALSE(collectedByDebit(QString::fromUtf8(other))) << other;
 }
 
 TEST(InvoiceLetterRules, PlaceholdersFirstOccurrenceWithAndWithoutMasking)

@@ -171,6 +171,21 @@ TEST_F(InvoiceListRuns, PrinterIsAskedOnceAndAbortStopsAfterTheCurrentInvoice)
     EXPECT_FALSE(list.btDruckabort()->isEnabled());
 }
 
+// A run that left the payment code out of invoices collected by direct debit says so at its end.
+TEST_F(InvoiceListRuns, TheRunSaysHowManyDebitInvoicesGotNoCode)
+{
+    context.settings().WriteItem(QStringLiteral("QEL"), QStringLiteral("GIROCODE"), true);
+    ExecuteIBSQL(db(), QStringLiteral("update T_VEREINE set IBAN = 'DE02120300000000202051' where ID_VE = 7"));
+    const QList<qint64> ids = invoices(3);
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set ZA = 'L' where ID_RE in (?, ?)"), {ids[0], ids[2]});
+    TfRechnungen list(context);
+    markRows(list, ids);
+    EXPECT_EQ(list.DruckeMarkierteRechnungen(LetterOutput::Preview), 3);
+    ASSERT_FALSE(context.scriptedPrompter().messages().isEmpty());
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text,
+              QStringLiteral("Bei 2 Lastschrift-Rechnungen wurde kein Zahlungscode gedruckt."));
+}
+
 TEST_F(InvoiceListRuns, PdfExportWritesOneFilePerInvoice)
 {
     const QList<qint64> ids = invoices(3);

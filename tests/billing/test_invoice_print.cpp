@@ -911,4 +911,60 @@ TEST_F(InvoicePrint, BoardLinesNameTheFirstTwoActiveBoardMembersOfTheSender)
     EXPECT_EQ(federation.second, QString());
 }
 
+// An invoice collected by direct debit prints its debit text and no payment code, which would
+// invite a transfer of what the debit collects; the batch counts it for its closing line.
+TEST_F(InvoicePrint, ADebitInvoiceCarriesNoPaymentCode)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "poppler-utils and zbar-tools are needed";
+    federationData(db());
+    const InvoiceResult member = invoice();
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set ZA = 'L' where ID_RE = ?"), {member.idRe});
+    InvoiceWriter writer(db(), test::keyNumbering());
+    // The club pays by direct debit: its invoice is one.
+    const InvoiceResult club =
+        writer.invoiceCharges(InvoiceLevel::Club, 7, {data.clubCharge(7, 2024, 1000, "37", "12.35")}, QDate(2024, 2, 1));
+    ASSERT_EQ(data.value(QStringLiteral("ZA"), QStringLiteral("select ZA from T_VB_REKOPF where ID_RE = ?"), {club.idRe})
+                  .toString(),
+              QStringLiteral("L"));
+
+    InvoicePrinter run = printer();
+    run.startBatch(LetterOutput::File, 2, samples);
+    QString memberForm = QStringLiteral("Standard"), clubForm = QStringLiteral("Verband");
+    ASSERT_EQ(run.Print_VE_Rechnung(member.idRe, 7, memberForm), InvoicePrintResult::Printed);
+    ASSERT_EQ(run.Print_VB_Rechnung(club.idRe, clubForm), InvoicePrintResult::Printed) << run.notes().join(u'\n').toStdString();
+    EXPECT_TRUE(run.notes().isEmpty()) << run.notes().join(u'\n').toStdString();
+    EXPECT_EQ(run.debitWithoutCodeCount(), 2);
+    EXPECT_EQ(DebitWithoutCodeText(run.debitWithoutCodeCount()),
+              QStringLiteral("Bei 2 Lastschrift-Rechnungen wurde kein Zahlungscode gedruckt."));
+    ASSERT_EQ(run.files().size(), 2);
+    for (const QString& file : run.files()) {
+        SCOPED_TRACE(file.toStdString());
+        const QString text = pdfText(file);
+        EXPECT_TRUE(text.contains(QStringLiteral("Die Rechnung wird per Lastschrift eingezogen."))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("GiroCode")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Reportname"))) << "a letter names no definition";
+        EXPECT_TRUE(qrCodesIn(file, m_out.path()).isEmpty());
+    }
+
+    // Paid by transfer, the same club invoice carries its code again.
+    ExecuteIBSQL(db(), QStringLiteral("update T_VB_REKOPF set ZA = 'Ü' where ID_RE = ?"), {club.idRe});
+    InvoicePrinter transfer = printer();
+    transfer.startBatch(LetterOutput::File, 1, samples);
+    ASSERT_EQ(transfer.Print_VB_Rechnung(club.idRe, clubForm), InvoicePrintResult::Printed);
+    EXPECT_EQ(transfer.debitWithoutCodeCount(), 0);
+    const QList<QByteArray> codes = qrCodesIn(transfer.files().front(), m_out.path());
+    ASSERT_EQ(codes.size(), 1);
+    EXPECT_EQ(test::codeAmount(codes.front()), QStringLiteral("456.95"));
+
+    // Without the code setting nothing is left out, so nothing is counted.
+    context.settings().WriteItem(QStringLiteral("QEL"), QStringLiteral("GIROCODE"), false);
+    InvoicePrinter off = printer();
+    off.startBatch(LetterOutput::Preview, 1);
+    ASSERT_EQ(off.Print_VE_Rechnung(member.idRe, 7, memberForm), InvoicePrintResult::Printed);
+    EXPECT_EQ(off.debitWithoutCodeCount(), 0);
+    EXPECT_EQ(DebitWithoutCodeText(0), QString());
+    EXPECT_EQ(DebitWithoutCodeText(1), QStringLiteral("Bei 1 Lastschrift-Rechnung wurde kein Zahlungscode gedruckt."));
+}
+
 } // namespace qel

@@ -89,8 +89,12 @@ int printInvoiceBatch(AppContext& context, InvoiceLevel level, const QList<qint6
     if (batch.output == LetterOutput::Preview && !reports->frxReport().preparedPages().isEmpty())
         runGuarded([&] { reports->ShowPreparedReport(); }, context.prompter());
     reports->frxReport().preparedPages().clear();
+    const QString debits = DebitWithoutCodeText(printer.debitWithoutCodeCount());
     if (!printer.notes().isEmpty())
-        context.prompter().warning(QStringLiteral("Beim Rechnungsdruck ist aufgefallen:\n") + printer.notes().join(u'\n'));
+        context.prompter().warning(QStringLiteral("Beim Rechnungsdruck ist aufgefallen:\n") + printer.notes().join(u'\n')
+                                   + (debits.isEmpty() ? QString() : QStringLiteral("\n\n") + debits));
+    else if (!debits.isEmpty())
+        context.prompter().information(debits);
     return printer.printedCount();
 }
 
