@@ -138,8 +138,9 @@ QString reminderPaymentText(const QString& targetText)
 
 QString clubInvoiceRemittance(const QString& renr, const QString& plots, const QString& suffix)
 {
-    return QStringLiteral("Re. ") + renr.trimmed() + QStringLiteral(", Grt. ") + plots.trimmed() + QStringLiteral(", ")
-         + suffix;
+    // A member without plots gets no empty plot list.
+    const QString plotList = plots.trimmed().isEmpty() ? QString() : QStringLiteral(", Grt. ") + plots.trimmed();
+    return QStringLiteral("Re. ") + renr.trimmed() + plotList + QStringLiteral(", ") + suffix;
 }
 
 QString federationInvoiceRemittance(const QString& renr, const QString& suffix)

@@ -146,6 +146,10 @@ TEST(InvoiceLetterRules, RemittanceTextsAndFileNames)
 {
     EXPECT_EQ(clubInvoiceRemittance(QStringLiteral("2400012301 "), QStringLiteral("12 a; 13 "), QStringLiteral("APP")),
               QStringLiteral("Re. 2400012301, Grt. 12 a; 13, APP"));
+    // A member without plots: no empty plot list.
+    for (const char* none : {"", "  "})
+        EXPECT_EQ(clubInvoiceRemittance(QStringLiteral("240012301"), QString::fromLatin1(none), QStringLiteral("APP")),
+                  QStringLiteral("Re. 240012301, APP"));
     EXPECT_EQ(federationInvoiceRemittance(QStringLiteral("2400042 01"), QStringLiteral("APP")), QStringLiteral("2400042 01 APP"));
     EXPECT_EQ(clubReminderRemittance(QStringLiteral("M1"), QStringLiteral("2400012301"), QStringLiteral("Müller"),
                                      QStringLiteral("Jörg"), QStringLiteral("APP")),
