@@ -48,7 +48,8 @@ Money sumOf(const RecordData& data, const char* name)
 
 } // namespace
 
-// The amounts of a reminder: the open invoices, the fees of both levels and the total.
+// The amounts of a reminder: the open invoices, what is unpaid of the fees of both levels, and
+// the total that the invoices hold open.
 struct ReminderPrinter::Sums {
     Money open, fee1, fee2;
     explicit Sums(const RecordData& rows)

@@ -18,9 +18,11 @@ struct GiroCodeInput;
 class TStorage;
 
 // The reminder letter of one recipient over the invoices the caller put into TEMP (one row
-// per reminded invoice, with OSUMME, MAHN1GEB and MAHN2GEB): sender, salutation, the sums,
-// the payment code and the output of the run's mode. It changes no invoice; the fees and
-// reminder dates are the reminder run's.
+// per reminded invoice, with OSUMME the open amount of its positions and MAHN1GEB, MAHN2GEB
+// the unpaid part of each fee, as remindRecipient leaves them): sender, salutation, the sums
+// (their total, and the payment code's amount, is the invoices' open amount), the payment
+// code and the output of the run's mode. It changes no invoice; the fees and reminder dates
+// are the reminder run's.
 class ReminderPrinter {
 public:
     ReminderPrinter(TQELR& reports, db::Database& database, TStorage& settings, LetterQuestions questions);

@@ -27,15 +27,19 @@ std::optional<ReminderFee> feeRow(db::Transaction& t, int idVe, int stage, int y
 
 QString letterSelect(InvoiceLevel level)
 {
-    // The marked invoices of one recipient, as the letter shows them. OS1 is what is open of the
-    // positions: the open amount less the fees still open (a paid fee is no longer in it).
-    const QString os1 = QStringLiteral(
+    // The marked invoices of one recipient, as the letter shows them: OS1 is what is open of the
+    // positions (the open amount less the fees still unpaid), OF1 and OF2 what is unpaid of each
+    // reminder fee. Together they are the open amount: the letter's total is what the invoices
+    // hold open, however much of a fee was paid before.
+    const QString open = QStringLiteral(
+        "(coalesce(K.MAHN1GEB, 0) - coalesce(K.MAHN1BEZ, 0)) as OF1, "
+        "(coalesce(K.MAHN2GEB, 0) - coalesce(K.MAHN2BEZ, 0)) as OF2, "
         "(K.OSUMME - (coalesce(K.MAHN1GEB, 0) - coalesce(K.MAHN1BEZ, 0)) "
         "- (coalesce(K.MAHN2GEB, 0) - coalesce(K.MAHN2BEZ, 0))) as OS1");
     if (level == InvoiceLevel::Club)
-        return QStringLiteral("select K.*, ") + os1 + QStringLiteral(" from T_VB_REKOPF K "
-                                                                      "where K.ID_RE in (%1) order by K.RENR");
-    return QStringLiteral("select K.*, M.P_ANREDE, M.P_NAME, M.P_VORNAME, M.VERHEIRATET, M.P_MITPACHT, ") + os1
+        return QStringLiteral("select K.*, ") + open + QStringLiteral(" from T_VB_REKOPF K "
+                                                                       "where K.ID_RE in (%1) order by K.RENR");
+    return QStringLiteral("select K.*, M.P_ANREDE, M.P_NAME, M.P_VORNAME, M.VERHEIRATET, M.P_MITPACHT, ") + open
            + QStringLiteral(" from T_VE_REKOPF K left join T_MITGL M on M.ID_MG = K.ID_MG where K.ID_RE in (%1) "
                             "order by K.RENR");
 }
@@ -121,7 +125,6 @@ void remindRecipient(db::Transaction& transaction, TADBs& tempTables, InvoiceLev
     const bool federation = level == InvoiceLevel::Club;
     const QString header = invoiceTables(level).header;
     const QString dateColumn = stage == 1 ? QStringLiteral("MDAT1") : QStringLiteral("MDAT2");
-    const QString feeColumn = stage == 1 ? QStringLiteral("MAHN1GEB") : QStringLiteral("MAHN2GEB");
     db::Statement removeFee(transaction, federation ? QStringLiteral("execute procedure P_DEL_MAHNGEB_VE(?, ?)")
                                                     : QStringLiteral("execute procedure P_DEL_MAHNGEB_MG(?, ?)"));
     db::Statement setDate(transaction, QStringLiteral("update ") + header + QStringLiteral(" set ") + dateColumn
@@ -139,12 +142,9 @@ void remindRecipient(db::Transaction& transaction, TADBs& tempTables, InvoiceLev
         ids.emplace_back(id);
     tempTables.CreateIBSQLResult(transaction, QStringLiteral("TEMP"),
                                  letterSelect(level).arg(placeholders(letter.invoices.size())), ids);
-    tempTables.ExecuteAbsSQL(QStringLiteral("update TEMP set OSUMME = OS1"));
-    // The letter shows the fee once, on its first invoice.
-    tempTables.ExecuteAbsSQL(QStringLiteral("update TEMP set ") + feeColumn + QStringLiteral(" = 0 where ID_RE <> ?"),
-                             {Value(letter.invoices.first())});
-    tempTables.ExecuteAbsSQL(QStringLiteral("update TEMP set ") + feeColumn + QStringLiteral(" = ? where ID_RE = ?"),
-                             {Value(letter.fee.amount), Value(letter.invoices.first())});
+    // The fee columns show what is unpaid of each fee: the level's new fee stands on the first
+    // invoice alone (the others' fee of the level was removed above), a paid fee shows 0.
+    tempTables.ExecuteAbsSQL(QStringLiteral("update TEMP set OSUMME = OS1, MAHN1GEB = OF1, MAHN2GEB = OF2"));
 }
 
 } // namespace qel

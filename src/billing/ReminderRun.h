@@ -42,9 +42,9 @@ QList<ReminderLetter> planReminderLetters(db::Database& database, InvoiceLevel l
 
 // Reminds one recipient inside the caller's transaction: the level's fee of the letter's
 // invoices is removed, every invoice gets the reminder date (MDAT1 or MDAT2), the first one
-// the fee; then the letter data are put into TEMP (the invoices with OS1 = open amount less
-// the fees still open, OSUMME shown as OS1, the level's fee column set on the first row and 0 on the
-// others) for the letter.
+// the fee; then the letter data are put into TEMP for the letter, as the invoices stand after
+// the run: OSUMME is what is open of the positions, MAHN1GEB and MAHN2GEB what is unpaid of
+// each fee, so that the three add up to the invoices' open amount (OSUMME in the database).
 void remindRecipient(db::Transaction& transaction, TADBs& tempTables, InvoiceLevel level, int stage,
                      const QDate& date, const ReminderLetter& letter);
 

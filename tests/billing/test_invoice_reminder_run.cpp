@@ -3,6 +3,7 @@
 // right cost-type row, and a letter that cannot be made leaving its invoices unchanged.
 
 #include "InvoiceRunFixture.h"
+#include "PdfReadBack.h"
 
 #include "billing/InvoiceMarks.h"
 #include "billing/MemberInvoices.h"
@@ -12,6 +13,8 @@
 #include "foundation/widgets/controls/DateEdit.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -64,7 +67,7 @@ TEST_F(InvoiceReminderRun, OneLetterPerMemberWithTheFeeOnTheFirstInvoice)
 }
 
 // The letter's open amount of an invoice is what is open of its positions: a first fee that
-// was paid is not taken off it again by the second letter.
+// was paid is not taken off it again by the second letter, nor shown as owed.
 TEST_F(InvoiceReminderRun, ThePaidFirstFeeIsNotTakenOffTheSecondLettersOpenAmount)
 {
     const qint64 a = openMemberInvoice(123, "22.36");
@@ -81,10 +84,107 @@ TEST_F(InvoiceReminderRun, ThePaidFirstFeeIsNotTakenOffTheSecondLettersOpenAmoun
         remindRecipient(t, context.tempTables(), InvoiceLevel::Member, 2, ReminderDay, letter);
     });
     EXPECT_EQ(header("OSUMME", a).toMoney(), money("12.36"));
-    const RecordData temp = context.tempTables().readQuery(QStringLiteral("select OSUMME, MAHN2GEB from TEMP"));
+    const RecordData temp = context.tempTables().readQuery(QStringLiteral("select OSUMME, MAHN2GEB, MAHN1GEB from TEMP"));
     ASSERT_EQ(temp.rows.size(), 1u);
     EXPECT_EQ(temp.rows[0][0].toMoney(), money("7.36"));
     EXPECT_EQ(temp.rows[0][1].toMoney(), money("5.00"));
+    EXPECT_EQ(temp.rows[0][2].toMoney(), Money()) << "the paid first fee is not asked for again";
+}
+
+// The letter of either level, to a member and to a club, asks for what the reminded invoices
+// hold open after the run (their OSUMME): its total and its payment code, whether the first fee
+// is unpaid, paid or partly paid, and when a level runs again. Each fee line shows what is
+// unpaid of that fee, the open amount what is open of the positions.
+TEST_F(InvoiceReminderRun, TheLettersTotalAndCodeAreWhatTheInvoicesHoldOpen)
+{
+    if (!test::havePdfTools())
+        GTEST_SKIP() << "poppler-utils and zbar-tools are needed";
+    context.settings().WriteItem(QStringLiteral("QEL"), QStringLiteral("GIROCODE"), true);
+    ExecuteIBSQL(db(), QStringLiteral("update T_VEREINE set IBAN = 'DE02120300000000202051' where ID_VE = 7"));
+    ExecuteIBSQL(db(), QStringLiteral("update T_VERBAND set IBAN1 = 'DE89370400440532013000'"));
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_REFORM (ID_VE, FORMULAR, TYP, ZZTAGE) "
+                                      "values (7, 'Mahnung', 'M2', 10)"));
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE) "
+                                      "values (1, 'VMahnung', 'M1', 7)"));
+    feeRow(7, 6200, "M", "2.50", "4711");
+    feeRow(7, 6210, "M", "5.00", "4712");
+    feeRow(7, 6200, "V", "2.50", "4801");
+    feeRow(7, 6210, "V", "5.00", "4802");
+
+    // A reminder run of a level and the total its letter shows, or a payment on a level's fee.
+    struct Step {
+        int remind = 0;
+        const char* total = nullptr;
+        int payFee = 0;
+        const char* paid = nullptr;
+    };
+    const auto remind = [](int level, const char* total) { return Step{level, total, 0, nullptr}; };
+    const auto pay = [](int level, const char* amount) { return Step{0, nullptr, level, amount}; };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"first fee unpaid, each level run twice",
+         {remind(1, "38,00"), remind(1, "38,00"), remind(2, "43,00"), remind(2, "43,00")}},
+        {"first fee paid, its level run again, then the second",
+         {remind(1, "38,00"), pay(1, "2.50"), remind(1, "35,50"), remind(2, "40,50")}},
+        {"first fee partly paid", {remind(1, "38,00"), pay(1, "1.00"), remind(2, "42,00")}},
+        {"the second fee partly paid, its level run again",
+         {remind(1, "38,00"), remind(2, "43,00"), pay(2, "2.00"), remind(2, "41,00")}},
+    };
+    const QString folder = m_outDir.path() + u'/';
+    for (const bool federation : {false, true}) {
+        context.state().vVerband = federation;
+        const QString table = federation ? QStringLiteral("T_VB_REKOPF") : QStringLiteral("T_VE_REKOPF");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (federation ? "club recipient, " : "member recipient, ") << c.what);
+            // Two invoices of 20.00 and 15.50, the first (lowest number) carries the fees.
+            const qint64 a = federation ? openClubInvoice(7, "20.00") : openMemberInvoice(123, "20.00");
+            const qint64 b = federation ? openClubInvoice(7, "15.50") : openMemberInvoice(123, "15.50");
+            for (size_t i = 0; i < c.steps.size(); ++i) {
+                const Step& step = c.steps[i];
+                SCOPED_TRACE(testing::Message() << "step " << i + 1);
+                if (step.payFee) {
+                    ExecuteIBSQL(db(),
+                                 QStringLiteral("update %1 set MAHN%2BEZ = ? where ID_RE in (?, ?) and MAHN%2GEB > 0")
+                                     .arg(table)
+                                     .arg(step.payFee),
+                                 {money(step.paid), a, b});
+                    for (qint64 id : {a, b})
+                        ExecuteIBSQL(db(), QStringLiteral("execute procedure %1(?)")
+                                               .arg(federation ? QStringLiteral("P_CALC_RESUMME_VB")
+                                                               : QStringLiteral("P_CALC_RESUMME_VE")),
+                                     {id});
+                    continue;
+                }
+                for (const QString& old : QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files))
+                    QFile::remove(folder + old);
+                {
+                    TfRechnungen list(context);
+                    markRows(list, {a, b});
+                    module->PDF_Path = folder;
+                    list.DruckeMahnungen(step.remind, LetterOutput::File);
+                }
+                const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+                ASSERT_EQ(files.size(), 1) << (context.scriptedPrompter().messages().isEmpty()
+                                                   ? std::string()
+                                                   : context.scriptedPrompter().lastMessage().text.toStdString());
+                const Money open =
+                    header("OSUMME", a, federation).toMoney() + header("OSUMME", b, federation).toMoney();
+                const QString text = test::pdfText(folder + files.front());
+                const QRegularExpressionMatch total =
+                    QRegularExpression(QStringLiteral("Zu zahlen\\s+([0-9.]+,[0-9]{2})")).match(text);
+                ASSERT_TRUE(total.hasMatch()) << text.toStdString();
+                EXPECT_EQ(total.captured(1), open.toDisplayString(2));
+                EXPECT_EQ(total.captured(1), QString::fromLatin1(step.total));
+                EXPECT_TRUE(QRegularExpression(QStringLiteral("Offene Rechnungen\\s+35,50")).match(text).hasMatch())
+                    << text.toStdString();
+                const QList<QByteArray> codes = test::qrCodesIn(folder + files.front(), m_outDir.path());
+                ASSERT_EQ(codes.size(), 1);
+                EXPECT_EQ(test::codeAmount(codes.front()), open.toShortString(QLatin1Char('.')));
+            }
+        }
+    }
 }
 
 TEST_F(InvoiceReminderRun, WithoutAnyFeeTheRunAsks)
