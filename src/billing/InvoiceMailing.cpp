@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace qel {
 
@@ -20,6 +21,17 @@ void replaceFirst(QString& text, const QString& placeholder, const QString& valu
     const qsizetype at = text.indexOf(placeholder);
     if (at >= 0)
         text.replace(at, placeholder.size(), value);
+}
+
+// A salutation of one man ("Herr", "Herr Dr.", "Gartenfreund"), which the greeting's adjective
+// follows; a couple ("Herr und Frau"), a woman, a family or a firm keep "geehrte".
+bool addressesOneMan(const QString& salutation)
+{
+    if (salutation.contains(QStringLiteral(" und ")))
+        return false;
+    const QString first = salutation.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    return first == QLatin1String("Herr") || first == QLatin1String("Herrn") || salutation == QLatin1String("Gartenfreund")
+        || salutation == QLatin1String("Gfrd.");
 }
 
 // What a run reads of one invoice.
@@ -58,16 +70,33 @@ MailInvoice readMailInvoice(db::Database& database, InvoiceLevel level, qint64 i
 
 QString SubstituteMailtext(const QString& text, const MailTextValues& values)
 {
+    const QString placeholder = QStringLiteral("[ANREDE]");
+    const QString salutation = values.salutation.trimmed();
     QString result = text;
+    // Without a salutation the greeting names no one: "Sehr geehrte [ANREDE] [NAME]," reads
+    // "Sehr geehrte Damen und Herren,"; the name placeholders right after it go with it.
+    if (salutation.isEmpty()) {
+        const qsizetype at = result.indexOf(placeholder);
+        for (const QString& names : {QStringLiteral(" [VORNAME] [NAME]"), QStringLiteral(" [NAME]")})
+            if (at >= 0 && QStringView(result).mid(at + placeholder.size()).startsWith(names)) {
+                result.remove(at + placeholder.size(), names.size());
+                break;
+            }
+    }
     replaceFirst(result, QStringLiteral("[NAME]"), values.name);
     replaceFirst(result, QStringLiteral("[VORNAME]"), values.vorname);
     replaceFirst(result, QStringLiteral("[JAHR]"), values.year);
     replaceFirst(result, QStringLiteral("[ZZIEL]"), values.dueDate);
     replaceFirst(result, QStringLiteral("[SUMME]"), values.total);
-    if (result.contains(QStringLiteral("[ANREDE]"))) {
-        replaceFirst(result, QStringLiteral("[ANREDE]"), values.salutation);
-        if (!result.contains(QStringLiteral("Frau ")) && !result.contains(QStringLiteral("Damen ")))
-            replaceFirst(result, QStringLiteral("geehrte "), QStringLiteral("geehrter "));
+    const qsizetype at = result.indexOf(placeholder);
+    if (at >= 0) {
+        result.replace(at, placeholder.size(), salutation.isEmpty() ? QStringLiteral("Damen und Herren") : salutation);
+        // The greeting agrees with the salutation: "Sehr geehrter Herr", but "Sehr geehrte Frau",
+        // "Sehr geehrte Familie", "Sehr geehrte Damen und Herren".
+        static const QRegularExpression adjective(QStringLiteral("geehrte(\\s+)$"));
+        const QRegularExpressionMatch before = adjective.match(result.left(at));
+        if (addressesOneMan(salutation) && before.hasMatch())
+            result.insert(before.capturedStart(1), u'r');
     }
     replaceFirst(result, QStringLiteral("[BANREDE]"), values.letterSalutation);
     return result;

@@ -22,8 +22,10 @@ struct MailTextValues {
 };
 
 // Replaces "[NAME]", "[VORNAME]", "[JAHR]", "[ZZIEL]", "[SUMME]", "[ANREDE]" and "[BANREDE]",
-// each at its first place only, in that order; after the salutation, a text that contains
-// neither "Frau " nor "Damen " reads "geehrter " for its first "geehrte ".
+// each at its first place only, in that order. The greeting before "[ANREDE]" agrees with the
+// salutation: "Sehr geehrte [ANREDE] [NAME]," reads "Sehr geehrter Herr Meier,", "Sehr geehrte
+// Frau Meier,", "Sehr geehrte Familie Meier," and, without a salutation, "Sehr geehrte Damen und
+// Herren," (the name placeholders right after "[ANREDE]" are then left out).
 QString SubstituteMailtext(const QString& text, const MailTextValues& values);
 
 // The values of an invoice (header and salutation table); empty ones when there is none.

@@ -30,7 +30,21 @@ TEST(InvoiceMailText, PlaceholdersAndGreeting)
     } cases[] = {
         {"Sehr geehrte [ANREDE] [NAME],", "Herr", "Sehr geehrter Herr Müller,"},
         {"Sehr geehrte [ANREDE] [NAME],", "Frau", "Sehr geehrte Frau Müller,"},
+        {"Sehr geehrte [ANREDE] [NAME],", "Familie", "Sehr geehrte Familie Müller,"},
+        {"Sehr geehrte [ANREDE] [NAME],", "Herr und Frau", "Sehr geehrte Herr und Frau Müller,"},
+        {"Sehr geehrte [ANREDE] [NAME],", "", "Sehr geehrte Damen und Herren,"},
+        {"Sehr geehrte [ANREDE] [VORNAME] [NAME], [NAME]", "", "Sehr geehrte Damen und Herren, Müller"},
+        {"Sehr geehrte [ANREDE],", "", "Sehr geehrte Damen und Herren,"},
+        // The salutation alone, followed by a comma or a line break.
+        {"Sehr geehrte [ANREDE],", "Frau", "Sehr geehrte Frau,"},
+        {"Sehr geehrte [ANREDE]\n[NAME]", "Frau", "Sehr geehrte Frau\nMüller"},
+        {"Sehr geehrte [ANREDE],", "Herr", "Sehr geehrter Herr,"},
+        {"Sehr geehrte\n[ANREDE] [NAME]", "Herr", "Sehr geehrter\nHerr Müller"},
+        {"Sehr geehrte [ANREDE] [NAME],", "Gartenfreund", "Sehr geehrter Gartenfreund Müller,"},
+        {"Sehr geehrte [ANREDE] [NAME],", "Gartenfreundin", "Sehr geehrte Gartenfreundin Müller,"},
+        // Only the greeting of the salutation agrees with it.
         {"Sehr geehrte Damen und Herren, [ANREDE]", "Herr", "Sehr geehrte Damen und Herren, Herr"},
+        {"Liebe Frau Schulze, sehr geehrte [ANREDE] [NAME],", "Herr", "Liebe Frau Schulze, sehr geehrter Herr Müller,"},
         {"geehrte [VORNAME] [NAME]", "Herr", "geehrte Jörg Müller"}, // no salutation placeholder: unchanged
         {"[NAME] [NAME]", "Herr", "Müller [NAME]"},
         {"Rechnung [JAHR] über [SUMME] € bis [ZZIEL]; [JAHR]", "Herr",
