@@ -128,7 +128,7 @@ public:
 
     // Draws the recipient's next number and writes the header with it; a number that another
     // seat took meanwhile is followed by the next one. The stem is read unless given.
-    std::pair<int, QString> writeHeader(db::Transaction& t, int recipient, const QDate& date,
+    std::pair<int, QString> writeHeader(db::Transaction& t, int recipient, const QDate& date, int billingYear,
                                         const std::optional<InvoiceNumberStem>& known)
     {
         InvoiceNumberStem stem;
@@ -168,6 +168,9 @@ public:
                 throw InvoiceStop{InvoiceFailure::Header, headerFailureMessage(number)};
             // Kept with the invoice: its number stays drawn even when the invoice is deleted.
             m_numbers.recordDrawn(t, stem, counter);
+            // The year the invoice bills, for its head and the mail's "[JAHR]": the run's
+            // business year, also where it bills open charges of earlier years.
+            m_billingYear.in(t).execute({QString::number(billingYear), idRe});
             return {idRe, number};
         }
         throw InvoiceStop{InvoiceFailure::Header, headerFailureMessage(number)
@@ -308,6 +311,8 @@ private:
     db::StatementOnUse m_invoice{QStringLiteral("select RENR, ") + m_tables.recipientColumn
                                  + QStringLiteral(", STATUS from ") + m_tables.header + QStringLiteral(" where ID_RE = ?")};
     db::StatementOnUse m_header{QStringLiteral("select IDR from ") + m_tables.newHeader + QStringLiteral("(?, ?, ?)")};
+    db::StatementOnUse m_billingYear{QStringLiteral("update ") + m_tables.header
+                                     + QStringLiteral(" set ABR_JAHR = ? where ID_RE = ?")};
     db::StatementOnUse m_mark{QStringLiteral("update ") + m_tables.charges
                               + QStringLiteral(" set RENR = ? where ID_SOLL = ? and (RENR is null or RENR = '')")};
     db::StatementOnUse m_position{QStringLiteral("select RPOS from ") + m_tables.newPosition + QStringLiteral("(?, ?)")};
@@ -324,6 +329,7 @@ private:
 struct InvoiceTarget {
     int recipient = 0;
     QDate date;              // new invoice
+    int billingYear = 0;     // new invoice: the business year it bills (ABR_JAHR)
     std::optional<int> idRe; // existing invoice
     std::optional<InvoiceNumberStem> stem; // known already (a run read it); else read with the header
     bool emptyOnPurpose = false;
@@ -369,7 +375,7 @@ Attempt writeInvoice(Session& session, db::Transaction& t, const InvoiceTarget& 
             number = invoice->number;
             result.recipient = invoice->recipient;
         } else if (plan.needsInvoice() || target.emptyOnPurpose) {
-            std::tie(idRe, number) = session.writeHeader(t, target.recipient, target.date, target.stem);
+            std::tie(idRe, number) = session.writeHeader(t, target.recipient, target.date, target.billingYear, target.stem);
         }
 
         // Carried-over work hours are marked also when nothing else is billed.
@@ -592,6 +598,7 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
         InvoiceTarget target;
         target.recipient = plan.recipient;
         target.date = date;
+        target.billingYear = scope.year;
         target.stem = plan.stem;
         target.reportPositionStatement = scope.level == InvoiceLevel::Member && scope.charges == ChargeScope::UpToYear;
         return target;
@@ -681,12 +688,13 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
 }
 
 InvoiceResult InvoiceWriter::invoiceCharges(InvoiceLevel level, int recipient, const QList<qint64>& charges,
-                                            const QDate& date)
+                                            const QDate& date, int year)
 {
     Session session(level, m_numbering);
     InvoiceTarget target;
     target.recipient = recipient;
     target.date = date;
+    target.billingYear = year > 0 ? year : date.year();
     return writeSingle(m_db, session, target, [&](db::Transaction& t) { return session.chargesByKey(t, charges); });
 }
 
@@ -698,12 +706,13 @@ InvoiceResult InvoiceWriter::addToInvoice(InvoiceLevel level, int idRe, const QL
     return writeSingle(m_db, session, target, [&](db::Transaction& t) { return session.chargesByKey(t, charges); });
 }
 
-InvoiceResult InvoiceWriter::writeEmptyInvoice(InvoiceLevel level, int recipient, const QDate& date)
+InvoiceResult InvoiceWriter::writeEmptyInvoice(InvoiceLevel level, int recipient, const QDate& date, int year)
 {
     Session session(level, m_numbering);
     InvoiceTarget target;
     target.recipient = recipient;
     target.date = date;
+    target.billingYear = year > 0 ? year : date.year();
     target.emptyOnPurpose = true;
     return writeSingle(m_db, session, target, [](db::Transaction&) { return QList<InvoiceCharge>(); });
 }

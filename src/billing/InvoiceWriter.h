@@ -95,7 +95,9 @@ bool FailureStopsRun(InvoiceLevel level, ChargeScope scope, InvoiceFailure failu
 // from the charges as they are then.
 //
 // The numbers follow the settings (RENR_MIT_MANDNR: the member or club number instead of the
-// key), read here so that every run and command numbers alike.
+// key), read here so that every run and command numbers alike. Every new invoice carries the
+// business year it was written for as its billing year (ABR_JAHR): the run's year, also where
+// it bills open charges of earlier years.
 //
 // Nothing here shows a message or asks a question; the windows show the results.
 class InvoiceWriter {
@@ -114,13 +116,15 @@ public:
     // Member form and club form: the given charges (ID_SOLL, in the order given, e.g. the
     // marked or the shown rows) of one recipient into a new invoice of that date. Charges that
     // are not open are not billed again; those with an amount are listed in alreadyInvoiced.
-    InvoiceResult invoiceCharges(InvoiceLevel level, int recipient, const QList<qint64>& charges, const QDate& date);
+    // `year` is the business year the command was given in (0: the year of `date`).
+    InvoiceResult invoiceCharges(InvoiceLevel level, int recipient, const QList<qint64>& charges, const QDate& date,
+                                 int year = 0);
 
     // The same into an existing invoice (ID_RE); its totals are computed anew.
     InvoiceResult addToInvoice(InvoiceLevel level, int idRe, const QList<qint64>& charges);
 
     // An invoice without positions that the user asked for on purpose.
-    InvoiceResult writeEmptyInvoice(InvoiceLevel level, int recipient, const QDate& date);
+    InvoiceResult writeEmptyInvoice(InvoiceLevel level, int recipient, const QDate& date, int year = 0);
 
 private:
     InvoiceRunResult run(const InvoiceRunScope& scope, const QDate& date, const InvoiceProgress& progress);

@@ -7,6 +7,7 @@
 #include "billing/InvoiceStates.h"
 #include "billing/InvoiceTotals.h"
 #include "billing/InvoiceRelease.h"
+#include "billing/InvoiceMailing.h"
 #include "billing/InvoiceWriter.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
@@ -595,6 +596,55 @@ TEST_F(InvoiceWriterTest, AnEmptyInvoiceOnlyWhenAskedFor)
     const InvoiceResult nobody = writer.writeEmptyInvoice(InvoiceLevel::Member, 999, Today);
     EXPECT_EQ(nobody.failure, InvoiceFailure::Header);
     EXPECT_TRUE(nobody.message.startsWith(QStringLiteral("Rechnung konnte nicht angelegt werden")));
+}
+
+// Every new invoice bills the business year it was written for: the runs' year (also where they
+// take open charges of earlier years), the year the member or club form's command was given in,
+// else the invoice date's. The mail's "[JAHR]" reads it.
+TEST_F(InvoiceWriterTest, EveryNewInvoiceCarriesTheYearItBills)
+{
+    data.club(8);
+    const QDate january(2025, 1, 10);
+    const auto billed = [&](InvoiceLevel level, int idRe) {
+        return data.value(QStringLiteral("ABR_JAHR"),
+                          QStringLiteral("select ABR_JAHR from %1 where ID_RE = ?").arg(invoiceTables(level).header), {idRe})
+            .toString()
+            .trimmed();
+    };
+
+    data.memberCharge(123, 2023, 1010, "1", "28"); // an earlier year's charge
+    data.memberCharge(123, 2024, 1010, "1", "30");
+    const InvoiceRunResult members = writer.invoiceMembers(7, 2024, ChargeScope::UpToYear, january);
+    ASSERT_EQ(members.invoices(), 1);
+    EXPECT_EQ(billed(InvoiceLevel::Member, members.results[0].idRe), QStringLiteral("2024"));
+    EXPECT_EQ(SubstituteMailtext(QStringLiteral("anbei die Rechnung [JAHR] über [SUMME] EUR"),
+                                 readMailTextValues(db(), InvoiceLevel::Member, members.results[0].idRe)),
+              QStringLiteral("anbei die Rechnung 2024 über 58,00 EUR"));
+
+    data.clubCharge(8, 2023, 1000, "1", "12");
+    const InvoiceRunResult clubs = writer.invoiceClubs(2024, ChargeScope::UpToYear, january);
+    ASSERT_EQ(clubs.invoices(), 1);
+    for (const InvoiceResult& r : clubs.results) {
+        if (r.written()) {
+            EXPECT_EQ(billed(InvoiceLevel::Club, r.idRe), QStringLiteral("2024"));
+        }
+    }
+
+    const InvoiceResult given = writer.invoiceCharges(InvoiceLevel::Member, 123, {data.memberCharge(123, 2024, 2000, "1", "5")},
+                                                      january, 2024);
+    ASSERT_TRUE(given.written());
+    EXPECT_EQ(billed(InvoiceLevel::Member, given.idRe), QStringLiteral("2024"));
+    const InvoiceResult dated = writer.invoiceCharges(InvoiceLevel::Club, 7, {data.clubCharge(7, 2024, 1000, "1", "5")}, january);
+    ASSERT_TRUE(dated.written());
+    EXPECT_EQ(billed(InvoiceLevel::Club, dated.idRe), QStringLiteral("2025"));
+    const InvoiceResult empty = writer.writeEmptyInvoice(InvoiceLevel::Member, 123, QDate(2024, 12, 30), 2025);
+    ASSERT_TRUE(empty.written());
+    EXPECT_EQ(billed(InvoiceLevel::Member, empty.idRe), QStringLiteral("2025"));
+
+    // Charges added to an invoice keep the year it bills.
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set ABR_JAHR = '2024/25' where ID_RE = ?"), {given.idRe});
+    ASSERT_TRUE(writer.addToInvoice(InvoiceLevel::Member, given.idRe, {data.memberCharge(123, 2025, 2000, "1", "5")}).written());
+    EXPECT_EQ(billed(InvoiceLevel::Member, given.idRe), QStringLiteral("2024/25"));
 }
 
 TEST_F(InvoiceWriterTest, AResetReleasesOnlyChargesStillCarryingItsNumber)

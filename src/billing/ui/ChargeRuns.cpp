@@ -5,6 +5,7 @@
 #include "billing/charges/MediaChargeAdapter.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
+#include "foundation/config/AppState.h"
 #include "foundation/core/Error.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
@@ -276,7 +277,8 @@ bool InvoiceChargesOf(AppContext& context, InvoiceLevel level, int recipient, co
         [&] {
             WaitCursor wait;
             InvoiceWriter writer(context.mainDatabase(), context.settings());
-            result = idRe ? writer.addToInvoice(level, *idRe, charges) : writer.invoiceCharges(level, recipient, charges, date);
+            result = idRe ? writer.addToInvoice(level, *idRe, charges)
+                          : writer.invoiceCharges(level, recipient, charges, date, context.state().gjahr);
         },
         prompter);
     if (!ran)

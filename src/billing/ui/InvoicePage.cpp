@@ -275,7 +275,7 @@ void InvoicePage::NewInvoice()
     try {
         WaitCursor wait;
         InvoiceWriter writer(m_context.mainDatabase(), m_context.settings());
-        result = writer.writeEmptyInvoice(m_level, int(recipient), QDate::currentDate());
+        result = writer.writeEmptyInvoice(m_level, int(recipient), QDate::currentDate(), m_context.state().gjahr);
     } catch (const Error& e) {
         result.outcome = InvoiceResult::Outcome::Failed;
         result.message = e.message();
