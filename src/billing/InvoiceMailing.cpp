@@ -1,6 +1,7 @@
 #include "billing/InvoiceMailing.h"
 
 #include "billing/InvoiceLetterRules.h"
+#include "billing/LetterParts.h"
 #include "foundation/app/MailService.h"
 #include "foundation/core/Error.h"
 #include "foundation/core/Money.h"
@@ -123,9 +124,15 @@ MailTextValues readMailTextValues(db::Database& database, InvoiceLevel level, qi
     return values;
 }
 
-QString defaultMailSubject(int year)
+QString defaultMailSubject(int year, const QString& senderName)
 {
-    return QStringLiteral("Rechnung QEL-Programm für ") + QString::number(year);
+    const QString subject = QStringLiteral("Rechnung ") + QString::number(year);
+    return senderName.trimmed().isEmpty() ? subject : subject + QStringLiteral(" - ") + senderName.trimmed();
+}
+
+QString mailSenderName(db::Database& database, InvoiceLevel level, qint64 idRe)
+{
+    return readLetterSender(database, level, senderOfInvoice(database, level, idRe).idVe).name;
 }
 
 QString defaultMailText(int year)

@@ -32,7 +32,10 @@ QString SubstituteMailtext(const QString& text, const MailTextValues& values);
 MailTextValues readMailTextValues(db::Database& database, InvoiceLevel level, qint64 idRe);
 
 // The subject and text a mail run proposes; the stored text (MAILTEXT) keeps line breaks as "#".
-QString defaultMailSubject(int year);
+// The subject names the year and the sender: "Rechnung 2024 - KGV Sonnenblume e.V.".
+QString defaultMailSubject(int year, const QString& senderName);
+// The name of the sender of an invoice (the club, or the federation), for the subject.
+QString mailSenderName(db::Database& database, InvoiceLevel level, qint64 idRe);
 QString defaultMailText(int year);
 QString mailTextFromSetting(const QString& stored);
 QString mailTextForSetting(const QString& text);

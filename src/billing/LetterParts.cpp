@@ -84,6 +84,25 @@ LetterForm readLetterForm(db::Database& database, InvoiceLevel level, int idVe, 
     return form;
 }
 
+InvoiceSender senderOfInvoice(db::Database& database, InvoiceLevel level, qint64 idRe)
+{
+    const bool member = level == InvoiceLevel::Member;
+    db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
+    db::Statement statement(transaction,
+        member ? QStringLiteral("select K.DATUM, coalesce(K.ID_ABS, M.ID_VE) from T_VE_REKOPF K "
+                                "left join T_MITGL M on M.ID_MG = K.ID_MG where K.ID_RE = ?")
+               : QStringLiteral("select K.DATUM, 0 from T_VB_REKOPF K where K.ID_RE = ?"));
+    db::ResultSet rows = statement.open({idRe});
+    InvoiceSender sender;
+    sender.year = QDate::currentDate().year();
+    if (rows.next()) {
+        if (rows.value(0).toDate().isValid())
+            sender.year = rows.value(0).toDate().year();
+        sender.idVe = rows.value(1).toInt();
+    }
+    return sender;
+}
+
 QString LetterSender::oneLine() const
 {
     return name + QStringLiteral(", ") + street + QStringLiteral(", ") + plz + u' ' + ort;

@@ -75,6 +75,16 @@ struct LetterForm {
 LetterForm readLetterForm(db::Database& database, InvoiceLevel level, int idVe, const QString& formName,
                           const QString& type);
 
+// Who sent an invoice and for which year its settings hold: a member invoice is the club's
+// that sent it (ID_ABS; the member's club only when it names none, so a member who moved gets
+// the old club's invoice from the old club), a federation invoice the federation's (0). The
+// year is that of the invoice date (today's for an invoice that has none or is gone).
+struct InvoiceSender {
+    int idVe = 0;
+    int year = 0;
+};
+InvoiceSender senderOfInvoice(db::Database& database, InvoiceLevel level, qint64 idRe);
+
 // The sender: the club row of T_VEREINE or the row of T_VERBAND.
 struct LetterSender {
     bool found = false;

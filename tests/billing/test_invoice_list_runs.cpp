@@ -236,11 +236,14 @@ TEST_F(InvoiceListRuns, MailRunSendsWithPdfAndLogsWhatWasLeftOut)
 
     TfRechnungen list(context);
     markRows(list, {withFile, withoutAddress, missingFile});
-    runMail(list, [](TfMailtext& dialog) {
+    QString proposedSubject;
+    runMail(list, [&](TfMailtext& dialog) {
+        proposedSubject = dialog.ESubject()->text();
         dialog.ESubject()->setText(QStringLiteral("Ihre Gartenrechnung [JAHR]"));
         dialog.EText()->setPlainText(QStringLiteral("Sehr geehrte [ANREDE] [NAME],\nanbei die Rechnung über [SUMME] €. [NAME]"));
     });
 
+    EXPECT_EQ(proposedSubject, QStringLiteral("Rechnung 2024 - KGV 7")) << "the year and the sending club";
     ASSERT_EQ(server.mailCount(), 1);
     const ReceivedMail received = parseMail(server.rawMail(1));
     EXPECT_EQ(received.subject, QStringLiteral("Ihre Gartenrechnung [JAHR]")) << "the subject as typed";

@@ -62,7 +62,9 @@ TEST(InvoiceMailText, StoredTextKeepsLineBreaksAsHash)
 {
     EXPECT_EQ(mailTextFromSetting(QStringLiteral("Hallo#Welt")), QStringLiteral("Hallo\r\nWelt"));
     EXPECT_EQ(mailTextForSetting(QStringLiteral("Hallo\nWelt\r\nEnde")), QStringLiteral("Hallo#Welt#Ende"));
-    EXPECT_EQ(defaultMailSubject(2024), QStringLiteral("Rechnung QEL-Programm für 2024"));
+    EXPECT_EQ(defaultMailSubject(2024, QStringLiteral("KGV Sonnenblume e.V. ")),
+              QStringLiteral("Rechnung 2024 - KGV Sonnenblume e.V."));
+    EXPECT_EQ(defaultMailSubject(2024, QString()), QStringLiteral("Rechnung 2024"));
     EXPECT_EQ(defaultMailText(2024), QStringLiteral("Sehr geehrte Damen und Herren,\r\n\r\nIm Anhang erhalten Sie die "
                                                     "Rechnung für 2024\r\n"));
 }

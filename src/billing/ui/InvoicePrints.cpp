@@ -7,42 +7,12 @@
 #include "foundation/core/Error.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/settings/Storage.h"
-#include "foundation/sql/SqlHelpers.h"
 #include "reports/TQELR.h"
 #include "reports/ui/TfReformAuswahl.h"
 
 #include <QCoreApplication>
 
 namespace qel {
-
-namespace {
-
-// The sender and the year whose invoice settings hold for an invoice: a member invoice is the
-// club's that sent it (ID_ABS; the member's club only when it names none, so a member who moved
-// gets the old club's invoice from the old club), a federation invoice the federation's.
-struct InvoiceSender {
-    int idVe = 0;
-    int year = 0;
-};
-
-InvoiceSender senderOf(db::Database& database, InvoiceLevel level, qint64 idRe)
-{
-    VarArray row;
-    const bool member = level == InvoiceLevel::Member;
-    const QString sql = member ? QStringLiteral("select K.DATUM, coalesce(K.ID_ABS, M.ID_VE) as ID_VE from T_VE_REKOPF K "
-                                                "left join T_MITGL M on M.ID_MG = K.ID_MG where K.ID_RE = ?")
-                               : QStringLiteral("select K.DATUM, 0 as ID_VE from T_VB_REKOPF K where K.ID_RE = ?");
-    InvoiceSender sender;
-    sender.year = QDate::currentDate().year();
-    if (GetIBSQLResults(database, QStringLiteral("DATUM,ID_VE"), sql, row, {idRe})) {
-        if (row[0].toDate().isValid())
-            sender.year = row[0].toDate().year();
-        sender.idVe = row[1].toInt();
-    }
-    return sender;
-}
-
-} // namespace
 
 int printInvoiceBatch(AppContext& context, InvoiceLevel level, const QList<qint64>& ids, const InvoiceBatch& batch,
                       QWidget* parent)
@@ -69,7 +39,7 @@ int printInvoiceBatch(AppContext& context, InvoiceLevel level, const QList<qint6
         for (int i = 0; i < ids.size(); ++i) {
             context.setPercent(i + 1, ids.size());
             const qint64 idRe = ids.at(i);
-            const InvoiceSender sender = senderOf(context.mainDatabase(), level, idRe);
+            const InvoiceSender sender = senderOfInvoice(context.mainDatabase(), level, idRe);
             InvoiceDefaults defaults;
             LoadRechnungsVorgaben(context.mainDatabase(), federation, federation ? 0 : sender.idVe, sender.year, defaults,
                                   [&context](const QString& message) { context.prompter().error(message); });

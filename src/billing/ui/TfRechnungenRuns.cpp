@@ -192,7 +192,9 @@ void TfRechnungen::mailInvoices()
     TfMailtext dialog([this, current](const QString& text) {
         return current > 0 ? SubstituteMailtext(text, readMailTextValues(m_context.mainDatabase(), m_level, current)) : text;
     }, this);
-    dialog.ESubject()->setText(defaultMailSubject(year));
+    QString sender;
+    runGuarded([&] { sender = mailSenderName(m_context.mainDatabase(), m_level, ids.front()); }, m_context.prompter());
+    dialog.ESubject()->setText(defaultMailSubject(year, sender));
     dialog.EText()->setPlainText(QString(proposed).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     if (dialog.exec() != QDialog::Accepted)
         return;
