@@ -1,11 +1,14 @@
+#include "PackageFixtures.h"
 #include "SheetFixtures.h"
 
 #include "exchange/sheets/DelimitedReader.h"
 #include "exchange/sheets/ImportFile.h"
 #include "foundation/core/Error.h"
+#include "foundation/grid/TableExport.h"
 
 #include "support/QtPrinters.h"
 
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -136,6 +139,162 @@ TEST_F(WorkbookReaders, UnreadableFilesGiveAGermanMessage)
             EXPECT_TRUE(error.message().contains(QStringLiteral("keine lesbare Excel-Datei"))) << error.message();
         }
     }
+}
+
+// A small workbook written part by part: the sheet's XML, its styles (cellXfs with one number
+// format each) and its shared texts, each left out when empty.
+void WriteWorkbook(const QString& path, const QString& sheetRows, const QStringList& numberFormats = {},
+                   const std::optional<QStringList>& sharedStrings = std::nullopt)
+{
+    std::vector<test::PackageEntry> entries;
+    entries.push_back({QStringLiteral("xl/workbook.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"http://schemas.openxmlformats.org/"
+                       "spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                       "relationships\"><sheets><sheet name=\"Daten\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"});
+    entries.push_back({QStringLiteral("xl/_rels/workbook.xml.rels"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                       "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                       "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"});
+    QString styles = QStringLiteral("<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><cellXfs>"
+                                    "<xf numFmtId=\"0\"/>");
+    for (const QString& format : numberFormats)
+        styles += QStringLiteral("<xf numFmtId=\"%1\"/>").arg(format);
+    entries.push_back({QStringLiteral("xl/styles.xml"), (styles + QStringLiteral("</cellXfs></styleSheet>")).toUtf8()});
+    if (sharedStrings) {
+        QString strings = QStringLiteral("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">");
+        for (const QString& text : *sharedStrings)
+            strings += QStringLiteral("<si><t>%1</t></si>").arg(text);
+        entries.push_back({QStringLiteral("xl/sharedStrings.xml"), (strings + QStringLiteral("</sst>")).toUtf8()});
+    }
+    entries.push_back({QStringLiteral("xl/worksheets/sheet1.xml"),
+                       (QStringLiteral("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                       "<sheetData>") + sheetRows + QStringLiteral("</sheetData></worksheet>")).toUtf8()});
+    test::WriteZip(path, entries);
+}
+
+QByteArray Utf16WithMark(const QString& text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+// Delimited text as spreadsheet programs write it, the program's own exports, and workbooks
+// whose cells or archive cannot be read: the rows read, or the refusal naming the place.
+TEST(ImportFiles, QuotedTextWorkbooksAndBrokenCellsAsOneTable)
+{
+    QTemporaryDir dir;
+    // The program's own export of a row with a formula-like text, a number kept as text, the
+    // separator and quotes.
+    const QStringList own = {QStringLiteral("=SUMME(A1)"), QStringLiteral("0815"), QStringLiteral("a;b"),
+                             QStringLiteral("Er sagte \"ja\""), QStringLiteral("-")};
+    QStringList ownCells;
+    for (const QString& value : own)
+        ownCells << delimitedField(neutralizedCell(spreadsheetCellText(value)), QLatin1Char(';'));
+    const QByteArray ownExport = "\xEF\xBB\xBF" "A;B;C;D;E\r\n" + ownCells.join(u';').toUtf8() + "\r\n";
+    // A sheet entry whose packed data are damaged: the archive is written, then bytes in the
+    // middle of the (large, only) sheet entry are changed.
+    const QString damaged = dir.filePath(QStringLiteral("beschaedigt.xlsx"));
+    {
+        QString rows = QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>NAME</t></is></c></row>");
+        for (int r = 2; r < 3000; ++r)
+            rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\"><v>%2</v></c></row>").arg(r).arg(r * 7919 % 10007);
+        WriteWorkbook(damaged, rows);
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+            bytes[i] = char(bytes[i] ^ 0x5A);
+        file.seek(0);
+        file.write(bytes);
+    }
+    const QString header = QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>A</t></is></c>"
+                                          "<c r=\"B1\" t=\"inlineStr\"><is><t>B</t></is></c>"
+                                          "<c r=\"C1\" t=\"inlineStr\"><is><t>C</t></is></c></row>");
+    const auto workbook = [&](const QString& name, const QString& row, const QStringList& formats = {},
+                              const std::optional<QStringList>& strings = std::nullopt) {
+        const QString path = dir.filePath(name);
+        WriteWorkbook(path, header + row, formats, strings);
+        return path;
+    };
+
+    struct Case {
+        const char* name;
+        ImportFormat format;
+        QString path;            // a workbook
+        QByteArray text;         // delimited text
+        QChar separator;
+        std::vector<QStringList> rows;
+        QString refusal;         // the message contains it; then no rows
+    };
+    const Case cases[] = {
+        {"Trennzeichen in Anführungszeichen", ImportFormat::Delimited, {}, "NR;NAME;ORT\r\n2;\"Schmidt; Karl\";Berlin\r\n",
+         u';', {{QStringLiteral("2"), QStringLiteral("Schmidt; Karl"), QStringLiteral("Berlin")}}, {}},
+        {"verdoppelte Anführungszeichen", ImportFormat::Delimited, {}, "NR;NAME;ORT\r\n3;\"Quote \"\"x\"\"; y\";Bonn\r\n",
+         u';', {{QStringLiteral("3"), QStringLiteral("Quote \"x\"; y"), QStringLiteral("Bonn")}}, {}},
+        {"Zeilenumbruch im Wert", ImportFormat::Delimited, {}, "NR;NAME;ORT\r\n4;\"Zeile 1\r\nZeile 2\";Ulm\r\n5;x;y\r\n",
+         u';', {{QStringLiteral("4"), QStringLiteral("Zeile 1\nZeile 2"), QStringLiteral("Ulm")},
+                {QStringLiteral("5"), QStringLiteral("x"), QStringLiteral("y")}}, {}},
+        {"Tabulator mit Anführungszeichen", ImportFormat::Delimited, {}, "A\tB\n\"x\ty\"\tz\n", u'\t',
+         {{QStringLiteral("x\ty"), QStringLiteral("z")}}, {}},
+        {"nicht geschlossenes Anführungszeichen", ImportFormat::Delimited, {}, "NR;NAME\r\n1;a\r\n2;\"offen;b\r\n3;c\r\n",
+         u';', {}, QStringLiteral("Zeile 3: Das Anführungszeichen, das hier einen Wert beginnt, wird nicht geschlossen.")},
+        {"Windows-1252 in Anführungszeichen", ImportFormat::Delimited, {}, "NAME;ORT\r\n\"M\xFCller; Hans\";G\xF6rlitz\r\n",
+         u';', {{QStringLiteral("Müller; Hans"), QStringLiteral("Görlitz")}}, {}},
+        {"UTF-16 LE mit Markierung", ImportFormat::Delimited, {},
+         Utf16WithMark(QStringLiteral("NAME;ORT\r\n\"Müßig; Ö\";Görlitz\r\n"), QStringConverter::Utf16LE), u';',
+         {{QStringLiteral("Müßig; Ö"), QStringLiteral("Görlitz")}}, {}},
+        {"UTF-16 BE mit Markierung", ImportFormat::Delimited, {},
+         Utf16WithMark(QStringLiteral("NAME;ORT\r\nÄrger;Zürich\r\n"), QStringConverter::Utf16BE), u';',
+         {{QStringLiteral("Ärger"), QStringLiteral("Zürich")}}, {}},
+        {"eigener Export", ImportFormat::Delimited, {}, ownExport, u';', {own}, {}},
+        {"Verweis auf fehlenden gemeinsamen Text", ImportFormat::Xlsx,
+         workbook(QStringLiteral("text.xlsx"), QStringLiteral("<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c>"
+                                                              "<c r=\"B2\" t=\"s\"><v>7</v></c></row>"),
+                  {}, QStringList{QStringLiteral("da")}),
+         {}, u';', {}, QStringLiteral("Zeile 2, Spalte B: Die Zelle verweist auf den gemeinsamen Text Nr. 7, den die Datei nicht enthält")},
+        {"Datumszelle 1e300", ImportFormat::Xlsx,
+         workbook(QStringLiteral("datum.xlsx"), QStringLiteral("<row r=\"2\"><c r=\"A2\" s=\"1\"><v>1e300</v></c></row>"),
+                  {QStringLiteral("14")}),
+         {}, u';', {}, QStringLiteral("Zeile 2, Spalte A: Der Wert 1e300 der Datumszelle ist kein Datum.")},
+        {"Formel ohne gespeicherten Wert", ImportFormat::Xlsx,
+         workbook(QStringLiteral("formel.xlsx"), QStringLiteral("<row r=\"2\"><c r=\"A2\"><v>1</v></c>"
+                                                                "<c r=\"C2\"><f>A2*2</f></c></row>")),
+         {}, u';', {}, QStringLiteral("Zeile 2, Spalte C: Die Formel der Zelle hat keinen gespeicherten Wert.")},
+        {"ohne gemeinsame Texte, Texte in der Zelle", ImportFormat::Xlsx,
+         workbook(QStringLiteral("inline.xlsx"), QStringLiteral("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Gärten</t></is></c>"
+                                                                "<c r=\"B2\"><v>12.5</v></c><c r=\"C2\" t=\"str\"><f>A2</f><v>Gärten</v></c></row>")),
+         {}, u';', {{QStringLiteral("Gärten"), QStringLiteral("12.5"), QStringLiteral("Gärten")}}, {}},
+        {"ohne gemeinsame Texte, Verweis darauf", ImportFormat::Xlsx,
+         workbook(QStringLiteral("ohne.xlsx"), QStringLiteral("<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>")),
+         {}, u';', {}, QStringLiteral("Zeile 2, Spalte A: Die Zelle verweist auf einen gemeinsamen Text, aber die Datei enthält "
+                                      "keine gemeinsamen Texte (xl/sharedStrings.xml fehlt).")},
+        {"beschädigte gepackte Daten", ImportFormat::Xlsx, damaged, {}, u';', {}, QStringLiteral("beschädigt")},
+    };
+    for (const Case& c : cases) {
+        QString path = c.path;
+        if (c.format == ImportFormat::Delimited) {
+            path = dir.filePath(QStringLiteral("datei.csv"));
+            test::writeBytes(path, c.text);
+        }
+        try {
+            const SheetData data = exchange::readImportFile(c.format, path, QStringLiteral("Daten"), c.separator);
+            EXPECT_TRUE(c.refusal.isEmpty()) << c.name << ": read";
+            ASSERT_EQ(data.rows.size(), c.rows.size()) << c.name;
+            for (size_t r = 0; r < c.rows.size(); ++r)
+                EXPECT_EQ(cellTexts(data, r), c.rows[r]) << c.name;
+            EXPECT_TRUE(data.refused.isEmpty()) << c.name;
+        } catch (const Error& e) {
+            EXPECT_FALSE(c.refusal.isEmpty()) << c.name << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.refusal)) << c.name << ": " << e.message().toStdString();
+            // The archive's own (English) words never reach the user.
+            EXPECT_FALSE(e.message().contains(QStringLiteral("error"), Qt::CaseInsensitive)) << c.name;
+        }
+    }
+    // A quoted value's line breaks keep the record on the line it began.
+    const SheetData broken = exchange::readDelimitedText("NR;NAME\r\n4;\"a\r\nb\"\r\n5;c\r\n", QLatin1Char(';'));
+    ASSERT_EQ(broken.rows.size(), 2u);
+    EXPECT_EQ(broken.rows[0].line, 2);
+    EXPECT_EQ(broken.rows[1].line, 4);
 }
 
 TEST(ImportFile, PreselectsTheLastSheetNamedLikeTheFile)

@@ -1,5 +1,6 @@
 #include "exchange/packages/PackageArchive.h"
 
+#include "exchange/zip/ZipErrorText.h"
 #include "foundation/core/Error.h"
 #include "foundation/util/PrivateFile.h"
 
@@ -34,7 +35,7 @@ struct ZipFileClose {
 
 QString zipError(zip_t* archive)
 {
-    return QString::fromLocal8Bit(zip_strerror(archive));
+    return exchange::zipErrorText(zip_get_error(archive));
 }
 
 Error invalidEntry(const QString& name)
@@ -78,10 +79,7 @@ void writePackageArchive(const QString& archivePath, const QStringList& files)
     int code = 0;
     ZipHandle archive(zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString why = QString::fromLocal8Bit(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        const QString why = exchange::zipErrorText(code);
         throw Error(QStringLiteral("Das Archiv %1 konnte nicht angelegt werden: %2").arg(archivePath, why));
     }
     for (const QString& file : files) {
@@ -126,7 +124,7 @@ ExtractedPackage extractPackageArchive(const QString& archivePath, qint64 sizeCa
     int code = 0;
     ZipHandle archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive)
-        throw Error(QStringLiteral("Das Archiv %1 ist keine lesbare ZIP-Datei.").arg(archivePath));
+        throw Error(QStringLiteral("Das Archiv %1 ist keine lesbare ZIP-Datei: %2.").arg(archivePath, exchange::zipErrorText(code)));
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count <= 0)
         throw Error(QStringLiteral("Paketdatei enthält keine Daten!"));
@@ -182,8 +180,7 @@ ExtractedPackage extractPackageArchive(const QString& archivePath, qint64 sizeCa
                 throw Error(QStringLiteral("Fehler beim Extrahieren: %1: %2").arg(name, out.errorString()));
         }
         if (n < 0)
-            throw Error(QStringLiteral("Fehler beim Extrahieren: %1: %2").arg(name, QString::fromLocal8Bit(
-                                                                                       zip_file_strerror(entry.get()))));
+            throw Error(QStringLiteral("Fehler beim Extrahieren: %1: %2").arg(name, exchange::zipErrorText(zip_file_get_error(entry.get()))));
         package.entries << name;
     }
     return package;

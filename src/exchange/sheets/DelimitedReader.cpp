@@ -38,18 +38,100 @@ QString unquotedField(const QString& field)
     return value;
 }
 
-QStringList splitLines(const QString& text)
-{
-    QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return normal.split(QLatin1Char('\n'));
-}
+// Reads the records of delimited text as spreadsheet programs write them: a field that begins
+// with a double quote runs to the closing one (a doubled quote inside stands for one, and
+// separators and line breaks are part of the value); text after the closing quote belongs to
+// the field as well. Each record comes with the line it begins on.
+class RecordReader {
+public:
+    RecordReader(const QString& text, QChar separator) : m_text(text), m_separator(separator) {}
+
+    bool atEnd() const { return m_at >= m_text.size(); }
+    int line() const { return m_line; }
+
+    QStringList next()
+    {
+        QStringList fields;
+        QString field;
+        bool fieldStart = true;
+        while (m_at < m_text.size()) {
+            const QChar c = m_text.at(m_at);
+            if (fieldStart && c == QLatin1Char('"')) {
+                readQuoted(field);
+                fieldStart = false;
+            } else if (c == m_separator) {
+                fields << field;
+                field.clear();
+                fieldStart = true;
+                ++m_at;
+            } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                skipLineBreak();
+                break;
+            } else {
+                field += c;
+                fieldStart = false;
+                ++m_at;
+            }
+        }
+        fields << field;
+        return fields;
+    }
+
+private:
+    void skipLineBreak()
+    {
+        if (m_text.at(m_at) == QLatin1Char('\r') && m_at + 1 < m_text.size() && m_text.at(m_at + 1) == QLatin1Char('\n'))
+            ++m_at;
+        ++m_at;
+        ++m_line;
+    }
+    void readQuoted(QString& field)
+    {
+        const int opened = m_line;
+        ++m_at;
+        for (;;) {
+            if (m_at >= m_text.size())
+                throw Error(QStringLiteral("Zeile %1: Das Anführungszeichen, das hier einen Wert beginnt, wird nicht "
+                                           "geschlossen.").arg(opened));
+            const QChar c = m_text.at(m_at);
+            if (c == QLatin1Char('"')) {
+                if (m_at + 1 < m_text.size() && m_text.at(m_at + 1) == QLatin1Char('"')) {
+                    field += c;
+                    m_at += 2;
+                    continue;
+                }
+                ++m_at;
+                return;
+            }
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                skipLineBreak();
+                field += QLatin1Char('\n');
+                continue;
+            }
+            field += c;
+            ++m_at;
+        }
+    }
+
+    const QString& m_text;
+    QChar m_separator;
+    qsizetype m_at = 0;
+    int m_line = 1;
+};
 
 } // namespace
 
 QString decodeImportText(const QByteArray& bytes)
 {
+    // UTF-16 only by its byte-order mark: without one no spreadsheet program writes it.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        const QString text = utf16.decode(bytes.mid(2));
+        if (utf16.hasError())
+            throw Error(QStringLiteral("Die Datei beginnt wie ein UTF-16-Text, ist aber keiner."));
+        return text;
+    }
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
@@ -62,15 +144,15 @@ QString decodeImportText(const QByteArray& bytes)
 
 SheetData readDelimitedText(const QByteArray& bytes, QChar separator)
 {
-    const QStringList lines = splitLines(decodeImportText(bytes));
+    const QString text = decodeImportText(bytes);
+    RecordReader reader(text, separator);
     SheetData data;
-    int lineNumber = 0;
     bool haveHeader = false;
-    for (const QString& line : lines) {
-        ++lineNumber;
-        if (line.isEmpty())
+    while (!reader.atEnd()) {
+        const int lineNumber = reader.line();
+        const QStringList fields = reader.next();
+        if (fields.size() == 1 && fields.front().isEmpty())
             continue;
-        const QStringList fields = line.split(separator);
         if (!haveHeader) {
             for (const QString& field : fields)
                 data.header.append(unquotedField(field).trimmed().toUpper());

@@ -46,4 +46,12 @@ QString columnTypeName(const SheetData& data, int column)
     }
 }
 
+QString sheetCellProblem(int row, int column, const QString& why)
+{
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return QStringLiteral("Zeile %1, Spalte %2: %3").arg(row).arg(letters, why);
+}
+
 } // namespace qel::exchange

@@ -46,4 +46,8 @@ QString cellText(const SheetCell& cell);
 // The type name of a column as the column list shows it, from the kinds of its cells.
 QString columnTypeName(const SheetData& data, int column);
 
+// A cell of a sheet that cannot be read as what it claims to be: "Zeile 3, Spalte B: " + why
+// (rows from 1, columns from 0).
+QString sheetCellProblem(int row, int column, const QString& why);
+
 } // namespace qel::exchange

@@ -55,7 +55,7 @@ QDateTime xlsDateTime(const char* text)
     return stamp;
 }
 
-SheetCell xlsCell(const FreeXL_CellValue& value)
+SheetCell xlsCell(const FreeXL_CellValue& value, unsigned int row, unsigned short column)
 {
     switch (value.type) {
     case FREEXL_CELL_INT:
@@ -66,8 +66,13 @@ SheetCell xlsCell(const FreeXL_CellValue& value)
     case FREEXL_CELL_SST_TEXT:
         return SheetCell::ofText(QString::fromUtf8(value.value.text_value));
     case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-        return SheetCell::ofDate(xlsDateTime(value.value.text_value));
+    case FREEXL_CELL_DATETIME: {
+        const QDateTime stamp = xlsDateTime(value.value.text_value);
+        if (!stamp.isValid())
+            throw Error(sheetCellProblem(int(row) + 1, column, QStringLiteral("Der Wert %1 der Datumszelle ist kein Datum.")
+                                                                   .arg(QString::fromUtf8(value.value.text_value))));
+        return SheetCell::ofDate(stamp);
+    }
     case FREEXL_CELL_TIME:
         return SheetCell::ofText(QString::fromUtf8(value.value.text_value));
     default:
@@ -103,7 +108,7 @@ SheetData readXlsSheet(const QString& path, const QString& sheet)
             FreeXL_CellValue value;
             SheetCell cell;
             if (freexl_get_cell_value(workbook.handle(), r, c, &value) == FREEXL_OK)
-                cell = xlsCell(value);
+                cell = xlsCell(value, r, c);
             any = any || cell.kind != SheetCell::Kind::Empty;
             row.cells.push_back(cell);
         }

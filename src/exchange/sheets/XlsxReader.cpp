@@ -1,5 +1,6 @@
 #include "exchange/sheets/XlsxReader.h"
 
+#include "exchange/zip/ZipErrorText.h"
 #include "foundation/core/Error.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <optional>
 #include <zip.h>
 
 namespace qel::exchange {
@@ -22,7 +24,8 @@ public:
         int error = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
         if (!m_zip)
-            throw Error(QStringLiteral("Die Datei %1 ist keine lesbare Excel-Datei (Excel 2007 und später).").arg(path));
+            throw Error(QStringLiteral("Die Datei %1 ist keine lesbare Excel-Datei (Excel 2007 und später): %2.")
+                            .arg(path, zipErrorText(error)));
     }
     ~XlsxArchive() { if (m_zip) zip_discard(m_zip); }
     XlsxArchive(const XlsxArchive&) = delete;
@@ -39,15 +42,17 @@ public:
             throw Error(QStringLiteral("In der Datei %1 fehlt der Teil %2.").arg(m_path, name));
         zip_file_t* file = zip_fopen(m_zip, key.constData(), 0);
         if (!file)
-            throw Error(QStringLiteral("In der Datei %1 ist der Teil %2 nicht lesbar.").arg(m_path, name));
+            throw Error(QStringLiteral("In der Datei %1 ist der Teil %2 nicht lesbar: %3.")
+                            .arg(m_path, name, zipErrorText(zip_get_error(m_zip))));
         QByteArray data;
         char buffer[65536];
         zip_int64_t n = 0;
         while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
             data.append(buffer, qsizetype(n));
+        const QString why = n < 0 ? zipErrorText(zip_file_get_error(file)) : QString();
         zip_fclose(file);
         if (n < 0)
-            throw Error(QStringLiteral("In der Datei %1 ist der Teil %2 nicht lesbar.").arg(m_path, name));
+            throw Error(QStringLiteral("In der Datei %1 ist der Teil %2 nicht lesbar: %3.").arg(m_path, name, why));
         return data;
     }
 
@@ -130,11 +135,12 @@ QString readRichText(QXmlStreamReader& xml)
     return text;
 }
 
-QStringList readSharedStrings(const XlsxArchive& archive)
+// The workbook's shared texts; std::nullopt when it has none (it may hold its texts inline).
+std::optional<QStringList> readSharedStrings(const XlsxArchive& archive)
 {
     QStringList strings;
     if (!archive.has(QStringLiteral("xl/sharedStrings.xml")))
-        return strings;
+        return std::nullopt;
     QXmlStreamReader xml(archive.entry(QStringLiteral("xl/sharedStrings.xml")));
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
@@ -203,6 +209,9 @@ int columnOfReference(QStringView reference)
     return letters == 0 ? -1 : column - 1;
 }
 
+// The largest serial a spreadsheet shows as a date: 31.12.9999.
+constexpr double LastDateSerial = 2958465.0;
+
 QDateTime serialToDateTime(double serial, bool base1904)
 {
     // Base 1900 counts the day 29.02.1900 that never was: serials from 61 on start at 30.12.1899.
@@ -213,12 +222,18 @@ QDateTime serialToDateTime(double serial, bool base1904)
 }
 
 struct XlsxCellContext {
-    const QStringList& strings;
+    const std::optional<QStringList>& strings;
     const std::vector<bool>& dateStyles;
     bool base1904;
 };
 
-SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int& column)
+// A cell that cannot be read as what it claims to be refuses the sheet, naming the cell.
+Error cellError(int row, int column, const QString& why)
+{
+    return Error(sheetCellProblem(row, column, why));
+}
+
+SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int row, int& column)
 {
     const QXmlStreamAttributes attributes = xml.attributes();
     const QString type = attributes.value(QLatin1String("t")).toString();
@@ -228,12 +243,18 @@ SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int& c
     QString value;
     QString inlineText;
     bool hasInline = false;
+    bool hasValue = false;
+    bool formula = false;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == QLatin1String("v"))
+            if (xml.name() == QLatin1String("v")) {
                 value = xml.readElementText();
-            else if (xml.name() == QLatin1String("is")) {
+                hasValue = true;
+            } else if (xml.name() == QLatin1String("f")) {
+                formula = true;
+                xml.skipCurrentElement();
+            } else if (xml.name() == QLatin1String("is")) {
                 inlineText = readRichText(xml);
                 hasInline = true;
             } else
@@ -246,11 +267,22 @@ SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int& c
         return SheetCell::ofText(inlineText);
     if (hasInline && value.isEmpty())
         return SheetCell::ofText(inlineText);
+    // A formula whose result the file does not hold: only a spreadsheet program can compute it.
+    if (formula && !hasValue)
+        throw cellError(row, column, QStringLiteral("Die Formel der Zelle hat keinen gespeicherten Wert. Bitte die Datei im "
+                                                    "Tabellenkalkulationsprogramm öffnen, neu berechnen und speichern."));
     if (value.isEmpty())
         return {};
     if (type == QLatin1String("s")) {
-        const int index = value.toInt();
-        return SheetCell::ofText(index >= 0 && index < context.strings.size() ? context.strings[index] : QString());
+        if (!context.strings)
+            throw cellError(row, column, QStringLiteral("Die Zelle verweist auf einen gemeinsamen Text, aber die Datei "
+                                                        "enthält keine gemeinsamen Texte (xl/sharedStrings.xml fehlt)."));
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        if (!ok || index < 0 || index >= context.strings->size())
+            throw cellError(row, column, QStringLiteral("Die Zelle verweist auf den gemeinsamen Text Nr. %1, den die Datei "
+                                                        "nicht enthält (sie hat %2).").arg(value).arg(context.strings->size()));
+        return SheetCell::ofText(context.strings->at(index));
     }
     if (type == QLatin1String("str") || type == QLatin1String("e"))
         return SheetCell::ofText(value);
@@ -264,8 +296,11 @@ SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int& c
     const double number = value.toDouble(&ok);
     if (!ok)
         return SheetCell::ofText(value);
-    if (style >= 0 && size_t(style) < context.dateStyles.size() && context.dateStyles[size_t(style)])
+    if (style >= 0 && size_t(style) < context.dateStyles.size() && context.dateStyles[size_t(style)]) {
+        if (!std::isfinite(number) || number < 0 || number > LastDateSerial)
+            throw cellError(row, column, QStringLiteral("Der Wert %1 der Datumszelle ist kein Datum.").arg(value));
         return SheetCell::ofDate(serialToDateTime(number, context.base1904));
+    }
     return SheetCell::ofNumber(number);
 }
 
@@ -291,23 +326,27 @@ SheetData readXlsxSheet(const QString& path, const QString& sheet)
     }
     if (part.isEmpty())
         throw Error(QStringLiteral("Das Tabellenblatt %1 gibt es in der Datei nicht.").arg(sheet));
-    const QStringList strings = readSharedStrings(archive);
+    const std::optional<QStringList> strings = readSharedStrings(archive);
     const std::vector<bool> dateStyles = readDateStyles(archive);
     const XlsxCellContext context{strings, dateStyles, info.base1904};
 
     SheetData data;
     bool haveHeader = false;
+    int lastRow = 0;
     QXmlStreamReader xml(archive.entry(part));
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("row"))
             continue;
         SheetRow row;
-        row.line = xml.attributes().value(QLatin1String("r")).toInt();
+        // Rows without their number follow the one before.
+        const int numbered = xml.attributes().value(QLatin1String("r")).toInt();
+        row.line = numbered > 0 ? numbered : lastRow + 1;
+        lastRow = row.line;
         int column = 0;
         while (!xml.atEnd()) {
             const auto token = xml.readNext();
             if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("c")) {
-                SheetCell cell = readCell(xml, context, column);
+                SheetCell cell = readCell(xml, context, row.line, column);
                 if (column >= 0 && column < 16384) {
                     if (size_t(column) >= row.cells.size())
                         row.cells.resize(size_t(column) + 1);
