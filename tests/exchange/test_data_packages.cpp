@@ -198,9 +198,9 @@ struct SmallFederation : Installation {
     int plot = 0;
 };
 
-// The club's standard package (1) exported from `source` and imported into `target`: the rows
-// the import left out; its protocol lines go to `log`.
-std::vector<RefusedPackageRow> CarryClub(Installation& source, int club, Installation& target, QStringList& log)
+// The club's standard package (1) exported from `source` and imported into `target`; its
+// protocol lines go to `log`.
+void CarryClub(Installation& source, int club, Installation& target, QStringList& log)
 {
     QTemporaryDir folder;
     PackageExportRequest request;
@@ -210,7 +210,7 @@ std::vector<RefusedPackageRow> CarryClub(Installation& source, int club, Install
     PackageDatabases sourceDatabases = source.databases();
     ExportPackage(sourceDatabases, request, [](const QString&) {});
     PackageDatabases targetDatabases = target.databases();
-    return ImportPackage(targetDatabases, OpenPackage(request.archivePath), {[&log](const QString& line) { log << line; }, {}});
+    ImportPackage(targetDatabases, OpenPackage(request.archivePath), {[&log](const QString& line) { log << line; }, {}});
 }
 
 // Readings written out of date order (a reading confirmed as an exception, inserted after a
@@ -275,9 +275,7 @@ TEST(DataPackageReadings, CorrectionsAndConfirmedExceptionsImportAsTheyWereStore
 
     Installation target;
     QStringList log;
-    std::vector<RefusedPackageRow> refused;
-    ASSERT_NO_THROW(refused = CarryClub(source, club, target, log)) << log.join(u'\n').toStdString();
-    EXPECT_TRUE(refused.empty()) << log.join(u'\n').toStdString();
+    ASSERT_NO_THROW(CarryClub(source, club, target, log)) << log.join(u'\n').toStdString();
     for (const QString& readings : {QStringLiteral("T_PARZ_WZ_ABL"), QStringLiteral("T_PARZ_EZ_ABL")}) {
         const QString sql = QStringLiteral("select ID_ABL, DATUM, ANFSTAND, ENDSTAND, VERBRAUCH, BEM from %1 "
                                            "where ZNUMMER = 'TAUSCH-1'").arg(readings);
@@ -287,9 +285,9 @@ TEST(DataPackageReadings, CorrectionsAndConfirmedExceptionsImportAsTheyWereStore
 }
 
 // Which lower readings a package may bring: those with the figures the program stores
-// (consumption = new stand - old stand). A row whose figures disagree meets the reading
-// check and is left out; the rows after it are checked again.
-TEST(DataPackageReadings, ALowerReadingWhoseFiguresDisagreeIsLeftOut)
+// (consumption = new stand - old stand). A row whose figures disagree meets the reading check,
+// and the package is refused whole, naming that row; without it the others import.
+TEST(DataPackageReadings, ALowerReadingWhoseFiguresDisagreeRefusesThePackage)
 {
     Installation target;
     ExecuteIBSQL(target.main.db(), QStringLiteral("insert into T_PARZ_WZ (ID_PZ, ZNUMMER, ASTAND) values (1, 'W-1', 0)"));
@@ -299,14 +297,13 @@ TEST(DataPackageReadings, ALowerReadingWhoseFiguresDisagreeIsLeftOut)
         const char* start;
         const char* end;
         const char* consumption;
-        bool imported;
     };
     const Row rows[] = {
-        {11, "2022-10-01", "0", "1500", "1500", true},
-        {12, "2023-10-01", "0", "20", "20", true},   // below 1500, a new meter counted from 0
-        {13, "2024-10-01", "20", "10", "5", false},  // below 20, its consumption not 10 - 20
-        {14, "2024-11-01", "20", "15", "-5", true},  // below 20, as confirmed in the reading window
-        {15, "2025-10-01", "15", "30", "0", true},   // not below: the check lets it pass whatever its figures
+        {11, "2022-10-01", "0", "1500", "1500"},
+        {12, "2023-10-01", "0", "20", "20"},   // below 1500, a new meter counted from 0
+        {13, "2024-10-01", "20", "10", "5"},   // below 20, its consumption not 10 - 20
+        {14, "2024-11-01", "20", "15", "-5"},  // below 20, as confirmed in the reading window
+        {15, "2025-10-01", "15", "30", "0"},   // not below: the check lets it pass whatever its figures
     };
     RecordData data;
     data.fields = {FieldDef{QStringLiteral("ID_ABL"), Value::Type::Int}, FieldDef{QStringLiteral("ID_PZ"), Value::Type::Int},
@@ -314,32 +311,41 @@ TEST(DataPackageReadings, ALowerReadingWhoseFiguresDisagreeIsLeftOut)
                    FieldDef{QStringLiteral("ANFSTAND"), Value::Type::Money}, FieldDef{QStringLiteral("ENDSTAND"), Value::Type::Money},
                    FieldDef{QStringLiteral("VERBRAUCH"), Value::Type::Money}, FieldDef{QStringLiteral("BEM"), Value::Type::Text, 200},
                    FieldDef{QStringLiteral("RENR"), Value::Type::Text, 30}};
-    QStringList expected;
     for (const Row& r : rows) {
         data.rows.push_back({Value(r.id), Value(1), Value(QStringLiteral("W-1")),
                              Value(QDate::fromString(QString::fromLatin1(r.date), Qt::ISODate)),
                              Value(*Money::parse(QString::fromLatin1(r.start))), Value(*Money::parse(QString::fromLatin1(r.end))),
                              Value(*Money::parse(QString::fromLatin1(r.consumption))), Value(), Value()});
-        if (r.imported)
-            expected << QString::number(r.id);
     }
-    QTemporaryDir folder;
-    const QString archive = HandMadePackage(
-        folder.path(), {{1, QString(), QStringLiteral("T_PARZ_WZ_ABL"), {}, QStringLiteral("select * from T_PARZ_WZ_ABL where ID_PZ = 1"), {}, false}},
-        {{QStringLiteral("T_PARZ_WZ_ABL"), data}});
-    PackageDatabases databases = target.databases();
-    std::vector<RefusedPackageRow> refused;
-    ASSERT_NO_THROW(refused = ImportPackage(databases, OpenPackage(archive), {}));
-    ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0].row, 3);
-    EXPECT_TRUE(refused[0].message.startsWith(QStringLiteral("Neuer Stand kann nicht kleiner sein"))) << refused[0].message.toStdString();
-    QStringList stored;
-    {
+    const auto stored = [&target] {
+        QStringList ids;
         db::Transaction t(target.main.db(), db::Transaction::Mode::ReadOnly);
         for (const VarArray& row : readQuery(t, QStringLiteral("select ID_ABL from T_PARZ_WZ_ABL order by ID_ABL")).rows)
-            stored << row[0].toString();
+            ids << row[0].toString();
+        return ids;
+    };
+    const auto import = [&](const RecordData& readings) {
+        QTemporaryDir folder;
+        const QString archive = HandMadePackage(
+            folder.path(), {{1, QString(), QStringLiteral("T_PARZ_WZ_ABL"), {}, QStringLiteral("select * from T_PARZ_WZ_ABL where ID_PZ = 1"), {}, false}},
+            {{QStringLiteral("T_PARZ_WZ_ABL"), readings}});
+        PackageDatabases databases = target.databases();
+        ImportPackage(databases, OpenPackage(archive), {});
+    };
+    try {
+        import(data);
+        ADD_FAILURE() << "imported";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler beim Import von T_PARZ_WZ_ABL, Zeile 3 der Paketdatei "
+                                                          "(ID_ABL = 13): Neuer Stand kann nicht kleiner sein")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("Es wurde nichts geändert."))) << e.message().toStdString();
     }
-    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(stored(), QStringList());
+
+    data.rows.erase(data.rows.begin() + 2);
+    ASSERT_NO_THROW(import(data));
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("15")}));
     // The check is on again for what is entered afterwards.
     EXPECT_THROW(ExecuteIBSQL(target.main.db(), QStringLiteral("insert into T_PARZ_WZ_ABL (ID_ABL, ID_PZ, ZNUMMER, DATUM, ANFSTAND, "
                                                                "ENDSTAND, VERBRAUCH) values (16, 1, 'W-1', '2026-10-01', 0, 1, 1)")),
@@ -440,10 +446,8 @@ TEST(DataPackageReadingsTwoSeats, AnotherSeatsReadingIsCheckedWhileTheImportRuns
                      Error);
     };
     PackageDatabases databases = target.databases();
-    std::vector<RefusedPackageRow> refused;
-    ASSERT_NO_THROW(refused = ImportPackage(databases, OpenPackage(archive), {log, {}}));
+    ASSERT_NO_THROW(ImportPackage(databases, OpenPackage(archive), {log, {}}));
     EXPECT_TRUE(triedMeanwhile);
-    EXPECT_TRUE(refused.empty());
     EXPECT_EQ(GetIBSQLResult(main, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_PARZ_WZ_ABL")).toInt(), 3);
     other.detach();
 }
@@ -651,46 +655,82 @@ struct ThreePositions {
     }
 };
 
-TEST_F(HostilePackages, ARefusedRowIsLeftOutAndReportedAndTheOtherRowsAreWritten)
+// A row the database refuses, in the third position of a package over two databases, in the
+// main or in the bookkeeping database: no database changes, and the protocol and the message
+// name the table, the row with its key, the database's reason and that nothing was changed.
+TEST_F(HostilePackages, ARefusedRowInTheThirdPositionChangesNoDatabase)
 {
-    // A booking of the target that the package's bookings replace.
+    // Rows of the target that the package's rows would replace.
+    const int club = FirstClub(s_source->main.db());
+    const QString sourceNumber = GetIBSQLResult(s_source->main.db(), QStringLiteral("V"),
+                                                QStringLiteral("select VNR as V from T_VEREINE where ID_VE = ?"), {club}).toString();
+    ExecuteIBSQL(m_target.main.db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, ?, 'Vorher')"),
+                 {club, sourceNumber});
     ExecuteIBSQL(m_target.fibu.db(),
                  QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) values (1, '2024-01-01', 2024, '1', '2', 5)"));
-    const ThreePositions package(*s_source);
-    // The members' second row names the first member again: the database refuses that row alone.
-    RecordData doubled = m_members;
-    ASSERT_GT(doubled.rows.size(), 2u);
-    doubled.rows.insert(doubled.rows.begin() + 1, doubled.rows.front());
-    PackageDatabases databases = m_target.databases();
-    QStringList log;
-    std::vector<RefusedPackageRow> refused;
-    ASSERT_NO_THROW(refused = ImportPackage(databases, OpenPackage(package.archive(m_folder.path(), doubled)),
-                                            {[&log](const QString& line) { log << line; }, {}}))
-        << log.join(u'\n').toStdString();
-    ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0].table, QStringLiteral("T_MITGL"));
-    EXPECT_EQ(refused[0].row, 2);
-    EXPECT_FALSE(refused[0].message.isEmpty());
+    const QStringList clubsBefore = RowsOf(m_target.main.db(), QStringLiteral("select * from T_VEREINE"));
+    const QStringList bookingsBefore = RowsOf(m_target.fibu.db(), QStringLiteral("select * from T_BUCHUNG"));
+    const ThreePositions source(*s_source);
+    ASSERT_FALSE(source.bookings.rows.empty());
 
-    for (const QString& table : {QStringLiteral("T_VEREINE"), QStringLiteral("T_MITGL")}) {
-        const QString all = QStringLiteral("select * from ") + table;
-        EXPECT_EQ(RowsOf(m_target.main.db(), all), RowsOf(s_source->main.db(), all)) << table.toStdString();
+    struct Case {
+        const char* name;
+        bool bookkeepingThird;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Mitglieder an dritter Stelle", false, "Fehler beim Import von T_MITGL, Zeile 2 der Paketdatei (ID_MG = %1): "},
+        {"Buchungen an dritter Stelle", true, "Fehler beim Import von T_BUCHUNG, Zeile 2 der Paketdatei (ID_BUCH = %1): "},
+    };
+    for (const Case& c : cases) {
+        // The third position's second row names its first row again.
+        std::vector<PackagePosition> positions = source.positions;
+        RecordData members = m_members;
+        RecordData bookings = source.bookings;
+        RecordData& doubled = c.bookkeepingThird ? bookings : members;
+        doubled.rows.insert(doubled.rows.begin() + 1, doubled.rows.front());
+        if (c.bookkeepingThird) {
+            std::swap(positions[1], positions[2]);
+            positions[1].pos = 2;
+            positions[2].pos = 3;
+        }
+        const QString archive = HandMadePackage(m_folder.path(), positions,
+                                                {{QStringLiteral("T_VEREINE"), source.clubs},
+                                                 {QStringLiteral("T_BUCHUNG"), bookings},
+                                                 {QStringLiteral("T_MITGL"), members}});
+        const QString keyField = c.bookkeepingThird ? QStringLiteral("ID_BUCH") : QStringLiteral("ID_MG");
+        qint64 key = 0;
+        for (size_t i = 0; i < doubled.fields.size(); ++i) {
+            if (doubled.fields[i].name == keyField)
+                key = doubled.rows.front()[i].toInt64();
+        }
+        const QString expected = QString::fromUtf8(c.message).arg(key);
+        PackageDatabases databases = m_target.databases();
+        QStringList log;
+        try {
+            ImportPackage(databases, OpenPackage(archive), {[&log](const QString& line) { log << line; }, {}});
+            ADD_FAILURE() << c.name << ": imported";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(expected)) << c.name << ": " << e.message().toStdString();
+            EXPECT_GT(e.message().size(), expected.size() + 30) << c.name << ": the database's reason";
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("\nEs wurde nichts geändert."))) << c.name;
+        }
+        EXPECT_EQ(RowsOf(m_target.main.db(), QStringLiteral("select * from T_VEREINE")), clubsBefore) << c.name;
+        EXPECT_EQ(RowsOf(m_target.main.db(), QStringLiteral("select * from T_MITGL")), m_membersBefore) << c.name;
+        EXPECT_EQ(RowsOf(m_target.fibu.db(), QStringLiteral("select * from T_BUCHUNG")), bookingsBefore) << c.name;
+        // The protocol names the row once and says that nothing was changed.
+        const qsizetype failed = log.indexOf(QStringLiteral("!!!!!!!!!!!!!!!! Fehler beim Import, bitte Daten kontrollieren !!!!!!!!!"));
+        ASSERT_GE(failed, 0) << c.name << "\n" << log.join(u'\n').toStdString();
+        EXPECT_TRUE(log.value(failed + 1).startsWith(expected)) << log.value(failed + 1).toStdString();
+        EXPECT_TRUE(log.value(failed + 1).endsWith(QStringLiteral("Es wurde nichts geändert."))) << log.value(failed + 1).toStdString();
+        EXPECT_EQ(log.size(), failed + 2) << c.name << ": nothing after the refusal";
     }
-    EXPECT_EQ(RowsOf(m_target.fibu.db(), QStringLiteral("select * from T_BUCHUNG")),
-              RowsOf(s_source->fibu.db(), QStringLiteral("select * from T_BUCHUNG")));
-    // The protocol names the row once; the count line counts it, the next line leaves it out.
-    EXPECT_EQ(log.count(QStringLiteral("!!!!!!!!!!!!!!!! Fehler beim Import, bitte Daten kontrollieren !!!!!!!!!")), 1)
-        << log.join(u'\n').toStdString();
-    const qsizetype refusedLine = log.indexOf(QStringLiteral("!!!!!!!!!!!!!!!! Fehler beim Import, bitte Daten kontrollieren !!!!!!!!!"));
-    ASSERT_GE(refusedLine, 0);
-    EXPECT_TRUE(log.value(refusedLine + 1).startsWith(QStringLiteral("    Zeile 2 nicht übernommen: "))) << log.value(refusedLine + 1).toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("    .... %1 Datensätze importiert").arg(doubled.rows.size())));
-    EXPECT_TRUE(log.contains(QStringLiteral("    .... davon 1 nicht übernommen")));
 }
 
 // Another seat saves a member with the key of a package row while the import runs: the
-// database refuses that row alone; the other seat's member stays once it is committed.
-TEST(DataPackageTwoSeats, ARowAnotherSeatIsSavingMeanwhileIsLeftOutAndReported)
+// database refuses that row, and the import changes nothing; the other seat's member stays
+// once it is committed.
+TEST(DataPackageTwoSeats, ARowAnotherSeatIsSavingMeanwhileRefusesThePackage)
 {
     QEL_SKIP_WITHOUT_TEST_SERVER();
     Installation target;
@@ -705,6 +745,7 @@ TEST(DataPackageTwoSeats, ARowAnotherSeatIsSavingMeanwhileIsLeftOutAndReported)
         members = readQuery(t, QStringLiteral("select * from T_MITGL order by ID_MG"));
     }
     ExecuteIBSQL(main, QStringLiteral("delete from T_MITGL where ID_MG = 3"));
+    ExecuteIBSQL(main, QStringLiteral("update T_MITGL set NAME = NAME || ' alt'"));
     QTemporaryDir folder;
     const QString archive = HandMadePackage(
         folder.path(), {{1, QString(), QStringLiteral("T_MITGL"), {}, QStringLiteral("select * from T_MITGL where ID_VE = 5"), {}, false}},
@@ -725,15 +766,45 @@ TEST(DataPackageTwoSeats, ARowAnotherSeatIsSavingMeanwhileIsLeftOutAndReported)
         db::Transaction saving(other);
         db::Statement(saving, QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, NAME) values (3, 5, 'Neu')")).execute();
         PackageDatabases databases = target.databases();
-        std::vector<RefusedPackageRow> refused;
-        ASSERT_NO_THROW(refused = ImportPackage(databases, OpenPackage(archive), {}));
-        ASSERT_EQ(refused.size(), 1u);
-        EXPECT_EQ(refused[0].row, 3);
-        EXPECT_EQ(names(), (QStringList{QStringLiteral("Mitglied 1"), QStringLiteral("Mitglied 2")}));
+        try {
+            ImportPackage(databases, OpenPackage(archive), {});
+            ADD_FAILURE() << "imported";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler beim Import von T_MITGL, Zeile 3 der Paketdatei (ID_MG = 3): ")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(names(), (QStringList{QStringLiteral("Mitglied 1 alt"), QStringLiteral("Mitglied 2 alt")}));
         saving.commit();
     }
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("Mitglied 1"), QStringLiteral("Mitglied 2"), QStringLiteral("Neu")}));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Mitglied 1 alt"), QStringLiteral("Mitglied 2 alt"), QStringLiteral("Neu")}));
     other.detach();
+}
+
+// A row of the target the database keeps when the package replaces it (a closed year): the
+// import changes nothing and names the row by its key, with the database's reason.
+TEST_F(HostilePackages, ARowTheDatabaseKeepsWhenItIsReplacedIsNamed)
+{
+    db::Database& fibu = m_target.fibu.db();
+    for (const char* account : {"1000", "1200", "4000"})
+        ExecuteIBSQL(fibu, QStringLiteral("insert into T_KONTEN (KONTO, JAHR, TEXT) values (?, 2024, 'Vorher')"),
+                     {QString::fromLatin1(account)});
+    ExecuteIBSQL(fibu, QStringLiteral("create exception E_TEST_JAHR 'Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich'"));
+    ExecuteIBSQL(fibu, QStringLiteral("create trigger T_TEST_KONTEN_BD for T_KONTEN before delete as begin "
+                                      "if (old.KONTO = '1200') then exception E_TEST_JAHR; end"));
+    const QStringList before = RowsOf(fibu, QStringLiteral("select * from T_KONTEN"));
+    RecordData accounts;
+    {
+        db::Transaction t(fibu, db::Transaction::Mode::ReadOnly);
+        accounts = readQuery(t, QStringLiteral("select * from T_KONTEN"));
+    }
+    for (VarArray& row : accounts.rows)
+        row[2] = Value(QStringLiteral("Aus dem Paket"));
+    const QString archive = HandMadePackage(
+        m_folder.path(), {{1, QStringLiteral("F"), QStringLiteral("T_KONTEN"), {}, QStringLiteral("select * from T_KONTEN"), {}, false}},
+        {{QStringLiteral("T_KONTEN"), accounts}});
+    expectRefused(archive, QStringLiteral("Fehler beim Import von T_KONTEN, beim Löschen der vorhandenen Zeile "
+                                          "(KONTO = 1200, JAHR = 2024): Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
+    EXPECT_EQ(RowsOf(fibu, QStringLiteral("select * from T_KONTEN")), before);
 }
 
 TEST_F(HostilePackages, AMissingColumnChangesNoDatabase)

@@ -163,7 +163,9 @@ TEST_F(PackageWindows, ADeclinedOverwriteLeavesTheOldArchive)
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_XML_PK_KOPF")), 6);
 }
 
-TEST_F(PackageWindows, RowsTheDatabaseRefusedAreShownOnceTheOthersAreWritten)
+// A row the database refuses: one box names the table, the row with its key and the
+// database's reason, and says that nothing was changed; the members are as before.
+TEST_F(PackageWindows, ARowTheDatabaseRefusesIsNamedAndNothingChanges)
 {
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (5, '5', 'Süd')")));
     for (int id = 1; id <= 3; ++id)
@@ -174,14 +176,13 @@ TEST_F(PackageWindows, RowsTheDatabaseRefusedAreShownOnceTheOthersAreWritten)
         db::Transaction t(db(), db::Transaction::Mode::ReadOnly);
         members = readQuery(t, QStringLiteral("select * from T_MITGL order by ID_MG"));
     }
-    // Rows 4 to 15 name the first member again.
-    for (int i = 0; i < 12; ++i)
-        members.rows.push_back(members.rows.front());
+    // Row 4 names the first member again.
+    members.rows.push_back(members.rows.front());
     const QString archive = test::HandMadePackage(
         m_context.state().paths.XMLDir,
-        {{1, QString(), QStringLiteral("T_MITGL"), QStringLiteral("Mitglieder"), QStringLiteral("select * from T_MITGL"), {}, false}},
+        {{1, QString(), QStringLiteral("T_MITGL"), QStringLiteral("Mitglieder"), QStringLiteral("select * from T_MITGL where ID_VE = 5"), {}, false}},
         {{QStringLiteral("T_MITGL"), members}});
-    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("delete from T_MITGL")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_MITGL set NAME = 'Vorher'")));
 
     TfXMLImport import(m_context);
     import.fileEdit()->setText(archive);
@@ -189,20 +190,17 @@ TEST_F(PackageWindows, RowsTheDatabaseRefusedAreShownOnceTheOthersAreWritten)
     prompter.expectQuestion(Answer::Yes);
     prompter.expectQuestion(Answer::Yes);
     import.runImport();
-    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_MITGL")), 3);
-    EXPECT_TRUE(import.memo()->toPlainText().endsWith(QStringLiteral("=============================\nFertig")))
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_MITGL where NAME = 'Vorher'")), 3);
+    EXPECT_TRUE(import.memo()->toPlainText().endsWith(QStringLiteral("=============================\n"
+                                                                     "Abgebrochen, es wurde nichts geändert.")))
         << import.memo()->toPlainText().toStdString();
-    // One box for the table after the run: the first ten rows, then a pointer to the protocol.
     ASSERT_EQ(prompter.messages().size(), 1);
     const ScriptedPrompter::Message box = prompter.messages().first();
     EXPECT_EQ(box.kind, ScriptedPrompter::MessageKind::Error);
-    const QStringList lines = box.text.split(u'\n');
-    ASSERT_EQ(lines.size(), 13) << box.text.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("Fehler beim Import von T_MITGL, bitte Daten kontrollieren."));
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Zeile 4: "))) << lines[2].toStdString();
-    EXPECT_TRUE(lines[11].startsWith(QStringLiteral("Zeile 13: "))) << lines[11].toStdString();
-    EXPECT_EQ(lines[12], QStringLiteral("… und 2 weitere (siehe Protokoll)"));
-    EXPECT_TRUE(import.memo()->toPlainText().contains(QStringLiteral("    Zeile 15 nicht übernommen: ")));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Fehler beim Import von T_MITGL, Zeile 4 der Paketdatei (ID_MG = 1): ")))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith(QStringLiteral("\nEs wurde nichts geändert."))) << box.text.toStdString();
+    EXPECT_TRUE(import.memo()->toPlainText().contains(QStringLiteral("Fehler beim Import von T_MITGL, Zeile 4 der Paketdatei (ID_MG = 1): ")));
 }
 
 // The program's mail sender, on the test server's settings.

@@ -22,6 +22,7 @@ namespace qel {
 namespace {
 
 const QString NothingChanged = QStringLiteral("Es wurde nichts geändert.");
+const QString FailureLine = QStringLiteral("!!!!!!!!!!!!!!!! Fehler beim Import, bitte Daten kontrollieren !!!!!!!!!");
 
 int fieldIndex(const RecordData& data, const QString& name)
 {
@@ -40,7 +41,8 @@ struct PreparedTable {
     RecordData rows;
     QStringList columns;        // target columns, quoted
     std::vector<int> fileField; // the file's field of each target column
-    qint64 inserted = 0;        // rows the database took
+    QStringList keyColumns;     // the table's primary key
+    std::vector<int> keyField;  // the file's field of each key column
 };
 
 // The plot meters' readings: their tables' trigger refuses a reading dated before or standing
@@ -107,7 +109,7 @@ private:
 };
 
 // Every seat that prints reads the report definitions of the main database: a row whose
-// definition the report reader refuses is not taken over.
+// definition the report reader refuses is refused like any row the database refuses.
 class DefinitionCheck {
 public:
     explicit DefinitionCheck(const PreparedTable& table)
@@ -137,6 +139,26 @@ private:
 Error importError(const QString& table, const QString& detail)
 {
     return Error(QStringLiteral("Fehler beim Import von %1: %2\n%3").arg(table, detail, NothingChanged));
+}
+
+// "ID = 3, POS = 2": a row by its key.
+QString keyText(const QStringList& columns, const VarArray& values)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < columns.size() && size_t(i) < values.size(); ++i)
+        parts << QStringLiteral("%1 = %2").arg(columns[i], values[size_t(i)].isEmpty() ? QStringLiteral("NULL")
+                                                                                     : values[size_t(i)].toString());
+    return parts.join(QStringLiteral(", "));
+}
+
+Error rowError(const PreparedTable& table, qint64 rowNumber, const VarArray& row, const Error& refused)
+{
+    VarArray key;
+    for (const int field : table.keyField)
+        key.push_back(row[size_t(field)]);
+    const QString where = table.keyColumns.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(keyText(table.keyColumns, key));
+    return Error(QStringLiteral("Fehler beim Import von %1, Zeile %2 der Paketdatei%3: %4\n%5")
+                     .arg(table.position->table).arg(rowNumber).arg(where, refused.message(), NothingChanged));
 }
 
 } // namespace
@@ -183,8 +205,7 @@ QStringList packageContentLines(const OpenedPackage& package)
     return lines;
 }
 
-std::vector<RefusedPackageRow> ImportPackage(PackageDatabases& databases, const OpenedPackage& package,
-                                             const PackageImportCallbacks& callbacks)
+void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, const PackageImportCallbacks& callbacks)
 {
     const auto log = [&](const QString& line) {
         if (callbacks.log)
@@ -200,145 +221,158 @@ std::vector<RefusedPackageRow> ImportPackage(PackageDatabases& databases, const 
         return *t;
     };
 
-    // --- Checks -----------------------------------------------------------------------------
-    std::vector<PreparedTable> tables;
-    qint64 totalRows = 0;
-    for (const PackagePosition& position : package.positions) {
-        if (position.deactivated) {
-            log(QStringLiteral("******** ") + position.table + QStringLiteral(" **********:  deaktiviert"));
-            continue;
-        }
-        PreparedTable prepared;
-        prepared.position = &position;
-        try {
-            prepared.database = databaseOfTyp(position.typ);
-            db::Transaction& t = transaction(prepared.database);
-            prepared.select = resolvePackageSelect(t, parsePackageSelect(position.selectCmd));
-            if (prepared.select.table != position.table.toUpper())
-                throw Error(QStringLiteral("das Select-Kommando liest %1 statt %2.").arg(prepared.select.table, position.table));
-            for (const PreparedTable& other : tables) {
-                if (other.database == prepared.database && other.select.table == prepared.select.table)
-                    throw Error(QStringLiteral("die Tabelle steht in mehr als einer Position."));
+    try {
+        // --- Checks -------------------------------------------------------------------------
+        std::vector<PreparedTable> tables;
+        qint64 totalRows = 0;
+        for (const PackagePosition& position : package.positions) {
+            if (position.deactivated) {
+                log(QStringLiteral("******** ") + position.table + QStringLiteral(" **********:  deaktiviert"));
+                continue;
             }
-            const QString entry = tableFileEntry(package.files.key, position.table);
-            if (!package.files.has(entry))
-                throw Error(QStringLiteral("die Tabellendatei %1 fehlt im Paket.").arg(entry));
+            PreparedTable prepared;
+            prepared.position = &position;
             try {
-                prepared.rows = loadDataPacket(package.files.path(entry));
+                prepared.database = databaseOfTyp(position.typ);
+                db::Transaction& t = transaction(prepared.database);
+                prepared.select = resolvePackageSelect(t, parsePackageSelect(position.selectCmd));
+                if (prepared.select.table != position.table.toUpper())
+                    throw Error(QStringLiteral("das Select-Kommando liest %1 statt %2.").arg(prepared.select.table, position.table));
+                for (const PreparedTable& other : tables) {
+                    if (other.database == prepared.database && other.select.table == prepared.select.table)
+                        throw Error(QStringLiteral("die Tabelle steht in mehr als einer Position."));
+                }
+                const QString entry = tableFileEntry(package.files.key, position.table);
+                if (!package.files.has(entry))
+                    throw Error(QStringLiteral("die Tabellendatei %1 fehlt im Paket.").arg(entry));
+                try {
+                    prepared.rows = loadDataPacket(package.files.path(entry));
+                } catch (const Error& e) {
+                    // The message names the temporary folder; the entry is what the user knows.
+                    throw Error(entry + QStringLiteral(": ")
+                                + e.message().mid(e.message().indexOf(QStringLiteral(".xml: ")) + 6));
+                }
+                const TableInfo info = readTableInfo(t, prepared.select.table);
+                for (const TableInfo::Column& column : info.columns) {
+                    if (column.computed)
+                        continue;
+                    const int index = fieldIndex(prepared.rows, column.name);
+                    if (index < 0)
+                        throw Error(QStringLiteral("der Paketdatei fehlt die Spalte %1.").arg(column.name));
+                    prepared.columns << quotedIdentifier(column.name);
+                    prepared.fileField.push_back(index);
+                }
+                for (const QString& key : info.primaryKey) {
+                    prepared.keyColumns << key;
+                    prepared.keyField.push_back(fieldIndex(prepared.rows, key));
+                }
             } catch (const Error& e) {
-                // The message names the temporary folder; the entry is what the user knows.
-                throw Error(entry + QStringLiteral(": ")
-                            + e.message().mid(e.message().indexOf(QStringLiteral(".xml: ")) + 6));
+                throw importError(position.table, e.message());
             }
-            const TableInfo info = readTableInfo(t, prepared.select.table);
-            for (const TableInfo::Column& column : info.columns) {
-                if (column.computed)
-                    continue;
-                const int index = fieldIndex(prepared.rows, column.name);
-                if (index < 0)
-                    throw Error(QStringLiteral("der Paketdatei fehlt die Spalte %1.").arg(column.name));
-                prepared.columns << quotedIdentifier(column.name);
-                prepared.fileField.push_back(index);
-            }
-        } catch (const Error& e) {
-            log(QStringLiteral("!!!!!!!!!!!!!!!! Fehler beim Import, bitte Daten kontrollieren !!!!!!!!!"));
-            throw importError(position.table, e.message());
+            totalRows += qint64(prepared.rows.rows.size());
+            tables.push_back(std::move(prepared));
         }
-        totalRows += qint64(prepared.rows.rows.size());
-        tables.push_back(std::move(prepared));
-    }
 
-    // --- Writing --------------------------------------------------------------------------------
-    qint64 done = 0;
-    const auto step = [&] {
-        ++done;
-        if (callbacks.progress)
-            callbacks.progress(done, 2 * totalRows);
-    };
-    const auto refuse = [&](const PreparedTable& table, const QString& detail) -> Error {
-        log(QStringLiteral("!!!!!!!!!!!!!!!! Fehler beim Import, bitte Daten kontrollieren !!!!!!!!!"));
-        return importError(table.position->table, detail);
-    };
-    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
-        if (it->rows.rows.empty())
-            continue;
-        log(QStringLiteral("******** ") + it->position->table + QStringLiteral(" **********"));
-        log(QStringLiteral("    .... Lösche vorhanden Daten ....."));
-        const BuiltCondition where = buildPackageWhere(it->select);
-        try {
-            db::Statement(transaction(it->database), QStringLiteral("delete from ") + quotedIdentifier(it->select.table)
-                                                          + where.sql).execute(where.params);
-        } catch (const Error& e) {
-            throw refuse(*it, e.message());
-        }
-    }
-    std::vector<RefusedPackageRow> refused;
-    for (PreparedTable& table : tables) {
-        if (table.rows.rows.empty()) {
-            log(QStringLiteral("******** ") + table.position->table + QStringLiteral(" **********"));
-            continue;
-        }
-        log(QStringLiteral("******** ") + table.position->table + QStringLiteral(" **********"));
-        log(QStringLiteral("    .... Importiere Datensätze ....."));
-        db::Transaction& t = transaction(table.database);
-        QStringList marks;
-        for (qsizetype i = 0; i < table.columns.size(); ++i)
-            marks << QStringLiteral("?");
-        std::unique_ptr<db::Statement> insert;
-        try {
-            insert = std::make_unique<db::Statement>(t, QStringLiteral("insert into %1 (%2) values (%3)")
-                                                            .arg(quotedIdentifier(table.select.table),
-                                                                 table.columns.join(QStringLiteral(", ")),
-                                                                 marks.join(QStringLiteral(", "))));
-        } catch (const Error& e) {
-            throw refuse(table, e.message());
-        }
-        // A refused row is undone alone; the rows before it stay in the run's transaction.
-        db::Statement setSavepoint(t, QStringLiteral("savepoint QEL_PAKET_ZEILE"));
-        db::Statement undoRow(t, QStringLiteral("rollback to savepoint QEL_PAKET_ZEILE"));
-        ReadingCheckPass readings(t, table);
-        const DefinitionCheck definitions(table);
-        db::Params params(table.fileField.size());
-        qint64 rowNumber = 0;
-        qint64 refusedHere = 0;
-        for (const VarArray& row : table.rows.rows) {
-            ++rowNumber;
-            for (size_t i = 0; i < table.fileField.size(); ++i)
-                params[i] = row[size_t(table.fileField[i])];
-            readings.before(row);
-            setSavepoint.execute();
+        // --- Writing ----------------------------------------------------------------------------
+        qint64 done = 0;
+        const auto step = [&] {
+            ++done;
+            if (callbacks.progress)
+                callbacks.progress(done, 2 * totalRows);
+        };
+        for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+            if (it->rows.rows.empty())
+                continue;
+            log(QStringLiteral("******** ") + it->position->table + QStringLiteral(" **********"));
+            log(QStringLiteral("    .... Lösche vorhanden Daten ....."));
+            db::Transaction& t = transaction(it->database);
+            const BuiltCondition where = buildPackageWhere(it->select);
+            const QString table = quotedIdentifier(it->select.table);
             try {
-                definitions.before(row);
-                insert->execute(params);
-            } catch (const Error& e) {
-                undoRow.execute();
-                log(QStringLiteral("!!!!!!!!!!!!!!!! Fehler beim Import, bitte Daten kontrollieren !!!!!!!!!"));
-                log(QStringLiteral("    Zeile %1 nicht übernommen: %2")
-                        .arg(rowNumber)
-                        .arg(e.message().split(u'\n', Qt::SkipEmptyParts).join(u' ')));
-                refused.push_back({table.position->table, rowNumber, e.message()});
-                ++refusedHere;
+                db::Statement(t, QStringLiteral("delete from ") + table + where.sql).execute(where.params);
+            } catch (const Error& refused) {
+                // The statement changed nothing; row by row names the row the database keeps.
+                if (it->keyColumns.isEmpty())
+                    throw importError(it->position->table, refused.message());
+                QStringList keys;
+                QStringList match;
+                for (const QString& key : it->keyColumns) {
+                    keys << quotedIdentifier(key);
+                    match << quotedIdentifier(key) + QStringLiteral(" = ?");
+                }
+                db::Statement select(t, QStringLiteral("select %1 from %2%3").arg(keys.join(QStringLiteral(", ")), table, where.sql));
+                std::vector<VarArray> rows;
+                {
+                    db::ResultSet found = select.open(where.params);
+                    while (found.next())
+                        rows.push_back(found.row());
+                }
+                db::Statement remove(t, QStringLiteral("delete from %1 where %2").arg(table, match.join(QStringLiteral(" and "))));
+                for (const VarArray& key : rows) {
+                    try {
+                        remove.execute(db::Params(key.begin(), key.end()));
+                    } catch (const Error& row) {
+                        throw Error(QStringLiteral("Fehler beim Import von %1, beim Löschen der vorhandenen Zeile (%2): %3\n%4")
+                                        .arg(it->position->table, keyText(it->keyColumns, key), row.message(), NothingChanged));
+                    }
+                }
             }
-            step();
         }
-        table.inserted = qint64(table.rows.rows.size()) - refusedHere;
-        log(QStringLiteral("    .... %1 Datensätze importiert").arg(table.rows.rows.size()));
-        if (refusedHere > 0)
-            log(QStringLiteral("    .... davon %1 nicht übernommen").arg(refusedHere));
-    }
-    // Every row written must lie in its position's selection: a package names what it changes.
-    for (const PreparedTable& table : tables) {
-        if (table.rows.rows.empty())
-            continue;
-        const BuiltCondition where = buildPackageWhere(table.select);
-        db::Statement count(transaction(table.database),
-                            QStringLiteral("select count(*) from ") + quotedIdentifier(table.select.table) + where.sql);
-        db::ResultSet result = count.open(where.params);
-        const qint64 selected = result.next() ? result.value(0).toInt64() : 0;
-        result.close();
-        if (selected != table.inserted)
-            throw refuse(table, QStringLiteral("das Paket enthält Zeilen außerhalb seines Select-Kommandos."));
-        SetKeySequencePastRows(transaction(table.database), table.database, table.select.table);
+        for (PreparedTable& table : tables) {
+            log(QStringLiteral("******** ") + table.position->table + QStringLiteral(" **********"));
+            if (table.rows.rows.empty())
+                continue;
+            log(QStringLiteral("    .... Importiere Datensätze ....."));
+            db::Transaction& t = transaction(table.database);
+            QStringList marks;
+            for (qsizetype i = 0; i < table.columns.size(); ++i)
+                marks << QStringLiteral("?");
+            std::unique_ptr<db::Statement> insert;
+            try {
+                insert = std::make_unique<db::Statement>(t, QStringLiteral("insert into %1 (%2) values (%3)")
+                                                                .arg(quotedIdentifier(table.select.table),
+                                                                     table.columns.join(QStringLiteral(", ")),
+                                                                     marks.join(QStringLiteral(", "))));
+            } catch (const Error& e) {
+                throw importError(table.position->table, e.message());
+            }
+            ReadingCheckPass readings(t, table);
+            const DefinitionCheck definitions(table);
+            db::Params params(table.fileField.size());
+            qint64 rowNumber = 0;
+            for (const VarArray& row : table.rows.rows) {
+                ++rowNumber;
+                for (size_t i = 0; i < table.fileField.size(); ++i)
+                    params[i] = row[size_t(table.fileField[i])];
+                readings.before(row);
+                try {
+                    definitions.before(row);
+                    insert->execute(params);
+                } catch (const Error& refused) {
+                    throw rowError(table, rowNumber, row, refused);
+                }
+                step();
+            }
+            log(QStringLiteral("    .... %1 Datensätze importiert").arg(table.rows.rows.size()));
+        }
+        // Every row written must lie in its position's selection: a package names what it changes.
+        for (const PreparedTable& table : tables) {
+            if (table.rows.rows.empty())
+                continue;
+            const BuiltCondition where = buildPackageWhere(table.select);
+            db::Statement count(transaction(table.database),
+                                QStringLiteral("select count(*) from ") + quotedIdentifier(table.select.table) + where.sql);
+            db::ResultSet result = count.open(where.params);
+            const qint64 selected = result.next() ? result.value(0).toInt64() : 0;
+            result.close();
+            if (selected != qint64(table.rows.rows.size()))
+                throw importError(table.position->table, QStringLiteral("das Paket enthält Zeilen außerhalb seines Select-Kommandos."));
+            SetKeySequencePastRows(transaction(table.database), table.database, table.select.table);
+        }
+    } catch (const Error& refused) {
+        log(FailureLine);
+        log(refused.message().split(u'\n', Qt::SkipEmptyParts).join(u' '));
+        throw;
     }
 
     log(QStringLiteral("    .... Schreibe Datensätze in Datenbank"));
@@ -350,7 +384,6 @@ std::vector<RefusedPackageRow> ImportPackage(PackageDatabases& databases, const 
     db::CommitTogether(writing, QStringLiteral("Paketimport ") + package.files.key, callbacks.commitStep);
     if (callbacks.progress)
         callbacks.progress(0, 0);
-    return refused;
 }
 
 } // namespace qel

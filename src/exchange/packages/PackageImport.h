@@ -30,28 +30,19 @@ struct PackageImportCallbacks {
     std::function<void(const QString&)> commitStep;
 };
 
-// A package row the target database refused: left out, the other rows of its table written.
-struct RefusedPackageRow {
-    QString table;
-    qint64 row = 0;  // in the table file, from 1
-    QString message; // the database's reason, its first line a German sentence
-};
-
-// Imports the package. First every active position is checked: its command by the strict
-// grammar against the database its TYP names (the table its TABELLE), its table file read and
-// matched to the target's columns. Then, in each database touched, in one transaction: the
-// selected rows of all active positions are deleted in reverse POS order, the package rows are
-// inserted in POS order, each inserted row must lie in its position's selection, and the key
-// sequences of the written tables are moved past their keys. Several databases commit together
-// by two-phase commit (db::CommitTogether). A row the database refuses is undone alone (its
-// own savepoint), logged with its reason and returned; the other rows go on. A plot meter's
+// Imports the package whole or not at all. First every active position is checked: its
+// command by the strict grammar against the database its TYP names (the table its TABELLE),
+// its table file read and matched to the target's columns. Then, in each database touched, in
+// one transaction: the selected rows of all active positions are deleted in reverse POS
+// order, the package rows are inserted in POS order, each inserted row must lie in its
+// position's selection, and the key sequences of the written tables are moved past their keys.
+// Several databases commit together by two-phase commit (db::CommitTogether). A plot meter's
 // reading below or before the meter's newest one passes the reading tables' check when its
-// figures are those the program stores (VERBRAUCH = ENDSTAND - ANFSTAND). Any other refusal
-// (a check, a deletion, a row outside the selection) throws qel::Error naming the table and
-// the database's message, and nothing is changed in any database. A position whose file holds
-// no rows leaves its table untouched.
-std::vector<RefusedPackageRow> ImportPackage(PackageDatabases& databases, const OpenedPackage& package,
-                                             const PackageImportCallbacks& callbacks);
+// figures are those the program stores (VERBRAUCH = ENDSTAND - ANFSTAND). Any refusal (a
+// check, a row the database refuses, a deletion) throws qel::Error naming the table, the
+// row's key where there is one, and the database's message, and nothing is changed in any
+// database. A position whose file holds no rows leaves its table untouched.
+void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, const PackageImportCallbacks& callbacks);
 
 // The protocol lines of the table list: "POS<tab>TABLE<tab>DESCRIPTION".
 QStringList packageContentLines(const OpenedPackage& package);

@@ -121,10 +121,9 @@ void TfXMLImport::runImport()
         m_progress->setValue(total > 0 ? int((done * 100 + total / 2) / total) : 0);
     };
     bool imported = false;
-    std::vector<RefusedPackageRow> refused;
     try {
         WaitCursor wait;
-        refused = ImportPackage(databases, package, callbacks);
+        ImportPackage(databases, package, callbacks);
         imported = true;
     } catch (const Error& e) {
         prompter.error(e.message());
@@ -132,34 +131,6 @@ void TfXMLImport::runImport()
     m_progress->setValue(0);
     addMemo(QStringLiteral("============================="));
     addMemo(imported ? QStringLiteral("Fertig") : QStringLiteral("Abgebrochen, es wurde nichts geändert."));
-    // Told once the run is committed: no box waits while its transactions are open.
-    for (const QString& message : refusedRowMessages(refused))
-        prompter.error(message);
-}
-
-QStringList refusedRowMessages(const std::vector<RefusedPackageRow>& refused)
-{
-    // One message per table, its rows in file order; a long list is cut (the protocol has all).
-    constexpr int Shown = 10;
-    QStringList messages;
-    QString table;
-    int rows = 0;
-    for (const RefusedPackageRow& r : refused) {
-        if (messages.isEmpty() || r.table != table) {
-            if (rows > Shown)
-                messages.last() += QStringLiteral("\n… und %1 weitere (siehe Protokoll)").arg(rows - Shown);
-            table = r.table;
-            rows = 0;
-            messages << QStringLiteral("Fehler beim Import von %1, bitte Daten kontrollieren.\n"
-                                       "Diese Zeilen der Paketdatei wurden nicht übernommen, alle übrigen sind importiert:")
-                            .arg(table);
-        }
-        if (++rows <= Shown)
-            messages.last() += QStringLiteral("\nZeile %1: %2").arg(r.row).arg(r.message.section(u'\n', 0, 0));
-    }
-    if (rows > Shown)
-        messages.last() += QStringLiteral("\n… und %1 weitere (siehe Protokoll)").arg(rows - Shown);
-    return messages;
 }
 
 void OpenXmlImport(AppContext& context, const QStringList& received)

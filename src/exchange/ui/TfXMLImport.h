@@ -3,8 +3,6 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <vector>
-
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -13,11 +11,10 @@ class QPushButton;
 namespace qel {
 
 class AppContext;
-struct RefusedPackageRow;
 
-// "XML-Import (XML-Pakete)": reads a package archive into this installation's databases after
-// the user confirmed the backup question and the package's list of tables. Rows the database
-// refuses are left out and shown once the rest is written; any other failure changes nothing.
+// "XML-Import (XML-Pakete)": reads a package archive into this installation's databases,
+// whole or not at all, after the user confirmed the backup question and the package's list
+// of tables.
 class TfXMLImport : public QDialog {
     Q_OBJECT
 public:
@@ -46,9 +43,6 @@ private:
     QProgressBar* m_progress = nullptr;
     QPushButton* m_import = nullptr;
 };
-
-// The error boxes after an import that left rows out: one per table, naming its rows.
-QStringList refusedRowMessages(const std::vector<RefusedPackageRow>& refused);
 
 // Opens the import window modally, with received archives preselected when given.
 void OpenXmlImport(AppContext& context, const QStringList& received = {});
