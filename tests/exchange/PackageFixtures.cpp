@@ -53,6 +53,31 @@ QStringList ZipEntryNames(const QString& path)
     return names;
 }
 
+std::vector<PackageEntry> ZipEntries(const QString& path)
+{
+    std::vector<PackageEntry> entries;
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        throw std::runtime_error("zip_open");
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        PackageEntry entry;
+        entry.name = QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (!file)
+            throw std::runtime_error("zip_fopen_index");
+        char buffer[65536];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
+            entry.content.append(buffer, qsizetype(n));
+        zip_fclose(file);
+        entries.push_back(entry);
+    }
+    zip_discard(archive);
+    return entries;
+}
+
 PackageDatabases Installation::databases()
 {
     PackageDatabases d;

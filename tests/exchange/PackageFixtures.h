@@ -27,6 +27,8 @@ struct PackageEntry {
 void WriteZip(const QString& path, const std::vector<PackageEntry>& entries);
 // The entry names of an archive, in order.
 QStringList ZipEntryNames(const QString& path);
+// The entries of an archive with their contents, in order.
+std::vector<PackageEntry> ZipEntries(const QString& path);
 
 // Three databases of one installation: main, bookkeeping and objects.
 struct Installation {

@@ -479,8 +479,10 @@ TEST_F(DataPackages, ArchiveHoldsTheTableListFirstAndTheActivePositionsInOrder)
         ExportPackage(databases, request, [this](const QString& line) { m_log << line; });
     }
 
+    // The origin entry comes last, after the entries every installation reads.
     EXPECT_EQ(test::ZipEntryNames(request.archivePath),
-              (QStringList{QStringLiteral("12_TABLELIST.xml"), QStringLiteral("12_T_VEREINE.xml")}));
+              (QStringList{QStringLiteral("12_TABLELIST.xml"), QStringLiteral("12_T_VEREINE.xml"),
+                           QStringLiteral("12_PAKETINFO.xml")}));
     EXPECT_EQ(test::modeOf(request.archivePath), 0600) << "the owner's alone, whatever the umask";
     const OpenedPackage package = OpenPackage(request.archivePath);
     ASSERT_EQ(package.positions.size(), 2u);
@@ -490,12 +492,19 @@ TEST_F(DataPackages, ArchiveHoldsTheTableListFirstAndTheActivePositionsInOrder)
                                   QStringLiteral("XML-Export: T_MITGL"), QStringLiteral("XML-Export: T_MITGL deaktiviert"),
                                   QStringLiteral("XML-Export fertig")}));
 
-    // A package without positions holds only its table list.
+    // The club the position names (the source has no row of it) and no federation.
+    EXPECT_TRUE(package.origin.known);
+    EXPECT_EQ(package.origin.federation, QString());
+    ASSERT_EQ(package.origin.clubs.size(), 1u);
+    EXPECT_EQ(package.origin.clubs[0].key, 12);
+
+    // A package without positions holds only its table list and its origin.
     request.packageId = 13;
     request.archivePath = m_folder.filePath(QStringLiteral("QELP13_250101.zip"));
     request.parameters.clear();
     ExportPackage(databases, request, [](const QString&) {});
-    EXPECT_EQ(test::ZipEntryNames(request.archivePath), QStringList{QStringLiteral("13_TABLELIST.xml")});
+    EXPECT_EQ(test::ZipEntryNames(request.archivePath),
+              (QStringList{QStringLiteral("13_TABLELIST.xml"), QStringLiteral("13_PAKETINFO.xml")}));
 }
 
 TEST_F(DataPackages, ExportStopsAtAPositionThatNoImportCouldRead)
@@ -514,6 +523,13 @@ TEST_F(DataPackages, ExportStopsAtAPositionThatNoImportCouldRead)
         {"select T.* from T_MITGL T where NAME='::'", "ID_VE", "Position 1 (T_MITGL): das Select-Kommando hat 0 Platzhalter \"::\", aber 1 Parameter."},
         {"select T.* from T_MITGL T where ID_VE=:: or 1=1", "ID_VE", "Position 1 (T_MITGL): Unzulässig im Select-Kommando: OR"},
         {"select T.* from T_PARZ T", "", "Position 1 (T_MITGL): das Select-Kommando liest T_PARZ statt T_MITGL."},
+        // The members of every club: a receiver would lose the members of its other clubs.
+        {"select T.* from T_MITGL T", "", "Position 1 (T_MITGL): das Select-Kommando beschränkt die Zeilen nicht auf "
+                                          "bestimmte Vereine (etwa mit ID_VE=::); ein Import könnte so beim Empfänger "
+                                          "Daten anderer Vereine löschen."},
+        {"select T.* from T_MITGL T where ID_MG = 4", "", "Position 1 (T_MITGL): das Select-Kommando beschränkt die Zeilen "
+                                                         "nicht auf bestimmte Vereine (etwa mit ID_VE=::); ein Import könnte "
+                                                         "so beim Empfänger Daten anderer Vereine löschen."},
     };
     for (const Case& c : cases) {
         ExecuteIBSQL(main, QStringLiteral("delete from T_XML_PK_POS where ID = 20"));

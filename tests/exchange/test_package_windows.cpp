@@ -8,6 +8,7 @@
 
 #include "exchange/mail/MailAddress.h"
 #include "exchange/mail/SmtpSender.h"
+#include "exchange/packages/PackageExport.h"
 #include "exchange/packages/PackageMail.h"
 #include "exchange/packages/PackagePickup.h"
 #include "exchange/ui/MailboxCheck.h"
@@ -189,6 +190,7 @@ TEST_F(PackageWindows, ARowTheDatabaseRefusesIsNamedAndNothingChanges)
     ScriptedPrompter& prompter = m_context.scriptedPrompter();
     prompter.expectQuestion(Answer::Yes);
     prompter.expectQuestion(Answer::Yes);
+    prompter.expectQuestion(Answer::Yes); // the club whose members it replaces
     import.runImport();
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_MITGL where NAME = 'Vorher'")), 3);
     EXPECT_TRUE(import.memo()->toPlainText().endsWith(QStringLiteral("=============================\n"
@@ -201,6 +203,53 @@ TEST_F(PackageWindows, ARowTheDatabaseRefusesIsNamedAndNothingChanges)
         << box.text.toStdString();
     EXPECT_TRUE(box.text.endsWith(QStringLiteral("\nEs wurde nichts geändert."))) << box.text.toStdString();
     EXPECT_TRUE(import.memo()->toPlainText().contains(QStringLiteral("Fehler beim Import von T_MITGL, Zeile 4 der Paketdatei (ID_MG = 1): ")));
+}
+
+// Before it writes, the import names the clubs whose data it replaces, and a package of another
+// federation beside this one's; "Nein" to either changes nothing.
+TEST_F(PackageWindows, TheImportAsksAboutTheFederationAndTheClubsItReplaces)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update or insert into T_VERBAND (ID_VB, NAME) values (1, 'Stadtverband Süd') "
+                                                  "matching (ID_VB)")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (5, '005', 'Süd')")));
+    for (int id = 1; id <= 3; ++id)
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, NAME) values (?, 5, 'Paket')"), {id}));
+    PackageDatabases databases;
+    databases.main = &db();
+    const QString archive = m_context.state().paths.XMLDir + QStringLiteral("QELP1_261216.zip");
+    ExportPackage(databases, {1, archive, {{QStringLiteral("ID_VE"), QStringLiteral("5")}}}, [](const QString&) {});
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_MITGL set NAME = 'Hier'")));
+
+    ScriptedPrompter& prompter = m_context.scriptedPrompter();
+    const auto run = [&](std::initializer_list<Answer> answers) {
+        prompter.clear();
+        for (const Answer answer : answers)
+            prompter.expectQuestion(answer);
+        TfXMLImport import(m_context);
+        import.fileEdit()->setText(archive);
+        import.runImport();
+        EXPECT_TRUE(prompter.allAnswersUsed());
+        return import.memo()->toPlainText();
+    };
+    const QString clubs = QStringLiteral("Der Import ersetzt die vorhandenen Daten dieser Vereine (Zeilen je Tabelle):\n"
+                                         "Verein 005 (Süd): Verein: 1, Mitglieder: 3\nWeiter mit Import?");
+    QString memo = run({Answer::Yes, Answer::Yes, Answer::No});
+    ASSERT_EQ(prompter.questions().size(), 3);
+    EXPECT_EQ(prompter.questions()[2], clubs);
+    EXPECT_TRUE(memo.endsWith(QStringLiteral("Abgebrochen, es wurde nichts geändert."))) << memo.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_MITGL where NAME = 'Hier'")), 3);
+
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_VERBAND set NAME = 'Landesverband Nord'")));
+    run({Answer::Yes, Answer::Yes, Answer::No});
+    ASSERT_EQ(prompter.questions().size(), 3);
+    EXPECT_EQ(prompter.questions()[2], QStringLiteral("Das Paket stammt vom Verband \"Stadtverband Süd\",\ndiese Datenbank "
+                                                      "gehört zum Verband \"Landesverband Nord\".\nPaket trotzdem importieren?"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_MITGL where NAME = 'Hier'")), 3);
+
+    memo = run({Answer::Yes, Answer::Yes, Answer::Yes, Answer::Yes});
+    EXPECT_EQ(prompter.questions().value(3), clubs);
+    EXPECT_TRUE(memo.endsWith(QStringLiteral("=============================\nFertig"))) << memo.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_MITGL where NAME = 'Paket'")), 3);
 }
 
 // The program's mail sender, on the test server's settings.

@@ -1,10 +1,12 @@
 #include "exchange/packages/PackageExport.h"
 
 #include "exchange/packages/PackageArchive.h"
+#include "exchange/packages/PackageClubs.h"
 #include "exchange/packages/PackageDatabases.h"
 #include "exchange/packages/PackageSelect.h"
 #include "foundation/core/Error.h"
 #include "foundation/dataset/ClientDataSet.h"
+#include "foundation/dataset/Resolver.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/xml/DataPacket.h"
 
@@ -68,6 +70,7 @@ void ExportPackage(PackageDatabases& databases, const PackageExportRequest& requ
     };
     std::vector<Planned> plan;
     QStringList tables;
+    QSet<qint64> clubs;
     for (size_t i = 0; i < positions.size(); ++i) {
         const PackagePosition& position = positions[i];
         if (position.deactivated)
@@ -82,6 +85,15 @@ void ExportPackage(PackageDatabases& databases, const PackageExportRequest& requ
             if (tables.contains(select.table))
                 throw Error(QStringLiteral("die Tabelle %1 steht schon in einer anderen Position.").arg(select.table));
             tables << select.table;
+            // A position of club rows names its clubs: a receiver deletes what it selects.
+            if (which == PackageDatabase::Main && clubLinkOf(readTableInfo(snapshot(which), select.table))) {
+                const std::optional<QSet<qint64>> named = clubsNamedBy(snapshot(which), select);
+                if (!named)
+                    throw Error(QStringLiteral("das Select-Kommando beschränkt die Zeilen nicht auf bestimmte Vereine "
+                                               "(etwa mit ID_VE=::); ein Import könnte so beim Empfänger Daten anderer "
+                                               "Vereine löschen."));
+                clubs.unite(*named);
+            }
             plan.push_back({&position, which, std::move(select)});
         } catch (const Error& e) {
             if (e.message().startsWith(positionName(position)))
@@ -113,6 +125,14 @@ void ExportPackage(PackageDatabases& databases, const PackageExportRequest& requ
         saveDataPacket(rows, files.last());
         log(QStringLiteral("XML-Export: ") + position.table + QStringLiteral(" ok"));
     }
+    // Where the package comes from, for the receiver's checks; after the table files, so the
+    // entries stand as ever for installations that do not know it.
+    PackageOrigin origin;
+    origin.known = true;
+    origin.federation = federationName(snapshot(PackageDatabase::Main));
+    origin.clubs = clubsOf(snapshot(PackageDatabase::Main), clubs);
+    files << folder.filePath(packageOriginEntry(key));
+    saveDataPacket(packageOriginData(origin), files.last());
     for (auto& [which, t] : snapshots)
         t->commit();
     log(QStringLiteral("XML-Export fertig"));

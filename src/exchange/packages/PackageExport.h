@@ -23,8 +23,11 @@ struct PackageExportRequest {
 
 // Writes the package: the table list (every position with its substituted command) and one
 // table file per active position, in ascending POS. Every active command must fit the
-// import's grammar and name tables and columns of its database, and no table may stand in two
-// active positions; otherwise nothing is written and qel::Error names the position. The rows
+// import's grammar and name tables and columns of its database, no table may stand in two
+// active positions, and a position of rows that belong to clubs must restrict them to named
+// clubs (clubsNamedBy); otherwise nothing is written and qel::Error names the position. The
+// archive ends with the origin entry: the federation's name and the clubs those positions
+// name (PackageOrigin). The rows
 // of each database are read in one snapshot, so the package is consistent. The archive
 // appears only complete (see writePackageArchive). `log` receives the protocol lines
 // "XML-Export: " + table (+ " deaktiviert" / " ok") and "XML-Export fertig".

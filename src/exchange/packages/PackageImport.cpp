@@ -13,6 +13,9 @@
 #include "foundation/xml/DataPacket.h"
 #include "reports/Report.h"
 
+#include <QFile>
+#include <QXmlStreamReader>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -43,6 +46,7 @@ struct PreparedTable {
     std::vector<int> fileField; // the file's field of each target column
     QStringList keyColumns;     // the table's primary key
     std::vector<int> keyField;  // the file's field of each key column
+    bool clubRows = false;      // rows of the main database that belong to clubs
 };
 
 // The plot meters' readings: their tables' trigger refuses a reading dated before or standing
@@ -161,6 +165,90 @@ Error rowError(const PreparedTable& table, qint64 rowNumber, const VarArray& row
                      .arg(table.position->table).arg(rowNumber).arg(where, refused.message(), NothingChanged));
 }
 
+// Whether a table file holds a row, without reading it whole.
+bool tableFileHasRows(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("ROW"))
+            return true;
+    }
+    return false;
+}
+
+// How the questions and refusals name a position's table: by its description, which the user
+// knows, else by its name.
+QString tableLabel(const PackagePosition& position)
+{
+    const QString description = position.description.trimmed();
+    return description.isEmpty() ? position.table : description;
+}
+
+// The clubs a package's own club rows (T_VEREINE) name.
+void addClubsOfRows(const RecordData& rows, std::vector<PackageClub>& clubs)
+{
+    const int key = fieldIndex(rows, QStringLiteral("ID_VE"));
+    const int number = fieldIndex(rows, QStringLiteral("VNR"));
+    const int name = fieldIndex(rows, QStringLiteral("VEREIN"));
+    if (key < 0)
+        return;
+    for (const VarArray& row : rows.rows) {
+        if (row[size_t(key)].isEmpty())
+            continue;
+        clubs.push_back({row[size_t(key)].toInt64(), number >= 0 ? row[size_t(number)].toString().trimmed() : QString(),
+                         name >= 0 ? row[size_t(name)].toString().trimmed() : QString()});
+    }
+}
+
+// A package club whose key names a club of another number here belongs to another club.
+void checkClubNumbers(db::Transaction& main, const std::vector<PackageClub>& clubs)
+{
+    const std::vector<PackageClub> here = [&] {
+        QSet<qint64> keys;
+        for (const PackageClub& c : clubs)
+            keys.insert(c.key);
+        return clubsOf(main, keys);
+    }();
+    for (const PackageClub& theirs : clubs) {
+        for (const PackageClub& ours : here) {
+            if (ours.key != theirs.key || sameClubNumber(ours.number, theirs.number))
+                continue;
+            const auto named = [](const PackageClub& c) {
+                return c.name.isEmpty() ? c.number : QStringLiteral("%1 (%2)").arg(c.number, c.name);
+            };
+            throw Error(QStringLiteral("Der Verein mit dem Schlüssel %1 hat im Paket die Vereinsnummer %2, in dieser "
+                                       "Datenbank die Vereinsnummer %3.\nDas Paket gehört zu einem anderen Verein und wird "
+                                       "nicht importiert.\n%4")
+                            .arg(theirs.key).arg(named(theirs), named(ours), NothingChanged));
+        }
+    }
+}
+
+using RowsPerClub = std::map<qint64, std::vector<std::pair<QString, qint64>>>;
+
+QString rowsText(const std::vector<std::pair<QString, qint64>>& rows)
+{
+    QStringList parts;
+    for (const auto& [table, count] : rows)
+        parts << QStringLiteral("%1: %2").arg(table).arg(count);
+    return parts.join(QStringLiteral(", "));
+}
+
+// A package that names its clubs deletes rows of no other club.
+void checkDeletedClubsCarried(db::Transaction& main, const RowsPerClub& deleted, const PackageOrigin& origin)
+{
+    for (const auto& [key, rows] : deleted) {
+        if (origin.club(key))
+            continue;
+        const PackageClub club = clubsOf(main, {key}).front();
+        throw Error(QStringLiteral("Das Paket würde Daten des Vereins %1 löschen, den es nicht enthält (%2).\n%3")
+                        .arg(clubTitle(club), rowsText(rows), NothingChanged));
+    }
+}
+
 } // namespace
 
 OpenedPackage OpenPackage(const QString& archivePath, qint64 sizeCap)
@@ -194,6 +282,14 @@ OpenedPackage OpenPackage(const QString& archivePath, qint64 sizeCap)
     }
     std::stable_sort(package.positions.begin(), package.positions.end(),
                      [](const PackagePosition& a, const PackagePosition& b) { return a.pos < b.pos; });
+    const QString originEntry = packageOriginEntry(package.files.key);
+    if (package.files.has(originEntry)) {
+        try {
+            package.origin = readPackageOrigin(loadDataPacket(package.files.path(originEntry)));
+        } catch (const Error&) {
+            throw Error(QStringLiteral("Paket ungültig: ") + originEntry);
+        }
+    }
     return package;
 }
 
@@ -203,6 +299,74 @@ QStringList packageContentLines(const OpenedPackage& package)
     for (const PackagePosition& p : package.positions)
         lines << QStringLiteral("%1\t%2\t%3").arg(p.pos).arg(p.table, p.description);
     return lines;
+}
+
+PackageReview ReviewPackage(PackageDatabases& databases, const OpenedPackage& package)
+{
+    PackageReview review;
+    review.originKnown = package.origin.known;
+    review.packageFederation = package.origin.federation;
+    db::Transaction main(databases.get(PackageDatabase::Main), db::Transaction::Mode::ReadOnly);
+    review.targetFederation = federationName(main);
+    std::vector<PackageClub> named = package.origin.clubs;
+    RowsPerClub deleted;
+    for (const PackagePosition& position : package.positions) {
+        if (position.deactivated || databaseOfTyp(position.typ) != PackageDatabase::Main)
+            continue;
+        PackageSelect select;
+        try {
+            select = resolvePackageSelect(main, parsePackageSelect(position.selectCmd));
+        } catch (const Error& e) {
+            throw importError(position.table, e.message());
+        }
+        const QString entry = tableFileEntry(package.files.key, position.table);
+        if (select.table != position.table.toUpper() || !package.files.has(entry))
+            continue; // the import refuses it, naming why
+        if (select.table == QLatin1String("T_VEREINE")) {
+            try {
+                addClubsOfRows(loadDataPacket(package.files.path(entry)), named);
+            } catch (const Error&) {
+                continue; // the import names the file
+            }
+        }
+        if (!clubLinkOf(readTableInfo(main, select.table)) || !tableFileHasRows(package.files.path(entry)))
+            continue;
+        for (const auto& [club, rows] : selectedRowsPerClub(main, select))
+            deleted[club].push_back({tableLabel(position), rows});
+    }
+    checkClubNumbers(main, named);
+    if (package.origin.known)
+        checkDeletedClubsCarried(main, deleted, package.origin);
+    QSet<qint64> keys;
+    for (const auto& entry : deleted)
+        keys.insert(entry.first);
+    for (const PackageClub& club : clubsOf(main, keys))
+        review.replaced.push_back({club, deleted[club.key]});
+    main.commit();
+    return review;
+}
+
+QString federationQuestion(const PackageReview& review)
+{
+    if (sameFederation(review.packageFederation, review.targetFederation))
+        return {};
+    return QStringLiteral("Das Paket stammt vom Verband \"%1\",\ndiese Datenbank gehört zum Verband \"%2\".\n"
+                          "Paket trotzdem importieren?")
+        .arg(review.packageFederation.trimmed(), review.targetFederation.trimmed());
+}
+
+QString replacedClubsQuestion(const PackageReview& review)
+{
+    if (review.replaced.empty())
+        return {};
+    QStringList lines;
+    lines << QStringLiteral("Der Import ersetzt die vorhandenen Daten dieser Vereine (Zeilen je Tabelle):");
+    for (const ReplacedClub& r : review.replaced)
+        lines << QStringLiteral("Verein %1: %2").arg(clubTitle(r.club), rowsText(r.rows));
+    if (!review.originKnown)
+        lines << QStringLiteral("Das Paket enthält keine Angaben zu Verband und Vereinen (vor dieser Programmversion erstellt).");
+    lines << QStringLiteral("Weiter mit Import?");
+    return lines.join(u'\n');
 }
 
 void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, const PackageImportCallbacks& callbacks)
@@ -225,6 +389,7 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
         // --- Checks -------------------------------------------------------------------------
         std::vector<PreparedTable> tables;
         qint64 totalRows = 0;
+        std::vector<PackageClub> named = package.origin.clubs;
         for (const PackagePosition& position : package.positions) {
             if (position.deactivated) {
                 log(QStringLiteral("******** ") + position.table + QStringLiteral(" **********:  deaktiviert"));
@@ -266,12 +431,29 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
                     prepared.keyColumns << key;
                     prepared.keyField.push_back(fieldIndex(prepared.rows, key));
                 }
+                prepared.clubRows = prepared.database == PackageDatabase::Main && clubLinkOf(info).has_value();
+                if (prepared.database == PackageDatabase::Main && prepared.select.table == QLatin1String("T_VEREINE"))
+                    addClubsOfRows(prepared.rows, named);
             } catch (const Error& e) {
                 throw importError(position.table, e.message());
             }
             totalRows += qint64(prepared.rows.rows.size());
             tables.push_back(std::move(prepared));
         }
+
+        // --- Clubs ------------------------------------------------------------------------------
+        // Rows of the clubs each position replaces, counted before anything is deleted.
+        RowsPerClub deleted;
+        for (const PreparedTable& table : tables) {
+            if (!table.clubRows || table.rows.rows.empty())
+                continue;
+            for (const auto& [club, rows] : selectedRowsPerClub(transaction(table.database), table.select))
+                deleted[club].push_back({tableLabel(*table.position), rows});
+        }
+        if (!named.empty())
+            checkClubNumbers(transaction(PackageDatabase::Main), named);
+        if (package.origin.known && !deleted.empty())
+            checkDeletedClubsCarried(transaction(PackageDatabase::Main), deleted, package.origin);
 
         // --- Writing ----------------------------------------------------------------------------
         qint64 done = 0;
@@ -356,6 +538,7 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
             log(QStringLiteral("    .... %1 Datensätze importiert").arg(table.rows.rows.size()));
         }
         // Every row written must lie in its position's selection: a package names what it changes.
+        RowsPerClub inserted;
         for (const PreparedTable& table : tables) {
             if (table.rows.rows.empty())
                 continue;
@@ -367,7 +550,29 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
             result.close();
             if (selected != qint64(table.rows.rows.size()))
                 throw importError(table.position->table, QStringLiteral("das Paket enthält Zeilen außerhalb seines Select-Kommandos."));
+            if (table.clubRows) {
+                for (const auto& [club, rows] : selectedRowsPerClub(transaction(table.database), table.select))
+                    inserted[club].push_back({tableLabel(*table.position), rows});
+            }
             SetKeySequencePastRows(transaction(table.database), table.database, table.select.table);
+        }
+        // The rows brought belong to the clubs the package names; a package that names none may
+        // delete rows only of the clubs it brings rows of.
+        if (package.origin.known) {
+            for (const auto& [key, rows] : inserted) {
+                if (!package.origin.club(key))
+                    throw Error(QStringLiteral("Das Paket enthält Daten des Vereins %1, den seine Angaben nicht nennen (%2).\n%3")
+                                    .arg(clubTitle(clubsOf(transaction(PackageDatabase::Main), {key}).front()),
+                                         rowsText(rows), NothingChanged));
+            }
+        } else {
+            for (const auto& [key, rows] : deleted) {
+                if (inserted.count(key) == 0)
+                    throw Error(QStringLiteral("Das Paket würde Daten des Vereins %1 löschen, ohne Daten dieses Vereins "
+                                               "zu enthalten (%2).\n%3")
+                                    .arg(clubTitle(clubsOf(transaction(PackageDatabase::Main), {key}).front()),
+                                         rowsText(rows), NothingChanged));
+            }
         }
     } catch (const Error& refused) {
         log(FailureLine);

@@ -1,25 +1,30 @@
 #pragma once
 
 #include "exchange/packages/PackageArchive.h"
+#include "exchange/packages/PackageClubs.h"
 #include "exchange/packages/PackageDefinition.h"
 
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qel {
 
 struct PackageDatabases;
 
-// A package archive unpacked and its table list read, in ascending POS.
+// A package archive unpacked, its table list read (in ascending POS) and what it says of its
+// origin (PackageOrigin; not known for a package written without that entry).
 struct OpenedPackage {
     ExtractedPackage files;
     std::vector<PackagePosition> positions;
+    PackageOrigin origin;
 };
 
-// Unpacks the archive (extractPackageArchive) and reads its table list. Refusals are
-// qel::Error with the messages of extractPackageArchive.
+// Unpacks the archive (extractPackageArchive) and reads its table list and origin entry.
+// Refusals are qel::Error with the messages of extractPackageArchive, or "Paket ungültig: "
+// and the entry that cannot be read.
 OpenedPackage OpenPackage(const QString& archivePath, qint64 sizeCap = PackageSizeCap);
 
 struct PackageImportCallbacks {
@@ -30,12 +35,42 @@ struct PackageImportCallbacks {
     std::function<void(const QString&)> commitStep;
 };
 
+// A club of this installation whose rows the import replaces: the rows it holds now in each
+// table of the package (the package's position description, else the table).
+struct ReplacedClub {
+    PackageClub club;
+    std::vector<std::pair<QString, qint64>> rows;
+};
+
+// What the user is told before a package is written.
+struct PackageReview {
+    bool originKnown = false;
+    QString packageFederation;
+    QString targetFederation;
+    std::vector<ReplacedClub> replaced;
+};
+
+// Looks at the package against the main database, reading only: the positions' commands, the
+// clubs whose rows it would replace, the federation it comes from. Refuses (qel::Error, saying
+// that nothing was changed) a package club whose key names a club of another club number here,
+// and a package that names its clubs and would delete rows of a club it does not carry.
+PackageReview ReviewPackage(PackageDatabases& databases, const OpenedPackage& package);
+
+// The question for a package of another federation; empty when both name the same one (or
+// either names none).
+QString federationQuestion(const PackageReview& review);
+// The question naming the clubs whose rows the import replaces, with their rows per table;
+// empty when it replaces no club's rows.
+QString replacedClubsQuestion(const PackageReview& review);
+
 // Imports the package whole or not at all. First every active position is checked: its
 // command by the strict grammar against the database its TYP names (the table its TABELLE),
 // its table file read and matched to the target's columns. Then, in each database touched, in
-// one transaction: the selected rows of all active positions are deleted in reverse POS
-// order, the package rows are inserted in POS order, each inserted row must lie in its
-// position's selection, and the key sequences of the written tables are moved past their keys.
+// one transaction: the clubs are checked as ReviewPackage does, the selected rows of all
+// active positions are deleted in reverse POS order, the package rows are inserted in POS
+// order, each inserted row must lie in its position's selection and belong to a club the
+// package carries (a package without origin entry: a club of its rows must not lose rows it
+// does not bring), and the key sequences of the written tables are moved past their keys.
 // Several databases commit together by two-phase commit (db::CommitTogether). A plot meter's
 // reading below or before the meter's newest one passes the reading tables' check when its
 // figures are those the program stores (VERBRAUCH = ENDSTAND - ANFSTAND). Any refusal (a

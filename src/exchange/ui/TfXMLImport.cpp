@@ -109,9 +109,11 @@ void TfXMLImport::runImport()
         addMemo(line);
     if (prompter.askYesNo(QStringLiteral("Angezeigte Paketdaten importieren?")) != Prompter::Answer::Yes)
         return;
+    PackageDatabases databases = PackageDatabasesOf(m_context);
+    if (!confirmClubs(databases, package))
+        return;
     addMemo(QStringLiteral("Verarbeitete Tabellen:"));
     addMemo(QStringLiteral("----------------------"));
-    PackageDatabases databases = PackageDatabasesOf(m_context);
     PackageImportCallbacks callbacks;
     callbacks.log = [this](const QString& line) {
         addMemo(line);
@@ -131,6 +133,34 @@ void TfXMLImport::runImport()
     m_progress->setValue(0);
     addMemo(QStringLiteral("============================="));
     addMemo(imported ? QStringLiteral("Fertig") : QStringLiteral("Abgebrochen, es wurde nichts geändert."));
+}
+
+bool TfXMLImport::confirmClubs(PackageDatabases& databases, const OpenedPackage& package)
+{
+    Prompter& prompter = m_context.prompter();
+    const auto stop = [this] {
+        addMemo(QStringLiteral("============================="));
+        addMemo(QStringLiteral("Abgebrochen, es wurde nichts geändert."));
+        return false;
+    };
+    PackageReview review;
+    try {
+        WaitCursor wait;
+        review = ReviewPackage(databases, package);
+    } catch (const Error& e) {
+        addMemo(e.message());
+        prompter.error(e.message());
+        return stop();
+    }
+    // Asked before anything is written; no transaction waits for the answer.
+    for (const QString& question : {federationQuestion(review), replacedClubsQuestion(review)}) {
+        if (question.isEmpty())
+            continue;
+        addMemo(question.section(u'\n', 0, -2));
+        if (prompter.askYesNo(question) != Prompter::Answer::Yes)
+            return stop();
+    }
+    return true;
 }
 
 void OpenXmlImport(AppContext& context, const QStringList& received)

@@ -11,10 +11,12 @@ class QPushButton;
 namespace qel {
 
 class AppContext;
+struct OpenedPackage;
+struct PackageDatabases;
 
-// "XML-Import (XML-Pakete)": reads a package archive into this installation's databases,
-// whole or not at all, after the user confirmed the backup question and the package's list
-// of tables.
+// "XML-Import (XML-Pakete)": reads a package archive into this installation's databases, whole
+// or not at all, after the user confirmed the backup question, the package's list of tables,
+// a package of another federation and the clubs whose data it replaces.
 class TfXMLImport : public QDialog {
     Q_OBJECT
 public:
@@ -35,6 +37,8 @@ public:
 
 private:
     void addMemo(const QString& line);
+    // The clubs' checks and questions before the import; false: nothing is to be written.
+    bool confirmClubs(PackageDatabases& databases, const OpenedPackage& package);
 
     AppContext& m_context;
     QStringList m_fileList;
