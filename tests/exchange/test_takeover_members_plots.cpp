@@ -3,6 +3,9 @@
 #include "MemberPlotFixtures.h"
 #include "TakeoverTest.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace qel::exchange {
@@ -205,6 +208,76 @@ TEST_F(TakeoverMembersPlots, ParcelsAndPlotsRunAgainKeepThePlotsAndRebuildTheLea
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(contents({"select * from T_PARZ order by ID_PZ", "select * from T_PARZ_PACHT order by ID_PACHT"}), first);
     EXPECT_EQ(one(QStringLiteral("select count(*) from T_PARZ_PACHT where ENDE is null")).toInt(), 2);
+}
+
+// Once lease charges name the parcels, the parcels step runs again: each parcel is found by its
+// club, district, number and part and written over (its key stays), a parcel the source does
+// not name goes where nothing hangs on it and stays, named, where something does; so do the
+// plots; a second run ends where the first ended.
+TEST_F(TakeoverMembersPlots, TheParcelsStepRunsAgainOnceLeaseChargesNameTheParcels)
+{
+    ASSERT_EQ(runAll(), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
+    QStringList notices;
+    m_view.notice = [&notices](const QString& line) { notices << line; };
+    const qint64 club = one(QStringLiteral("select ID_VE from T_VEREINE where VNR = '42'")).toInt64();
+    const qint64 parcel = one(QStringLiteral("select ID_FL from T_FLURST where FLURSTUECK = '12/3'")).toInt64();
+    ASSERT_GT(parcel, 0);
+    // A lease charge of the parcel, a parcel the source does not name with a charge of its own,
+    // one without anything on it, and a free plot with nothing on it.
+    exec(QStringLiteral("insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, ID_FL) values (9001, ?, 2012, 'V', 5000, ?)"),
+         {club, parcel});
+    exec(QStringLiteral("insert into T_FLURST (ID_FL, ID_VE, GEMARKUNG, FLURSTUECK, TEILSTUECK) values (901, ?, 'Süd-Flur', '99', 'b')"),
+         {club});
+    exec(QStringLiteral("insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, ID_FL) values (9002, ?, 2012, 'V', 5000, 901)"),
+         {club});
+    exec(QStringLiteral("insert into T_FLURST (ID_FL, ID_VE, GEMARKUNG, FLURSTUECK) values (902, ?, 'Nordfeld', '100')"), {club});
+    exec(QStringLiteral("insert into T_PARZ (ID_PZ, ID_VE, GARTEN) values (903, ?, '77')"), {club});
+
+    // The source's area of the parcel changed meanwhile.
+    QFile::remove(QDir(m_folder.path()).filePath(QStringLiteral("FLURSTCK.DB")));
+    test::WriteParadoxTable(test::PxTablePath(m_folder.path(), "FLURSTCK.DB"),
+                            {test::pxAlpha("GEMARKUNG"), test::pxAlpha("FLURSTNR", 30), test::pxField("VNR", test::PxType::Long),
+                             test::pxAlpha("GBUCHNR", 20), test::pxField("FLAECHE", test::PxType::Number),
+                             test::pxField("PACHTDATUM", test::PxType::Date), test::pxField("PACHTZINS", test::PxType::Currency),
+                             test::pxAlpha("KLASSE", 10), test::pxField("VPNR", test::PxType::Long),
+                             test::pxField("TEXT", test::PxType::Memo, 20), test::pxAlpha("VZWECK", 60),
+                             test::pxField("GSBPFLICHTIG", test::PxType::Logical), test::pxAlpha("PKN", 20)},
+                            {{QStringLiteral("Süd-Flur"), QStringLiteral("12/3"), qint64(42), Value(), 6000.0, QDate(2001, 1, 1),
+                              Money::fromUnits(1234), QStringLiteral("A"), qint64(1), Value(), QStringLiteral("Kleingärten"), true,
+                              QStringLiteral("P-1")},
+                             {QStringLiteral("Nordfeld"), QStringLiteral("7"), qint64(43), Value(), 800.0, Value(), Value(),
+                              QStringLiteral("Ö1"), qint64(0), Value(), Value(), false, Value()}});
+    const QString parcels = QStringLiteral("select ID_FL, ID_VE, GEMARKUNG, FLURSTUECK, TEILSTUECK, FLAECHE from T_FLURST order by ID_FL");
+    errors.clear();
+    ASSERT_EQ(run(QStringList{QStringLiteral("Flurstücke")}), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    // The charged parcel kept its key and took the new area; the parcel with a charge stays, the
+    // empty one and the empty plot are gone.
+    EXPECT_EQ(one(QStringLiteral("select ID_FL from T_FLURST where FLURSTUECK = '12/3'")).toInt64(), parcel);
+    EXPECT_EQ(one(QStringLiteral("select FLAECHE from T_FLURST where ID_FL = ?"), parcel).toMoney(), Money::fromInt(6000));
+    EXPECT_EQ(one(QStringLiteral("select count(*) from T_FLURST where ID_FL = 901")).toInt(), 1);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from T_FLURST where ID_FL = 902")).toInt(), 0);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from T_PARZ where ID_PZ = 903")).toInt(), 0);
+    EXPECT_EQ(one(QStringLiteral("select ID_FL from T_VE_SOLL where ID_SOLL = 9001")).toInt64(), parcel);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from T_PARZ where ID_FL = ?"), parcel).toInt(), 1) << "the plot on it stays on it";
+    EXPECT_TRUE(notices.contains(QStringLiteral("Verein 42, Flurstück Süd-Flur 99 b: Das Flurstück 99 b kann nicht gelöscht werden; "
+                                                "an ihm hängen noch: Sollstellungen. Bleibt erhalten.")))
+        << notices.join(QLatin1Char('\n')).toStdString();
+    const auto named = [&notices](const QString& start) {
+        return std::count_if(notices.begin(), notices.end(), [&](const QString& line) { return line.startsWith(start); });
+    };
+    EXPECT_EQ(named(QStringLiteral("Verein 42, Parzelle 12 a: Die Parzelle 12 a kann nicht gelöscht werden; an ihr hängen noch: "
+                                   "Pachtverhältnisse")), 1)
+        << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(named(QStringLiteral("Verein 42, Parzelle 77")), 0);
+
+    const QString first = contents({"select * from T_PARZ order by ID_PZ", "select * from T_VE_SOLL order by ID_SOLL"});
+    const QStringList firstNotices = notices;
+    notices.clear();
+    ASSERT_EQ(run(QStringList{QStringLiteral("Flurstücke")}), TakeoverOutcome::Finished) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(contents({"select * from T_PARZ order by ID_PZ", "select * from T_VE_SOLL order by ID_SOLL"}), first);
+    EXPECT_EQ(notices, firstNotices);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TakeoverMembersPlots, AWholeRunRepeatedGivesTheSameContents)

@@ -41,28 +41,32 @@ void TakeOverLessors(TakeoverContext& context)
         context.execute(QStringLiteral("delete from T_VERPACHT where ID_VP = ?"), {lessor});
 }
 
-// The parcels replace those there were. The plots stay (their meters, leases and charges hang
-// on them): each is given the new parcel of its club with the number and district its old
-// parcel had.
+// The plots go where nothing hangs on them (the "Parzellen" step writes them anew), the others
+// stay and are named. The parcels are written over the club's parcels of the same district,
+// number and part, which keep their keys (the plots and lease charges on them name them); a
+// parcel the source does not name goes when nothing hangs on it, else it stays and is named.
+// So the step can run again once charges name the parcels, and reaches the same end.
 void TakeOverParcels(TakeoverContext& context)
 {
     const RecordData rows = context.select(
         {QStringLiteral("FLURSTCK")},
         QStringLiteral("select GEMARKUNG,FLURSTNR,VNR,GBUCHNR,FLAECHE,PACHTDATUM,PACHTZINS,KLASSE,VPNR,TEXT,VZWECK,"
                        "GSBPFLICHTIG,PKN,") + kReadFailureColumn + QStringLiteral(" from FLURSTCK"));
-    std::vector<VarArray> plotsOnParcels;
-    {
-        db::Statement plots(context.transaction(),
-                            QStringLiteral("select P.ID_PZ, F.ID_VE, F.FLURSTUECK, F.GEMARKUNG from T_PARZ P "
-                                           "join T_FLURST F on F.ID_FL = P.ID_FL order by P.ID_PZ"));
-        db::ResultSet found = plots.open();
+    const auto named = [&context](const QString& sql) {
+        db::Statement statement(context.transaction(), sql);
+        db::ResultSet found = statement.open();
+        std::vector<VarArray> list;
         while (found.next())
-            plotsOnParcels.push_back(found.row());
-    }
-    context.execute(QStringLiteral("update T_PARZ set ID_FL = null where ID_FL is not null"));
-    context.execute(QStringLiteral("delete from T_FLURST_PACHT"));
-    context.execute(QStringLiteral("delete from T_FLURST"));
+            list.push_back(found.row());
+        return list;
+    };
+    for (const VarArray& plot : named(QStringLiteral("select P.ID_PZ, V.VNR, trim(coalesce(P.GARTEN, '') || ' ' || "
+                                                     "coalesce(P.ATT, '')) from T_PARZ P left join T_VEREINE V on "
+                                                     "V.ID_VE = P.ID_VE order by P.ID_PZ")))
+        context.removeUnlessKept({QStringLiteral("delete from T_PARZ where ID_PZ = ?")}, {plot[0]},
+                                 QStringLiteral("Verein %1, Parzelle %2").arg(plot[1].toString().trimmed(), plot[2].toString()));
     context.resetGenerator(QStringLiteral("G_ID_FLST"), QStringLiteral("T_FLURST"), QStringLiteral("ID_FL"));
+    QSet<qint64> written;
     RowSending sending;
     sending.counting = true;
     sending.arguments = [](const SourceRow& row) {
@@ -72,14 +76,20 @@ void TakeOverParcels(TakeoverContext& context)
                           row.text(QStringLiteral("VZWECK")), row.yesNo(QStringLiteral("GSBPFLICHTIG")),
                           row.text(QStringLiteral("PKN")), row.number(QStringLiteral("PACHTZINS"))};
     };
+    sending.written = CollectKeys(written);
     SendRows(context, rows, ProcedureCall(QStringLiteral("P_WRITE_FLURST"), 14), sending);
 
-    db::Statement relink(context.transaction(),
-                         QStringLiteral("update T_PARZ set ID_FL = (select first 1 F.ID_FL from T_FLURST F where F.ID_VE = ? "
-                                        "and F.FLURSTUECK is not distinct from ? and F.GEMARKUNG is not distinct from ? "
-                                        "order by F.ID_FL) where ID_PZ = ?"));
-    for (const VarArray& plot : plotsOnParcels)
-        relink.execute({plot[1], plot[2], plot[3], plot[0]});
+    for (const VarArray& parcel : named(QStringLiteral("select F.ID_FL, V.VNR, trim(coalesce(F.GEMARKUNG, '') || ' ' || "
+                                                       "coalesce(F.FLURSTUECK, '') || ' ' || coalesce(F.TEILSTUECK, '')) "
+                                                       "from T_FLURST F left join T_VEREINE V on V.ID_VE = F.ID_VE "
+                                                       "order by F.ID_FL"))) {
+        if (written.contains(parcel[0].toInt64()))
+            continue;
+        context.removeUnlessKept({QStringLiteral("delete from T_FLURST_PACHT where ID_FL = ?"),
+                                  QStringLiteral("delete from T_FLURST where ID_FL = ?")},
+                                 {parcel[0]},
+                                 QStringLiteral("Verein %1, Flurstück %2").arg(parcel[1].toString().trimmed(), parcel[2].toString()));
+    }
 }
 
 } // namespace qel::exchange

@@ -97,6 +97,21 @@ std::optional<VarArray> TakeoverContext::send(db::Statement& statement, const db
     }
 }
 
+bool TakeoverContext::removeUnlessKept(const QStringList& statements, const db::Params& params, const QString& who)
+{
+    m_setSavepoint.execute();
+    try {
+        for (const QString& sql : statements)
+            db::Statement(m_transaction, sql).execute(params);
+        return true;
+    } catch (const DbError& kept) {
+        m_undoSavepoint.execute();
+        // The first line is the guard's own text.
+        notice(who + QStringLiteral(": ") + kept.message().section(QLatin1Char('\n'), 0, 0) + QStringLiteral(" Bleibt erhalten."));
+        return false;
+    }
+}
+
 void TakeoverContext::conversionFailed(const QString& statement, const QString& why)
 {
     addError(QStringLiteral("Konvertierungsfehler :") + statement + QStringLiteral(" (") + why + QLatin1Char(')'));
@@ -114,6 +129,12 @@ void TakeoverContext::addError(const QString& text)
     if (m_view.error)
         m_view.error(errorLine(text));
     showCounters();
+}
+
+void TakeoverContext::notice(const QString& text)
+{
+    if (m_view.notice)
+        m_view.notice(errorLine(text));
 }
 
 void TakeoverContext::startCounting(int rows)

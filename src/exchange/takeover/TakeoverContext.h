@@ -37,6 +37,8 @@ struct TakeoverView {
     std::function<void()> clearMemos;                      // both memos, at the start of a step
     std::function<void(const QString&)> memo;              // a line of "mem"
     std::function<void(const QString&)> error;             // an error line for "err" and the protocol
+    // A line for "err" and the protocol that is no error (a text cut, a row kept): not counted.
+    std::function<void(const QString&)> notice;
     std::function<void(int rows, int written, int errors)> counters;
     std::function<void(qint64 position, qint64 total)> progress;
     // Lets pending window messages run; false once the user pressed "Abbruch ".
@@ -100,9 +102,14 @@ public:
     std::optional<VarArray> send(db::Statement& statement, const db::Params& params, const QString& memoLine = {});
     // A row that could not be read or converted: "Konvertierungsfehler :" + what was built.
     void conversionFailed(const QString& statement, const QString& why);
+    // Runs the statements that delete one row of the target under the row's savepoint. When the
+    // database keeps the row (a deletion guard), all of them are undone and `who` is named with
+    // the guard's text; false then.
+    bool removeUnlessKept(const QStringList& statements, const db::Params& params, const QString& who);
 
     void memo(const QString& line);
     void addError(const QString& text);
+    void notice(const QString& text);
 
     // Counting steps: rows of the source, rows written, errors; the progress follows the rows.
     void startCounting(int rows);

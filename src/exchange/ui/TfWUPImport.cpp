@@ -299,6 +299,7 @@ void TfWUPImport::convert()
         lastError = line;
         AddError(line);
     };
+    view.notice = [this](const QString& line) { AddError(line); };
     view.counters = [this](int rows, int written, int errors) { setCounters(rows, written, errors); };
     view.progress = [this](qint64 position, qint64 total) { m_context.setPercent(position, total); };
     view.askYesNo = [this](const QString& question) {
