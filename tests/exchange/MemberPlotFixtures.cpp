@@ -7,8 +7,6 @@ namespace qel::test {
 
 namespace {
 
-using NamedValues = std::vector<std::pair<const char*, Value>>;
-
 // A table whose rows name the columns they fill; the others stay empty.
 void writeNamedRows(const QString& folder, const char* file, const std::vector<PxColumn>& columns,
                     const std::vector<NamedValues>& rows)
@@ -105,6 +103,22 @@ std::vector<PxColumn> readingColumns()
 }
 
 } // namespace
+
+std::vector<PxColumn> TakeoverMemberColumns()
+{
+    return memberColumns();
+}
+
+std::vector<PxColumn> TakeoverPlotColumns()
+{
+    return plotColumns();
+}
+
+void WriteNamedRows(const QString& folder, const char* file, const std::vector<PxColumn>& columns,
+                    const std::vector<NamedValues>& rows)
+{
+    writeNamedRows(folder, file, columns, rows);
+}
 
 void WriteMemberPlotTables(const QString& folder)
 {

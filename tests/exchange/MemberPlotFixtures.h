@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace qel::test {
 
 // The predecessor's members, plots, meters and insurances beside the tables of
@@ -24,5 +27,13 @@ namespace qel::test {
 //   on plot 3 of club 43 with a reading 30 (consumption 5);
 // - garden-house insurance of plot 12 in 2012 and of an unknown plot 1 of club 44.
 void WriteMemberPlotTables(const QString& folder);
+
+// The columns of the predecessor's members (MITGLIED, MITGL_A) and plots (GARTEN) as the
+// fixtures write them, and a table of rows that name the columns they fill.
+std::vector<PxColumn> TakeoverMemberColumns();
+std::vector<PxColumn> TakeoverPlotColumns();
+using NamedValues = std::vector<std::pair<const char*, Value>>;
+void WriteNamedRows(const QString& folder, const char* file, const std::vector<PxColumn>& columns,
+                    const std::vector<NamedValues>& rows);
 
 } // namespace qel::test

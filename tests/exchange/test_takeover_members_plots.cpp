@@ -280,6 +280,68 @@ TEST_F(TakeoverMembersPlots, TheParcelsStepRunsAgainOnceLeaseChargesNameTheParce
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
+// No text is cut without a word: a value longer than its column is cut to it, named with the
+// row, the field and both lengths, and counted in the summary and for the run.
+TEST_F(TakeoverMembersPlots, LongTextsAreCutNamedAndCounted)
+{
+    const QString hobby = QString(150, QLatin1Char('h'));
+    const QString crafts = QStringLiteral("Maurer, ") + QString(292, QLatin1Char('m'));
+    const QString social = QString(120, QLatin1Char('s'));
+    const QString interested = QStringLiteral("Ä") + QString(100, QLatin1Char('i'));
+    const QString name = QStringLiteral("Müller") + QString(64, QLatin1Char('n'));
+    const QString position = QStringLiteral("Am Hang ") + QString(172, QLatin1Char('l'));
+    // The same tables as ever, with wider text fields.
+    const auto widened = [](std::vector<test::PxColumn> columns, std::initializer_list<const char*> names) {
+        for (test::PxColumn& column : columns) {
+            for (const char* name : names) {
+                if (column.name == QLatin1String(name))
+                    column = test::pxAlpha(name, 255);
+            }
+        }
+        return columns;
+    };
+    test::WriteNamedRows(m_folder.path(), "MITGLIED.DB", widened(test::TakeoverMemberColumns(), {"NAME", "SOZIALLAGE", "INTERESSENT"}),
+                         {{{"VNR", qint64(42)}, {"MNR", qint64(7)}, {"NAME", name}, {"VORNAME", QStringLiteral("Änne")},
+                           {"HOBBY", hobby}, {"SOZIALLAGE", social}, {"HANDWERKE", crafts}, {"INTERESSENT", interested}},
+                          {{"VNR", qint64(42)}, {"MNR", qint64(8)}, {"NAME", QStringLiteral("O'Brien")}, {"VORNAME", QStringLiteral("Hans")}}});
+    test::WriteNamedRows(m_folder.path(), "GARTEN.DB", widened(test::TakeoverPlotColumns(), {"LAGE"}),
+                         {{{"VNR", qint64(42)}, {"GARTEN", qint64(12)}, {"MNR", qint64(7)}, {"LAGE", position}}});
+    QStringList notices;
+    m_view.notice = [&notices](const QString& line) { notices << line; };
+
+    ASSERT_EQ(run(QStringList{QStringLiteral("Vereine"), QStringLiteral("Mitglieder"), QStringLiteral("Parzellen")}),
+              TakeoverOutcome::Finished)
+        << errors.join(QLatin1Char('\n')).toStdString();
+    // No row is refused for its length (the award of the unknown member 9 is the fixture's).
+    EXPECT_EQ(errorsContaining(QStringLiteral("truncation")), 0) << errors.join(QLatin1Char('\n')).toStdString();
+    // The member with the long name keeps its insurances: it is found under its name as stored.
+    EXPECT_EQ(one(QStringLiteral("select count(*) from T_MITGL M where M.MNR = 7 and M.ARCHIVSATZ = 'N' and M.UNFALLV = 'J'")).toInt(), 1);
+    const std::vector<VarArray> stored = rows(QStringLiteral("select NAME, HOBBY, SOZIALLAGE, HANDWERKE, INTERESSENT from T_MITGL "
+                                                             "where MNR = 7 and ARCHIVSATZ = 'N'"));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0][0].toString(), name.left(60));
+    EXPECT_EQ(stored[0][1].toString(), hobby.left(100));
+    EXPECT_EQ(stored[0][2].toString(), social.left(100));
+    EXPECT_EQ(stored[0][3].toString(), crafts.left(100));
+    EXPECT_EQ(stored[0][4].toString(), interested.left(100));
+    EXPECT_EQ(one(QStringLiteral("select LAGE from T_PARZ where GARTEN = '12'")).toString(), position.left(100));
+
+    const QString member = QStringLiteral("VNR:42,MNR:7,Name:%1,Vorname:Änne: Feld ").arg(name);
+    const QStringList expected = {
+        member + QStringLiteral("NAME auf 60 Zeichen gekürzt (der Text hatte 70 Zeichen)."),
+        member + QStringLiteral("HOBBY auf 100 Zeichen gekürzt (der Text hatte 150 Zeichen)."),
+        member + QStringLiteral("SOZIALLAGE auf 100 Zeichen gekürzt (der Text hatte 120 Zeichen)."),
+        member + QStringLiteral("HANDWERKE auf 100 Zeichen gekürzt (der Text hatte 300 Zeichen)."),
+        member + QStringLiteral("INTERESSENT auf 100 Zeichen gekürzt (der Text hatte 101 Zeichen)."),
+        QStringLiteral("VNR=42,G=12,ATT=,MNR=7,FLST=,VPNR=: Feld LAGE auf 100 Zeichen gekürzt (der Text hatte 180 Zeichen)."),
+        QStringLiteral("In diesem Lauf wurden 6 Texte auf die Länge ihres Feldes gekürzt; jeder steht oben mit Satz, Feld und Länge.")};
+    EXPECT_EQ(notices, expected);
+    // The summaries of the members and of the plots count their cuts, as do their steps.
+    EXPECT_TRUE(memo.contains(QStringLiteral("WUP-Sätze: 2  Übernommen: 2   Fehler: 0   Gekürzt: 5"))) << memo.join(u'\n').toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("WUP-Sätze: 1  Übernommen: 1   Fehler: 0   Gekürzt: 1"))) << memo.join(u'\n').toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Gekürzte Texte: 5"))) << memo.join(u'\n').toStdString();
+}
+
 TEST_F(TakeoverMembersPlots, AWholeRunRepeatedGivesTheSameContents)
 {
     addClubWithMember();

@@ -43,6 +43,7 @@ const std::set<QString> kPlotTableNamers{
     QStringLiteral("src/exchange/takeover/PlotSteps.cpp"),    // the takeover's plots and their leases
     QStringLiteral("src/exchange/packages/PackageKeys.cpp"),  // moves the key sequence past imported plots
     QStringLiteral("src/exchange/packages/PackageClubs.cpp"), // reads the club a plot's rows belong to
+    QStringLiteral("src/exchange/takeover/TextLimits.cpp"),   // reads the lengths of the plots' texts
 };
 
 // The SQL texts of a C++ source: string literals joined where the code concatenates them.

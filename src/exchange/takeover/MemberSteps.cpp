@@ -85,6 +85,14 @@ void sendMemberInsurances(TakeoverContext& context)
     db::Statement insurance(context.transaction(),
                             QStringLiteral("execute procedure P_WRITE_MITGL_VERSICHERUNG (?, ?, ?, ?)"));
     ListUnreadableRows(context, QStringLiteral("MGVERS"), insurance.sql());
+    // Members are found by their names as they were stored: cut to their columns like there.
+    const std::vector<TextLimit> stored =
+        textLimitsOf(context.transaction(), QStringLiteral("insert into T_MITGL (NAME, VORNAME) values (?, ?)"));
+    const auto asStored = [&stored](const Value& value, size_t column) {
+        if (value.type() != Value::Type::Text || stored[column].length <= 0)
+            return value;
+        return Value(leftText(value.toString(), stored[column].length));
+    };
     for (size_t g = 0; g < groups.rows.size(); ++g) {
         context.checkCancel();
         const SourceRow group(groups, g);
@@ -95,7 +103,8 @@ void sendMemberInsurances(TakeoverContext& context)
             {group.value(QStringLiteral("VNR")), group.value(QStringLiteral("VERSICHERUNG")), group.value(QStringLiteral("JAHR"))});
         for (size_t i = 0; i < insured.rows.size(); ++i) {
             const SourceRow row(insured, i);
-            const db::Params who{row.text(QStringLiteral("NAME")), row.text(QStringLiteral("VORNAME")), row.text(QStringLiteral("VNR"))};
+            const db::Params who{asStored(row.text(QStringLiteral("NAME")), 0), asStored(row.text(QStringLiteral("VORNAME")), 1),
+                                 row.text(QStringLiteral("VNR"))};
             db::ResultSet found = lookup.open(who);
             const qint64 member = found.next() ? found.value(0).toInt64() : 0;
             found.close();
@@ -106,7 +115,9 @@ void sendMemberInsurances(TakeoverContext& context)
             try {
                 const db::Params params{member, row.whole(QStringLiteral("JAHR")), row.text(QStringLiteral("VERSICHERUNG")),
                                         group.number(QStringLiteral("BEITRAG"))};
-                if (context.send(insurance, params))
+                if (context.send(insurance, params, {},
+                                 QStringLiteral("Versicherungen, VNR %1, MNR %2").arg(row.display(QStringLiteral("VNR")).trimmed(),
+                                                                                     row.display(QStringLiteral("MNR")).trimmed())))
                     context.rowWritten();
             } catch (const ConversionError& failure) {
                 context.conversionFailed(insurance.sql(), failure.message());

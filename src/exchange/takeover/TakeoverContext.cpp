@@ -83,13 +83,37 @@ void TakeoverContext::resetGenerator(const QString& generator, const QString& ta
     m_generators.append({generator, table, key});
 }
 
-std::optional<VarArray> TakeoverContext::send(db::Statement& statement, const db::Params& params, const QString& memoLine)
+std::optional<VarArray> TakeoverContext::send(db::Statement& statement, const db::Params& params, const QString& memoLine,
+                                              const QString& who)
 {
-    const QString shown = shownStatement(statement.sql(), params);
+    auto limits = m_textLimits.find(statement.sql());
+    if (limits == m_textLimits.end())
+        limits = m_textLimits.emplace(statement.sql(), textLimitsOf(m_transaction, statement.sql())).first;
+    db::Params fitted = params;
+    for (size_t i = 0; i < fitted.size() && i < limits->second.size(); ++i) {
+        const TextLimit& limit = limits->second[i];
+        if (limit.length <= 0 || fitted[i].type() != Value::Type::Text)
+            continue;
+        const QString text = fitted[i].toString();
+        const qsizetype length = textLength(text);
+        if (length <= limit.length)
+            continue;
+        fitted[i] = Value(leftText(text, limit.length));
+        ++m_cuts;
+        const QString line = QStringLiteral("%1: Feld %2 auf %3 Zeichen gekürzt (der Text hatte %4 Zeichen).")
+                                 .arg(who.isEmpty() ? (memoLine.isEmpty() ? m_step : memoLine) : who, limit.field)
+                                 .arg(limit.length)
+                                 .arg(length);
+        if (m_view.textCut)
+            m_view.textCut(errorLine(line));
+        else
+            notice(line);
+    }
+    const QString shown = shownStatement(statement.sql(), fitted);
     memo(memoLine.isEmpty() ? shown : memoLine);
     m_setSavepoint.execute();
     try {
-        return statement.execute(params);
+        return statement.execute(fitted);
     } catch (const DbError& refused) {
         m_undoSavepoint.execute();
         addError(refused.message() + QStringLiteral(" :  ") + shown);
@@ -143,6 +167,7 @@ void TakeoverContext::startCounting(int rows)
     m_done = 0;
     m_written = 0;
     m_errors = 0;
+    m_cuts = 0;
     progress(0, 0);
     showCounters();
 }
@@ -162,7 +187,8 @@ void TakeoverContext::rowDone()
 void TakeoverContext::summary(const QString& label)
 {
     memo(label + QString::number(m_rows) + QStringLiteral("  Übernommen: ") + QString::number(m_written)
-         + QStringLiteral("   Fehler: ") + QString::number(m_errors));
+         + QStringLiteral("   Fehler: ") + QString::number(m_errors)
+         + (m_cuts > 0 ? QStringLiteral("   Gekürzt: ") + QString::number(m_cuts) : QString()));
     progress(0, 0);
 }
 

@@ -2,12 +2,14 @@
 
 #include "exchange/takeover/SourceRow.h"
 #include "exchange/takeover/TakeoverSource.h"
+#include "exchange/takeover/TextLimits.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace qel::db { class Database; }
@@ -39,6 +41,8 @@ struct TakeoverView {
     std::function<void(const QString&)> error;             // an error line for "err" and the protocol
     // A line for "err" and the protocol that is no error (a text cut, a row kept): not counted.
     std::function<void(const QString&)> notice;
+    // A text cut to its column, named like a notice; the run counts them.
+    std::function<void(const QString&)> textCut;
     std::function<void(int rows, int written, int errors)> counters;
     std::function<void(qint64 position, qint64 total)> progress;
     // Lets pending window messages run; false once the user pressed "Abbruch ".
@@ -98,8 +102,11 @@ public:
 
     // Sends one row: the result row of the statement, or std::nullopt when the database refused
     // it (then rolled back to the row's savepoint and listed: message + " :  " + statement).
-    // `memoLine` stands in the memo in place of the statement when given.
-    std::optional<VarArray> send(db::Statement& statement, const db::Params& params, const QString& memoLine = {});
+    // `memoLine` stands in the memo in place of the statement when given. A text longer than
+    // the column it is stored in is cut to the column and named with `who` (the row: member
+    // number, plot, ...; else the memo line), the column and both lengths.
+    std::optional<VarArray> send(db::Statement& statement, const db::Params& params, const QString& memoLine = {},
+                                 const QString& who = {});
     // A row that could not be read or converted: "Konvertierungsfehler :" + what was built.
     void conversionFailed(const QString& statement, const QString& why);
     // Runs the statements that delete one row of the target under the row's savepoint. When the
@@ -117,6 +124,7 @@ public:
     void rowDone();
     int written() const { return m_written; }
     int errors() const { return m_errors; }
+    // "WUP-Sätze: n  Übernommen: n   Fehler: n", with "   Gekürzt: n" when texts were cut.
     void summary(const QString& label = QStringLiteral("WUP-Sätze: "));
     // Progress without counters.
     void progress(qint64 position, qint64 total);
@@ -136,6 +144,8 @@ private:
     db::Statement m_setSavepoint;
     db::Statement m_undoSavepoint;
     QList<ResetGenerator> m_generators;
+    std::map<QString, std::vector<TextLimit>> m_textLimits; // per statement
+    int m_cuts = 0;
     int m_rows = 0;
     int m_done = 0;
     int m_written = 0;

@@ -43,6 +43,25 @@ void ListUnreadableRows(TakeoverContext& context, const QString& table, const QS
         context.conversionFailed(sql, SourceRow(unreadable, i).readFailure());
 }
 
+namespace {
+
+// How a cut text names its row: its memo line, else the step, the row and the numbers it has.
+QString rowName(const TakeoverContext& context, const SourceRow& row, int number, const RowSending& sending)
+{
+    if (sending.shown)
+        return sending.shown(row);
+    QStringList numbers;
+    for (const char* column : {"VNR", "MNR", "GARTEN", "ATT", "VPNR", "FLURSTNR", "ZNUMMER", "RENR", "KONTO", "BELEG"}) {
+        const QString value = row.display(QString::fromLatin1(column)).trimmed();
+        if (!value.isEmpty())
+            numbers << QString::fromLatin1(column) + QLatin1Char(' ') + value;
+    }
+    const QString name = QStringLiteral("%1, Satz %2").arg(context.step()).arg(number);
+    return numbers.isEmpty() ? name : name + QStringLiteral(" (") + numbers.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
 void SendRows(TakeoverContext& context, const RecordData& rows, const QString& sql, const RowSending& sending)
 {
     const int total = int(rows.rows.size());
@@ -63,7 +82,8 @@ void SendRows(TakeoverContext& context, const RecordData& rows, const QString& s
                 context.conversionFailed(sql, QStringLiteral("Satz %1: %2").arg(i + 1).arg(failure.message()));
             }
             if (params) {
-                if (const std::optional<VarArray> result = context.send(statement, *params, sending.shown ? sending.shown(row) : QString())) {
+                if (const std::optional<VarArray> result = context.send(statement, *params, sending.shown ? sending.shown(row) : QString(),
+                                                                        rowName(context, row, i + 1, sending))) {
                     if (sending.counting)
                         context.rowWritten();
                     if (sending.written)

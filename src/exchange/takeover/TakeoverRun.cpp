@@ -87,16 +87,32 @@ TakeoverOutcome RunTakeover(db::Database& database, const TakeoverSettings& sett
     QList<int> order = steps;
     std::sort(order.begin(), order.end());
     TakeoverSource source(settings.sourceFolder);
+    // Every text cut to its column is named; the step and the run count them.
+    int stepCuts = 0;
+    int runCuts = 0;
+    TakeoverView counting = view;
+    counting.textCut = [&](const QString& line) {
+        ++stepCuts;
+        ++runCuts;
+        if (view.notice)
+            view.notice(line);
+    };
+    const auto endOfRun = [&] {
+        if (runCuts > 0 && view.notice)
+            view.notice(QStringLiteral("In diesem Lauf wurden %1 Texte auf die Länge ihres Feldes gekürzt; jeder steht "
+                                       "oben mit Satz, Feld und Länge.").arg(runCuts));
+    };
     for (const int index : order) {
         if (index < 0 || size_t(index) >= all.size())
             continue;
         const TakeoverStep& step = all[size_t(index)];
         if (view.clearMemos)
             view.clearMemos();
+        stepCuts = 0;
         QList<ResetGenerator> generators;
         try {
             db::Transaction transaction(database);
-            TakeoverContext context(step.caption, transaction, source, settings, view);
+            TakeoverContext context(step.caption, transaction, source, settings, counting);
             try {
                 step.run(context);
                 transaction.commit();
@@ -117,15 +133,20 @@ TakeoverOutcome RunTakeover(db::Database& database, const TakeoverSettings& sett
             raiseGenerators(database, generators);
             if (view.memo)
                 view.memo(QStringLiteral("Abgebrochen: %1").arg(step.caption));
+            endOfRun();
             return TakeoverOutcome::Cancelled;
         } catch (const std::exception& failure) {
             raiseGenerators(database, generators);
             reportStepFailure(view, QStringLiteral("%1: %2").arg(step.caption, userMessage(failure)));
+            endOfRun();
             return TakeoverOutcome::Failed;
         }
+        if (stepCuts > 0 && view.memo)
+            view.memo(QStringLiteral("Gekürzte Texte: %1").arg(stepCuts));
         if (stepDone)
             stepDone(index);
     }
+    endOfRun();
     if (view.progress)
         view.progress(0, 0);
     return TakeoverOutcome::Finished;
