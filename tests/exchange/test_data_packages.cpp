@@ -352,12 +352,10 @@ TEST(DataPackageReadings, ALowerReadingWhoseFiguresDisagreeRefusesThePackage)
                  Error);
 }
 
-// The pass belongs to the import's transaction: another seat entering a reading meanwhile
-// meets the check as always.
 // Every seat prints from the report definitions of the main database: a package row whose
 // definition the report reader refuses (one nested so deep that reading it overflowed the
-// stack of each seat) is left out and reported; the other rows are written.
-TEST(DataPackageReports, ADefinitionTheReaderRefusesIsLeftOut)
+// stack of each seat) refuses the package like a row the database refuses.
+TEST(DataPackageReports, ADefinitionTheReaderRefusesRefusesThePackage)
 {
     Installation target;
     const QString good = QStringLiteral("<report>\n<band type=\"summary\" name=\"S\" height=\"5\">\n"
@@ -378,17 +376,22 @@ TEST(DataPackageReports, ADefinitionTheReaderRefusesIsLeftOut)
         folder.path(), {{1, QString(), QStringLiteral("T_FR_REPORTS"), {}, QStringLiteral("select * from T_FR_REPORTS where LFD = 7"), {}, false}},
         {{QStringLiteral("T_FR_REPORTS"), data}});
     PackageDatabases databases = target.databases();
-    std::vector<RefusedPackageRow> refused;
-    ASSERT_NO_THROW(refused = ImportPackage(databases, OpenPackage(archive), {}));
-    ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0].table, QStringLiteral("T_FR_REPORTS"));
-    EXPECT_EQ(refused[0].row, 2);
-    EXPECT_EQ(refused[0].message, QStringLiteral("Report TIEF, Zeile 3: Der Ausdruck ist zu tief verschachtelt."));
-    const QStringList stored = RowsOf(target.main.db(), QStringLiteral("select REPNAME from T_FR_REPORTS where LFD = 7"));
-    ASSERT_EQ(stored.size(), 1);
-    EXPECT_TRUE(stored[0].endsWith(QStringLiteral(":GUT"))) << stored[0].toStdString();
+    try {
+        ImportPackage(databases, OpenPackage(archive), {});
+        ADD_FAILURE() << "imported";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler beim Import von T_FR_REPORTS, Zeile 2 der Paketdatei ")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Report TIEF, Zeile 3: Der Ausdruck ist zu tief verschachtelt.")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("Es wurde nichts geändert."))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(RowsOf(target.main.db(), QStringLiteral("select REPNAME from T_FR_REPORTS where LFD = 7")).isEmpty())
+        << "the good definition before it is not written either";
 }
 
+// The pass belongs to the import's transaction: another seat entering a reading meanwhile
+// meets the check as always.
 TEST(DataPackageReadingsTwoSeats, AnotherSeatsReadingIsCheckedWhileTheImportRuns)
 {
     QEL_SKIP_WITHOUT_TEST_SERVER();
