@@ -97,11 +97,16 @@ bool Print_Stammblatt_VE(TQELR& reports, int idVe)
 {
     const bool federation = reports.state().vVerband;
     const int year = reports.state().gjahr;
-    const QString level = federation ? QStringLiteral("V") : QStringLiteral("M");
     ListPrint list(reports);
 
-    // Each figure as a whole number: the club's target charge of the year, else the fallback.
+    // Each figure as a whole number. Federation edition: the club's target charge of the year
+    // towards the federation, else the fallback. Club edition: the club's presets for its members
+    // hold the quantity per member, not a count; the fallback counts, and the member insurances
+    // count the members charged with them in the year.
     const QString byStatus = QString::fromLatin1(MemberCount);
+    const QString chargedMembers = QStringLiteral(
+        "select count(distinct S.ID_MG) from T_MG_SOLL S join T_MITGL M on M.ID_MG = S.ID_MG "
+        "where S.ID_KA = ? and S.JAHR = ? and M.ID_VE = ? and coalesce(M.ARCHIVSATZ, 'N') <> 'J'");
     struct Figure {
         const char* memo;
         int costType;
@@ -116,8 +121,8 @@ bool Print_Stammblatt_VE(TQELR& reports, int idVe)
         {"mAnzZeitungen", 6100, QStringLiteral("select ANZ from P_GET_ANZ_ZEITUNGEN(?, ?, 0, '')"), {idVe, year}},
         {"mAnzLV", 2510, QStringLiteral("select count(*) from T_PARZ_LAUBENVERS V left join T_PARZ P on (P.ID_PZ=V.ID_PZ) "
                                         "where (V.AKTIVIERT='J') and (V.JAHR = ?) and (P.ID_VE = ?)"), {year, idVe}},
-        {"mAnzUV", 2000, QString(), {}},
-        {"mAnzHV", 2200, QString(), {}},
+        {"mAnzUV", 2000, federation ? QString() : chargedMembers, {2000, year, idVe}},
+        {"mAnzHV", 2200, federation ? QString() : chargedMembers, {2200, year, idVe}},
         {"mAnzGSA", 4000, QStringLiteral("select count(*) from P_GET_TAB_GSA(?, ?, 'N')"), {idVe, year}},
         {"mAnzGSB", 4100, QStringLiteral("select count(*) from P_GET_TAB_GSB(?, ?, 'N')"), {idVe, year}},
     };
@@ -127,9 +132,9 @@ bool Print_Stammblatt_VE(TQELR& reports, int idVe)
         db::Transaction t(reports.database(), db::Transaction::Mode::ReadOnly);
         for (const Figure& figure : figures) {
             qint64 value = 0;
-            if (figure.costType > 0)
-                value = firstNumber(t, QStringLiteral("select BMENGE from T_VE_SOLL where ID_KA = ? and BEZUG = ? and ID_VE = ? "
-                                                      "and JAHR = ?"), {figure.costType, level, idVe, year});
+            if (figure.costType > 0 && federation)
+                value = firstNumber(t, QStringLiteral("select BMENGE from T_VE_SOLL where ID_KA = ? and BEZUG = 'V' and ID_VE = ? "
+                                                      "and JAHR = ?"), {figure.costType, idVe, year});
             if (value == 0 && !figure.fallback.isEmpty())
                 value = firstNumber(t, figure.fallback, figure.fallbackParams);
             memoTexts.emplace_back(QString::fromLatin1(figure.memo), QString::number(value));

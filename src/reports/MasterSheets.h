@@ -9,8 +9,10 @@ class TQELR;
 // The master sheets of a club, of the federation and of a lessor, and the officials' sheet.
 
 // "VE_STAMMBLATT_VB" (federation edition, figures of the club's charges towards the
-// federation) or "VE_STAMMBLATT_VE" (club edition, the club's presets for its members) of the
-// business year: the club's land parcels, the figures and the board positions 1 to 3.
+// federation, else counted) or "VE_STAMMBLATT_VE" (club edition, figures counted: members by
+// status, newspapers, arbour insurances, property-tax cases, and the members charged with the
+// accident and liability insurances of the year) of the business year: the club's land
+// parcels, the figures and the board positions 1 to 3.
 bool Print_Stammblatt_VE(TQELR& reports, int idVe);
 // "VB_STAMMBLATT_VB": the federation row, totals over all clubs and the land parcels of all
 // clubs ("frxTab1" over TEMP1).

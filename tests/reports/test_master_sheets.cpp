@@ -42,13 +42,14 @@ TEST_F(MasterSheets, ClubSheetFiguresFallBackToCounts)
     EXPECT_EQ(memo("mAnzZeitungen"), QStringLiteral("149"));
     EXPECT_EQ(memo("mAnzUV"), QStringLiteral("0"));
     EXPECT_EQ(memo("mAnzHV"), QStringLiteral("0"));
-    // The club's presets of the year count when they are not 0; other levels do not.
+    // The club edition counts: its presets for its members hold a quantity per member, and the
+    // presets towards the federation are not its figures.
     clubCharge(1, "M", 1010, "12");
     clubCharge(1, "M", 2000, "6.6");
     clubCharge(1, "V", 2200, "9");
     ASSERT_TRUE(Print_Stammblatt_VE(module(), 1));
-    EXPECT_EQ(memo("mAnzAKTIV"), QStringLiteral("12"));
-    EXPECT_EQ(memo("mAnzUV"), QStringLiteral("7"));
+    EXPECT_EQ(memo("mAnzAKTIV"), QStringLiteral("3"));
+    EXPECT_EQ(memo("mAnzUV"), QStringLiteral("0"));
     EXPECT_EQ(memo("mAnzHV"), QStringLiteral("0"));
     // The federation edition reads the club's charges towards the federation.
     state().vVerband = true;
@@ -56,7 +57,38 @@ TEST_F(MasterSheets, ClubSheetFiguresFallBackToCounts)
     EXPECT_EQ(module().reportname, QStringLiteral("VE_STAMMBLATT_VB"));
     EXPECT_EQ(memo("mAnzHV"), QStringLiteral("9"));
     EXPECT_EQ(memo("mAnzAKTIV"), QStringLiteral("3"));
+    EXPECT_EQ(memo("mAnzUV"), QStringLiteral("0")) << "no fallback in the federation edition";
     EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+TEST_F(MasterSheets, ClubEditionCountsItsMembersWhereThePresetsHoldOnePerMember)
+{
+    const char* memos[] = {"mAnzAKTIV", "mAnzPassiv", "mAnzEHRE", "mAnzGP", "mAnzZeitungen", "mAnzLV", "mAnzGSA", "mAnzGSB"};
+    ASSERT_TRUE(Print_Stammblatt_VE(module(), 1));
+    QStringList counted;
+    for (const char* name : memos)
+        counted << memo(name);
+    // 37 active members, as the club in question has; the presets hold 1,0000 per member.
+    for (int id = 108; id < 108 + 34; ++id)
+        member(id, 1, id, "Neu", "Mitglied", "A", QStringLiteral("N"));
+    for (int ka : {1010, 1110, 1210, 2000, 2200, 2510, 4000, 4100, 6100})
+        clubCharge(1, "M", ka, "1");
+    // Accident insurance charged to two members of the year (one of them twice), to an archived
+    // member, to a member of another club and in another year; liability insurance to one.
+    charge(101, 2000, "5");
+    charge(101, 2000, "5");
+    charge(103, 2000, "5");
+    charge(105, 2000, "5");
+    charge(201, 2000, "5");
+    charge(104, 2000, "5", Year - 1);
+    charge(104, 2200, "4");
+    ASSERT_TRUE(Print_Stammblatt_VE(module(), 1));
+    EXPECT_EQ(module().reportname, QStringLiteral("VE_STAMMBLATT_VE"));
+    counted[0] = QStringLiteral("37");
+    for (size_t i = 0; i < std::size(memos); ++i)
+        EXPECT_EQ(memo(memos[i]), counted[qsizetype(i)]) << memos[i];
+    EXPECT_EQ(memo("mAnzUV"), QStringLiteral("2"));
+    EXPECT_EQ(memo("mAnzHV"), QStringLiteral("1"));
 }
 
 TEST_F(MasterSheets, ClubSheetBoardAndParcels)
