@@ -112,7 +112,11 @@ TEST(DtausCharacterSet, ConvertsEveryTextToTheFormatsCharacters)
     EXPECT_EQ(DtausCharacters("Straße"), "STRASSE");
     EXPECT_EQ(DtausCharacters("a@b!c\"d'e€f_g"), "A B C D E F G");
     EXPECT_EQ(DtausCharacters("1.000,00 $ % + * / -"), "1.000,00 $ % + * / -");
-    EXPECT_EQ(DtausCharacters("Søren\tÆ"), "S REN  ");
+    // Letters decomposition does not split are spelled as the SEPA files spell them.
+    EXPECT_EQ(DtausCharacters("Søren\tÆ"), "SOREN AE");
+    EXPECT_EQ(DtausCharacters("José Ñúñez-Żółć"), "JOSE NUNEZ-ZOLC");
+    EXPECT_EQ(DtausCharacters("Łukasz Þór"), "LUKASZ THOR");
+    EXPECT_EQ(DtausCharacters("Ωμέγα"), "     ");
 }
 
 TEST_F(DtausFiles, RecordAWithAndWithoutExecutionDate)

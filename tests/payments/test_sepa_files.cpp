@@ -258,6 +258,24 @@ TEST(SepaWriterCases, SequenceTypesMissingBicsAndAwkwardNamesStayValid)
     }
 }
 
+TEST(SepaWriterCases, NamesWithAccentsKeepTheirLetters)
+{
+    const std::vector<TransferRow> debits{sepaDebit(1, QStringLiteral("José Ñúñez-Żółć"), "1"),
+                                          sepaDebit(2, QStringLiteral("Łukasz Ærø"), "2")};
+    for (const SepaFormat format : {SepaFormat::Current, SepaFormat::Version2009}) {
+        const QByteArray xml = documentOf(debits, sepaRequest(SepaKind::Debit, format));
+        EXPECT_TRUE(xml.contains("<Nm>Jose Nunez-Zolc</Nm>")) << xml.toStdString();
+        EXPECT_TRUE(xml.contains("<Nm>Lukasz AEro</Nm>")) << xml.toStdString();
+        expectValid(xml, SepaKind::Debit, format);
+    }
+    const QByteArray transfer = documentOf({sepaTransfer(1, QStringLiteral("Antonín Dvořák"), "3")},
+                                           sepaRequest(SepaKind::Transfer, SepaFormat::Current));
+    EXPECT_TRUE(transfer.contains("<Nm>Antonin Dvorak</Nm>")) << transfer.toStdString();
+    SepaRequest own = sepaRequest(SepaKind::Debit, SepaFormat::Current);
+    own.initiator.name = QStringLiteral("Gartenfreunde Škofja Loka");
+    EXPECT_TRUE(documentOf({sepaDebit(1, "A", "1")}, own).contains("<Nm>Gartenfreunde Skofja Loka</Nm>"));
+}
+
 TEST(SepaWriterCases, TheControlSumIsExact)
 {
     const std::vector<TransferRow> rows{sepaDebit(1, "A", "33.33"), sepaDebit(2, "B", "33.33"), sepaDebit(3, "C", "33.33")};

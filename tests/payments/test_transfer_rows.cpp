@@ -29,11 +29,18 @@ TEST(ReplUml, ReducesTextsToTheSepaCharacterSet)
         {"Müller & Söhne \"Gartenbau\"", "Mueller  Soehne Gartenbau"},  // both blanks around & stay
         {"Ärger Öl Übel", "AErger OEl UEbel"},
         {"Straße", "Strasse"},
-        {"René´s Cafe`", "Rens Cafe"},                                 // accents and é go
+        {"René´s Cafe`", "Renes Cafe"},                                // loose accents go, é is e
         {"O'Brien: Pacht 1/2 (Teil) +5,00.-?", "O'Brien: Pacht 1/2 (Teil) +5,00.-?"},
         {"Zeile1\nZeile2\tTab*;#_%@", "Zeile1Zeile2Tab"},
         {"", ""},
         {"€ 100", " 100"},
+        // Latin letters keep their base letter; what has none is dropped.
+        {"José Ñúñez-Żółć", "Jose Nunez-Zolc"},
+        {"Łukasz Dvořák", "Lukasz Dvorak"},
+        {"Øster Ærø, Œuvre, Þórður, Đorđe, Kırşehir", "Oster AEro, OEuvre, THordur, Dorde, Kirsehir"},
+        {"Mu\u0308ller", "Mueller"},                                     // u + combining diaeresis is ü
+        {"Ωμέγα 7", " 7"},
+        {"Straße ẞ", "Strasse SS"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReplUml(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;

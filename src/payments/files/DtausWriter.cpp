@@ -2,6 +2,7 @@
 
 #include "payments/files/DigitStrings.h"
 #include "foundation/util/PrivateFile.h"
+#include "payments/transfers/SepaText.h"
 
 #include "foundation/util/StringUtils.h"
 
@@ -50,15 +51,13 @@ QString currencyFlag(const QString& currency)
 
 QString DtausCharacters(const QString& text)
 {
-    const QString decomposed = DtausText(text).toUpper().normalized(QString::NormalizationForm_D);
+    // The letters as the SEPA files spell them, in capitals; only what has no Latin base
+    // becomes a blank.
+    const QString letters = LatinBaseLetters(DtausText(text.normalized(QString::NormalizationForm_C))).toUpper();
     QString result;
-    result.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing
-            || c.category() == QChar::Mark_SpacingCombining)
-            continue;
+    result.reserve(letters.size());
+    for (const QChar c : letters)
         result += isDtausCharacter(c) ? c : QChar(u' ');
-    }
     return result;
 }
 

@@ -12,9 +12,9 @@ class QSaveFile;
 
 namespace qel {
 
-// A text in the DTAUS character set: DtausText (umlauts and ß spelled out), upper-cased, accents
-// removed ("José" → "JOSE"); every character outside A-Z, 0-9, blank and . , & - / + * $ % becomes
-// a blank. The result is pure ASCII.
+// A text in the DTAUS character set: DtausText (umlauts and ß spelled out), the other Latin letters
+// as LatinBaseLetters writes them ("José" → "JOSE", "Łukasz" → "LUKASZ"), upper-cased; every
+// character outside A-Z, 0-9, blank and . , & - / + * $ % becomes a blank. The result is pure ASCII.
 QString DtausCharacters(const QString& text);
 
 // The amount in whole cents (rounded half away from zero) as DTAUS writes it.
