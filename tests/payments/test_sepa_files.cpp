@@ -276,6 +276,17 @@ TEST(SepaWriterCases, NamesWithAccentsKeepTheirLetters)
     EXPECT_TRUE(documentOf({sepaDebit(1, "A", "1")}, own).contains("<Nm>Gartenfreunde Skofja Loka</Nm>"));
 }
 
+TEST(SepaWriterCases, ACreditorIdTypedInLowerCaseIsWrittenInCapitals)
+{
+    SepaRequest r = sepaRequest(SepaKind::Debit, SepaFormat::Current);
+    r.initiator.creditorId = QStringLiteral("de98zzz09999999999");
+    EXPECT_EQ(SepaInitiatorProblem(r), QString());
+    const QByteArray xml = documentOf({sepaDebit(1, "A", "1")}, r);
+    EXPECT_TRUE(xml.contains("<Id>DE98ZZZ09999999999</Id>")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("de98zzz"));
+    expectValid(xml, SepaKind::Debit, SepaFormat::Current);
+}
+
 TEST(SepaWriterCases, TheControlSumIsExact)
 {
     const std::vector<TransferRow> rows{sepaDebit(1, "A", "33.33"), sepaDebit(2, "B", "33.33"), sepaDebit(3, "C", "33.33")};

@@ -286,6 +286,8 @@ SepaDocument BuildSepaDocument(const std::vector<TransferRow>& rows, const SepaR
     document.initiator = request.initiator;
     document.initiator.name = SepaInitiatorName(request.initiator.name);
     document.initiator.iban = NormalizeIBAN(request.initiator.iban);
+    // Banks read creditor ids in capitals; one typed in lower case is the same id.
+    document.initiator.creditorId = request.initiator.creditorId.toUpper();
     document.sequenceType = request.sequenceType;
     document.date = request.date;
     for (const TransferRow& row : rows)
