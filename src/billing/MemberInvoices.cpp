@@ -185,6 +185,8 @@ MemberDebit memberDebitRow(db::Transaction& transaction, const DebitPayee& payee
     row.fBetrag = amount;
     row.SEPA_DATUM = payer.value(QStringLiteral("SEPA_DATUM")).toDate();
     row.ID_RE = idRe;
+    row.sPayerLabel = QStringLiteral("Mitglied ") + text(payer, "MNR") + u' ' + text(payer, "NAME") + QStringLiteral(", ")
+                    + text(payer, "VORNAME");
     return debit;
 }
 

@@ -32,6 +32,7 @@ QString paymentKind(PaymentOrderMode mode)
 struct OrderPayer {
     QString name, kto, blz, bic, iban, mandate;
     QDate sepaDate;
+    QString label; // "Mitglied 17 Müller, Hans", "Verein 0815 KGV Eiche"
 };
 
 OrderPayer readPayer(db::Transaction& t, InvoiceLevel level, qint64 recipient, const QString& name, const QString& firstName,
@@ -51,6 +52,7 @@ OrderPayer readPayer(db::Transaction& t, InvoiceLevel level, qint64 recipient, c
         payer.bic = text(row, "BIC");
         payer.iban = text(row, "IBAN");
         payer.sepaDate = row.value(QStringLiteral("SEPA_DATUM")).toDate();
+        payer.label = QStringLiteral("Verein ") + text(row, "VNR") + u' ' + text(row, "VEREIN");
         return payer;
     }
     if (name.isEmpty())
@@ -68,6 +70,7 @@ OrderPayer readPayer(db::Transaction& t, InvoiceLevel level, qint64 recipient, c
     payer.bic = text(row, "BIC");
     payer.iban = text(row, "IBAN");
     payer.sepaDate = row.value(QStringLiteral("SEPA_DATUM")).toDate();
+    payer.label = QStringLiteral("Mitglied ") + text(row, "MNR") + u' ' + name + QStringLiteral(", ") + firstName;
     return payer;
 }
 
@@ -211,6 +214,7 @@ PaymentOrderResult createPaymentOrder(db::Transaction& transaction, const Paymen
     row.fBetrag = amount;
     row.SEPA_DATUM = payer.sepaDate;
     row.ID_RE = idRe;
+    row.sPayerLabel = payer.label;
     result.message = CreateSEPAUeberW(transaction, row,
                                       run.level == InvoiceLevel::Club ? TransferLevel::Federation : TransferLevel::Club);
     result.outcome = result.message.isEmpty() ? PaymentOrderResult::Outcome::Written : PaymentOrderResult::Outcome::Refused;

@@ -159,6 +159,27 @@ TEST_F(PaymentOrders, ADebitOfTheMemberWithItsAmountAndMandate)
     EXPECT_EQ(data.count("T_UEBWLIST where ID_RE = ?", {id}), 2);
 }
 
+// The order refuses a mandate reference the bank file could not carry unchanged, naming the payer.
+TEST_F(PaymentOrders, TheDebitRefusesAnUnfitMandate)
+{
+    ExecuteIBSQL(db(), "update T_MITGL set MANDATS_REF = 'MÜLLER-17' where ID_MG = 123");
+    const qint64 second = invoice(InvoiceLevel::Member, "L", "J", "20");
+    const PaymentOrderResult refused = order(second);
+    EXPECT_EQ(refused.outcome, Outcome::Refused);
+    EXPECT_TRUE(refused.message.contains("Die Mandatsreferenz „MÜLLER-17“ enthält das Zeichen „Ü“")) << refused.message.toStdString();
+    EXPECT_TRUE(refused.message.contains("Mitglied 17 Müller, Jörg")) << refused.message.toStdString();
+    EXPECT_EQ(data.count("T_UEBWLIST where ID_RE = ?", {second}), 0);
+
+    ExecuteIBSQL(db(), "update T_VEREINE set MANDATS_REF = 'KGV-7 Ä' where ID_VE = 7");
+    ExecuteIBSQL(db(), "delete from T_VERBAND");
+    ExecuteIBSQL(db(), "insert into T_VERBAND (ID_VB, VERBAND, NAME, IBAN1, BIC1, BANK1) values (1, 'SV', 'Stadtverband "
+                       "Leipzig', 'DE89370400440532013000', 'COBADEFFXXX', 'Commerzbank')");
+    const qint64 club = invoice(InvoiceLevel::Club, "L", "J", "300");
+    const PaymentOrderResult clubRefused = order(club, PaymentOrderMode::Debit, true, InvoiceLevel::Club);
+    EXPECT_EQ(clubRefused.outcome, Outcome::Refused);
+    EXPECT_TRUE(clubRefused.message.contains("Verein 0007 ")) << clubRefused.message.toStdString();
+}
+
 TEST_F(PaymentOrders, HalfYearlyInvoicesAreDrawnInHalves)
 {
     const qint64 id = invoice(InvoiceLevel::Member, "L", "H", "120");

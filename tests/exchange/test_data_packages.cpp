@@ -284,6 +284,29 @@ TEST(DataPackageReadings, CorrectionsAndConfirmedExceptionsImportAsTheyWereStore
     }
 }
 
+// A package brings the members' mandate references as they are; those a bank file would refuse
+// are named in the protocol.
+TEST(DataPackageMandates, ReferencesArriveUnchangedAndThoseABankFileRefusesAreListed)
+{
+    SmallFederation source;
+    db::Database& main = source.main.db();
+    const qint64 member = GetIBSQLResult(main, QStringLiteral("ID"), QStringLiteral("select min(ID_MG) as ID from T_MITGL where "
+                                                                                     "ID_VE = ? and coalesce(ARCHIVSATZ, 'N') <> 'J'"),
+                                         {source.club}).toInt64();
+    ExecuteIBSQL(main, QStringLiteral("update T_MITGL set MANDATS_REF = null where ID_VE = ?"), {source.club});
+    ExecuteIBSQL(main, QStringLiteral("update T_MITGL set MANDATS_REF = 'MÜLLER-2024-1' where ID_MG = ?"), {member});
+    Installation target;
+    QStringList log;
+    ASSERT_NO_THROW(CarryClub(source, source.club, target, log)) << log.join(u'\n').toStdString();
+    EXPECT_EQ(GetIBSQLResult(target.main.db(), QStringLiteral("R"), QStringLiteral("select MANDATS_REF as R from T_MITGL where ID_MG = ?"),
+                             {member}).toString(),
+              QStringLiteral("MÜLLER-2024-1"));
+    const QStringList listed = log.filter(QStringLiteral("Mandatsreferenz: "));
+    ASSERT_EQ(listed.size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(listed[0].contains(QStringLiteral("Die Mandatsreferenz „MÜLLER-2024-1“ enthält das Zeichen „Ü“"))) << listed[0];
+    EXPECT_TRUE(listed[0].contains(QStringLiteral("Mitglied "))) << listed[0];
+}
+
 // Which lower readings a package may bring: those with the figures the program stores
 // (consumption = new stand - old stand). A row whose figures disagree meets the reading check,
 // and the package is refused whole, naming that row; without it the others import.

@@ -252,6 +252,23 @@ TEST_F(SheetImport, AFailingRowIsListedAndTheOthersArrive)
     })) << m_memo.join(QLatin1Char('\n'));
 }
 
+// The file's mandate references are stored as they are; those a bank file would refuse are named.
+TEST_F(SheetImport, MandateReferencesAreKeptAndThoseABankFileRefusesAreListed)
+{
+    FixtureSheet sheet = memberSheet(3);
+    const size_t reference = size_t(kMemberColumns.indexOf(QStringLiteral("MANDATS_REF")));
+    sheet.rows[0][reference] = QStringLiteral("MÜSSIG-1");
+    sheet.rows[1][reference] = QStringLiteral("MUESSIG 2");
+    importMembers(delimited(sheet));
+    EXPECT_EQ(rows(QStringLiteral("select MNR, MANDATS_REF from T_MITGL order by MNR")),
+              (QStringList{"1 | MÜSSIG-1", "2 | MUESSIG 2", "3 | "}));
+    const QStringList listed = m_memo.filter(QStringLiteral("Mandatsreferenz: "));
+    ASSERT_EQ(listed.size(), 1) << m_memo.join(QLatin1Char('\n'));
+    EXPECT_TRUE(listed[0].startsWith(QStringLiteral("Mandatsreferenz: Mitglied 1 Müßig-Öztürk 1, Jörg Änne: Die Mandatsreferenz "
+                                                    "„MÜSSIG-1“ enthält das Zeichen „Ü“")))
+        << listed[0];
+}
+
 TEST_F(SheetImport, FirstRowChecksOfTheMembersClub)
 {
     struct Case {

@@ -104,6 +104,20 @@ TEST_F(TakeoverMembersPlots, MembersArriveWithTheirDetailsInsurancesAndTheArchiv
     EXPECT_EQ(one(QStringLiteral("select M1 + M12 from T_MITGL_ZEITUNG where ID_MG = 70 and JAHR = 2012")).toInt(), 2);
 }
 
+// A member keeps the mandate reference it had; one a bank file would refuse is named in the
+// error list and the protocol.
+TEST_F(TakeoverMembersPlots, AStoredMandateReferenceIsKeptAndNamedWhenABankFileRefusesIt)
+{
+    addClubWithMember();
+    exec(QStringLiteral("update T_MITGL set MANDATS_REF = 'MÜLLER-7' where ID_MG = 70"));
+    ASSERT_EQ(run(QStringList{QStringLiteral("Vereine"), QStringLiteral("Mitglieder")}), TakeoverOutcome::Finished);
+    EXPECT_EQ(one(QStringLiteral("select MANDATS_REF from T_MITGL where ID_MG = 70")), Value(QStringLiteral("MÜLLER-7")));
+    EXPECT_EQ(errorsContaining(QStringLiteral("Mandatsreferenz: Mitglied 7 Müller, Änne: Die Mandatsreferenz „MÜLLER-7“ "
+                                              "enthält das Zeichen „Ü“")),
+              1)
+        << errors.join(u'\n').toStdString();
+}
+
 // The insurances are read in groups, which an unreadable row (all empty) would slip through.
 TEST_F(TakeoverMembersPlots, AnInsuranceRowThatCannotBeReadIsNamed)
 {

@@ -415,6 +415,23 @@ TEST_F(ClubFormTest, AMandateDateInTheFutureIsRefused)
     EXPECT_EQ(data.clubValue(5, "SEPA_DATUM").toDate(), QDate::currentDate());
 }
 
+// The club's mandate reference goes into the federation's bank file unchanged: the form refuses
+// one the file could not carry, naming the character.
+TEST_F(ClubFormTest, AMandateReferenceOutsideTheSepaCharactersIsRefused)
+{
+    auto form = openForm();
+    test::typeText(editor<QLineEdit>(*form, "MANDATS_REF"), "KGV-EINS-Ä1");
+    form->BitBtn1Click();
+    EXPECT_TRUE(prompter.lastMessage().text.contains("Die Mandatsreferenz „KGV-EINS-Ä1“ enthält das Zeichen „Ä“"))
+        << prompter.lastMessage().text.toStdString();
+    EXPECT_TRUE(data.clubValue(5, "MANDATS_REF").isEmpty());
+    EXPECT_NE(form->result(), QDialog::Accepted);
+
+    test::typeText(editor<QLineEdit>(*form, "MANDATS_REF"), "KGV-EINS-AE1");
+    form->BitBtn1Click();
+    EXPECT_EQ(data.clubValue(5, "MANDATS_REF").toString(), QStringLiteral("KGV-EINS-AE1"));
+}
+
 TEST_F(ClubFormTest, LevyGroupsAreChosenSortedAndEndWithAComma)
 {
     auto chooser = std::make_unique<ChoosingGroups>(QStringList{"WASSER", "GARTEN", "WASSER"});

@@ -692,6 +692,31 @@ TEST_F(MemberWindows, AMandateDateInTheFutureIsRefused)
     EXPECT_TRUE(column(b, "SEPA_DATUM").isEmpty());
 }
 
+// The mandate reference stands on the signed mandate and goes into the bank file unchanged: the
+// form refuses one the file could not carry, naming the character.
+TEST_F(MemberWindows, AMandateReferenceOutsideTheSepaCharactersIsRefused)
+{
+    const qint64 a = insertMember({1, "Müller", "Jörg", 1});
+    openList();
+    ASSERT_TRUE(go(a));
+    runForm([&](TfMitgliedMask& form) {
+        typeText(edit(form, "MANDATS_REF"), "MÜLLER-2024-1");
+        EXPECT_FALSE(form.OKClick());
+        EXPECT_TRUE(prompter.lastMessage().text.contains("Die Mandatsreferenz „MÜLLER-2024-1“ enthält das Zeichen „Ü“"))
+            << prompter.lastMessage().text.toStdString();
+        EXPECT_TRUE(column(a, "MANDATS_REF").isEmpty());
+        // The field takes no more than 35 characters; a blank at the end would not show on paper.
+        EXPECT_EQ(edit(form, "MANDATS_REF")->maxLength(), 35);
+        typeText(edit(form, "MANDATS_REF"), "MUELLER 2024/1 ");
+        EXPECT_FALSE(form.OKClick());
+        EXPECT_TRUE(prompter.lastMessage().text.contains("beginnt oder endet mit einem Leerzeichen"))
+            << prompter.lastMessage().text.toStdString();
+        typeText(edit(form, "MANDATS_REF"), "MUELLER 2024/1");
+        EXPECT_TRUE(form.OKClick());
+    });
+    EXPECT_EQ(column(a, "MANDATS_REF").toString(), "MUELLER 2024/1");
+}
+
 TEST_F(MemberWindows, TheArchiveBoxIsRefusedWhileTheMemberLeasesAPlot)
 {
     const qint64 id = insertMember({1, "Muster", "Erika", 17});

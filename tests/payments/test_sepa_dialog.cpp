@@ -160,6 +160,21 @@ TEST_F(SepaDialog, AMandateSignedAfterTheFilesDayStopsEverything)
     EXPECT_FALSE(exportedOn(1).isValid());
 }
 
+// A mandate reference the file could only carry changed is no longer the signed mandate: the
+// export names the row and the reference and writes nothing.
+TEST_F(SepaDialog, AMandateReferenceWithAnUmlautStopsEverything)
+{
+    sql("update T_UEBWLIST set MANDANT_ID = 'MÜLLER-2024-0000000000000000000001' where ID_UEBW = 1");
+    auto d = dialog("L");
+    d->eAusfDatum()->setDate(QDate(2026, 12, 16));
+    d->Export();
+    const QString message = prompter().lastMessage().text;
+    EXPECT_TRUE(message.contains("Zeile: Jörg Müller, 12,50")) << message;
+    EXPECT_TRUE(message.contains("Die Mandatsreferenz „MÜLLER-2024-0000000000000000000001“ enthält das Zeichen „Ü“")) << message;
+    EXPECT_FALSE(QFile::exists(dir.filePath("SEPA0_Lastschrift.XML")));
+    EXPECT_FALSE(exportedOn(1).isValid());
+}
+
 TEST_F(SepaDialog, NoLeavesEverythingOpenAndYesMarksTheDebitsAndTheirInvoices)
 {
     auto d = dialog("L");

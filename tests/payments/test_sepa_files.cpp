@@ -89,6 +89,17 @@ void expectValid(const QByteArray& xml, SepaKind kind, SepaFormat format)
         EXPECT_EQ(schemaErrors(xml, schemaPath(schema)), QStringList()) << schema << "\n" << xml.toStdString();
 }
 
+// The file as the banks' own tool checks it: xmllint against each schema of the kind.
+void expectLintPassesFile(const QString& file, SepaKind kind, SepaFormat format)
+{
+    for (const QString& schema : schemasOf(kind, format)) {
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schemaPath(schema), file});
+        ASSERT_TRUE(lint.waitForFinished(60000));
+        EXPECT_EQ(lint.exitCode(), 0) << schema << ": " << lint.readAllStandardError().toStdString();
+    }
+}
+
 TransferRow sepaDebit(qint64 id, const QString& payer, const char* amount, const QString& mandate = QStringLiteral("M-17"))
 {
     TransferRow row;
@@ -179,13 +190,7 @@ TEST(SepaGolden, BothKindsInBothFormatsMatchTheirFilesAndPassTheSchemas)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << golden;
         EXPECT_EQ(xml, file.readAll());
         expectValid(xml, c.kind, c.format);
-        // And as the banks' own tool checks them.
-        for (const QString& schema : schemasOf(c.kind, c.format)) {
-            QProcess lint;
-            lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schemaPath(schema), golden});
-            ASSERT_TRUE(lint.waitForFinished(60000));
-            EXPECT_EQ(lint.exitCode(), 0) << schema << ": " << lint.readAllStandardError().toStdString();
-        }
+        expectLintPassesFile(golden, c.kind, c.format);
     }
 }
 
@@ -197,8 +202,9 @@ TEST(SepaWriterCases, ValuesAsTheFileCarriesThem)
     const QString text = QString::fromUtf8(debit);
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text;
     EXPECT_TRUE(text.contains("<InstdAmt Ccy=\"EUR\">1234.50</InstdAmt>"));
+    // The mandate reference as the debtor signed it, blanks included.
     EXPECT_TRUE(text.contains("<EndToEndId>M 17 / 3</EndToEndId>"));
-    EXPECT_TRUE(text.contains("<MndtId>M17/3</MndtId>"));
+    EXPECT_TRUE(text.contains("<MndtId>M 17 / 3</MndtId>"));
     EXPECT_TRUE(text.contains("<Nm>Kleingaertnerverein Sonnens</Nm>")) << text; // 27 characters, SEPA set
     EXPECT_TRUE(text.contains("<Nm>Joerg Mueller</Nm>"));
     EXPECT_TRUE(text.contains("<CtrlSum>1244.50</CtrlSum>"));
@@ -312,6 +318,19 @@ TEST(SepaRules, RowsThatBanksRefuseAreNamed)
         {"0.004", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.betrag = Money::parse(u"0.004").value(); }, "Der Betrag muss"},
         {"empty mandate", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.mandantId.clear(); }, "Mandanten-ID"},
         {"mandate //", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.mandantId = QStringLiteral("A//B"); }, "Mandatsreferenz"},
+        {"mandate with Ü", SepaKind::Debit, SepaFormat::Current,
+         [](TransferRow& r) { r.mandantId = QStringLiteral("MÜLLER-2024-0000000000000000000001"); },
+         "Die Mandatsreferenz „MÜLLER-2024-0000000000000000000001“ enthält das Zeichen „Ü“"},
+        {"mandate with Ü, 2009", SepaKind::Debit, SepaFormat::Version2009,
+         [](TransferRow& r) { r.mandantId = QStringLiteral("MÜLLER-1"); }, "enthält das Zeichen „Ü“"},
+        {"mandate of 36", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.mandantId = QString(36, u'M'); },
+         "hat 36 Zeichen"},
+        {"mandate ending in a blank", SepaKind::Debit, SepaFormat::Current,
+         [](TransferRow& r) { r.mandantId = QStringLiteral("M-17 "); }, "beginnt oder endet mit einem Leerzeichen"},
+        {"mandate with blanks inside", SepaKind::Debit, SepaFormat::Current,
+         [](TransferRow& r) { r.mandantId = QStringLiteral("MREF 2022 / 7"); }, ""},
+        {"transfer reference with Ü is reduced", SepaKind::Transfer, SepaFormat::Current,
+         [](TransferRow& r) { r.mandantId = QStringLiteral("VP-Ö1"); }, ""},
         {"no mandate date", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.sepaDatum = {}; }, "SEPA-Datum"},
         {"bad IBAN", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.ibanZ = QStringLiteral("DE89370400440532013001"); }, "IBAN des Zahlungspflichtigen"},
         {"bad BIC", SepaKind::Debit, SepaFormat::Current, [](TransferRow& r) { r.bicZ = QStringLiteral("COBA"); }, "BIC des Zahlungspflichtigen"},

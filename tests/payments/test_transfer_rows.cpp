@@ -7,6 +7,7 @@
 #include "payments/transfers/SepaText.h"
 #include "payments/transfers/TransferRows.h"
 
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/db/Statement.h"
@@ -44,6 +45,34 @@ TEST(ReplUml, ReducesTextsToTheSepaCharacterSet)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReplUml(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(MandateReference, OnlyAReferenceTheBankFileCarriesUnchangedPasses)
+{
+    struct Case {
+        const char* reference;
+        const char* problem; // empty: it passes
+    };
+    const Case cases[] = {
+        {"MREF 2022/7", ""},
+        {"", ""},
+        {"M-17:(a)+b,c.d'e?", ""},
+        {"12345678901234567890123456789012345", ""},
+        {"MÜLLER-2024-0000000000000000000001", "Die Mandatsreferenz „MÜLLER-2024-0000000000000000000001“ enthält das "
+                                               "Zeichen „Ü“, das in SEPA-Dateien nicht erlaubt ist."},
+        {"René-1", "enthält das Zeichen „é“"},
+        {"M&S", "enthält das Zeichen „&“"},
+        {"123456789012345678901234567890123456", "hat 36 Zeichen; erlaubt sind höchstens 35."},
+        {" M-1", "beginnt oder endet mit einem Leerzeichen"},
+        {"M-1 ", "beginnt oder endet mit einem Leerzeichen"},
+    };
+    for (const Case& c : cases) {
+        const QString problem = MandateReferenceProblem(QString::fromUtf8(c.reference));
+        if (!*c.problem)
+            EXPECT_EQ(problem, QString()) << c.reference;
+        else
+            EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problem))) << c.reference << ": " << problem.toStdString();
+    }
 }
 
 // A lease transfer as the lessor run makes it, complete on both sides.
@@ -177,6 +206,77 @@ TEST_F(TransferRows, IncompleteOrInvalidRowsAreRefusedWithWhatIsWrong)
         EXPECT_EQ(rowCount(), written) << c.name << ": a refused row writes nothing";
     }
     EXPECT_TRUE(m_prompter.messages().isEmpty()) << "the caller shows the result";
+}
+
+// A debit as the invoice runs make it: the member's mandate reference and address.
+SepaTransfer memberDebit(const QString& mandate)
+{
+    SepaTransfer t = completeTransfer();
+    t.sTyp = QStringLiteral("L");
+    t.sZahlart = QStringLiteral("Lastschrift");
+    t.sEmpf = QStringLiteral("KGV Sonnenschein e.V.");
+    t.sZahlPfl = QStringLiteral("Müller Jörg");
+    t.sVZweck = QStringLiteral("Rechn. 240012301");
+    t.sMandant_ID = mandate;
+    t.sPayerLabel = QStringLiteral("Mitglied 17 Müller, Jörg");
+    return t;
+}
+
+TEST_F(TransferRows, ADebitKeepsItsMandateReferenceOrIsRefusedNamingThePayer)
+{
+    // Two mandates that reducing and cutting would make one: neither becomes a row.
+    for (const char* last : {"1", "2"}) {
+        const QString mandate = QStringLiteral("MÜLLER-2024-") + QString(22, u'0') + QLatin1String(last);
+        ASSERT_EQ(mandate.size(), 35);
+        const QString refused = CreateSEPAUeberW(db(), memberDebit(mandate), TransferLevel::Club);
+        EXPECT_TRUE(refused.contains(QStringLiteral("Die Mandatsreferenz „%1“ enthält das Zeichen „Ü“").arg(mandate))) << refused;
+        EXPECT_TRUE(refused.contains(QStringLiteral("Mitglied 17 Müller, Jörg"))) << refused;
+        EXPECT_EQ(rowCount(), 0);
+    }
+    SepaTransfer unnamed = memberDebit(QString(36, u'M'));
+    unnamed.sPayerLabel.clear();
+    const QString tooLong = CreateSEPAUeberW(db(), unnamed, TransferLevel::Club);
+    EXPECT_TRUE(tooLong.contains(QStringLiteral("hat 36 Zeichen"))) << tooLong;
+    EXPECT_TRUE(tooLong.contains(QStringLiteral("Zahlungspflichtiger: Mueller Joerg"))) << tooLong;
+    EXPECT_EQ(rowCount(), 0);
+
+    // Blanks and every other SEPA character stay as the mandate has them.
+    ASSERT_EQ(CreateSEPAUeberW(db(), memberDebit(QStringLiteral("MREF 2022/7")), TransferLevel::Club), QString());
+    EXPECT_EQ(column("MANDANT_ID").toString(), QStringLiteral("MREF 2022/7"));
+    // A transfer's reference is no mandate: it is still reduced.
+    SepaTransfer lease = completeTransfer();
+    lease.sMandant_ID = QStringLiteral("VP-Ö1");
+    ASSERT_EQ(CreateSEPAUeberW(db(), lease, TransferLevel::Club), QString());
+    EXPECT_EQ(column("MANDANT_ID").toString(), QStringLiteral("VP-OE1"));
+}
+
+TEST_F(TransferRows, MembersAndClubsWithReferencesABankFileRefusesAreListed)
+{
+    ExecuteIBSQL(db(), "insert into T_VEREINE (ID_VE, VNR, VEREIN, MANDATS_REF) values (1, '0815', 'KGV Eiche', 'EICHE 1')");
+    ExecuteIBSQL(db(), "insert into T_VEREINE (ID_VE, VNR, VEREIN) values (2, 'Ö-7', 'KGV Öde')");
+    ExecuteIBSQL(db(), "insert into T_MITGL (ID_MG, ID_VE, MNR, NAME, VORNAME, MANDATS_REF, ARCHIVSATZ) "
+                       "values (1, 1, 17, 'Müller', 'Jörg', 'MÜLLER-1', 'N')");
+    ExecuteIBSQL(db(), "insert into T_MITGL (ID_MG, ID_VE, MNR, NAME, VORNAME, MANDATS_REF, ARCHIVSATZ) "
+                       "values (2, 1, 18, 'Schulze', 'Erika', 'SCHULZE 18', 'N')");
+    ExecuteIBSQL(db(), "insert into T_MITGL (ID_MG, ID_VE, MNR, NAME, VORNAME, MANDATS_REF, ARCHIVSATZ) "
+                       "values (3, 1, 19, 'Größe', 'Alt', 'GRÖSSE', 'J')");
+    ExecuteIBSQL(db(), "insert into T_MITGL (ID_MG, ID_VE, MNR, NAME, VORNAME, ARCHIVSATZ) values (4, 2, 20, 'Ohne', 'Ref', 'N')");
+    const auto listed = [&](MandateHolder holder, const QString& where = {}, const db::Params& params = {}) {
+        return UnitOfWork::read(db(), [&](db::Transaction& t) { return UnfitMandateReferences(t, holder, where, params); });
+    };
+    const QStringList members = listed(MandateHolder::Member);
+    ASSERT_EQ(members.size(), 1) << members.join(u'\n').toStdString();
+    EXPECT_TRUE(members[0].startsWith(QStringLiteral("Mitglied 17 Müller, Jörg: Die Mandatsreferenz „MÜLLER-1“ enthält das "
+                                                     "Zeichen „Ü“")))
+        << members[0];
+    EXPECT_TRUE(members[0].endsWith(QStringLiteral("Sie bleibt gespeichert; Lastschriften mit ihr werden abgewiesen.")));
+    EXPECT_TRUE(listed(MandateHolder::Member, QStringLiteral(" where ID_VE = ?"), {2}).isEmpty());
+    // A club without a reference of its own is debited under its number.
+    const QStringList clubs = listed(MandateHolder::Club);
+    ASSERT_EQ(clubs.size(), 1);
+    EXPECT_TRUE(clubs[0].startsWith(QStringLiteral("Verein Ö-7 KGV Öde: Die Mandatsreferenz „Ö-7“"))) << clubs[0];
+    // Nothing was changed.
+    EXPECT_EQ(GetIBSQLResult(db(), "R", "select MANDATS_REF as R from T_MITGL where ID_MG = 1").toString(), QStringLiteral("MÜLLER-1"));
 }
 
 TEST_F(TransferRows, ARowTheDatabaseRefusesIsReportedAndTheTransactionGoesOn)

@@ -11,6 +11,7 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/db/TwoPhaseCommit.h"
 #include "foundation/xml/DataPacket.h"
+#include "payments/transfers/SepaCheck.h"
 #include "reports/Report.h"
 
 #include <QFile>
@@ -247,6 +248,19 @@ void checkDeletedClubsCarried(db::Transaction& main, const RowsPerClub& deleted,
         throw Error(QStringLiteral("Das Paket würde Daten des Vereins %1 löschen, den es nicht enthält (%2).\n%3")
                         .arg(clubTitle(club), rowsText(rows), NothingChanged));
     }
+}
+
+// Members and clubs keep the mandate references the package brings; those a bank file would
+// refuse are listed, so that they are corrected before the next direct debit.
+void logUnfitMandates(db::Transaction& t, const PreparedTable& table, const std::function<void(const QString&)>& log)
+{
+    if (table.database != PackageDatabase::Main
+        || (table.select.table != QLatin1String("T_MITGL") && table.select.table != QLatin1String("T_VEREINE")))
+        return;
+    const BuiltCondition where = buildPackageWhere(table.select);
+    const MandateHolder holder = table.select.table == QLatin1String("T_MITGL") ? MandateHolder::Member : MandateHolder::Club;
+    for (const QString& line : UnfitMandateReferences(t, holder, where.sql, where.params))
+        log(QStringLiteral("    Mandatsreferenz: ") + line);
 }
 
 } // namespace
@@ -536,6 +550,7 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
                 step();
             }
             log(QStringLiteral("    .... %1 Datensätze importiert").arg(table.rows.rows.size()));
+            logUnfitMandates(t, table, log);
         }
         // Every row written must lie in its position's selection: a package names what it changes.
         RowsPerClub inserted;

@@ -7,6 +7,7 @@
 #include "foundation/core/Money.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
+#include "payments/transfers/SepaCheck.h"
 
 #include <QHash>
 #include <QSet>
@@ -512,9 +513,21 @@ void freePlotsOfArchivedMembers(db::Transaction& transaction, int club)
         .execute(clubTwice);
 }
 
-// After the members' rows: the partners' details brought up to date.
-ImportResult finishMembers(db::Transaction& transaction, const ImportResult& result, const ImportProgress& progress)
+// Imported mandate references are kept as the file has them; those a bank file would refuse
+// are listed in the memo.
+void listUnfitMandates(db::Transaction& transaction, MandateHolder holder, int club, const ImportProgress& progress)
 {
+    const QStringList lines = holder == MandateHolder::Member
+                                ? UnfitMandateReferences(transaction, holder, QStringLiteral(" where ID_VE = ?"), {Value(club)})
+                                : UnfitMandateReferences(transaction, holder);
+    for (const QString& line : lines)
+        addMemoLine(progress, QStringLiteral("Mandatsreferenz: ") + line);
+}
+
+// After the members' rows: the partners' details brought up to date.
+ImportResult finishMembers(db::Transaction& transaction, const ImportResult& result, int club, const ImportProgress& progress)
+{
+    listUnfitMandates(transaction, MandateHolder::Member, club, progress);
     RowSavepoint savepoint(transaction);
     savepoint.begin();
     try {
@@ -577,7 +590,7 @@ ImportResult importMembers(db::Transaction& transaction, const SheetData& data, 
     const db::Params leading{Value(club)};
     if (!archiveMissing || club <= 0)
         return finishMembers(transaction, importRowsSkippingFailures(transaction, ImportKind::Members, data, leading, progress),
-                             progress);
+                             club, progress);
 
     // A member whose row is in the file but could not be stored is not missing: it keeps its
     // archive flag and its plot.
@@ -610,7 +623,7 @@ ImportResult importMembers(db::Transaction& transaction, const SheetData& data, 
     db::Statement restore(transaction, QStringLiteral("update T_MITGL set ARCHIVSATZ = ? where ID_MG = ?"));
     for (const qint64 member : keptOut)
         restore.execute({flagBefore.value(member), member});
-    return finishMembers(transaction, result, progress);
+    return finishMembers(transaction, result, club, progress);
 }
 
 ImportResult importSheetRows(db::Transaction& transaction, ImportKind kind, const SheetData& data,
@@ -618,7 +631,11 @@ ImportResult importSheetRows(db::Transaction& transaction, ImportKind kind, cons
 {
     checkImportColumns(kind, data);
     switch (kind) {
-    case ImportKind::Clubs:
+    case ImportKind::Clubs: {
+        const ImportResult result = importRowsSkippingFailures(transaction, kind, data, {}, progress);
+        listUnfitMandates(transaction, MandateHolder::Club, 0, progress);
+        return result;
+    }
     case ImportKind::Parcels:
         return importRowsSkippingFailures(transaction, kind, data, {}, progress);
     case ImportKind::Members:

@@ -37,11 +37,14 @@ QString importClubName(db::Transaction& transaction, int club);
 // stored is rolled back to its own savepoint, listed, and the run goes on; its member is in the
 // file all the same and keeps its archive flag and its plot. A failure of the
 // archive or freeing step throws (the caller rolls the whole run back).
+// The club's members whose mandate reference a SEPA file would refuse are listed in the memo
+// (their references stay as imported).
 ImportResult importMembers(db::Transaction& transaction, const SheetData& data, int club, bool archiveMissing,
                            const ImportProgress& progress);
 
 // Imports the rows of every other kind in the caller's transaction. Clubs and land parcels:
-// a failing row is rolled back to its savepoint, listed, and the run goes on. Plots, meters,
+// a failing row is rolled back to its savepoint, listed, and the run goes on. After clubs, the
+// clubs whose mandate reference a SEPA file would refuse are listed in the memo. Plots, meters,
 // readings and work hours: the first failing row throws Error naming row and column, and the
 // caller rolls the whole run back.
 ImportResult importSheetRows(db::Transaction& transaction, ImportKind kind, const SheetData& data,

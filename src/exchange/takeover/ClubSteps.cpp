@@ -1,5 +1,6 @@
 // The clubs, their billing settings and their boards.
 
+#include "exchange/takeover/MandateNotes.h"
 #include "exchange/takeover/TakeoverContext.h"
 #include "exchange/takeover/TakeoverRows.h"
 #include "exchange/takeover/TakeoverSteps.h"
@@ -67,6 +68,7 @@ void TakeOverClubs(TakeoverContext& context)
         written);
     for (const qint64 club : absent)
         context.execute(QStringLiteral("delete from T_VEREINE where ID_VE = ?"), {club});
+    ListUnfitMandates(context, MandateHolder::Club);
 }
 
 // The club's settings of a year; a row of a club that is not there is left out silently.

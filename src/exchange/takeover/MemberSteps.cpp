@@ -1,5 +1,6 @@
 // The members with their awards, children, functions and insurances, and the archived members.
 
+#include "exchange/takeover/MandateNotes.h"
 #include "exchange/takeover/TakeoverContext.h"
 #include "exchange/takeover/TakeoverRows.h"
 #include "exchange/takeover/TakeoverSteps.h"
@@ -190,6 +191,7 @@ void TakeOverMembers(TakeoverContext& context)
     context.memo(QStringLiteral("Archiv-Mitglieder"));
     sendMembers(context, QStringLiteral("MITGL_A"), true, written);
     deleteMembersNotWritten(context, written);
+    ListUnfitMandates(context, MandateHolder::Member);
 }
 
 } // namespace qel::exchange

@@ -336,6 +336,9 @@ QWidget* TfVereinsMask::buildFinancePage()
     connect(m_sepa, &QPushButton::clicked, this, &TfVereinsMask::SEPABtnClick);
     f.text(QStringLiteral("SEPA-Mandats-Ref:"), QStringLiteral("MANDATS_REF"))
         ->setToolTip(QStringLiteral("Mandantsreferenz f. Lastschriften: Optionales Feld, wenn leer, wird VNR benutzt"));
+    // The reference stands on the signed mandate: the bank file carries it unchanged.
+    m_binding->addCheck(QStringLiteral("MANDATS_REF"),
+                        [](const Value& reference) { return MandateReferenceProblem(reference.toString()); });
 
     auto* payment = new QGroupBox(QStringLiteral("Zahlungsart:"));
     auto* paymentLayout = new QVBoxLayout(payment);

@@ -253,6 +253,9 @@ QWidget* TfMitgliedMask::buildGeneralPage()
         return FutureMandateDateProblem(date.toDate(), QDate::currentDate());
     });
     r.text(QStringLiteral("SEPA-Mandats-Ref:"), QStringLiteral("MANDATS_REF"));
+    // The reference stands on the signed mandate: the bank file carries it unchanged.
+    m_binding->addCheck(QStringLiteral("MANDATS_REF"),
+                        [](const Value& reference) { return MandateReferenceProblem(reference.toString()); });
     r.text(QStringLiteral("abw. Kontoinhaber:"), QStringLiteral("KTO_INHABER"))
         ->setToolTip(QStringLiteral("abweichender Kontoinhaber für Lastschriften"));
     m_bank = new TfrBLZBankG;

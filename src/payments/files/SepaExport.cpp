@@ -5,6 +5,7 @@
 #include "payments/bank/Iban.h"
 #include "foundation/util/PrivateFile.h"
 #include "payments/files/Target2Calendar.h"
+#include "payments/transfers/SepaCheck.h"
 #include "payments/transfers/SepaText.h"
 
 #include "foundation/app/UnitOfWork.h"
@@ -32,16 +33,19 @@ QString sepaText(const QString& text, int length)
     return CutTo(ReplUml(text).trimmed(), length).trimmed();
 }
 
+// The mandate reference of a debit goes into the file as the debtor signed it, blanks
+// included; a reference that would need changing is refused before (SepaRowProblem).
 QString mandateOf(const TransferRow& row)
 {
-    return CutTo(WithoutBlanks(ReplUml(row.mandantId)), 35);
+    return row.mandantId;
 }
 
-QString endToEndOf(const TransferRow& row)
+QString endToEndOf(const TransferRow& row, SepaKind kind)
 {
-    const QString id = CutTo(ReplUml(row.mandantId).trimmed(), 35).trimmed();
+    const QString id = isDebitKind(kind) ? mandateOf(row) : CutTo(ReplUml(row.mandantId).trimmed(), 35).trimmed();
     return id.isEmpty() ? QStringLiteral("NOTPROVIDED") : id;
 }
+
 
 // The other party of a row: the payer of a debit, the payee of a transfer.
 struct Counterparty {
@@ -166,11 +170,15 @@ QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format,
                         .arg(row.sepaDatum.toString(QStringLiteral("dd.MM.yyyy")), row.mandantId.trimmed(),
                              today.toString(QStringLiteral("dd.MM.yyyy")));
     if (!row.mandantId.isEmpty()) {
-        if (isDebitKind(kind) && !IsSepaId(mandateOf(row)))
+        const QString mandate = isDebitKind(kind) ? MandateReferenceProblem(row.mandantId) : QString();
+        if (!mandate.isEmpty())
+            problems << mandate + QStringLiteral(" Sie wird nicht verändert, weil sie dem unterschriebenen Mandat "
+                                                 "entsprechen muss.");
+        else if (isDebitKind(kind) && !IsSepaId(mandateOf(row)))
             problems << QStringLiteral("Die Mandatsreferenz „%1“ ist keine gültige SEPA-Kennung (1 bis 35 Zeichen, "
                                        "nicht mit / beginnend oder endend, kein //).")
                             .arg(row.mandantId);
-        else if (!IsSepaId(endToEndOf(row)))
+        else if (!IsSepaId(endToEndOf(row, kind)))
             problems << QStringLiteral("Die Referenz „%1“ ist keine gültige SEPA-Kennung (1 bis 35 Zeichen, "
                                        "nicht mit / beginnend oder endend, kein //).")
                             .arg(row.mandantId);
@@ -240,7 +248,7 @@ SepaPayment SepaPaymentOf(const TransferRow& row, SepaKind kind)
 {
     const Counterparty party = counterpartyOf(row, kind);
     SepaPayment payment;
-    payment.endToEndId = endToEndOf(row);
+    payment.endToEndId = endToEndOf(row, kind);
     payment.name = sepaText(party.name, 70);
     payment.iban = party.iban;
     payment.bic = party.bic;

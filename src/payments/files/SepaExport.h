@@ -46,7 +46,8 @@ using BankNameLookup = std::function<QString(const QString& bankCode)>;
 void FillBankNamesFromIbans(std::vector<TransferRow>& rows, SepaKind kind, const BankNameLookup& lookup);
 
 // What stops the file because of one row, naming it; empty when the row can be written. A debit
-// whose mandate was signed after `today` (the day the file is made) is refused.
+// whose mandate was signed after `today` (the day the file is made) is refused, and one whose
+// mandate reference would have to be changed to fit the file (MandateReferenceProblem).
 QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format, const QDate& today);
 
 // The collection date of debits: a TARGET2 day from the next one after today up to today + 15
@@ -62,6 +63,8 @@ QString SepaInitiatorProblem(const SepaRequest& request);
 QString SepaInitiatorName(const QString& typed);
 
 // The transaction of a row, its texts reduced to the SEPA characters and cut to their lengths.
+// A debit carries its mandate reference as stored (MndtId and EndToEndId); a transfer's
+// reference is reduced.
 SepaPayment SepaPaymentOf(const TransferRow& row, SepaKind kind);
 
 // MsgId: BIC, "-", the running number and the moment (yyyyMMddHHmmss); PmtInfId: "PMT-ID", the

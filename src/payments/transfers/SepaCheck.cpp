@@ -1,6 +1,9 @@
 #include "payments/transfers/SepaCheck.h"
 
+#include "payments/transfers/SepaText.h"
+
 #include "foundation/dataset/RecordSet.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/interaction/Prompter.h"
 
 namespace qel {
@@ -10,6 +13,13 @@ namespace {
 bool emptyText(const RecordSet& row, const char* field)
 {
     return row.value(QString::fromLatin1(field)).toString().isEmpty();
+}
+
+constexpr int MandateReferenceLength = 35;
+
+QString holderText(const db::ResultSet& row, int column)
+{
+    return row.value(column).toString().trimmed();
 }
 
 } // namespace
@@ -61,6 +71,54 @@ QString FutureMandateDateProblem(const QDate& signedOn, const QDate& today)
     return QStringLiteral("Das Datum der Mandatsunterschrift darf nicht in der Zukunft liegen (SEPA-Datum %1).\n"
                           "Bitte geben Sie den Tag ein, an dem das SEPA-Lastschriftmandat unterschrieben wurde.")
         .arg(signedOn.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+QString MandateReferenceProblem(const QString& reference)
+{
+    for (const QChar c : reference) {
+        if (!IsSepaCharacter(c))
+            return QStringLiteral("Die Mandatsreferenz „%1“ enthält das Zeichen „%2“, das in SEPA-Dateien nicht erlaubt ist. "
+                                  "Erlaubt sind A-Z, a-z, 0-9, das Leerzeichen und ' : ? - , ( ) + . /.")
+                .arg(reference, c);
+    }
+    if (reference.size() > MandateReferenceLength)
+        return QStringLiteral("Die Mandatsreferenz „%1“ hat %2 Zeichen; erlaubt sind höchstens %3.")
+            .arg(reference)
+            .arg(reference.size())
+            .arg(MandateReferenceLength);
+    if (reference.startsWith(u' ') || reference.endsWith(u' '))
+        return QStringLiteral("Die Mandatsreferenz „%1“ beginnt oder endet mit einem Leerzeichen.").arg(reference);
+    return {};
+}
+
+QStringList UnfitMandateReferences(db::Transaction& transaction, MandateHolder holder, const QString& where,
+                                   const db::Params& params)
+{
+    const bool member = holder == MandateHolder::Member;
+    // Member: number, name, first name, archive flag; club: number, name. The table's name comes
+    // from code, the condition from the caller's code with its values bound.
+    db::Statement select(transaction, member ? QStringLiteral("select MANDATS_REF, MNR, NAME, VORNAME, ARCHIVSATZ from T_MITGL")
+                                                   + where + QStringLiteral(" order by ID_VE, MNR, NAME")
+                                             : QStringLiteral("select MANDATS_REF, VNR, VEREIN from T_VEREINE") + where
+                                                   + QStringLiteral(" order by VNR"));
+    db::ResultSet rows = select.open(params);
+    QStringList lines;
+    while (rows.next()) {
+        if (member && holderText(rows, 4) == QLatin1String("J"))
+            continue;
+        // As the debits read it: the stored reference, an empty one gives way to the number.
+        const QString stored = holderText(rows, 0);
+        const QString reference = stored.isEmpty() ? holderText(rows, 1) : stored;
+        const QString problem = MandateReferenceProblem(reference);
+        if (problem.isEmpty())
+            continue;
+        // One line each: a name's line breaks become blanks.
+        const QString who = (member ? QStringLiteral("Mitglied %1 %2, %3").arg(holderText(rows, 1), holderText(rows, 2), holderText(rows, 3))
+                                    : QStringLiteral("Verein %1 %2").arg(holderText(rows, 1), holderText(rows, 2)))
+                                .simplified();
+        lines << who + QStringLiteral(": ") + problem + QStringLiteral(" Sie bleibt gespeichert; Lastschriften mit ihr werden abgewiesen.");
+    }
+    return lines;
 }
 
 } // namespace qel

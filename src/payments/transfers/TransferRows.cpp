@@ -1,6 +1,7 @@
 #include "payments/transfers/TransferRows.h"
 
 #include "payments/bank/Iban.h"
+#include "payments/transfers/SepaCheck.h"
 #include "payments/transfers/SepaText.h"
 
 #include "foundation/core/Error.h"
@@ -47,6 +48,16 @@ QString levelMarker(TransferLevel level)
     return level == TransferLevel::Federation ? QStringLiteral("V") : QStringLiteral("M");
 }
 
+bool isDebitRow(const SepaTransfer& row)
+{
+    return row.sTyp.trimmed().toUpper() == QLatin1String("L");
+}
+
+QString rowFailed(const SepaTransfer& p)
+{
+    return QStringLiteral("Überweisung: ") + p.sVZweck + QStringLiteral(" konnte nicht angelegt werden");
+}
+
 } // namespace
 
 SepaTransfer PrepareSepaTransfer(const SepaTransfer& row)
@@ -57,7 +68,8 @@ SepaTransfer PrepareSepaTransfer(const SepaTransfer& row)
     p.sVZweck = reduced(row.sVZweck, 40);
     p.sRef = reduced(row.sRef, 27);
     p.sZahlPfl = reduced(row.sZahlPfl, 40);
-    p.sMandant_ID = reduced(row.sMandant_ID, 35);
+    // A debit carries the reference of the signed mandate: it is checked, never rewritten.
+    p.sMandant_ID = isDebitRow(row) ? row.sMandant_ID : reduced(row.sMandant_ID, 35);
     p.sEBank = reduced(row.sEBank, 40);
     p.sEKonto = account(row.sEKonto, 13);
     p.sEBLZ = account(row.sEBLZ, 15);
@@ -107,12 +119,19 @@ QString SepaTransferProblems(const SepaTransfer& p)
     if (!missing(p.sIBAN_Z) && !CheckIBAN(p.sIBAN_Z))
         invalid += QStringLiteral("IBAN Zahlungspflichtiger ungültig: ") + p.sIBAN_Z + u'\n';
 
-    if (absent.isEmpty() && invalid.isEmpty())
+    // The mandate reference of a debit cannot be changed to fit: the debtor signed it as it is.
+    const QString mandate = isDebitRow(p) && !p.sMandant_ID.isEmpty() ? MandateReferenceProblem(p.sMandant_ID) : QString();
+
+    if (absent.isEmpty() && invalid.isEmpty() && mandate.isEmpty())
         return {};
     QString text;
     if (!absent.isEmpty())
         text += absent + QStringLiteral(" fehlt.\n");
     text += invalid;
+    if (!mandate.isEmpty())
+        text += mandate + QStringLiteral("\nKorrigieren Sie die Mandatsreferenz ")
+              + (p.sPayerLabel.isEmpty() ? QStringLiteral("beim Zahlungspflichtigen") : QStringLiteral("bei ") + p.sPayerLabel)
+              + QStringLiteral(".\n");
     text += QStringLiteral("Zahlungsempfänger: ") + p.sEmpf + QStringLiteral("\nZahlungspflichtiger: ") + p.sZahlPfl;
     return text;
 }
@@ -132,7 +151,7 @@ QString CreateSEPAUeberW(db::Transaction& transaction, const SepaTransfer& row, 
                        textOrNull(p.sKonto_Z), p.sIBAN_Z, textOrNull(p.sBLZ_Z), p.sBIC_Z, dateOrNull(p.SEPA_DATUM),
                        textOrNull(p.sMandant_ID), p.ID_RE, levelMarker(level)});
     } catch (const Error&) {
-        return QStringLiteral("Überweisung: ") + p.sVZweck + QStringLiteral(" konnte nicht angelegt werden");
+        return rowFailed(p);
     }
     return {};
 }
@@ -146,8 +165,7 @@ QString CreateSEPAUeberW(db::Database& database, const SepaTransfer& row, Transf
             transaction.commit();
         return result;
     } catch (const Error&) {
-        return QStringLiteral("Überweisung: ") + PrepareSepaTransfer(row).sVZweck
-             + QStringLiteral(" konnte nicht angelegt werden");
+        return rowFailed(PrepareSepaTransfer(row));
     }
 }
 

@@ -35,16 +35,21 @@ struct SepaTransfer {
     Money fBetrag;
     QDate SEPA_DATUM;     // mandate date; null when none
     qint64 ID_RE = 0;     // invoice the row comes from; 0 when none
+    // Who pays, as a refusal names it ("Mitglied 17 Müller, Hans", "Verein 0815 KGV Eiche");
+    // empty: the payer's name.
+    QString sPayerLabel;
 };
 
 // The row as it is written: texts reduced to the SEPA character set and cut to their lengths,
-// account data without blanks, IBAN and BIC upper-cased, the amount in whole cents.
+// account data without blanks, IBAN and BIC upper-cased, the amount in whole cents. The mandate
+// reference of a debit stays exactly as given (the signed mandate names it).
 SepaTransfer PrepareSepaTransfer(const SepaTransfer& row);
 
 // Why the prepared row cannot become a SEPA row; empty when it can. Names the missing fields
 // ("Empfänger", "BIC Zahlungspflichtiger", ... followed by " fehlt.") and the IBANs that fail
 // their check digits, then the payee and the payer. A side with IBAN and BIC needs no old
-// account number and bank code.
+// account number and bank code. A debit whose mandate reference would have to be changed to go
+// into a SEPA file (MandateReferenceProblem) is refused naming the reference and the payer.
 QString SepaTransferProblems(const SepaTransfer& prepared);
 
 // TDM.CreateSEPAUeberW: checks the row and adds it to the transfer list through
