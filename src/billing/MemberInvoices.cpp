@@ -147,7 +147,7 @@ MemberDebit memberDebitRow(db::Transaction& transaction, const DebitPayee& payee
 
     // The payer is the invoice's own member, never one found by name.
     db::Statement member(transaction, QStringLiteral("select NAME, VORNAME, KTO_INHABER, ZAHLART, ZAHLUNGSMODUS, MNR, "
-                                                     "MANDATS_REF, IBAN, BIC, KTO, BLZ, SEPA_DATUM "
+                                                     "MANDATS_REF, IBAN, BIC, KTO, BLZ, SEPA_DATUM, STRASSE, PLZ, ORT, LKZ "
                                                      "from T_MITGL where ID_MG = ?"));
     db::ResultSet payer = member.open({idMg});
     if (!payer.next() || text(payer, "IBAN").isEmpty()) {
@@ -187,6 +187,10 @@ MemberDebit memberDebitRow(db::Transaction& transaction, const DebitPayee& payee
     row.ID_RE = idRe;
     row.sPayerLabel = QStringLiteral("Mitglied ") + text(payer, "MNR") + u' ' + text(payer, "NAME") + QStringLiteral(", ")
                     + text(payer, "VORNAME");
+    row.sStrasse = text(payer, "STRASSE");
+    row.sPLZ = text(payer, "PLZ");
+    row.sOrt = text(payer, "ORT");
+    row.sLand = text(payer, "LKZ");
     return debit;
 }
 

@@ -32,7 +32,8 @@ QString paymentKind(PaymentOrderMode mode)
 struct OrderPayer {
     QString name, kto, blz, bic, iban, mandate;
     QDate sepaDate;
-    QString label; // "Mitglied 17 Müller, Hans", "Verein 0815 KGV Eiche"
+    QString label;                       // "Mitglied 17 Müller, Hans", "Verein 0815 KGV Eiche"
+    QString strasse, plz, ort, land;     // the address, for a bank outside the EEA
 };
 
 OrderPayer readPayer(db::Transaction& t, InvoiceLevel level, qint64 recipient, const QString& name, const QString& firstName,
@@ -40,8 +41,8 @@ OrderPayer readPayer(db::Transaction& t, InvoiceLevel level, qint64 recipient, c
 {
     OrderPayer payer;
     if (level == InvoiceLevel::Club) {
-        db::Statement select(t, QStringLiteral("select BLZ, KTO, VEREIN, VNR, BIC, IBAN, SEPA_DATUM, MANDATS_REF from T_VEREINE "
-                                               "where ID_VE = ?"));
+        db::Statement select(t, QStringLiteral("select BLZ, KTO, VEREIN, VNR, BIC, IBAN, SEPA_DATUM, MANDATS_REF, STRASSE, PLZ, "
+                                               "ORT from T_VEREINE where ID_VE = ?"));
         db::ResultSet row = select.open({recipient});
         if (!row.next())
             return payer;
@@ -53,12 +54,15 @@ OrderPayer readPayer(db::Transaction& t, InvoiceLevel level, qint64 recipient, c
         payer.iban = text(row, "IBAN");
         payer.sepaDate = row.value(QStringLiteral("SEPA_DATUM")).toDate();
         payer.label = QStringLiteral("Verein ") + text(row, "VNR") + u' ' + text(row, "VEREIN");
+        payer.strasse = text(row, "STRASSE");
+        payer.plz = text(row, "PLZ");
+        payer.ort = text(row, "ORT");
         return payer;
     }
     if (name.isEmpty())
         return payer;
-    db::Statement select(t, QStringLiteral("select BLZ, KTO, MNR, BIC, IBAN, SEPA_DATUM, MANDATS_REF, KTO_INHABER from T_MITGL "
-                                           "where ID_MG = ?"));
+    db::Statement select(t, QStringLiteral("select BLZ, KTO, MNR, BIC, IBAN, SEPA_DATUM, MANDATS_REF, KTO_INHABER, STRASSE, PLZ, "
+                                           "ORT, LKZ from T_MITGL where ID_MG = ?"));
     db::ResultSet row = select.open({recipient});
     if (!row.next())
         return payer;
@@ -71,6 +75,10 @@ OrderPayer readPayer(db::Transaction& t, InvoiceLevel level, qint64 recipient, c
     payer.iban = text(row, "IBAN");
     payer.sepaDate = row.value(QStringLiteral("SEPA_DATUM")).toDate();
     payer.label = QStringLiteral("Mitglied ") + text(row, "MNR") + u' ' + name + QStringLiteral(", ") + firstName;
+    payer.strasse = text(row, "STRASSE");
+    payer.plz = text(row, "PLZ");
+    payer.ort = text(row, "ORT");
+    payer.land = text(row, "LKZ");
     return payer;
 }
 
@@ -215,6 +223,10 @@ PaymentOrderResult createPaymentOrder(db::Transaction& transaction, const Paymen
     row.SEPA_DATUM = payer.sepaDate;
     row.ID_RE = idRe;
     row.sPayerLabel = payer.label;
+    row.sStrasse = payer.strasse;
+    row.sPLZ = payer.plz;
+    row.sOrt = payer.ort;
+    row.sLand = payer.land;
     result.message = CreateSEPAUeberW(transaction, row,
                                       run.level == InvoiceLevel::Club ? TransferLevel::Federation : TransferLevel::Club);
     result.outcome = result.message.isEmpty() ? PaymentOrderResult::Outcome::Written : PaymentOrderResult::Outcome::Refused;

@@ -159,9 +159,18 @@ TEST_F(PaymentOrders, ADebitOfTheMemberWithItsAmountAndMandate)
     EXPECT_EQ(data.count("T_UEBWLIST where ID_RE = ?", {id}), 2);
 }
 
-// The order refuses a mandate reference the bank file could not carry unchanged, naming the payer.
-TEST_F(PaymentOrders, TheDebitRefusesAnUnfitMandate)
+// The order carries the payer's address (its country as ISO code) for a bank outside the EEA,
+// and refuses a mandate reference the bank file could not carry unchanged, naming the payer.
+TEST_F(PaymentOrders, TheDebitCarriesThePayersAddressAndRefusesAnUnfitMandate)
 {
+    ExecuteIBSQL(db(), "update T_MITGL set STRASSE = 'Bahnhofstraße 1', PLZ = '8001', ORT = 'Zürich', LKZ = 'D' where ID_MG = 123");
+    const qint64 id = invoice(InvoiceLevel::Member, "L", "J", "10");
+    ASSERT_EQ(order(id).outcome, Outcome::Written);
+    EXPECT_EQ(column(id, "STRASSE").toString(), "Bahnhofstraße 1");
+    EXPECT_EQ(column(id, "PLZ").toString(), "8001");
+    EXPECT_EQ(column(id, "ORT").toString(), "Zürich");
+    EXPECT_EQ(column(id, "LAND").toString(), "DE");
+
     ExecuteIBSQL(db(), "update T_MITGL set MANDATS_REF = 'MÜLLER-17' where ID_MG = 123");
     const qint64 second = invoice(InvoiceLevel::Member, "L", "J", "20");
     const PaymentOrderResult refused = order(second);

@@ -456,6 +456,100 @@ TEST(SepaRules, CandidatesAreMarkedOpenRowsOfTheInitiator)
 }
 
 
+// --- Payers and payees whose bank is outside the EEA ----------------------------------------------
+
+TransferRow withAddress(TransferRow row, const char* street, const char* postcode, const char* town, const char* country)
+{
+    row.strasse = QString::fromUtf8(street);
+    row.plz = QString::fromUtf8(postcode);
+    row.ort = QString::fromUtf8(town);
+    row.land = QString::fromUtf8(country);
+    return row;
+}
+
+TransferRow swissDebit(qint64 id, const QString& payer)
+{
+    TransferRow row = sepaDebit(id, payer, "25");
+    row.ibanZ = QStringLiteral("CH9300762011623852957");
+    row.bicZ = QStringLiteral("UBSWCHZH80A");
+    return row;
+}
+
+void expectLintPasses(const QByteArray& xml, SepaKind kind, SepaFormat format)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sepa.xml"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(xml);
+    out.close();
+    expectLintPassesFile(file, kind, format);
+}
+
+TEST(SepaOutsideEea, ASwissDebtorTravelsWithAStructuredAddress)
+{
+    const SepaRequest r = sepaRequest(SepaKind::Debit, SepaFormat::Current);
+    const TransferRow zurich = withAddress(swissDebit(1, QStringLiteral("Jörg Müller")), "Bahnhofstraße 1", "8001", "Zürich", "CH");
+    // A member living in Germany who banks in Switzerland: his address's country, stored as "D".
+    const TransferRow border = withAddress(swissDebit(2, QStringLiteral("Erika Schulze")), "", "", "Lörrach", "D");
+    const TransferRow domestic = sepaDebit(3, QStringLiteral("Anna Berg"), "5");
+    for (const TransferRow& row : {zurich, border, domestic})
+        EXPECT_EQ(SepaRowProblem(row, SepaKind::Debit, r.format, SepaToday), QString()) << row.zahlpfl.toStdString();
+    const QByteArray xml = documentOf({zurich, border, domestic}, r);
+    const QString text = QString::fromUtf8(xml).remove(u' ').remove(u'\n');
+    EXPECT_TRUE(text.contains("<Dbtr><Nm>JoergMueller</Nm><PstlAdr><StrtNm>Bahnhofstrasse1</StrtNm><PstCd>8001</PstCd>"
+                              "<TwnNm>Zuerich</TwnNm><Ctry>CH</Ctry></PstlAdr></Dbtr>"))
+        << xml.toStdString();
+    EXPECT_TRUE(text.contains("<Dbtr><Nm>ErikaSchulze</Nm><PstlAdr><TwnNm>Loerrach</TwnNm><Ctry>DE</Ctry></PstlAdr></Dbtr>"))
+        << xml.toStdString();
+    EXPECT_TRUE(text.contains("<Dbtr><Nm>AnnaBerg</Nm></Dbtr>")) << "a debtor in the EEA goes as before";
+    EXPECT_EQ(xml.count("<PstlAdr>"), 2);
+    expectValid(xml, SepaKind::Debit, SepaFormat::Current);
+    expectLintPasses(xml, SepaKind::Debit, SepaFormat::Current);
+
+    // The 2009 setting writes as it always did.
+    const QByteArray old = documentOf({zurich}, sepaRequest(SepaKind::Debit, SepaFormat::Version2009));
+    EXPECT_FALSE(old.contains("<PstlAdr>"));
+    EXPECT_EQ(SepaRowProblem(swissDebit(1, QStringLiteral("Ohne Anschrift")), SepaKind::Debit, SepaFormat::Version2009, SepaToday),
+              QString());
+}
+
+TEST(SepaOutsideEea, ARowWithoutTownOrCountryOrWithALongTownIsRefusedByName)
+{
+    struct Case {
+        const char* what;
+        TransferRow row;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no address", swissDebit(1, QStringLiteral("Jörg Müller")), "Es fehlt: Ort, Land."},
+        {"no country", withAddress(swissDebit(1, QStringLiteral("Jörg Müller")), "Weg 1", "8001", "Zürich", ""), "Es fehlt: Land."},
+        {"no town", withAddress(swissDebit(1, QStringLiteral("Jörg Müller")), "Weg 1", "8001", "", "CH"), "Es fehlt: Ort."},
+        {"no country code", withAddress(swissDebit(1, QStringLiteral("Jörg Müller")), "", "", "Zürich", "Schweiz"),
+         "Das Land „Schweiz“ ist kein Ländercode nach ISO 3166"},
+        {"a town of 36 as written", withAddress(swissDebit(1, QStringLiteral("Jörg Müller")), "", "", "Sankt Gallenkappel-Neuhaus am Ricken", "CH"),
+         "hat 36 Zeichen; die Bank nimmt höchstens 35"},
+    };
+    for (const Case& c : cases) {
+        const QString problem = SepaRowProblem(c.row, SepaKind::Debit, SepaFormat::Current, SepaToday);
+        EXPECT_TRUE(problem.startsWith(QStringLiteral("Die SEPA-Datei wurde nicht geschrieben. Zeile: Jörg Müller, 25,00")))
+            << c.what << ": " << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.message))) << c.what << ": " << problem.toStdString();
+    }
+    // A transfer to a payee whose bank is in the United Kingdom: the payee's address.
+    TransferRow london = sepaTransfer(1, QStringLiteral("Garden Supplies Ltd"), "99");
+    london.ibanE = QStringLiteral("GB29NWBK60161331926819");
+    london.bicE = QStringLiteral("NWBKGB2L");
+    EXPECT_TRUE(SepaRowProblem(london, SepaKind::Transfer, SepaFormat::Current, SepaToday)
+                    .contains(QStringLiteral("Die Bank des Empfängers liegt außerhalb des EWR (IBAN GB…)")));
+    london = withAddress(london, "1 High Street", "SW1A 1AA", "London", "GB");
+    EXPECT_EQ(SepaRowProblem(london, SepaKind::Transfer, SepaFormat::Current, SepaToday), QString());
+    const QByteArray xml = documentOf({london}, sepaRequest(SepaKind::Transfer, SepaFormat::Current));
+    EXPECT_TRUE(xml.contains("<TwnNm>London</TwnNm>")) << xml.toStdString();
+    expectValid(xml, SepaKind::Transfer, SepaFormat::Current);
+    expectLintPasses(xml, SepaKind::Transfer, SepaFormat::Current);
+}
+
 class SepaNumbers : public test::DatabaseTest {};
 
 TEST_F(SepaNumbers, EachFileDrawsItsOwnNumberAndTwoFilesInOneSecondDiffer)

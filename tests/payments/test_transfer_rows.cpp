@@ -250,6 +250,31 @@ TEST_F(TransferRows, ADebitKeepsItsMandateReferenceOrIsRefusedNamingThePayer)
     EXPECT_EQ(column("MANDANT_ID").toString(), QStringLiteral("VP-OE1"));
 }
 
+TEST_F(TransferRows, TheOtherPartysAddressIsWrittenWithItsIsoCountry)
+{
+    struct Case {
+        const char* land;
+        const char* stored;
+    };
+    const Case cases[] = {{"D", "DE"}, {"ch", "CH"}, {"RSM", "SM"}, {"", ""}};
+    for (const Case& c : cases) {
+        SepaTransfer t = memberDebit(QStringLiteral("17"));
+        t.sStrasse = QStringLiteral("Bahnhofstraße 1");
+        t.sPLZ = QStringLiteral("8001");
+        t.sOrt = QStringLiteral("Zürich");
+        t.sLand = QString::fromLatin1(c.land);
+        ASSERT_EQ(CreateSEPAUeberW(db(), t, TransferLevel::Club), QString()) << c.land;
+        EXPECT_EQ(column("STRASSE").toString(), QStringLiteral("Bahnhofstraße 1"));
+        EXPECT_EQ(column("PLZ").toString(), QStringLiteral("8001"));
+        EXPECT_EQ(column("ORT").toString(), QStringLiteral("Zürich"));
+        EXPECT_EQ(column("LAND").toString(), QString::fromLatin1(c.stored)) << c.land;
+    }
+    // A row without an address leaves the columns empty.
+    ASSERT_EQ(CreateSEPAUeberW(db(), completeTransfer(), TransferLevel::Club), QString());
+    EXPECT_TRUE(column("ORT").isEmpty());
+    EXPECT_TRUE(column("LAND").isEmpty());
+}
+
 TEST_F(TransferRows, MembersAndClubsWithReferencesABankFileRefusesAreListed)
 {
     ExecuteIBSQL(db(), "insert into T_VEREINE (ID_VE, VNR, VEREIN, MANDATS_REF) values (1, '0815', 'KGV Eiche', 'EICHE 1')");

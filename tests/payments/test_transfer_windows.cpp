@@ -293,6 +293,54 @@ TEST_F(TransferWindows, TheSepaTransferKeepsThePayersBicAndBankWithTheOwnAccount
     EXPECT_EQ(column("EMPF", id).toString(), "Stadt,Leipzig");
 }
 
+// The other party's address comes with the payer of a debit and the payee of a transfer, and can
+// be typed: a bank outside the EEA needs it in the file.
+TEST_F(TransferWindows, TheOtherPartysAddressIsFilledByThePickerAndEditable)
+{
+    sql("update T_MITGL set IBAN = 'CH9300762011623852957', BIC = 'UBSWCHZH80A', STRASSE = 'Bahnhofstrasse 1', PLZ = '8001', "
+        "ORT = 'Zürich', LKZ = 'CH' where ID_MG = 1");
+    sql("update T_VERPACHT set STRASSE = 'Markt 1', PLZ = '04109', ORT = 'Leipzig' where ID_VP = 5");
+    qint64 debit = 0;
+    auto window = list([&](TransferRowForm& form) {
+        debit = form.binding().value("ID_UEBW").toInt64();
+        choose(form.picker(Side::Payer, PartyKind::Member), "Müller, Jörg", form, Side::Payer, PartyKind::Member);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(form.field("EStrasse"))->text(), "Bahnhofstrasse 1");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(form.field("EPLZ"))->text(), "8001");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(form.field("EOrt"))->text(), "Zürich");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(form.field("ELand"))->text(), "CH");
+        // The payee is the club itself: its address does not replace the payer's.
+        form.cbE()->setChecked(true);
+        form.ownAccountClicked(Side::Payee);
+        type(form.field("EOrt"), "Zürich-Oerlikon");
+        type(form.field("ELand"), "li");
+        type(form.field("EBetrag"), "10");
+        EXPECT_TRUE(form.OKClick()) << context.scriptedPrompter().lastMessage().text.toStdString();
+        return form.result();
+    });
+    window->NewRow();
+    EXPECT_EQ(column("STRASSE", debit).toString(), "Bahnhofstrasse 1");
+    EXPECT_EQ(column("ORT", debit).toString(), "Zürich-Oerlikon");
+    EXPECT_EQ(column("LAND", debit).toString(), "LI");
+    window->close();
+
+    qint64 transfer = 0;
+    auto transfers = list([&](TransferRowForm& form) {
+        transfer = form.binding().value("ID_UEBW").toInt64();
+        choose(form.picker(Side::Payee, PartyKind::Lessor), "Stadt", form, Side::Payee, PartyKind::Lessor);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(form.field("EOrt"))->text(), "Leipzig");
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(form.field("ELand"))->text().isEmpty()) << "a lessor keeps no country";
+        type(form.field("ELand"), "DE");
+        type(form.field("EBetrag"), "20");
+        EXPECT_TRUE(form.OKClick()) << context.scriptedPrompter().lastMessage().text.toStdString();
+        return form.result();
+    });
+    transfers->TypBox()->setCurrentIndex(1);
+    transfers->NewRow();
+    EXPECT_EQ(column("STRASSE", transfer).toString(), "Markt 1");
+    EXPECT_EQ(column("PLZ", transfer).toString(), "04109");
+    EXPECT_EQ(column("LAND", transfer).toString(), "DE");
+}
+
 TEST_F(TransferWindows, MarkingOpenRowsAndReleasingADate)
 {
     const QDate sent(2024, 5, 2);

@@ -389,6 +389,10 @@ constexpr Title kTransferTitles[] = {
     {"LS", "DTAUS (J/N)"},
     {"ID_RE", "ID_RE (Rechnung)"},
     {"EBENE", "Ebene (V/M)"},
+    {"STRASSE", "Straße"},
+    {"PLZ", "PLZ"},
+    {"ORT", "Ort"},
+    {"LAND", "Land (ISO)"},
 };
 
 // The captions of the invoice form (member and club invoices alike).

@@ -3,6 +3,7 @@
 #include "payments/bank/Bic.h"
 #include "payments/bank/CreditorId.h"
 #include "payments/bank/Iban.h"
+#include "payments/bank/SepaCountries.h"
 #include "foundation/util/PrivateFile.h"
 #include "payments/files/Target2Calendar.h"
 #include "payments/transfers/SepaCheck.h"
@@ -46,6 +47,11 @@ QString endToEndOf(const TransferRow& row, SepaKind kind)
     return id.isEmpty() ? QStringLiteral("NOTPROVIDED") : id;
 }
 
+// The address of the other party as the file writes it.
+SepaPostalAddress addressOf(const TransferRow& row)
+{
+    return {sepaText(row.strasse, 200), sepaText(row.plz, 200), sepaText(row.ort, 200), IsoCountryOf(row.land)};
+}
 
 // The other party of a row: the payer of a debit, the payee of a transfer.
 struct Counterparty {
@@ -183,6 +189,32 @@ QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format,
                                        "nicht mit / beginnend oder endend, kein //).")
                             .arg(row.mandantId);
     }
+    if (SepaNeedsAddress(row, kind, format)) {
+        const SepaPostalAddress address = addressOf(row);
+        QStringList lacking;
+        if (address.town.isEmpty())
+            lacking << QStringLiteral("Ort");
+        if (row.land.isEmpty())
+            lacking << QStringLiteral("Land");
+        const QString where = QStringLiteral("Die Bank %1 liegt außerhalb des EWR (IBAN %2…); die Datei muss seine "
+                                             "Anschrift mit Ort und Land enthalten.")
+                                  .arg(who, party.iban.left(2));
+        if (!lacking.isEmpty())
+            problems << where + QStringLiteral(" Es fehlt: ") + lacking.join(QStringLiteral(", "))
+                            + QStringLiteral(". Tragen Sie die Anschrift in der Zeile der Überweisungsliste ein.");
+        if (!row.land.isEmpty() && !IsIsoCountryCode(address.country))
+            problems << where + QStringLiteral(" Das Land „%1“ ist kein Ländercode nach ISO 3166 (zwei Buchstaben, "
+                                               "z. B. CH).").arg(row.land);
+        if (address.town.size() > 35)
+            problems << QStringLiteral("Der Ort „%1“ hat %2 Zeichen; die Bank nimmt höchstens 35. Kürzen Sie ihn in der "
+                                       "Zeile der Überweisungsliste.").arg(address.town).arg(address.town.size());
+        if (address.street.size() > 70)
+            problems << QStringLiteral("Die Straße „%1“ hat %2 Zeichen; die Bank nimmt höchstens 70.")
+                            .arg(address.street).arg(address.street.size());
+        if (address.postcode.size() > 16)
+            problems << QStringLiteral("Die Postleitzahl „%1“ hat %2 Zeichen; die Bank nimmt höchstens 16.")
+                            .arg(address.postcode).arg(address.postcode.size());
+    }
     if (problems.isEmpty())
         return {};
     return QStringLiteral("Die SEPA-Datei wurde nicht geschrieben. Zeile: %1, %2\n")
@@ -244,7 +276,12 @@ QString SepaInitiatorName(const QString& typed)
     return sepaText(typed, 27);
 }
 
-SepaPayment SepaPaymentOf(const TransferRow& row, SepaKind kind)
+bool SepaNeedsAddress(const TransferRow& row, SepaKind kind, SepaFormat format)
+{
+    return format == SepaFormat::Current && IsSepaOutsideEea(counterpartyOf(row, kind).iban.left(2));
+}
+
+SepaPayment SepaPaymentOf(const TransferRow& row, SepaKind kind, SepaFormat format)
 {
     const Counterparty party = counterpartyOf(row, kind);
     SepaPayment payment;
@@ -260,6 +297,8 @@ SepaPayment SepaPaymentOf(const TransferRow& row, SepaKind kind)
     } else if (payment.purpose.isEmpty()) {
         payment.purpose = QStringLiteral("Unstructured Remittance Information");
     }
+    if (SepaNeedsAddress(row, kind, format))
+        payment.address = addressOf(row);
     return payment;
 }
 
@@ -299,7 +338,7 @@ SepaDocument BuildSepaDocument(const std::vector<TransferRow>& rows, const SepaR
     document.sequenceType = request.sequenceType;
     document.date = request.date;
     for (const TransferRow& row : rows)
-        document.payments.push_back(SepaPaymentOf(row, request.kind));
+        document.payments.push_back(SepaPaymentOf(row, request.kind, request.format));
     return document;
 }
 

@@ -47,7 +47,9 @@ void FillBankNamesFromIbans(std::vector<TransferRow>& rows, SepaKind kind, const
 
 // What stops the file because of one row, naming it; empty when the row can be written. A debit
 // whose mandate was signed after `today` (the day the file is made) is refused, and one whose
-// mandate reference would have to be changed to fit the file (MandateReferenceProblem).
+// mandate reference would have to be changed to fit the file (MandateReferenceProblem). In the
+// current format a row whose other party banks outside the EEA (SepaNeedsAddress) needs that
+// party's town (at most 35 characters as written) and country.
 QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format, const QDate& today);
 
 // The collection date of debits: a TARGET2 day from the next one after today up to today + 15
@@ -62,10 +64,14 @@ QString SepaInitiatorProblem(const SepaRequest& request);
 // The initiator's name as the file carries it: SEPA characters, at most 27.
 QString SepaInitiatorName(const QString& typed);
 
+// True when the file must carry the address of the row's other party: the current format and an
+// IBAN of a SEPA country outside the EEA.
+bool SepaNeedsAddress(const TransferRow& row, SepaKind kind, SepaFormat format);
+
 // The transaction of a row, its texts reduced to the SEPA characters and cut to their lengths.
 // A debit carries its mandate reference as stored (MndtId and EndToEndId); a transfer's
-// reference is reduced.
-SepaPayment SepaPaymentOf(const TransferRow& row, SepaKind kind);
+// reference is reduced. With SepaNeedsAddress the other party's structured address.
+SepaPayment SepaPaymentOf(const TransferRow& row, SepaKind kind, SepaFormat format = SepaFormat::Current);
 
 // MsgId: BIC, "-", the running number and the moment (yyyyMMddHHmmss); PmtInfId: "PMT-ID", the
 // number, "-" and the moment.

@@ -64,6 +64,25 @@ void purpose(QXmlStreamWriter& xml, const QString& text)
         element(xml, QStringLiteral("RmtInf/Ustrd"), text);
 }
 
+// A party: its name and, when it has one, its structured address.
+void partyElement(QXmlStreamWriter& xml, const QString& role, const SepaPayment& p)
+{
+    xml.writeStartElement(role);
+    xml.writeTextElement(QStringLiteral("Nm"), p.name);
+    if (p.address) {
+        const SepaPostalAddress& a = *p.address;
+        xml.writeStartElement(QStringLiteral("PstlAdr"));
+        if (!a.street.isEmpty())
+            xml.writeTextElement(QStringLiteral("StrtNm"), a.street);
+        if (!a.postcode.isEmpty())
+            xml.writeTextElement(QStringLiteral("PstCd"), a.postcode);
+        xml.writeTextElement(QStringLiteral("TwnNm"), a.town);
+        xml.writeTextElement(QStringLiteral("Ctry"), a.country);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+}
+
 void groupHeader(QXmlStreamWriter& xml, const SepaDocument& d, const QString& count, const QString& sum)
 {
     xml.writeStartElement(QStringLiteral("GrpHdr"));
@@ -123,7 +142,7 @@ void debitPayment(QXmlStreamWriter& xml, const SepaDocument& d, const QString& c
         xml.writeEndElement();
         xml.writeEndElement();
         agent(xml, QStringLiteral("DbtrAgt"), p.bic, current);
-        element(xml, QStringLiteral("Dbtr/Nm"), p.name);
+        partyElement(xml, QStringLiteral("Dbtr"), p);
         element(xml, QStringLiteral("DbtrAcct/Id/IBAN"), p.iban);
         purpose(xml, p.purpose);
         xml.writeEndElement();
@@ -151,7 +170,7 @@ void transferPayment(QXmlStreamWriter& xml, const SepaDocument& d, const QString
         // (the export refuses a row without it).
         if (!p.bic.isEmpty() || !current)
             agent(xml, QStringLiteral("CdtrAgt"), p.bic, current);
-        element(xml, QStringLiteral("Cdtr/Nm"), p.name);
+        partyElement(xml, QStringLiteral("Cdtr"), p);
         element(xml, QStringLiteral("CdtrAcct/Id/IBAN"), p.iban);
         purpose(xml, p.purpose);
         xml.writeEndElement();

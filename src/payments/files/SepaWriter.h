@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace qel {
@@ -33,6 +34,14 @@ struct SepaInitiator {
     QString creditorId; // debits only
 };
 
+// A structured postal address (PstlAdr): town and country always, street and postcode when known.
+struct SepaPostalAddress {
+    QString street;   // StrtNm, at most 70 characters
+    QString postcode; // PstCd, at most 16
+    QString town;     // TwnNm, at most 35
+    QString country;  // Ctry, ISO 3166 code
+};
+
 // One transaction: the debtor of a debit, the creditor of a transfer.
 struct SepaPayment {
     QString endToEndId;
@@ -43,6 +52,8 @@ struct SepaPayment {
     QString bic;         // empty: a debit writes Othr/Id NOTPROVIDED, a transfer leaves CdtrAgt out
     QString purpose;     // empty: none
     Money amount;
+    // The debtor's or creditor's address, written after the name; none: no address.
+    std::optional<SepaPostalAddress> address;
 };
 
 struct SepaDocument {

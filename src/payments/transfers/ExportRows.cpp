@@ -67,6 +67,10 @@ std::vector<TransferRow> TransferRowsOf(const RecordSet& list)
         row.sepaDatum = r.value(i, "SEPA_DATUM").toDate();
         row.idRe = r.value(i, "ID_RE").toInt64();
         row.ebene = r.text(i, "EBENE");
+        row.strasse = r.text(i, "STRASSE");
+        row.plz = r.text(i, "PLZ");
+        row.ort = r.text(i, "ORT");
+        row.land = r.text(i, "LAND");
         row.marked = list.isMarked(list.idAt(i));
         rows.push_back(std::move(row));
     }

@@ -28,6 +28,8 @@ struct TransferRow {
     QDate sepaDatum;
     qint64 idRe = 0;   // the invoice a debit came from; 0 when none
     QString ebene;     // level of that invoice: "V" federation, "M" club
+    // The other party's address (payer of a debit, payee of a transfer); land as stored.
+    QString strasse, plz, ort, land;
     bool marked = false;
 
     bool isOpen() const { return !lsDatum.isValid(); }

@@ -111,6 +111,9 @@ std::vector<LeaseDue> ReadDueLeases(TADBs& temp, const QString& table)
         d.bank = text(data, row, "BANK");
         d.zahltermin1 = text(data, row, "ZAHLTERMIN1");
         d.zahltermin2 = text(data, row, "ZAHLTERMIN2");
+        d.strasse = text(data, row, "STRASSE");
+        d.plz = text(data, row, "PLZ");
+        d.ort = text(data, row, "ORT");
         d.idVe = club >= 0 ? row[size_t(club)].toInt() : 0;
         d.betrag = amount >= 0 ? row[size_t(amount)].toMoney() : Money();
         due.push_back(std::move(d));
@@ -205,6 +208,10 @@ LeaseTransferOutcome CreateLeaseTransfers(db::Transaction& transaction, const st
         t.fBetrag = amount;
         t.SEPA_DATUM = run.today;
         t.ID_RE = 0;
+        // A lessor's record keeps no country: the row's country is typed in where a bank needs it.
+        t.sStrasse = lease.strasse;
+        t.sPLZ = lease.plz;
+        t.sOrt = lease.ort;
         const QString refused = CreateSEPAUeberW(transaction, t, run.level);
         if (refused.isEmpty()) {
             ++outcome.written;

@@ -61,6 +61,8 @@ struct LeaseDue {
     QString zahltermin2;
     int idVe = 0;
     Money betrag;
+    // The lessor's address, for a bank outside the EEA.
+    QString strasse, plz, ort;
 };
 
 // The rows of the monthly lease list in a table of the temporary database (TEMP).

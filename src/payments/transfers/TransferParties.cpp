@@ -1,5 +1,6 @@
 #include "payments/transfers/TransferParties.h"
 
+#include "payments/bank/SepaCountries.h"
 #include "payments/transfers/SepaText.h"
 
 #include "foundation/db/Statement.h"
@@ -22,6 +23,13 @@ void readAccount(const db::ResultSet& row, TransferParty& party, const char* suf
     party.bank = text(row, column("BANK"));
     party.kto = WithoutBlanks(text(row, column("KTO")));
     party.blz = WithoutBlanks(text(row, column("BLZ")));
+}
+
+void readAddress(const db::ResultSet& row, TransferParty& party)
+{
+    party.strasse = text(row, "STRASSE");
+    party.plz = text(row, "PLZ");
+    party.ort = text(row, "ORT");
 }
 
 } // namespace
@@ -70,15 +78,16 @@ std::optional<TransferParty> ReadParty(db::Transaction& transaction, PartyKind k
     QString sql;
     switch (kind) {
     case PartyKind::Club:
-        sql = QStringLiteral("select VEREIN, IBAN, BIC, BANK, KTO, BLZ, SEPA_DATUM, VNR, MANDATS_REF from T_VEREINE "
-                             "where ID_VE = ?");
+        sql = QStringLiteral("select VEREIN, IBAN, BIC, BANK, KTO, BLZ, SEPA_DATUM, VNR, MANDATS_REF, STRASSE, PLZ, ORT "
+                             "from T_VEREINE where ID_VE = ?");
         break;
     case PartyKind::Lessor:
-        sql = QStringLiteral("select NAME, VORNAME, IBAN, BIC, BANK, KTO, BLZ, VPNR from T_VERPACHT where ID_VP = ?");
+        sql = QStringLiteral("select NAME, VORNAME, IBAN, BIC, BANK, KTO, BLZ, VPNR, STRASSE, PLZ, ORT from T_VERPACHT "
+                             "where ID_VP = ?");
         break;
     case PartyKind::Member:
-        sql = QStringLiteral("select NAME, VORNAME, IBAN, BIC, BANK, KTO, BLZ, SEPA_DATUM, MNR, MANDATS_REF from T_MITGL "
-                             "where ID_MG = ?");
+        sql = QStringLiteral("select NAME, VORNAME, IBAN, BIC, BANK, KTO, BLZ, SEPA_DATUM, MNR, MANDATS_REF, STRASSE, PLZ, "
+                             "ORT, LKZ from T_MITGL where ID_MG = ?");
         break;
     }
     db::Statement select(transaction, sql);
@@ -87,6 +96,7 @@ std::optional<TransferParty> ReadParty(db::Transaction& transaction, PartyKind k
         return std::nullopt;
     TransferParty party;
     readAccount(row, party);
+    readAddress(row, party);
     switch (kind) {
     case PartyKind::Club:
         party.name = text(row, "VEREIN");
@@ -105,6 +115,7 @@ std::optional<TransferParty> ReadParty(db::Transaction& transaction, PartyKind k
         const QString reference = text(row, "MANDATS_REF");
         party.mandate = reference.isEmpty() ? text(row, "MNR") : reference;
         party.payeeMandate = reference;
+        party.land = IsoCountryOf(text(row, "LKZ"));
         break;
     }
     }
@@ -115,20 +126,23 @@ std::optional<TransferParty> ReadOwnAccount(db::Transaction& transaction, bool f
 {
     TransferParty party;
     if (federation) {
-        db::Statement select(transaction, QStringLiteral("select first 1 VERBAND, IBAN1, BIC1, BANK1, KTO1, BLZ1 from T_VERBAND "
-                                                         "order by ID_VB"));
+        db::Statement select(transaction, QStringLiteral("select first 1 VERBAND, IBAN1, BIC1, BANK1, KTO1, BLZ1, STRASSE, PLZ, ORT "
+                                                         "from T_VERBAND order by ID_VB"));
         db::ResultSet row = select.open();
         if (!row.next())
             return std::nullopt;
         party.name = text(row, "VERBAND");
         readAccount(row, party, "1");
+        readAddress(row, party);
     } else {
-        db::Statement select(transaction, QStringLiteral("select VEREIN, IBAN, BIC, BANK, KTO, BLZ from T_VEREINE where ID_VE = ?"));
+        db::Statement select(transaction, QStringLiteral("select VEREIN, IBAN, BIC, BANK, KTO, BLZ, STRASSE, PLZ, ORT from T_VEREINE "
+                                                         "where ID_VE = ?"));
         db::ResultSet row = select.open({qint64(idVe)});
         if (!row.next())
             return std::nullopt;
         party.name = text(row, "VEREIN");
         readAccount(row, party);
+        readAddress(row, party);
     }
     return party;
 }

@@ -21,6 +21,8 @@ struct TransferParty {
     QDate sepaDate;          // the mandate's date (member, club); none for a lessor
     QString mandate;         // as payer of a debit: the mandate reference or the member number; VPNR; VNR
     QString payeeMandate;    // as payee of a credit transfer: VPNR of a lessor, MANDATS_REF otherwise
+    // The address; the country (ISO code) only where the record keeps one (a member's LKZ).
+    QString strasse, plz, ort, land;
 };
 
 // One entry of a picker: the key and what the user reads.

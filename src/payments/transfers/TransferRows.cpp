@@ -1,6 +1,7 @@
 #include "payments/transfers/TransferRows.h"
 
 #include "payments/bank/Iban.h"
+#include "payments/bank/SepaCountries.h"
 #include "payments/transfers/SepaCheck.h"
 #include "payments/transfers/SepaText.h"
 
@@ -82,6 +83,10 @@ SepaTransfer PrepareSepaTransfer(const SepaTransfer& row)
     p.sIBAN_E = account(row.sIBAN_E, 35).toUpper();
     // A bank file carries whole cents.
     p.fBetrag = row.fBetrag.roundedToCents();
+    p.sStrasse = CutTo(row.sStrasse.trimmed(), 60);
+    p.sPLZ = CutTo(row.sPLZ.trimmed(), 10);
+    p.sOrt = CutTo(row.sOrt.trimmed(), 60);
+    p.sLand = CutTo(IsoCountryOf(row.sLand), 5);
     return p;
 }
 
@@ -145,11 +150,12 @@ QString CreateSEPAUeberW(db::Transaction& transaction, const SepaTransfer& row, 
     try {
         db::Statement write(transaction,
                             QStringLiteral("execute procedure P_WRITE_SEPA_UEBERWEISUNG(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         write.execute({p.sEmpf, p.sTyp, textOrNull(p.sEKonto), p.sIBAN_E, textOrNull(p.sEBLZ), p.sBIC_E,
                        textOrNull(p.sEBank), p.sCurr, p.fBetrag, textOrNull(p.sRef), p.sVZweck, p.sZahlPfl,
                        textOrNull(p.sKonto_Z), p.sIBAN_Z, textOrNull(p.sBLZ_Z), p.sBIC_Z, dateOrNull(p.SEPA_DATUM),
-                       textOrNull(p.sMandant_ID), p.ID_RE, levelMarker(level)});
+                       textOrNull(p.sMandant_ID), p.ID_RE, levelMarker(level), textOrNull(p.sStrasse),
+                       textOrNull(p.sPLZ), textOrNull(p.sOrt), textOrNull(p.sLand)});
     } catch (const Error&) {
         return rowFailed(p);
     }

@@ -38,11 +38,15 @@ struct SepaTransfer {
     // Who pays, as a refusal names it ("Mitglied 17 Müller, Hans", "Verein 0815 KGV Eiche");
     // empty: the payer's name.
     QString sPayerLabel;
+    // The address of the other party (the payer of a debit, the payee of a transfer): street,
+    // postcode, town and country (ISO code, or the vehicle code a member record keeps).
+    QString sStrasse, sPLZ, sOrt, sLand;
 };
 
 // The row as it is written: texts reduced to the SEPA character set and cut to their lengths,
 // account data without blanks, IBAN and BIC upper-cased, the amount in whole cents. The mandate
-// reference of a debit stays exactly as given (the signed mandate names it).
+// reference of a debit stays exactly as given (the signed mandate names it); the address stays
+// as given, its country as an ISO code (IsoCountryOf).
 SepaTransfer PrepareSepaTransfer(const SepaTransfer& row);
 
 // Why the prepared row cannot become a SEPA row; empty when it can. Names the missing fields

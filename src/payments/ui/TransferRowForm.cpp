@@ -67,6 +67,17 @@ struct Layout {
     QList<Spec> payee, payer, rest;
 };
 
+// The address of the other party: a SEPA file carries it when that party banks outside the EEA.
+QList<Spec> addressFields(const char* whose)
+{
+    const QByteArray hint = QByteArray("Anschrift ") + whose
+                          + ": eine SEPA-Datei braucht Ort und Land, wenn die Bank außerhalb des EWR liegt (z. B. Schweiz)";
+    return {line("EStrasse", "Straße", "STRASSE", Input::Text, 60, hint.constData()),
+            line("EPLZ", "PLZ", "PLZ", Input::Text, 10, hint.constData()),
+            line("EOrt", "Ort", "ORT", Input::Text, 60, hint.constData()),
+            line("ELand", "Land (ISO-Code, z. B. CH)", "LAND", Input::Upper, 5, hint.constData())};
+}
+
 Layout layoutOf(TransferForm kind)
 {
     const Spec amount = special("EBetrag", "Betrag", "BETRAG", Editor::Amount);
@@ -78,10 +89,11 @@ Layout layoutOf(TransferForm kind)
                  line("EIBAN_E", "IBAN", "IBAN_E", Input::Iban, IbanPlaces),
                  line("EBIC_E", " BIC ", "BIC_E", Input::Bic, BicPlaces),
                  line("EBankEmpf", " Bank", "BANK_E", Input::Text, 26)},
-                {line("meZPflichtiger", " Zahlungspflichtiger: Name, Vorname,/Firma (max.27 Stellen) ", "ZAHLPFL", Input::Upper, 27),
+                QList<Spec>{line("meZPflichtiger", " Zahlungspflichtiger: Name, Vorname,/Firma (max.27 Stellen) ", "ZAHLPFL", Input::Upper, 27),
                  line("EIBAN_Z", " IBAN des Zahlungspflichtigen ", "IBAN_Z", Input::Iban, IbanPlaces),
                  line("eBIC_Z", "BIC des Zahlungspflichtigen", "BIC_Z", Input::Bic, BicPlaces),
-                 special("EBANK_Z", "Kreditinstitut des Zahlungspflichtigen", "", Editor::PayerBank, 27)},
+                 special("EBANK_Z", "Kreditinstitut des Zahlungspflichtigen", "", Editor::PayerBank, 27)}
+                    + addressFields("des Zahlungspflichtigen"),
                 {amount, currency,
                  line("meVZWECK", "Verwendungszweck (Mitteilung für Zahlungspflichtigen)", "VZWECK", Input::Upper, 27),
                  line("EMandID", "Mandanten-ID des Zahlungspflichtigen", "MANDANT_ID", Input::Upper),
@@ -89,11 +101,12 @@ Layout layoutOf(TransferForm kind)
                          "Datum der SEPA-Zustimmung")}};
     case TransferForm::SepaTransfer:
         return {QStringLiteral("SEPA-Überweisung (Gutschrift)"), QStringLiteral("fSEPAUebweis"), QStringLiteral("Kontoinhaber"),
-                {line("eEmpf", " Empfänger: Name, Vorname,/Firma (max.35 Stellen) ", "EMPF", Input::Upper),
+                QList<Spec>{line("eEmpf", " Empfänger: Name, Vorname,/Firma (max.35 Stellen) ", "EMPF", Input::Upper),
                  line("eIBAN_E", " IBAN Empfänger", "IBAN_E", Input::Iban, IbanPlaces),
                  line("eBIC_E", " BIC (8 od. 11 Stellen) ", "BIC_E", Input::Bic, BicPlaces),
                  line("EBankEmpf", "Bank Empfänger", "BANK_E", Input::Upper, 0,
-                      "Bankname Empfänger, nur informativen Charakter, wichtig ist BIC")},
+                      "Bankname Empfänger, nur informativen Charakter, wichtig ist BIC")}
+                    + addressFields("des Empfängers"),
                 {line("EZPflicht", " Kontoinhaber/Einzahler (max.27 Stellen, keine Straßen od. Postfachangaben)", "ZAHLPFL",
                       Input::Upper, 26),
                  line("EIBAN_Z", "IBAN des Kontoinhabers", "IBAN_Z", Input::Iban, IbanPlaces)},
@@ -352,6 +365,13 @@ void TransferRowForm::showPayerBank(const QString& bank)
 void TransferRowForm::fillParty(Side side, const TransferParty& party, bool own)
 {
     const bool sepa = isSepa(m_kind);
+    // The other party's address goes with it: the payer of a debit, the payee of a transfer.
+    if ((m_kind == TransferForm::SepaDebit && side == Side::Payer) || (m_kind == TransferForm::SepaTransfer && side == Side::Payee)) {
+        set(QStringLiteral("STRASSE"), party.strasse);
+        set(QStringLiteral("PLZ"), party.plz);
+        set(QStringLiteral("ORT"), party.ort);
+        set(QStringLiteral("LAND"), party.land);
+    }
     if (side == Side::Payee) {
         set(QStringLiteral("EMPF"), party.name);
         if (sepa) {
