@@ -102,11 +102,15 @@ BEGIN
 END^
 
 -- The members of a club whose status matches STATUS ('%' all; archived members left out) get
--- the club's preset of the cost type (P_VEKA_TO_MG, open charges refreshed).
+-- the club's preset of the cost type (P_VEKA_TO_MG, open charges refreshed). The reminder fees
+-- (6200, 6210) are the club's fee settings, charged by a reminder only: no member gets them as
+-- a yearly charge (see P_SET_ALL_VEKA_TO_MG); the same holds for the two procedures below.
 CREATE PROCEDURE P_SET_1VEKA_TO_MG (ID_VE INTEGER, JAHR INTEGER, ID_KA INTEGER, STATUS VARCHAR(10))
 AS
 DECLARE VARIABLE ID_MG INTEGER;
 BEGIN
+  IF (ID_KA IN (6200, 6210)) THEN
+    EXIT;
   FOR SELECT M.ID_MG FROM T_MITGL M
        WHERE M.ID_VE = :ID_VE AND COALESCE(M.ARCHIVSATZ, 'N') <> 'J'
          AND COALESCE(M.STATUS, '') LIKE :STATUS
@@ -122,6 +126,8 @@ DECLARE VARIABLE ID_MG INTEGER;
 DECLARE VARIABLE LISTE VARCHAR(200);
 DECLARE VARIABLE HAS SMALLINT;
 BEGIN
+  IF (ID_KA IN (6200, 6210)) THEN
+    EXIT;
   FOR SELECT M.ID_MG, M.UGRUPPE FROM T_MITGL M
        WHERE M.ID_VE = :ID_VE AND COALESCE(M.ARCHIVSATZ, 'N') <> 'J'
        ORDER BY M.ID_MG
@@ -138,6 +144,8 @@ END^
 CREATE PROCEDURE P_SET_1VEKA_TO_1MG (ID_VE INTEGER, ID_MG INTEGER, JAHR INTEGER, ID_KA INTEGER)
 AS
 BEGIN
+  IF (ID_KA IN (6200, 6210)) THEN
+    EXIT;
   IF (EXISTS (SELECT 1 FROM T_MITGL M WHERE M.ID_MG = :ID_MG AND M.ID_VE = :ID_VE)) THEN
     EXECUTE PROCEDURE P_VEKA_TO_MG(:ID_VE, :ID_MG, :JAHR, :ID_KA, 1);
 END^

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace qel {
 namespace {
 
@@ -161,6 +165,28 @@ TEST_F(ChargeCopyTest, StandardPresetsGoToAMemberWithoutTouchingItsCharges)
     run([](db::Transaction& t) { CreateMemberStandardCharges(t, 126, 2024); });
     EXPECT_EQ(charges(126, 1010), 1) << "the presets of the member's own club";
     EXPECT_EQ(charge("EBETRAG", 126, 1010).toMoney(), money("30"));
+}
+
+TEST_F(ChargeCopyTest, ReminderFeePresetsGoToNoMemberByAnyAssignment)
+{
+    clubPreset(7, 2024, 6200, "1", "2.5", "4500");
+    clubPreset(7, 2024, 6210, "1", "5", "4500");
+    const std::vector<std::pair<const char*, std::function<void(db::Transaction&, int)>>> assignments = {
+        {"to all members", [](db::Transaction& t, int idKa) { AssignPresetToMembers(t, 7, 2024, idKa, AllStatuses); }},
+        {"to a member group", [](db::Transaction& t, int idKa) { AssignPresetToMemberGroup(t, 7, 2024, idKa, QStringLiteral("GRUPPE1")); }},
+        {"to one member", [](db::Transaction& t, int idKa) { AssignPresetToMember(t, 7, 123, 2024, idKa); }},
+        {"as a cost-type group", [](db::Transaction& t, int idKa) {
+             AssignCostTypeGroupToMember(t, 7, 123, 2024, QStringLiteral("%1,1010,").arg(idKa));
+         }},
+    };
+    for (const auto& [name, assign] : assignments) {
+        for (int idKa : {6200, 6210})
+            run([&](db::Transaction& t) { assign(t, idKa); });
+        EXPECT_EQ(data.count("T_MG_SOLL where ID_KA in (6200, 6210)"), 0) << name;
+    }
+    EXPECT_EQ(charges(123, 1010), 1) << "the other ids of a group still go to the member";
+    EXPECT_EQ(data.count("T_VE_SOLL where ID_VE = 7 and ID_KA in (6200, 6210)"), 2)
+        << "the club keeps its fee presets, which the reminder reads";
 }
 
 TEST_F(ChargeCopyTest, DeletingAPresetFromMembersRemovesOpenChargesOnly)

@@ -394,6 +394,31 @@ TEST_F(ChargeRuns, MissingSettingsStopTheRunAndWriteNothing)
     EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(ChargeRuns, AReminderFeeRowIsLeftOutWithANoticeAndTheRestIsComputed)
+{
+    // Rows of the fees made before the assignments left them out.
+    for (int member : {10, 11}) {
+        data.memberCharge(member, Year, 6200, "1", "2.50");
+        data.memberCharge(member, Year, 6210, "1", "5");
+    }
+    const ChargeRunResult result = RecomputeClubCharges(db(), options(), 1, Year);
+    EXPECT_TRUE(result.ok()) << result.report().toStdString();
+    EXPECT_EQ(result.members, 2);
+    EXPECT_EQ(result.notices, (QStringList{
+                                  QStringLiteral("Die Mahngebühr (Kostenart 6200) wird nicht mit den Sollstellungen berechnet."),
+                                  QStringLiteral("Die Mahngebühr (Kostenart 6210) wird nicht mit den Sollstellungen berechnet."),
+                              })) << "once per cost type, not per member";
+    EXPECT_EQ(total(10, 1020, 100), money("40")) << "the other cost types are computed";
+    EXPECT_EQ(total(10, 6200), money("2.50")) << "the fee row stays as it was";
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Die Mahngebühr (Kostenart 6200) wird nicht mit den Sollstellungen berechnet.")));
+
+    // Any other id the computation does not know still stops the run.
+    data.memberCharge(10, Year, 4711, "1", "1");
+    const ChargeRunResult stopped = RecomputeClubCharges(db(), options(), 1, Year);
+    EXPECT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.message, QStringLiteral("Die ID_KA 4711 ist unzulässig!\nDie Berechnung wird abgebrochen."));
+}
+
 TEST_F(ChargeRuns, ADatabaseErrorOfOneMemberIsReportedAndTheRunGoesOn)
 {
     exec("create exception E_TEST_SOLL 'gesperrt'");

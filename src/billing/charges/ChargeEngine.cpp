@@ -1,6 +1,7 @@
 #include "billing/charges/ChargeEngine.h"
 
 #include "billing/BillingSettings.h"
+#include "billing/InvoiceDefaults.h"
 
 #include <QHash>
 
@@ -67,6 +68,16 @@ QString BaseText(const QString& text, int year)
     return base;
 }
 
+bool IsReminderFee(int idKa)
+{
+    return idKa == KaReminderFee1 || idKa == KaReminderFee2;
+}
+
+QString ReminderFeeLeftOutNotice(int idKa)
+{
+    return QStringLiteral("Die Mahngebühr (Kostenart %1) wird nicht mit den Sollstellungen berechnet.").arg(idKa);
+}
+
 QString ChargeRunResult::report() const
 {
     QStringList lines;
@@ -100,6 +111,11 @@ RowOutcome ChargeEngine::computeRows(int idVe, const std::vector<ChargeRow>& row
             continue;
         if (!seen.insert({row.idKa, row.jahr}).second)
             continue;
+        if (IsReminderFee(row.idKa)) {
+            if (m_feesLeftOut.insert(row.idKa).second && m_options.protocol)
+                m_options.protocol(ReminderFeeLeftOutNotice(row.idKa));
+            continue;
+        }
         chosen.push_back(&row);
     }
     for (const ChargeRow* row : chosen) {

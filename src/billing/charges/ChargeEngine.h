@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <set>
 
 namespace qel::db { class Database; class Transaction; }
 
@@ -71,7 +72,8 @@ struct ChargeRunResult {
     QString message;          // set: the run stopped at an error the user must mend
     QStringList failures;     // "Fehler bei ID_MG: <key>: <reason>" per member rolled back
     // What the user must see of written members: consumption an invoiced row kept out (a
-    // reading entered after the invoice); also in the protocol.
+    // reading entered after the invoice), a reminder fee left out (once per cost type); also
+    // in the protocol.
     QStringList notices;
 
     bool ok() const { return message.isEmpty() && failures.isEmpty() && !cancelled; }
@@ -101,12 +103,21 @@ public:
                           db::Transaction* transaction = nullptr);
 
     int rowsWritten() const { return m_written; }
+    // The reminder fees (6200, 6210) that computeRows left out.
+    const std::set<int>& feesLeftOut() const { return m_feesLeftOut; }
 
 private:
     ChargeDataSource& m_data;
     const ChargeRunOptions& m_options;
     int m_written = 0;
+    std::set<int> m_feesLeftOut;
 };
+
+// The reminder fees (6200, 6210) are charged by a reminder, with the fee of the club's preset:
+// a member row of one (made before the assignments left them out) is no yearly charge, and the
+// computation leaves it out with this notice instead of refusing the id.
+bool IsReminderFee(int idKa);
+QString ReminderFeeLeftOutNotice(int idKa);
 
 // The settings signature written with every row.
 QString SettingsSignature(const ClubBillingSettings& settings, const MemberFacts& member,

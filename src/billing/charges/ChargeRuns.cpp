@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace qel::charges {
@@ -140,6 +141,8 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
     };
     // The member's notices count once its rows are kept.
     QStringList memberNotices;
+    // Reminder fees left out, told once per run and cost type.
+    std::set<int> feesLeftOut;
     const auto notice = [&](const QString& text) {
         memberNotices << text;
         if (memberOptions.protocol)
@@ -206,6 +209,7 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
                 }
                 slices.keepMember(engine.rowsWritten());
                 result.notices << memberNotices;
+                feesLeftOut.insert(engine.feesLeftOut().begin(), engine.feesLeftOut().end());
                 writeMemberLines();
             } catch (const std::exception& failure) {
                 if (begun)
@@ -223,6 +227,8 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
         slices.commitIfDue(true);
         showWarnings();
     }
+    for (int idKa : feesLeftOut)
+        result.notices << ReminderFeeLeftOutNotice(idKa);
     // The prepared statements go before the caller may detach.
     cache.statements.clear();
     return result;

@@ -2,6 +2,7 @@
 
 #include "billing/ChargeCopies.h"
 #include "billing/CostTypeStatusPresets.h"
+#include "billing/InvoiceDefaults.h"
 #include "billing/ui/BillingUiSupport.h"
 #include "billing/ui/ChargeGrids.h"
 #include "billing/ui/TfSollMaske.h"
@@ -514,8 +515,16 @@ void ClubBillingPage::assignCounting(const QList<PresetCopy>& rows,
             }
         }))
         return;
-    m_context.prompter().information(added == 1 ? QStringLiteral("1 Sollposition bei Mitgliedern zugeordnet.")
-                                                : QStringLiteral("%1 Sollpositionen bei Mitgliedern zugeordnet.").arg(added));
+    QString text = added == 1 ? QStringLiteral("1 Sollposition bei Mitgliedern zugeordnet.")
+                              : QStringLiteral("%1 Sollpositionen bei Mitgliedern zugeordnet.").arg(added);
+    // The fee presets are what a reminder charges; the procedures give them to no member.
+    for (const PresetCopy& row : rows)
+        if (row.idKa == KaReminderFee1 || row.idKa == KaReminderFee2) {
+            text += QStringLiteral("\nDie Mahngebühren (Kostenarten 6200, 6210) werden keinem Mitglied zugeordnet: "
+                                   "sie werden mit der Mahnung erhoben.");
+            break;
+        }
+    m_context.prompter().information(text);
 }
 
 bool ClubBillingPage::DeletePresetsFromMembers(const QString& status)
