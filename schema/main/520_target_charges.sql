@@ -269,6 +269,9 @@ BEGIN
   SELECT P.KONTO, P.GRUPPE, P.NKST, P.TYP, P.BERECHNUNGSART, P.DA FROM T_KA_VB P
    WHERE P.ID_VB = :ID_VB AND P.JAHR = :JAHR AND P.ID_KA = :ID_KA
     INTO :KONTO, :GRUPPE, :NKST, :TYP, :BART, :DA;
+  -- Without a federation price of the year the row is still booked where the cost type says.
+  KONTO = COALESCE(NULLIF(TRIM(KONTO), ''),
+                   (SELECT K.KONTO FROM T_KOST_ART K WHERE K.ID_KA = :ID_KA AND K.BEZUG = 'V'));
   INSERT INTO T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT, ZUSATZ, KONTO, ME, GRUPPE, NKST,
                          BMENGE, EBETRAG, GBETRAG, DATUM, STATUS, DA, ANHANG, TYP, BERECHNUNGSART,
                          ID_FL, DETAIL)

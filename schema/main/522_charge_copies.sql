@@ -421,8 +421,9 @@ END^
 
 -- The cost types of a level into a club's rows of a year (BEZUG of the level): every active
 -- cost type becomes a row, or fills the club's open row of no parcel with what it has of text,
--- account, unit, group, decimals, print flag, attachment, kind and calculation kind (values the
--- cost type lacks stay). On the federation level the federation's price of the year, when
+-- unit, group, decimals, print flag, attachment, kind and calculation kind (values the cost
+-- type lacks stay); the row's own booking account stays, a row without one takes the cost
+-- type's (a user's accounts are not replaced by the delivered ones). On the federation level the federation's price of the year, when
 -- there is one, comes with it: its unit price, and its quantity where it gives one. The club's
 -- open rows of cost types that are inactive on the level become inactive too, so the rows
 -- follow the status presets of the cost types. The club's row is locked first (P_LOCK_VE).
@@ -468,7 +469,8 @@ BEGIN
                    AND COALESCE(S.ID_FL, 0) = 0 AND (S.RENR IS NULL OR S.RENR = ''))) THEN
       UPDATE T_VE_SOLL S SET
         S.TEXT = COALESCE(:TEXT, S.TEXT), S.ZUSATZ = COALESCE(:ZUSATZ, S.ZUSATZ),
-        S.KONTO = COALESCE(:KONTO, S.KONTO), S.ME = COALESCE(:ME, S.ME), S.GRUPPE = COALESCE(:GRUPPE, S.GRUPPE),
+        S.KONTO = COALESCE(NULLIF(TRIM(S.KONTO), ''), :KONTO), S.ME = COALESCE(:ME, S.ME),
+        S.GRUPPE = COALESCE(:GRUPPE, S.GRUPPE),
         S.NKST = COALESCE(:NKST, S.NKST), S.DA = COALESCE(:DA, S.DA), S.ANHANG = COALESCE(:ANHANG, S.ANHANG),
         S.TYP = COALESCE(:TYP, S.TYP), S.BERECHNUNGSART = COALESCE(:BART, S.BERECHNUNGSART), S.STATUS = 'A',
         S.BMENGE = IIF(:PRICED = 1 AND :BMENGE <> 0, :BMENGE, S.BMENGE),
@@ -510,9 +512,10 @@ END^
 
 -- The federation form's "standard presets" of a year: every active cost type of the federation
 -- level becomes the federation's price row of the year (T_KA_VB), or overwrites the row there
--- with its text, account, unit, group, decimals, print flag, attachment, kind and calculation
--- kind. Prices and quantities typed for the year stay (a new row starts at 0); rows of cost
--- types that are inactive on the level become inactive.
+-- with its text, unit, group, decimals, print flag, attachment, kind and calculation kind.
+-- Prices and quantities typed for the year stay (a new row starts at 0), and so does the row's
+-- own booking account (a row without one takes the cost type's); rows of cost types that are
+-- inactive on the level become inactive.
 CREATE PROCEDURE P_SET_VB_STANDARD_KA (ID_VB INTEGER, JAHR INTEGER)
 AS
 DECLARE VARIABLE ID_KA INTEGER;
@@ -534,7 +537,7 @@ BEGIN
   BEGIN
     IF (EXISTS (SELECT 1 FROM T_KA_VB P WHERE P.ID_VB = :ID_VB AND P.JAHR = :JAHR AND P.ID_KA = :ID_KA)) THEN
       UPDATE T_KA_VB P SET
-        P.TEXT = :TEXT, P.KONTO = :KONTO, P.ME = :ME, P.GRUPPE = :GRUPPE, P.NKST = COALESCE(:NKST, 2),
+        P.TEXT = :TEXT, P.KONTO = COALESCE(NULLIF(TRIM(P.KONTO), ''), :KONTO), P.ME = :ME, P.GRUPPE = :GRUPPE, P.NKST = COALESCE(:NKST, 2),
         P.DA = COALESCE(:DA, 'N'), P.ANHANG = :ANHANG, P.TYP = :TYP, P.BERECHNUNGSART = :BART,
         P.BEZUG = 'V', P.STATUS = 'A'
       WHERE P.ID_VB = :ID_VB AND P.JAHR = :JAHR AND P.ID_KA = :ID_KA;

@@ -242,7 +242,9 @@ TEST_F(ChargeCopyTest, TheClubEditionTakesTheActiveCostTypesAsPresets)
     const int active = data.count("T_KOST_ART where BEZUG = 'M' and STATUS = 'A'");
     EXPECT_EQ(data.count("T_VE_SOLL where ID_VE = 7 and JAHR = 2025 and BEZUG = 'M' and STATUS = 'A'"), active);
     EXPECT_EQ(clubRow("EBETRAG", 7, "M", 1010, 2025).toMoney(), money("31")) << "the typed price stays";
-    EXPECT_EQ(clubRow("KONTO", 7, "M", 1010, 2025).toString(), "4711");
+    EXPECT_EQ(clubRow("KONTO", 7, "M", 1010, 2025).toString(), "4100") << "the preset's own account stays";
+    EXPECT_EQ(clubRow("KONTO", 7, "M", 5200, 2025).toString(), "2030") << "a new preset takes the cost type's";
+    EXPECT_EQ(clubRow("KONTO", 7, "M", 6200, 2025).toString(), "2060");
     EXPECT_EQ(clubRow("STATUS", 7, "M", 9000, 2025).toString(), "N");
     EXPECT_EQ(clubRow("TEXT", 7, "M", 5200, 2025).toString(), "Pachtanteil Gemeinschaftsfläche");
     EXPECT_EQ(data.count("T_VE_SOLL where ID_VE = 7 and JAHR = 2025 and BEZUG = 'V'"), 0);
@@ -301,7 +303,8 @@ TEST_F(ChargeCopyTest, TheStandardPresetsOfTheFederationOverwriteTextsAndKeepPri
                           {idKa});
     };
     EXPECT_EQ(price("TEXT", 1000).toString(), "Verbandsbeitrag aktive Mitglieder");
-    EXPECT_TRUE(price("KONTO", 1000).isEmpty());
+    EXPECT_EQ(price("KONTO", 1000).toString(), "9999") << "the row's own account stays";
+    EXPECT_EQ(price("KONTO", 2000).toString(), "2010") << "a new row takes the cost type's";
     EXPECT_EQ(price("EBETRAG", 1000).toMoney(), money("8.5"));
     EXPECT_EQ(price("STATUS", 9000).toString(), "N");
     EXPECT_EQ(data.count("T_KA_VB where JAHR = 2024 and STATUS = 'A'"),

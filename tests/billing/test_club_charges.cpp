@@ -308,6 +308,8 @@ TEST_F(ClubChargesTest, LeaseIsOneRowPerParcelAndInvoicedParcelsKeepTheirRow)
     EXPECT_EQ(data.value("T", "select TEXT as T from T_VE_SOLL where ID_FL = 72").toString(),
               QStringLiteral("Pacht für Flurstück Flur 3/13"));
     EXPECT_EQ(data.value("D", "select DETAIL as D from T_VE_SOLL where ID_FL = 72").toString(), QStringLiteral("72"));
+    EXPECT_EQ(data.value("K", "select KONTO as K from T_VE_SOLL where ID_FL = 72").toString().trimmed(), QStringLiteral("2030"))
+        << "without a federation price of the year a parcel row is booked where the cost type says";
     EXPECT_EQ(row(9001, "GBETRAG").toMoney(), money("90"));
 
     // The flat lease: one at the federation's price, told for each of the three parcels when
