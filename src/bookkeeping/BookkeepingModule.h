@@ -10,6 +10,8 @@
 
 #include <QDate>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -128,6 +130,8 @@ public:
     bool vUST_on = false;
     QString FibuDBFile;
     int BSchema = 0;
+    // Client and year whose question for the delivered chart was answered "Nein" in this run.
+    QSet<QPair<int, int>> chartDeclined;
 
 private:
     bool checkPassword();

@@ -1,6 +1,7 @@
 #include "bookkeeping/BookkeepingWindows.h"
 
 #include "bookkeeping/BookkeepingModule.h"
+#include "bookkeeping/ui/ChartQuestion.h"
 #include "bookkeeping/ui/FibuEvaluationCommands.h"
 #include "bookkeeping/ui/TfAnlagen.h"
 #include "bookkeeping/ui/TfBuStapel.h"
@@ -30,12 +31,20 @@ void registerBookkeepingWindows(WindowRegistry& registry, AppContext& context)
         TfFibuOptions dialog(context, context.dialogParent());
         dialog.exec();
     });
-    registry.registerWindow(QStringLiteral("TfBuchungen"), [&context]() -> QWidget* { return new TfBuchungen(context); });
+    // The windows that book ask for the delivered chart when the year has no accounts.
+    registry.registerWindow(QStringLiteral("TfBuchungen"), [&context]() -> QWidget* {
+        OfferStandardChart(context);
+        return new TfBuchungen(context);
+    });
     registry.registerCommand(QStringLiteral("TfBuStapel"), [&context] {
+        OfferStandardChart(context);
         TfBuStapel dialog(context, context.dialogParent());
         dialog.exec();
     });
-    registry.registerWindow(QStringLiteral("TfAnlagen"), [&context]() -> QWidget* { return new TfAnlagen(context); });
+    registry.registerWindow(QStringLiteral("TfAnlagen"), [&context]() -> QWidget* {
+        OfferStandardChart(context);
+        return new TfAnlagen(context);
+    });
     registry.registerCommand(QStringLiteral("TfNewYear"), [&context] {
         TfNewYear dialog(context, context.dialogParent());
         dialog.exec();

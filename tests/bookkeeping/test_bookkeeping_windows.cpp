@@ -5,6 +5,7 @@
 #include "foundation/FormTestSupport.h"
 
 #include "bookkeeping/BookkeepingModule.h"
+#include "bookkeeping/BookkeepingWindows.h"
 #include "bookkeeping/ui/TfFibuOptions.h"
 #include "bookkeeping/ui/TfFibuStammdaten.h"
 #include "bookkeeping/ui/TfKontoMask.h"
@@ -12,6 +13,7 @@
 #include "foundation/data/CurrentClub.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/data/UserValues.h"
+#include "foundation/app/WindowRegistry.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/settings/Settings.h"
@@ -67,6 +69,46 @@ TEST_F(BookkeepingWindows, AnEmptyYearAsksForTheChartAndThenForTheGroups)
     EXPECT_EQ(prompter().questions().size(), asked + 1);
     EXPECT_EQ(overview->frTabKonten()->CD().rowCount(), count(QStringLiteral("select count(*) as N from T_VE_KONTEN")));
     EXPECT_EQ(overview->frTabKoGr()->CD().rowCount(), 6);
+    EXPECT_TRUE(prompter().allAnswersUsed());
+}
+
+// The windows that book ask for the delivered chart when the business year has none, once in a
+// run: after "Nein" they open without it; the accounts overview, where accounts are kept, still
+// asks; another year asks again, and "Ja" brings the chart with its groups.
+TEST_F(BookkeepingWindows, TheWindowsThatBookAskOnceForTheChartOfAnEmptyYear)
+{
+    const QString question = QStringLiteral("Es sind keine Konten für das Geschäftsjahr vorhanden.\n"
+                                            "Wollen Sie den Standardkontenrahmen übernehmen?");
+    WindowRegistry registry;
+    registerBookkeepingWindows(registry, *m_context);
+    const auto open = [&](const char* key) {
+        const WindowRegistry::WindowFactory* factory = registry.window(QString::fromLatin1(key));
+        EXPECT_NE(factory, nullptr) << key;
+        std::unique_ptr<QWidget> window(factory ? (*factory)() : nullptr);
+        EXPECT_NE(window, nullptr) << key;
+    };
+    prompter().expectQuestion(Answer::No);
+    open("TfBuchungen");
+    EXPECT_EQ(prompter().questions(), QStringList{question});
+    open("TfAnlagen");
+    open("TfBuchungen");
+    EXPECT_EQ(prompter().questions().size(), 1) << "not again after Nein";
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_KONTEN")), 0);
+
+    prompter().expectQuestion(Answer::No);
+    prompter().expectQuestion(Answer::No);
+    { TfKonten overview(*m_context); }
+    EXPECT_EQ(prompter().questions().value(1), question) << "the accounts overview asks as before";
+
+    m_context->state().gjahr = Year + 1;
+    prompter().expectQuestion(Answer::Yes);
+    open("TfAnlagen");
+    EXPECT_EQ(prompter().questions().size(), 4);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_KONTEN where JAHR = 2025")),
+              count(QStringLiteral("select count(*) as N from T_VE_KONTEN")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_KONTENGR where JAHR = 2025")), 6);
+    open("TfBuchungen");
+    EXPECT_EQ(prompter().questions().size(), 4) << "a year with accounts asks nothing";
     EXPECT_TRUE(prompter().allAnswersUsed());
 }
 

@@ -8,6 +8,7 @@
 #include "billing/ui/PaymentFlow.h"
 #include "billing/ui/TfREPOS_Mask.h"
 #include "billing/ui/TfZEingang.h"
+#include "bookkeeping/ui/ChartQuestion.h"
 #include "bookkeeping/BookkeepingModule.h"
 
 #include "foundation/widgets/controls/DateEdit.h"
@@ -351,6 +352,7 @@ void InvoiceForm::paymentReceived()
     if (!m_positions->ApplyPendingUpdates() || !saveHeader())
         return;
     if (m_context.bookkeeping() && m_context.connectBookkeeping()) {
+        OfferStandardChart(m_context);
         OfferPendingPaymentBookings(m_context);
         TfZEingang dialog(m_context, m_level, m_idRe, this);
         dialog.LastDatum = m_lastPaymentDate;

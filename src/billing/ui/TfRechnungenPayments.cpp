@@ -7,6 +7,7 @@
 #include "billing/ui/PaymentFlow.h"
 #include "billing/ui/TfLS_RE_Buchen.h"
 #include "bookkeeping/BookkeepingModule.h"
+#include "bookkeeping/ui/ChartQuestion.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/grid/ui/TfrTabG.h"
@@ -46,6 +47,7 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
     TDMBu* books = m_context.bookkeeping();
     if (!books || !m_context.connectBookkeeping() || !m_frame->ApplyPendingUpdates())
         return;
+    OfferStandardChart(m_context);
     OfferPendingPaymentBookings(m_context);
     TfLS_RE_Buchen dialog(m_context, lsMode, this);
     if (dialog.exec() != QDialog::Accepted)

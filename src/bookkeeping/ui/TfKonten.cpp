@@ -1,6 +1,7 @@
 #include "bookkeeping/ui/TfKonten.h"
 
 #include "bookkeeping/ui/BookkeepingUiSupport.h"
+#include "bookkeeping/ui/ChartQuestion.h"
 #include "bookkeeping/BookkeepingModule.h"
 #include "bookkeeping/ChartOfAccounts.h"
 #include "bookkeeping/FibuReports.h"
@@ -200,11 +201,13 @@ void TfKonten::FormCreate()
         TDMBu& module = ConnectedBooks(m_context);
         const QString edition = ChartEdition(m_context.state().vVerband);
         Prompter& prompter = m_context.prompter();
-        if (m_accounts->CD().rowCount() == 0 && !m_accounts->UB(1)->isChecked() && !isLocked()
-            && prompter.confirm(QStringLiteral("Es sind keine Konten für das Geschäftsjahr vorhanden.\n"
-                                               "Wollen Sie den Standardkontenrahmen übernehmen?"))) {
-            UnitOfWork::run(module.FB(), [&](db::Transaction& t) { CreateChartForYear(t, edition, year()); });
-            openGrids();
+        if (m_accounts->CD().rowCount() == 0 && !m_accounts->UB(1)->isChecked() && !isLocked()) {
+            if (prompter.confirm(NoAccountsQuestion())) {
+                UnitOfWork::run(module.FB(), [&](db::Transaction& t) { CreateChartForYear(t, edition, year()); });
+                openGrids();
+            } else if (year() == m_context.businessYear()) {
+                NoteChartDeclined(m_context, year());
+            }
         }
         if (m_groups->CD().rowCount() == 0 && !m_accounts->UB(1)->isChecked() && !isLocked()
             && prompter.confirm(QStringLiteral("Es sind keine Kontengruppen für das Geschäftsjahr vorhanden.\n"
