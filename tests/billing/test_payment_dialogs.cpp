@@ -3,6 +3,7 @@
 // batch booking with its closing list.
 
 #include "ModalDialogs.h"
+#include "foundation/FormTestSupport.h"
 #include "PaymentFixture.h"
 
 #include "billing/ui/PaymentFlow.h"
@@ -25,6 +26,7 @@
 #include <QTableWidget>
 
 #include <functional>
+#include <memory>
 
 namespace qel {
 namespace {
@@ -47,6 +49,16 @@ protected:
         return d;
     }
     QString lastMessage() { return prompter().lastMessage().text; }
+    // Notes whether the split opens (and closes it again when it does).
+    std::shared_ptr<bool> watchSplit()
+    {
+        auto opened = std::make_shared<bool>(false);
+        closer.answer<TfTeilBuch>([opened](TfTeilBuch& split) {
+            *opened = true;
+            split.reject();
+        });
+        return opened;
+    }
 };
 
 TEST_F(PaymentDialogs, ExactPaymentShowsTheFieldsAndTheVoucher)
@@ -132,13 +144,9 @@ TEST_F(PaymentDialogs, APaymentTextThatIsNoAmountIsRefused)
     const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
     auto d = dialog(id, "40.00");
     d->EZBETRAG()->setText(QStringLiteral("40,-"));
-    bool splitOpened = false;
-    closer.answer<TfTeilBuch>([&](TfTeilBuch& split) {
-        splitOpened = true;
-        split.reject();
-    });
+    const std::shared_ptr<bool> splitOpened = watchSplit();
     EXPECT_FALSE(d->BuchenClick());
-    EXPECT_FALSE(splitOpened);
+    EXPECT_FALSE(*splitOpened);
     EXPECT_EQ(prompter().lastMessage().kind, ScriptedPrompter::MessageKind::Error);
     EXPECT_EQ(lastMessage(), d->EZBETRAG()->inputError());
     EXPECT_TRUE(bookings().isEmpty());
@@ -224,6 +232,113 @@ TEST_F(PaymentDialogs, IncompleteSplitIsRefusedAndCancellingRestoresThePayment)
     EXPECT_EQ(message, QStringLiteral("Aufteilung nicht komplett!"));
     EXPECT_EQ(d->EZBETRAG()->money(), amount("50.00"));
     EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), 0);
+}
+
+// What the booking would refuse at the end is said when the dialog opens: each missing account
+// and where it is set.
+TEST_F(PaymentDialogs, MissingAccountsAreNamedBeforeAnythingIsTyped)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Umlage", "", "10.00"},
+                                      {"Wasser", "4711", "5.00"}, {"Hinweis", "", "0.00"}},
+                              "2.50");
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set KONTO_M1 = null where ID_RE = ?"), {id}));
+    auto d = dialog(id, "57.50");
+    ASSERT_EQ(prompter().messages().size(), 1);
+    const ScriptedPrompter::Message shown = prompter().lastMessage();
+    EXPECT_EQ(shown.kind, ScriptedPrompter::MessageKind::Warning);
+    const QStringList lines = shown.text.split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << shown.text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Für die Buchung einer Zahlung auf Rechnung R-1 fehlen Konten:"));
+    EXPECT_EQ(lines[1], QStringLiteral("– Position 2 ohne Buchungskonto: in der Rechnung bei der Position eintragen "
+                                       "(Doppelklick, Feld „Konto“); neue Rechnungen nehmen es aus der Vorgabe der Kostenart."))
+        << "a position without an amount books nothing";
+    EXPECT_EQ(lines[2], QStringLiteral("– Das Konto 4711 (Position 3) fehlt im Kontenplan 2024 (anlegen unter "
+                                       "Buchhaltung › Kontenübersicht)."));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("– Die Mahngebühr 1 hat kein Buchungskonto. Es kommt beim Mahnen aus der "
+                                                   "Vorgabe der Kostenart 6200")))
+        << lines[3].toStdString();
+
+    // An invoice whose accounts are all in the chart opens without a word.
+    prompter().clear();
+    const qint64 clean = invoice("R-2", {{"Mitgliedsbeitrag", "2000", "40.00"}}, "2.50");
+    auto quiet = dialog(clean, "42.50");
+    EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+// A fee whose account is missing is refused before the split is typed, not after it; what was
+// typed stays.
+TEST_F(PaymentDialogs, AFeeWithoutAccountIsRefusedBeforeTheSplit)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "30.00"}}, "5.00");
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set KONTO_M1 = '' where ID_RE = ?"), {id}));
+    auto d = dialog(id, "50.00");
+    d->cbMGBuch()->setChecked(true);
+    const std::shared_ptr<bool> splitOpened = watchSplit();
+    EXPECT_FALSE(d->BuchenClick());
+    EXPECT_FALSE(*splitOpened);
+    EXPECT_EQ(prompter().lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("Die Mahngebühr 1 hat kein Buchungskonto."))) << lastMessage().toStdString();
+    EXPECT_EQ(d->EZBETRAG()->money(), amount("50.00"));
+    EXPECT_EQ(d->EZDatum()->date(), QDate(Year, 3, 5));
+    EXPECT_TRUE(bookings().isEmpty());
+}
+
+// A split that the booking refuses afterwards is not lost: the next "Buchen" opens it as typed.
+TEST_F(PaymentDialogs, ASplitRefusedByTheBookingComesBackAsTyped)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "30.00"}});
+    auto d = dialog(id, "50.00");
+    const QString moveMoneyAccount = QStringLiteral("update T_KONTEN set JAHR = ? where KONTO = '1200' and JAHR = ?");
+    QList<Money> sharesShown;
+    int opened = 0;
+    closer.answer<TfTeilBuch>([&](TfTeilBuch& split) {
+        if (++opened == 1) {
+            split.rightClick(0, false);
+            split.setShare(1, amount("10.00"));
+            // Meanwhile the money account leaves the year's chart: the booking is refused.
+            ASSERT_TRUE(ExecuteIBSQL(books(), moveMoneyAccount, {2099, Year}));
+        } else {
+            for (const SplitRow& row : split.rows())
+                sharesShown << row.share;
+        }
+        split.BuchenClick();
+    });
+    EXPECT_FALSE(d->BuchenClick());
+    EXPECT_EQ(lastMessage(), QStringLiteral("Konto 1200 existiert in 2024 nicht.\nBuchung nicht möglich"));
+    EXPECT_TRUE(bookings().isEmpty());
+
+    ASSERT_TRUE(ExecuteIBSQL(books(), moveMoneyAccount, {Year, 2099}));
+    ASSERT_TRUE(d->BuchenClick());
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(sharesShown, (QList<Money>{amount("40.00"), amount("10.00")}));
+    EXPECT_EQ(paid(id), (QStringList{"40.00", "10.00"}));
+}
+
+// The date starts with today when the invoice has no payment day; Escape asks before it drops
+// what was typed.
+TEST_F(PaymentDialogs, TheDateStartsTodayAndEscapeAsksBeforeDroppingInput)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    TfZEingang d(*m_context, InvoiceLevel::Member, id);
+    d.show();
+    QCoreApplication::processEvents(); // the shown values are taken
+    EXPECT_EQ(d.EZDatum()->date(), QDate::currentDate());
+    test::typeText(d.EZBETRAG(), QStringLiteral("25,00"));
+    prompter().expectQuestion(Answer::No);
+    ASSERT_TRUE(test::pressEscape(d, d.EZBETRAG()));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.EZBETRAG()->money(), amount("25.00"));
+    prompter().expectQuestion(Answer::Yes);
+    ASSERT_TRUE(test::pressEscape(d, d.EZDatum()));
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(prompter().questions(), QStringList(2, QStringLiteral("Änderungen verwerfen?")));
+    EXPECT_TRUE(bookings().isEmpty());
+
+    // A payment day of the invoice stands first.
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set ZAHLTAG = '2024-02-03' where ID_RE = ?"), {id}));
+    TfZEingang again(*m_context, InvoiceLevel::Member, id);
+    again.FormActivate();
+    EXPECT_EQ(again.EZDatum()->date(), QDate(2024, 2, 3));
 }
 
 TEST_F(PaymentDialogs, DistributeFillsThePositionsInOrder)

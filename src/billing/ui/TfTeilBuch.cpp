@@ -138,6 +138,18 @@ void TfTeilBuch::showRow(int row)
     m_filling = wasFilling;
 }
 
+void TfTeilBuch::presetShares(const QList<SplitRow>& earlier)
+{
+    for (SplitRow& row : m_rows)
+        for (const SplitRow& kept : earlier)
+            if (kept.pos == row.pos && kept.gbetrag == row.gbetrag && kept.bezahlt == row.bezahlt)
+                row.share = kept.share;
+    m_free = UndistributedAmount(m_rows, m_payment);
+    for (int row = 0; row < m_rows.size(); ++row)
+        showRow(row);
+    showFree();
+}
+
 void TfTeilBuch::showFree()
 {
     m_freeLabel->setText(m_free.toDisplayString());

@@ -32,6 +32,10 @@ public:
     QTableWidget* Grid() const { return m_grid; }
     QLabel* freeLabel() const { return m_freeLabel; }
 
+    // Shares of an earlier split of the same payment that the booking then refused: each row of
+    // the same position, total and paid amount takes its share again.
+    void presetShares(const QList<SplitRow>& earlier);
+
 public slots:
     // A share typed into the row's "ZAHLUNG" cell.
     void setShare(int row, const Money& typed);

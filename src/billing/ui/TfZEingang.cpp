@@ -1,5 +1,6 @@
 #include "billing/ui/TfZEingang.h"
 
+#include "billing/payments/PaymentAccounts.h"
 #include "billing/payments/PaymentPosting.h"
 #include "billing/ui/PaymentFlow.h"
 #include "billing/ui/TfQuittung.h"
@@ -10,6 +11,7 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
+#include "foundation/forms/EscapeQuestion.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/Storage.h"
@@ -103,6 +105,7 @@ TfZEingang::TfZEingang(AppContext& context, InvoiceLevel level, qint64 idRe, QWi
     buttons->addWidget(remark);
     layout->addLayout(buttons);
     m_context.formScale(*this);
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 void TfZEingang::showEvent(QShowEvent* event)
@@ -133,12 +136,9 @@ void TfZEingang::FormActivate()
     if (!last.isEmpty())
         chooseMoneyAccount(last);
 
-    if (m_invoice.status == QLatin1String("S"))
-        m_context.prompter().information(QStringLiteral("Achtung! Rechnung storniert!"));
-    else if (m_invoice.status == QLatin1String("B"))
-        m_context.prompter().information(QStringLiteral("Achtung! Rechnung bezahlt!"));
-
-    m_date->setDate(LastDatum.isValid() ? LastDatum : m_invoice.zahltag);
+    // A payment is mostly entered the day it arrives.
+    m_date->setDate(LastDatum.isValid() ? LastDatum
+                                        : m_invoice.zahltag.isValid() ? m_invoice.zahltag : QDate::currentDate());
     m_renr->setText(m_invoice.renr);
     m_name->setText(PaymentPayerName(m_invoice));
     showOpenAmounts();
@@ -146,6 +146,23 @@ void TfZEingang::FormActivate()
     const Money openFees = m_invoice.openFee1() + m_invoice.openFee2();
     const Money openPositions = m_invoice.osumme - openFees;
     m_bookFees->setChecked(m_invoice.osumme > openPositions && openFees > Money());
+
+    // The messages come once every field is filled: a message box lets the dialog see its
+    // fields as shown, and the Escape question compares with them.
+    if (m_invoice.status == QLatin1String("S"))
+        m_context.prompter().information(QStringLiteral("Achtung! Rechnung storniert!"));
+    else if (m_invoice.status == QLatin1String("B"))
+        m_context.prompter().information(QStringLiteral("Achtung! Rechnung bezahlt!"));
+    // What the booking would refuse at the end is said before anything is typed.
+    if (books && books->FB().isConnected()) {
+        QStringList missing;
+        runGuarded([&] {
+            missing = MissingPaymentAccounts(books->FB(), m_invoice, m_context.businessYear(),
+                                             AccountsOfOpenInvoice(m_invoice));
+        }, m_context.prompter());
+        if (!missing.isEmpty())
+            m_context.prompter().warning(MissingAccountsMessage(m_invoice.renr, missing));
+    }
 }
 
 void TfZEingang::showOpenAmounts()
@@ -205,11 +222,16 @@ bool TfZEingang::runSplit(const PaymentSettlement& settlement, QList<SplitRow>& 
     TfTeilBuch split(m_context, m_invoice, settlement.remaining, this);
     split.bem = bem;
     split.voucherNeeded = !byHand;
+    // The split of a booking refused after it comes back as it was typed.
+    if (!m_keptShares.isEmpty() && m_keptSharesFor == settlement.remaining)
+        split.presetShares(m_keptShares);
     if (split.exec() != QDialog::Accepted)
         return false;
     bem = split.bem;
     shares = split.rows();
     voucher = split.sBelegNr;
+    m_keptShares = shares;
+    m_keptSharesFor = settlement.remaining;
     return true;
 }
 
@@ -270,6 +292,19 @@ bool TfZEingang::BuchenClick()
         if (!settlement.refusal.isEmpty()) {
             prompter.error(settlement.refusal);
             return false;
+        }
+        if (!byHand) {
+            // A fee without its account would be refused only after the split was typed.
+            PaymentAccountNeeds needs;
+            needs.positions = false;
+            needs.moneyAccount = false;
+            needs.fee1 = !settlement.fee1.isZero();
+            needs.fee2 = !settlement.fee2.isZero();
+            const QStringList missing = MissingPaymentAccounts(books->FB(), m_invoice, year, needs);
+            if (!missing.isEmpty()) {
+                prompter.error(MissingAccountsMessage(m_invoice.renr, missing));
+                return false;
+            }
         }
         if (settlement.overpaidWithoutFees)
             prompter.warning(QStringLiteral("Ohne Buchung von Mahngeb. ist die Rechnung überzahlt."));

@@ -72,6 +72,9 @@ private:
     QString m_lastMoneyAccount;
     QString m_voucher;
     bool m_activated = false;
+    // The split typed for a booking that was then refused, and the amount it split.
+    QList<SplitRow> m_keptShares;
+    Money m_keptSharesFor;
 
     QLineEdit* m_renr = nullptr;
     QLineEdit* m_name = nullptr;
