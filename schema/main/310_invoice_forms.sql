@@ -76,3 +76,61 @@ BEGIN
   END
 END^
 SET TERM ; ^
+
+SET TERM ^ ;
+-- The delivered form sets "Standard" of a sender ('VB' the federation, 'VE' a club): invoice R,
+-- first and second reminder M1 and M2, printed with the program's own definitions. The texts
+-- hold the placeholders the print fills in ([DATUM] the due date, [IBAN], [MANDANTEN_ID],
+-- [GLÄUBIGER_ID]); the sender block stays empty, so the letter names the sender's own row.
+CREATE PROCEDURE P_STANDARD_REFORM (SENDER VARCHAR(2))
+RETURNS (TYP VARCHAR(2), FORMFILE VARCHAR(80), TITEL VARCHAR(80), KOPFTEXT VARCHAR(200), ZZTEXT VARCHAR(200),
+         LSTEXT VARCHAR(200), FUSSTEXT VARCHAR(200), ZZTAGE INTEGER)
+AS
+BEGIN
+  TYP = 'R';
+  FORMFILE = SENDER || '_RECHNUNG';
+  TITEL = 'Rechnung';
+  KOPFTEXT = 'Wir stellen Ihnen die folgenden Positionen in Rechnung.';
+  ZZTEXT = 'Bitte überweisen Sie den Rechnungsbetrag ohne Abzüge bis zum [DATUM] unter Angabe der Rechnungsnummer.';
+  LSTEXT = 'Der Rechnungsbetrag wird mit der Mandatsreferenz [MANDANTEN_ID] zu unserer Gläubiger-ID [GLÄUBIGER_ID] '
+           || 'von Ihrem Konto [IBAN] eingezogen.';
+  FUSSTEXT = 'Mit freundlichen Grüßen';
+  ZZTAGE = 14;
+  SUSPEND;
+  FORMFILE = SENDER || '_MAHNUNG';
+  LSTEXT = NULL;
+  FUSSTEXT = 'Sollten Sie inzwischen gezahlt haben, betrachten Sie dieses Schreiben bitte als gegenstandslos.';
+  TYP = 'M1';
+  TITEL = '1. Mahnung';
+  KOPFTEXT = 'Sicher haben Sie übersehen, dass die folgenden Rechnungen noch nicht bezahlt sind.';
+  ZZTEXT = 'Bitte überweisen Sie den Gesamtbetrag bis zum [DATUM].';
+  SUSPEND;
+  TYP = 'M2';
+  TITEL = '2. Mahnung';
+  KOPFTEXT = 'Trotz unserer Mahnung sind die folgenden Rechnungen noch nicht bezahlt.';
+  ZZTEXT = 'Bitte überweisen Sie den Gesamtbetrag umgehend, spätestens bis zum [DATUM].';
+  ZZTAGE = 7;
+  SUSPEND;
+END^
+
+-- A club's own "Standard" sets, each made when the club has no set of that name and type; the
+-- club's current invoice and reminder form become "Standard" where none is chosen. Sets the
+-- club has are left as they are.
+CREATE PROCEDURE P_SET_VE_STANDARD_REFORM (ID_VE INTEGER)
+AS
+BEGIN
+  INSERT INTO T_VE_REFORM (ID_VE, FORMULAR, TYP, FORMFILE, TITEL, KOPFTEXT, ZZTEXT, LSTEXT, FUSSTEXT, ZZTAGE)
+    SELECT :ID_VE, 'Standard', P.TYP, P.FORMFILE, P.TITEL, P.KOPFTEXT, P.ZZTEXT, P.LSTEXT, P.FUSSTEXT, P.ZZTAGE
+      FROM P_STANDARD_REFORM('VE') P
+     WHERE NOT EXISTS (SELECT 1 FROM T_VE_REFORM F
+                        WHERE F.ID_VE = :ID_VE AND UPPER(F.FORMULAR) = 'STANDARD' AND F.TYP = P.TYP);
+  UPDATE T_VEREINE V SET V.REFORMULAR = 'Standard'
+   WHERE V.ID_VE = :ID_VE AND COALESCE(TRIM(V.REFORMULAR), '') = '';
+  UPDATE T_VEREINE V SET V.MAHNFORMULAR = 'Standard'
+   WHERE V.ID_VE = :ID_VE AND COALESCE(TRIM(V.MAHNFORMULAR), '') = '';
+END^
+SET TERM ; ^
+
+-- The federation's sets ship with the template.
+INSERT INTO T_VB_REFORM (ID_VB, FORMULAR, TYP, FORMFILE, TITEL, KOPFTEXT, ZZTEXT, LSTEXT, FUSSTEXT, ZZTAGE)
+  SELECT 1, 'Standard', TYP, FORMFILE, TITEL, KOPFTEXT, ZZTEXT, LSTEXT, FUSSTEXT, ZZTAGE FROM P_STANDARD_REFORM('VB');

@@ -1,6 +1,8 @@
 #include "federation_clubs/FormSets.h"
 
 #include "foundation/dataset/RecordSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -106,6 +108,12 @@ void AppendFormSetCopy(RecordSet& sets)
     const int nameField = sets.fieldIndex(QStringLiteral("FORMULAR"));
     const int size = sets.field(nameField).size;
     sets.setValue(nameField, CopiedFormSetName(values[size_t(nameField)].toString(), size));
+}
+
+void GiveClubStandardFormSets(db::Transaction& transaction, int idVe)
+{
+    db::Statement give(transaction, QStringLiteral("execute procedure P_SET_VE_STANDARD_REFORM(?)"));
+    give.execute({idVe});
 }
 
 } // namespace qel

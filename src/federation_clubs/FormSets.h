@@ -7,6 +7,7 @@
 namespace qel {
 
 class RecordSet;
+namespace db { class Transaction; }
 
 // Invoice form sets: the texts, terms and logo of one kind of document (R invoice, M1 first
 // reminder, M2 second reminder) of the federation (T_VB_REFORM) or of a club (T_VE_REFORM).
@@ -44,6 +45,14 @@ inline constexpr qint64 kLogoQuestionSize = 150000;
 QString LogoSizeQuestion(qint64 size);
 // The picture dialog's filter.
 QString LogoFileFilter();
+
+// The name of the delivered form sets (invoice R, reminders M1 and M2) of the federation and
+// of every new club.
+inline const QString StandardFormSetName = QStringLiteral("Standard");
+
+// P_SET_VE_STANDARD_REFORM: the club gets the delivered sets it has none of, and they become its
+// current invoice and reminder form where none is chosen. In the caller's transaction.
+void GiveClubStandardFormSets(db::Transaction& transaction, int idVe);
 
 // Appends a new row to the set (its new-row defaults do not run) with every value of the
 // current row, the name of the copy as CopiedFormSetName says. The new row is in Insert.

@@ -135,6 +135,14 @@ TEST_F(ClubListTest, ANewClubIsMadeThroughTheFormSavedListedAndMadeCurrent)
     EXPECT_EQ(context.currentClub().Verein(), QStringLiteral("Neuland"));
     EXPECT_EQ(ReadUsrParam(db(), context.state().CurrentUser, "LASTVID", {}), QString::number(keyShown));
     EXPECT_TRUE(prompter.messages().isEmpty());
+    // The club has its own delivered invoice and reminder forms, and they are its current ones.
+    EXPECT_EQ(data.clubValue(keyShown, "REFORMULAR").toString(), QStringLiteral("Standard"));
+    EXPECT_EQ(data.clubValue(keyShown, "MAHNFORMULAR").toString(), QStringLiteral("Standard"));
+    EXPECT_EQ(GetIBSQLResult(db(), "V", "select list(TYP || ':' || FORMFILE, ',') as V from (select * from T_VE_REFORM "
+                                        "where ID_VE = ? and FORMULAR = 'Standard' order by TYP)",
+                             {keyShown}).toString(),
+              QStringLiteral("M1:VE_MAHNUNG,M2:VE_MAHNUNG,R:VE_RECHNUNG"));
+    EXPECT_EQ(data.count("T_VE_REFORM"), 3) << "the other clubs get none";
 }
 
 TEST_F(ClubListTest, ANewClubLeftWithCancelLeavesNoRow)

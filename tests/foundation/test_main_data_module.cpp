@@ -110,8 +110,13 @@ TEST_P(ConnectTest, FirstConnectCreatesTheInitialRowsOnceOnly)
     ExecuteIBSQL(m_dm->IB(), "delete from T_VERBAND");
     ASSERT_TRUE(m_dm->ConnectIB());
     VarArray row;
-    ASSERT_TRUE(GetIBSQLResults(m_dm->IB(), "ID_VB, VERBAND, NAME", "select ID_VB, VERBAND, NAME from T_VERBAND", row));
-    EXPECT_EQ(row, (VarArray{1, "VERBAND", "AUTOMATISCH"}));
+    ASSERT_TRUE(GetIBSQLResults(m_dm->IB(), "ID_VB, VERBAND, NAME, REFORMULAR, MAHNFORMULAR",
+                                "select ID_VB, VERBAND, NAME, REFORMULAR, MAHNFORMULAR from T_VERBAND", row));
+    // The delivered form sets are the federation's current ones.
+    EXPECT_EQ(row, (VarArray{1, "VERBAND", "AUTOMATISCH", "Standard", "Standard"}));
+    EXPECT_EQ(GetIBSQLResult(m_dm->IB(), "N", "select count(*) as N from T_VB_REFORM where ID_VB = 1 and FORMULAR = 'Standard'")
+                  .toInt(),
+              3);
     EXPECT_EQ(ReadUsrParam(m_dm->IB(), "GÄRTNERIN", "GRID_MITGLIEDER", ""), QStringLiteral("Breite=120"));
 
     // Connecting again repeats neither the insert nor the defaults.

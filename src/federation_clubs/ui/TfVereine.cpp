@@ -5,6 +5,7 @@
 #include "federation_clubs/ClubDeletion.h"
 #include "federation_clubs/ClubHandOver.h"
 #include "federation_clubs/ClubKeys.h"
+#include "federation_clubs/FormSets.h"
 #include "federation_clubs/ClubMaintenance.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
@@ -365,6 +366,9 @@ void TfVereine::prepareNewClub()
         }
         set.setValue(kIdVe, key);
         set.setValue(QStringLiteral("MITFIBU"), NewClubMitFibu(state.vVerband));
+        // The club's delivered form sets (made when the club is first saved) are its current ones.
+        set.setValue(QStringLiteral("REFORMULAR"), StandardFormSetName);
+        set.setValue(QStringLiteral("MAHNFORMULAR"), StandardFormSetName);
         state.pID_VE = key;
         m_newClubPending = true;
     } catch (const Error& e) {

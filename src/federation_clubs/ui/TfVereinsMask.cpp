@@ -7,6 +7,7 @@
 
 #include "federation_clubs/ClubHandOver.h"
 #include "federation_clubs/ClubMaintenance.h"
+#include "federation_clubs/FormSets.h"
 #include "federation_clubs/ui/ClubAttachmentPage.h"
 #include "federation_clubs/ui/ClubBasisPage.h"
 #include "federation_clubs/ui/ClubBillingPage.h"
@@ -642,9 +643,14 @@ bool TfVereinsMask::SaveClubRecord()
         m_idVe = m_set.value(QStringLiteral("ID_VE")).toInt();
     if (!m_binding->post())
         return false;
+    const bool firstWrite = m_set.currentRow() >= 0 && m_set.rowStatus(m_set.currentId()) == RecordSet::RowStatus::Inserted;
     const bool applied = m_frame ? m_frame->ApplyPendingUpdates() : ApplyCDSUpdates(&m_set);
     if (!applied)
         return false;
+    // A new club gets its own delivered form sets, so that its invoices print without a choice.
+    if (firstWrite)
+        UnitOfWork::runReported(m_context.mainDatabase(),
+                                [this](db::Transaction& t) { GiveClubStandardFormSets(t, m_idVe); }, prompter());
     try {
         if (m_frame) {
             // The list reads this club's row alone again; its other rows have not changed.

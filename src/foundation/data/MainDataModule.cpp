@@ -235,7 +235,9 @@ void TDM::DBInitilize()
 {
     if (GetIBSQLResult(m_ib, QStringLiteral("ANZ"),
                        QStringLiteral("select count(*) as ANZ from T_VERBAND where ID_VB=1")).toInt() == 0)
-        ExecuteIBSQL(m_ib, QStringLiteral("INSERT INTO T_VERBAND (ID_VB, VERBAND, NAME) VALUES (1, 'VERBAND', 'AUTOMATISCH')"));
+        // The delivered form sets "Standard" are the federation's current ones from the start.
+        ExecuteIBSQL(m_ib, QStringLiteral("INSERT INTO T_VERBAND (ID_VB, VERBAND, NAME, REFORMULAR, MAHNFORMULAR) "
+                                          "VALUES (1, 'VERBAND', 'AUTOMATISCH', 'Standard', 'Standard')"));
     const QString& user = m_state.CurrentUser;
     if (user.isEmpty())
         return;
