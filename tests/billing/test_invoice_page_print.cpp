@@ -125,6 +125,8 @@ TEST_F(InvoicePagePrint, MarkedInvoicesGoIntoOnePreviewAndACancelledChoicePrints
     print->trigger();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(status(first.idRe), QStringLiteral("E"));
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text,
+              QStringLiteral("Es wurde kein Rechnungsformular gewählt: Es wurde nichts gedruckt."));
 
     ExecuteIBSQL(db(), QStringLiteral("update T_VEREINE set REFORMULAR = 'Standard' where ID_VE = 7"));
     context.dateAnswer = QDate(2024, 3, 1);

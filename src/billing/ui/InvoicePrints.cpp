@@ -22,8 +22,11 @@ int printInvoiceBatch(AppContext& context, InvoiceLevel level, const QList<qint6
         return 0;
     const bool federation = level == InvoiceLevel::Club;
     LetterQuestions questions;
-    questions.chooseForm = [&context, parent](int id, const QString& kind) {
-        return Choose_Formular(context.pickers(), id, kind, parent);
+    bool noFormChosen = false;
+    questions.chooseForm = [&context, parent, &noFormChosen](int id, const QString& kind) {
+        const std::optional<QString> chosen = Choose_Formular(context.pickers(), id, kind, parent);
+        noFormChosen = noFormChosen || !chosen;
+        return chosen;
     };
     questions.askPrintDate = [&context](QDate& date) { return context.inputDate(QStringLiteral("Druckdatum"), date); };
     InvoicePrinter printer(*reports, context.mainDatabase(), context.settings(), questions);
@@ -59,6 +62,12 @@ int printInvoiceBatch(AppContext& context, InvoiceLevel level, const QList<qint6
     if (batch.output == LetterOutput::Preview && !reports->frxReport().preparedPages().isEmpty())
         runGuarded([&] { reports->ShowPreparedReport(); }, context.prompter());
     reports->frxReport().preparedPages().clear();
+    // A cancelled form choice ends the run: the user is told what it left unprinted.
+    if (noFormChosen)
+        context.prompter().information(printer.printedCount() == 0
+                                           ? QStringLiteral("Es wurde kein Rechnungsformular gewählt: Es wurde nichts gedruckt.")
+                                           : QStringLiteral("Es wurde kein Rechnungsformular gewählt: Die übrigen Rechnungen "
+                                                            "wurden nicht gedruckt."));
     const QString debits = DebitWithoutCodeText(printer.debitWithoutCodeCount());
     if (!printer.notes().isEmpty())
         context.prompter().warning(QStringLiteral("Beim Rechnungsdruck ist aufgefallen:\n") + printer.notes().join(u'\n')

@@ -29,7 +29,7 @@ struct InvoiceBatch {
 // (the sender's invoice form; without one the form chooser asks once per run), the print date
 // asked once, the printer asked for the first invoice only; afterwards the collected preview
 // and one message naming what was left out. A cancelled form choice, print date or printer
-// dialog ends the run there. Returns the number of invoices printed or filed. Nothing happens
+// dialog ends the run there; a cancelled form choice says what it left unprinted. Returns the number of invoices printed or filed. Nothing happens
 // without the report module.
 int printInvoiceBatch(AppContext& context, InvoiceLevel level, const QList<qint64>& ids, const InvoiceBatch& batch,
                       QWidget* parent);

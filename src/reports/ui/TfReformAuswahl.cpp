@@ -49,8 +49,10 @@ void TfReformAuswahl::chooseForm()
     if (!m_pickers)
         return;
     QString formular;
-    const int result = Formularart == u"M" ? m_pickers->Get_MA_FORMULAR(QStringLiteral("VE"), IDf, formular)
-                                           : m_pickers->Get_RE_FORMULAR(QStringLiteral("VE"), IDf, formular);
+    // Key 0 is the federation (its letters to the clubs): its own forms, not those of a club 0.
+    const QString sender = IDf == 0 ? QStringLiteral("VB") : QStringLiteral("VE");
+    const int result = Formularart == u"M" ? m_pickers->Get_MA_FORMULAR(sender, IDf, formular)
+                                           : m_pickers->Get_RE_FORMULAR(sender, IDf, formular);
     if (result == 0)
         m_name->setText(formular);
 }

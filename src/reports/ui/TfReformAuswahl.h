@@ -14,7 +14,8 @@ class TDM_QEL_SEL;
 class TfrmOkCancel;
 
 // Asks which invoice or reminder form to print with: the name can be typed or chosen from
-// the club's forms through the picker. On OK the print takes the text of EReformname.
+// the sender's forms through the picker (a club's, or the federation's for the key 0). On OK
+// the print takes the text of EReformname.
 class TfReformAuswahl : public QDialog {
     Q_OBJECT
 public:
@@ -22,7 +23,7 @@ public:
     explicit TfReformAuswahl(TDM_QEL_SEL* pickers, QWidget* parent = nullptr);
 
     QString Formularart = QStringLiteral("R"); // "M" reminder forms, otherwise invoice forms
-    int IDf = 0;                               // the club whose forms are offered
+    int IDf = 0;                               // the club whose forms are offered; 0 the federation
 
     QLineEdit* EReformname() const { return m_name; }
     QLabel* label() const { return m_label; }
