@@ -33,14 +33,16 @@ const QString kType = QStringLiteral("TYP");
 QString reminderNote()
 {
     return QStringList{
-        QStringLiteral("Es wird für alle Mahnungen das gleiche Formular verwendet"),
-        QStringLiteral("Per Vorgabe ist das das Formular \"VE_Mahnung\", d.h. dass das hier stehen "),
-        QStringLiteral("sollte."),
-        QString(),
-        QStringLiteral("Nur falls Sie ein eigenes Formular in Rave entworfen haben, muss"),
-        QStringLiteral("hier ein anderer Eintrag erfolgen."),
-        QStringLiteral("Die Unterschiede zwischen der 1. und 2. Mahnung werden in der Tabelle"),
+        QStringLiteral("Es wird für alle Mahnungen der gleiche Formularsatz verwendet: der hier gewählte Name"),
+        QStringLiteral("mit dem Typ M1 für die 1. und dem Typ M2 für die 2. Mahnung. Die Unterschiede"),
+        QStringLiteral("zwischen der 1. und 2. Mahnung (Titel, Texte, Zahlungsziel) werden in der Tabelle"),
         QStringLiteral("\"Formulare\" beim Typ M1 und M2 eingegeben."),
+        QString(),
+        QStringLiteral("Mitgeliefert ist der Formularsatz \"Standard\". Gedruckt wird er mit den"),
+        QStringLiteral("Berichtsdefinitionen des Programms: VE_MAHNUNG für Mahnungen, VE_RECHNUNG für Rechnungen."),
+        QStringLiteral("Das Layout ändern Sie unter Extras › Report-Verwaltung ... › Report-Zuordnung (empfohlen):"),
+        QStringLiteral("die Definition kopieren, im Report-Designer anpassen, als aktiv markieren und als"),
+        QStringLiteral("Reportdatei speichern."),
     }.join(u'\n');
 }
 
