@@ -231,13 +231,14 @@ TEST_F(FederationFormTest, TheCurrentFormsAreSavedWithTheRow)
     auto form = openForm();
     form->billingPages()->setCurrentWidget(form->formSetPage());
     form->PC1()->setCurrentWidget(form->page(TfVerband::VereinsAbrechnung));
-    EXPECT_EQ(form->formSetPage()->grid()->CD().rowCount(), 2);
+    EXPECT_EQ(form->formSetPage()->grid()->CD().rowCount(), 5) << "beside the delivered R, M1 and M2";
     form->formSetPage()->innerPages()->setCurrentIndex(1);
+    // The boxes list the names by name: "Mahnung VB" and "Rechnung VB" before "Standard".
     TNSQLComboBox* invoices = form->formSetPage()->invoiceFormBox();
-    ASSERT_EQ(invoices->count(), 1);
+    ASSERT_EQ(invoices->count(), 2);
     invoices->choose(0);
     TNSQLComboBox* reminders = form->formSetPage()->reminderFormBox();
-    ASSERT_EQ(reminders->count(), 1);
+    ASSERT_EQ(reminders->count(), 2);
     reminders->choose(0);
     ASSERT_TRUE(form->save());
     EXPECT_EQ(federationValue("REFORMULAR").toString(), QStringLiteral("Rechnung VB"));

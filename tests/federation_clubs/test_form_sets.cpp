@@ -106,6 +106,8 @@ protected:
     {
         exec("insert into T_VERBAND (ID_VB, VERBAND) values (1, 'Landesverband')");
         exec("insert into T_VEREINE (ID_VE, VEREIN) values (5, 'Eins')");
+        // The cases make their own sets; the delivered ones would only stand beside them.
+        exec("delete from T_VB_REFORM");
         federation = CreateIBClientDataSet(db(), "select * from T_VERBAND", {}, "T_VERBAND");
         club = CreateIBClientDataSet(db(), "select * from T_VEREINE where ID_VE = 5", {}, "T_VEREINE");
     }

@@ -154,13 +154,14 @@ TEST_F(StructureHooks, LogoChangeKeepsThePictures)
         ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("alter table %1 add LOGO blob sub_type 0").arg(table)));
     }
     const QByteArray picture = QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(1000, '\x7f');
-    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, LOGO) values (1, 'Standard', 'R', ?)"),
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, LOGO) values (1, 'Briefkopf', 'R', ?)"),
                              {Value::bytes(picture)}));
 
     auto ctx = context();
     S_DB_Pre_Strukturanpassung(ctx, QStringLiteral("01.01.2009"));
 
-    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("LOGO"), QStringLiteral("select LOGO from T_VB_REFORM")).toBytes(), picture);
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("LOGO"), QStringLiteral("select LOGO from T_VB_REFORM where FORMULAR = 'Briefkopf'")).toBytes(),
+              picture);
     EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("S"), QStringLiteral(
         "select trim(RDB$FIELD_SOURCE) as S from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'T_VB_REFORM' and RDB$FIELD_NAME = 'LOGO'")).toString(),
         QStringLiteral("D_BLOB_0"));

@@ -294,6 +294,7 @@ TEST_F(Pickers, FormPickersReadTheClubsOrTheFederationsFormSets)
     exec("insert into T_VE_REFORM (ID_VE, FORMULAR, TYP) values (3, 'Verein R', 'R')");
     exec("insert into T_VE_REFORM (ID_VE, FORMULAR, TYP) values (3, 'Verein M', 'M1')");
     exec("insert into T_VE_REFORM (ID_VE, FORMULAR, TYP) values (4, 'Anderer Verein', 'R')");
+    exec("delete from T_VB_REFORM"); // the delivered sets, here in the way of the count
     exec("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP) values (1, 'Verband R', 'R')");
     exec("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP) values (1, 'Verband M', 'M')");
     struct Case {
