@@ -288,7 +288,9 @@ TEST(FormSetKeyAdaption, AnOlderKeyOfTheFormSetsGainsTheType)
         const char* key;
     } tables[] = {{"T_VB_REFORM", "ID_VB", "PK_VB_REFORM"}, {"T_VE_REFORM", "ID_VE", "PK_VE_REFORM"}};
     for (const auto& t : tables) {
-        runScript(old, QStringLiteral("alter table %1 drop constraint %2;\n"
+        // An older database has none of the delivered sets, whose names repeat across the types.
+        runScript(old, QStringLiteral("delete from %1;\n"
+                                      "alter table %1 drop constraint %2;\n"
                                       "alter table %1 add constraint %2 primary key (%3, FORMULAR);\n"
                                       "insert into %1 (%3, FORMULAR, TYP, TITEL) values (1, 'Mahnung', 'M1', 'Erste');")
                            .arg(QString::fromLatin1(t.table), QString::fromLatin1(t.key), QString::fromLatin1(t.owner)));
