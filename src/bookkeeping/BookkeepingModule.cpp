@@ -102,8 +102,10 @@ bool TDMBu::ConnectToFiBu()
     }
 
     // Rows a killed commit over several databases left in limbo cannot be read until it ends.
-    if (m_fb.isConnected())
+    if (m_fb.isConnected()) {
         FinishInterruptedCommitsTold(m_fb, m_context.prompter());
+        m_dm.keepConnected(m_fb, [this] { FinishInterruptedCommitsTold(m_fb, m_context.prompter()); });
+    }
     if (m_fb.isConnected() && !ConnectSofort)
         m_context.checkStructure(QStringLiteral("F"), FibuDBFile, ExpectedStructureDate);
     if (!m_fb.isConnected() && fibuPath.isEmpty())

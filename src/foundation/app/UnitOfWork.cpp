@@ -6,6 +6,7 @@
 
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
+#include "foundation/db/ConnectionGroup.h"
 #include "foundation/db/DbError.h"
 #include "foundation/interaction/Prompter.h"
 
@@ -40,7 +41,50 @@ QString databaseSentence(const DbError& e)
     return QStringLiteral("Die Datenbank hat die Aktion abgelehnt.");
 }
 
+QString lostConnectionText(const DbError& e)
+{
+    return QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen. Was eben ausgeführt werden sollte, wurde "
+                          "nicht ausgeführt; nichts davon ist gespeichert. Eingaben in offenen Formularen bleiben "
+                          "erhalten: sobald die Verbindung wieder besteht, speichert ein erneutes OK sie.\n\n"
+                          "Meldung der Datenbank:\n")
+           + e.message();
+}
+
 } // namespace
+
+bool ReportLostConnection(const std::exception& failure, Prompter& prompter)
+{
+    const auto* lost = dynamic_cast<const DbError*>(&failure);
+    if (!lost || !lost->isAttachmentGone())
+        return false;
+    db::ConnectionGroup* connections = db::programConnections();
+    QString text = lostConnectionText(*lost);
+    if (!connections || !connections->isLost()) {
+        prompter.error(text);
+        return true;
+    }
+    const QString caption = QStringLiteral("Verbindung unterbrochen");
+    for (;;) {
+        if (prompter.askYesNo(text + QStringLiteral("\n\nErneut verbinden?"), caption) != Prompter::Answer::Yes)
+            return true;
+        try {
+            connections->reconnect();
+            prompter.information(QStringLiteral("Die Verbindung zur Datenbank ist wiederhergestellt. Was nicht ausgeführt "
+                                                "wurde, wiederholen Sie bitte (etwa OK im Formular)."),
+                                 caption);
+            return true;
+        } catch (const DbError& again) {
+            if (!again.isAttachmentGone()) {
+                prompter.error(userMessage(again));
+                return true;
+            }
+            text = lostConnectionText(again);
+        } catch (const std::exception& other) {
+            prompter.error(userMessage(other));  // back, but the database was restored meanwhile
+            return true;
+        }
+    }
+}
 
 QString userMessage(const std::exception& failure)
 {
@@ -54,6 +98,8 @@ QString userMessage(const std::exception& failure)
 void reportFailure(const std::exception& failure, Prompter& prompter)
 {
     if (dynamic_cast<const Abort*>(&failure))
+        return;
+    if (ReportLostConnection(failure, prompter))
         return;
     prompter.error(userMessage(failure));
 }

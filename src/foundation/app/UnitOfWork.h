@@ -20,8 +20,14 @@ class RecordSet;
 QString userMessage(const std::exception& failure);
 
 // Shows a failure through the prompter in the one way the program does (an Abort shows
-// nothing: its sender has spoken already).
+// nothing: its sender has spoken already; a lost connection as ReportLostConnection does).
 void reportFailure(const std::exception& failure, Prompter& prompter);
+
+// A failure because the connection to the database server is gone: told as work that was not
+// done (nothing of it saved, the input kept for the next OK) and, while the program's
+// connections are lost, with the question "Erneut verbinden?", which tries again as often as
+// the user says Yes. False for any other failure (nothing shown then).
+bool ReportLostConnection(const std::exception& failure, Prompter& prompter);
 
 // One piece of writing work, all or nothing: `work` runs in one read-write transaction on the
 // database, which is committed when it returns and rolled back when it throws.

@@ -43,13 +43,24 @@ QList<BankRow> readBanks(db::Database& database, const QString& sql)
 TDM::TDM(AppState& state, TVEREIN* verein, QObject* parent)
     : QObject(parent), m_state(state), m_verein(verein)
 {
+    // The light goes grey while the connections are lost, and green once the main one is back.
+    m_connections.stateChanged = [this](bool connected) { emit mainConnectionChanged(connected && m_ib.isConnected()); };
+    db::setProgramConnections(&m_connections);
 }
 
 TDM::~TDM()
 {
+    if (db::programConnections() == &m_connections)
+        db::setProgramConnections(nullptr);
     detachQuietly(m_ib);
     detachQuietly(m_odb);
     detachQuietly(m_udb);
+}
+
+void TDM::keepConnected(db::Database& database, std::function<void()> afterReconnect)
+{
+    if (!m_state.conn.embedmode)
+        m_connections.add(database, std::move(afterReconnect));
 }
 
 void TDM::Set_DB_Params(db::ConnectParams& params) const
@@ -114,8 +125,16 @@ bool TDM::ConnectIB()
     emit mainConnectionChanged(m_ib.isConnected());
     // Rows a killed commit over several databases left in limbo cannot be read until it ends:
     // before anything reads the database.
-    if (connected)
+    if (connected) {
         FinishInterruptedCommitsTold(m_ib, prompter());
+        keepConnected(m_ib, [this] {
+            FinishInterruptedCommitsTold(m_ib, prompter());
+            // The editing user lives as long as one attachment: the new one is told again.
+            if (!m_state.anwendername.isEmpty())
+                ExecuteIBSQL(m_ib, QStringLiteral("execute procedure P_SET_GT_USER_PARAMETER(?, ?)"),
+                             {QStringLiteral("BEARBEITER"), m_state.anwendername});
+        });
+    }
     if (connected && IsUsable(m_ib)) {
         if (m_verein) {
             m_verein->setDatabase(&m_ib);
@@ -129,7 +148,10 @@ bool TDM::ConnectIB()
 
 bool TDM::ConnectUDB()
 {
-    return connect(m_udb, m_state.UserDBFileName, m_state.conn.CachePagesUser);
+    if (!connect(m_udb, m_state.UserDBFileName, m_state.conn.CachePagesUser))
+        return false;
+    keepConnected(m_udb);
+    return true;
 }
 
 bool TDM::ConnectODB()
@@ -137,6 +159,7 @@ bool TDM::ConnectODB()
     if (!connect(m_odb, m_state.ObjDBFileName, m_state.conn.CachePagesObjects))
         return false;
     FinishInterruptedCommitsTold(m_odb, prompter());
+    keepConnected(m_odb, [this] { FinishInterruptedCommitsTold(m_odb, prompter()); });
     m_state.db_ok = IsUsable(m_odb);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/db/ConnectionGroup.h"
 #include "foundation/db/Database.h"
 
 #include <QList>
@@ -45,6 +46,14 @@ public:
     db::Database& IB() { return m_ib; }
     db::Database& UDB() { return m_udb; }
     db::Database& ODB() { return m_odb; }
+    // The program's connections to the server, which are connected again together after the
+    // server went away (not in embedded mode: a database there cannot lose its connection).
+    // The bookkeeping module adds its database once it is open. The main connection's light
+    // follows them (mainConnectionChanged).
+    db::ConnectionGroup& connections() { return m_connections; }
+    // Joins `database` to the connections in server mode, with what it sets up for itself after
+    // being connected again.
+    void keepConnected(db::Database& database, std::function<void()> afterReconnect = {});
     AppState& state() { return m_state; }
     void setVerein(TVEREIN* verein) { m_verein = verein; }
 
@@ -100,6 +109,7 @@ private:
 
     AppState& m_state;
     TVEREIN* m_verein;
+    db::ConnectionGroup m_connections;  // before the databases: it outlives them
     db::Database m_ib;
     db::Database m_udb;
     db::Database m_odb;

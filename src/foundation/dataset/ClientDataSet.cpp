@@ -1,5 +1,7 @@
 #include "foundation/dataset/ClientDataSet.h"
 
+#include "foundation/app/UnitOfWork.h"
+
 #include "foundation/core/Abort.h"
 #include "foundation/dataset/Resolver.h"
 #include "foundation/dataset/PackedValues.h"
@@ -346,7 +348,8 @@ bool ApplyCDSUpdates(RecordSet* set, bool* keptByUser)
     } catch (const Abort&) {
         return false;
     } catch (const Error& e) {
-        prompter().error(e.message());
+        if (!ReportLostConnection(e, prompter()))
+            prompter().error(e.message());
         return false;
     } catch (const std::exception& e) {
         prompter().error(QString::fromUtf8(e.what()));

@@ -12,7 +12,7 @@ constexpr unsigned SegmentSize = 32 * 1024 - 1;
 
 QByteArray readBlob(Transaction& transaction, const ISC_QUAD& id)
 {
-    return fb::call([&](fb::Status& st) {
+    return fb::callOn(transaction.database(), [&](fb::Status& st) {
         ISC_QUAD blobId = id;
         Firebird::IBlob* blob = transaction.database().handle()->openBlob(&st, transaction.handle(), &blobId, 0, nullptr);
         QByteArray data;
@@ -37,7 +37,7 @@ QByteArray readBlob(Transaction& transaction, const ISC_QUAD& id)
 
 ISC_QUAD writeBlob(Transaction& transaction, const QByteArray& data)
 {
-    return fb::call([&](fb::Status& st) {
+    return fb::callOn(transaction.database(), [&](fb::Status& st) {
         ISC_QUAD blobId{};
         Firebird::IBlob* blob = transaction.database().handle()->createBlob(&st, transaction.handle(), &blobId, 0, nullptr);
         try {

@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace qel::db {
 
 QString maskSecrets(const QString& sql)
@@ -21,6 +23,8 @@ QString maskSecrets(const QString& sql)
 
 Database::~Database()
 {
+    if (m_keeper)
+        m_keeper->forget(*this);
     try {
         detach();
     } catch (...) {
@@ -81,10 +85,76 @@ void Database::connect(const ConnectParams& params, bool createNew, int pageSize
         m_attachment = open(0);
     }
     m_params = params;
+    m_lost = false;
+    ++m_generation;
+    readCreationTime();
+}
+
+void Database::readCreationTime()
+{
+    m_createdAt = QDateTime();
+    const unsigned char item = isc_info_creation_date;
+    unsigned char answer[32] = {};
+    try {
+        fb::call([&](fb::Status& st) { m_attachment->getInfo(&st, 1, &item, sizeof answer, answer); });
+    } catch (const DbError&) {
+        return;  // an older server: a restore then goes unnoticed, nothing else
+    }
+    if (answer[0] != isc_info_creation_date || isc_portable_integer(answer + 1, 2) != 8)
+        return;
+    ISC_TIMESTAMP stamp;
+    stamp.timestamp_date = ISC_DATE(isc_portable_integer(answer + 3, 4));
+    stamp.timestamp_time = ISC_TIME(isc_portable_integer(answer + 7, 4));
+    unsigned year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0, fractions = 0;
+    fb::util()->decodeDate(stamp.timestamp_date, &year, &month, &day);
+    fb::util()->decodeTime(stamp.timestamp_time, &hours, &minutes, &seconds, &fractions);
+    m_createdAt = QDateTime(QDate(int(year), int(month), int(day)),
+                            QTime(int(hours), int(minutes), int(seconds), int(fractions / 10)));
+}
+
+void Database::noteFailure(const DbError& failure)
+{
+    if (m_lost || !m_attachment || !failure.isAttachmentGone())
+        return;
+    m_lost = true;
+    if (m_keeper)
+        m_keeper->connectionLost(*this);
+}
+
+void Database::recoverIfLost()
+{
+    if (m_lost && m_keeper)
+        m_keeper->reconnect();
+}
+
+void Database::dropAttachment()
+{
+    if (!m_attachment)
+        return;
+    Firebird::IAttachment* attachment = std::exchange(m_attachment, nullptr);
+    try {
+        fb::call([&](fb::Status& st) { attachment->detach(&st); });
+    } catch (const DbError&) {
+        attachment->release();  // broken: the server has let go of it already
+    }
+}
+
+void Database::reattach()
+{
+    dropAttachment();
+    const ConnectParams params = m_params;
+    connect(params, false, 0);
+}
+
+void Database::abandon()
+{
+    dropAttachment();
+    m_lost = true;
 }
 
 void Database::detach()
 {
+    m_lost = false;  // let go of on purpose: nothing to connect again
     if (!m_attachment)
         return;
     Firebird::IAttachment* attachment = m_attachment;
@@ -98,12 +168,12 @@ void Database::detach()
     }
 }
 
-bool Database::isUsable() const
+bool Database::isUsable()
 {
-    if (!m_attachment)
+    if (!m_attachment || m_lost)
         return false;
     try {
-        fb::call([&](fb::Status& st) { m_attachment->ping(&st); });
+        fb::callOn(*this, [&](fb::Status& st) { m_attachment->ping(&st); });
         return true;
     } catch (const DbError&) {
         return false;

@@ -50,8 +50,12 @@ QString germanLead(const std::vector<long>& codes, const QString& exceptionText)
         return QStringLiteral("Eine Pflichtangabe fehlt oder ein Wert ist nicht zulässig.");
     if (any(codes, {isc_string_truncation, isc_arith_except, isc_numeric_out_of_range}))
         return QStringLiteral("Ein Wert ist zu lang oder zu groß für sein Feld.");
-    if (any(codes, {isc_shutdown, isc_shutinprog, isc_att_shutdown}))
+    if (any(codes, {isc_shutdown, isc_shutinprog}))
         return QStringLiteral("Die Datenbank ist heruntergefahren (Wartungszustand).");
+    // The server ended this attachment: the database was shut down under it (a restore at
+    // another seat), or the attachment was ended through the monitoring tables.
+    if (any(codes, {isc_att_shutdown}))
+        return QStringLiteral("Der Datenbankserver hat die Verbindung beendet.");
     if (any(codes, {isc_bad_db_handle}))
         return QStringLiteral("Es besteht keine Verbindung zur Datenbank.");
     if (any(codes, {isc_login, isc_no_priv}))
@@ -95,6 +99,11 @@ bool DbError::isConnectionLost() const noexcept
 {
     return any(m_gdsCodes, {isc_net_read_err, isc_net_write_err, isc_lost_db_connection})
            || (hasCode(isc_network_error) && !hasCode(isc_net_connect_err));
+}
+
+bool DbError::isAttachmentGone() const noexcept
+{
+    return isConnectionLost() || hasCode(isc_att_shutdown);
 }
 
 bool DbError::hasFirebirdText() const

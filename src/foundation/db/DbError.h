@@ -30,6 +30,10 @@ public:
     // The connection to the server broke off (not: could not be made). Whatever the server was
     // doing for it may still be running there.
     bool isConnectionLost() const noexcept;
+    // The attachment is of no use any more: its connection broke off, or the server ended it
+    // (killed through the monitoring tables, or the database shut down under it). Work goes
+    // on only through a new attachment.
+    bool isAttachmentGone() const noexcept;
     // Whether Firebird gave a text of its own (the "Firebird: " line).
     bool hasFirebirdText() const;
     // The same failure with `lines` as further detail below Firebird's text, or as that text

@@ -1,5 +1,6 @@
 #include "foundation/db/FbClient.h"
 
+#include "foundation/db/Database.h"
 #include "foundation/db/DbError.h"
 
 namespace qel::db::fb {
@@ -36,6 +37,13 @@ Status::~Status()
 void rethrow(const Firebird::FbException& e, const QString& context)
 {
     throw DbError::fromStatus(e.getStatus(), context);
+}
+
+void rethrowOn(Database& database, const Firebird::FbException& e, const QString& context)
+{
+    const DbError failure = DbError::fromStatus(e.getStatus(), context);
+    database.noteFailure(failure);
+    throw failure;
 }
 
 } // namespace qel::db::fb

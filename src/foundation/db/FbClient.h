@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace qel::db {
+class Database;
+}
+
 namespace qel::db::fb {
 
 Firebird::IMaster* master();
@@ -33,6 +37,21 @@ template <typename Fn>
 auto call(Fn&& fn, const QString& context = {}) -> decltype(fn(std::declval<Status&>()));
 
 [[noreturn]] void rethrow(const Firebird::FbException& e, const QString& context);
+// As rethrow, and a failure that says the connection is gone marks `database` lost.
+[[noreturn]] void rethrowOn(Database& database, const Firebird::FbException& e, const QString& context);
+
+// As call(), for a call on a connection: a failure that says the connection is gone marks it
+// lost (Database::noteFailure).
+template <typename Fn>
+auto callOn(Database& database, Fn&& fn, const QString& context = {}) -> decltype(fn(std::declval<Status&>()))
+{
+    Status status;
+    try {
+        return fn(status);
+    } catch (const Firebird::FbException& e) {
+        rethrowOn(database, e, context);
+    }
+}
 
 template <typename Fn>
 auto call(Fn&& fn, const QString& context) -> decltype(fn(std::declval<Status&>()))

@@ -276,7 +276,7 @@ bool ResultSet::fetch()
     if (!m_cursor)
         return false;
     auto* buffer = reinterpret_cast<unsigned char*>(m_buffer.data());
-    const int rc = fb::call([&](fb::Status& st) { return m_cursor->fetchNext(&st, buffer); });
+    const int rc = fb::callOn(m_transaction->database(), [&](fb::Status& st) { return m_cursor->fetchNext(&st, buffer); });
     if (rc != Firebird::IStatus::RESULT_OK) {
         close();
         return false;

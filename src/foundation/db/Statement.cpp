@@ -101,8 +101,10 @@ Statement::Statement(Transaction& transaction, const QString& sql)
     : m_transaction(&transaction), m_sql(sql)
 {
     const QByteArray text = fb::utf8(sql);
-    Firebird::IAttachment* attachment = transaction.database().handle();
-    fb::call([&](fb::Status& st) {
+    Database& database = transaction.database();
+    Firebird::IAttachment* attachment = database.handle();
+    m_generation = database.generation();
+    fb::callOn(database, [&](fb::Status& st) {
         m_handle = attachment->prepare(&st, transaction.handle(), 0, text.constData(), SQL_DIALECT_V6,
                                        Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         m_inputMeta = m_handle->getInputMetadata(&st);
@@ -303,6 +305,15 @@ void Statement::traceCall(bool open, const Params& params) const
     db.trace(event);
 }
 
+Database& Statement::connection() const
+{
+    Database& database = m_transaction->database();
+    if (database.generation() != m_generation)
+        throw DbError(QStringLiteral("Die Verbindung zur Datenbank wurde inzwischen neu aufgebaut: die begonnene Arbeit "
+                                     "kann darauf nicht fortgesetzt werden und muss neu begonnen werden."));
+    return database;
+}
+
 VarArray Statement::execute(const Params& params)
 {
     InputMessage input = buildInput(params);
@@ -310,7 +321,7 @@ VarArray Statement::execute(const Params& params)
     const unsigned outputLength = m_output->messageLength;
     QByteArray output(int(outputLength), '\0');
     auto* outBuffer = outputLength ? reinterpret_cast<unsigned char*>(output.data()) : nullptr;
-    fb::call([&](fb::Status& st) {
+    fb::callOn(connection(), [&](fb::Status& st) {
         m_handle->execute(&st, m_transaction->handle(), input.metadata(), input.data(),
                           m_output->metadata, outBuffer);
     });
@@ -323,7 +334,7 @@ ResultSet Statement::open(const Params& params)
 {
     InputMessage input = buildInput(params);
     traceCall(true, params);
-    Firebird::IResultSet* cursor = fb::call([&](fb::Status& st) {
+    Firebird::IResultSet* cursor = fb::callOn(connection(), [&](fb::Status& st) {
         return m_handle->openCursor(&st, m_transaction->handle(), input.metadata(), input.data(),
                                     m_output->metadata, 0);
     });

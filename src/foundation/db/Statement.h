@@ -12,6 +12,7 @@ namespace Firebird { class IStatement; class IMessageMetadata; }
 
 namespace qel::db {
 
+class Database;
 class Transaction;
 
 // Positional parameter values for the ? markers of a statement, in order.
@@ -51,6 +52,8 @@ private:
     InputMessage buildInput(const Params& params);
     const InputLayout& layoutFor(std::vector<InputSlot>&& kinds);
     void traceCall(bool open, const Params& params) const;
+    // The connection the statement runs on; refused when it was prepared on an earlier attachment.
+    Database& connection() const;
 
     Transaction* m_transaction;
     QString m_sql;
@@ -64,6 +67,7 @@ private:
     // The input layouts built so far, the last used first.
     std::vector<std::unique_ptr<InputLayout>> m_layouts;
     std::set<int> m_secret;
+    quint64 m_generation = 0;
 };
 
 } // namespace qel::db

@@ -18,11 +18,25 @@ Transaction::Transaction(Database& db, Mode mode)
                                        isc_tpb_rec_version, isc_tpb_nowait};
     const unsigned char snapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
     const bool isSnapshot = mode == Mode::Snapshot;
-    Firebird::IAttachment* attachment = db.handle();
-    m_handle = fb::call([&](fb::Status& st) {
-        return isSnapshot ? attachment->startTransaction(&st, sizeof snapshot, snapshot)
-                          : attachment->startTransaction(&st, sizeof committed, committed);
-    });
+    const auto begin = [&] {
+        Firebird::IAttachment* attachment = db.handle();
+        return fb::callOn(db, [&](fb::Status& st) {
+            return isSnapshot ? attachment->startTransaction(&st, sizeof snapshot, snapshot)
+                              : attachment->startTransaction(&st, sizeof committed, committed);
+        });
+    };
+    // New work on a connection found broken connects it again first. Beginning is the first
+    // call of any work: when it finds the connection broken nothing was done on it yet, so it
+    // may connect again and begin on the new attachment.
+    db.recoverIfLost();
+    try {
+        m_handle = begin();
+    } catch (const DbError&) {
+        if (!db.isLost() || !db.keeper())
+            throw;
+        db.recoverIfLost();
+        m_handle = begin();
+    }
 }
 
 Transaction::~Transaction()
@@ -39,14 +53,14 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     Firebird::ITransaction* t = handle();
-    fb::call([&](fb::Status& st) { t->commit(&st); });
+    fb::callOn(m_db, [&](fb::Status& st) { t->commit(&st); });
     m_handle = nullptr; // commit released the interface
 }
 
 void Transaction::prepare(const QByteArray& description)
 {
     Firebird::ITransaction* t = handle();
-    fb::call([&](fb::Status& st) {
+    fb::callOn(m_db, [&](fb::Status& st) {
         t->prepare(&st, unsigned(description.size()), reinterpret_cast<const unsigned char*>(description.constData()));
     });
 }
@@ -78,7 +92,7 @@ void Transaction::rollback()
     Firebird::ITransaction* t = m_handle;
     m_handle = nullptr;
     try {
-        fb::call([&](fb::Status& st) { t->rollback(&st); });
+        fb::callOn(m_db, [&](fb::Status& st) { t->rollback(&st); });
     } catch (...) {
         t->release();
         throw;
