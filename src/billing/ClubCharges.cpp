@@ -485,9 +485,10 @@ bool computeRows(db::Transaction& t, const QList<qint64>& idSolls, const Protoco
 
 ClubChargeRunResult RecomputeAllClubs(db::Database& database, int year, const QList<int>& costTypes,
                                       const ProtocolWriter& protocol, const ClubRunProgress& progress,
-                                      const QString& currency)
+                                      const QString& currency, const RunSeat& seat)
 {
     ClubChargeRunResult result;
+    ChargeRunMark mark(database, ChargeRunKind::Clubs, 0, year, costTypes, seat);
     const QList<qint64> clubs = UnitOfWork::read(database, [&](db::Transaction& t) {
         return keys(t, QStringLiteral("select ID_VE from T_VEREINE order by ID_VE"), {});
     });
@@ -510,16 +511,20 @@ ClubChargeRunResult RecomputeAllClubs(db::Database& database, int year, const QL
                                                    "and BEZUG = 'V' and (RENR is null or RENR = '') order by ID_SOLL"),
                                  {year, club, idKa});
             }
-            return computeRows(t, rows, protocol, currency, result);
+            const bool computed = computeRows(t, rows, protocol, currency, result);
+            mark.noteCommit(t);
+            return computed;
         });
         ++result.clubs;
         if (!goOn)
             return result;
         if (progress && !progress(result.clubs, total)) {
             result.cancelled = result.clubs < total;
-            return result;
+            if (result.cancelled)
+                return result;
         }
     }
+    mark.complete();
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "billing/ChargeRunRecords.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,9 +59,12 @@ using ClubRunProgress = std::function<bool(int done, int total)>;
 // invoiced ones are offered; CalcVESoll leaves them), or with `costTypes` given only the open
 // rows of those cost types, cost type by cost type. Each club is written in a transaction of its
 // own; a stop keeps what was computed before it, a database error keeps the clubs before it.
+// The run is recorded while it runs (ChargeRunMark, kind Clubs, as `seat`): one that does not
+// get through all clubs stays recorded as cut off, and the federation's invoice run of the year
+// refuses until a complete run has cleared it; while it runs another seat cannot start it.
 ClubChargeRunResult RecomputeAllClubs(db::Database& database, int year, const QList<int>& costTypes,
                                       const ProtocolWriter& protocol = {}, const ClubRunProgress& progress = {},
-                                      const QString& currency = QStringLiteral("EUR"));
+                                      const QString& currency = QStringLiteral("EUR"), const RunSeat& seat = ThisSeat());
 
 // The club form's recomputation of the given rows (marked or shown), in the order given, in one
 // transaction; a stop keeps the rows computed before it.

@@ -1,5 +1,7 @@
 #include "billing/InvoiceWriter.h"
 
+#include "billing/ChargeRunRecords.h"
+
 #include "billing/ChargeRules.h"
 #include "billing/InvoiceStates.h"
 #include "foundation/app/UnitOfWork.h"
@@ -572,6 +574,8 @@ InvoiceRunResult InvoiceWriter::invoiceClubs(int year, ChargeScope scope, const 
 
 InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& date, const InvoiceProgress& progress)
 {
+    // Charges half computed (a run cut off, or one going on at another seat) are not invoiced.
+    CheckChargesComputedWhole(m_db, scope.level, scope.idVe, scope.year, scope.charges);
     InvoiceRunResult all;
     ProgressReports reporter(progress);
 

@@ -105,7 +105,9 @@ public:
     InvoiceWriter(db::Database& database, const TStorage& settings);
 
     // Club form: one invoice per member of the club that is not archived, for the member's open
-    // charges of the year (or up to the year). Members in key order.
+    // charges of the year (or up to the year). Members in key order. Refused (qel::Error) while
+    // the club's charges of those years are half computed (CheckChargesComputedWhole); the same
+    // holds for the federation's run over its clubs.
     InvoiceRunResult invoiceMembers(int idVe, int year, ChargeScope scope, const QDate& date,
                                     const InvoiceProgress& progress = {});
 

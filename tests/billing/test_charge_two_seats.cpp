@@ -1,12 +1,16 @@
-// Two seats running the member charge computation of one club at the same moment through the
-// server: every charge once, a member the other seat is computing reported, never doubled.
+// Two seats starting the member charge computation of one club at the same moment through the
+// server: one computes the club while the other's start is refused; every charge once, never
+// doubled.
 
 #include "BillingTestSupport.h"
 #include "TestInstallation.h"
 
 #include "billing/charges/ChargeEngine.h"
+#include "foundation/core/Error.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -42,19 +46,33 @@ protected:
     db::Database seatA, seatB;
 };
 
-TEST_F(ChargeTwoSeats, BothSeatsComputeTheClubAndNoChargeIsDoubled)
+TEST_F(ChargeTwoSeats, BothSeatsStartTheClubAndNoChargeIsDoubled)
 {
+    // What one seat's runs gave: runs that ran (with their members and failures), and starts
+    // refused because the other seat was computing the club at that moment.
+    struct Runs {
+        int ran = 0;
+        int members = 0;
+        QStringList failures;
+        QString message;
+        QStringList refused;
+    };
     std::atomic<bool> go{false};
-    charges::ChargeRunResult resultA, resultB;
-    const auto seat = [&](db::Database& database, charges::ChargeRunResult& result) {
+    Runs resultA, resultB;
+    const auto seat = [&](db::Database& database, Runs& result) {
         charges::ChargeRunOptions options;
         while (!go)
             std::this_thread::yield();
         for (int run = 0; run < 2; ++run) {
-            const charges::ChargeRunResult one = charges::RecomputeClubCharges(database, options, 1, 2024);
-            result.members += one.members;
-            result.failures += one.failures;
-            result.message += one.message;
+            try {
+                const charges::ChargeRunResult one = charges::RecomputeClubCharges(database, options, 1, 2024);
+                ++result.ran;
+                result.members += one.members;
+                result.failures += one.failures;
+                result.message += one.message;
+            } catch (const Error& e) {
+                result.refused << e.message();
+            }
         }
     };
     std::thread a(seat, std::ref(seatA), std::ref(resultA));
@@ -65,11 +83,18 @@ TEST_F(ChargeTwoSeats, BothSeatsComputeTheClubAndNoChargeIsDoubled)
 
     EXPECT_TRUE(resultA.message.isEmpty());
     EXPECT_TRUE(resultB.message.isEmpty());
-    // Every member of each run was computed by one of the seats or reported by the other.
-    EXPECT_EQ(resultA.members + int(resultA.failures.size()), 2 * Members);
-    EXPECT_EQ(resultB.members + int(resultB.failures.size()), 2 * Members);
+    EXPECT_GE(resultA.ran + resultB.ran, 1);
+    // Every member of a run that ran was computed by it or reported (a member the other seat
+    // held at that moment); a start while the other seat computed the club was refused whole.
+    EXPECT_EQ(resultA.members + int(resultA.failures.size()), resultA.ran * Members);
+    EXPECT_EQ(resultB.members + int(resultB.failures.size()), resultB.ran * Members);
     for (const QString& failure : resultA.failures + resultB.failures)
         EXPECT_TRUE(failure.startsWith(QStringLiteral("Fehler bei ID_MG: "))) << failure.toStdString();
+    const QRegularExpression running(QStringLiteral("^Die Sollstellungen von .+ 2024 werden gerade an .+ berechnet\\.$"));
+    for (const QString& refused : resultA.refused + resultB.refused)
+        EXPECT_TRUE(running.match(refused).hasMatch()) << refused.toStdString();
+    EXPECT_EQ(resultA.ran + int(resultA.refused.size()), 2);
+    EXPECT_EQ(resultB.ran + int(resultB.refused.size()), 2);
 
     db::Transaction t(seatA, db::Transaction::Mode::ReadOnly);
     const auto count = [&](const char* sql) {

@@ -8,6 +8,7 @@
 #include "foundation/db/PageCache.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/maintenance/StructureHooks.h"
 #include "foundation/sql/SqlHelpers.h"
 
 #include <QFile>
@@ -263,7 +264,7 @@ TEST_F(DatabaseLayer, SelectableBlocksAndReturningClausesGiveTheirRows)
     EXPECT_EQ(rows.row(), (VarArray{5, QStringLiteral("fünf")}));
 
     Statement returning(t, QStringLiteral("update T_DB_VERSION set VERSNR = VERSNR + 1 returning VERSNR, DBVERSION"));
-    EXPECT_EQ(returning.execute(), (VarArray{1, QStringLiteral("26.07.2024")}));
+    EXPECT_EQ(returning.execute(), (VarArray{1, MainStructureDate}));
 }
 
 TEST_F(DatabaseLayer, WrongParameterCountIsAnError)

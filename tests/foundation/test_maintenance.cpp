@@ -62,7 +62,7 @@ TEST_P(ShutdownAndOnline, ShutdownCutsOffAndOnlineReconnects)
     EXPECT_TRUE(db().isUsable());
     EXPECT_EQ(shutdownMode(db().params()), 0);
     EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("DBVERSION"), QStringLiteral("select DBVERSION from T_DB_VERSION")).toString(),
-              QStringLiteral("26.07.2024"));
+              MainStructureDate);
 }
 
 TEST_P(ShutdownAndOnline, ShutdownOfAnUnknownDatabaseIsFalse)

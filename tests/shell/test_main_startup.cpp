@@ -16,6 +16,7 @@
 #include "foundation/data/CurrentClub.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/db/Database.h"
+#include "foundation/maintenance/StructureHooks.h"
 #include "foundation/settings/PasswordHash.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
@@ -128,10 +129,10 @@ TEST_F(MainStartup, FreshHomeCreatesConnectsAndChecksTheDatabases)
     EXPECT_TRUE(run->dm->IB().isConnected());
     EXPECT_TRUE(run->dm->ODB().isConnected());
     EXPECT_TRUE(run->dm->UDB().isConnected());
-    EXPECT_EQ(run->checks, QStringList({"S QEL.FDB 26.07.2024", "O QEL_OBJECTS.FDB 03.03.2017",
+    EXPECT_EQ(run->checks, QStringList({"S QEL.FDB " + MainStructureDate, "O QEL_OBJECTS.FDB 03.03.2017",
                                         "U QEL_USER.FDB 16.09.2022"}));
     ASSERT_EQ(titles.count(), 1);
-    EXPECT_EQ(titles.at(0), "Parzellon R3. Version: 2.4.10.   26.07.2024 (für Vereine)");
+    EXPECT_EQ(titles.at(0), "Parzellon R3. Version: 2.4.10.   " + MainStructureDate + " (für Vereine)");
 
     // The settings exist, the protocol file is empty, the connection knows its user.
     EXPECT_TRUE(run->sequence->settingsRegistered());

@@ -10,6 +10,7 @@
 
 #include "foundation/data/MainDataModule.h"
 #include "foundation/db/Database.h"
+#include "foundation/maintenance/StructureHooks.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "foundation/interaction/ScriptedPrompter.h"
@@ -108,7 +109,7 @@ TEST(MainStructureCheck, OlderMainDatabaseIsAdaptedAtStartAndMarkedCurrent)
 
     EXPECT_EQ(user.comparesShown, 1);
     EXPECT_TRUE(dm.IB().isUsable());
-    EXPECT_EQ(GetIBSQLResult(dm.IB(), "D", "select DBVERSION as D from T_DB_VERSION").toString(), "26.07.2024");
+    EXPECT_EQ(GetIBSQLResult(dm.IB(), "D", "select DBVERSION as D from T_DB_VERSION").toString(), MainStructureDate);
     EXPECT_EQ(GetIBSQLResult(dm.IB(), "T", "select TEXT as T from T_KOST_ART where ID_KA = 5").toString(), "Wasser");
     EXPECT_EQ(GetIBSQLResult(dm.IB(), "N", "select count(*) as N from T_KOST_ART where ID_KA = 2400 and BEZUG = 'V'").toInt(), 1);
     EXPECT_TRUE(main->close());

@@ -7,6 +7,7 @@
 
 #include "foundation/db/DbError.h"
 #include "foundation/maintenance/ShutdownOnline.h"
+#include "foundation/maintenance/StructureHooks.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "shell/structure/StructureCheck.h"
 #include "shell/ui/DbCompareDialog.h"
@@ -49,7 +50,7 @@ class StructureCheckTest : public qel::test::DatabaseTest {
 protected:
     CheckedDatabase checked()
     {
-        return {QStringLiteral("S"), &db(), QStringLiteral("TEMPLATE"), QStringLiteral("26.07.2024"),
+        return {QStringLiteral("S"), &db(), QStringLiteral("TEMPLATE"), MainStructureDate,
                 [this](const QString& old) { m_calls << QStringLiteral("pre ") + old; },
                 [this](const QString& old) { m_calls << QStringLiteral("post ") + old; }};
     }
@@ -84,9 +85,9 @@ TEST_F(StructureCheckTest, SuccessfulAdaptionWritesTheDateAndRunsThePostStep)
 {
     storeDate(QStringLiteral("01.08.2023"));
     EXPECT_EQ(CheckDBVersion(checked(), QStringLiteral("QEL.FDB"), compare(true)), QStringLiteral("ok"));
-    EXPECT_EQ(m_calls, (QStringList{QStringLiteral("pre 01.08.2023"), QStringLiteral("compare TEMPLATE QEL.FDB 26.07.2024 01.08.2023 S"),
+    EXPECT_EQ(m_calls, (QStringList{QStringLiteral("pre 01.08.2023"), QStringLiteral("compare TEMPLATE QEL.FDB %1 01.08.2023 S").arg(MainStructureDate),
                                     QStringLiteral("post 01.08.2023")}));
-    EXPECT_EQ(storedDate(), QStringLiteral("26.07.2024"));
+    EXPECT_EQ(storedDate(), MainStructureDate);
     EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("VERSNR"), QStringLiteral("select VERSNR from T_DB_VERSION")).toInt(), 7);
 }
 
@@ -187,13 +188,13 @@ TEST_P(AdaptionTest, OlderDatabaseIsBroughtToTheTemplateWithoutDataLoss)
 TEST_P(AdaptionTest, CheckWithTheRealAdaptionMarksTheDatabaseCurrent)
 {
     QStringList log;
-    CheckedDatabase checked{QStringLiteral("S"), &m_live, params(m_templatePath).database, QStringLiteral("26.07.2024"), {}, {}};
+    CheckedDatabase checked{QStringLiteral("S"), &m_live, params(m_templatePath).database, MainStructureDate, {}, {}};
     const auto compare = [&](const QString& master, const QString& target, const QString&, const QString&, const QString&) {
         return adaption(&log).run(master, target, &m_live);
     };
     EXPECT_EQ(CheckDBVersion(checked, params(m_database.path()).database, compare), QStringLiteral("ok"));
     EXPECT_EQ(GetIBSQLResult(m_live, QStringLiteral("D"), QStringLiteral("select DBVERSION as D from T_DB_VERSION")).toString(),
-              QStringLiteral("26.07.2024"));
+              MainStructureDate);
     EXPECT_EQ(CheckDBVersion(checked, params(m_database.path()).database, compare), QStringLiteral("A"));
 }
 

@@ -8,6 +8,7 @@
 #include "shell/tools/EmptyDatabase.h"
 
 #include "foundation/core/Error.h"
+#include "foundation/maintenance/StructureHooks.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 
@@ -75,7 +76,7 @@ TEST_P(EmptyDatabase, LeavesAUsableEmptyDatabaseBehindASafetyCopy)
     VarArray version;
     ASSERT_TRUE(GetIBSQLResults(db(), QStringLiteral("DBVERSION,SORTTYPE,BLOBTYPE,DB_UPDATES"),
                                 QStringLiteral("select DBVERSION, SORTTYPE, BLOBTYPE, DB_UPDATES from T_DB_VERSION"), version));
-    EXPECT_EQ(version[0].toString(), QStringLiteral("26.07.2024"));
+    EXPECT_EQ(version[0].toString(), MainStructureDate);
     EXPECT_EQ(version[1].toString(), QStringLiteral("DE"));
     EXPECT_EQ(version[2].toInt(), 1);
     EXPECT_EQ(version[3].toInt(), 7);

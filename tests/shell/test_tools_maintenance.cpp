@@ -14,6 +14,7 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/maintenance/ShutdownOnline.h"
+#include "foundation/maintenance/StructureHooks.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/data/UserValues.h"
 #include "foundation/grid/GridLayout.h"
@@ -117,8 +118,8 @@ TEST_P(Maintenance, DatabaseStatusShowsTheHeaderWithoutEmptyLines)
 TEST_P(Maintenance, VersionOfTheMainDatabase)
 {
     const QString text = DatabaseVersionText(main());
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Dateiname: %1\nDatenbank-Version: 26.07.2024\nSQL-Server-Version: 3.")
-                                    .arg(main().params().database)))
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Dateiname: %1\nDatenbank-Version: %2\nSQL-Server-Version: 3.")
+                                    .arg(main().params().database, MainStructureDate)))
         << text.toStdString();
 }
 

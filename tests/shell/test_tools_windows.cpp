@@ -17,6 +17,7 @@
 #include "foundation/data/MainDataModule.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/maintenance/StructureHooks.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/ScriptedPrompter.h"
@@ -178,13 +179,13 @@ TEST(ProgramParameters, TheRunningInstallationsValues)
     TDM dm(install.state);
     ASSERT_TRUE(dm.ConnectIB());
     TAboutBox box(&dm);
-    EXPECT_EQ(box.databaseVersionLabel()->text(), QStringLiteral("26.07.2024"));
+    EXPECT_EQ(box.databaseVersionLabel()->text(), MainStructureDate);
 
     TfParameter window(ProgramParameterSources{&install.state, &dm, nullptr, nullptr, 2});
     const struct { const char* caption; QString value; } expected[] = {
         {"Pfad zur User-Ini:", QStringLiteral("User-Datenbank")},
         {"Username", QStringLiteral("GÄRTNERIN")},
-        {"DBVersion", QStringLiteral("26.07.2024")},
+        {"DBVersion", MainStructureDate},
         {"Pfad zur Datenbank (serverbez.):", install.state.conn.DBDataDir + QStringLiteral("QEL.FDB")},
         {"Embedded Mode:", QStringLiteral("J")},
         {"Buchungsschema:", QStringLiteral("2")},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/ChargeRunRecords.h"
 #include "billing/charges/ChargeContext.h"
 
 #include <QList>
@@ -33,6 +34,11 @@ namespace qel::charges {
 // written rolls back that member's rows, is listed in `failures` with the member, and the run
 // goes on with the next member. Consumption that an invoiced row keeps out of the member's rows
 // is listed in `notices`.
+//
+// A club's run commits its members as it goes; it is recorded while it runs (ChargeRunMark,
+// kind Members), so that a run cut off halfway is told and its club is not invoiced until a
+// complete run has cleared it. A second seat starting the same club and year meanwhile is
+// refused with qel::Error ("Die Sollstellungen von ... werden gerade an ... berechnet.").
 
 // Electricity (8000..8600) and water (9000..9600): computed by the consumption computation,
 // which the program sets here. Without one these cost types stop the run with a message.
@@ -63,6 +69,8 @@ struct ChargeRunOptions {
     // The currency setting ACTCURR ("EUR" divides computed property tax by 1.95583).
     QString currency = QStringLiteral("EUR");
     MediaChargeCalculator* media = nullptr;
+    // Who runs a club's computation, as its record names the seat (ChargeRunMark).
+    RunSeat seat = ThisSeat();
 };
 
 struct ChargeRunResult {

@@ -38,8 +38,8 @@ constexpr qint64 SliceMs = 250;
 // enough, at a stop, at cancel and at the end.
 class RunSlices {
 public:
-    RunSlices(db::Database& database, ChargeRunCache& cache, ChargeRunResult& result)
-        : m_database(database), m_cache(cache), m_result(result)
+    RunSlices(db::Database& database, ChargeRunCache& cache, ChargeRunResult& result, ChargeRunMark* mark)
+        : m_database(database), m_cache(cache), m_result(result), m_mark(mark)
     {
     }
     ~RunSlices()
@@ -79,12 +79,17 @@ public:
     }
     // A slice is open (members are waiting for its commit).
     bool open() const { return m_transaction != nullptr; }
+    // A slice was given up: members the run had computed are not written.
+    bool lostWork() const { return m_lostWork; }
     // Commits the slice when it is old enough (`always`: now).
     void commitIfDue(bool always = false)
     {
         if (!m_transaction || (!always && m_age.elapsed() < SliceMs))
             return;
         try {
+            // The run's record tells when it last wrote, with what it wrote.
+            if (m_mark)
+                m_mark->noteCommit(*m_transaction);
             m_transaction->commit();
             m_transaction.reset();
             m_done.clear();
@@ -97,6 +102,7 @@ private:
     // Rolls the slice back: its members count as failed with the reason.
     void abandon(const QString& reason)
     {
+        m_lostWork = true;
         try {
             m_transaction->rollback();
         } catch (...) {
@@ -116,14 +122,19 @@ private:
     db::Database& m_database;
     ChargeRunCache& m_cache;
     ChargeRunResult& m_result;
+    ChargeRunMark* m_mark;
+    bool m_lostWork = false;
     std::unique_ptr<db::Transaction> m_transaction;
     QElapsedTimer m_age;
     int m_member = 0;
     std::vector<std::pair<int, int>> m_done; // members of the open slice and their rows
 };
 
+// With `mark` the run is recorded: each commit notes itself there, and a run that went through
+// (not cancelled, not stopped, no slice lost) clears it.
 ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& options, int idVe,
-                           const std::vector<int>& members, const RowChooser& chooseRows, int onlyYear = 0)
+                           const std::vector<int>& members, const RowChooser& chooseRows, int onlyYear = 0,
+                           ChargeRunMark* mark = nullptr)
 {
     ChargeRunResult result;
     ChargeRunCache cache;
@@ -148,8 +159,9 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
         if (memberOptions.protocol)
             memberOptions.protocol(text);
     };
+    bool whole = false;
     {
-        RunSlices slices(database, cache, result);
+        RunSlices slices(database, cache, result, mark);
         // The computation's warnings wait until no transaction is open: nothing waits on the
         // user reading them.
         const auto showWarnings = [&] {
@@ -226,11 +238,14 @@ ChargeRunResult runMembers(db::Database& database, const ChargeRunOptions& optio
         }
         slices.commitIfDue(true);
         showWarnings();
+        whole = !result.cancelled && result.message.isEmpty() && !slices.lostWork();
     }
     for (int idKa : feesLeftOut)
         result.notices << ReminderFeeLeftOutNotice(idKa);
     // The prepared statements go before the caller may detach.
     cache.statements.clear();
+    if (mark && whole)
+        mark->complete();
     return result;
 }
 
@@ -265,6 +280,7 @@ ChargeRunResult RecomputeMemberCharges(db::Database& database, const ChargeRunOp
 ChargeRunResult RecomputeClubCharges(db::Database& database, const ChargeRunOptions& options, int idVe, int year,
                                      const QList<int>& costTypes)
 {
+    ChargeRunMark mark(database, ChargeRunKind::Members, idVe, year, costTypes, options.seat);
     const std::vector<int> members = clubMembers(database, idVe);
     return runMembers(database, options, idVe, members, [&](const std::vector<ChargeRow>& rows) {
         std::vector<ChargeRow> chosen;
@@ -272,7 +288,7 @@ ChargeRunResult RecomputeClubCharges(db::Database& database, const ChargeRunOpti
             if (row.jahr == year && (costTypes.isEmpty() || (costTypes.contains(row.idKa) && row.isOpen())))
                 chosen.push_back(row);
         return chosen;
-    }, year);
+    }, year, &mark);
 }
 
 ChargeRunResult RecomputeOpenMemberCharges(db::Database& database, const ChargeRunOptions& options, int idVe, int idMg)

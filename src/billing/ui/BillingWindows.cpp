@@ -1,5 +1,7 @@
 #include "billing/ui/BillingWindows.h"
 
+#include "billing/ui/ChargeRuns.h"
+
 #include "billing/ui/TfJahresVerw.h"
 #include "billing/ui/TfKostenarten.h"
 
@@ -17,6 +19,8 @@ void registerBillingWindows(WindowRegistry& registry, AppContext& context)
         runGuarded([&] { window = new TfKostenarten(context); }, context.prompter());
         return window;
     });
+    // A charge run cut off at an earlier run of the program is told at the start.
+    registry.registerStartNotice([&context] { TellCutOffChargeRuns(context); });
     // The year administration: a modal dialog of the file menu.
     registry.registerCommand(QStringLiteral("TfJahresVerw"), [&context] {
         TfJahresVerw dialog(context, context.dialogParent());

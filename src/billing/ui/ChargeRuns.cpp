@@ -92,6 +92,14 @@ void ShowInvoiceRunResult(AppContext& context, const InvoiceRunResult& result)
         context.prompter().information(result.summary());
 }
 
+void TellCutOffChargeRuns(AppContext& context, std::optional<int> idVe)
+{
+    QStringList cutOff;
+    runGuarded([&] { cutOff = CutOffRunMessages(context.mainDatabase(), idVe); }, context.prompter());
+    if (!cutOff.isEmpty())
+        context.prompter().warning(cutOff.join(QLatin1Char('\n')));
+}
+
 std::optional<InvoiceRunResult> RunMemberInvoices(AppContext& context, int idVe, int year, ChargeScope scope,
                                                   QWidget* parent)
 {
@@ -158,7 +166,8 @@ std::optional<ClubChargeRunResult> RunClubRecomputation(AppContext& context, int
             WaitCursor wait;
             result = RecomputeAllClubs(
                 context.mainDatabase(), year, costTypes, [&](const QString& line) { context.writeProtocol(line); },
-                [&](int done, int total) { return progress(done, total); }, storedCurrency(context));
+                [&](int done, int total) { return progress(done, total); }, storedCurrency(context),
+                ThisSeat(context.state().CurrentUser));
         },
         context.prompter());
     if (result)
@@ -196,6 +205,7 @@ struct ComputationSetup {
         options.confirm = [&context](const QString& question) { return context.prompter().confirm(question); };
         options.media = &media;
         options.currency = storedCurrency(context);
+        options.seat = ThisSeat(context.state().CurrentUser);
     }
     ComputationSetup(const ComputationSetup&) = delete;
     ComputationSetup& operator=(const ComputationSetup&) = delete;

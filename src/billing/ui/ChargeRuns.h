@@ -51,6 +51,11 @@ bool InvoiceChargesOf(AppContext& context, InvoiceLevel level, int recipient, co
 // The closing message of a run.
 void ShowInvoiceRunResult(AppContext& context, const InvoiceRunResult& result);
 
+// Tells the charge runs that were cut off (CutOffRunMessages) as one warning: of one club (its
+// member charge runs; 0: the federation's runs over its clubs) or, without a club, all of them
+// (at the start). Nothing when there are none.
+void TellCutOffChargeRuns(AppContext& context, std::optional<int> idVe = std::nullopt);
+
 // The crosstab previews of the coming invoices: `column` ID_KA or KONTO; with `year` only the
 // charges of that year. Members of club `idVe` (not archived), or the federation's clubs.
 void ShowMemberChargeCrosstab(AppContext& context, int idVe, std::optional<int> year, const QString& column);

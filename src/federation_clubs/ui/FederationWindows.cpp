@@ -3,10 +3,14 @@
 #include "federation_clubs/ui/TfVerband.h"
 #include "federation_clubs/ui/TfVerbandTab.h"
 
+#include "billing/ui/ChargeRuns.h"
+
 #include "foundation/app/AppContext.h"
 #include "foundation/app/WindowRegistry.h"
 #include "foundation/core/Error.h"
 #include "foundation/interaction/Prompter.h"
+
+#include <QTimer>
 
 #include <memory>
 
@@ -22,6 +26,8 @@ void OpenFederationForm(AppContext& context, int idVb, const std::function<int(Q
         return;
     }
     form->FormActivate();
+    // Once the form is up: the federation's run over its clubs that was cut off is told first.
+    QTimer::singleShot(0, form.get(), [&context] { TellCutOffChargeRuns(context, 0); });
     if (run) {
         run(*form);
     } else {

@@ -1,5 +1,7 @@
 #include "federation_clubs/ui/TfVereinsMask.h"
 
+#include "billing/ui/ChargeRuns.h"
+
 #include "foundation/data/UserValues.h"
 #include "billing/ui/InvoicePage.h"
 
@@ -64,6 +66,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -568,6 +571,11 @@ void TfVereinsMask::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
+    if (!m_cutOffRunsTold) {
+        m_cutOffRunsTold = true;
+        // Once the form is up: a charge run of the club that was cut off is told first.
+        QTimer::singleShot(0, this, [this] { TellCutOffChargeRuns(m_context, m_idVe); });
+    }
 }
 
 void TfVereinsMask::printMasterSheet()

@@ -180,6 +180,7 @@ private:
     ClubMembersPage* m_membersPage = nullptr;
     PageSwitch* m_pageSwitch = nullptr;
     bool m_finishing = false;
+    bool m_cutOffRunsTold = false;
     QLabel* m_caption = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -20,6 +20,12 @@ void WindowRegistry::registerCommand(const QString& key, Command command)
     m_commands.insert(key, std::move(command));
 }
 
+void WindowRegistry::registerStartNotice(Command notice)
+{
+    if (notice)
+        m_startNotices.append(std::move(notice));
+}
+
 const WindowRegistry::WindowFactory* WindowRegistry::window(const QString& key) const
 {
     const auto it = m_windows.constFind(key);

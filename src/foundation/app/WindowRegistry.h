@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,11 @@ public:
 
     void registerWindow(const QString& key, WindowFactory factory);
     void registerCommand(const QString& key, Command command);
+    // What a subsystem tells the user once the program has started, its databases connected
+    // and their structure checked (a run of its own that was cut off, say). Run in the order
+    // registered.
+    void registerStartNotice(Command notice);
+    const QList<Command>& startNotices() const { return m_startNotices; }
 
     bool hasWindow(const QString& key) const { return m_windows.contains(key); }
     bool hasCommand(const QString& key) const { return m_commands.contains(key); }
@@ -36,6 +42,7 @@ public:
 private:
     QHash<QString, WindowFactory> m_windows;
     QHash<QString, Command> m_commands;
+    QList<Command> m_startNotices;
 };
 
 } // namespace qel

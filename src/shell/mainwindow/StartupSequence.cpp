@@ -352,6 +352,8 @@ void StartupSequence::checkedOnce()
                 prompter().error(e.message());
             }
         }
+        if (m_hooks.startNotices)
+            m_hooks.startNotices();
     }
     m_state.Activated = true;
 }

@@ -46,6 +46,9 @@ struct StartupHooks {
     std::function<void(const QString& folder)> useReportFileCache;
     // Progress of long steps (percent), for the main window's progress bar.
     std::function<void(int percent)> progress;
+    // What the subsystems tell once the databases are connected and checked (WindowRegistry's
+    // start notices).
+    std::function<void()> startNotices;
 };
 
 // The start-up and close sequences of the main window, apart from the window: the window calls

@@ -130,6 +130,10 @@ void TfMain::wireStartup()
 
     StartupHooks& h = s.hooks();
     h.progress = [this](int percent) { SetPercent(percent, 100); };
+    h.startNotices = [this] {
+        for (const WindowRegistry::Command& notice : m_registry.startNotices())
+            notice();
+    };
     h.runAutobackup = [this] { runAutobackup(); };
     h.askPassword = [this]() -> std::optional<QString> {
         DialogPasswordAsker asker(this);
