@@ -523,6 +523,42 @@ TEST_F(ConnectionFileTest, ServerBackupFoldersAreNeitherCreatedNorTested)
     EXPECT_TRUE(m_prompter.messages().isEmpty());
 }
 
+TEST_F(ConnectionFileTest, ThroughAServerTheFormerHomeDefaultMeansTheServersDataFolder)
+{
+    // The server's folder; the seat creates it only where it sees the server's folders.
+    const struct {
+        const char* host;
+        bool reachable;
+    } cases[] = {{"localhost", true}, {"LOCALHOST", true}, {"127.0.0.1/3051", true}, {"gartenserver", false},
+                 {"192.168.0.5/3050", false}};
+    for (const auto& c : cases) {
+        const QString dataDir = m_root.filePath(QStringLiteral("srv-%1/DB/").arg(QString::fromLatin1(c.host).remove('/')));
+        writeAll(iniPath(), QStringLiteral("[DB]\nCONNECTIONSTRING=%1:%2QEL.FDB\nEMBEDDEDMODE=0\nUSERDB=0\n")
+                                .arg(QString::fromLatin1(c.host), dataDir)
+                                .toUtf8());
+        create();
+        EXPECT_EQ(ServerFoldersReachable(m_state.conn), c.reachable) << c.host;
+        // The settings' default (the embedded one) and an empty setting alike.
+        for (const QString& stored : {m_home + QStringLiteral("DB_Backups/"), m_home + QStringLiteral("DB_Backups"), QString()}) {
+            InitBackupPaths(m_state.paths, m_state.conn, stored, stored);
+            EXPECT_EQ(m_state.paths.SBackupPath, dataDir + QStringLiteral("DB_Backups/")) << c.host;
+            EXPECT_EQ(m_state.paths.SBackupDir_auto, m_state.paths.SBackupPath) << c.host;
+            EXPECT_EQ(QFileInfo(dataDir + QStringLiteral("DB_Backups")).isDir(), c.reachable) << c.host;
+        }
+        // A folder of the user's own stays, on the server.
+        InitBackupPaths(m_state.paths, m_state.conn, QStringLiteral("/srv/sicherung"), QString());
+        EXPECT_EQ(m_state.paths.SBackupPath, QStringLiteral("/srv/sicherung/")) << c.host;
+        EXPECT_EQ(m_state.paths.SBackupDir_auto, QStringLiteral("/srv/sicherung/")) << c.host;
+        m_prompter.clear();
+    }
+    // Embedded the default below the home folder stays what it is.
+    writeAll(iniPath(), "[DB]\nCONNECTIONSTRING=localhost:/q/DB/QEL.FDB\nEMBEDDEDMODE=1\nUSERDB=0\n");
+    create();
+    EXPECT_TRUE(ServerFoldersReachable(m_state.conn));
+    InitBackupPaths(m_state.paths, m_state.conn, m_home + QStringLiteral("DB_Backups/"), QString());
+    EXPECT_EQ(m_state.paths.SBackupPath, m_home + QStringLiteral("DB_Backups/"));
+}
+
 TEST_F(ConnectionFileTest, EditionFile)
 {
     const QString file = m_home + QStringLiteral("version.ini");

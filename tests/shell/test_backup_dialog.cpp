@@ -207,6 +207,12 @@ TEST_F(BackupDialogTest, ABackupFolderThatTakesNoFileIsToldApartFromAMissingOne)
             ASSERT_EQ(m_prompter.messages().size(), 1);
             EXPECT_EQ(m_prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
             EXPECT_EQ(m_prompter.lastMessage().text, UnwritableFolderMessage(QStringLiteral("/proc")));
+            // A failed backup never reports success.
+            const QString memo = dialog.memo()->toPlainText();
+            EXPECT_FALSE(memo.contains(QStringLiteral("Datensicherung beendet"))) << memo.toStdString();
+            EXPECT_TRUE(memo.endsWith(QStringLiteral("Datensicherung fehlgeschlagen: ")
+                                      + UnwritableFolderMessage(QStringLiteral("/proc"))))
+                << memo.toStdString();
         } else {
             ASSERT_EQ(m_prompter.questions().size(), 1);
             EXPECT_TRUE(m_prompter.questions().front().startsWith(

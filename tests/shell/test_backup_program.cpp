@@ -89,15 +89,25 @@ TEST_F(ProgramBackup, TimerBacksUpEveryDatabaseOfTheInstallation)
     EXPECT_EQ(m_state.pID_VE, 12);
 }
 
-TEST_F(ProgramBackup, ErrorsAreReportedAtProgramEndToo)
+TEST_F(ProgramBackup, AnEmptyFolderSettingBacksUpIntoTheManualBackupsFolder)
 {
     m_vars.WriteItem(QEL, QStringLiteral("AUTOBACKUPMODE"), 1);
     m_vars.WriteItem(QEL, QStringLiteral("SAUTOBACKUPDIR"), QString());
+    const QString manual = m_root.path() + QStringLiteral("/manuell/");
+    m_vars.WriteItem(QEL, QStringLiteral("SBACKUPDIR"), manual);
+    ASSERT_TRUE(AutobackupOnTrigger(AutoBackupTrigger::ProgramEnd, m_state, m_dm, m_vars, hooks()))
+        << (m_prompter.messages().isEmpty() ? std::string() : m_prompter.lastMessage().text.toStdString());
+    EXPECT_EQ(QDir(manual).entryList({QStringLiteral("SDB_QELi_*.GBK")}, QDir::Files).size(), 1);
+}
+
+TEST_F(ProgramBackup, ErrorsAreReportedAtProgramEndToo)
+{
+    m_vars.WriteItem(QEL, QStringLiteral("AUTOBACKUPMODE"), 1);
+    m_vars.WriteItem(QEL, QStringLiteral("SAUTOBACKUPDIR"), QStringLiteral("/proc/qel-sicherung/"));
     EXPECT_FALSE(AutobackupOnTrigger(AutoBackupTrigger::ProgramEnd, m_state, m_dm, m_vars, hooks()));
     ASSERT_EQ(m_prompter.messages().size(), 1);
-    EXPECT_EQ(m_prompter.lastMessage(), (ScriptedPrompter::Message{ScriptedPrompter::MessageKind::Warning,
-                                                                   QStringLiteral("Fehler bei Auto-Backup\n"
-                                                                                  "Verzeichnis für autom. Datensicherung unbekannt")}));
+    EXPECT_EQ(m_prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Warning);
+    EXPECT_TRUE(m_prompter.lastMessage().text.startsWith(QStringLiteral("Fehler bei Auto-Backup\n")));
 }
 
 TEST_F(ProgramBackup, DialogSetupFromTheProgram)

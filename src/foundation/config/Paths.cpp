@@ -79,21 +79,54 @@ void InitPaths(AppPaths& paths, const QString& installDir, const QString& homeDi
     paths.ProtoFileName = paths.UserAppDataDir + QStringLiteral("protokoll.txt");
 }
 
+bool ServerFoldersReachable(const ConnectionSettings& connection)
+{
+    if (connection.embedmode)
+        return true;
+    // "host", "host/port" or "[::1]/port"; a host written with a colon keeps its port behind it.
+    QString host = connection.SQLHost.trimmed().toLower();
+    host = host.left(host.indexOf(QLatin1Char('/')) < 0 ? host.size() : host.indexOf(QLatin1Char('/')));
+    host.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    return host == QLatin1String("localhost") || host == QLatin1String("::1") || host.startsWith(QLatin1String("127."));
+}
+
+BackupFolders BackupFoldersFor(const AppPaths& paths, const ConnectionSettings& connection, const QString& backupDir,
+                               const QString& autoBackupDir)
+{
+    const QString& delim = connection.Delim;
+    // The default of the settings is the embedded one; the server cannot write below this
+    // machine's home folder, nor would anything create the folder there.
+    const QString homeDefault = paths.HomeDir + QStringLiteral("DB_Backups/");
+    const auto setting = [&](const QString& folder) {
+        return !connection.embedmode && withSlash(folder.trimmed()) == homeDefault ? QString() : folder;
+    };
+    BackupFolders folders;
+    folders.manual = withDelim(setting(backupDir), delim);
+    if (folders.manual == delim)
+        folders.manual = connection.DBDataDir + QStringLiteral("DB_Backups") + delim;
+    folders.automatic = withDelim(setting(autoBackupDir), delim);
+    if (folders.automatic == delim)
+        folders.automatic = folders.manual;
+    return folders;
+}
+
+BackupFolders BackupFoldersFor(const AppPaths& paths, const ConnectionSettings& connection, const TStorage& vars)
+{
+    return BackupFoldersFor(paths, connection, vars.readString(Settings::SBACKUPDIR),
+                            vars.readString(Settings::SAUTOBACKUPDIR));
+}
+
 void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, const QString& backupDir,
                      const QString& autoBackupDir)
 {
-    const QString& delim = connection.Delim;
-    paths.SBackupPath = withDelim(backupDir, delim);
-    if (paths.SBackupPath == delim)
-        paths.SBackupPath = connection.DBDataDir + QStringLiteral("DB_Backups") + delim;
-    if (connection.embedmode && !EnsureDir(paths.SBackupPath))
+    const BackupFolders folders = BackupFoldersFor(paths, connection, backupDir, autoBackupDir);
+    const bool reachable = ServerFoldersReachable(connection);
+    paths.SBackupPath = folders.manual;
+    if (reachable && !EnsureDir(paths.SBackupPath))
         prompter().error(QStringLiteral("Überprüfen Sie bitte unter Extras-Einstellungen-Datensicherung\n"
                                         "die eingestellten Pfade für die  manuelle Datensicherung"));
-
-    paths.SBackupDir_auto = withDelim(autoBackupDir, delim);
-    if (paths.SBackupDir_auto == delim)
-        paths.SBackupDir_auto = paths.SBackupPath;
-    if (connection.embedmode && !EnsureDir(paths.SBackupDir_auto))
+    paths.SBackupDir_auto = folders.automatic;
+    if (reachable && !EnsureDir(paths.SBackupDir_auto))
         prompter().error(QStringLiteral("Überprüfen Sie bitte unter Extras-Einstellungen-Datensicherung\n"
                                         "die eingestellten Pfade für die  automatische Datensicherung"));
 }

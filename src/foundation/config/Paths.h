@@ -54,11 +54,27 @@ bool EnsureDir(const QString& folder);
 // XML and SEPA folders and sets the local DB, FIBU and report folders (not created here).
 void InitPaths(AppPaths& paths, const QString& installDir, const QString& homeDir, const QString& userDir);
 
+// Whether this machine sees the server's folders as the server sees them: in embedded mode, or
+// with the server on this machine ("localhost" or a loopback address, with or without port).
+bool ServerFoldersReachable(const ConnectionSettings& connection);
+
 // The manual and automatic backup folders from the settings QEL/SBACKUPDIR and
-// QEL/SAUTOBACKUPDIR (empty: DBDataDir + "DB_Backups"). In embedded mode missing folders are
-// created; one that cannot be is reported with the hint to the backup settings.
+// QEL/SAUTOBACKUPDIR (empty: DBDataDir + "DB_Backups", the automatic one the manual one).
+// Through a server the folders are the server's: there a stored folder equal to the embedded
+// default below the home folder (HomeDir + "DB_Backups/") counts as empty. Where this machine
+// reaches the folders (ServerFoldersReachable) missing ones are created; one that cannot be is
+// reported with the hint to the backup settings.
 void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, const QString& backupDir,
                      const QString& autoBackupDir);
 void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, const TStorage& vars);
+
+// The two folders as InitBackupPaths sets them, without creating or reporting anything.
+struct BackupFolders {
+    QString manual;    // SBackupPath
+    QString automatic; // SBackupDir_auto
+};
+BackupFolders BackupFoldersFor(const AppPaths& paths, const ConnectionSettings& connection, const QString& backupDir,
+                               const QString& autoBackupDir);
+BackupFolders BackupFoldersFor(const AppPaths& paths, const ConnectionSettings& connection, const TStorage& vars);
 
 } // namespace qel

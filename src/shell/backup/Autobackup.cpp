@@ -118,6 +118,7 @@ AutoBackupPlan PlanAutobackup(const AutoBackupInputs& in)
 
     AutoBackupPlan plan;
     plan.folder = withDelim(in.settings.folder, in.delim);
+    plan.createFolder = in.embedded || in.foldersReachable;
     if (in.embedded)
         plan.rotationFolder = plan.folder;
     else if (!in.mappedDataDir.isEmpty())
@@ -163,7 +164,7 @@ AutoBackupReport RunAutobackup(const AutoBackupPlan& plan, const db::ServiceTarg
 {
     AutoBackupReport report;
     RunGuard guard(hooks);
-    if (target.embedded)
+    if (plan.createFolder)
         EnsureDir(plan.folder);
     if (!plan.rotationFolder.isEmpty())
         EnsureDir(plan.rotationFolder);

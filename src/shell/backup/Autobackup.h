@@ -42,6 +42,7 @@ struct AutoBackupInputs {
     QDate today;
     QTime now;
     bool embedded = true;
+    bool foldersReachable = true; // this machine sees the server's folders (ServerFoldersReachable)
     QString mappedDataDir;      // the data folder as this machine sees it; empty when none
     QString delim = QStringLiteral("/"); // the server's path delimiter
     bool federation = false;    // edition
@@ -68,6 +69,7 @@ struct AutoBackupStep {
 
 struct AutoBackupPlan {
     QString folder;           // where the backups go, as the server sees it
+    bool createFolder = false; // this machine sees the folder: it is created when missing
     QString rotationFolder;   // the same folder as this machine sees it; empty: no rotation
     QList<AutoBackupStep> steps; // main, objects, then the bookkeeping of each client
 };

@@ -36,6 +36,14 @@ QString UnwritableFolderMessage(const QString& folder)
                           "Wählen Sie ein anderes Verzeichnis für die Datensicherung.").arg(folder);
 }
 
+QString ServerFolderRefusedMessage(const QString& folder)
+{
+    return QStringLiteral("Der Datenbankserver kann im Verzeichnis %1 keine Datensicherung anlegen: es gibt das "
+                          "Verzeichnis auf dem Server nicht, oder der Server darf dort nicht schreiben.\n"
+                          "Stellen Sie unter Extras – Einstellungen – Datensicherung ein Verzeichnis ein, in das der "
+                          "Datenbankserver schreiben darf, so wie der Server es sieht.").arg(folder);
+}
+
 QString NotABackupMessage(const QString& backupFile)
 {
     return QStringLiteral("Die Datei %1 ist keine Datensicherung einer Datenbank dieses Programms, oder sie ist "

@@ -14,6 +14,9 @@ QString WrongPrefixMessage(BackupKind kind, bool forRestore);
 
 // The refusal of a backup into a folder that exists but cannot be written.
 QString UnwritableFolderMessage(const QString& folder);
+// The server's refusal of the folder a backup was to be written into (as the server sees it),
+// with where to set another one.
+QString ServerFolderRefusedMessage(const QString& folder);
 // The refusal of a file to restore that is no backup the server can read, or is damaged.
 QString NotABackupMessage(const QString& backupFile);
 // The refusal of a file to restore that the server cannot open (missing or not readable).

@@ -135,6 +135,13 @@ DbError brokenOff(const DbError& e, const QString& backupFile)
                                      "beschädigt, oder das Netz ist gestört.").arg(backupFile));
 }
 
+// The folder of a file as the server names it, whichever delimiter its paths use.
+QString ServerFolderOf(const QString& file)
+{
+    const qsizetype cut = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? QString() : file.left(cut + 1);
+}
+
 } // namespace
 
 QString PartialBackupName(const QString& backupFile)
@@ -181,6 +188,14 @@ void RunBackup(const db::ServiceTarget& target, const QString& database, const Q
     try {
         db::ServiceManager service(target);
         service.run(request, onLine);
+    } catch (const DbError& e) {
+        if (target.embedded)
+            QFile::remove(written);
+        // The server cannot create the file where it was told to: the folder is the server's
+        // (missing there, or not the server's to write).
+        if (!target.embedded && (e.hasCode(isc_gbak_open_bkup_error) || e.hasCode(isc_io_create_err)))
+            throw e.withLead(ServerFolderRefusedMessage(ServerFolderOf(backupFile)));
+        throw;
     } catch (...) {
         if (target.embedded)
             QFile::remove(written);

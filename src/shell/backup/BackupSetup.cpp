@@ -3,6 +3,7 @@
 #include "shell/backup/GbakRunner.h"
 
 #include "foundation/config/AppState.h"
+#include "foundation/config/Paths.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/maintenance/ShutdownOnline.h"
@@ -19,6 +20,7 @@ BackupSetup BackupSetupFromProgram(AppState& state, TDM& dm, const TStorage& var
     const ConnectionSettings& c = state.conn;
     BackupSetup setup;
     setup.embedded = c.embedmode;
+    setup.foldersReachable = ServerFoldersReachable(c);
     setup.federation = state.vVerband;
     setup.currentClub = state.pID_VE;
     setup.host = c.SQLHost;
@@ -56,6 +58,10 @@ AutoBackupReport Autobackup(AppState& state, TDM& dm, const TStorage& vars, cons
     const ConnectionSettings& c = state.conn;
     AutoBackupInputs in;
     in.settings = AutoBackupSettingsFrom(vars);
+    // An empty setting means the default (the manual backups' folder), through a server the
+    // server's own.
+    in.settings.folder = BackupFoldersFor(state.paths, c, vars).automatic;
+    in.foldersReachable = ServerFoldersReachable(c);
     const QDateTime now = QDateTime::currentDateTime();
     in.today = now.date();
     in.now = now.time();

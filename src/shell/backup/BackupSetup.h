@@ -19,6 +19,9 @@ class TStorage;
 // them), the program's connections and the few operations of the program around it.
 struct BackupSetup {
     bool embedded = true;
+    // This machine sees the server's folders (embedded, or the server on this machine): a
+    // missing backup folder is offered to be created.
+    bool foldersReachable = true;
     bool federation = false;       // edition
     int currentClub = 0;           // club edition: the client of the bookkeeping
     QString host;                  // the server host of the connection settings

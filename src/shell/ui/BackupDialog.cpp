@@ -341,7 +341,7 @@ QString TfBackup::checkBeforeBackup()
         return {};
     }
     QString folder = chosenFolder();
-    if (m_setup.embedded && !QDir(folder).exists()) {
+    if (m_setup.foldersReachable && !QDir(folder).exists()) {
         if (!prompter().confirm(QStringLiteral("Lokales Verzeichnis für die Datensicherung nicht vorhanden!\n"
                                                "Soll es angelegt werden?")))
             return {};
@@ -376,7 +376,9 @@ void TfBackup::backup()
         } catch (const Error& e) {
             failure = e.message();
         }
-        log(QStringLiteral("Datensicherung beendet....."));
+        // Only a backup that was written says it ended.
+        log(failure.isEmpty() ? QStringLiteral("Datensicherung beendet.....")
+                              : QStringLiteral("Datensicherung fehlgeschlagen: ") + failure);
     }
     if (!failure.isEmpty())
         prompter().error(failure);
