@@ -5,6 +5,7 @@
 
 #include "shell/backup/BackupChecks.h"
 #include "shell/backup/GbakRunner.h"
+#include "shell/backup/KeptTables.h"
 #include "shell/ui/BackupDialog.h"
 
 #include "foundation/sql/SqlHelpers.h"
@@ -248,6 +249,37 @@ TEST_F(BackupDialogTest, RestoreKeepsBillingRowsAndOffersTheRestart)
     EXPECT_TRUE(memo.contains(QStringLiteral("Backupfile:") + m_setup.backupFolder + file));
     EXPECT_TRUE(memo.endsWith(QStringLiteral("Rücksicherung beendet.")));
     EXPECT_EQ(m_programEnds, 1);
+}
+
+TEST_F(BackupDialogTest, KeptInvoicesOfMembersTheBackupLacksAreListedInTheProtocol)
+{
+    QStringList protocol;
+    m_setup.protocol = [&](const QStringList& lines) { protocol = lines; };
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, NAME) values (7, 1, 'Jäger')")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, DATUM, SUMME) "
+                                                  "values (1, '2401', 7, '2024-07-01', 12.5)")));
+    TfBackup dialog(m_setup, QStringLiteral("S"));
+    m_prompter.expectQuestion(Answer::Yes);
+    dialog.backup();
+    // After the backup: a new member and two invoices, one of them to that member.
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, NAME) values (8, 1, 'Möller')")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, DATUM, SUMME) "
+                                                  "values (2, '2402', 8, '2024-07-20', 30)")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, DATUM, SUMME) "
+                                                  "values (3, '2403', 7, '2024-07-21', 4)")));
+
+    m_prompter.expectQuestion(Answer::Yes); // overwrite everything?
+    m_prompter.expectQuestion(Answer::No);  // invoices and open items: keep them
+    m_prompter.expectQuestion(Answer::No);  // end the program now
+    dialog.restore();
+    EXPECT_TRUE(m_prompter.allAnswersUsed());
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+    EXPECT_EQ(protocol, (QStringList{QStringLiteral("Behaltene Rechnungen, deren Mitglied in der zurückgesicherten "
+                                                    "Datenbank fehlt (1):"),
+                                     QStringLiteral("Rechnung 2402 vom 20.07.2024 an Mitglied 8, Summe 30.00")}));
+    const QString memo = dialog.memo()->toPlainText();
+    EXPECT_TRUE(memo.contains(OrphanedInvoicesNote(1, false))) << memo.toStdString();
+    EXPECT_TRUE(memo.endsWith(QStringLiteral("Rücksicherung beendet.")));
 }
 
 TEST_F(BackupDialogTest, AFailedRestoreSaysWhyInGermanAndDoesNotOfferTheRestart)

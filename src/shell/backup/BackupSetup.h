@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace qel {
@@ -43,6 +44,9 @@ struct BackupSetup {
     std::function<db::Database*()> connectBookkeeping;
     // Disconnects the databases and closes the main window (after a restore).
     std::function<void()> endProgram;
+    // Writes the lines into the protocol file, which is emptied first (the main window's
+    // protocol); unset: nowhere.
+    std::function<void(const QStringList&)> protocol;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };
 

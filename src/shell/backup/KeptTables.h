@@ -1,11 +1,15 @@
 #pragma once
 
+#include "foundation/core/Money.h"
+
+#include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace qel {
 
-namespace db { class Transaction; }
+namespace db { class Database; class Transaction; }
 
 // A billing table that a restore of the main database keeps as it is, and the sequence its
 // keys come from (none for tables keyed by other columns).
@@ -24,6 +28,22 @@ QList<KeptTable> BillingTables(bool federation);
 // take a key a kept row holds. Sequences only move forward. Table, column and sequence names
 // come from BillingTables only.
 void SetSequencesPastKeys(db::Transaction& transaction, const QList<KeptTable>& tables);
+
+// A kept invoice whose recipient (the member, in the federation edition the club) the restored
+// database does not hold.
+struct OrphanedInvoice {
+    QString renr;
+    QDate date;
+    int recipient = 0;
+    Money total;
+};
+
+// The kept invoices of the edition whose recipient is missing in the database, by number.
+QList<OrphanedInvoice> OrphanedKeptInvoices(db::Database& database, bool federation);
+// Their lines for the protocol file: a heading and one line per invoice.
+QStringList OrphanedInvoiceLines(const QList<OrphanedInvoice>& invoices, bool federation);
+// The memo's line: how many there are and where they are listed.
+QString OrphanedInvoicesNote(int count, bool federation);
 
 // Where a restore keeps the billing tables meanwhile.
 class KeptTableStore {

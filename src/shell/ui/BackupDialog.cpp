@@ -4,6 +4,7 @@
 #include "shell/backup/BackupService.h"
 #include "shell/backup/GbakRunner.h"
 #include "shell/backup/KeptTables.h"
+#include "shell/backup/OtherSeats.h"
 #include "shell/backup/RestoreFlow.h"
 #include "shell/backup/RestoreJournal.h"
 #include "shell/backup/XmlKeptTables.h"
@@ -453,6 +454,18 @@ void TfBackup::restore()
         prompter().error(NoConnectionMessage());
         return;
     }
+    // The other seats attached to the database are cut off by the restore: the user decides
+    // knowing who they are, before anything is shut down.
+    if (database->isConnected()) {
+        QList<OtherSeat> others;
+        try {
+            others = OtherSeats(*database);
+        } catch (const Error& e) {
+            log(e.message());  // a database that cannot say is restored as before
+        }
+        if (!others.isEmpty() && !prompter().confirm(OtherSeatsQuestion(others)))
+            return;
+    }
 
     RestoreRequest request;
     request.kind = m_kind;
@@ -487,8 +500,13 @@ void TfBackup::restore()
         Busy busy(*this);
         try {
             result = RestoreDatabase(*database, request, [this](const QString& line) { log(line); });
-            if (result.restored)
+            if (result.restored) {
+                // Kept invoices of members (clubs) the restored database lacks: listed in the
+                // protocol, so that the user knows the invoice list holds them.
+                if (keepBilling && database->isConnected())
+                    reportOrphanedInvoices(*database);
                 log(QStringLiteral("Rücksicherung beendet."));
+            }
             failure = result.failure;
         } catch (const Abort&) {
         } catch (const Error& e) {
@@ -504,6 +522,20 @@ void TfBackup::restore()
         if (m_setup.endProgram)
             m_setup.endProgram();
         accept();
+    }
+}
+
+void TfBackup::reportOrphanedInvoices(db::Database& database)
+{
+    try {
+        const QList<OrphanedInvoice> orphans = OrphanedKeptInvoices(database, m_setup.federation);
+        if (orphans.isEmpty())
+            return;
+        if (m_setup.protocol)
+            m_setup.protocol(OrphanedInvoiceLines(orphans, m_setup.federation));
+        log(OrphanedInvoicesNote(int(orphans.size()), m_setup.federation));
+    } catch (const Error& e) {
+        log(e.message());
     }
 }
 

@@ -75,6 +75,7 @@ private:
     // The folder edit's text; the manual backup folder when it is empty.
     QString chosenFolder() const;
     QString serverHostLabel() const;
+    void reportOrphanedInvoices(db::Database& database);
 
     BackupSetup m_setup;
     BackupKind m_kind = BackupKind::Main;

@@ -298,6 +298,11 @@ BackupSetup TfMain::backupSetup()
             return connected ? &bookkeeping->FB() : nullptr;
         };
     }
+    setup.protocol = [this](const QStringList& lines) {
+        ResetProtokoll();
+        for (const QString& line : lines)
+            WriteProtokoll(line);
+    };
     setup.endProgram = [this] {
         // The databases go first: this run does not touch the restored files again.
         if (m_modules.bookkeeping)
