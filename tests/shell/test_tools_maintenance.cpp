@@ -74,7 +74,10 @@ TEST_P(Maintenance, ShutdownAndOnlineOfTheMainDatabase)
     EXPECT_TRUE(BringMainDatabaseOnline(env));
     EXPECT_EQ(shutdownMode(), 0);
     EXPECT_TRUE(main().isUsable());
-    ASSERT_EQ(lamp.size(), 2);
+    // Out once the database is down (through a server its connection is found lost too), on again.
+    ASSERT_GE(lamp.size(), 2);
+    EXPECT_FALSE(lamp.first());
+    EXPECT_FALSE(lamp.at(lamp.size() - 2));
     EXPECT_TRUE(lamp.last());
     EXPECT_TRUE(ExecuteIBSQL(main(), QStringLiteral("insert into T_VEREINE (ID_VE, VEREIN) values (1, 'Wieder da')")));
 }
@@ -90,10 +93,11 @@ TEST_P(Maintenance, WorkOnAShutDownDatabaseSaysHowToBringItBack)
         });
         ADD_FAILURE() << "the read went through";
     } catch (const std::exception& e) {
+        // Embedded the connection is gone; through a server the try to connect again finds the
+        // database down. Either way the user reads why and how to bring it back.
         const QString text = userMessage(e);
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Die Datenbank ist nicht verbunden, etwa weil sie heruntergefahren "
-                                                   "wurde. Extras – SQL-Datenbank... – „Datenbank hochfahren“")))
-            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("heruntergefahren"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Extras – SQL-Datenbank... – „Datenbank hochfahren“"))) << text.toStdString();
     }
     EXPECT_TRUE(BringMainDatabaseOnline(env));
 }

@@ -96,12 +96,14 @@ bool ConnectionGroup::isLost() const
                        [](const Member& member) { return member.database->isLost(); });
 }
 
-void ConnectionGroup::connectionLost(Database&)
+void ConnectionGroup::connectionLost(Database& database)
 {
-    if (m_lost)
-        return;
-    m_lost = true;
-    if (stateChanged && !m_reconnecting)
+    // Told once: when the first of the connections is found lost (a connection attached again
+    // by other means, a restore's, counts as back).
+    const bool othersLost = std::any_of(m_members.begin(), m_members.end(), [&](const Member& member) {
+        return member.database != &database && member.database->isLost();
+    });
+    if (!othersLost && !m_reconnecting && stateChanged)
         stateChanged(false);
 }
 
@@ -128,8 +130,9 @@ void ConnectionGroup::reconnect()
             database.reattach();
             if (shutDown(database)) {
                 database.abandon();
-                throw DbError(QStringLiteral("Die Datenbank ist heruntergefahren (Wartungszustand), etwa weil sie an "
-                                             "einem anderen Arbeitsplatz gerade zurückgesichert wird."),
+                throw DbError(QStringLiteral("Die Datenbank ist heruntergefahren (Wartungszustand): sie wird gerade "
+                                             "zurückgesichert oder gewartet. Ist das beendet, bringt Extras – "
+                                             "SQL-Datenbank... – „Datenbank hochfahren“ sie wieder in Betrieb."),
                               {isc_shutdown});
             }
         } catch (const DbError& e) {
@@ -141,8 +144,7 @@ void ConnectionGroup::reconnect()
         if (before.isValid() && database.createdAt().isValid() && database.createdAt() > before)
             restored << RestoredMessage(database.params().database, database.createdAt());
     }
-    m_lost = isLost();
-    if (!m_lost && stateChanged)
+    if (!back.empty() && !isLost() && stateChanged)
         stateChanged(true);
 
     // What each attachment sets up for itself; a failure of it is told after all have run.

@@ -49,7 +49,6 @@ private:
         std::function<void()> afterReconnect;
     };
     std::vector<Member> m_members;
-    bool m_lost = false;
     bool m_reconnecting = false;
 };
 
