@@ -4,6 +4,7 @@
 // are lost, and the next save, or the next read of an idle seat, connects again first.
 
 #include "TestDatabase.h"
+#include "ProgramSeat.h"
 #include "TestInstallation.h"
 
 #include "foundation/app/UnitOfWork.h"
@@ -40,20 +41,17 @@ protected:
     void SetUp() override
     {
         QEL_SKIP_WITHOUT_TEST_SERVER();
-        m_install = std::make_unique<test::TestInstallation>(test::Access::Server);
+        m_seat = std::make_unique<test::ProgramSeat>();
+        m_dm = &m_seat->dm();
+        // The editing user the start sets on the attachment; each new one is told again.
         state().anwendername = QStringLiteral("GÄRTNERIN");
-        m_verein = std::make_unique<TVEREIN>(state());
-        m_dm = std::make_unique<TDM>(state(), m_verein.get());
-        ASSERT_TRUE(m_dm->ConnectIB());
-        ASSERT_TRUE(m_dm->ConnectODB());
-        ASSERT_TRUE(m_dm->ConnectUDB());
-        QObject::connect(m_dm.get(), &TDM::mainConnectionChanged, [this](bool on) { m_lamp << on; });
+        QObject::connect(m_dm, &TDM::mainConnectionChanged, [this](bool on) { m_lamp << on; });
         ASSERT_TRUE(ExecuteIBSQL(m_dm->IB(), "insert into T_VEREINE (ID_VE, VNR, VEREIN) values (1, '101', 'Am Teich')"));
         m_other.attach(m_dm->IB().params());
         m_target = SetCommonProperties(false, test::serverAddress(), test::serverPassword());
     }
 
-    AppState& state() { return m_install->state; }
+    AppState& state() { return m_seat->state(); }
     QString serverPath() { return ServerSidePath(m_dm->IB().params().database); }
 
     // The club's name as a third seat reads it now.
@@ -66,9 +64,8 @@ protected:
 
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
-    std::unique_ptr<test::TestInstallation> m_install;
-    std::unique_ptr<TVEREIN> m_verein;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<test::ProgramSeat> m_seat;
+    TDM* m_dm = nullptr;
     db::Database m_other;
     db::ServiceTarget m_target;
     QList<bool> m_lamp;

@@ -4,7 +4,7 @@
 // server cannot write gives the message with where to set another one, never a success line.
 
 #include "BackupTestSupport.h"
-#include "TestInstallation.h"
+#include "ProgramSeat.h"
 
 #include "shell/backup/BackupChecks.h"
 #include "shell/backup/BackupSetup.h"
@@ -31,26 +31,21 @@ protected:
     void SetUp() override
     {
         QEL_SKIP_WITHOUT_TEST_SERVER();
-        m_install = std::make_unique<test::TestInstallation>(test::Access::Server);
-        m_verein = std::make_unique<TVEREIN>(state());
-        m_dm = std::make_unique<TDM>(state(), m_verein.get());
-        ASSERT_TRUE(m_dm->ConnectIB());
-        ASSERT_TRUE(m_dm->ConnectODB());
-        ASSERT_TRUE(m_dm->ConnectUDB());
+        m_seat = std::make_unique<test::ProgramSeat>();
+        m_dm = &m_seat->dm();
         RegisterSettings(m_vars, state(), &m_dm->UDB());
         InitBackupPaths(state().paths, state().conn, m_vars);
         m_turn.emplace();
     }
 
-    AppState& state() { return m_install->state; }
+    AppState& state() { return m_seat->state(); }
     // The server's data folder (the server runs on this machine and sees it as we do).
-    QString serversFolder() const { return m_install->home() + QStringLiteral("DB/DB_Backups/"); }
+    QString serversFolder() const { return m_seat->home() + QStringLiteral("DB/DB_Backups/"); }
 
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
-    std::unique_ptr<test::TestInstallation> m_install;
-    std::unique_ptr<TVEREIN> m_verein;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<test::ProgramSeat> m_seat;
+    TDM* m_dm = nullptr;
     TStorage m_vars;
     std::optional<test::ServerBackupTurn> m_turn;
 };
@@ -59,7 +54,7 @@ TEST_F(ServerBackupDefaults, TheDialogsBackupWritesIntoTheServersDataFolder)
 {
     // The settings hold the embedded default below the home folder; through the server it is none.
     EXPECT_EQ(m_vars.readString(QStringLiteral("QEL"), QStringLiteral("SBACKUPDIR")),
-              m_install->home() + QStringLiteral("DB_Backups/"));
+              m_seat->home() + QStringLiteral("DB_Backups/"));
     const BackupSetup setup = BackupSetupFromProgram(state(), *m_dm, m_vars);
     EXPECT_FALSE(setup.embedded);
     EXPECT_EQ(setup.backupFolder, serversFolder());

@@ -3,7 +3,7 @@
 // that the database was restored and goes on through a new attachment.
 
 #include "BackupTestSupport.h"
-#include "TestInstallation.h"
+#include "ProgramSeat.h"
 
 #include "shell/backup/BackupService.h"
 #include "shell/backup/BackupSetup.h"
@@ -32,11 +32,9 @@ protected:
     void SetUp() override
     {
         QEL_SKIP_WITHOUT_TEST_SERVER();
-        m_install = std::make_unique<test::TestInstallation>(test::Access::Server);
-        m_verein = std::make_unique<TVEREIN>(state());
-        m_dm = std::make_unique<TDM>(state(), m_verein.get());
-        ASSERT_TRUE(m_dm->ConnectIB());
-        QObject::connect(m_dm.get(), &TDM::mainConnectionChanged, [this](bool on) { m_lamp << on; });
+        m_seat = std::make_unique<test::ProgramSeat>();
+        m_dm = &m_seat->dm();
+        QObject::connect(m_dm, &TDM::mainConnectionChanged, [this](bool on) { m_lamp << on; });
         ASSERT_TRUE(ExecuteIBSQL(m_dm->IB(), "insert into T_VEREINE (ID_VE, VNR, VEREIN) values (1, '101', 'Am Teich')"));
         m_turn.emplace();
 
@@ -45,9 +43,9 @@ protected:
         m_setup.embedded = false;
         m_setup.foldersReachable = true;
         m_setup.host = test::serverAddress();
-        m_setup.backupFolder = m_install->home() + QStringLiteral("DB/");
+        m_setup.backupFolder = m_seat->home() + QStringLiteral("DB/");
         m_setup.mainDatabase = ServerSidePath(m_dm->IB().params().database);
-        m_setup.xmlDir = m_install->home() + QStringLiteral("XML/");
+        m_setup.xmlDir = m_seat->home() + QStringLiteral("XML/");
         m_setup.target = SetCommonProperties(false, test::serverAddress(), test::serverPassword());
         m_setup.dbPassword = test::serverPassword();
         m_setup.mainConnection = &m_restorer;
@@ -58,7 +56,6 @@ protected:
         ASSERT_TRUE(ExecuteIBSQL(m_dm->IB(), "update T_VEREINE set VEREIN = 'nach der Sicherung' where ID_VE = 1"));
     }
 
-    AppState& state() { return m_install->state; }
     QString club(db::Database& database)
     {
         return GetIBSQLResult(database, "V", "select VEREIN as V from T_VEREINE where ID_VE = 1").toString();
@@ -72,9 +69,8 @@ protected:
 
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
-    std::unique_ptr<test::TestInstallation> m_install;
-    std::unique_ptr<TVEREIN> m_verein;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<test::ProgramSeat> m_seat;
+    TDM* m_dm = nullptr;
     std::optional<test::ServerBackupTurn> m_turn;
     db::Database m_restorer;
     BackupSetup m_setup;
