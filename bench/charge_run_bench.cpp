@@ -11,7 +11,8 @@
 //   * the same rows inserted member by member, one transaction per member: what a commit per
 //     member costs on this machine.
 // A fingerprint of the rows written (every column but key and date) and of the protocol is
-// printed, so that two builds can be compared for identical results.
+// printed, so that two builds can be compared for identical results. The record each club's run
+// keeps while it runs (started and ended in commits of their own) is timed once more alone.
 //
 // Usage: charge_run_bench [n [clubs]]   (the per-member floor on every n-th member only, its
 //                               time scaled by n; default 1: every member. With `clubs` only the
@@ -20,6 +21,7 @@
 //                               made by qel_synth_federation to skip the generation;
 //                               QEL_BENCH_PROFILE=1 sums the CPU time per statement)
 
+#include "billing/ChargeRunRecords.h"
 #include "billing/charges/ChargeEngine.h"
 #include "billing/charges/MediaChargeAdapter.h"
 
@@ -192,6 +194,18 @@ int main(int argc, char** argv)
                 message.isEmpty() ? "" : qPrintable(QStringLiteral(", stopped: ") + message));
     std::printf("  fingerprint of the rows %s, of the protocol %s\n", rowsFingerprint(database, year).constData(),
                 protocolHash.result().toHex().left(16).constData());
+
+    // What recording the runs costs beside the statements the profile shows: each club's run
+    // writes its record when it starts and removes it when it went through, each in a commit of
+    // its own. The same starts and ends once more, alone.
+    const double recordMs = bench::timeMs([&] {
+        for (int club : clubs) {
+            ChargeRunMark mark(database, ChargeRunKind::Members, club, year, {}, ThisSeat());
+            mark.complete();
+        }
+    });
+    std::printf("%-50s %9.1f ms  (%.2f ms per club; %.1f %% of the run)\n", "record of the runs, started and ended alone",
+                recordMs, clubs.empty() ? 0.0 : recordMs / double(clubs.size()), runMs > 0 ? 100 * recordMs / runMs : 0.0);
 
     const int stored = count(database, QStringLiteral("T_MG_SOLL where JAHR = ?"), {year});
     // The floor tables have the charge table's key and indexes: inserting a charge row costs
