@@ -12,11 +12,13 @@
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "reports/TQELR.h"
+#include "reports/serial/WordProcessor.h"
 #include "reports/serial/ui/TfSerienBrf.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFocusEvent>
@@ -66,13 +68,14 @@ protected:
         m_context.mailOverride = &m_mail;
     }
 
-    // A word processor that writes the number of its arguments and each on a line of its own.
-    QString recorder()
+    // A word processor that writes the number of its arguments and each on a line of its own
+    // into "argumente" of the test's folder.
+    QString recorder(const QString& name = QStringLiteral("textprozessor"))
     {
-        const QString script = m_dir.path() + QStringLiteral("/textprozessor");
+        const QString script = m_dir.path() + u'/' + name;
         QFile file(script);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nout=\"$(dirname \"$0\")/argumente\"\n"
+        file.write("#!/bin/sh\nout=\"" + m_dir.path().toUtf8() + "/argumente\"\n"
                    "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.neu\"\n"
                    "mv \"$out.neu\" \"$out\"\n");
         file.close();
@@ -168,13 +171,44 @@ TEST_F(SerialLetterWindow, ASerialLetterWritesTheFileAndStartsTheWordProcessorWi
     EXPECT_FALSE(QFile::exists(QStringLiteral("x")));
 }
 
-TEST_F(SerialLetterWindow, ACancelledTemplateChoiceStartsTheWordProcessorWithoutArgument)
+TEST_F(SerialLetterWindow, ACancelledTemplateChoiceOpensTheAddressFile)
 {
     TfSerienBrf dialog(m_context);
     searchName(dialog, QStringLiteral("O'Brien"));
     prompter().expectFile(std::nullopt);
     dialog.SerialLetterClick();
-    EXPECT_EQ(recordedArguments(), QStringList({QStringLiteral("0")}));
+    EXPECT_EQ(recordedArguments(), QStringList({QStringLiteral("1"), dialog.addressFile()}));
+    EXPECT_EQ(fileLines(dialog.addressFile()).size(), 2);
+}
+
+// Installations of the earlier default name "WINWORD", which no Linux desktop has: the file
+// opens with the desktop's program for it (xdg-open), the template or the address file.
+TEST_F(SerialLetterWindow, TheOldDefaultWordProcessorOpensTheFileWithTheDesktopsProgram)
+{
+    QDir().mkpath(m_dir.path() + QStringLiteral("/bin"));
+    recorder(QStringLiteral("bin/xdg-open"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", m_dir.path().toUtf8() + "/bin:" + path);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    EXPECT_EQ(EffectiveWordProcessor(QStringLiteral("WINWORD")), QStringLiteral("xdg-open"));
+    EXPECT_EQ(EffectiveWordProcessor(QStringLiteral("winword ")), QStringLiteral("xdg-open"));
+    EXPECT_EQ(EffectiveWordProcessor(QStringLiteral("libreoffice")), QStringLiteral("libreoffice"));
+
+    for (const char* stored : {"WINWORD", "xdg-open"}) {
+        SCOPED_TRACE(stored);
+        QFile::remove(m_dir.path() + QStringLiteral("/argumente"));
+        m_context.setSetting(QStringLiteral("WORDPROC"), QString::fromLatin1(stored), tStoragetyp::stUser);
+        TfSerienBrf dialog(m_context);
+        searchName(dialog, QStringLiteral("O'Brien"));
+        prompter().expectFile(std::nullopt);
+        dialog.SerialLetterClick();
+        EXPECT_EQ(recordedArguments(), QStringList({QStringLiteral("1"), dialog.addressFile()}));
+        const QString letter = m_templates + QStringLiteral("Brief.DOT");
+        QFile::remove(m_dir.path() + QStringLiteral("/argumente"));
+        prompter().expectFile(letter);
+        dialog.SerialLetterClick();
+        EXPECT_EQ(recordedArguments(), QStringList({QStringLiteral("1"), letter}));
+    }
 }
 
 TEST_F(SerialLetterWindow, AMissingOrBrokenWordProcessorIsNamed)
@@ -283,7 +317,7 @@ TEST_F(SerialLetterWindow, SerialMailWithoutAnyAddressLeavesAnEmptyListOrStops)
     const QStringList lines = fileLines(dialog.addressFile());
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("VNR\t")));
-    EXPECT_EQ(recordedArguments(), QStringList({QStringLiteral("0")}));
+    EXPECT_EQ(recordedArguments(), QStringList({QStringLiteral("1"), dialog.addressFile()}));
     EXPECT_EQ(prompter().questions().mid(0, 2),
               QStringList({QStringLiteral("Empfänger ohne EMail-Adresse gefunden!\nAnzeigen?"),
                            QStringLiteral("Empfänger ohne EMail-Adresse löschen?\nSonst Abbruch!")}));

@@ -38,7 +38,7 @@ std::vector<SettingsKey> SettingsKeys(const AppPaths& paths)
         key(Settings::LAND, G, S, none),
         key(Settings::LAND1, G, S, none),
         key(Settings::LAND2, G, S, none),
-        key(Settings::WORDPROC, U, S, "WINWORD"),
+        key(Settings::WORDPROC, U, S, "xdg-open"),
         key(Settings::SBVORLAGE, U, S, ".DOT"),
         key(Settings::ZAHLART, U, S, none),
         key(Settings::ZAHLMODUS, U, S, "J"),

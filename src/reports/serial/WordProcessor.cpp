@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace qel {
 
@@ -46,15 +47,27 @@ QString DefaultAddressFile(const QString& templateFolder)
     return templateFolder + QStringLiteral("MergeDat.txt");
 }
 
-void StartWordProcessor(const QString& program, const std::optional<QString>& templateFile)
+QString EffectiveWordProcessor(const QString& program)
+{
+    const QString name = program.trimmed();
+    if (name.compare(QStringLiteral("WINWORD"), Qt::CaseInsensitive) == 0
+        && QStandardPaths::findExecutable(name).isEmpty())
+        return QStringLiteral("xdg-open");
+    return program;
+}
+
+void StartWordProcessor(const QString& program, const std::optional<QString>& templateFile,
+                        const QString& addressFile)
 {
     if (program.trimmed().isEmpty())
         throw Error(QStringLiteral("Kein Textprozessor definiert (s.Einstellungen->Sonstiges)"));
+    const QString started = EffectiveWordProcessor(program);
+    const QString document = templateFile && !templateFile->isEmpty() ? *templateFile : addressFile;
     QStringList arguments;
-    if (templateFile && !templateFile->isEmpty())
-        arguments << QDir::toNativeSeparators(*templateFile);
-    if (!QProcess::startDetached(program, arguments))
-        throw Error(QStringLiteral("Der Textprozessor %1 konnte nicht gestartet werden.").arg(program));
+    if (!document.isEmpty())
+        arguments << QDir::toNativeSeparators(document);
+    if (!QProcess::startDetached(started, arguments))
+        throw Error(QStringLiteral("Der Textprozessor %1 konnte nicht gestartet werden.").arg(started));
 }
 
 } // namespace qel

@@ -28,10 +28,17 @@ QString TemplateFilter(const QString& templateType);
 // The address file proposed in the template folder: "MergeDat.txt".
 QString DefaultAddressFile(const QString& templateFolder);
 
-// Starts the word processor as a program of its own, with the template as its one argument
-// (none when no template was chosen); never through a shell. Throws qel::Error: "Kein
-// Textprozessor definiert (s.Einstellungen->Sonstiges)" without a program, "Der
-// Textprozessor <program> konnte nicht gestartet werden." when it does not start.
-void StartWordProcessor(const QString& program, const std::optional<QString>& templateFile);
+// The program the setting names, as it is started here: "WINWORD" (the default of earlier
+// installations, in any case) that is no program on the path becomes "xdg-open", which opens
+// a file with the program the desktop has for it; any other name stays as it is.
+QString EffectiveWordProcessor(const QString& program);
+
+// Starts the word processor as a program of its own, never through a shell: with the template
+// as its one argument, or, when no template was chosen, with the address file, so that the
+// merge data open at least. Throws qel::Error: "Kein Textprozessor definiert
+// (s.Einstellungen->Sonstiges)" without a program, "Der Textprozessor <program> konnte nicht
+// gestartet werden." when it does not start.
+void StartWordProcessor(const QString& program, const std::optional<QString>& templateFile,
+                        const QString& addressFile);
 
 } // namespace qel

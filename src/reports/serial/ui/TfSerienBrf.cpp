@@ -370,7 +370,7 @@ void TfSerienBrf::startWordProcessor()
         throw Error(QStringLiteral("Kein Textprozessor definiert (s.Einstellungen->Sonstiges)"));
     const std::optional<QString> chosen = m_context.prompter().chooseOpenFile(
         QStringLiteral("Wählen Sie eine Dokumentenvorlage"), m_word.templateFolder, TemplateFilter(m_word.templateType));
-    StartWordProcessor(m_word.program, chosen);
+    StartWordProcessor(m_word.program, chosen, addressFile());
 }
 
 void TfSerienBrf::AddressFileClick()
