@@ -1,5 +1,5 @@
-// The program's entry: one running copy per user session; the long-lived objects in their
-// order; the windows and commands of the subsystems; the message loop.
+// The program's entry: one running copy per user and home folder; the long-lived objects in
+// their order; the windows and commands of the subsystems; the message loop.
 
 #include "app/Program.h"
 #include "app/Subsystems.h"
@@ -27,10 +27,15 @@ int main(int argc, char** argv)
     // A row the database refuses while a list is written is shown to the user alone.
     setRowDecider(DecideRefusedRow);
 
-    // A second start brings the running copy to the front and ends here.
+    // A second start on the same home folder brings the running copy to the front and ends
+    // here; when that copy does not answer, the user is told why no window comes.
     SingleInstance instance;
-    if (!instance.tryRun())
-        return 0;
+    if (!instance.tryRun()) {
+        if (instance.runningCopyReached())
+            return 0;
+        prompter().information(AlreadyRunningMessage);
+        return 1;
+    }
 
     Program program;
     registerSubsystems(program.mainWindow());

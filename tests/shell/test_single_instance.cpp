@@ -1,5 +1,6 @@
-// One running copy per user session: a second start, in this process or in another one,
-// signals the running copy and ends; after the first copy has ended the next start runs.
+// One running copy per user and home folder: a second start on the same home folder, in this
+// process or in another one, signals the running copy and ends; copies on other home folders
+// run side by side; after the first copy has ended the next start runs.
 
 #include "shell/mainwindow/SingleInstance.h"
 #include "shell/mainwindow/TerminationSignals.h"
@@ -7,6 +8,9 @@
 #include <csignal>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QEventLoop>
@@ -21,6 +25,7 @@ namespace {
 
 const char* const kChildKey = "QEL_SINGLE_INSTANCE_CHILD_KEY";
 const char* const kChildFolder = "QEL_SINGLE_INSTANCE_CHILD_FOLDER";
+const char* const kChildHome = "QEL_SINGLE_INSTANCE_CHILD_HOME";
 
 // Waits (running the event loop) until the copy was asked to come to the front.
 bool waitForActivation(SingleInstance& instance, int& count, int timeoutMs)
@@ -42,39 +47,81 @@ QString freshIdentifier()
 TEST(SingleInstance, SecondStartSignalsTheFirstAndEnds)
 {
     QTemporaryDir folder;
+    const QString home = folder.filePath("home");
     const QString id = freshIdentifier();
-    SingleInstance first(id, "ANNA", folder.path());
+    SingleInstance first(id, "ANNA", home, folder.path());
     ASSERT_TRUE(first.tryRun());
     int raised = 0;
     QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++raised; });
 
-    SingleInstance second(id, "ANNA", folder.path());
+    SingleInstance second(id, "ANNA", home, folder.path());
     EXPECT_FALSE(second.tryRun());
     EXPECT_FALSE(second.isPrimary());
+    EXPECT_TRUE(second.runningCopyReached());
     EXPECT_TRUE(waitForActivation(first, raised, 3000));
 
     // Another user's session runs a copy of its own.
-    SingleInstance otherUser(id, "BERND", folder.path());
+    SingleInstance otherUser(id, "BERND", home, folder.path());
     EXPECT_TRUE(otherUser.tryRun());
+}
+
+TEST(SingleInstance, AnotherHomeFolderRunsACopyOfItsOwnTheSameFolderSpelledOtherwiseDoesNot)
+{
+    QTemporaryDir folder;
+    const QString id = freshIdentifier();
+    const QString home = folder.filePath("Verein Gartenfreunde");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QFile::link(home, folder.filePath("verknuepft")));
+    SingleInstance first(id, "ANNA", home, folder.path());
+    ASSERT_TRUE(first.tryRun());
+
+    SingleInstance otherHome(id, "ANNA", folder.filePath("Verband"), folder.path());
+    EXPECT_TRUE(otherHome.tryRun());
+    EXPECT_NE(otherHome.lockFileName(), first.lockFileName());
+    EXPECT_NE(otherHome.serverName(), first.serverName());
+
+    for (const QString& spelling : {home + u'/', folder.filePath("verknuepft"),
+                                    folder.filePath("Verband/../Verein Gartenfreunde")}) {
+        SingleInstance same(id, "ANNA", spelling, folder.path());
+        EXPECT_EQ(same.lockFileName(), first.lockFileName()) << qPrintable(spelling);
+        EXPECT_FALSE(same.tryRun()) << qPrintable(spelling);
+    }
+}
+
+TEST(SingleInstance, ACopyThatDoesNotAnswerIsReportedAsNotReached)
+{
+    QTemporaryDir folder;
+    const QString id = freshIdentifier();
+    const QString home = folder.filePath("home");
+    SingleInstance first(id, "ANNA", home, folder.path());
+    ASSERT_TRUE(first.tryRun());
+    // The running copy's channel is gone (its listener closed): the lock alone remains.
+    QLocalServer::removeServer(first.serverName());
+    SingleInstance second(id, "ANNA", home, folder.path());
+    EXPECT_FALSE(second.tryRun());
+    EXPECT_FALSE(second.runningCopyReached());
+    EXPECT_EQ(AlreadyRunningMessage, QStringLiteral("QEL läuft bereits für diesen Datenordner."));
 }
 
 TEST(SingleInstance, AfterTheFirstCopyEndedTheNextStartRuns)
 {
     QTemporaryDir folder;
+    const QString home = folder.filePath("home");
     const QString id = freshIdentifier();
     {
-        SingleInstance first(id, "ANNA", folder.path());
+        SingleInstance first(id, "ANNA", home, folder.path());
         ASSERT_TRUE(first.tryRun());
     }
-    SingleInstance next(id, "ANNA", folder.path());
+    SingleInstance next(id, "ANNA", home, folder.path());
     EXPECT_TRUE(next.tryRun());
 }
 
 TEST(SingleInstance, SecondProcessSignalsTheFirstAndEnds)
 {
     QTemporaryDir folder;
+    const QString home = folder.filePath("home");
     const QString id = freshIdentifier();
-    SingleInstance first(id, "ANNA", folder.path());
+    SingleInstance first(id, "ANNA", home, folder.path());
     ASSERT_TRUE(first.tryRun());
     int raised = 0;
     QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++raised; });
@@ -84,6 +131,7 @@ TEST(SingleInstance, SecondProcessSignalsTheFirstAndEnds)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kChildKey, id);
     env.insert(kChildFolder, folder.path());
+    env.insert(kChildHome, home);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
@@ -121,8 +169,9 @@ TEST(SingleInstanceChild, SecondStart)
     const QString id = qEnvironmentVariable(kChildKey);
     if (id.isEmpty())
         GTEST_SKIP() << "Nur als Kindprozess des Zwei-Prozess-Tests sinnvoll.";
-    SingleInstance second(id, "ANNA", qEnvironmentVariable(kChildFolder));
+    SingleInstance second(id, "ANNA", qEnvironmentVariable(kChildHome), qEnvironmentVariable(kChildFolder));
     EXPECT_FALSE(second.tryRun());
+    EXPECT_TRUE(second.runningCopyReached());
 }
 
 } // namespace

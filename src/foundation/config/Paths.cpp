@@ -38,6 +38,9 @@ QString DefaultHomeDir()
 
 QString DefaultUserDir()
 {
+    // A home folder of its own (tests, a second data folder) keeps its user's files apart too.
+    if (!qEnvironmentVariable("QEL_HOME").isEmpty())
+        return DefaultHomeDir() + QStringLiteral("user/");
     return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) + QStringLiteral("qel/");
 }
 

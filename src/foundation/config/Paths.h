@@ -41,7 +41,8 @@ struct AppPaths {
 
 // $QEL_HOME when set, else ~/.local/share/qel; with a trailing '/'.
 QString DefaultHomeDir();
-// The user's configuration folder (XDG_CONFIG_HOME honoured) + "qel/".
+// The user's configuration folder (XDG_CONFIG_HOME honoured) + "qel/"; with $QEL_HOME set,
+// $QEL_HOME/user/, so that two home folders never share the user's files.
 QString DefaultUserDir();
 // The folder of the running program + "/".
 QString DefaultInstallDir();

@@ -2,11 +2,14 @@
 
 #include "shell/mainwindow/ProgramInfo.h"
 
+#include "foundation/config/Paths.h"
 #include "foundation/util/SystemUtils.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -44,14 +47,27 @@ QString defaultFolder(const QString& user)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& identifier, const QString& userName, const QString& folder,
-                               QObject* parent)
+QString HomeFolderKey(const QString& homeFolder)
+{
+    // The program makes its home folder anyway; made here, it has a canonical path already.
+    QDir().mkpath(homeFolder);
+    const QFileInfo info(homeFolder);
+    QString path = info.canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(info.absoluteFilePath());
+    return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+SingleInstance::SingleInstance(const QString& identifier, const QString& userName, const QString& homeFolder,
+                               const QString& folder, QObject* parent)
     : QObject(parent)
 {
     QString user = userName.isEmpty() ? WindowsUserName() : userName;
     if (user.isEmpty())
         user = QStringLiteral("USER");
-    const QString name = safePart((identifier.isEmpty() ? InstanceIdentifier : identifier) + u'-' + user);
+    const QString home = HomeFolderKey(homeFolder.isEmpty() ? DefaultHomeDir() : homeFolder);
+    const QString name =
+        safePart((identifier.isEmpty() ? InstanceIdentifier : identifier) + u'-' + user + u'-' + home);
     const QString dir = folder.isEmpty() ? defaultFolder(user) : folder;
     // The socket lies in the user's own folder (not in the shared temporary folder), so no
     // other user can take its name.
@@ -76,7 +92,7 @@ bool SingleInstance::tryRun()
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         if (lock->error() == QLockFile::LockFailedError) {
-            notifyRunningCopy();
+            m_reached = notifyRunningCopy();
             return false;
         }
         // The lock file cannot be written at all: run without the guard rather than not at all.
@@ -112,8 +128,10 @@ bool SingleInstance::notifyRunningCopy()
         socket.connectToServer(m_serverName);
         if (socket.waitForConnected(500)) {
             socket.write(kActivate);
-            socket.flush();
-            const bool written = socket.waitForBytesWritten(1000);
+            // A local socket often writes at once: then nothing is left to wait for.
+            while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(1000)) {
+            }
+            const bool written = socket.bytesToWrite() == 0;
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState)
                 socket.waitForDisconnected(500);
