@@ -117,7 +117,8 @@ TEST_F(DtausDialog, WritesTheOpenDebitsAndYesMarksExactlyThem)
     d->CreateFile();
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_TRUE(prompter().allAnswersUsed());
-    EXPECT_EQ(prompter().questions(), QStringList{MarkExportedQuestion});
+    EXPECT_EQ(prompter().questions(), QStringList{QStringLiteral("Bei verarbeiteten Überweisungssätzen das "
+                                                                 "Ausführungsdatum eintragen?\n(verhindert nochmalige Verarbeitung)")});
     const QByteArray bytes = file();
     ASSERT_EQ(bytes.size(), 128 + 2 * 256 + 128);
     EXPECT_EQ(bytes.mid(128 + 93, 27).trimmed(), "JOERG MUELLER");
@@ -178,7 +179,8 @@ TEST_F(DtausDialog, TheExecutionDateRunsFromTodayToFifteenDaysOn)
             EXPECT_EQ(file().mid(95, 8), DialogToday.addDays(c.days).toString("ddMMyyyy").toLatin1());
         } else {
             EXPECT_NE(d->result(), QDialog::Accepted);
-            EXPECT_EQ(prompter().lastMessage().text, DtausExecutionDateMessage);
+            EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Das optionale Ausführungsdatum darf nicht vor dem "
+                                                                    "Erstellungsdatum liegen und höchstens 15 Kalendertage danach."));
             EXPECT_TRUE(d->eAusfDatum()->isEmpty());
             EXPECT_EQ(d->EName()->text(), "KGV Sonnenschein (getippt)");
             EXPECT_FALSE(QFile::exists(dir.filePath("DTAUS0.TXT")));

@@ -227,7 +227,12 @@ TEST_F(SepaDialog, ATransferFileNeedsNoCreditorId)
     EXPECT_TRUE(xml.contains("<BICFI>COBADEFFXXX</BICFI>")) << xml; // looked up from the payee's IBAN
     EXPECT_TRUE(xml.contains("<Nm>Stadt Leipzig</Nm>"));
     EXPECT_EQ(exportedOn(4), QDate(2026, 12, 19));
-    EXPECT_FALSE(exportedOn(1).isValid());
+    EXPECT_FALSE(exportedOn(1).isValid());    // One row is named in the singular.
+    QStringList texts;
+    for (const auto& m : prompter().messages())
+        texts << m.text;
+    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("Es wurde 1 offene Gutschrift erkannt.\nSumme der Beträge: ")))
+        << texts.join(u'|').toStdString();
 }
 
 TEST_F(SepaDialog, TheProtocolPrintShowsTheExportedRows)

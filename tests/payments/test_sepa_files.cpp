@@ -428,7 +428,10 @@ TEST(SepaRules, CollectionDatesAreTarget2DaysInTheWindow)
     const QString madeOnSaturday = SepaDateProblem(SepaKind::Debit, QDate(2026, 12, 21), QDate(2026, 12, 19));
     EXPECT_TRUE(madeOnSaturday.contains("Dienstag, 22.12.2026")) << madeOnSaturday;
     // Transfers keep their window: tomorrow to today + 15, whatever the day.
-    EXPECT_FALSE(SepaDateProblem(SepaKind::Transfer, SepaToday, SepaToday).isEmpty());
+    const QString window = QStringLiteral("Das optionale Ausführungsdatum darf nicht vor dem Folgetag des "
+                                          "Erstellungsdatums liegen und höchstens 15 Kalendertage danach.");
+    EXPECT_EQ(SepaDateProblem(SepaKind::Transfer, SepaToday, SepaToday), window);
+    EXPECT_TRUE(saturday.startsWith(window + u'\n')) << saturday;
     EXPECT_TRUE(SepaDateProblem(SepaKind::Transfer, QDate(2026, 12, 19), SepaToday).isEmpty());
     EXPECT_FALSE(SepaDateProblem(SepaKind::Transfer, SepaToday.addDays(16), SepaToday).isEmpty());
     EXPECT_EQ(SepaDateProblem(SepaKind::Debit, {}, SepaToday), "Bitte geben Sie das Ausführungsdatum ein!");

@@ -117,7 +117,7 @@ TEST_F(TransferWindows, TheWindowHasItsPartsAndTheExportsWaitForTheirDialogs)
     EXPECT_EQ(commands, (QStringList{"alle offenen Lastschriften markieren", "alle offenen Gutschriften markieren", "-",
                                      "aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen",
                                      "aus markierten Zeilen SEPA-Gutschrift-Datei erzeugen", "-",
-                                     "aus markierten Zeilen DTAUS-Datei erzeugen", "LS_Datum rücksetzen"}));
+                                     "aus markierten Zeilen DTAUS-Datei erzeugen", "Ausführungsdatum rücksetzen"}));
     EXPECT_EQ(window.action("aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen")->toolTip(),
               "nur für Lastschriften - Überweisungen werden ignoriert");
     QStringList prints;

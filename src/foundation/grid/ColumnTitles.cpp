@@ -385,7 +385,7 @@ constexpr Title kTransferTitles[] = {
     {"REFNR", "Kunden-Referenznummer"},
     {"MANDANT_ID", "Mandanten-ID"},
     {"SEPA_DATUM", "SEPA-Datum"},
-    {"LS_DATUM", "Exportiert am (LS_Datum)"},
+    {"LS_DATUM", "Ausführungsdatum (exportiert)"},
     {"LS", "DTAUS (J/N)"},
     {"ID_RE", "ID_RE (Rechnung)"},
     {"EBENE", "Ebene (V/M)"},

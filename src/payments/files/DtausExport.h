@@ -23,7 +23,7 @@ enum class DtausKind { Debits, Transfers };
 
 struct DtausRequest {
     DtausKind kind = DtausKind::Debits;
-    // "Lastschrift des Abbuchungsauftragsverfahren" (text key 04000) instead of the
+    // "Lastschrift des Abbuchungsauftragsverfahrens" (text key 04000) instead of the
     // collection authorisation (05000); debits only.
     bool debitOrder = false;
     QDate executionDate; // invalid: none
@@ -46,7 +46,7 @@ std::vector<TransferRow> DtausCandidates(const std::vector<TransferRow>& rows, c
 // The execution date may be empty, or from today to today + 15 days; otherwise the message.
 QString DtausExecutionDateProblem(const QDate& executionDate, const QDate& today);
 inline const QString DtausExecutionDateMessage = QStringLiteral(
-    "Das optione Ausführungsdatum\ndarf nicht jünger als das Erstellungsdatum sein,\njedoch höchsten 15 Kalendertage später. ");
+    "Das optionale Ausführungsdatum darf nicht vor dem Erstellungsdatum liegen und höchstens 15 Kalendertage danach.");
 
 // What stops the export before anything is written, as one message; empty when the file can be
 // written: a currency other than EUR, an originator without name, bank code or account (or with

@@ -226,9 +226,8 @@ QString SepaDateProblem(SepaKind kind, const QDate& date, const QDate& today)
 {
     if (!date.isValid())
         return QStringLiteral("Bitte geben Sie das Ausführungsdatum ein!");
-    const QString window = QStringLiteral(
-        "Das optione Ausführungsdatum\ndarf nicht jünger als der Folgetag des Erstellungsdatum sein,\njedoch höchsten 15 "
-        "Kalendertage später. ");
+    const QString window = QStringLiteral("Das optionale Ausführungsdatum darf nicht vor dem Folgetag des "
+                                          "Erstellungsdatums liegen und höchstens 15 Kalendertage danach.");
     if (!isDebitKind(kind))
         return (date <= today || date > today.addDays(15)) ? window : QString();
     // A direct debit reaches the bank a TARGET2 day before it is due: a file made on a weekend or

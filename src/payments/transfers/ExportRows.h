@@ -52,6 +52,6 @@ QString DebitsOfVoidInvoices(db::Transaction& transaction, const std::vector<Tra
 
 // The question after a complete file, and what answering "Ja" does.
 inline const QString MarkExportedQuestion =
-    QStringLiteral("Bei verarbeitete Überweisungssätzen LS_Datum setzen?\n(verhindert nochmalige Verarbeitung)");
+    QStringLiteral("Bei verarbeiteten Überweisungssätzen das Ausführungsdatum eintragen?\n(verhindert nochmalige Verarbeitung)");
 
 } // namespace qel

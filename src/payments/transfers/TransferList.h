@@ -16,7 +16,7 @@ TransferForm TransferFormFor(bool sepaOn, const QString& typ);
 // The kind of a new row after the list's "Typvorgabe": "G" for "Gutschriften", else "L".
 QString NewRowKind(const QString& typBoxText);
 
-// "LS_Datum rücksetzen": the rows exported with `date` become open again (LS_DATUM NULL), in
+// "Ausführungsdatum rücksetzen": the rows exported with `date` become open again (LS_DATUM NULL), in
 // the caller's transaction. An invoice a released debit came from (ID_RE with level V or M)
 // whose debit state is "L" with that date gets its LS_DATUM cleared and its LS_STATUS back:
 // "H" when the first half of a half-yearly invoice is booked already, otherwise NULL.

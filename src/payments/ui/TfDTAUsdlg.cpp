@@ -84,8 +84,8 @@ void TfDTAUsdlg::buildUi()
     m_trans = radioGroup(QStringLiteral(" Art der Transaktion "),
                          {QStringLiteral("Lastschriften"), QStringLiteral("Gutschriften")}, m_kind, this);
     m_trans2 = radioGroup(QString(),
-                          {QStringLiteral("Lastschrift des Einzugsermächtigungsverfahren"),
-                           QStringLiteral("Lastschrift des Abbuchungsauftragsverfahren")},
+                          {QStringLiteral("Lastschrift des Einzugsermächtigungsverfahrens"),
+                           QStringLiteral("Lastschrift des Abbuchungsauftragsverfahrens")},
                           m_procedure, this);
     connect(m_kind, &QButtonGroup::idClicked, this, [this](int id) { m_trans2->setEnabled(id == 0); });
 

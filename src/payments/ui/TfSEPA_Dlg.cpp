@@ -204,9 +204,11 @@ std::optional<std::vector<TransferRow>> TfSEPA_Dlg::controlRun()
         sum += row.betrag.roundedToCents();
     m_count = int(candidates.size());
     m_sum = sum;
-    prompter.information(QStringLiteral("Es wurden %1 offene %2 erkannt.\nSumme der Beträge: %3")
-                             .arg(m_count)
-                             .arg(kindText, sum.toDisplayString()));
+    const QString found = m_count == 1
+                              ? QStringLiteral("Es wurde 1 offene %1 erkannt.")
+                                    .arg(isDebit() ? QStringLiteral("Lastschrift") : QStringLiteral("Gutschrift"))
+                              : QStringLiteral("Es wurden %1 offene %2 erkannt.").arg(m_count).arg(kindText);
+    prompter.information(found + QStringLiteral("\nSumme der Beträge: %1").arg(sum.toDisplayString()));
     return candidates;
 }
 

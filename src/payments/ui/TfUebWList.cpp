@@ -100,8 +100,8 @@ void TfUebWList::buildUi()
     m_commands->addSeparator();
     add(QStringLiteral("aus markierten Zeilen DTAUS-Datei erzeugen"), [this] { ExportDtaus(); });
     m_commands->setToolTipsVisible(true);
-    add(QStringLiteral("LS_Datum rücksetzen"), [this] { ResetExportDate(); });
-    m_frame->setupUB(1, QStringLiteral("Funktionen"), QStringLiteral("Markieren, Bankdateien, LS_Datum rücksetzen"), {},
+    add(QStringLiteral("Ausführungsdatum rücksetzen"), [this] { ResetExportDate(); });
+    m_frame->setupUB(1, QStringLiteral("Funktionen"), QStringLiteral("Markieren, Bankdateien, Ausführungsdatum rücksetzen"), {},
                      m_commands);
 
     const bool canPrint = m_context.reports() != nullptr;
@@ -259,7 +259,7 @@ void TfUebWList::afterExport(bool marked)
 void TfUebWList::ResetExportDate()
 {
     QDate date = QDate::currentDate();
-    if (!m_context.inputDate(QStringLiteral("Eingabe rückzusetzendes Datum"), date) || !date.isValid())
+    if (!m_context.inputDate(QStringLiteral("Rückzusetzendes Ausführungsdatum"), date) || !date.isValid())
         return;
     if (!m_frame->ApplyPendingUpdates())
         return;

@@ -41,7 +41,7 @@ public slots:
     void ExportSepa(const QString& typ);
     // "aus markierten Zeilen DTAUS-Datei erzeugen".
     void ExportDtaus();
-    // "LS_Datum rücksetzen".
+    // "Ausführungsdatum rücksetzen".
     void ResetExportDate();
     // The prints.
     void PrintList();
