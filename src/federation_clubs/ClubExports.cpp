@@ -154,7 +154,7 @@ void RunReadingExport(AppContext& context, ClubMeter kind, int idVe)
         } else if (prompter.confirm(SpreadsheetOrTableQuestion())) {
             context.showDocument(WriteTempTableFile(context, kTemp, ReadingExportFileName(kind), false));
         } else {
-            context.showTempTable(kTemp);
+            context.showTempTable(kTemp, QStringLiteral("Export: %1").arg(ReadingExportFileName(kind)));
         }
     } catch (const Error& e) {
         prompter.error(e.message());

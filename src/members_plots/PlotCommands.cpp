@@ -159,7 +159,7 @@ QString PlotCommands::exportNewMeterSheet(QChar kind, const QList<qint64>& plots
         temp.dropTable(table);
     } else {
         // The window shows the table and exports it; it goes with the next report or export.
-        m_context.showTempTable(table);
+        m_context.showTempTable(table, QStringLiteral("Neue Zähler: %1").arg(fileName));
     }
     return written;
 }

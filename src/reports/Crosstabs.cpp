@@ -368,7 +368,7 @@ void runCrosstab(AppContext& context, bool showAlways, const std::function<QStri
         }
     }
     if ((built || showAlways) && context.tempTables().tableExists(kTemp))
-        context.showTempTable(kTemp);
+        context.showTempTable(kTemp, QStringLiteral("Kreuztabelle"));
 }
 
 } // namespace

@@ -89,7 +89,7 @@ QString ExcelExport_SpezTab(AppContext& context, const QString& cmd, const QStri
             if (hasRows)
                 written = ExcelExport(context, rows, fn, options.holdsBankData);
         } else {
-            context.showTempTable(kTemp);
+            context.showTempTable(kTemp, QStringLiteral("Export: %1").arg(fn));
         }
     } catch (const std::exception& e) {
         prompter.error(userMessage(e));

@@ -312,6 +312,7 @@ TEST_F(SerialLetterWindow, SerialMailWithoutAnyAddressLeavesAnEmptyListOrStops)
     prompter().expectFile(std::nullopt);
     dialog.SerialMailClick();
     EXPECT_EQ(m_context.shownTempTables, QStringList({QStringLiteral("TEMPD")}));
+    EXPECT_EQ(m_context.shownTempTableTitles, QStringList({QStringLiteral("Empfänger ohne E-Mail-Adresse")}));
     EXPECT_EQ(listRows(), 0);
     EXPECT_EQ(dialog.frame().CD().rowCount(), 0);
     const QStringList lines = fileLines(dialog.addressFile());

@@ -62,6 +62,7 @@ public:
     QStringList openedKeys;
     QStringList shownTables;     // "table|sql"
     QStringList shownTempTables;
+    QStringList shownTempTableTitles; // empty: the table's name as its title
     QList<TablePrint> tablePrints; // the print entries of the last table shown with them
     QStringList shownTexts;      // titles
     QList<QStringList> shownTextLines; // the lines shown with each
@@ -113,10 +114,15 @@ public:
     {
         shownTables << table + u'|' + sql;
     }
-    void showTempTable(const QString& table) override { shownTempTables << table; }
-    void showTempTableWithPrints(const QString& table, const QList<TablePrint>& prints) override
+    void showTempTable(const QString& table, const QString& title) override
     {
         shownTempTables << table;
+        shownTempTableTitles << title;
+    }
+    void showTempTableWithPrints(const QString& table, const QList<TablePrint>& prints, const QString& title) override
+    {
+        shownTempTables << table;
+        shownTempTableTitles << title;
         tablePrints = prints;
     }
     void showText(const QString&, const QString&, const QString&, const QString& title, const QStringList* lines,

@@ -791,7 +791,7 @@ void TfRechnungen::showPartialPayments()
         prints.append({QStringLiteral("Teilzahlungsliste"), [this, reports] {
                            runGuarded([reports] { reports->Print_RE_TZ_1(); }, m_context.prompter());
                        }});
-    m_context.showTempTableWithPrints(QStringLiteral("TEMP"), prints);
+    m_context.showTempTableWithPrints(QStringLiteral("TEMP"), prints, QStringLiteral("Teilzahlungen"));
 }
 
 void TfRechnungen::goToLastInvoice()

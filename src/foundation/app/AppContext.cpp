@@ -24,9 +24,9 @@ std::optional<QString> AppContext::askPassword()
 
 void AppContext::endProgram() {}
 
-void AppContext::showTempTableWithPrints(const QString& table, const QList<TablePrint>&)
+void AppContext::showTempTableWithPrints(const QString& table, const QList<TablePrint>&, const QString& title)
 {
-    showTempTable(table);
+    showTempTable(table, title);
 }
 
 void AppContext::showBackup() {}

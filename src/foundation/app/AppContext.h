@@ -119,12 +119,15 @@ public:
     virtual void adoptWindow(const QString& key, QWidget* window) = 0;
     // A select shown in the table editor (ShowIBSQLUnitab).
     virtual void showTable(db::Database& database, const QString& table, const QString& sql) = 0;
-    // A table of the temporary database in the universal table window (ShowUnitab7_ADBTab).
-    virtual void showTempTable(const QString& table) = 0;
+    // A table of the temporary database in the universal table window (ShowUnitab7_ADBTab),
+    // titled with what it shows (empty: "Tabelle: " and the table's name, for tables named
+    // in words).
+    virtual void showTempTable(const QString& table, const QString& title = QString()) = 0;
     // The same with print entries of the caller (caption, action) in the window's print menu
     // while it shows this table. The default shows the table without them.
     using TablePrint = std::pair<QString, std::function<void()>>;
-    virtual void showTempTableWithPrints(const QString& table, const QList<TablePrint>& prints);
+    virtual void showTempTableWithPrints(const QString& table, const QList<TablePrint>& prints,
+                                         const QString& title = QString());
     // A text in the text editor window (ShowText); `lines` given: shown instead of the file.
     virtual void showText(const QString& extension, const QString& fileName, const QString& folder,
                           const QString& title, const QStringList* lines = nullptr, bool plain = true) = 0;

@@ -346,7 +346,7 @@ void MemberChargesPage::paymentPreview()
     const int y = m_year->value();
     if (runGuarded([&] { FillPaymentPreview(m_context.mainDatabase(), m_context.tempTables(), member, y); },
                    m_context.prompter()))
-        m_context.showTempTable(QStringLiteral("TEMP"));
+        m_context.showTempTable(QStringLiteral("TEMP"), QStringLiteral("Zahlungsvorschau"));
 }
 
 void MemberChargesPage::editCharge()

@@ -73,7 +73,9 @@ std::pair<QPushButton*, QPushButton*> addButtons(QDialog* dialog, QVBoxLayout* l
 }
 
 // Runs a list: builds its tables, then shows them, or says that nothing was found.
-void showList(AppContext& context, const std::function<int()>& build, const QStringList& tables, bool emptyIsNothing = true)
+// Each table shown with its title.
+void showList(AppContext& context, const std::function<int()>& build, const QList<std::pair<QString, QString>>& tables,
+              bool emptyIsNothing = true)
 {
     int rows = 0;
     const bool built = runGuarded(
@@ -88,8 +90,8 @@ void showList(AppContext& context, const std::function<int()>& build, const QStr
         context.prompter().information(QStringLiteral("Nichts gefunden"));
         return;
     }
-    for (const QString& table : tables)
-        context.showTempTable(table);
+    for (const auto& [table, title] : tables)
+        context.showTempTable(table, title);
 }
 
 // Builds a list and previews its report over the tables (the second one as "frxTab1"), with
@@ -266,7 +268,7 @@ int TfGebListe::build()
 void TfGebListe::search()
 {
     if (periodGiven())
-        showList(m_context, [this] { return build(); }, {QStringLiteral("TEMP")});
+        showList(m_context, [this] { return build(); }, {{QStringLiteral("TEMP"), QStringLiteral("Geburtstagsliste")}});
 }
 
 void TfGebListe::print()
@@ -307,7 +309,7 @@ int TfHochzListe::build()
 
 void TfHochzListe::ok()
 {
-    showList(m_context, [this] { return build(); }, {QStringLiteral("TEMP")});
+    showList(m_context, [this] { return build(); }, {{QStringLiteral("TEMP"), QStringLiteral("Hochzeitsliste")}});
 }
 
 void TfHochzListe::print()
@@ -321,10 +323,10 @@ TfAltStrukt::TfAltStrukt(AppContext& context, QWidget* parent)
     : QDialog(parent), today(QDate::currentDate()), m_context(context)
 {
     setObjectName(QStringLiteral("TfAltStrukt"));
-    setWindowTitle(QStringLiteral("Dialog: Alterstruktur"));
+    setWindowTitle(QStringLiteral("Dialog: Altersstruktur"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral(
-        "Zur Ermittlung der Altersstruktur der Mitglieder können bis zu vier\nGrenzwerte eingebenen werden. "
+        "Zur Ermittlung der Altersstruktur der Mitglieder können bis zu vier\nGrenzwerte eingegeben werden. "
         "Die Liste wird unterteilt in:\nAlter kleiner Grenzwert 1, \nAlter von Grenzwert 1 bis Grenzwert 2     -1 Jahr,"
         "\nusw..")));
     auto* grid = new QGridLayout;
@@ -366,7 +368,10 @@ int TfAltStrukt::build()
 void TfAltStrukt::search()
 {
     // The age structure shows whatever it found: the bands per club, then the shares.
-    showList(m_context, [this] { return build(); }, {QStringLiteral("TEMP1"), QStringLiteral("TEMPS")}, false);
+    showList(m_context, [this] { return build(); },
+             {{QStringLiteral("TEMP1"), QStringLiteral("Altersstruktur je Verein")},
+              {QStringLiteral("TEMPS"), QStringLiteral("Altersstruktur gesamt")}},
+             false);
 }
 
 void TfAltStrukt::print()
@@ -424,7 +429,7 @@ int TfVJubDlg::build()
 void TfVJubDlg::ok()
 {
     if (yearsGiven())
-        showList(m_context, [this] { return build(); }, {QStringLiteral("TEMP")});
+        showList(m_context, [this] { return build(); }, {{QStringLiteral("TEMP"), windowTitle()}});
 }
 
 void TfVJubDlg::print()

@@ -85,7 +85,7 @@ private:
     QButtonGroup* m_choice = nullptr;
 };
 
-// "Dialog: Alterstruktur"
+// "Dialog: Altersstruktur"
 class TfAltStrukt : public QDialog {
     Q_OBJECT
 public:

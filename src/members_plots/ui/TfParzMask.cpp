@@ -865,7 +865,7 @@ void TfParzMask::ExportTakeoverData()
         m_context.prompter().information(PlotMessages::NothingFound);
         return;
     }
-    m_context.showTempTable(QStringLiteral("TEMP"));
+    m_context.showTempTable(QStringLiteral("TEMP"), QStringLiteral("Daten für einen Serienbrief zur Gartenübergabe"));
 }
 
 // --- Events ----------------------------------------------------------------------------------------

@@ -184,7 +184,7 @@ void TfVerpacht::G_Paecht_f_BE(const QString& mode)
             break;
         }
         if (mode == QLatin1String("T")) {
-            m_context.showTempTable(QStringLiteral("TEMP1"));
+            m_context.showTempTable(QStringLiteral("TEMP1"), QStringLiteral("Pächter des Verpächters"));
         } else if (TQELR* reports = m_context.reports()) {
             const bool shown = runGuarded(
                 [&] { reports->Print_Report_from_ATAB(QStringLiteral("PAECHTER_BODENEIGENT")); }, m_context.prompter());

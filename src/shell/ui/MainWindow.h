@@ -174,7 +174,8 @@ public:
     void ShowRichText(const QString& extension, const QString& fileName, const QString& folder, const QString& title,
                       const QStringList* lines = nullptr);
     void ShowIBSQLUnitab(db::Database& database, const QString& table, const QString& sql);
-    void ShowUnitab7_ADBTab(const QString& table, const QList<AppContext::TablePrint>& prints = {});
+    void ShowUnitab7_ADBTab(const QString& table, const QList<AppContext::TablePrint>& prints = {},
+                            const QString& title = QString());
     void OpenSQL(const QString& kind);
     QString Get_StatusList();
     void CloseClientDatasets(QObject* owner);

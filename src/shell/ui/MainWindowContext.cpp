@@ -203,14 +203,15 @@ void MainWindowContext::showTable(db::Database& database, const QString& table, 
     m_main.ShowIBSQLUnitab(database, table, sql);
 }
 
-void MainWindowContext::showTempTable(const QString& table)
+void MainWindowContext::showTempTable(const QString& table, const QString& title)
 {
-    m_main.ShowUnitab7_ADBTab(table);
+    m_main.ShowUnitab7_ADBTab(table, {}, title);
 }
 
-void MainWindowContext::showTempTableWithPrints(const QString& table, const QList<TablePrint>& prints)
+void MainWindowContext::showTempTableWithPrints(const QString& table, const QList<TablePrint>& prints,
+                                                const QString& title)
 {
-    m_main.ShowUnitab7_ADBTab(table, prints);
+    m_main.ShowUnitab7_ADBTab(table, prints, title);
 }
 
 void MainWindowContext::showText(const QString& extension, const QString& fileName, const QString& folder,

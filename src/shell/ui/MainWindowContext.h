@@ -52,8 +52,8 @@ public:
     QWidget* openedWindow(const QString& key) const override;
     void adoptWindow(const QString& key, QWidget* window) override;
     void showTable(db::Database& database, const QString& table, const QString& sql) override;
-    void showTempTable(const QString& table) override;
-    void showTempTableWithPrints(const QString& table, const QList<TablePrint>& prints) override;
+    void showTempTable(const QString& table, const QString& title) override;
+    void showTempTableWithPrints(const QString& table, const QList<TablePrint>& prints, const QString& title) override;
     void showText(const QString& extension, const QString& fileName, const QString& folder, const QString& title,
                   const QStringList* lines = nullptr, bool plain = true) override;
     bool showDocument(const QString& path) override;

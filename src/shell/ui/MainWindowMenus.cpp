@@ -260,7 +260,8 @@ void TfMain::registerOwnEntries()
     own(MainKeys::OpenSqlMain, [this] { OpenSQL(QString()); });
     own(MainKeys::OpenSqlObjects, [this] { OpenSQL(QStringLiteral("O")); });
     own(MainKeys::Backup, [this] { ShowBackup(QString()); });
-    own(MainKeys::TempPrintData, [this] { ShowUnitab7_ADBTab(QStringLiteral("TEMP")); });
+    own(MainKeys::TempPrintData,
+        [this] { ShowUnitab7_ADBTab(QStringLiteral("TEMP"), {}, QStringLiteral("Letzte temporäre Druckdaten")); });
     own(MainKeys::DefaultSettings, [this] { takeDefaultSettings(); });
     own(MainKeys::SystemVersion,
         [] { prompter().information(QStringLiteral("Windows-Version: ") + SystemVersionText()); });

@@ -398,14 +398,15 @@ void TfMain::ShowIBSQLUnitab(db::Database& database, const QString& table, const
     editor.showModal();
 }
 
-void TfMain::ShowUnitab7_ADBTab(const QString& table, const QList<AppContext::TablePrint>& prints)
+void TfMain::ShowUnitab7_ADBTab(const QString& table, const QList<AppContext::TablePrint>& prints, const QString& title)
 {
     if (!m_modules.temp || !plainTableName(table))
         return;
+    const QString caption = title.isEmpty() ? QStringLiteral("Tabelle: ") + table : title;
     if (TfUniTab2* uniTab = m_modules.uniTab) {
         uniTab->setExtraPrints(prints);
         uniTab->g_exportpath = ExportDir();
-        uniTab->sTitel = QStringLiteral("Tabelle: ") + table;
+        uniTab->sTitel = caption;
         uniTab->ShowTMPUnitab2(table);
         return;
     }
@@ -415,7 +416,7 @@ void TfMain::ShowUnitab7_ADBTab(const QString& table, const QList<AppContext::Ta
             NixFound();
             return;
         }
-        TfTableView view(QStringLiteral("Tabelle: ") + table, this);
+        TfTableView view(caption, this);
         FormScale(view);
         view.showTempTable(*m_modules.temp, table, m_state.CurrentUser);
         view.exec();

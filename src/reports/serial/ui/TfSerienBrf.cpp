@@ -406,7 +406,7 @@ void TfSerienBrf::SerialMailClick()
             CheckAddressList(temp);
             if (CollectRecipientsWithoutEmail(temp) > 0) {
                 if (prompter.askYesNo(QStringLiteral("Empfänger ohne EMail-Adresse gefunden!\nAnzeigen?")) == Answer::Yes)
-                    m_context.showTempTable(QStringLiteral("TEMPD"));
+                    m_context.showTempTable(QStringLiteral("TEMPD"), QStringLiteral("Empfänger ohne E-Mail-Adresse"));
                 if (prompter.askYesNo(QStringLiteral("Empfänger ohne EMail-Adresse löschen?\nSonst Abbruch!")) != Answer::Yes)
                     throw Abort();
                 RemoveRecipientsWithoutEmail(temp);
