@@ -18,8 +18,8 @@ QList<int> ParseCostTypeIdList(const QString& list)
             continue;
         const int id = digits.match(item).hasMatch() ? item.toInt() : 0;
         if (id <= 0)
-            throw Error(QStringLiteral("Die Liste der ID_KA enthält \"%1\"; das ist keine ID einer Kostenart.\n"
-                                       "Bitte geben Sie die IDs durch Kommas getrennt an, z.B. 1000,2000,")
+            throw Error(QStringLiteral("Die Liste der Kostenart-Nummern enthält \"%1\"; das ist keine Nummer einer Kostenart.\n"
+                                       "Bitte geben Sie die Nummern durch Kommas getrennt an, z.B. 1000,2000,")
                             .arg(item));
         ids << id;
     }

@@ -2,12 +2,14 @@
 
 #include "billing/CostTypes.h"
 
+#include "foundation/grid/ColumnTitles.h"
+
 namespace qel {
 
 namespace {
 
-// The quantity line most texts end with ("BEMENGE" is the program's spelling).
-const QString Q = QStringLiteral("BEMENGE = wird automatisch gesetzt");
+// The quantity line most texts end with.
+const QString Q = QStringLiteral("BMENGE = wird automatisch gesetzt");
 
 QString q(const char* tail)
 {
@@ -71,7 +73,7 @@ QStringList clubHelp(int id)
     case 4000:
     case 4100: return lines({t("EBETRAG = wird automatisch gesetzt"), Q});
     case 4050:
-        return lines({t("EBETRAG= wird automatisch gesetzt (verlangt "), t("Eintragung in Abrechnungseinstellung) oder Betrag"),
+        return lines({t("EBETRAG = wird automatisch gesetzt (verlangt "), t("Eintragung in Abrechnungseinstellung) oder Betrag"),
                       t("der GSA, der vom Finanzamt verlangt wird."), Q});
     case 5000:
         return lines({t("Nur Platzhalterfunktion."), t("Wenn Durchschnittspacht berechnet wird,"),
@@ -108,7 +110,7 @@ QStringList clubHelp(int id)
     case 9500:
     case 9510:
         return lines({t("EBETRAG = Einzelpreis pro Einheit für Schwundanteil"),
-                      t("BEMENGE = Gesamtmenge, die vom Lieferanten berechnet wurde"),
+                      t("BMENGE = Gesamtmenge, die vom Lieferanten berechnet wurde"),
                       TenBlanks + t("0, wenn Abrechnung über HZ erfolgt")});
     case 8520:
     case 9520: return lines({t("EBETRAG = Pauschalpreis pro Parzelle für Schwundanteil"), Q});
@@ -171,11 +173,14 @@ QStringList federationHelp(int id)
 
 QStringList CostTypeHelpLines(const QString& level, int idKa)
 {
-    if (level == CostLevel::Club)
-        return clubHelp(idKa);
-    if (level == CostLevel::Federation)
-        return federationHelp(idKa);
-    return {};
+    QStringList help = level == CostLevel::Club ? clubHelp(idKa)
+                       : level == CostLevel::Federation ? federationHelp(idKa)
+                                                        : QStringList();
+    // The texts name the fields as the dialog captions them.
+    for (QString& line : help)
+        for (const char* field : {"EBETRAG", "BMENGE"})
+            line.replace(QLatin1String(field), ColumnTitleOf(QStringLiteral("T_MG_SOLL"), QLatin1String(field)));
+    return help;
 }
 
 } // namespace qel

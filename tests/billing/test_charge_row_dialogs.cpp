@@ -22,12 +22,14 @@
 #include "foundation/widgets/controls/TNSQLComboBox.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
 #include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,16 @@ void chooseCostType(ChargeRowDialog& dialog, int idKa)
         }
     }
     ADD_FAILURE() << "cost type " << idKa << " not offered";
+}
+
+// The caption beside a field's editor.
+QString captionOf(ChargeRowDialog& dialog, const char* field)
+{
+    QWidget* editor = dialog.editorFor(QString::fromLatin1(field));
+    for (QFormLayout* form : dialog.findChildren<QFormLayout*>())
+        if (auto* label = qobject_cast<QLabel*>(form->labelForField(editor)))
+            return label->text();
+    return {};
 }
 
 bool offered(ChargeRowDialog& dialog, int idKa)
@@ -135,7 +147,7 @@ TEST_F(ChargeRowDialogTest, TheTotalIsQuantityTimesUnitPriceInCents)
     TfSollMaske dialog(context, charges.CD(), "M", "Alles");
     dialog.FormActivate();
     EXPECT_EQ(dialog.helpMemo()->toPlainText(),
-              "EBETRAG = Jahresbeitrag Verein f. aktive Mitglieder\nBEMENGE = wird automatisch gesetzt, je nach Status");
+              "Einzelbetrag = Jahresbeitrag Verein f. aktive Mitglieder\nBezugsmenge = wird automatisch gesetzt, je nach Status");
     dialog.binding().setValue("NKST", 4); // a price of four decimals
     typeText(lineEdit(dialog.editorFor("BMENGE")), "2,5");
     typeText(dialog.unitPriceEdit(), "12,3456");
@@ -337,6 +349,11 @@ TEST_F(ChargeRowDialogTest, ThePresetDialogChecksTheClubsOpenRowsOfItsLevel)
         TfSollMaskeKA dialog(context, presets.CD(), "M");
         dialog.FormActivate();
         EXPECT_EQ(dialog.windowTitle(), "Zahlungsvorgabe");
+        // The captions are the lists' column titles.
+        for (const auto& [field, caption] : {std::pair{"JAHR", "Jahr:"}, std::pair{"ID_KA", "Kostenart:"},
+                                             std::pair{"NKST", "Nachkommastellen:"}, std::pair{"EBETRAG", "Einzelbetrag:"},
+                                             std::pair{"BMENGE", "Bezugsmenge:"}})
+            EXPECT_EQ(captionOf(dialog, field), QString::fromUtf8(caption)) << field;
         EXPECT_EQ(dialog.editorFor("ID_SOLL"), nullptr);
         EXPECT_EQ(dialog.editorFor("RENR"), nullptr);
         chooseCostType(dialog, 1010);

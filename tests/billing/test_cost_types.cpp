@@ -17,6 +17,8 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -163,7 +165,7 @@ TEST(CostTypeGroupLists, ListsAreReadStrictly)
             ParseCostTypeIdList(QString::fromLatin1(bad));
             ADD_FAILURE() << "accepted: " << bad;
         } catch (const Error& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("keine ID einer Kostenart"))) << bad;
+            EXPECT_TRUE(e.message().contains(QStringLiteral("keine Nummer einer Kostenart"))) << bad;
         }
     }
     EXPECT_EQ(ChosenCostTypeIdList("2000,1000"), "1000,2000,");
@@ -175,14 +177,20 @@ TEST(CostTypeGroupLists, ListsAreReadStrictly)
 TEST(CostTypeHelpTexts, ChosenByLevelAndId)
 {
     EXPECT_EQ(CostTypeHelpLines("M", 1010),
-              (QStringList{"EBETRAG = Jahresbeitrag Verein f. aktive Mitglieder",
-                           "BEMENGE = wird automatisch gesetzt, je nach Status"}));
+              (QStringList{"Einzelbetrag = Jahresbeitrag Verein f. aktive Mitglieder",
+                           "Bezugsmenge = wird automatisch gesetzt, je nach Status"}));
     EXPECT_EQ(CostTypeHelpLines("V", 1000),
-              (QStringList{"EBETRAG = Jahresbeitrag Verband f. aktive Mitgl.",
-                           "BEMENGE = wird automatisch gesetzt, je nach Status"}));
+              (QStringList{"Einzelbetrag = Jahresbeitrag Verband f. aktive Mitgl.",
+                           "Bezugsmenge = wird automatisch gesetzt, je nach Status"}));
     EXPECT_EQ(CostTypeHelpLines("M", 6400),
-              (QStringList{"EBETRAG = Preis für überzählige Stunden", "wenn  0: Umbuchung auf Folgejahr",
-                           "wenn >0: Vergütung zum EBETRAG", "BEMENGE = wird automatisch gesetzt"}));
+              (QStringList{"Einzelbetrag = Preis für überzählige Stunden", "wenn  0: Umbuchung auf Folgejahr",
+                           "wenn >0: Vergütung zum Einzelbetrag", "Bezugsmenge = wird automatisch gesetzt"}));
+    // No field name of the tables is left in any text a user reads.
+    const QRegularExpression fieldName("[A-Z]*(BETRAG|MENGE)");
+    for (const char* level : {"M", "V"})
+        for (int id = 1000; id <= 9999; ++id)
+            for (const QString& line : CostTypeHelpLines(level, id))
+                EXPECT_FALSE(line.contains(fieldName)) << level << id << ": " << line;
     EXPECT_EQ(CostTypeHelpLines("M", 8000).value(1), QString(10, u' ') + "nicht verbrauchsabhängig");
     EXPECT_EQ(CostTypeHelpLines("M", 2530).value(3), QString()) << "the arbour parts have an empty line";
     EXPECT_EQ(CostTypeHelpLines("M", 6042).first(), "Anwenderdefinierte, eigene Kostenart.");

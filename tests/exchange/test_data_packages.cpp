@@ -359,7 +359,7 @@ TEST(DataPackageReadings, ALowerReadingWhoseFiguresDisagreeRefusesThePackage)
         import(data);
         ADD_FAILURE() << "imported";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler beim Import von T_PARZ_WZ_ABL, Zeile 3 der Paketdatei "
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler beim Import von „Wasserablesungen“, Zeile 3 der Paketdatei "
                                                           "(ID_ABL = 13): Neuer Stand kann nicht kleiner sein")))
             << e.message().toStdString();
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("Es wurde nichts geändert."))) << e.message().toStdString();
@@ -403,7 +403,7 @@ TEST(DataPackageReports, ADefinitionTheReaderRefusesRefusesThePackage)
         ImportPackage(databases, OpenPackage(archive), {});
         ADD_FAILURE() << "imported";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler beim Import von T_FR_REPORTS, Zeile 2 der Paketdatei ")))
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler beim Import von „T_FR_REPORTS“, Zeile 2 der Paketdatei ")))
             << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("Report TIEF, Zeile 3: Der Ausdruck ist zu tief verschachtelt.")))
             << e.message().toStdString();
@@ -514,8 +514,8 @@ TEST_F(DataPackages, ArchiveHoldsTheTableListFirstAndTheActivePositionsInOrder)
     ASSERT_EQ(package.positions.size(), 2u);
     EXPECT_EQ(package.positions[0].selectCmd, QStringLiteral("select T.* from T_VEREINE T where ID_VE=12"));
     EXPECT_TRUE(package.positions[1].deactivated);
-    EXPECT_EQ(m_log, (QStringList{QStringLiteral("XML-Export: T_VEREINE"), QStringLiteral("XML-Export: T_VEREINE ok"),
-                                  QStringLiteral("XML-Export: T_MITGL"), QStringLiteral("XML-Export: T_MITGL deaktiviert"),
+    EXPECT_EQ(m_log, (QStringList{QStringLiteral("XML-Export: Vereine"), QStringLiteral("XML-Export: Vereine ok"),
+                                  QStringLiteral("XML-Export: Mitglieder"), QStringLiteral("XML-Export: Mitglieder deaktiviert"),
                                   QStringLiteral("XML-Export fertig")}));
 
     // The club the position names (the source has no row of it) and no federation.
@@ -655,16 +655,16 @@ TEST_F(HostilePackages, CommandsOutsideTheGrammarAreRefusedBeforeAnyChange)
         const char* message;
     };
     const Case cases[] = {
-        {"delete from T_MITGL", "Fehler beim Import von T_MITGL: Unzulässig im Select-Kommando: DELETE"},
-        {"select * from P_GETNEXT_ID_MG", "Fehler beim Import von T_MITGL: Die Tabelle P_GETNEXT_ID_MG ist in der Datenbank nicht vorhanden oder nicht zulässig."},
-        {"select * from RDB$RELATIONS", "Fehler beim Import von T_MITGL: Die Tabelle RDB$RELATIONS ist in der Datenbank nicht vorhanden oder nicht zulässig."},
-        {"select * from T_MITGL; delete from T_VEREINE", "Fehler beim Import von T_MITGL: Unzulässiges Zeichen im Select-Kommando: ;"},
+        {"delete from T_MITGL", "Fehler beim Import von „Mitglieder“: Unzulässig im Select-Kommando: DELETE"},
+        {"select * from P_GETNEXT_ID_MG", "Fehler beim Import von „Mitglieder“: Die Tabelle P_GETNEXT_ID_MG ist in der Datenbank nicht vorhanden oder nicht zulässig."},
+        {"select * from RDB$RELATIONS", "Fehler beim Import von „Mitglieder“: Die Tabelle RDB$RELATIONS ist in der Datenbank nicht vorhanden oder nicht zulässig."},
+        {"select * from T_MITGL; delete from T_VEREINE", "Fehler beim Import von „Mitglieder“: Unzulässiges Zeichen im Select-Kommando: ;"},
         // Digits of another script are no number here (they once made the reader loop for ever).
-        {"select * from T_MITGL where ID_VE = １２", "Fehler beim Import von T_MITGL: Unzulässiges Zeichen im Select-Kommando: １"},
-        {"select * from T_PARZ", "Fehler beim Import von T_MITGL: das Select-Kommando liest T_PARZ statt T_MITGL."},
-        {"select * from T_MITGL where ID_VE = 1 or 1 = 1", "Fehler beim Import von T_MITGL: Unzulässig im Select-Kommando: OR"},
-        {"select * from T_MITGL where NOSUCH = 1", "Fehler beim Import von T_MITGL: Die Spalte NOSUCH ist in der Tabelle T_MITGL nicht vorhanden."},
-        {"select * from T_MITGL where ID_MG in (select ID_MG from RDB$USERS)", "Fehler beim Import von T_MITGL: Die Tabelle RDB$USERS ist in der Datenbank nicht vorhanden oder nicht zulässig."},
+        {"select * from T_MITGL where ID_VE = １２", "Fehler beim Import von „Mitglieder“: Unzulässiges Zeichen im Select-Kommando: １"},
+        {"select * from T_PARZ", "Fehler beim Import von „Mitglieder“: das Select-Kommando liest T_PARZ statt T_MITGL."},
+        {"select * from T_MITGL where ID_VE = 1 or 1 = 1", "Fehler beim Import von „Mitglieder“: Unzulässig im Select-Kommando: OR"},
+        {"select * from T_MITGL where NOSUCH = 1", "Fehler beim Import von „Mitglieder“: Die Spalte NOSUCH ist in der Tabelle T_MITGL nicht vorhanden."},
+        {"select * from T_MITGL where ID_MG in (select ID_MG from RDB$USERS)", "Fehler beim Import von „Mitglieder“: Die Tabelle RDB$USERS ist in der Datenbank nicht vorhanden oder nicht zulässig."},
     };
     for (const Case& c : cases) {
         const QString archive = HandMadePackage(m_folder.path(), {members(QString::fromUtf8(c.command))},
@@ -721,8 +721,8 @@ TEST_F(HostilePackages, ARefusedRowInTheThirdPositionChangesNoDatabase)
         const char* message;
     };
     const Case cases[] = {
-        {"Mitglieder an dritter Stelle", false, "Fehler beim Import von T_MITGL, Zeile 2 der Paketdatei (ID_MG = %1): "},
-        {"Buchungen an dritter Stelle", true, "Fehler beim Import von T_BUCHUNG, Zeile 2 der Paketdatei (ID_BUCH = %1): "},
+        {"Mitglieder an dritter Stelle", false, "Fehler beim Import von „Mitglieder“, Zeile 2 der Paketdatei (ID_MG = %1): "},
+        {"Buchungen an dritter Stelle", true, "Fehler beim Import von „Buchungen“, Zeile 2 der Paketdatei (ID_BUCH = %1): "},
     };
     for (const Case& c : cases) {
         // The third position's second row names its first row again.
@@ -766,6 +766,11 @@ TEST_F(HostilePackages, ARefusedRowInTheThirdPositionChangesNoDatabase)
         EXPECT_TRUE(log.value(failed + 1).startsWith(expected)) << log.value(failed + 1).toStdString();
         EXPECT_TRUE(log.value(failed + 1).endsWith(QStringLiteral("Es wurde nichts geändert."))) << log.value(failed + 1).toStdString();
         EXPECT_EQ(log.size(), failed + 2) << c.name << ": nothing after the refusal";
+        // The protocol names the tables as a user calls them.
+        EXPECT_TRUE(log.contains(QStringLiteral("******** Vereine **********"))) << log.join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("    .... Lösche vorhandene Daten .....")));
+        for (const QString& line : log)
+            EXPECT_FALSE(line.startsWith(QStringLiteral("********")) && line.contains(QStringLiteral("T_"))) << line.toStdString();
     }
 }
 
@@ -812,7 +817,7 @@ TEST(DataPackageTwoSeats, ARowAnotherSeatIsSavingMeanwhileRefusesThePackage)
             ImportPackage(databases, OpenPackage(archive), {});
             ADD_FAILURE() << "imported";
         } catch (const Error& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler beim Import von T_MITGL, Zeile 3 der Paketdatei (ID_MG = 3): ")))
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler beim Import von „Mitglieder“, Zeile 3 der Paketdatei (ID_MG = 3): ")))
                 << e.message().toStdString();
         }
         EXPECT_EQ(names(), (QStringList{QStringLiteral("Mitglied 1 alt"), QStringLiteral("Mitglied 2 alt")}));
@@ -844,7 +849,7 @@ TEST_F(HostilePackages, ARowTheDatabaseKeepsWhenItIsReplacedIsNamed)
     const QString archive = HandMadePackage(
         m_folder.path(), {{1, QStringLiteral("F"), QStringLiteral("T_KONTEN"), {}, QStringLiteral("select * from T_KONTEN"), {}, false}},
         {{QStringLiteral("T_KONTEN"), accounts}});
-    expectRefused(archive, QStringLiteral("Fehler beim Import von T_KONTEN, beim Löschen der vorhandenen Zeile "
+    expectRefused(archive, QStringLiteral("Fehler beim Import von „Konten“, beim Löschen der vorhandenen Zeile "
                                           "(KONTO = 1200, JAHR = 2024): Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
     EXPECT_EQ(RowsOf(fibu, QStringLiteral("select * from T_KONTEN")), before);
 }
@@ -860,7 +865,7 @@ TEST_F(HostilePackages, AMissingColumnChangesNoDatabase)
     lacking.fields.erase(lacking.fields.begin() + 1);
     for (VarArray& row : lacking.rows)
         row.erase(row.begin() + 1);
-    expectRefused(package.archive(m_folder.path(), lacking), QStringLiteral("Fehler beim Import von T_MITGL: der Paketdatei fehlt die Spalte "));
+    expectRefused(package.archive(m_folder.path(), lacking), QStringLiteral("Fehler beim Import von „Mitglieder“: der Paketdatei fehlt die Spalte "));
     EXPECT_EQ(RowsOf(m_target.fibu.db(), QStringLiteral("select * from T_BUCHUNG")), bookingsBefore);
     EXPECT_EQ(RowsOf(m_target.main.db(), QStringLiteral("select * from T_VEREINE")), QStringList());
 }
@@ -877,7 +882,7 @@ TEST_F(HostilePackages, RowsOutsideTheCommandsSelectionAreRefused)
     const QString archive = HandMadePackage(
         m_folder.path(), {{1, QString(), QStringLiteral("T_VEREINE"), {}, QStringLiteral("select * from T_VEREINE where ID_VE = %1").arg(club), {}, false}},
         {{QStringLiteral("T_VEREINE"), clubs}});
-    expectRefused(archive, QStringLiteral("Fehler beim Import von T_VEREINE: das Paket enthält Zeilen außerhalb seines Select-Kommandos."));
+    expectRefused(archive, QStringLiteral("Fehler beim Import von „Vereine“: das Paket enthält Zeilen außerhalb seines Select-Kommandos."));
     EXPECT_EQ(RowsOf(m_target.main.db(), QStringLiteral("select * from T_VEREINE")), QStringList());
 }
 

@@ -78,6 +78,28 @@ TEST_F(PackageWindows, PositionsAreNumberedAfterTheHighestOfTheirPackage)
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_XML_PK_POS where ID = %1 and DEAKTIVIERT = 'N'").arg(id)), 3);
 }
 
+// The package grids name their columns and the tables in words; the definitions keep the
+// tables' names.
+TEST_F(PackageWindows, TheGridsNameColumnsAndTablesInWords)
+{
+    TfXMLPackages window(m_context);
+    ASSERT_TRUE(window.headerGrid()->CD().locate(QStringLiteral("ID"), 1));
+    TfrTabG& positions = *window.positionGrid();
+    const auto shown = [&](int column) {
+        return positions.model()->data(positions.model()->index(0, column), Qt::DisplayRole).toString();
+    };
+    const auto title = [](TfrTabG& grid, const char* field) {
+        return grid.model()->headerData(grid.ColumnByName(QString::fromLatin1(field)), Qt::Horizontal, Qt::DisplayRole).toString();
+    };
+    ASSERT_GT(positions.CD().rowCount(), 0);
+    EXPECT_EQ(positions.CD().value(QStringLiteral("TABELLE")).toString().trimmed(), QStringLiteral("T_VEREINE"));
+    EXPECT_EQ(shown(positions.ColumnByName(QStringLiteral("TABELLE"))), QStringLiteral("Vereine (T_VEREINE)"));
+    EXPECT_EQ(title(positions, "TABELLE"), QStringLiteral("Tabelle"));
+    EXPECT_EQ(title(positions, "SELECT_CMD"), QStringLiteral("Select-Kommando"));
+    EXPECT_EQ(title(*window.headerGrid(), "FILTER_PARAMS"), QStringLiteral("Filter"));
+    EXPECT_EQ(title(*window.headerGrid(), "MAILINGLIST"), QStringLiteral("Liste Mail-Empfänger"));
+}
+
 TEST_F(PackageWindows, WithoutPackagesThePositionDialogTellsWhatToDoFirst)
 {
     ExecuteIBSQL(db(), QStringLiteral("delete from T_XML_PK_POS"));
@@ -199,10 +221,13 @@ TEST_F(PackageWindows, ARowTheDatabaseRefusesIsNamedAndNothingChanges)
     ASSERT_EQ(prompter.messages().size(), 1);
     const ScriptedPrompter::Message box = prompter.messages().first();
     EXPECT_EQ(box.kind, ScriptedPrompter::MessageKind::Error);
-    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Fehler beim Import von T_MITGL, Zeile 4 der Paketdatei (ID_MG = 1): ")))
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Fehler beim Import von „Mitglieder“, Zeile 4 der Paketdatei (ID_MG = 1): ")))
         << box.text.toStdString();
     EXPECT_TRUE(box.text.endsWith(QStringLiteral("\nEs wurde nichts geändert."))) << box.text.toStdString();
-    EXPECT_TRUE(import.memo()->toPlainText().contains(QStringLiteral("Fehler beim Import von T_MITGL, Zeile 4 der Paketdatei (ID_MG = 1): ")));
+    EXPECT_TRUE(import.memo()->toPlainText().contains(QStringLiteral("Fehler beim Import von „Mitglieder“, Zeile 4 der Paketdatei (ID_MG = 1): ")));
+    // The protocol names the table as a user calls it.
+    EXPECT_TRUE(import.memo()->toPlainText().contains(QStringLiteral("\n1\tMitglieder\n")));
+    EXPECT_TRUE(import.memo()->toPlainText().contains(QStringLiteral("\n******** Mitglieder **********\n")));
 }
 
 // Before it writes, the import names the clubs whose data it replaces, and a package of another

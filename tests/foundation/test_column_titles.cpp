@@ -63,11 +63,60 @@ TEST_F(ColumnTitles, ATableWithoutAMappingShowsItsFieldNames)
     EXPECT_EQ(ColumnTitleOf(QStringLiteral("t_mitgl"), QStringLiteral("strasse")), QStringLiteral("Straße"));
     EXPECT_EQ(ColumnTitleOf(QStringLiteral("T_VEREINE"), QStringLiteral("NAME")), QStringLiteral("Vereinsname"))
         << "each table its own form's captions";
-    EXPECT_TRUE(ColumnTitleOf(QStringLiteral("T_ANREDEN"), QStringLiteral("ANREDE")).isEmpty());
+    EXPECT_TRUE(ColumnTitleOf(QStringLiteral("T_DB_VERSION"), QStringLiteral("DBVERSION")).isEmpty());
     TfrTabG frame;
-    frame.OpenIB(QStringLiteral("select * from T_ANREDEN"), QStringLiteral("T_ANREDEN"), QStringLiteral("ANREDEN_TITLES"),
-                 QStringLiteral("tester"), db());
-    EXPECT_EQ(title(frame, "ANREDE"), QStringLiteral("ANREDE"));
+    frame.OpenIB(QStringLiteral("select * from T_DB_VERSION"), QStringLiteral("T_DB_VERSION"),
+                 QStringLiteral("VERSION_TITLES"), QStringLiteral("tester"), db());
+    EXPECT_EQ(title(frame, "DBVERSION"), QStringLiteral("DBVERSION"));
+}
+
+// The catalog editor's pages title their columns in words.
+TEST_F(ColumnTitles, TheCatalogsShowWordsOverTheirColumns)
+{
+    struct Case {
+        const char* table;
+        std::vector<std::pair<const char*, const char*>> titles;
+    };
+    const Case cases[] = {
+        {"T_ANREDEN", {{"ANREDE", "Anrede"}, {"BANREDE", "Briefanrede"}}},
+        {"T_BANKEN", {{"KURZBEZ", "Kurzbezeichnung"}, {"BANK", "Bank"}}},
+        {"T_WFUNKTIONEN", {{"FUNKTION", "Funktion"}, {"AUF_STAMMBLATT", "auf dem Stammblatt"}}},
+        {"T_SOFUNKTIONEN", {{"AUF_STAMMBLATT", "auf dem Stammblatt"}}},
+        {"T_AUSZEICHNUNG", {{"AUSZEICHNUNG", "Auszeichnung"}}},
+        {"T_GEMARKUNG", {{"GEMARKUNG", "Gemarkung"}}},
+        {"T_KLASS_FLURST", {{"KLASSE", "Klasse"}}},
+        {"T_STCODE", {{"STCODE", "Steuercode"}, {"BEGINN", "gültig ab"}}},
+        {"T_UMLAGE_GRUPPE", {{"UGRUPPE", "Mitgliedergruppe"}}},
+        {"T_ZAEHLER_KLASSE", {{"EICHFRIST", "Eichfrist (Jahre)"}}},
+        {"T_STATUS", {{"BESCHREIBUNG", "Beschreibung"}}},
+    };
+    for (const Case& c : cases) {
+        TfrTabG frame;
+        frame.OpenIB(QStringLiteral("select * from ") + QString::fromLatin1(c.table), QString::fromLatin1(c.table),
+                     QString(), QStringLiteral("tester"), db());
+        for (const auto& [field, expected] : c.titles)
+            EXPECT_EQ(title(frame, field), QString::fromUtf8(expected)) << c.table << "." << field;
+    }
+}
+
+// Protocols and windows name tables as a user calls them; the crosstabs' columns of a cost
+// type or an account say which.
+TEST_F(ColumnTitles, TablesAndCrosstabColumnsAreNamedInWords)
+{
+    EXPECT_EQ(TableTitleOf(QStringLiteral("T_MITGL")), QStringLiteral("Mitglieder"));
+    EXPECT_EQ(TableTitleOf(QStringLiteral(" t_parz_wz_abl ")), QStringLiteral("Wasserablesungen"));
+    EXPECT_EQ(TableTitleOf(QStringLiteral("T_VB_REKOPF")), QStringLiteral("Rechnungen des Verbands"));
+    EXPECT_EQ(TableTitleOf(QStringLiteral("T_UNBEKANNT")), QStringLiteral("T_UNBEKANNT"));
+    const struct {
+        const char* field;
+        const char* title;
+    } cases[] = {{"KA_1000", "Kostenart 1000"}, {"KA_", "ohne Kostenart"}, {"KO_4010", "Konto 4010"},
+                 {"KO_", "ohne Konto"}, {"VNR", ""}, {"KASSE", ""}};
+    for (const auto& c : cases) {
+        FieldDef field;
+        field.name = QString::fromLatin1(c.field);
+        EXPECT_EQ(ColumnTitleOf(QStringLiteral("TEMP"), field), QString::fromUtf8(c.title)) << c.field;
+    }
 }
 
 // Every list whose rows have a form: a few titles of each, as the user sees them, and the
@@ -103,8 +152,8 @@ TEST_F(ColumnTitles, EachListWithAFormShowsItsFormsCaptions)
           {"ID_FL", "ID_FL (interne ID)"}, {"VEREIN", "Verein"}}},
         {"T_KOST_ART",
          "select * from T_KOST_ART",
-         {{"ME", "Mengeneinheit (ME)"}, {"GRUPPE", "Gruppe"}, {"DA", "Anhang drucken"}, {"ID_KA", "ID_KA (interne ID)"}}},
-        {"T_KA_GRUPPEN", "select * from T_KA_GRUPPEN", {{"ID_LISTE", "Liste der ID_KA"}}},
+         {{"ME", "Mengeneinheit (ME)"}, {"GRUPPE", "Gruppe"}, {"DA", "Anhang drucken"}, {"ID_KA", "Kostenart-Nr."}}},
+        {"T_KA_GRUPPEN", "select * from T_KA_GRUPPEN", {{"ID_LISTE", "Liste der Kostenart-Nummern"}}},
         {"T_VERBAND", "select * from T_VERBAND", {{"VERBAND", "Verband (Kurzbez.)"}, {"INET", "Homepage"}}},
         {"T_VE_REKOPF",
          "select K.*, M.MNR from T_VE_REKOPF K left join T_MITGL M on M.ID_MG = K.ID_MG",
@@ -113,7 +162,7 @@ TEST_F(ColumnTitles, EachListWithAFormShowsItsFormsCaptions)
         {"T_FR_REPORTS", "select * from T_FR_REPORTS", {{"REPNAME", "Reportname"}, {"PROGMODUL", "Modul"}}},
         {"T_MG_SOLL", "select * from T_MG_SOLL",
          {{"BMENGE", "Bezugsmenge"}, {"EBETRAG", "Einzelbetrag"}, {"GBETRAG", "Gesamtbetrag"}, {"RENR", "Rechnung"}}},
-        {"T_KA_VB", "select * from T_KA_VB", {{"KONTO", "Buchungskonto"}, {"JAHR", "JAHR"}}},
+        {"T_KA_VB", "select * from T_KA_VB", {{"KONTO", "Buchungskonto"}, {"JAHR", "Jahr"}, {"ID_KA", "Kostenart"}, {"NKST", "Nachkommastellen"}}},
         {"T_VE_VORSTAND", "select * from T_VE_VORSTAND", {{"VPOS", "Position"}, {"ZB", "zeichnungsberechtigt"}}},
         {"T_SQL_STATEMENTS", "select * from T_SQL_STATEMENTS", {{"SQLCMD", "SQL-Command"}, {"PVERS", "P-Version"}}},
         {"T_UEBWLIST", "select  U.* from T_UEBWLIST U ",

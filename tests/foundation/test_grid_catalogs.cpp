@@ -112,7 +112,7 @@ TEST_F(GridCatalogs, ACatalogValueIsTakenAnyOtherRefused)
         } else {
             ASSERT_EQ(prompter.messages().size(), 1) << c.typed;
             EXPECT_EQ(prompter.lastMessage().text,
-                      QStringLiteral("„%1“ steht nicht in der Liste für „GEMARKUNG“. Bitte einen Eintrag der Liste wählen.")
+                      QStringLiteral("„%1“ steht nicht in der Liste für „Gemarkung“. Bitte einen Eintrag der Liste wählen.")
                           .arg(QString::fromUtf8(c.typed).trimmed()));
         }
         // Back to the start for the next case.

@@ -133,6 +133,23 @@ TEST_F(GridFrame, IntegersShowNoThousandsSeparatorAmountsDo)
             << c.field;
 }
 
+// A rich text in a cell (a form set's letterhead) shows its words on one line; the row keeps
+// the rich text itself.
+TEST_F(GridFrame, ARichTextShowsItsWordsNotItsControlWords)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), "create table T_RTFTEST (ID integer not null primary key, ABSENDER blob sub_type text, "
+                                   "NAME varchar(40))"));
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
+                                       "KGV Sonnenschein e.V.\\par Hauptstra\\'dfe 1\\par\\par 04109 Leipzig\\par}");
+    ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_RTFTEST values (1, ?, 'Müller')", {rtf}));
+    auto frame = open(QStringLiteral("select * from T_RTFTEST"), QStringLiteral("T_RTFTEST"));
+    EXPECT_EQ(frame->model()->data(frame->model()->index(0, frame->ColumnByName("ABSENDER")), Qt::DisplayRole).toString(),
+              QStringLiteral("KGV Sonnenschein e.V. · Hauptstraße 1 · 04109 Leipzig"));
+    EXPECT_EQ(frame->CD().value(0, frame->CD().fieldIndex("ABSENDER")).toString(), rtf);
+    EXPECT_EQ(frame->model()->data(frame->model()->index(0, frame->ColumnByName("NAME")), Qt::DisplayRole).toString(),
+              QStringLiteral("Müller"));
+}
+
 TEST_F(GridFrame, SortsByTitleClickAndShiftClick)
 {
     auto frame = open();

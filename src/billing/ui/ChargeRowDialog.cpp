@@ -10,6 +10,7 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/forms/FormBinding.h"
 #include "foundation/forms/FormFields.h"
+#include "foundation/grid/ColumnTitles.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TDBJNCheckBox.h"
@@ -46,6 +47,12 @@ const QString F_RENR = QStringLiteral("RENR");
 const QString F_REPOS = QStringLiteral("REPOS");
 const QString AllGroups = QStringLiteral("Alles");
 constexpr int AreaLevyCostType = 6000;
+
+// The caption of a field: the title the lists show for it (one catalog for dialog and grid).
+QString captionOf(const QString& field)
+{
+    return ColumnTitleOf(QStringLiteral("T_MG_SOLL"), field) + u':';
+}
 
 } // namespace
 
@@ -92,7 +99,7 @@ QWidget* ChargeRowDialog::buildGeneralPage()
     if (m_kind == Kind::Charge)
         f.add(QStringLiteral("ID-Soll (interne ID):"), new QLabel, QStringLiteral("ID_SOLL"));
     f.date(QStringLiteral("Datum"), QStringLiteral("DATUM"));
-    f.integer(QStringLiteral("JAHR:"), QStringLiteral("JAHR"), 0, 9999);
+    f.integer(captionOf(F_JAHR), F_JAHR, 0, 9999);
 
     m_kaBox = new TNSQLComboBox;
     m_kaBox->setObjectName(QStringLiteral("KABox"));
@@ -101,7 +108,7 @@ QWidget* ChargeRowDialog::buildGeneralPage()
     m_kaBox->setLinkField(F_ID_KA);
     m_kaBox->setDisplayedFields(QStringLiteral("ID_KA;TEXT"));
     b.bind(m_kaBox, F_ID_KA);
-    m_form->addRow(QStringLiteral("ID-KA:"), m_kaBox);
+    m_form->addRow(captionOf(F_ID_KA), m_kaBox);
     connect(m_kaBox, &TNSQLComboBox::keyChosen, this, [this] { costTypeChosen(); });
 
     f.text(QStringLiteral("Text:"), QStringLiteral("TEXT"));
@@ -115,8 +122,8 @@ QWidget* ChargeRowDialog::buildGeneralPage()
         b.setFieldReadOnly(F_REPOS, true);
     }
     f.text(QStringLiteral("Buchungskonto"), F_KONTO);
-    f.money(QStringLiteral("Bezugsmenge:"), F_BMENGE)->setDecimals(4);
-    m_price = f.money(QStringLiteral("Einzelbetrag:"), F_EBETRAG);
+    f.money(captionOf(F_BMENGE), F_BMENGE)->setDecimals(4);
+    m_price = f.money(captionOf(F_EBETRAG), F_EBETRAG);
     connect(m_price, &QLineEdit::editingFinished, this, [this] { roundTypedPrice(); });
 
     auto* totalRow = new QWidget;
@@ -132,7 +139,7 @@ QWidget* ChargeRowDialog::buildGeneralPage()
     connect(m_totalButton, &QPushButton::clicked, this, &ChargeRowDialog::TotalClick);
     totalLayout->addWidget(total, 1);
     totalLayout->addWidget(m_totalButton);
-    m_form->addRow(QStringLiteral("Gesamtbetrag:"), totalRow);
+    m_form->addRow(captionOf(F_GBETRAG), totalRow);
 
     auto* unitRow = new QWidget;
     auto* unitLayout = new QHBoxLayout(unitRow);
@@ -146,7 +153,7 @@ QWidget* ChargeRowDialog::buildGeneralPage()
     }
     m_form->addRow(QStringLiteral("ME:"), unitRow);
     f.text(QStringLiteral("Gruppe:"), F_GRUPPE);
-    m_nkst = f.integer(QStringLiteral("NKST:"), F_NKST, 0, 4);
+    m_nkst = f.integer(captionOf(F_NKST), F_NKST, 0, 4);
     connect(m_nkst, &QSpinBox::valueChanged, this, [this] { showPriceDecimals(); });
     connect(m_nkst, &QSpinBox::editingFinished, this, [this] { showPriceDecimals(); });
 

@@ -49,7 +49,7 @@ TfKostartgruppe::TfKostartgruppe(AppContext& context, RecordSet& groups, const Q
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     FormFields f(b, form);
     f.text(QStringLiteral("Name:"), QStringLiteral("NAME"));
-    f.text(QStringLiteral("Liste der ID_KA:"), F_ID_LISTE);
+    f.text(QStringLiteral("Liste der Kostenart-Nummern:"), F_ID_LISTE);
     f.add(QStringLiteral("Bezug:"), new QLabel, QStringLiteral("BEZUG"));
     m_choose = new QPushButton(QStringLiteral("Kostenarten auswählen"), fields);
     m_choose->setAutoDefault(false);

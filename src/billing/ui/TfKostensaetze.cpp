@@ -104,7 +104,7 @@ void TfKostensaetze::buildUi()
     b.bind(m_status, QStringLiteral("STATUS"), {CostTypeActive, CostTypeInactive});
     m_form->addRow(QStringLiteral("Status:"), statusBox);
 
-    f.add(QStringLiteral("ID_KA (interne ID):"), new QLabel, QStringLiteral("ID_KA"));
+    f.add(QStringLiteral("Kostenart-Nr.:"), new QLabel, QStringLiteral("ID_KA"));
     f.add(QStringLiteral("Anhang drucken:"), static_cast<QCheckBox*>(new TDBJNCheckBox), QStringLiteral("DA"));
     f.memo(QStringLiteral("Anhang:"), QStringLiteral("ANHANG"));
 

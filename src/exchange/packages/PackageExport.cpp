@@ -4,6 +4,7 @@
 #include "exchange/packages/PackageClubs.h"
 #include "exchange/packages/PackageDatabases.h"
 #include "exchange/packages/PackageSelect.h"
+#include "foundation/grid/ColumnTitles.h"
 #include "foundation/core/Error.h"
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/dataset/Resolver.h"
@@ -110,9 +111,9 @@ void ExportPackage(PackageDatabases& databases, const PackageExportRequest& requ
     saveDataPacket(tableList, files.last());
     auto next = plan.begin();
     for (const PackagePosition& position : positions) {
-        log(QStringLiteral("XML-Export: ") + position.table);
+        log(QStringLiteral("XML-Export: ") + TableTitleOf(position.table));
         if (position.deactivated) {
-            log(QStringLiteral("XML-Export: ") + position.table + QStringLiteral(" deaktiviert"));
+            log(QStringLiteral("XML-Export: ") + TableTitleOf(position.table) + QStringLiteral(" deaktiviert"));
             continue;
         }
         const Planned& planned = *next++;
@@ -123,7 +124,7 @@ void ExportPackage(PackageDatabases& databases, const PackageExportRequest& requ
                                           where.params);
         files << folder.filePath(tableFileEntry(key, position.table));
         saveDataPacket(rows, files.last());
-        log(QStringLiteral("XML-Export: ") + position.table + QStringLiteral(" ok"));
+        log(QStringLiteral("XML-Export: ") + TableTitleOf(position.table) + QStringLiteral(" ok"));
     }
     // Where the package comes from, for the receiver's checks; after the table files, so the
     // entries stand as ever for installations that do not know it.

@@ -30,7 +30,7 @@ struct PackageExportRequest {
 // name (PackageOrigin). The rows
 // of each database are read in one snapshot, so the package is consistent. The archive
 // appears only complete (see writePackageArchive). `log` receives the protocol lines
-// "XML-Export: " + table (+ " deaktiviert" / " ok") and "XML-Export fertig".
+// "XML-Export: " + the table's title (+ " deaktiviert" / " ok") and "XML-Export fertig".
 void ExportPackage(PackageDatabases& databases, const PackageExportRequest& request,
                    const std::function<void(const QString&)>& log);
 

@@ -10,6 +10,7 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/db/TwoPhaseCommit.h"
+#include "foundation/grid/ColumnTitles.h"
 #include "foundation/xml/DataPacket.h"
 #include "payments/transfers/SepaCheck.h"
 #include "reports/Report.h"
@@ -143,7 +144,7 @@ private:
 
 Error importError(const QString& table, const QString& detail)
 {
-    return Error(QStringLiteral("Fehler beim Import von %1: %2\n%3").arg(table, detail, NothingChanged));
+    return Error(QStringLiteral("Fehler beim Import von „%1“: %2\n%3").arg(TableTitleOf(table), detail, NothingChanged));
 }
 
 // "ID = 3, POS = 2": a row by its key.
@@ -162,8 +163,8 @@ Error rowError(const PreparedTable& table, qint64 rowNumber, const VarArray& row
     for (const int field : table.keyField)
         key.push_back(row[size_t(field)]);
     const QString where = table.keyColumns.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(keyText(table.keyColumns, key));
-    return Error(QStringLiteral("Fehler beim Import von %1, Zeile %2 der Paketdatei%3: %4\n%5")
-                     .arg(table.position->table).arg(rowNumber).arg(where, refused.message(), NothingChanged));
+    return Error(QStringLiteral("Fehler beim Import von „%1“, Zeile %2 der Paketdatei%3: %4\n%5")
+                     .arg(TableTitleOf(table.position->table)).arg(rowNumber).arg(where, refused.message(), NothingChanged));
 }
 
 // Whether a table file holds a row, without reading it whole.
@@ -310,8 +311,14 @@ OpenedPackage OpenPackage(const QString& archivePath, qint64 sizeCap)
 QStringList packageContentLines(const OpenedPackage& package)
 {
     QStringList lines;
-    for (const PackagePosition& p : package.positions)
-        lines << QStringLiteral("%1\t%2\t%3").arg(p.pos).arg(p.table, p.description);
+    for (const PackagePosition& p : package.positions) {
+        // The table as a user calls it; for a table the program has no words for, the
+        // position's own description.
+        const QString title = TableTitleOf(p.table);
+        const QString description = p.description.trimmed();
+        lines << QStringLiteral("%1\t%2").arg(p.pos).arg(
+            title.compare(p.table.trimmed(), Qt::CaseInsensitive) == 0 && !description.isEmpty() ? description : title);
+    }
     return lines;
 }
 
@@ -406,7 +413,7 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
         std::vector<PackageClub> named = package.origin.clubs;
         for (const PackagePosition& position : package.positions) {
             if (position.deactivated) {
-                log(QStringLiteral("******** ") + position.table + QStringLiteral(" **********:  deaktiviert"));
+                log(QStringLiteral("******** ") + TableTitleOf(position.table) + QStringLiteral(" **********:  deaktiviert"));
                 continue;
             }
             PreparedTable prepared;
@@ -479,8 +486,8 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
         for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
             if (it->rows.rows.empty())
                 continue;
-            log(QStringLiteral("******** ") + it->position->table + QStringLiteral(" **********"));
-            log(QStringLiteral("    .... Lösche vorhanden Daten ....."));
+            log(QStringLiteral("******** ") + TableTitleOf(it->position->table) + QStringLiteral(" **********"));
+            log(QStringLiteral("    .... Lösche vorhandene Daten ....."));
             db::Transaction& t = transaction(it->database);
             const BuiltCondition where = buildPackageWhere(it->select);
             const QString table = quotedIdentifier(it->select.table);
@@ -508,14 +515,14 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
                     try {
                         remove.execute(db::Params(key.begin(), key.end()));
                     } catch (const Error& row) {
-                        throw Error(QStringLiteral("Fehler beim Import von %1, beim Löschen der vorhandenen Zeile (%2): %3\n%4")
-                                        .arg(it->position->table, keyText(it->keyColumns, key), row.message(), NothingChanged));
+                        throw Error(QStringLiteral("Fehler beim Import von „%1“, beim Löschen der vorhandenen Zeile (%2): %3\n%4")
+                                        .arg(TableTitleOf(it->position->table), keyText(it->keyColumns, key), row.message(), NothingChanged));
                     }
                 }
             }
         }
         for (PreparedTable& table : tables) {
-            log(QStringLiteral("******** ") + table.position->table + QStringLiteral(" **********"));
+            log(QStringLiteral("******** ") + TableTitleOf(table.position->table) + QStringLiteral(" **********"));
             if (table.rows.rows.empty())
                 continue;
             log(QStringLiteral("    .... Importiere Datensätze ....."));

@@ -79,7 +79,8 @@ QString replacedClubsQuestion(const PackageReview& review);
 // database. A position whose file holds no rows leaves its table untouched.
 void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, const PackageImportCallbacks& callbacks);
 
-// The protocol lines of the table list: "POS<tab>TABLE<tab>DESCRIPTION".
+// The protocol lines of the table list: "POS<tab>" and the table as a user calls it (for a
+// table the program has no words for, the position's description when it has one).
 QStringList packageContentLines(const OpenedPackage& package);
 
 } // namespace qel

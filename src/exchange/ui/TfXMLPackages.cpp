@@ -7,6 +7,8 @@
 #include "foundation/core/Abort.h"
 #include "foundation/data/UserValues.h"
 #include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/ColumnTitles.h"
+#include "foundation/grid/GridTableModel.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/pickers/ui/BoundSelect.h"
@@ -53,6 +55,13 @@ TfXMLPackages::TfXMLPackages(AppContext& context, QWidget* parent) : QDialog(par
     m_positions->setObjectName(QStringLiteral("frTabPos"));
     for (TfrTabG* grid : {m_headers, m_positions})
         grid->setLayoutStore(&m_context.layouts());
+    // The table a position writes, as a user calls it; its name stays beside it (the
+    // definitions and the packages keep the name).
+    m_positions->model()->setShownText(QStringLiteral("TABELLE"), [](const Value& value) {
+        const QString name = value.toString().trimmed();
+        const QString title = TableTitleOf(name);
+        return title == name ? name : QStringLiteral("%1 (%2)").arg(title, name);
+    });
 
     auto* standard = new QMenu(this);
     for (const StandardPackage& p : StandardPackages) {

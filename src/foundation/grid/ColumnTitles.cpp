@@ -85,13 +85,13 @@ constexpr Title kMemberTitles[] = {
 // The captions of the club form.
 constexpr Title kClubTitles[] = {
     {"VNR", "VNR"},
-    {"VEREIN", "VEREIN (Kurzbez.)"},
+    {"VEREIN", "Verein (Kurzbez.)"},
     {"NAME", "Vereinsname"},
     {"ZUSATZ", "Zusatz"},
     {"STANDORT", "Standort"},
     {"STRASSE", "Straße"},
     {"PLZ", "PLZ"},
-    {"ORT", "ORT"},
+    {"ORT", "Ort"},
     {"TEL1", "Tel. 1"},
     {"TEL2", "Tel. 2"},
     {"FAX", "Fax"},
@@ -246,11 +246,11 @@ constexpr Title kLessorTitles[] = {
     {"ZUSATZ", "Zusatz"},
     {"STRASSE", "Straße"},
     {"PLZ", "PLZ"},
-    {"ORT", "ORT"},
+    {"ORT", "Ort"},
     {"TEL", "Tel."},
     {"TEL_FUNK", "Handy"},
     {"FAX", "Fax"},
-    {"EMAIL", "E_Mail"},
+    {"EMAIL", "E-Mail"},
     {"TEXT", "Text"},
     {"GFLAECHE", "Gesamtfläche"},
     {"ZAHLTERMIN1", "Zahlungstermin 1"},
@@ -311,7 +311,7 @@ constexpr Title kCostTypeTitles[] = {
     {"NKST", "Nachkommastellen (NKST)"},
     {"BERECHNUNGSART", "Berechnungsart"},
     {"STATUS", "Status"},
-    {"ID_KA", "ID_KA (interne ID)"},
+    {"ID_KA", "Kostenart-Nr."},
     {"DA", "Anhang drucken"},
     {"ANHANG", "Anhang"},
 };
@@ -319,7 +319,7 @@ constexpr Title kCostTypeTitles[] = {
 // The captions of the cost-type group form.
 constexpr Title kCostTypeGroupTitles[] = {
     {"NAME", "Name"},
-    {"ID_LISTE", "Liste der ID_KA"},
+    {"ID_LISTE", "Liste der Kostenart-Nummern"},
     {"BEZUG", "Bezug"},
 };
 
@@ -330,7 +330,7 @@ constexpr Title kFederationTitles[] = {
     {"ZUSATZ", "Zusatz"},
     {"STRASSE", "Straße"},
     {"PLZ", "PLZ"},
-    {"ORT", "ORT"},
+    {"ORT", "Ort"},
     {"INET", "Homepage"},
     {"STEUERNR", "Steuernr."},
     {"FINANZAMT", "Finanzamt"},
@@ -462,8 +462,8 @@ constexpr Title kSqlStatementTitles[] = {
 constexpr Title kChargeTitles[] = {
     {"ID_SOLL", "ID-Soll (interne ID)"},
     {"DATUM", "Datum"},
-    {"JAHR", "JAHR"},
-    {"ID_KA", "ID-KA"},
+    {"JAHR", "Jahr"},
+    {"ID_KA", "Kostenart"},
     {"TEXT", "Text"},
     {"ZUSATZ", "Zusatz"},
     {"RENR", "Rechnung"},
@@ -474,11 +474,27 @@ constexpr Title kChargeTitles[] = {
     {"GBETRAG", "Gesamtbetrag"},
     {"ME", "ME"},
     {"GRUPPE", "Gruppe"},
-    {"NKST", "NKST"},
+    {"NKST", "Nachkommastellen"},
     {"BERECHNUNGSART", "Berechnungsart"},
     {"DA", "Anhang drucken"},
-    // Not in the dialog: whom the row charges (member, club or federation).
+    // Not in the dialog: whom the row charges (member, club or federation), and what the
+    // computations keep in the row.
     {"BEZUG", "Bezug"},
+    {"STATUS", "Status"},
+    {"ANHANG", "Anhang"},
+    {"TYP", "Typ"},
+    {"DETAIL", "Detail"},
+    {"GARTEN", "Garten"},
+    {"ATT", "Attr."},
+    {"ZNUMMER", "Zählernummer"},
+    {"PARZELLEN", "Parzellen"},
+    {"VERBRAUCH", "Verbrauch"},
+    {"SIGNATUR", "Signatur der Berechnung"},
+    {"ID_FL", "ID_FL (Flurstück)"},
+    {"ID_PZ", "ID_PZ (Parzelle)"},
+    {"ID_MG", "ID_MG (Mitglied)"},
+    {"ID_VE", "ID_VE (Verein)"},
+    {"ID_VB", "ID_VB (Verband)"},
 };
 
 // The captions of the club board member dialog.
@@ -499,7 +515,7 @@ constexpr Title kFederationPersonTitles[] = {
     {"VORNAME", "Vorname"},
     {"STRASSE", "Straße"},
     {"PLZ", "PLZ"},
-    {"ORT", "ORT"},
+    {"ORT", "Ort"},
     {"TEL", "Telefon"},
     {"MOBIL", "Mobil"},
     {"EMAIL", "Email"},
@@ -624,7 +640,7 @@ constexpr Title kFederationFormSetTitles[] = {
     {"TITEL", "Titelzeile (Betreff)"},
     {"UZEICHEN", "Unser Zeichen"},
     {"KOPFTEXT", "Rechnungs-Kopftext"},
-    {"FUSSTEXT", "Rechnungs-Fusstext"},
+    {"FUSSTEXT", "Rechnungs-Fußtext"},
     {"ZZTEXT", "Rechnungs-Zahlzieltext"},
     {"LSTEXT", "Lastschrifttext"},
     {"ZZTAGE", "Zahlungsziel in Tagen"},
@@ -798,6 +814,89 @@ constexpr Title kPlaceTitles[] = {
     {"LAND", "Bundesland"},
 };
 
+// The catalog tables of the catalog editor ("Stammdaten").
+constexpr Title kSalutationTitles[] = {
+    {"ANREDE", "Anrede"},
+    {"BANREDE", "Briefanrede"},
+};
+
+constexpr Title kBankTitles[] = {
+    {"BLZ", "BLZ"},
+    {"BANK", "Bank"},
+    {"KURZBEZ", "Kurzbezeichnung"},
+    {"BIC", "BIC"},
+    {"PLZ", "PLZ"},
+    {"ORT", "Ort"},
+    {"PAN", "PAN"},
+};
+
+constexpr Title kFunctionCatalogTitles[] = {
+    {"FUNKTION", "Funktion"},
+    {"AUF_STAMMBLATT", "auf dem Stammblatt"},
+};
+
+constexpr Title kAwardCatalogTitles[] = {
+    {"AUSZEICHNUNG", "Auszeichnung"},
+};
+
+constexpr Title kDistrictTitles[] = {
+    {"GEMARKUNG", "Gemarkung"},
+    {"JAHR", "Jahr"},
+    {"BODENWERT", "Bodenwert"},
+    {"HEBESATZ_A", "Hebesatz A"},
+    {"HEBESATZ_B", "Hebesatz B"},
+    {"KORREKTURFAKTOR_A", "Korrekturfaktor A"},
+    {"KORREKTURFAKTOR_B", "Korrekturfaktor B"},
+};
+
+constexpr Title kParcelClassTitles[] = {
+    {"KLASSE", "Klasse"},
+};
+
+constexpr Title kTaxCodeTitles[] = {
+    {"STCODE", "Steuercode"},
+    {"PROZENT", "Prozent"},
+    {"BEGINN", "gültig ab"},
+};
+
+constexpr Title kMemberGroupTitles[] = {
+    {"UGRUPPE", "Mitgliedergruppe"},
+    {"BESCHREIBUNG", "Beschreibung"},
+};
+
+constexpr Title kMeterClassTitles[] = {
+    {"ID", "ID"},
+    {"EICHFRIST", "Eichfrist (Jahre)"},
+    {"TYP", "Typ (W/E)"},
+    {"KLASSE", "Klasse"},
+};
+
+constexpr Title kMemberStatusTitles[] = {
+    {"STATUS", "Status"},
+    {"BESCHREIBUNG", "Beschreibung"},
+};
+
+// The data packages: the captions of their header and position dialogs.
+constexpr Title kPackageTitles[] = {
+    {"ID", "interne ID"},
+    {"NAME", "Name"},
+    {"BESCHREIBUNG", "Beschreibung"},
+    {"FILTER_PARAMS", "Filter"},
+    {"MAILINGLIST", "Liste Mail-Empfänger"},
+};
+
+constexpr Title kPackagePositionTitles[] = {
+    {"ID", "Paket (interne ID)"},
+    {"POS", "Position"},
+    {"TYP", "Herkunfts-Datenbank"},
+    {"TABELLE", "Tabelle"},
+    {"BESCHREIBUNG", "Beschreibung"},
+    {"SELECT_CMD", "Select-Kommando"},
+    {"FILTER_PARAMS", "Filter-Parameter"},
+    {"DEAKTIVIERT", "Position deaktiviert"},
+    {"LEER_VOR_IMP", "Vor Import leeren"},
+};
+
 // The change journals of members and plots.
 constexpr Title kJournalTitles[] = {
     {"ART", "Art"},
@@ -942,11 +1041,111 @@ constexpr TableTitles kTables[] = {
     {"T_MITGL_FUNKTION", std::begin(kMemberFunctionTitles), std::end(kMemberFunctionTitles)},
     {"T_MITGL_ZEITUNG", std::begin(kMemberNewspaperTitles), std::end(kMemberNewspaperTitles)},
     {"T_ORTE", std::begin(kPlaceTitles), std::end(kPlaceTitles)},
+    {"T_ANREDEN", std::begin(kSalutationTitles), std::end(kSalutationTitles)},
+    {"T_XML_PK_KOPF", std::begin(kPackageTitles), std::end(kPackageTitles)},
+    {"T_XML_PK_POS", std::begin(kPackagePositionTitles), std::end(kPackagePositionTitles)},
+    {"T_BANKEN", std::begin(kBankTitles), std::end(kBankTitles)},
+    {"T_WFUNKTIONEN", std::begin(kFunctionCatalogTitles), std::end(kFunctionCatalogTitles)},
+    {"T_SOFUNKTIONEN", std::begin(kFunctionCatalogTitles), std::end(kFunctionCatalogTitles)},
+    {"T_AUSZEICHNUNG", std::begin(kAwardCatalogTitles), std::end(kAwardCatalogTitles)},
+    {"T_GEMARKUNG", std::begin(kDistrictTitles), std::end(kDistrictTitles)},
+    {"T_GEMARKUNG_SATZ", std::begin(kDistrictTitles), std::end(kDistrictTitles)},
+    {"T_KLASS_FLURST", std::begin(kParcelClassTitles), std::end(kParcelClassTitles)},
+    {"T_STCODE", std::begin(kTaxCodeTitles), std::end(kTaxCodeTitles)},
+    {"T_UMLAGE_GRUPPE", std::begin(kMemberGroupTitles), std::end(kMemberGroupTitles)},
+    {"T_ZAEHLER_KLASSE", std::begin(kMeterClassTitles), std::end(kMeterClassTitles)},
+    {"T_STATUS", std::begin(kMemberStatusTitles), std::end(kMemberStatusTitles)},
     {"T_MITGL_JOUR", std::begin(kJournalTitles), std::end(kJournalTitles)},
     {"T_PARZ_JOUR", std::begin(kJournalTitles), std::end(kJournalTitles)},
     {"T_BUCHUNG", std::begin(kBookingTitles), std::end(kBookingTitles)},
     {"T_ANLAGEN", std::begin(kAssetTitles), std::end(kAssetTitles)},
     {"T_BUCHSTAPEL", std::begin(kBookingTitles), std::end(kBookingTitles)},
+};
+
+// What a user calls the rows of each table (the catalog editor's page names for catalogs).
+constexpr Title kTableTitles[] = {
+    {"T_ABRVORG_VB", "Abrechnungsvorgaben des Verbands"},
+    {"T_ABRVORG_VE", "Abrechnungsvorgaben der Vereine"},
+    {"T_ANLAGEN", "Anlagen"},
+    {"T_ANREDEN", "Anreden"},
+    {"T_AUSZEICHNUNG", "Auszeichnungen"},
+    {"T_BANKEN", "Banken"},
+    {"T_BELEGNR", "Belegnummernkreise"},
+    {"T_BUCHSTAPEL", "Buchungsstapel"},
+    {"T_BUCHUNG", "Buchungen"},
+    {"T_EALSTDEF", "Einnahmen-Ausgaben-Listen"},
+    {"T_EALSTKTO", "Konten der Einnahmen-Ausgaben-Listen"},
+    {"T_FLURST", "Flurstücke"},
+    {"T_FLURST_PACHT", "Pachtzahlungen der Flurstücke"},
+    {"T_GEMARKUNG", "Gemarkungen"},
+    {"T_GEMARKUNG_SATZ", "Grundsteuersätze der Gemarkungen"},
+    {"T_HAUPT_EZ", "Elektro-Hauptzähler"},
+    {"T_HAUPT_EZ_ABL", "Ablesungen der Elektro-Hauptzähler"},
+    {"T_HAUPT_WZ", "Wasser-Hauptzähler"},
+    {"T_HAUPT_WZ_ABL", "Ablesungen der Wasser-Hauptzähler"},
+    {"T_JAHRABSCHLUSS", "Jahresabschlüsse"},
+    {"T_KA_GRUPPEN", "Kostenartgruppen"},
+    {"T_KA_VB", "Preisvorgaben des Verbands"},
+    {"T_KLASS_FLURST", "Flurstücksklassen"},
+    {"T_KONTEN", "Konten"},
+    {"T_KONTENGR", "Kontengruppen"},
+    {"T_KOST_ART", "Kostenarten"},
+    {"T_KOST_ART_SAETZE", "Kostensätze"},
+    {"T_KT_TXTHIST", "gespeicherte Buchungstexte"},
+    {"T_LAUBENVER", "Laubenversicherungen der Vereine"},
+    {"T_LAUBENVER_POS", "Bedingungen der Laubenversicherung (Vereine)"},
+    {"T_LAUBENVER_POS_VB", "Bedingungen der Laubenversicherung (Verband)"},
+    {"T_LAUBENVER_PRSTAFFEL", "Beitragsstaffel der Laubenversicherung"},
+    {"T_LAUBENVER_VB", "Laubenversicherungen des Verbands"},
+    {"T_MG_SOLL", "Sollstellungen der Mitglieder"},
+    {"T_MITGL", "Mitglieder"},
+    {"T_MITGL_ARBL", "Arbeitsstunden"},
+    {"T_MITGL_AUSZEICHN", "Auszeichnungen der Mitglieder"},
+    {"T_MITGL_FUNKTION", "Funktionen der Mitglieder"},
+    {"T_MITGL_JOUR", "Änderungsjournal der Mitglieder"},
+    {"T_MITGL_KINDER", "Familienangehörige"},
+    {"T_MITGL_ZEITUNG", "Zeitungen der Mitglieder"},
+    {"T_OBJECTS", "Dateianhänge"},
+    {"T_ORTE", "Orte"},
+    {"T_PARZ", "Parzellen"},
+    {"T_PARZ_EZ", "Stromzähler der Parzellen"},
+    {"T_PARZ_EZ_ABL", "Stromablesungen"},
+    {"T_PARZ_JOUR", "Änderungsjournal der Parzellen"},
+    {"T_PARZ_LAUBENVERS", "Laubenversicherungen der Parzellen"},
+    {"T_PARZ_PACHT", "Pachtdaten der Parzellen"},
+    {"T_PARZ_WZ", "Wasserzähler der Parzellen"},
+    {"T_PARZ_WZ_ABL", "Wasserablesungen"},
+    {"T_SOFUNKTIONEN", "Sonderfunktionen"},
+    {"T_STATUS", "Mitglieder-Status"},
+    {"T_STCODE", "Steuersätze"},
+    {"T_UEBWLIST", "Überweisungsliste"},
+    {"T_UMLAGE_GRUPPE", "Mitglieder-Gruppen"},
+    {"T_VB_EAL_K", "Einnahmen-Ausgaben-Listen des Verbands"},
+    {"T_VB_EAL_POS", "Positionen der Einnahmen-Ausgaben-Listen des Verbands"},
+    {"T_VB_GSTELLE", "Geschäftsstelle des Verbands"},
+    {"T_VB_KONTEN", "Kontenrahmen des Verbands"},
+    {"T_VB_KONTENGR", "Kontengruppen des Verbands"},
+    {"T_VB_REFORM", "Rechnungsformulare des Verbands"},
+    {"T_VB_REKOPF", "Rechnungen des Verbands"},
+    {"T_VB_REPOS", "Rechnungspositionen des Verbands"},
+    {"T_VB_VORSTAND", "Vorstand des Verbands"},
+    {"T_VERBAND", "Verband"},
+    {"T_VEREINE", "Vereine"},
+    {"T_VERPACHT", "Verpächter"},
+    {"T_VE_ABR_BASIS", "Abrechnungsgrundlagen der Vereine"},
+    {"T_VE_EAL_K", "Einnahmen-Ausgaben-Listen der Vereine"},
+    {"T_VE_EAL_POS", "Positionen der Einnahmen-Ausgaben-Listen der Vereine"},
+    {"T_VE_KONTEN", "Kontenrahmen der Vereine"},
+    {"T_VE_KONTENGR", "Kontengruppen der Vereine"},
+    {"T_VE_REFORM", "Rechnungsformulare der Vereine"},
+    {"T_VE_REKOPF", "Rechnungen der Vereine"},
+    {"T_VE_REPOS", "Rechnungspositionen der Vereine"},
+    {"T_VE_SOLL", "Sollstellungen und Vorgaben der Vereine"},
+    {"T_VE_VORSTAND", "Vorstand der Vereine"},
+    {"T_WFUNKTIONEN", "Wahlfunktionen"},
+    {"T_XML_PK_KOPF", "Datenpakete"},
+    {"T_XML_PK_POS", "Positionen der Datenpakete"},
+    {"T_ZAEHLER_KLASSE", "Zähler-Eichklassen"},
 };
 
 } // namespace
@@ -971,7 +1170,24 @@ QString ColumnTitleOf(const QString& table, const FieldDef& field)
     if (title.isEmpty() && !field.originTable.isEmpty()
         && field.originColumn.compare(field.name, Qt::CaseInsensitive) == 0)
         title = ColumnTitleOf(field.originTable, field.name);
+    // The crosstabs' columns: one per cost type ("KA_1000") or account ("KO_4010").
+    if (title.isEmpty() && field.name.size() >= 3 && field.name.at(2) == u'_') {
+        const QString key = field.name.mid(3);
+        if (field.name.startsWith(QLatin1String("KA_")))
+            title = key.isEmpty() ? QStringLiteral("ohne Kostenart") : QStringLiteral("Kostenart ") + key;
+        else if (field.name.startsWith(QLatin1String("KO_")))
+            title = key.isEmpty() ? QStringLiteral("ohne Konto") : QStringLiteral("Konto ") + key;
+    }
     return title;
+}
+
+QString TableTitleOf(const QString& table)
+{
+    const QString name = table.trimmed();
+    for (const Title& t : kTableTitles)
+        if (name.compare(QLatin1String(t.field), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(t.title);
+    return name;
 }
 
 } // namespace qel

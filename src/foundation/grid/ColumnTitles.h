@@ -16,4 +16,8 @@ QString ColumnTitleOf(const QString& table, const QString& field);
 // table, unless the select renamed the column.
 QString ColumnTitleOf(const QString& table, const FieldDef& field);
 
+// What a user calls the rows of a table ("Mitglieder" for T_MITGL), for protocols and lists
+// that name tables; the table's own name for a table without one (names case-insensitive).
+QString TableTitleOf(const QString& table);
+
 } // namespace qel

@@ -4,6 +4,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/grid/DisplayFormat.h"
 #include "foundation/grid/SortState.h"
+#include "foundation/util/RtfText.h"
 
 #include <QLocale>
 
@@ -113,7 +114,28 @@ QString GridTableModel::displayText(int row, int column) const
     const int field = fieldOf(column);
     if (field < 0 || !m_set)
         return {};
-    return formatValue(m_set->value(row, field), m_columns[size_t(column)].displayFormat);
+    const Value& value = m_set->value(row, field);
+    if (!m_shownTexts.isEmpty())
+        if (const auto shown = m_shownTexts.constFind(m_columns[size_t(column)].fieldName.toUpper());
+            shown != m_shownTexts.constEnd())
+            return (*shown)(value);
+    // A rich text (the form sets' letterheads and texts) shows its words on one line, not its
+    // control words.
+    if (value.type() == Value::Type::Text && value.toString().startsWith(QLatin1String("{\\rtf"))) {
+        const QString rtf = value.toString();
+        auto known = m_plainOfRtf.constFind(rtf);
+        if (known == m_plainOfRtf.constEnd()) {
+            if (m_plainOfRtf.size() > 1000)
+                m_plainOfRtf.clear();
+            QStringList lines = RtfToPlainText(rtf).split(u'\n', Qt::SkipEmptyParts);
+            for (QString& line : lines)
+                line = line.trimmed();
+            lines.removeAll(QString());
+            known = m_plainOfRtf.insert(rtf, lines.join(QStringLiteral(" · ")));
+        }
+        return *known;
+    }
+    return formatValue(value, m_columns[size_t(column)].displayFormat);
 }
 
 CellColors GridTableModel::cellColors(int row, int column) const

@@ -73,6 +73,11 @@ public:
     // The catalog of a cell: the column's, or the one of the cell's row; null when none.
     const QStringList* catalogAt(const QModelIndex& index) const;
 
+    // The words a column shows for its values (a table's name as a user calls it); the values
+    // themselves, their filters and their edits stay as they are.
+    using ShownText = std::function<QString(const Value&)>;
+    void setShownText(const QString& fieldName, ShownText shown) { m_shownTexts.insert(fieldName.toUpper(), std::move(shown)); }
+
     // The colours the frame paints a cell with (host handler, then the frame's rule).
     CellColors cellColors(int row, int column) const;
     // The text a cell shows.
@@ -107,6 +112,8 @@ private:
     };
     QHash<QString, KeyedCatalog> m_keyedCatalogs; // by upper-case field name
     QList<QMetaObject::Connection> m_connections;
+    mutable QHash<QString, QString> m_plainOfRtf; // rich texts as the cells show them
+    QHash<QString, ShownText> m_shownTexts;        // by upper-case field name
 };
 
 } // namespace qel
