@@ -421,7 +421,7 @@ ClubChargeOutcome CalcVESoll(db::Transaction& t, qint64 idSoll, int idVb, const 
 
     const Money total = row.quantity.timesRounded(row.price, 2);
     if (row.text.trimmed().isEmpty()) {
-        outcome.errors << QStringLiteral("Kein Sollstellungstext bei KA=%1 und ID_VE=%2\n"
+        outcome.errors << QStringLiteral("Kein Sollstellungstext bei Kostenart %1 (Verein-ID %2)\n"
                                          "Text ist aber erforderlich und wird deshalb auf ?? gesetzt!")
                               .arg(row.idKa)
                               .arg(row.idVe);

@@ -131,10 +131,10 @@ QString ReadingRepairText(ReadingRepair which)
         return QStringLiteral("Wasserablesungen mit Verbrauch=0 bei allen Mitgliedern auf \"Abgerechnet\" setzen");
     case ReadingRepair::SettleZeroElectricity:
         return QStringLiteral("Stromablesungen mit Verbrauch=0 bei allen Mitgliedern auf \"Abgerechnet\" setzen");
-    case ReadingRepair::ReconcileWater: return QStringLiteral("RENR Wasserablesung mit Sollst. abgleichen");
-    case ReadingRepair::ReconcileElectricity: return QStringLiteral("RENR Stromablesungen mit Sollst. abgleichen");
+    case ReadingRepair::ReconcileWater: return QStringLiteral("Rechnungsnr. der Wasserablesungen mit Sollst. abgleichen");
+    case ReadingRepair::ReconcileElectricity: return QStringLiteral("Rechnungsnr. der Stromablesungen mit Sollst. abgleichen");
     case ReadingRepair::FillChargeInvoiceNumbers:
-        return QStringLiteral("fehlende RENR bei berechneten Sollpositionen f. akt. Jahr nachtragen ");
+        return QStringLiteral("fehlende Rechnungsnr. bei berechneten Sollpositionen f. akt. Jahr nachtragen ");
     }
     return {};
 }

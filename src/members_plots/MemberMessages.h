@@ -6,7 +6,7 @@
 namespace qel::MemberMessages {
 
 inline const QString PlotHeld = QStringLiteral(
-    "Mitglied besitzt noch Parzelle. \nAchivierung nicht möglich,\nbitte geben Sie erst die Parzelle frei");
+    "Mitglied besitzt noch Parzelle. \nArchivierung nicht möglich,\nbitte geben Sie erst die Parzelle frei");
 inline const QString StatusVOnce = QStringLiteral("Status V darf nur einmal vergeben werden");
 inline const QString CompleteDeletion = QStringLiteral(
     "Das komplette Löschen von Mitgliedern wird nicht empfohlen!\nWenn Sie archivierte Mitglieder löschen, können\n"

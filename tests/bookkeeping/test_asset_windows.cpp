@@ -461,7 +461,7 @@ TEST_F(AssetWindows, OldLowValueLimitHintAndTheNewYearCopy)
     prompter().expectQuestion(Answer::Yes);
     window.AnlageBuchen();
     EXPECT_EQ(prompter().questions().last(),
-              QStringLiteral("Anlage als GWG buchen?\nDie Anlage wird dann sofort mit Erinnerungwert von 0,00 abgeschrieben"));
+              QStringLiteral("Anlage als GWG buchen?\nDie Anlage wird dann sofort mit Erinnerungswert von 0,00 abgeschrieben"));
     EXPECT_EQ(window.currentAsset()->SALDO, Money());
 
     TfNewYear dialog(*m_context);

@@ -236,7 +236,7 @@ TEST_F(BookkeepingWindows, LedgerAccountsPerLessorFromTheFunctionMenu)
     prompter().expectQuestion(Answer::Yes);
     overview->ledgerAccountsForLessors();
     EXPECT_EQ(prompter().questions().last(),
-              QStringLiteral("Es wird für jeden Verpächterein Sachkonto angelegt,\n"
+              QStringLiteral("Es wird für jeden Verpächter ein Sachkonto angelegt,\n"
                              "die Sachkontonummer entspricht der VPNR der Verpächter.\n"
                              "Die VPNR dürfen sich deshalb nicht mit anderen Sachkonten überschneiden!\nAusführen?"));
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_KONTEN where KONTO = '1234' and JAHR = 2024 "

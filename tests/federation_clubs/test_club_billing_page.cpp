@@ -80,7 +80,7 @@ TEST_F(ClubBillingPageTest, TheSubPagesStandInTheirPlaces)
         captions << page->PC_AB()->tabText(i);
     EXPECT_EQ(captions, (QStringList{"Vorgaben f. Mitglieder", "Abrechnungs- Einstellungen", "Laubenversicherung",
                                      "Rechnungsform", "Rechnungen", "Post- / Rechnungsempfänger", "Wasser-Hauptzähler",
-                                     "Elekto-Hauptzähler", "Abrechnungsgrundlage"}));
+                                     "Elektro-Hauptzähler", "Abrechnungsgrundlage"}));
     EXPECT_EQ(page->EGJahr()->value(), 2024);
     EXPECT_EQ(page->presetMode(), "M");
     EXPECT_FALSE(page->clubChargesLabel()->isVisibleTo(form.get()));
@@ -166,6 +166,20 @@ TEST_F(ClubBillingPageTest, ThePresetsOfTheYearWithTheirGroupTabs)
     page->EGJahr()->setValue(2025);
     EXPECT_EQ(page->presetGrid()->CD().rowCount(), 1);
     EXPECT_EQ(page->presetGrid()->CD().value(QStringLiteral("ID_SOLL")).toInt(), 90003);
+}
+
+// Taking over the standard presets asks in words; "Nein" changes nothing.
+TEST_F(ClubBillingPageTest, TakingOverTheStandardPresetsAsksInWords)
+{
+    form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+    page->SetPresetMode(QStringLiteral("M"));
+    const int before = page->presetGrid()->CD().rowCount();
+    prompter.expectQuestion(Answer::No);
+    page->takeOverStandardPresets();
+    EXPECT_EQ(prompter.questions().value(0),
+              QStringLiteral("Es werden alle Kostenarten übernommen,\nnicht nur die aktuelle Gruppe!\nWeiter?"));
+    EXPECT_EQ(page->presetGrid()->CD().rowCount(), before);
+    EXPECT_TRUE(prompter.allAnswersUsed());
 }
 
 // A preset's unit price keeps four decimals and the grid shows all four; a quantity shows

@@ -157,7 +157,7 @@ TEST_F(ClubFormTest, TheMainMetersAreSubPagesOfTheBillingPage)
     EXPECT_EQ(water, 6);
     EXPECT_EQ(power, 7);
     EXPECT_EQ(pages->tabText(water), QStringLiteral("Wasser-Hauptzähler"));
-    EXPECT_EQ(pages->tabText(power), QStringLiteral("Elekto-Hauptzähler"));
+    EXPECT_EQ(pages->tabText(power), QStringLiteral("Elektro-Hauptzähler"));
     // Both preset modes show them.
     for (const char* mode : {"V", "M"}) {
         form->billingPage()->SetPresetMode(QString::fromLatin1(mode));

@@ -240,7 +240,7 @@ TEST_F(ClubListPrints, EveryEntryOfTheListMenuPrintsItsReport)
         {"fehlende Pflichtstunden (Arbeitsleistungen)/sortiert nach Namen", "VE_PFLICHTSTUNDEN"},
         {"fehlende Pflichtstunden (Arbeitsleistungen)/sortiert nach Parzellen", "VE_PFLICHTSTUNDEN"},
         {"Wasserverbrauch (von-bis)", "VE_WASSERVERBRAUCH_MNR"},
-        {"Energieverbauch (von-bis)", "VE_STROMVERBRAUCH_MNR"},
+        {"Energieverbrauch (von-bis)", "VE_STROMVERBRAUCH_MNR"},
         {"nicht abgerechn. Wasserverbrauch ", "VE_WASSERVERBRAUCH_MNR"},
         {"nicht abgerechn. Energieverbrauch", "VE_STROMVERBRAUCH_MNR"},
         {"Vordruck Zählerablesung Wasser", "VORDRUCK_VERBRAUCH"},

@@ -101,7 +101,7 @@ protected:
     qint64 m_charge = 7000;
 };
 
-const QString kYearRun = QStringLiteral("Rechnungen f. Sollp. des akt. Gesch.-Jahres für alle Mitgliedern erstellen");
+const QString kYearRun = QStringLiteral("Rechnungen f. Sollp. des akt. Gesch.-Jahres für alle Mitglieder erstellen");
 
 TEST_F(ClubRunsTest, TheYearsMemberInvoicesFromTheClubFormWithProgressOnceOnly)
 {
@@ -359,7 +359,7 @@ TEST_F(FederationRunsTest, TheYearOfThreeClubsIsComputedPreviewedAndInvoicedFrom
         action(page, 3, QStringLiteral("Zuordnung ausgewählter Kostenarten zu Vereinen"))->trigger();
         EXPECT_EQ(count("T_VE_SOLL where JAHR = 2024 and BEZUG = 'V'"), 9);
         prompter.expectQuestion(Answer::Yes);
-        EXPECT_TRUE(triggerWatched(page, action(page, 4, QStringLiteral("alle Kostenarten bei allen Vereine berechnen"))));
+        EXPECT_TRUE(triggerWatched(page, action(page, 4, QStringLiteral("alle Kostenarten bei allen Vereinen berechnen"))));
         EXPECT_EQ(prompter.questions().last(), QStringLiteral("Es werden für alle Vereine alle Kostenarten neu berechnet.\nAusführen?"));
         EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Information) << prompter.lastMessage().text.toStdString();
 

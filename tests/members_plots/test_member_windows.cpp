@@ -981,7 +981,7 @@ TEST_F(MemberWindows, OneMemberGoesToASpreadsheetFileWithItsPlots)
         entries << a->text();
     const qsizetype at = entries.indexOf("Einzelnes Mitglied nach Excel");
     ASSERT_GE(at, 1) << qPrintable(entries.join(" | "));
-    EXPECT_EQ(entries.at(at - 1), "EMail-Adressen von markierten Mitgliedern in Zwischablage kopieren");
+    EXPECT_EQ(entries.at(at - 1), "EMail-Adressen von markierten Mitgliedern in Zwischenablage kopieren");
 
     functions->actions().at(at)->trigger();
     const QString file = QDir(context.exportDir()).filePath(QStringLiteral("MITGLIED_%1.csv").arg(id));

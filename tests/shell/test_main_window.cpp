@@ -244,9 +244,9 @@ TEST_F(MainWindowTest, HelpDocumentsOpenFromTheInstallationFolder)
 
     m_prompter.setDocumentsOpen(false);
     m_main->action(MainKeys::Manual)->trigger();
-    EXPECT_EQ(m_prompter.lastMessage().text, "Handbuch kann nicht geöffnent werden");
+    EXPECT_EQ(m_prompter.lastMessage().text, "Handbuch kann nicht geöffnet werden");
     m_main->action(MainKeys::Contacts)->trigger();
-    EXPECT_EQ(m_prompter.lastMessage().text, "Datei kann nicht geöffnent werden");
+    EXPECT_EQ(m_prompter.lastMessage().text, "Datei kann nicht geöffnet werden");
 }
 
 TEST_F(MainWindowTest, VersionQueryAsksNothingWithoutAnHttpsAddress)

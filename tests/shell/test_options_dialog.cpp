@@ -203,7 +203,7 @@ TEST_F(OptionsDialogTest, HasAControlForEveryKeyOnBothPages)
                                   "Tabellen-Gitter", "Lastschriften/Überweisungen", "Sonstiges",
                                   "Druckeinstellungen", "Voreinstellungen"}));
     EXPECT_EQ(shared, QStringList({"Allgemein", "Passwortschutz", "Datenbank"}));
-    EXPECT_EQ(dialog.cancelButton()->toolTip(), "Abbrucht ohne Speichern der Veränderungen");
+    EXPECT_EQ(dialog.cancelButton()->toolTip(), "Bricht ohne Speichern der Veränderungen ab");
     // Passwords are never shown.
     for (const char* key : {"QEL/SMTPPW", "QEL/POPPW"})
         EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.control(key))->echoMode(), QLineEdit::Password) << key;
@@ -455,7 +455,7 @@ TEST_F(OptionsDialogTest, ServiceModeAndAdminMenuActAtOnce)
     service->click();
     EXPECT_FALSE(service->isChecked());
     EXPECT_FALSE(m_host.tableAccess);
-    EXPECT_TRUE(m_prompter.questions().last().startsWith("Im Servciemode wird der direkte Zugriff"));
+    EXPECT_TRUE(m_prompter.questions().last().startsWith("Im Servicemode wird der direkte Zugriff"));
 
     m_prompter.expectQuestion(Answer::Yes);
     service->click();

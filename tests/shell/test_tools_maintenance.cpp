@@ -357,7 +357,7 @@ TEST(StructureDescription, MissingUnopenableAndOpened)
     ASSERT_TRUE(html.open(QIODevice::WriteOnly));
     html.close();
     OpenStructureDescription(StructureDescription::Bookkeeping, install.path(), open(false));
-    EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Beschreibung kann nicht geöffnent werden"));
+    EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Beschreibung kann nicht geöffnet werden"));
     OpenStructureDescription(StructureDescription::Bookkeeping, install.path(), open(true));
     EXPECT_EQ(prompter.messages().size(), 2);
     EXPECT_EQ(opened, (QStringList{file, file}));

@@ -125,7 +125,7 @@ RowOutcome computePersonalInsurance(ChargeContext& c)
         line = QStringLiteral("Haftpfl.vers: Menge=1 wenn Mitgl. HV hat, Betrag aus MG-Soll ");
     } else {
         insured = c.member.rechtsschutzv;
-        line = QStringLiteral("Rechstschutzvers: Menge=1 wenn Mitgl. RV hat, Betrag aus MG-Soll ");
+        line = QStringLiteral("Rechtsschutzvers: Menge=1 wenn Mitgl. RV hat, Betrag aus MG-Soll ");
     }
     c.record.bm = insured ? Money::fromInt(1) : Money();
     c.log(line + fmt(c.record.ep, 2));

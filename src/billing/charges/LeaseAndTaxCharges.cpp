@@ -269,7 +269,7 @@ RowOutcome computePropertyTax(ChargeContext& c)
                 if (c.record.ep > Money())
                     c.record.anhang =
                         QStringLiteral("GS A f. öffentl. Bereich:  Gesamt-GSA Verein: %1 €, ").arg(fmtGrouped(*clubTax, 2)) + kCrLf
-                        + QStringLiteral("Summe GSA f. belgt. Parzellen: %1 €, ").arg(fmtGrouped(sum, 2)) + kCrLf
+                        + QStringLiteral("Summe GSA f. belegte Parzellen: %1 €, ").arg(fmtGrouped(sum, 2)) + kCrLf
                         + QStringLiteral("offene Differenz (öffentl. Bereich):%1 €, ").arg(fmtGrouped(difference, 2)) + kCrLf
                         + QStringLiteral("geteilt durch Anzahl belegter Parzellen: %1 = %2 €")
                               .arg(fmtGrouped(Money::fromInt(occupied), 0), fmtGrouped(c.record.ep, 2));

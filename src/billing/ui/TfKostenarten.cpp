@@ -79,7 +79,7 @@ void TfKostenarten::buildUi()
     m_groups = new TfrTabG;
     m_groups->setObjectName(QStringLiteral("frTabGruppen"));
     m_pages->addTab(gridPage(m_frame), QStringLiteral("Kostenarten"));
-    m_pages->addTab(gridPage(m_groups), QStringLiteral("KA-Gruppen"));
+    m_pages->addTab(gridPage(m_groups), QStringLiteral("Kostenartgruppen"));
     // What a page holds could not be written (the error was shown): the user stays with it.
     m_pageSwitch = new PageSwitch(m_pages, [this](int from, int) { return leavePage(from); },
                                   [this](int to) { enterPage(to); });

@@ -272,7 +272,7 @@ void TfRechnungen::buildFunctionMenu()
     addEntry(byKind, QStringLiteral("Überweisung"), [this] { markInvoices(InvoiceMarking::Transfer); });
     addEntry(byKind, QStringLiteral("Barzahlung"), [this] { markInvoices(InvoiceMarking::Cash); });
     addEntry(byKind, QStringLiteral("keine ZA angegeben"), [this] { markInvoices(InvoiceMarking::NoPaymentKind); });
-    addEntry(m, QStringLiteral("Zahlungart und -modus mit Zahlungspflichtigem synchronisieren"), [this] { syncPaymentKind(); });
+    addEntry(m, QStringLiteral("Zahlungsart und -modus mit Zahlungspflichtigem synchronisieren"), [this] { syncPaymentKind(); });
     m->addSeparator();
     QMenu* transfers = m->addMenu(QStringLiteral("Überweisungen für selektierte Rechnungen erzeugen ..."));
     transfers->menuAction()->setToolTip(

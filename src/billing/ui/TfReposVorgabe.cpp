@@ -119,7 +119,7 @@ void TfReposVorgabe::AppendPositions()
 
 void TfReposVorgabe::Renumber()
 {
-    change(QStringLiteral("Es werden aufteigend neue Positionsnummern vergeben!\nWeiter?"),
+    change(QStringLiteral("Es werden aufsteigend neue Positionsnummern vergeben!\nWeiter?"),
            [this](db::Transaction& t) { PositionTemplates::renumber(t, m_level); });
 }
 

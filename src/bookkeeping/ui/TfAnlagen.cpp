@@ -261,7 +261,7 @@ void TfAnlagen::AnlageBuchen()
     const AssetSettings settings = assetSettings();
     const bool lowValue = a.AWERT <= settings.gwgLimit()
                           && prompter.confirm(QStringLiteral("Anlage als GWG buchen?\n"
-                                                             "Die Anlage wird dann sofort mit Erinnerungwert von 0,00 abgeschrieben"));
+                                                             "Die Anlage wird dann sofort mit Erinnerungswert von 0,00 abgeschrieben"));
     const bool booked = runGuarded([&] {
         TDMBu& module = books();
         const BookingEnvironment environment = module.bookingEnvironment();

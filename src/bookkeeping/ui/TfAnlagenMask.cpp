@@ -163,7 +163,7 @@ TfAnlagenMask::TfAnlagenMask(AppContext& context, const Asset& asset, int regist
     m_assetNumber = new QSpinBox;
     m_assetNumber->setObjectName(QStringLiteral("EAnlNr"));
     m_assetNumber->setRange(0, 999999999);
-    m_assetNumber->setToolTip(QStringLiteral("Anlagennummer|Zusätzliches Feld zur Anlegenkennzeichnung (wegen Übernahme von WUP)"));
+    m_assetNumber->setToolTip(QStringLiteral("Anlagennummer|Zusätzliches Feld zur Anlagenkennzeichnung (wegen Übernahme von WUP)"));
     m_sphere = new QComboBox;
     m_sphere->setObjectName(QStringLiteral("BereichBox"));
     m_sphere->addItems({QStringLiteral("Ideeller Bereich"), QStringLiteral("Vermögensverwaltung")});

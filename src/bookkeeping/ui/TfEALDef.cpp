@@ -321,7 +321,7 @@ void TfEALDef::rbVariante1Click()
 
 void TfEALDef::BitBtn1Click()
 {
-    if (m_context.prompter().askYesNo(QStringLiteral("Damit überschreiben Sie die Programmvorgaben mit deraktuellen Definition!\n"
+    if (m_context.prompter().askYesNo(QStringLiteral("Damit überschreiben Sie die Programmvorgaben mit der aktuellen Definition!\n"
                                                      "Diese Aktion kann nicht rückgängig gemacht werden!\nWeiter?"))
         == Prompter::Answer::Yes) {
         if (!closeGrids())

@@ -81,7 +81,7 @@ TfKonten::TfKonten(AppContext& context, QWidget* parent) : QWidget(parent), m_co
     all->setCheckable(true);
     m_functions = new QMenu(this);
     m_functions->addAction(QStringLiteral("Saldo für &Einzel-Konto neu berechnen"), this, &TfKonten::recalcOne);
-    m_functions->addAction(QStringLiteral("Saldo für &alle Konton neu berechnen"), this, &TfKonten::recalcAll);
+    m_functions->addAction(QStringLiteral("Saldo für &alle Konten neu berechnen"), this, &TfKonten::recalcAll);
     m_functions->addSeparator();
     m_functions->addAction(QStringLiteral("Für jeden Verpächter ein Sachkonto anlegen"), this, &TfKonten::ledgerAccountsForLessors);
     m_functions->addAction(QStringLiteral("Für jeden Verein ein Sachkonto anlegen"), this, &TfKonten::ledgerAccountsForClubs);
@@ -352,7 +352,7 @@ void TfKonten::createLedgerAccounts(bool lessors)
     if (!module || module->JahrFinished(year()))
         return;
     const QString question =
-        lessors ? QStringLiteral("Es wird für jeden Verpächterein Sachkonto angelegt,\n"
+        lessors ? QStringLiteral("Es wird für jeden Verpächter ein Sachkonto angelegt,\n"
                                  "die Sachkontonummer entspricht der VPNR der Verpächter.\n"
                                  "Die VPNR dürfen sich deshalb nicht mit anderen Sachkonten überschneiden!\nAusführen?")
                 : QStringLiteral("Es wird für jeden Verein ein Sachkonto angelegt,\n"

@@ -92,7 +92,7 @@ void TfWUPImport::buildUi()
     m_clubless = new QLineEdit(this);
     m_clubless->setObjectName(QStringLiteral("EVNRnoVerein"));
     m_clubless->setMaximumWidth(160);
-    m_clubless->setToolTip(QStringLiteral("VNR vereinsloser Personen im alten WUP-Programm\nFalls im vereinslose persoen "
+    m_clubless->setToolTip(QStringLiteral("VNR vereinsloser Personen im alten WUP-Programm\nFalls dort vereinslose Personen "
                                           "existieren, werden diese in den neuen Verein '0000000000' übernommen"));
     form->addRow(m_clublessLabel, m_clubless);
     outer->addLayout(form);

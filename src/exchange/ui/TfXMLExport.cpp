@@ -48,7 +48,7 @@ TfXMLExport::TfXMLExport(AppContext& context, QWidget* parent)
     m_clientMail = new QPushButton(QStringLiteral("als Mail anzeigen"));
     m_clientMail->setToolTip(QStringLiteral("Erzeugt für eine Mail im Mail-Client mit den XML-Paket im Anhang"));
     m_smtpMail = new QPushButton(QStringLiteral("direkter Mailversand"));
-    m_smtpMail->setToolTip(QStringLiteral("Erzeugt das XML-Paket und versendet es sofort an den/die Empänger"));
+    m_smtpMail->setToolTip(QStringLiteral("Erzeugt das XML-Paket und versendet es sofort an den/die Empfänger"));
     buttons->addWidget(m_export);
     buttons->addWidget(m_clientMail);
     buttons->addWidget(m_smtpMail);

@@ -190,17 +190,17 @@ void ClubBillingPage::buildMenus()
                              &ClubBillingPage::takeOverStandardPresets);
     memberPresets->addSeparator();
     const std::pair<const char*, KaPreset> templates[] = {
-        {"Wasser verbauchsabhängig ohne Schwund setzen", KaPreset::WaterWithoutLoss},
-        {"Wasser verbauchsabhängig mit Schwund setzen", KaPreset::WaterWithLoss},
+        {"Wasser verbrauchsabhängig ohne Schwund setzen", KaPreset::WaterWithoutLoss},
+        {"Wasser verbrauchsabhängig mit Schwund setzen", KaPreset::WaterWithLoss},
         {"Wasser Pauschalabrechnung setzen", KaPreset::WaterFlat},
-        {"Strom verbauchsabhängig ohne Schwund setzen", KaPreset::PowerWithoutLoss},
-        {"Strom verbauchsabhängig mit Schwund setzen", KaPreset::PowerWithLoss},
+        {"Strom verbrauchsabhängig ohne Schwund setzen", KaPreset::PowerWithoutLoss},
+        {"Strom verbrauchsabhängig mit Schwund setzen", KaPreset::PowerWithLoss},
         {"Strom Pauschalabrechnung setzen", KaPreset::PowerFlat},
     };
     for (const auto& [caption, preset] : templates) {
         QAction* a = memberPresets->addAction(QString::fromUtf8(caption), this,
                                               [this, p = preset] { applyConsumptionTemplate(int(p)); });
-        a->setToolTip(QStringLiteral("Setzt Stamm-Kostenarten (!)  und KA im Verein auf Vorgaben"));
+        a->setToolTip(QStringLiteral("Setzt Stamm-Kostenarten (!) und Kostenarten im Verein auf Vorgaben"));
     }
 
     m_assign = menu(QString());
@@ -230,9 +230,9 @@ void ClubBillingPage::buildMenus()
     m_tools = menu(QString());
     m_tools->addAction(QStringLiteral("Für markierte Positionen bei Mitgliedern in Sollst. \"Anhang drucken\" setzen"),
                        this, [this] { setPrintAttachment(true); });
-    m_tools->addAction(QStringLiteral("Für markierte  Positionen bei Mitgliedern in Sollst. \"Anhang drucken\" rücksetzen"),
+    m_tools->addAction(QStringLiteral("Für markierte Positionen bei Mitgliedern in Sollst. \"Anhang drucken\" rücksetzen"),
                        this, [this] { setPrintAttachment(false); });
-    m_tools->addAction(QStringLiteral("Markierte Positionen in  neues Jahr kopieren"), this,
+    m_tools->addAction(QStringLiteral("Markierte Positionen in neues Jahr kopieren"), this,
                        &ClubBillingPage::copyMarkedToYear);
     m_tools->addSeparator();
     AddClubRepairActions(*m_tools, m_context, m_clubKey, [this] { return year(); }, [this] { m_grid->Refresh(); });
@@ -279,7 +279,7 @@ void ClubBillingPage::SetPresetMode(const QString& bezug)
     const ModeMenus& menus = club ? m_clubMenus : m_memberMenus;
     m_grid->setupUB(1, QStringLiteral("Vorgaben"),
                     club ? QStringLiteral("Alle Vorgaben aus den Stamm-Kostenarten übernehmen")
-                         : QStringLiteral("Setzt Stamm-Kostenarten (!)  und KA im Verein auf Vorgaben"),
+                         : QStringLiteral("Setzt Stamm-Kostenarten (!) und Kostenarten im Verein auf Vorgaben"),
                     {}, menus.takeOver);
     m_grid->UB(2)->setVisible(club);
     m_grid->UB(3)->setVisible(!club);
@@ -467,7 +467,7 @@ void ClubBillingPage::CopyStandardPresets()
 void ClubBillingPage::takeOverStandardPresets()
 {
     if (m_bezug == QLatin1String("M")
-        && !m_context.prompter().confirm(QStringLiteral("Es werden alle KA übernommen,\nnicht nur die aktuelle Gruppe!\nWeiter ?")))
+        && !m_context.prompter().confirm(QStringLiteral("Es werden alle Kostenarten übernommen,\nnicht nur die aktuelle Gruppe!\nWeiter?")))
         return;
     if (!savePresets())
         return;

@@ -177,7 +177,7 @@ ClubListActions FillClubListMenu(QMenu& menu, AppContext& context, const ClubLis
     const PeriodChooser period = [b](QDate& from, QDate& to) { return b->context().inputPeriod(from, to); };
     b->add(menu, QStringLiteral("Wasserverbrauch (von-bis)"), false,
            [period](TQELR& r) { Print_WasserListe(r, QStringLiteral("V"), period); });
-    b->add(menu, QStringLiteral("Energieverbauch (von-bis)"), false,
+    b->add(menu, QStringLiteral("Energieverbrauch (von-bis)"), false,
            [period](TQELR& r) { Print_StromListe(r, QStringLiteral("V"), period); });
     b->add(menu, QStringLiteral("nicht abgerechn. Wasserverbrauch "), false,
            [](TQELR& r) { Print_WasserListe(r, QStringLiteral("N")); });

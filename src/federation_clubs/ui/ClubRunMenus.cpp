@@ -143,7 +143,7 @@ void FillMemberCalcMenu(QMenu& menu, AppContext& context, const ClubRunHost& hos
                        if (!hasClubSettings(context, *host))
                            return;
                        if (!context.prompter().confirm(QStringLiteral(
-                               "Es werden für alle Mitglieder die ausgewählen Kostenarten neu berechnet.\nAusführen?")))
+                               "Es werden für alle Mitglieder die ausgewählten Kostenarten neu berechnet.\nAusführen?")))
                            return;
                        RunMemberChargeComputation(context, host->clubKey(), host->year(), types, host->parent);
                        host->refresh();
@@ -159,9 +159,9 @@ void FillMemberInvoiceMenu(QMenu& menu, AppContext& context, const ClubRunHost& 
         RunMemberInvoices(context, host->clubKey(), host->year(), scope, host->parent);
         host->refresh();
     };
-    menu.addAction(QStringLiteral("Rechnungen f. Sollp. des akt. Gesch.-Jahres für alle Mitgliedern erstellen"), &menu,
+    menu.addAction(QStringLiteral("Rechnungen f. Sollp. des akt. Gesch.-Jahres für alle Mitglieder erstellen"), &menu,
                    [run] { run(ChargeScope::Year); });
-    QAction* all = menu.addAction(QStringLiteral("Rechnungen f. alle off. Sollp. für alle Mitgliedern erstellen (auch Vorjahre)"),
+    QAction* all = menu.addAction(QStringLiteral("Rechnungen f. alle off. Sollp. für alle Mitglieder erstellen (auch Vorjahre)"),
                                   &menu, [run] { run(ChargeScope::UpToYear); });
     all->setToolTip(QStringLiteral("Es werden alle(!) offenen Sollpositionen berechnet, auch die der Vorjahre"));
     menu.setToolTipsVisible(true);

@@ -130,16 +130,16 @@ QWidget* FederationBillingPage::buildPricePage()
     assign->addAction(QStringLiteral("Zuordnung ausgewählter Kostenarten zu allen Vereinen mit Umlagegruppe"), this,
                       &FederationBillingPage::assignMarkedToClubGroup);
     assign->addSeparator();
-    assign->addAction(QStringLiteral("Löschen aller ausgewählen, nicht in Rechnung gestellten KA bei allen Vereinen"), this,
+    assign->addAction(QStringLiteral("Löschen aller ausgewählten, nicht in Rechnung gestellten Kostenarten bei allen Vereinen"), this,
                       &FederationBillingPage::deleteMarkedAtClubs);
     assign->addAction(
-        QStringLiteral("Löschen aller ausgewählen, nicht in Rechnung gestellten KA bei allen Vereinen mit Umlagegruppe"), this,
+        QStringLiteral("Löschen aller ausgewählten, nicht in Rechnung gestellten Kostenarten bei allen Vereinen mit Umlagegruppe"), this,
         &FederationBillingPage::deleteMarkedAtClubGroup);
-    m_prices->setupUB(3, QStringLiteral("Zuordnung"), QStringLiteral("Zuordnung der KA zu den Vereinen"), {}, assign);
+    m_prices->setupUB(3, QStringLiteral("Zuordnung"), QStringLiteral("Zuordnung der Kostenarten zu den Vereinen"), {}, assign);
     auto* calc = new QMenu(this);
-    calc->addAction(QStringLiteral("ausgewählte Kostenarten bei allen Vereine berechnen"), this,
+    calc->addAction(QStringLiteral("ausgewählte Kostenarten bei allen Vereinen berechnen"), this,
                     &FederationBillingPage::recomputeMarkedAtClubs);
-    calc->addAction(QStringLiteral("alle Kostenarten bei allen Vereine berechnen"), this,
+    calc->addAction(QStringLiteral("alle Kostenarten bei allen Vereinen berechnen"), this,
                     &FederationBillingPage::recomputeAllClubs);
     m_prices->setupUB(4, QStringLiteral("Berechnen"), QStringLiteral("Berechnung von Kostenarten bei Vereinen"), {}, calc);
     auto* invoices = new QMenu(this);

@@ -37,7 +37,7 @@ const QString kSender = QStringLiteral("ABSENDER");
 QString placeholderNote(FormSetLevel level)
 {
     return QStringList{
-        QStringLiteral("Hinweis f. Fuss- od. Zahlungszieltext:"),
+        QStringLiteral("Hinweis f. Fuß- od. Zahlungszieltext:"),
         QStringLiteral("(Bei Lastschriften wird statt Zahlungsziel"),
         QStringLiteral("der Lastschrifttext gedruckt!)"),
         QString(),
@@ -103,7 +103,7 @@ TfFormSetMask::TfFormSetMask(FormSetLevel level, AppContext& context, RecordSet&
     f.text(QStringLiteral("Unser Zeichen:"), QStringLiteral("UZEICHEN"));
     f.add(federation ? QStringLiteral("Rechnungs-\nKopftext:") : QStringLiteral("Kopftext:"), memo(3),
           QStringLiteral("KOPFTEXT"));
-    m_footer = f.add(federation ? QStringLiteral("Rechnungs-\nFusstext:") : QStringLiteral("Fußtext:"), memo(4),
+    m_footer = f.add(federation ? QStringLiteral("Rechnungs-\nFußtext:") : QStringLiteral("Fußtext:"), memo(4),
                      QStringLiteral("FUSSTEXT"));
     m_footer->setObjectName(QStringLiteral("eFusstext"));
     m_footer->installEventFilter(this);

@@ -266,7 +266,7 @@ QWidget* TfVereinsMask::buildGeneralPage()
     FormFields l(*m_binding, left);
     l.text(QStringLiteral("VNR:"), QStringLiteral("VNR"))
         ->setToolTip(QStringLiteral("beliebige VNR|beliebige zusätzliche Vereinsnummer, evtl. von Importdaten übernommen"));
-    auto* shortName = l.text(QStringLiteral("VEREIN (Kurzbez.):"), QStringLiteral("VEREIN"));
+    auto* shortName = l.text(QStringLiteral("Verein (Kurzbez.):"), QStringLiteral("VEREIN"));
     l.text(QStringLiteral("Vereinsname:"), QStringLiteral("NAME"));
     // The club number is free and may be empty; a club without any name could not be told
     // apart in the lists and the current-club box, so a save needs the short or the full name.
@@ -339,7 +339,7 @@ QWidget* TfVereinsMask::buildFinancePage()
     });
     connect(m_sepa, &QPushButton::clicked, this, &TfVereinsMask::SEPABtnClick);
     f.text(QStringLiteral("SEPA-Mandats-Ref:"), QStringLiteral("MANDATS_REF"))
-        ->setToolTip(QStringLiteral("Mandantsreferenz f. Lastschriften: Optionales Feld, wenn leer, wird VNR benutzt"));
+        ->setToolTip(QStringLiteral("Mandatsreferenz f. Lastschriften: Optionales Feld, wenn leer, wird VNR benutzt"));
     // The reference stands on the signed mandate: the bank file carries it unchanged.
     m_binding->addCheck(QStringLiteral("MANDATS_REF"),
                         [](const Value& reference) { return MandateReferenceProblem(reference.toString()); });
@@ -514,7 +514,7 @@ QWidget* TfVereinsMask::buildBillingPage()
     m_mainPower = new MeterPage(m_context, MeterKind::MainPower);
     for (MeterPage* page : {m_mainWater, m_mainPower})
         m_billing->addSubPage(
-            page, page == m_mainWater ? QStringLiteral("Wasser-Hauptzähler") : QStringLiteral("Elekto-Hauptzähler"),
+            page, page == m_mainWater ? QStringLiteral("Wasser-Hauptzähler") : QStringLiteral("Elektro-Hauptzähler"),
             [this, page] {
                 page->setOwner(m_idVe);
                 page->enter();

@@ -105,7 +105,7 @@ public:
     QWidget* federationPanel() const { return m_federationPanel; }
     ClubPlotsPage* plotsPage() const { return m_plotsPage; }
     PlotInsurancePage* plotInsurancePage() const { return m_plotInsurances; }
-    // The billing page's sub-pages "Wasser-Hauptzähler" and "Elekto-Hauptzähler": the club's
+    // The billing page's sub-pages "Wasser-Hauptzähler" and "Elektro-Hauptzähler": the club's
     // main meters with their readings.
     MeterPage* mainWaterPage() const { return m_mainWater; }
     MeterPage* mainPowerPage() const { return m_mainPower; }

@@ -83,7 +83,7 @@ void MemberBulkOperations::addTo(QMenu& menu)
             &MemberBulkOperations::MarkVorstandsmitglieder);
     connect(mark->addAction(QStringLiteral("mit Geburtstag im lfd. Monat")), &QAction::triggered, this,
             &MemberBulkOperations::MarkGeburtstagImMonat);
-    connect(menu.addAction(QStringLiteral("EMail-Adressen von markierten Mitgliedern in Zwischablage kopieren")),
+    connect(menu.addAction(QStringLiteral("EMail-Adressen von markierten Mitgliedern in Zwischenablage kopieren")),
             &QAction::triggered, this, &MemberBulkOperations::CopyEMailAdressen);
 }
 

@@ -95,7 +95,7 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
     auto* takeOver = new QMenu(this);
     takeOver->addAction(QStringLiteral("Standard-Kostenarten f. Mitglied übernehmen"), this,
                         &MemberChargesPage::takeOverStandardPresets);
-    takeOver->addAction(QStringLiteral("KA-Gruppe f. Mitglied übernehmen"), this, &MemberChargesPage::takeOverCostTypeGroup);
+    takeOver->addAction(QStringLiteral("Kostenartgruppe f. Mitglied übernehmen"), this, &MemberChargesPage::takeOverCostTypeGroup);
     m_grid->setupUB(1, QStringLiteral("Vorgaben"), QStringLiteral("Kostenarten übernehmen"), {}, takeOver);
     m_grid->setupUB(2, QStringLiteral("Löschen"), QStringLiteral("Löschen aller nicht berechneten Sollpositionen"),
                     [this] { deleteShownOpen(); });
@@ -104,11 +104,11 @@ MemberChargesPage::MemberChargesPage(AppContext& context, std::function<qint64()
     calc->addAction(QStringLiteral("Berechnen der Sollst. aller angezeigten Kostenarten "), this, [this] { compute(false); });
     m_grid->setupUB(3, QStringLiteral("Berechnen"), QStringLiteral("Berechnen aller ausgewählten Kostenarten"), {}, calc);
     auto* invoice = new QMenu(this);
-    invoice->addAction(QStringLiteral("Rechnunglegung der ausgewählten Sollpos. in neue Rechnung"), this,
+    invoice->addAction(QStringLiteral("Rechnungslegung der ausgewählten Sollpos. in neue Rechnung"), this,
                        &MemberChargesPage::invoiceMarked);
-    invoice->addAction(QStringLiteral("Rechnunglegung der ausgewählten  Sollpositionen in vorhandene Rechnung "), this,
+    invoice->addAction(QStringLiteral("Rechnungslegung der ausgewählten  Sollpositionen in vorhandene Rechnung "), this,
                        &MemberChargesPage::invoiceMarkedIntoExisting);
-    invoice->addAction(QStringLiteral("Rechnunglegung aller angezeigten Sollpositionen in neue Rechnung"), this,
+    invoice->addAction(QStringLiteral("Rechnungslegung aller angezeigten Sollpositionen in neue Rechnung"), this,
                        &MemberChargesPage::invoiceShown);
     m_grid->setupUB(4, QStringLiteral("Rechnung"), QStringLiteral("Rechnung erzeugen"), {}, invoice);
     m_grid->setupUB(5, QStringLiteral("Protokoll"), QStringLiteral("Zeige Berechnungsprotokoll"),

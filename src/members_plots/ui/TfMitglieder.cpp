@@ -130,7 +130,7 @@ void TfMitglieder::buildMenus()
     QMenu* bic = menu->addMenu(QStringLiteral("Suche Mitglieder mit fehlerhafter BIC in Bankverbindung"));
     connect(bic->addAction(QStringLiteral("BIC-Länge < 11")), &QAction::triggered, this, [this] { ShowBicCheck(false); });
     connect(bic->addAction(QStringLiteral("BIC leer")), &QAction::triggered, this, [this] { ShowBicCheck(true); });
-    connect(menu->addAction(QStringLiteral("bei markierten Mitgliedern IBAN aus KTO und BLZ berechenen")),
+    connect(menu->addAction(QStringLiteral("bei markierten Mitgliedern IBAN aus KTO und BLZ berechnen")),
             &QAction::triggered, this, &TfMitglieder::ComputeIbans);
     connect(menu->addAction(QStringLiteral("Update (Konsolidierung) aller Datensätze")), &QAction::triggered, this,
             &TfMitglieder::Consolidate);

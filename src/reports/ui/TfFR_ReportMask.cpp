@@ -47,7 +47,7 @@ TfFR_ReportMask::TfFR_ReportMask(RecordSet& row, TQELR* module, Prompter& prompt
     m_name->setToolTip(QStringLiteral("Darf nicht geändert werden - wird vom Programm benötigt"));
 
     m_module_ = m_binding->bind(new QLineEdit(this), QStringLiteral("PROGMODUL"));
-    m_module_->setToolTip(QStringLiteral("Hinweis auf Programmmodul, wo der Report benutz wird"));
+    m_module_->setToolTip(QStringLiteral("Hinweis auf Programmmodul, wo der Report benutzt wird"));
     m_info = m_binding->bind(new QLineEdit(this), QStringLiteral("INFO"));
     m_info->setToolTip(QStringLiteral("Beliebiger Hinweistext"));
     m_name->setObjectName(QStringLiteral("REPNAME"));

@@ -203,7 +203,7 @@ void StartupSequence::connectDatabases()
     try {
         m_dm.ConnectODB();
     } catch (const Error&) {
-        prompter().error(QStringLiteral("Keine Verbindung zur Objectdatenbank möglich"));
+        prompter().error(QStringLiteral("Keine Verbindung zur Objektdatenbank möglich"));
     }
     try {
         m_dm.ConnectUDB();

@@ -87,7 +87,7 @@ bool CreateEmptyDatabase(const ToolsEnvironment& env)
             "(Buchhaltungsdaten werden nicht gelöscht)\n"
             "Diese Funktion ist nur bei schwerwiegenden Fehlern sinnvoll!\n"
             "Außerdem darf momentan niemand sonst mit den Daten arbeiten,\n"
-            "d.h. Sie müssen exlusiven Zugriff auf die Daten haben.\n"
+            "d.h. Sie müssen exklusiven Zugriff auf die Daten haben.\n"
             "Weiter ?"),
             {}, true))
         return false;

@@ -283,7 +283,7 @@ void OpenStructureDescription(StructureDescription which, const QString& install
     }
     const bool opened = open ? open(file) : prompter().openDocument(file);
     if (!opened)
-        prompter().error(QStringLiteral("Beschreibung kann nicht geöffnent werden"));
+        prompter().error(QStringLiteral("Beschreibung kann nicht geöffnet werden"));
 }
 
 // --- Bookkeeping years ----------------------------------------------------------------------------
@@ -317,13 +317,13 @@ void ShowLastLockedYear(const ToolsEnvironment& env)
 bool LockBookkeepingYear(db::Database& bookkeeping, int client)
 {
     if (!prompter().confirm(QStringLiteral(
-            "Wenn Sie ein Geschäftsjahr abschliessen,\n"
+            "Wenn Sie ein Geschäftsjahr abschließen,\n"
             "können keine Buchungen in diesem Jahr mehr gemacht werden!\n"
             "Frühere Jahre werden dadurch ebenfalls ebenfalls gesperrt.\n"
             "Weiter?")))
         return false;
     const std::optional<QString> input = prompter().askText(QStringLiteral("Bitte zu sperrendes Jahr eingeben!"), QString(),
-                                                            QStringLiteral("Abzuschliessendes Geschäftsjahr"));
+                                                            QStringLiteral("Abzuschließendes Geschäftsjahr"));
     if (!input)
         return false;
     static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));

@@ -427,7 +427,7 @@ void TfBackup::restore()
     }
     if (!prompter().confirm(QStringLiteral("Achtung!\nMit der Rücksicherung wird der komplette derzeitige \n"
                                            "Datenbestand der Datenbank mit der Sicherung überschrieben!\n"
-                                           "Die jetzigen Daten sind unwiderbringlich verloren!\nFortsetzen?")))
+                                           "Die jetzigen Daten sind unwiederbringlich verloren!\nFortsetzen?")))
         return;
     bool keepBilling = false;
     // The billing tables can be kept only from a database that is open.

@@ -386,7 +386,7 @@ void TfMain::showManual()
         return;
     }
     if (!prompter().openDocument(file))
-        prompter().error(QStringLiteral("Handbuch kann nicht geöffnent werden"));
+        prompter().error(QStringLiteral("Handbuch kann nicht geöffnet werden"));
 }
 
 void TfMain::queryVersion()

@@ -329,7 +329,7 @@ bool TfMain::ShowPDF(const QString& fileName)
         return false;
     }
     if (!prompter().openDocument(path)) {
-        prompter().information(QStringLiteral("Datei kann nicht geöffnent werden"));
+        prompter().information(QStringLiteral("Datei kann nicht geöffnet werden"));
         return false;
     }
     return true;

@@ -68,7 +68,7 @@ QHBoxLayout* buttonRow(QFormLayout* form)
 }
 
 const QString kServiceModeQuestion = QStringLiteral(
-    "Im Servciemode wird der direkte Zugriff auf einzelne Tabellen\n"
+    "Im Servicemode wird der direkte Zugriff auf einzelne Tabellen\n"
     "ermöglicht. Änderungen in diesem Modus erfordern genaue Kenntnisse\n"
     "der gesamten Struktur der SQL-Datenbank und der Zusammenhänge\n"
     "zwischen den einzelnen Tabellen.\n"
@@ -120,7 +120,7 @@ void TfOptions::buildForm()
     auto* top = new QHBoxLayout;
     m_apply = new QPushButton(QStringLiteral("Übernehmen"), this);
     m_cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    m_cancel->setToolTip(QStringLiteral("Abbrucht ohne Speichern der Veränderungen"));
+    m_cancel->setToolTip(QStringLiteral("Bricht ohne Speichern der Veränderungen ab"));
     top->addWidget(m_apply);
     top->addWidget(m_cancel);
     top->addStretch();

@@ -24,7 +24,7 @@ TfrPLZ_Ort1::TfrPLZ_Ort1(QWidget* parent) : QWidget(parent), m_plzBox(makePickLi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("PLZ:"), this), 0, 0);
     layout->addWidget(m_plzBox, 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("ORT:"), this), 0, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Ort:"), this), 0, 2);
     layout->addWidget(m_ortBox, 0, 3);
     layout->setColumnStretch(3, 1);
     connect(m_plzBox, &QComboBox::activated, this, &TfrPLZ_Ort1::choosePlz);

@@ -13,7 +13,7 @@ namespace qel {
 class FormBinding;
 class TStorage;
 
-// The postal-code and place frame: "PLZ:" with PLZBox and "ORT:" with OrtBox, editable boxes
+// The postal-code and place frame: "PLZ:" with PLZBox and "Ort:" with OrtBox, editable boxes
 // bound to the host's PLZ and ORT fields (or others: RPLZ/RORT, FPLZ/FORT). The list of PLZBox
 // shows "PLZ, ORT" ordered by postal code, that of OrtBox "ORT, PLZ" ordered by place (20
 // entries visible, 300 pixels wide). Choosing a postal code writes it and its place into the

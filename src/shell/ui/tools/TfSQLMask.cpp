@@ -59,7 +59,7 @@ TfSQLMask::TfSQLMask(RecordSet& statement, const ToolsEnvironment& env, QWidget*
     m_reports->setToolTip(QStringLiteral("Namen der möglichen Reports durch Komma getrennt"));
     m_sql = new QPlainTextEdit(this);
     m_sql->setToolTip(QStringLiteral("Es sind nur SELECT-Staements möglich.\nAls Kommentare sind nur /*....*/ erlaubt.\n"
-                                     "Paremeter sind in der Form :PARAMETER zulässig."));
+                                     "Parameter sind in der Form :PARAMETER zulässig."));
     m_id = new QLabel(this);
     m_run = new QPushButton(QStringLiteral("Ausführen"), this);
     connect(m_run, &QPushButton::clicked, this, [this] { run(); });
