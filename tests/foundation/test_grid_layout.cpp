@@ -90,6 +90,25 @@ TEST(GridLayoutResolve, DroppedFieldIsSkippedAndNewFieldAppended)
     EXPECT_EQ(columns[3].alignment, 1);
 }
 
+// A layout stored while a field had no words of its own titled it with the field's name; the
+// words it has now stand there. A title the user gave stays.
+TEST(GridLayoutResolve, AStoredFieldNameGivesWayToTheFieldsWords)
+{
+    GridLayout layout;
+    layout.columns = {{"BANREDE", WinColorWindow, 90, "", "BANREDE", 0, true},
+                      {"ANREDE", WinColorWindow, 90, "", "Anrede (kurz)", 0, true},
+                      {"ORT", WinColorWindow, 90, "", "ORT", 0, true}};
+    FieldDef letter = field("BANREDE", Value::Type::Text, 80);
+    letter.displayLabel = QStringLiteral("Briefanrede");
+    FieldDef salutation = field("ANREDE", Value::Type::Text, 30);
+    salutation.displayLabel = QStringLiteral("Anrede");
+    const auto columns = resolveColumns(layout, FieldDefs{letter, salutation, field("ORT", Value::Type::Text, 30)});
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0].title, "Briefanrede");
+    EXPECT_EQ(columns[1].title, "Anrede (kurz)");
+    EXPECT_EQ(columns[2].title, "ORT") << "a field without words keeps its name";
+}
+
 TEST(GridLayoutResolve, InternalKeysComeLastInADefaultLayout)
 {
     FieldDefs fields{field("ID_MG", Value::Type::Int), field("ID_VE", Value::Type::Int), field("NAME", Value::Type::Text, 40),

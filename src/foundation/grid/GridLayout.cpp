@@ -171,6 +171,10 @@ std::vector<GridColumnDef> resolveColumns(const GridLayout& layout, const FieldD
         used.push_back(field);
         GridColumnDef c = stored;
         c.fieldName = field->name;
+        // A title that is only the field's name was stored before the field had words of its
+        // own: the words now stand there. A title the user gave stays.
+        if (!field->displayLabel.isEmpty() && (stored.title.isEmpty() || stored.title.compare(field->name, Qt::CaseInsensitive) == 0))
+            c.title = field->displayLabel;
         if (!isNumericField(*field))
             c.displayFormat.clear();
         else if (c.displayFormat.isEmpty())
