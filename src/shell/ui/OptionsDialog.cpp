@@ -513,7 +513,7 @@ void TfOptions::buildGeneral()
                      key("QEL", "RENR_MIT_MANDNR"), &V::renrMitMandnr);
     auto* warning = new QLabel(QStringLiteral(
         "(A C H T U N G !  Nur umschalten, wenn noch keine Rechnungen im Geschäftsjahr existieren, \n"
-        "ansonsten kommt es vmtl. zu Fehlern durch doppelte RENR !!!)"));
+        "ansonsten kommt es vmtl. zu Fehlern durch doppelte Rechnungsnummern !!!)"));
     form->addRow(warning);
 }
 
