@@ -100,7 +100,7 @@ TEST_F(ColumnTitles, TheCatalogsShowWordsOverTheirColumns)
 }
 
 // Protocols and windows name tables as a user calls them; the crosstabs' columns of a cost
-// type or an account say which.
+// type or an account say which, and the member's fields they carry read in words.
 TEST_F(ColumnTitles, TablesAndCrosstabColumnsAreNamedInWords)
 {
     EXPECT_EQ(TableTitleOf(QStringLiteral("T_MITGL")), QStringLiteral("Mitglieder"));
@@ -111,7 +111,8 @@ TEST_F(ColumnTitles, TablesAndCrosstabColumnsAreNamedInWords)
         const char* field;
         const char* title;
     } cases[] = {{"KA_1000", "Kostenart 1000"}, {"KA_", "ohne Kostenart"}, {"KO_4010", "Konto 4010"},
-                 {"KO_", "ohne Konto"}, {"VNR", ""}, {"KASSE", ""}};
+                 {"KO_", "ohne Konto"}, {"GARTEN", "Garten"},
+                 {"MAHN1GEB", "Mahngebühr 1"}, {"KASSE", ""}};
     for (const auto& c : cases) {
         FieldDef field;
         field.name = QString::fromLatin1(c.field);

@@ -980,6 +980,28 @@ constexpr Title kAssetTitles[] = {
     {"HJREGEL", "Halbjahresregel"},
 };
 
+// The tables of intermediate results (crosstabs, previews): the member's and the invoice's
+// fields they carry.
+constexpr Title kIntermediateTitles[] = {
+    {"ID_VE", "ID_VE (Verein)"},
+    {"VNR", "VNR"},
+    {"VEREIN", "Verein"},
+    {"ID_MG", "ID_MG (Mitglied)"},
+    {"MNR", "MNR"},
+    {"GARTEN", "Garten"},
+    {"FLAECHE", "Fläche"},
+    {"ID_RE", "ID_RE (Rechnung)"},
+    {"RENR", "Rechnungsnummer"},
+    {"ANREDE", "Anrede"},
+    {"NAME", "Name"},
+    {"VORNAME", "Vorname"},
+    {"STRASSE", "Straße"},
+    {"PLZ", "PLZ"},
+    {"ORT", "Ort"},
+    {"MAHN1GEB", "Mahngebühr 1"},
+    {"MAHN2GEB", "Mahngebühr 2"},
+};
+
 struct TableTitles {
     const char* table;
     const Title* begin;
@@ -1060,6 +1082,7 @@ constexpr TableTitles kTables[] = {
     {"T_BUCHUNG", std::begin(kBookingTitles), std::end(kBookingTitles)},
     {"T_ANLAGEN", std::begin(kAssetTitles), std::end(kAssetTitles)},
     {"T_BUCHSTAPEL", std::begin(kBookingTitles), std::end(kBookingTitles)},
+    {"TEMP", std::begin(kIntermediateTitles), std::end(kIntermediateTitles)},
 };
 
 // What a user calls the rows of each table (the catalog editor's page names for catalogs).
