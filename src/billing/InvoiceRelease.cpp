@@ -6,6 +6,7 @@
 #include "foundation/core/Value.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
+#include "foundation/db/StatementScope.h"
 #include "foundation/db/Transaction.h"
 
 #include <QList>
@@ -58,9 +59,9 @@ int ReleaseInvoiceCharges(db::Transaction& transaction, InvoiceLevel level, qint
 
 void RecomputeInvoiceTotals(db::Transaction& transaction, InvoiceLevel level, qint64 idRe)
 {
-    db::Statement totals(transaction, QStringLiteral("execute procedure ") + invoiceTables(level).totals
-                                          + QStringLiteral("(?)"));
-    totals.execute({idRe});
+    std::unique_ptr<db::Statement> owned;
+    db::statementIn(transaction, QStringLiteral("execute procedure ") + invoiceTables(level).totals + QStringLiteral("(?)"), owned)
+        .execute({idRe});
 }
 
 std::optional<QString> InvoiceDeletionRefusal(const QString& status, const QString& number)

@@ -4,6 +4,7 @@
 #include "foundation/db/DbError.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
+#include "foundation/db/StatementScope.h"
 #include "foundation/db/Transaction.h"
 
 namespace qel {
@@ -15,8 +16,8 @@ constexpr qint64 PercentUnits = 100 * Money::UnitsPerOne;
 
 QString readText(db::Transaction& t, const QString& sql, const db::Params& params)
 {
-    db::Statement statement(t, sql);
-    db::ResultSet rows = statement.open(params);
+    std::unique_ptr<db::Statement> owned;
+    db::ResultSet rows = db::statementIn(t, sql, owned).open(params);
     const QString text = rows.next() ? rows.value(0).toString().trimmed() : QString();
     rows.close();
     return text;
@@ -36,7 +37,9 @@ void checkAccount(db::Transaction& t, const QString& account, int year)
 int writeBooking(db::Transaction& t, const BookingRequest& r, const QString& voucher, const QString& account,
                  Money amount, const QString& text, const QString& taxCode)
 {
-    db::Statement write(t, QStringLiteral("execute procedure P_F_WRITE_BUCHUNG(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    std::unique_ptr<db::Statement> owned;
+    db::Statement& write =
+        db::statementIn(t, QStringLiteral("execute procedure P_F_WRITE_BUCHUNG(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), owned);
     const VarArray out = write.execute({0, voucher, r.datum, account, r.jahr, r.typ, amount, text.left(MaxTextLength),
                                         taxCode.isEmpty() ? Value() : Value(taxCode), r.geldkonto.trimmed(),
                                         r.bem.isEmpty() ? Value() : Value(r.bem), r.relNr, r.idRe});
@@ -45,8 +48,8 @@ int writeBooking(db::Transaction& t, const BookingRequest& r, const QString& vou
 
 void run(db::Transaction& t, const QString& sql)
 {
-    db::Statement statement(t, sql);
-    statement.execute();
+    std::unique_ptr<db::Statement> owned;
+    db::statementIn(t, sql, owned).execute();
 }
 
 } // namespace

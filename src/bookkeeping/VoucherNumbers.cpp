@@ -4,6 +4,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
+#include "foundation/db/StatementScope.h"
 #include "foundation/db/Transaction.h"
 
 namespace qel {
@@ -18,7 +19,8 @@ QString FormatVoucher(const QString& prefix, qint64 number, int vornull)
 
 QString GetNextBelegnr(db::Transaction& transaction, const QString& prefix, int year, int vornull)
 {
-    db::Statement draw(transaction, QStringLiteral("select NR from P_F_GETNEXT_BELEGNR(?, ?)"));
+    std::unique_ptr<db::Statement> owned;
+    db::Statement& draw = db::statementIn(transaction, QStringLiteral("select NR from P_F_GETNEXT_BELEGNR(?, ?)"), owned);
     db::ResultSet rows = draw.open({prefix.trimmed(), year});
     const qint64 number = rows.next() ? rows.value(0).toInt64() : 0;
     rows.close();

@@ -76,6 +76,64 @@ TEST_F(PaymentTwoSeats, CatchingUpAtOnceBooksOnce)
                              {idZe}).toString(), QStringLiteral("G"));
 }
 
+// Both seats book the full amounts of the same marked invoices in groups at once: each invoice
+// is paid once, and what a seat was refused left no rows.
+TEST_F(PaymentTwoSeats, BookingTheSameInvoicesInGroupsAtOncePaysEachOnce)
+{
+    QList<qint64> ids;
+    for (int i = 1; i <= 6; ++i)
+        ids << invoice(qPrintable(QStringLiteral("R-%1").arg(i)), {{"Mitgliedsbeitrag", "2000", "40.00"}, {"Pacht", "2030", "12.50"}});
+    BatchEntry entry;
+    entry.zm = QStringLiteral("J");
+    entry.date = QDate(Year, 4, 2);
+    entry.year = Year;
+    entry.moneyAccount = QStringLiteral("1200");
+    entry.client = Club;
+    QList<GroupPayment> groupA;
+    for (qint64 id : ids)
+        groupA << GroupPayment{PlanBatchPayment(read(id), entry).plan};
+    // The other seat marked the same invoices the other way round.
+    QList<GroupPayment> groupB(groupA.rbegin(), groupA.rend());
+    const FibuSettings settings = m_bu->fibuSettings();
+    seatsThroughServer();
+    BookingEnvironment env;
+    env.client = Club;
+    env.taxRate = [](const QString&, const QDate&) { return std::optional<Money>(); };
+
+    std::atomic<bool> go{false};
+    const auto seat = [&](db::Database& mainDb, db::Database& booksDb, QList<GroupPayment>& group) {
+        while (!go)
+            std::this_thread::yield();
+        PostPaymentGroup(mainDb, booksDb, group, env, settings);
+    };
+    std::thread a(seat, std::ref(mainA), std::ref(booksA), std::ref(groupA));
+    std::thread b(seat, std::ref(mainB), std::ref(booksB), std::ref(groupB));
+    go = true;
+    a.join();
+    b.join();
+    int booked = 0;
+    for (const QList<GroupPayment>* group : {&groupA, &groupB})
+        for (const GroupPayment& p : *group) {
+            EXPECT_TRUE(p.booked || (p.idZe == 0 && !p.failure.isEmpty())) << p.failure.toStdString();
+            booked += p.booked ? 1 : 0;
+        }
+    EXPECT_EQ(booked, ids.size());
+    const auto number = [](db::Database& database, const QString& sql, const db::Params& params = {}) {
+        return GetIBSQLResult(database, QStringLiteral("N"), sql, params).toInt();
+    };
+    for (qint64 id : ids) {
+        EXPECT_EQ(number(mainA, QStringLiteral("select count(*) as N from T_VB_ZAHLEING where ID_RE = ?"), {id}), 1);
+        EXPECT_EQ(number(mainA, QStringLiteral("select count(*) as N from T_VE_REKOPF where ID_RE = ? and OSUMME = 0 "
+                                               "and STATUS = 'B'"), {id}), 1);
+        EXPECT_EQ(number(mainA, QStringLiteral("select count(*) as N from T_VE_REPOS where ID_RE = ? and BEZAHLT = GBETRAG"),
+                         {id}), 2);
+    }
+    EXPECT_EQ(number(mainA, QStringLiteral("select count(*) as N from T_VB_ZAHLEING where ZUSTAND <> 'G'")), 0);
+    EXPECT_EQ(number(booksA, QStringLiteral("select count(*) as N from T_BUCHUNG")), 2 * ids.size());
+    EXPECT_EQ(number(booksA, QStringLiteral("select count(*) as N from T_ZE_GEBUCHT")), ids.size());
+    EXPECT_EQ(number(booksA, QStringLiteral("select count(distinct BELEG) as N from T_BUCHUNG")), ids.size());
+}
+
 // Both seats take back the same payment with its reminder fee at once: one records it, the other
 // is refused, and the fee is given back once.
 TEST_F(PaymentTwoSeats, TakingBackAFeeAtOnceGivesItBackOnce)

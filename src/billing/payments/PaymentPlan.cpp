@@ -3,6 +3,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
+#include "foundation/db/StatementScope.h"
 #include "foundation/db/Transaction.h"
 
 #include <algorithm>
@@ -96,10 +97,13 @@ PaymentInvoice ReadPaymentInvoice(db::Transaction& t, InvoiceLevel level, qint64
     const QString recipient = level == InvoiceLevel::Member
                                   ? QStringLiteral("(select MNR from T_MITGL M where M.ID_MG = K.ID_MG)")
                                   : QStringLiteral("(select VNR from T_VEREINE V where V.ID_VE = K.ID_VE)");
-    db::Statement header(t, QStringLiteral("select RENR, STATUS, SUMME, OSUMME, MAHN1GEB, MAHN2GEB, MAHN1BEZ, MAHN2BEZ, "
-                                           "KONTO_M1, KONTO_M2, %1, NAME, VORNAME, ZA, ZM, LS_STATUS, DRUCKDATUM, "
-                                           "LS_DATUM, ZAHLTAG from %2 K where ID_RE = ?")
-                                .arg(recipient, tables.header));
+    std::unique_ptr<db::Statement> ownedHeader, ownedPositions;
+    db::Statement& header = db::statementIn(
+        t, QStringLiteral("select RENR, STATUS, SUMME, OSUMME, MAHN1GEB, MAHN2GEB, MAHN1BEZ, MAHN2BEZ, "
+                          "KONTO_M1, KONTO_M2, %1, NAME, VORNAME, ZA, ZM, LS_STATUS, DRUCKDATUM, "
+                          "LS_DATUM, ZAHLTAG from %2 K where ID_RE = ?")
+               .arg(recipient, tables.header),
+        ownedHeader);
     db::ResultSet row = header.open({idRe});
     if (!row.next())
         throw Error(QStringLiteral("Die Rechnung mit der ID %1 gibt es nicht.").arg(idRe));
@@ -127,8 +131,9 @@ PaymentInvoice ReadPaymentInvoice(db::Transaction& t, InvoiceLevel level, qint64
     inv.zahltag = row.value(18).toDate();
     row.close();
 
-    db::Statement positions(t, QStringLiteral("select POS, TEXT, KONTO, GBETRAG, BEZAHLT from %1 where ID_RE = ? order by POS")
-                                   .arg(tables.positions));
+    db::Statement& positions = db::statementIn(
+        t, QStringLiteral("select POS, TEXT, KONTO, GBETRAG, BEZAHLT from %1 where ID_RE = ? order by POS").arg(tables.positions),
+        ownedPositions);
     db::ResultSet rows = positions.open({idRe});
     while (rows.next())
         inv.positions << PaymentPosition{rows.value(0).toInt(), trimmed(rows.value(1)), trimmed(rows.value(2)),

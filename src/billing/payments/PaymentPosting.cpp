@@ -9,6 +9,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
+#include "foundation/db/StatementScope.h"
 #include "foundation/db/Transaction.h"
 
 #include <QUuid>
@@ -26,7 +27,9 @@ QString levelCode(InvoiceLevel level)
 
 bool accountInChart(db::Transaction& t, const QString& account, int year)
 {
-    db::Statement select(t, QStringLiteral("select count(*) from T_KONTEN where KONTO = ? and JAHR = ?"));
+    std::unique_ptr<db::Statement> selectOwned;
+    db::Statement& select = db::statementIn(
+        t, QStringLiteral("select count(*) from T_KONTEN where KONTO = ? and JAHR = ?"), selectOwned);
     db::ResultSet row = select.open({account, year});
     return row.next() && row.value(0).toInt() > 0;
 }
@@ -46,36 +49,113 @@ struct RecordedPayment {
     QList<bool> netto;
 };
 
+RecordedPayment readRecorded(db::Transaction& t, qint64 idZe)
+{
+    RecordedPayment r;
+    std::unique_ptr<db::Statement> headOwned;
+    db::Statement& head = db::statementIn(
+        t, QStringLiteral("select ZE_UID, ID_MANDANT, DATUM, JAHR, GELDKONTO, BELEG, BEM, ZUSTAND, ID_RE "
+                          "from T_VB_ZAHLEING where ID_ZE = ?"), headOwned);
+    db::ResultSet row = head.open({idZe});
+    if (!row.next())
+        throw Error(QStringLiteral("Den Zahlungseingang %1 gibt es nicht.").arg(idZe));
+    r.uid = row.value(0).toString().trimmed();
+    r.client = row.value(1).toInt();
+    r.datum = row.value(2).toDate();
+    r.jahr = row.value(3).toInt();
+    r.geldkonto = row.value(4).toString().trimmed();
+    r.beleg = row.value(5).toString().trimmed();
+    r.bem = row.value(6).toString();
+    r.zustand = row.value(7).toString().trimmed();
+    r.idRe = row.value(8).toInt64();
+    row.close();
+    std::unique_ptr<db::Statement> linesOwned;
+    db::Statement& lines = db::statementIn(
+        t, QStringLiteral("select KONTO, TEXT, STEUERCODE, BETRAG, NETTO from T_VB_ZAHLEING_BU "
+                          "where ID_ZE = ? order by NR"), linesOwned);
+    db::ResultSet rows = lines.open({idZe});
+    while (rows.next()) {
+        r.bookings << PlannedBooking{rows.value(0).toString().trimmed(), rows.value(1).toString(),
+                                     rows.value(2).toString().trimmed(), rows.value(3).toMoney()};
+        r.netto << (rows.value(4).toString() == QLatin1String("J"));
+    }
+    return r;
+}
+
 RecordedPayment readRecorded(db::Database& main, qint64 idZe)
 {
-    return UnitOfWork::read(main, [&](db::Transaction& t) {
-        RecordedPayment r;
-        db::Statement head(t, QStringLiteral("select ZE_UID, ID_MANDANT, DATUM, JAHR, GELDKONTO, BELEG, BEM, ZUSTAND, ID_RE "
-                                             "from T_VB_ZAHLEING where ID_ZE = ?"));
-        db::ResultSet row = head.open({idZe});
-        if (!row.next())
-            throw Error(QStringLiteral("Den Zahlungseingang %1 gibt es nicht.").arg(idZe));
-        r.uid = row.value(0).toString().trimmed();
-        r.client = row.value(1).toInt();
-        r.datum = row.value(2).toDate();
-        r.jahr = row.value(3).toInt();
-        r.geldkonto = row.value(4).toString().trimmed();
-        r.beleg = row.value(5).toString().trimmed();
-        r.bem = row.value(6).toString();
-        r.zustand = row.value(7).toString().trimmed();
-        r.idRe = row.value(8).toInt64();
-        row.close();
-        db::Statement lines(t, QStringLiteral("select KONTO, TEXT, STEUERCODE, BETRAG, NETTO from T_VB_ZAHLEING_BU "
-                                              "where ID_ZE = ? order by NR"));
-        db::ResultSet rows = lines.open({idZe});
-        while (rows.next()) {
-            r.bookings << PlannedBooking{rows.value(0).toString().trimmed(), rows.value(1).toString(),
-                                         rows.value(2).toString().trimmed(), rows.value(3).toMoney()};
-            r.netto << (rows.value(4).toString() == QLatin1String("J"));
-        }
-        return r;
-    });
+    return UnitOfWork::read(main, [&](db::Transaction& t) { return readRecorded(t, idZe); });
 }
+
+// Writes a recorded payment's bookings into the bookkeeping transaction, unless the bookkeeping
+// holds them already, and returns their voucher number.
+QString bookIntoBooks(db::Transaction& t, const RecordedPayment& r, const BookingEnvironment& env,
+                      const FibuSettings& settings)
+{
+    {
+        std::unique_ptr<db::Statement> doneOwned;
+        db::Statement& done = db::statementIn(
+            t, QStringLiteral("select BELEG from T_ZE_GEBUCHT where ZE_UID = ?"), doneOwned);
+        db::ResultSet row = done.open({r.uid});
+        if (row.next())
+            return row.value(0).toString().trimmed();
+    }
+    // The mark comes first: a second seat booking the same payment stops here.
+    std::unique_ptr<db::Statement> markOwned;
+    db::Statement& mark = db::statementIn(
+        t, QStringLiteral("insert into T_ZE_GEBUCHT (ZE_UID, DATUM) values (?, ?)"), markOwned);
+    mark.execute({r.uid, r.datum});
+    QString voucher = r.beleg;
+    if (voucher.isEmpty()) {
+        if (!settings.autoBnr)
+            throw Error(QStringLiteral("Keine Belegnr. Buchung nicht möglich!"));
+        voucher = GetNextBelegnr(t, AutomaticVoucherPrefix(settings), r.jahr, settings.vornull);
+    } else {
+        TakeVoucher(t, voucher, r.jahr);
+    }
+    for (int i = 0; i < r.bookings.size(); ++i) {
+        const PlannedBooking& b = r.bookings[i];
+        BookingRequest request;
+        request.beleg = voucher;
+        request.konto = b.konto;
+        request.text = b.text;
+        request.geldkonto = r.geldkonto;
+        request.typ = QStringLiteral("H");
+        request.steuercode = b.steuercode;
+        request.datum = r.datum;
+        request.betrag = b.betrag;
+        request.jahr = r.jahr;
+        request.netto = r.netto[i];
+        request.relNr = 0;
+        request.idRe = int(r.idRe);
+        request.bem = r.bem;
+        Buche(t, request, env);
+    }
+    std::unique_ptr<db::Statement> numberedOwned;
+    db::Statement& numbered = db::statementIn(
+        t, QStringLiteral("update T_ZE_GEBUCHT set BELEG = ? where ZE_UID = ?"), numberedOwned);
+    numbered.execute({voucher, r.uid});
+    return voucher;
+}
+
+// A savepoint around one payment of a group: a payment that fails is undone alone.
+class PaymentSavepoint {
+public:
+    explicit PaymentSavepoint(db::Transaction& t)
+        : m_set(t, QStringLiteral("savepoint QEL_ZAHLUNG")),
+          m_release(t, QStringLiteral("release savepoint QEL_ZAHLUNG only")),
+          m_undo(t, QStringLiteral("rollback to savepoint QEL_ZAHLUNG"))
+    {
+    }
+    void set() { m_set.execute(); }
+    void release() { m_release.execute(); }
+    void undo() { m_undo.execute(); }
+
+private:
+    db::Statement m_set;
+    db::Statement m_release;
+    db::Statement m_undo;
+};
 
 void noteFailure(db::Database& main, qint64 idZe, const QString& failure)
 {
@@ -123,7 +203,9 @@ qint64 RecordPayment(db::Transaction& t, const PaymentPlan& plan)
     const InvoiceTables& tables = invoiceTables(plan.level);
     {
         // The row stays locked until the payment is written: a second seat waits for it.
-        db::Statement open(t, QStringLiteral("select OSUMME from %1 where ID_RE = ? with lock").arg(tables.header));
+        std::unique_ptr<db::Statement> openOwned;
+        db::Statement& open = db::statementIn(
+            t, QStringLiteral("select OSUMME from %1 where ID_RE = ? with lock").arg(tables.header), openOwned);
         db::ResultSet row = open.open({plan.idRe});
         if (!row.next())
             throw Error(QStringLiteral("Die Rechnung %1 gibt es nicht mehr.").arg(plan.renr));
@@ -135,20 +217,26 @@ qint64 RecordPayment(db::Transaction& t, const PaymentPlan& plan)
     }
     qint64 idZe = 0;
     {
-        db::Statement next(t, QStringLiteral("select gen_id(G_ID_ZAHLEING, 1) from RDB$DATABASE"));
+        std::unique_ptr<db::Statement> nextOwned;
+        db::Statement& next = db::statementIn(
+            t, QStringLiteral("select gen_id(G_ID_ZAHLEING, 1) from RDB$DATABASE"), nextOwned);
         db::ResultSet row = next.open();
         row.next();
         idZe = row.value(0).toInt64();
     }
-    db::Statement journal(t, QStringLiteral("insert into T_VB_ZAHLEING (ID_ZE, EBENE, ID_RE, ZE_UID, ID_MANDANT, DATUM, JAHR, "
-                                            "BETRAG, GELDKONTO, BELEG, MODUS, BEM, ZUSTAND) "
-                                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    std::unique_ptr<db::Statement> journalOwned;
+    db::Statement& journal = db::statementIn(
+        t, QStringLiteral("insert into T_VB_ZAHLEING (ID_ZE, EBENE, ID_RE, ZE_UID, ID_MANDANT, DATUM, JAHR, "
+                          "BETRAG, GELDKONTO, BELEG, MODUS, BEM, ZUSTAND) "
+                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), journalOwned);
     journal.execute({idZe, levelCode(plan.level), plan.idRe, QUuid::createUuid().toString(QUuid::WithoutBraces), plan.client,
                      plan.datum, plan.jahr, plan.betrag, plan.geldkonto, plan.beleg.isEmpty() ? Value() : Value(plan.beleg),
                      plan.modus, plan.bem.isEmpty() ? Value() : Value(plan.bem),
                      plan.byHand ? QStringLiteral("H") : QStringLiteral("O")});
-    db::Statement line(t, QStringLiteral("insert into T_VB_ZAHLEING_BU (ID_ZE, NR, KONTO, TEXT, STEUERCODE, BETRAG, NETTO) "
-                                         "values (?, ?, ?, ?, ?, ?, ?)"));
+    std::unique_ptr<db::Statement> lineOwned;
+    db::Statement& line = db::statementIn(
+        t, QStringLiteral("insert into T_VB_ZAHLEING_BU (ID_ZE, NR, KONTO, TEXT, STEUERCODE, BETRAG, NETTO) "
+                          "values (?, ?, ?, ?, ?, ?, ?)"), lineOwned);
     // A booking keeps the first 100 characters of its text; the line keeps what its column holds
     // (a long position text must not keep the payment from being recorded).
     constexpr qsizetype LineTextLength = 200;
@@ -158,8 +246,10 @@ qint64 RecordPayment(db::Transaction& t, const PaymentPlan& plan)
                       b.steuercode.isEmpty() ? Value() : Value(b.steuercode), b.betrag,
                       plan.netto ? QStringLiteral("J") : QStringLiteral("N")});
 
-    db::Statement paid(t, QStringLiteral("update %1 set BEZAHLT = coalesce(BEZAHLT, 0) + ? where ID_RE = ? and POS = ?")
-                              .arg(tables.positions));
+    std::unique_ptr<db::Statement> paidOwned;
+    db::Statement& paid = db::statementIn(
+        t, QStringLiteral("update %1 set BEZAHLT = coalesce(BEZAHLT, 0) + ? where ID_RE = ? and POS = ?")
+            .arg(tables.positions), paidOwned);
     for (const auto& [pos, amount] : plan.paidOnPositions)
         paid.execute({amount, plan.idRe, pos});
 
@@ -183,7 +273,9 @@ qint64 RecordPayment(db::Transaction& t, const PaymentPlan& plan)
         params.push_back(*plan.lsStatus);
     }
     params.push_back(plan.idRe);
-    db::Statement header(t, QStringLiteral("update %1 set %2 where ID_RE = ?").arg(tables.header, set));
+    std::unique_ptr<db::Statement> headerOwned;
+    db::Statement& header = db::statementIn(
+        t, QStringLiteral("update %1 set %2 where ID_RE = ?").arg(tables.header, set), headerOwned);
     header.execute(params);
     RecomputeInvoiceTotals(t, plan.level, plan.idRe);
     return idZe;
@@ -200,46 +292,7 @@ QString BookRecordedPayment(db::Database& main, db::Database& books, qint64 idZe
     QString voucher;
     try {
         RunBookingWork(books, [&](db::Transaction& t) {
-            voucher.clear();
-            {
-                db::Statement done(t, QStringLiteral("select BELEG from T_ZE_GEBUCHT where ZE_UID = ?"));
-                db::ResultSet row = done.open({r.uid});
-                if (row.next()) {
-                    voucher = row.value(0).toString().trimmed();
-                    return;
-                }
-            }
-            // The mark comes first: a second seat booking the same payment stops here.
-            db::Statement mark(t, QStringLiteral("insert into T_ZE_GEBUCHT (ZE_UID, DATUM) values (?, ?)"));
-            mark.execute({r.uid, r.datum});
-            voucher = r.beleg;
-            if (voucher.isEmpty()) {
-                if (!settings.autoBnr)
-                    throw Error(QStringLiteral("Keine Belegnr. Buchung nicht möglich!"));
-                voucher = GetNextBelegnr(t, AutomaticVoucherPrefix(settings), r.jahr, settings.vornull);
-            } else {
-                TakeVoucher(t, voucher, r.jahr);
-            }
-            for (int i = 0; i < r.bookings.size(); ++i) {
-                const PlannedBooking& b = r.bookings[i];
-                BookingRequest request;
-                request.beleg = voucher;
-                request.konto = b.konto;
-                request.text = b.text;
-                request.geldkonto = r.geldkonto;
-                request.typ = QStringLiteral("H");
-                request.steuercode = b.steuercode;
-                request.datum = r.datum;
-                request.betrag = b.betrag;
-                request.jahr = r.jahr;
-                request.netto = r.netto[i];
-                request.relNr = 0;
-                request.idRe = int(r.idRe);
-                request.bem = r.bem;
-                Buche(t, request, env);
-            }
-            db::Statement numbered(t, QStringLiteral("update T_ZE_GEBUCHT set BELEG = ? where ZE_UID = ?"));
-            numbered.execute({voucher, r.uid});
+            voucher = bookIntoBooks(t, r, env, settings);
         });
     } catch (const std::exception& e) {
         noteFailure(main, idZe, userMessage(e));
@@ -254,6 +307,115 @@ QString BookRecordedPayment(db::Database& main, db::Database& books, qint64 idZe
         booked.execute({voucher, idZe});
     });
     return voucher;
+}
+
+void PostPaymentGroup(db::Database& main, db::Database& books, QList<GroupPayment>& group, const BookingEnvironment& env,
+                      const FibuSettings& settings, const std::function<void(GroupStage)>& stage)
+{
+    const auto reached = [&](GroupStage s) {
+        if (stage)
+            stage(s);
+    };
+    // Every payment of the group runs the same statements: each is prepared once.
+    db::StatementScope mainStatements(main);
+    db::StatementScope bookStatements(books);
+    for (GroupPayment& p : group) {
+        p.idZe = 0;
+        p.booked = false;
+        p.voucher.clear();
+        p.failure.clear();
+    }
+    try {
+        UnitOfWork::run(main, [&](db::Transaction& t) {
+            PaymentSavepoint point(t);
+            for (GroupPayment& p : group) {
+                point.set();
+                try {
+                    p.idZe = RecordPayment(t, p.plan);
+                    point.release();
+                } catch (const std::exception& e) {
+                    point.undo();
+                    p.idZe = 0;
+                    p.failure = userMessage(e);
+                }
+            }
+        });
+    } catch (const std::exception& e) {
+        for (GroupPayment& p : group) {
+            if (p.idZe != 0)
+                p.failure = userMessage(e);
+            p.idZe = 0;
+        }
+        return;
+    }
+    reached(GroupStage::Recorded);
+
+    QList<GroupPayment*> toBook;
+    for (GroupPayment& p : group)
+        if (p.idZe != 0 && !p.plan.byHand)
+            toBook << &p;
+    if (toBook.isEmpty())
+        return;
+    QList<RecordedPayment> recorded;
+    try {
+        recorded = UnitOfWork::read(main, [&](db::Transaction& t) {
+            QList<RecordedPayment> list;
+            for (const GroupPayment* p : toBook)
+                list << readRecorded(t, p->idZe);
+            return list;
+        });
+        RunBookingWork(books, [&](db::Transaction& t) {
+            PaymentSavepoint point(t);
+            for (int i = 0; i < toBook.size(); ++i) {
+                GroupPayment& p = *toBook[i];
+                p.voucher.clear();
+                p.failure.clear();
+                point.set();
+                try {
+                    p.voucher = bookIntoBooks(t, recorded[i], env, settings);
+                    point.release();
+                } catch (const std::exception& e) {
+                    // Another seat's booking holding a row: the whole group runs again.
+                    if (IsBookingConflict(e))
+                        throw;
+                    point.undo();
+                    p.voucher.clear();
+                    p.failure = userMessage(e);
+                }
+            }
+            reached(GroupStage::BookingsWritten);
+        });
+    } catch (const std::exception& e) {
+        for (GroupPayment* p : toBook) {
+            p->voucher.clear();
+            p->failure = userMessage(e);
+        }
+    }
+    reached(GroupStage::Booked);
+
+    try {
+        // A second seat confirming one of these payments at this moment holds its row: wait for it.
+        RunBookingWork(main, [&](db::Transaction& t) {
+            db::Statement confirm(t, QStringLiteral("update T_VB_ZAHLEING set ZUSTAND = 'G', BELEG = ?, FEHLER = null "
+                                                    "where ID_ZE = ? and ZUSTAND = 'O'"));
+            db::Statement note(t, QStringLiteral("update T_VB_ZAHLEING set FEHLER = ? where ID_ZE = ? and ZUSTAND = 'O'"));
+            for (const GroupPayment* p : toBook) {
+                if (p->failure.isEmpty())
+                    confirm.execute({p->voucher, p->idZe});
+                else
+                    note.execute({p->failure.left(MaxFailureLength), p->idZe});
+            }
+        });
+    } catch (const std::exception& e) {
+        // The bookkeeping holds the bookings; the catch-up turns the rows "G" later.
+        for (GroupPayment* p : toBook)
+            if (p->failure.isEmpty())
+                p->failure = userMessage(e);
+        return;
+    }
+    for (GroupPayment* p : toBook)
+        p->booked = p->failure.isEmpty();
+    reached(GroupStage::Confirmed);
 }
 
 QList<qint64> PendingPayments(db::Database& main, int client)
@@ -283,8 +445,10 @@ QString PaymentInvoiceNumber(db::Database& main, qint64 idZe)
 QString MissingChartAccount(db::Database& main, db::Database& books, InvoiceLevel level, qint64 idRe, int year)
 {
     const QStringList accounts = UnitOfWork::read(main, [&](db::Transaction& t) {
-        db::Statement select(t, QStringLiteral("select KONTO from %1 where ID_RE = ? and GBETRAG <> 0 order by POS")
-                                    .arg(invoiceTables(level).positions));
+        std::unique_ptr<db::Statement> selectOwned;
+        db::Statement& select = db::statementIn(
+            t, QStringLiteral("select KONTO from %1 where ID_RE = ? and GBETRAG <> 0 order by POS")
+                .arg(invoiceTables(level).positions), selectOwned);
         db::ResultSet rows = select.open({idRe});
         QStringList list;
         while (rows.next())
@@ -303,12 +467,16 @@ QString CheckInvoiceAccounts(db::Database& main, db::Database& books, InvoiceLev
 {
     const InvoiceTables& tables = invoiceTables(level);
     const auto [renr, withoutAccount] = UnitOfWork::read(main, [&](db::Transaction& t) {
-        db::Statement number(t, QStringLiteral("select RENR from %1 where ID_RE = ?").arg(tables.header));
+        std::unique_ptr<db::Statement> numberOwned;
+        db::Statement& number = db::statementIn(
+            t, QStringLiteral("select RENR from %1 where ID_RE = ?").arg(tables.header), numberOwned);
         db::ResultSet row = number.open({idRe});
         const QString renr = row.next() ? row.value(0).toString().trimmed() : QString();
         row.close();
-        db::Statement count(t, QStringLiteral("select count(*) from %1 where ID_RE = ? and GBETRAG <> 0 "
-                                              "and ((KONTO = '') or (KONTO is null))").arg(tables.positions));
+        std::unique_ptr<db::Statement> countOwned;
+        db::Statement& count = db::statementIn(
+            t, QStringLiteral("select count(*) from %1 where ID_RE = ? and GBETRAG <> 0 "
+                              "and ((KONTO = '') or (KONTO is null))").arg(tables.positions), countOwned);
         db::ResultSet n = count.open({idRe});
         return std::pair{renr, n.next() ? n.value(0).toInt() : 0};
     });

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace qel {
 
 namespace db { class Database; class Transaction; }
@@ -36,6 +38,33 @@ qint64 RecordPayment(db::Transaction& main, const PaymentPlan& plan);
 // failed booking.
 QString BookRecordedPayment(db::Database& main, db::Database& books, qint64 idZe, const BookingEnvironment& environment,
                             const FibuSettings& settings, QString* booked = nullptr);
+
+// At most this many payments share a transaction on each side: a second seat waits for one
+// group at most, and the forced writes are paid once per group instead of once per payment.
+constexpr int PaymentGroupSize = 50;
+
+// A payment of a group and how it ended.
+struct GroupPayment {
+    PaymentPlan plan;
+    qint64 idZe = 0;      // the journal key once the invoice holds the payment
+    bool booked = false;  // the bookkeeping holds its bookings and the journal says so
+    QString voucher;      // as soon as the bookkeeping holds its bookings
+    QString failure;      // why it was not recorded or not booked (German)
+};
+
+// The points a group passes, in this order; a caller may watch them.
+enum class GroupStage { Recorded, BookingsWritten, Booked, Confirmed };
+
+// Records and books a group of payments (at most PaymentGroupSize) in three transactions: one in
+// the main database records every payment with its journal row ("O"); one in the bookkeeping
+// database writes every payment's bookings with its mark (T_ZE_GEBUCHT); one in the main database
+// turns the journal rows "G". Each payment has a savepoint of its own in each, so a refused one
+// leaves no rows there and the others go on. A payment kept by hand is only recorded. A payment
+// recorded but not booked stays "O" with the reason in FEHLER for the catch-up, which books it
+// once. `stage` is called after each step (BookingsWritten before the bookkeeping's commit).
+void PostPaymentGroup(db::Database& main, db::Database& books, QList<GroupPayment>& group,
+                      const BookingEnvironment& environment, const FibuSettings& settings,
+                      const std::function<void(GroupStage)>& stage = {});
 
 // The journal rows of the client still waiting for their booking, oldest first.
 QList<qint64> PendingPayments(db::Database& main, int client);

@@ -10,10 +10,13 @@
 #include "bookkeeping/ui/ChartQuestion.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
+#include "foundation/db/StatementScope.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/Storage.h"
+
+#include <optional>
 
 namespace qel {
 
@@ -29,8 +32,8 @@ const QString FullAmountQuestion = QStringLiteral(
     "Status=Offen ist.\nEs wird der volle Rechnungsbetrag verbucht!\nVergewissern Sie sich bitte vor der Verbuchung,\n"
     "dass tatsächlich ein Zahlungseingang erfolgt ist!\n\nBuchungen können nicht rückgängig gemacht werden.\nJetzt buchen?");
 
-// How the booking of one marked invoice ended.
-enum class BatchStep { Done, Refused, Failed, Stop };
+// How the planning of one marked invoice ended.
+enum class BatchStep { Planned, Skipped, Stop };
 
 } // namespace
 
@@ -62,74 +65,109 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
     entry.client = books->aMandant.ID;
 
     QStringList notBooked;
-    const qint64 current = currentId();
-    int done = 0;
-    startBatch();
-    for (qint64 id : ids) {
-        m_context.setPercent(++done, ids.size());
+    bool stop = false;
+    // Asks whether to stop after a failed invoice; once stopped, nothing more is asked.
+    const auto failed = [&](const QString& renr, const QString& reason) {
+        notBooked << renr + QStringLiteral(": ") + reason;
+        if (!stop)
+            stop = prompter.confirm(QStringLiteral("Fehler beim Buchen der Rechnung \n") + renr + QStringLiteral("\nAbbrechen?"));
+    };
+    // The planned payments are recorded and booked a group at a time; a group is committed
+    // before any question is asked, so no row stays locked while the user reads it.
+    QList<GroupPayment> group;
+    const auto postGroup = [&]() {
+        if (group.isEmpty())
+            return;
+        PostPaymentGroup(m_context.mainDatabase(), books->FB(), group, books->bookingEnvironment(), books->fibuSettings());
+        for (const GroupPayment& p : group) {
+            if (p.idZe == 0) {
+                failed(p.plan.renr, p.failure);
+            } else if (!p.booked) {
+                PaymentPosted posted;
+                posted.voucher = p.voucher;
+                posted.failure = p.failure;
+                failed(p.plan.renr, BookingFailedMessage(p.plan.renr, posted));
+            }
+        }
+        group.clear();
+    };
+    const auto planOne = [&](qint64 id) -> BatchStep {
         PaymentInvoice invoice;
         try {
             invoice = UnitOfWork::read(m_context.mainDatabase(),
                                        [&](db::Transaction& t) { return ReadPaymentInvoice(t, m_level, id); });
         } catch (const std::exception& e) {
             notBooked << QStringLiteral("ID %1: %2").arg(id).arg(userMessage(e));
-            continue;
+            return BatchStep::Skipped;
         }
         if (lsMode ? !DirectDebitBookable(invoice, today) : !FullAmountBookable(invoice))
-            continue;
+            return BatchStep::Skipped;
         const auto refuse = [&](const QString& reason) {
+            postGroup();
             prompter.error(reason);
             notBooked << invoice.renr + QStringLiteral(": ") + reason;
         };
-        const auto failed = [&](const QString& reason) {
-            notBooked << invoice.renr + QStringLiteral(": ") + reason;
-            return prompter.confirm(QStringLiteral("Fehler beim Buchen der Rechnung \n") + invoice.renr
-                                    + QStringLiteral("\nAbbrechen?"))
-                       ? BatchStep::Stop
-                       : BatchStep::Failed;
-        };
-        const auto bookOne = [&]() -> BatchStep {
-            try {
-                const QString accounts = CheckInvoiceAccounts(m_context.mainDatabase(), books->FB(), m_level, id, year);
-                if (!accounts.isEmpty()) {
-                    refuse(accounts);
-                    // The full-amount command stops at an invoice it cannot book.
-                    return lsMode ? BatchStep::Refused : BatchStep::Stop;
-                }
-                entry.zm = lsMode ? invoice.zm : QStringLiteral("J");
-                entry.date = lsMode ? invoice.lsDatum : dialog.buchungsdatum();
-                const BatchOutcome outcome = PlanBatchPayment(invoice, entry);
-                if (outcome.kind == BatchOutcome::Kind::Nothing)
-                    return BatchStep::Done;
-                if (outcome.kind == BatchOutcome::Kind::Refused) {
-                    prompter.error(outcome.message);
-                    return failed(outcome.message);
-                }
-                if (entry.date.year() != year) {
-                    refuse(QStringLiteral("Buchungsdatum nicht im aktuellen Geschäftsjahr\nBuchung nicht möglich!"));
-                    return BatchStep::Refused;
-                }
-                PaymentPlan plan = outcome.plan;
-                const std::optional<QString> voucher = TypedVoucherIfNeeded(m_context);
-                if (!voucher) {
-                    refuse(QStringLiteral("Keine Belegnr.! Buchung nicht möglich!"));
-                    return BatchStep::Refused;
-                }
-                plan.beleg = *voucher;
-                CheckPlanBookable(books->FB(), plan);
-                const PaymentPosted posted = RecordAndBookPayment(m_context, plan);
-                if (!posted.recorded)
-                    return failed(posted.failure);
-                if (!posted.booked)
-                    return failed(BookingFailedMessage(invoice.renr, posted));
-                return BatchStep::Done;
-            } catch (const std::exception& e) {
-                return failed(userMessage(e));
+        try {
+            const QString accounts = CheckInvoiceAccounts(m_context.mainDatabase(), books->FB(), m_level, id, year);
+            if (!accounts.isEmpty()) {
+                refuse(accounts);
+                // The full-amount command stops at an invoice it cannot book.
+                return lsMode ? BatchStep::Skipped : BatchStep::Stop;
             }
-        };
-        if (bookOne() == BatchStep::Stop || m_abort)
+            entry.zm = lsMode ? invoice.zm : QStringLiteral("J");
+            entry.date = lsMode ? invoice.lsDatum : dialog.buchungsdatum();
+            const BatchOutcome outcome = PlanBatchPayment(invoice, entry);
+            if (outcome.kind == BatchOutcome::Kind::Nothing)
+                return BatchStep::Skipped;
+            if (outcome.kind == BatchOutcome::Kind::Refused) {
+                postGroup();
+                prompter.error(outcome.message);
+                failed(invoice.renr, outcome.message);
+                return BatchStep::Skipped;
+            }
+            if (entry.date.year() != year) {
+                refuse(QStringLiteral("Buchungsdatum nicht im aktuellen Geschäftsjahr\nBuchung nicht möglich!"));
+                return BatchStep::Skipped;
+            }
+            PaymentPlan plan = outcome.plan;
+            // A typed voucher number is a question: the group before it is committed first.
+            if (!books->fibuSettings().autoBnr)
+                postGroup();
+            const std::optional<QString> voucher = TypedVoucherIfNeeded(m_context);
+            if (!voucher) {
+                refuse(QStringLiteral("Keine Belegnr.! Buchung nicht möglich!"));
+                return BatchStep::Skipped;
+            }
+            plan.beleg = *voucher;
+            CheckPlanBookable(books->FB(), plan);
+            group << GroupPayment{plan};
+            return BatchStep::Planned;
+        } catch (const std::exception& e) {
+            postGroup();
+            failed(invoice.renr, userMessage(e));
+            return BatchStep::Skipped;
+        }
+    };
+
+    const qint64 current = currentId();
+    int done = 0;
+    startBatch();
+    // Every invoice is read, checked and booked by the same statements: each is prepared once.
+    std::optional<db::StatementScope> mainStatements(std::in_place, m_context.mainDatabase());
+    std::optional<db::StatementScope> bookStatements(std::in_place, books->FB());
+    for (qint64 id : ids) {
+        // Cancelling ends the run after the group under way.
+        if (stop || m_abort)
             break;
+        m_context.setPercent(++done, ids.size());
+        if (planOne(id) == BatchStep::Stop)
+            break;
+        if (group.size() >= PaymentGroupSize)
+            postGroup();
     }
+    postGroup();
+    bookStatements.reset();
+    mainStatements.reset();
     endBatch();
     if (!notBooked.isEmpty())
         prompter.warning(QStringLiteral("Nicht verbucht:\n") + notBooked.join(u'\n'));
