@@ -9,7 +9,7 @@ scripts/install-deps.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" -DQEL_BUILD_BENCH=ON
 cmake --build "$build_dir" --parallel --target qel_synth_federation federation_bench plot_list_bench \
   grid_bench invoice_list_bench member_list_bench charge_run_bench invoice_bench startup_bench list_print_bench \
-  report_bench
+  report_bench payment_bench
 data="$(realpath "$build_dir")/bench-data/federation.fdb"
 mkdir -p "$(dirname "$data")"
 rm -f "$data"
@@ -18,7 +18,7 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 export QEL_BENCH_FEDERATION="$data"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 status=0
-for bench in federation_bench plot_list_bench grid_bench invoice_list_bench list_print_bench report_bench; do
+for bench in federation_bench plot_list_bench grid_bench invoice_list_bench list_print_bench report_bench payment_bench; do
   echo
   echo "== $bench"
   "$build_dir/bin/$bench" || status=1
