@@ -9,6 +9,11 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <QByteArray>
+#include <QDateTime>
+
+#include <cstring>
+
 namespace bench {
 
 class DiscardingSink : public qel::db::ValueSink {
@@ -22,6 +27,77 @@ public:
 private:
     qint64 m_bytes = 0;
 };
+
+// Keeps the rows in one growing buffer as compactly as a list keeps them: a text as its UTF-8
+// bytes after their length, any other value as its type and 8 bytes, a NULL as its type alone.
+class CompactSink : public qel::db::ValueSink {
+public:
+    void utf8Text(const char* data, int size) override
+    {
+        append(&size, sizeof size);
+        append(data, size);
+    }
+    void value(qel::Value v) override
+    {
+        const char type = char(v.type());
+        append(&type, 1);
+        qint64 bits = 0;
+        switch (v.type()) {
+        case qel::Value::Type::Empty:
+            return;
+        case qel::Value::Type::Money:
+            bits = v.toMoney().units();
+            break;
+        case qel::Value::Type::Double: {
+            const double d = v.toDouble();
+            std::memcpy(&bits, &d, sizeof bits);
+            break;
+        }
+        case qel::Value::Type::Date:
+            bits = v.toDate().toJulianDay();
+            break;
+        case qel::Value::Type::Time:
+            bits = v.toTime().msecsSinceStartOfDay();
+            break;
+        case qel::Value::Type::DateTime:
+            bits = v.toDateTime().toMSecsSinceEpoch();
+            break;
+        case qel::Value::Type::Text:
+        case qel::Value::Type::Bytes: {
+            const QByteArray bytes = v.toBytes();
+            const int size = int(bytes.size());
+            append(&size, sizeof size);
+            append(bytes.constData(), size);
+            return;
+        }
+        default:
+            bits = v.toInt64();
+        }
+        append(&bits, sizeof bits);
+    }
+    bool takesBlobsUnread() const override { return true; }
+    void unreadBlob() override { append("B", 1); }
+    qint64 bytes() const { return m_buffer.size(); }
+
+private:
+    void append(const void* data, int size) { m_buffer.append(static_cast<const char*>(data), size); }
+    QByteArray m_buffer;
+};
+
+// The rows the select gives, read in a read-only transaction and kept in a compact buffer, as
+// a list keeps them; returns how many.
+inline qint64 keepListRows(qel::db::Database& database, const QString& sql, const qel::db::Params& params = {})
+{
+    qel::db::Transaction t(database, qel::db::Transaction::Mode::ReadOnly);
+    qel::db::Statement select(t, sql);
+    qel::db::ResultSet rows = select.open(params);
+    CompactSink sink;
+    qint64 count = 0;
+    while (rows.next(sink))
+        ++count;
+    t.commit();
+    return count;
+}
 
 // The rows the select gives, read in a read-only transaction; returns how many.
 inline qint64 readListRows(qel::db::Database& database, const QString& sql, const qel::db::Params& params = {})

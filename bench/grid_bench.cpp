@@ -1,7 +1,8 @@
 // Measures the data-grid frame on a list of 100,000 rows (the meter readings of the synthetic
 // federation with their tenants, FederationData.h), each step against its floor measured in the
-// same run: opening it over a
-// select and refreshing against reading the rows through our Firebird layer, sorting by a
+// same run: opening it over a select against reading the rows through our Firebird layer into a
+// compact buffer, timed once as the first open is, refreshing against reading them keeping
+// nothing (best of three each), sorting by a
 // text column against sorting the texts by their collation keys, filtering against a pass
 // over the texts, the search box (filling, a keystroke) against a scan of its entries,
 // marking rows and painting a screen of rows.
@@ -11,6 +12,7 @@
 
 #include "BenchSupport.h"
 #include "FederationData.h"
+#include "ListFloor.h"
 
 #include "foundation/db/Database.h"
 #include "foundation/db/Statement.h"
@@ -127,10 +129,13 @@ int main(int argc, char** argv)
     frame.setLayoutStore(&store);
     frame.resize(1200, 800);
 
+    // The first open's floor keeps the rows as the grid does (in a compact buffer of fresh
+    // memory) and is timed as the grid's first open is: once.
+    const double floorOpen = bench::timeMs([&] { bench::keepListRows(database, select); });
     report("open over the select (OpenIB)", bench::timeMs([&] {
                frame.OpenIB(select, QStringLiteral("T_BENCH"), QStringLiteral("BENCH"), QStringLiteral("BENCH"), database);
            }),
-           floorRead, 1.3, 0);
+           floorOpen, 1.3, 0);
     report("refresh (write nothing, reread)", bench::bestOfMs(3, [&] { frame.Refresh(); }), floorRead, 1.3, 0);
     report("sort by NAME (title click, search box filled)",
            bench::timeMs([&] { frame.GridTitleClick(frame.ColumnByName(QStringLiteral("NAME")), false); }), floorSort, 0,

@@ -1,13 +1,17 @@
 // Measures the invoice list on a year of member invoices of the synthetic federation
 // (FederationData.h; one invoice per current member, written server-side): opening the window,
 // and marking all invoices by a marking command. The floor of each is the same work without the
-// window: the list's rows read into memory through our Firebird layer, and the marking statement
-// alone. Prints each figure with its floor and their ratio.
+// window: the list's rows read through our Firebird layer and kept in a compact buffer, as the
+// list keeps them; the marking statements and the reading of the marked keys, from the same
+// empty marks the command starts from. Floor and window take turns (floor first, then window
+// first) and the better of the two runs of each counts. Prints each figure with its floor and
+// their ratio.
 //
 // Usage: invoice_list_bench   (QT_QPA_PLATFORM=offscreen without display; QEL_BENCH_FEDERATION
 //                              names a file made by qel_synth_federation to skip the generation)
 
 #include "FederationData.h"
+#include "ListFloor.h"
 #include "TestAppContext.h"
 
 #include "billing/InvoiceListQuery.h"
@@ -27,6 +31,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace qel;
@@ -93,26 +98,46 @@ int main(int argc, char** argv)
     filter.year = year;
     const InvoiceListQuery query = invoiceListQuery(filter);
     qint64 rows = 0;
-    const double readFloor = timed([&] {
-        db::Transaction t(db, db::Transaction::Mode::ReadOnly);
-        db::Statement select(t, query.sql);
-        db::ResultSet set = select.open(query.params);
-        std::vector<VarArray> kept;
-        while (set.next())
-            kept.push_back(set.row());
-        rows = qint64(kept.size());
-    });
+    double readFloor = std::numeric_limits<double>::max();
+    double open = std::numeric_limits<double>::max();
     std::unique_ptr<TfRechnungen> list;
-    const double open = timed([&] { list = std::make_unique<TfRechnungen>(context); });
+    const auto floorOpen = [&] {
+        readFloor = std::min(readFloor, timed([&] { rows = bench::keepListRows(db, query.sql, query.params); }));
+    };
+    const auto listOpen = [&] {
+        list.reset();
+        open = std::min(open, timed([&] { list = std::make_unique<TfRechnungen>(context); }));
+    };
+    floorOpen();
+    listOpen();
+    listOpen();
+    floorOpen();
     std::printf("rows: %lld read, %d shown\n", rows, list->frTab()->CD().rowCount());
     report("open the invoice list", open, readFloor, 1000);
 
+    // Both start from no marks, as the command in a fresh list does.
     const InvoiceMarks marks(InvoiceLevel::Member, QStringLiteral("BENCH"));
-    const double markFloor = timed([&] {
-        UnitOfWork::run(db, [&](db::Transaction& t) { marks.mark(t, InvoiceMarking::NotPrinted); });
-    });
-    const double markAll = timed([&] { list->markInvoices(InvoiceMarking::NotPrinted); });
-    std::printf("marked: %d\n", int(list->frTab()->CD().markCount()));
+    const auto unmark = [&] { UnitOfWork::run(db, [&](db::Transaction& t) { marks.clear(t); }); };
+    double markFloor = std::numeric_limits<double>::max();
+    double markAll = std::numeric_limits<double>::max();
+    qint64 keys = 0;
+    const auto floorMark = [&] {
+        unmark();
+        markFloor = std::min(markFloor, timed([&] {
+            UnitOfWork::run(db, [&](db::Transaction& t) { marks.mark(t, InvoiceMarking::NotPrinted); });
+            keys = UnitOfWork::run(db, [&](db::Transaction& t) { return qint64(marks.marked(t).size()); });
+        }));
+    };
+    const auto listMark = [&] {
+        unmark();
+        list->frTab()->CD().clearMarks();
+        markAll = std::min(markAll, timed([&] { list->markInvoices(InvoiceMarking::NotPrinted); }));
+    };
+    floorMark();
+    listMark();
+    listMark();
+    floorMark();
+    std::printf("marked: %d (floor: %lld keys)\n", int(list->frTab()->CD().markCount()), keys);
     report("mark all (not printed) in the list", markAll, markFloor, 300);
     return 0;
 }
