@@ -12,7 +12,10 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace bench {
 
@@ -28,7 +31,7 @@ private:
     qint64 m_bytes = 0;
 };
 
-// Keeps the rows in one growing buffer as compactly as a list keeps them: a text as its UTF-8
+// Keeps the rows in a compact buffer as a list keeps them: a text as its UTF-8
 // bytes after their length, any other value as its type and 8 bytes, a NULL as its type alone.
 class CompactSink : public qel::db::ValueSink {
 public:
@@ -77,11 +80,30 @@ public:
     }
     bool takesBlobsUnread() const override { return true; }
     void unreadBlob() override { append("B", 1); }
-    qint64 bytes() const { return m_buffer.size(); }
+    qint64 bytes() const { return m_bytes; }
 
 private:
-    void append(const void* data, int size) { m_buffer.append(static_cast<const char*>(data), size); }
-    QByteArray m_buffer;
+    // Blocks of a fixed size, as a list keeps its rows: what is kept is never copied again.
+    static constexpr int BlockSize = 256 * 1024;
+    void append(const void* data, int size)
+    {
+        const char* from = static_cast<const char*>(data);
+        while (size > 0) {
+            if (m_blocks.empty() || m_used == BlockSize) {
+                m_blocks.push_back(std::unique_ptr<char[]>(new char[BlockSize]));
+                m_used = 0;
+            }
+            const int part = std::min(size, BlockSize - m_used);
+            std::memcpy(m_blocks.back().get() + m_used, from, size_t(part));
+            m_used += part;
+            m_bytes += part;
+            from += part;
+            size -= part;
+        }
+    }
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    int m_used = 0;
+    qint64 m_bytes = 0;
 };
 
 // The rows the select gives, read in a read-only transaction and kept in a compact buffer, as
