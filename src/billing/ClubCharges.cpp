@@ -350,6 +350,7 @@ void computeLease(db::Transaction& t, const Row& row, const ChargeSettings& sett
         write.execute({idVb, row.idVe, row.year, QDate::currentDate(), KaLease, quantity, QStringLiteral("m²"), price,
                        quantity.times(price), text.left(200), QString(), attachment.isEmpty() ? Value() : Value(attachment),
                        parcel.idFl});
+        outcome.amounted = outcome.amounted || !quantity.timesRounded(price, 2).isZero();
     }
     outcome.written = true;
 }
@@ -436,15 +437,30 @@ ClubChargeOutcome CalcVESoll(db::Transaction& t, qint64 idSoll, int idVb, const 
     post.execute({row.text.left(200), row.price, row.quantity, total, attachment.isEmpty() ? Value() : Value(attachment),
                   row.idSoll});
     outcome.written = true;
+    outcome.amounted = !total.isZero();
     return outcome;
 }
 
 // --- Runs --------------------------------------------------------------------------------------------
 
+QString AllZeroNotice(int rows, int clubs)
+{
+    return QStringLiteral("%1 Sollstellungen bei %2 Vereinen berechnet, alle mit dem Betrag 0,00: zu den Vereinen "
+                          "sind in dieser Datenbank keine Mitglieder, Parzellen oder Preise erfasst, aus denen Beträge folgen.\n"
+                          "Übernehmen Sie die Mengen und Preise aus den Abrechnungsgrundlagen der Vereine mit "
+                          "„Für vorhandene Soll-Positionen Werte aus Mitgliederdaten ermitteln“ (Dialog "
+                          "„Solldaten für Verein ermitteln“).")
+        .arg(rows)
+        .arg(clubs);
+}
+
 QString ClubChargeRunResult::summary() const
 {
     QStringList lines;
-    lines << QStringLiteral("%1 Sollstellungen bei %2 Vereinen berechnet.").arg(rows).arg(clubs);
+    if (allZero())
+        lines << AllZeroNotice(rows, clubs);
+    else
+        lines << QStringLiteral("%1 Sollstellungen bei %2 Vereinen berechnet.").arg(rows).arg(clubs);
     if (stopped)
         lines << QStringLiteral("Die Berechnung wurde abgebrochen.");
     else if (cancelled)
@@ -471,6 +487,7 @@ bool computeRows(db::Transaction& t, const QList<qint64>& idSolls, const Protoco
     for (qint64 idSoll : idSolls) {
         const ClubChargeOutcome outcome = CalcVESoll(t, idSoll, 1, protocol, currency);
         result.rows += outcome.written ? 1 : 0;
+        result.amounted += outcome.written && outcome.amounted ? 1 : 0;
         result.errors << outcome.errors;
         result.notes << outcome.notes;
         if (!outcome.ok) {
@@ -525,6 +542,8 @@ ClubChargeRunResult RecomputeAllClubs(db::Database& database, int year, const QL
         }
     }
     mark.complete();
+    if (protocol && result.allZero())
+        protocol(AllZeroNotice(result.rows, result.clubs));
     return result;
 }
 
@@ -534,6 +553,8 @@ ClubChargeRunResult RecomputeClubRows(db::Database& database, const QList<qint64
     ClubChargeRunResult result;
     UnitOfWork::run(database, [&](db::Transaction& t) { computeRows(t, idSolls, protocol, currency, result); });
     result.clubs = 1;
+    if (protocol && !result.stopped && result.allZero())
+        protocol(AllZeroNotice(result.rows, result.clubs));
     return result;
 }
 

@@ -24,6 +24,7 @@ using ProtocolWriter = std::function<void(const QString& line)>;
 struct ClubChargeOutcome {
     bool ok = true;       // false: the run must stop (missing settings, a refused cost type)
     bool written = false; // the row (or its lease rows) was written
+    bool amounted = false;  // what was written comes to an amount other than 0
     QStringList errors;   // German messages for the user
     QStringList notes;    // information for the user (the flat-lease note once per parcel)
 };
@@ -31,6 +32,10 @@ struct ClubChargeOutcome {
 // The attachment lock: text the user ended with "***" stays, everything after it goes; an
 // attachment without "***" becomes empty.
 QString LockedAttachment(const QString& anhang);
+
+// What a run whose rows all came to 0 tells the user: the clubs' member counts belong in the
+// rows through the clubs' billing basis instead.
+QString AllZeroNotice(int rows, int clubs);
 
 // CalcVESoll: computes the club charge row `idSoll` with the prices of federation `idVb` and
 // writes it in the caller's transaction. A row that carries an invoice number is never changed
@@ -45,11 +50,15 @@ ClubChargeOutcome CalcVESoll(db::Transaction& transaction, qint64 idSoll, int id
 struct ClubChargeRunResult {
     int clubs = 0;       // clubs worked
     int rows = 0;        // rows written
+    int amounted = 0;    // rows written with an amount other than 0
     bool stopped = false;   // a row stopped the run (its messages are in errors)
     bool cancelled = false; // the user cancelled between clubs
     QStringList errors;
     QStringList notes;
     QString summary() const;
+    // Every row written came to 0: the clubs' members and plots are not kept in this database
+    // (a federation office keeps member counts), so the run computed nothing to bill.
+    bool allZero() const { return rows > 0 && amounted == 0; }
 };
 
 // Called after each club with the clubs done and their number; false cancels after the club.

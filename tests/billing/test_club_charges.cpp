@@ -455,6 +455,37 @@ TEST_F(ClubChargesTest, FederationRecomputesAllClubsAndStopsWhereACostTypeIsRefu
     EXPECT_EQ(row(b, "BMENGE").toMoney(), money("0"));
 }
 
+// A federation office keeps its clubs' member counts, not their members: every count is 0,
+// and the run says so and where the counts come from instead of reporting success.
+TEST_F(ClubChargesTest, ARunThatComputesOnlyZeroAmountsSaysSoAndPointsToTheClubsBasis)
+{
+    data.club(6);
+    preset(1000, "0", "12.50");
+    preset(1100, "0", "6.00");
+    for (int ve : {5, 6})
+        for (int idKa : {1000, 1100})
+            data.clubCharge(ve, Year, idKa, "0", "0");
+    QStringList protocol;
+    const ClubChargeRunResult run =
+        RecomputeAllClubs(db(), Year, {}, [&](const QString& line) { protocol << line; });
+    EXPECT_EQ(run.rows, 4);
+    EXPECT_TRUE(run.allZero());
+    for (const QString& text : {run.summary(), protocol.last()}) {
+        EXPECT_TRUE(text.contains("alle mit dem Betrag 0,00")) << text.toStdString();
+        EXPECT_TRUE(text.contains("„Für vorhandene Soll-Positionen Werte aus Mitgliederdaten ermitteln“")) << text.toStdString();
+        EXPECT_TRUE(text.contains("„Solldaten für Verein ermitteln“")) << text.toStdString();
+    }
+    EXPECT_FALSE(run.summary().contains("4 Sollstellungen bei 2 Vereinen berechnet."));
+
+    // One member with an amount: the usual summary, nothing said about zeros.
+    member(105, "A");
+    QStringList second;
+    const ClubChargeRunResult counted = RecomputeAllClubs(db(), Year, {}, [&](const QString& line) { second << line; });
+    EXPECT_FALSE(counted.allZero());
+    EXPECT_EQ(counted.summary(), "4 Sollstellungen bei 2 Vereinen berechnet.");
+    EXPECT_FALSE(second.join('\n').contains("Betrag 0,00"));
+}
+
 TEST_F(ClubChargesTest, AProductOutsideTheRangeStopsTheRunAndWritesNothing)
 {
     data.club(6);

@@ -76,7 +76,9 @@ void showChargeRunResult(AppContext& context, const ClubChargeRunResult& result)
 {
     for (const QString& note : result.notes)
         context.prompter().information(note);
-    if (result.errors.isEmpty())
+    if (result.errors.isEmpty() && result.allZero())
+        context.prompter().warning(result.summary());
+    else if (result.errors.isEmpty())
         context.prompter().information(result.summary());
     else
         context.prompter().error(result.errors.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + result.summary());
