@@ -4,6 +4,8 @@
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 
+#include <QStringList>
+
 namespace qel {
 
 namespace {
@@ -102,6 +104,70 @@ qint64 InvoiceMarks::markDue(db::Transaction& transaction, int stage, const QDat
     db::Statement count(transaction, QStringLiteral("select count(*) from T_RE_MARK where USERNAME = ? and EBENE = ?"));
     db::ResultSet rows = count.open({m_user, levelCode()});
     return rows.next() ? rows.value(0).toInt64() : 0;
+}
+
+QString ReminderDoubts::question(const QString& verb) const
+{
+    QStringList parts;
+    if (!notDue.isEmpty())
+        parts << (notDue.size() == 1 ? QStringLiteral("1 Rechnung ist noch nicht fällig")
+                                     : QStringLiteral("%1 Rechnungen sind noch nicht fällig").arg(notDue.size()));
+    if (!collected.isEmpty()) {
+        const bool alone = parts.isEmpty();
+        parts << (collected.size() == 1 ? (alone ? QStringLiteral("1 Rechnung wurde per Lastschrift eingezogen")
+                                                 : QStringLiteral("1 wurde per Lastschrift eingezogen"))
+                                        : (alone ? QStringLiteral("%1 Rechnungen wurden per Lastschrift eingezogen")
+                                                 : QStringLiteral("%1 wurden per Lastschrift eingezogen"))
+                                              .arg(collected.size()));
+    }
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(". Trotzdem ") + verb + QStringLiteral("?");
+}
+
+QString ReminderMarkingSummary(int stage, qint64 count)
+{
+    if (count == 1)
+        return QStringLiteral("1 Rechnung für die %1. Mahnung markiert.").arg(stage);
+    if (count > 1)
+        return QStringLiteral("%1 Rechnungen für die %2. Mahnung markiert.").arg(count).arg(stage);
+    QString text = QStringLiteral("Keine Rechnung für die %1. Mahnung markiert.\n\n").arg(stage);
+    if (stage == 1)
+        text += QStringLiteral("Markiert werden offene Rechnungen der Liste (mit ihren Filtern), die noch einen Betrag offen "
+                               "haben, noch keine 1. Mahnung erhielten und deren Zahlungsziel zuzüglich der Mahnfrist 1 "
+                               "der Abrechnungseinstellungen vor dem heutigen Tag liegt.");
+    else
+        text += QStringLiteral("Markiert werden offene Rechnungen, die noch einen Betrag offen haben, eine 1. Mahnung "
+                               "erhielten und deren Zahlungsziel zuzüglich der Mahnfrist 2 der Abrechnungseinstellungen "
+                               "vor dem heutigen Tag liegt.");
+    text += QStringLiteral(" Rechnungen ohne Zahlungsziel werden nicht gemahnt.");
+    return text;
+}
+
+ReminderDoubts InvoiceMarks::reminderDoubts(db::Transaction& transaction, const QDate& date) const
+{
+    ReminderDoubts doubts;
+    db::Statement select(transaction,
+                         QStringLiteral("select K.ID_RE, iif(K.ZA = 'L' and exists (select 1 from T_UEBWLIST U where "
+                                        "U.ID_RE = K.ID_RE and U.EBENE = ? and U.TYP = 'L' and U.LS_DATUM is not null), 1, 0), "
+                                        "iif(K.ZAHLZIEL > ?, 1, 0) from ")
+                             + invoiceTables(m_level).header
+                             + QStringLiteral(" K join T_RE_MARK R on R.ID_RE = K.ID_RE where R.USERNAME = ? and R.EBENE = ? "
+                                              "order by K.ID_RE"));
+    db::ResultSet rows = select.open({m_level == InvoiceLevel::Club ? QStringLiteral("V") : QStringLiteral("M"), date,
+                                      m_user, levelCode()});
+    while (rows.next()) {
+        if (rows.value(1).toInt() == 1)
+            doubts.collected << rows.value(0).toInt64();
+        else if (rows.value(2).toInt() == 1)
+            doubts.notDue << rows.value(0).toInt64();
+    }
+    return doubts;
+}
+
+void InvoiceMarks::unmark(db::Transaction& transaction, const QList<qint64>& invoiceIds) const
+{
+    db::Statement remove(transaction, QStringLiteral("delete from T_RE_MARK where USERNAME = ? and EBENE = ? and ID_RE = ?"));
+    for (qint64 id : invoiceIds)
+        remove.execute({m_user, levelCode(), id});
 }
 
 void InvoiceMarks::store(db::Transaction& transaction, const QList<qint64>& invoiceIds) const

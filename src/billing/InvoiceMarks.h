@@ -26,6 +26,22 @@ enum class InvoiceMarking {
     NoPaymentKind,         // "keine ZA angegeben"
 };
 
+// Marked invoices a reminder should not ask for without the user's word: not yet due at the
+// reminder date, or collected by direct debit already (payment kind "L" with a debit row that a
+// SEPA file carried). An invoice that is both counts as collected.
+struct ReminderDoubts {
+    QList<qint64> notDue;
+    QList<qint64> collected;
+    bool empty() const { return notDue.isEmpty() && collected.isEmpty(); }
+    QList<qint64> all() const { return notDue + collected; }
+    // "n Rechnungen sind noch nicht fällig, m wurden per Lastschrift eingezogen. Trotzdem <verb>?"
+    QString question(const QString& verb) const;
+};
+
+// What marking for reminder level `stage` tells the user: how many invoices it marked, and when
+// none, which invoices that level takes.
+QString ReminderMarkingSummary(int stage, qint64 count);
+
 // The marks of the invoice list are the user's own (table T_RE_MARK): one user's marking never
 // changes another user's marks. A marking command replaces the user's marks of the level with
 // the invoices it selects, in a few set-based statements whatever the number of invoices.
@@ -41,6 +57,10 @@ public:
     // given; the number marked.
     qint64 markDue(db::Transaction& transaction, int stage, const QDate& date, int club,
                    const BoundSelect* within) const;
+    // The user's marked invoices a reminder dated `date` should ask about.
+    ReminderDoubts reminderDoubts(db::Transaction& transaction, const QDate& date) const;
+    // Takes these invoices out of the user's marks.
+    void unmark(db::Transaction& transaction, const QList<qint64>& invoiceIds) const;
     // Replaces the user's marks with these invoices (the grid's own marks).
     void store(db::Transaction& transaction, const QList<qint64>& invoiceIds) const;
     void clear(db::Transaction& transaction) const;

@@ -350,5 +350,89 @@ TEST_F(InvoiceReminderRun, FirstLevelRespectsTheListFilter)
     EXPECT_EQ(marked(), (QList<qint64>{a, b}));
 }
 
+// Marking for a reminder says how many it marked, and when none, which invoices it takes.
+TEST_F(InvoiceReminderRun, MarkingSaysHowManyItMarkedAndWhyNone)
+{
+    TfRechnungen list(context);
+    list.markForReminder(1);
+    ASSERT_FALSE(context.scriptedPrompter().messages().isEmpty());
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().kind, ScriptedPrompter::MessageKind::Information);
+    EXPECT_TRUE(context.scriptedPrompter().lastMessage().text.startsWith("Keine Rechnung für die 1. Mahnung markiert.\n\n"));
+    EXPECT_TRUE(context.scriptedPrompter().lastMessage().text.contains("Mahnfrist 1")) << context.scriptedPrompter().lastMessage().text.toStdString();
+    openMemberInvoice(123, "10.00");
+    openMemberInvoice(124, "10.00");
+    list.markForReminder(1);
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, "2 Rechnungen für die 1. Mahnung markiert.");
+    list.markForReminder(2);
+    EXPECT_TRUE(context.scriptedPrompter().lastMessage().text.startsWith("Keine Rechnung für die 2. Mahnung markiert."));
+}
+
+// An invoice a debit file collected already is asked about before it is marked; No marks the others.
+TEST_F(InvoiceReminderRun, MarkingAsksBeforeTakingAnInvoiceCollectedByDebit)
+{
+    const qint64 a = openMemberInvoice(123, "10.00");
+    const qint64 collected = openMemberInvoice(124, "20.00");
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set ZA = 'L' where ID_RE = ?"), {collected});
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_UEBWLIST (ID_UEBW, TYP, BETRAG, LS_DATUM, ID_RE, EBENE) "
+                                      "values (1, 'L', 20, '2024-02-20', ?, 'M')"),
+                 {collected});
+    const InvoiceMarks marks(InvoiceLevel::Member, QStringLiteral("ANNA"));
+    const auto marked = [&] { return UnitOfWork::read(db(), [&](db::Transaction& t) { return marks.marked(t); }); };
+    TfRechnungen list(context);
+    context.scriptedPrompter().expectQuestion(Answer::No);
+    list.markForReminder(1);
+    EXPECT_EQ(context.scriptedPrompter().questions().last(), "1 Rechnung wurde per Lastschrift eingezogen. Trotzdem markieren?");
+    EXPECT_EQ(marked(), QList<qint64>{a});
+    EXPECT_EQ(list.frTab()->markedKeys(QStringLiteral("ID_RE")), QList<qint64>{a});
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, "1 Rechnung für die 1. Mahnung markiert.");
+    context.scriptedPrompter().expectQuestion(Answer::Yes);
+    list.markForReminder(1);
+    EXPECT_EQ(marked(), (QList<qint64>{a, collected}));
+    // A debit row not yet in a file asks nothing.
+    ExecuteIBSQL(db(), QStringLiteral("update T_UEBWLIST set LS_DATUM = null"));
+    const int asked = context.scriptedPrompter().questions().size();
+    list.markForReminder(1);
+    EXPECT_EQ(context.scriptedPrompter().questions().size(), asked);
+    EXPECT_TRUE(context.scriptedPrompter().allAnswersUsed());
+}
+
+// A marked invoice not yet due at the reminder date is asked about too; No reminds the others,
+// and the letter never asks for payment before the latest due date of its invoices.
+TEST_F(InvoiceReminderRun, TheRunAsksBeforeRemindingAnInvoiceNotYetDue)
+{
+    feeRow(7, 6200, "M", "2.50", "4711");
+    const qint64 due = openMemberInvoice(123, "10.00");
+    const qint64 early = openMemberInvoice(124, "20.00", ReminderDay.addDays(14));
+    TfRechnungen list(context);
+    markRows(list, {due, early});
+    context.scriptedPrompter().expectQuestion(Answer::No);
+    list.DruckeMahnungen(1, LetterOutput::Preview);
+    EXPECT_TRUE(context.scriptedPrompter().questions().contains("1 Rechnung ist noch nicht fällig. Trotzdem mahnen?"));
+    EXPECT_EQ(header("MDAT1", due).toDate(), ReminderDay);
+    EXPECT_TRUE(header("MDAT1", early).isEmpty());
+    EXPECT_EQ(header("MAHN1GEB", early).toMoney(), Money());
+    EXPECT_EQ(shown.size(), 1u);
+
+    // Yes reminds it with the rest.
+    markRows(list, {early});
+    context.scriptedPrompter().expectQuestion(Answer::Yes);
+    list.DruckeMahnungen(1, LetterOutput::Preview);
+    EXPECT_EQ(header("MDAT1", early).toDate(), ReminderDay);
+    EXPECT_TRUE(context.scriptedPrompter().allAnswersUsed());
+}
+
+// The question names both reasons with their counts.
+TEST(ReminderDoubtsText, NamesBothReasons)
+{
+    ReminderDoubts doubts;
+    doubts.notDue = {1, 2};
+    doubts.collected = {3};
+    EXPECT_EQ(doubts.question(QStringLiteral("markieren")),
+              "2 Rechnungen sind noch nicht fällig, 1 wurde per Lastschrift eingezogen. Trotzdem markieren?");
+    doubts.collected = {3, 4};
+    EXPECT_EQ(doubts.question(QStringLiteral("mahnen")),
+              "2 Rechnungen sind noch nicht fällig, 2 wurden per Lastschrift eingezogen. Trotzdem mahnen?");
+}
+
 } // namespace
 } // namespace qel

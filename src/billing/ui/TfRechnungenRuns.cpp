@@ -269,11 +269,25 @@ void TfRechnungen::markForReminder(int level)
     const BoundSelect select = invoiceListQuery(within);
     const int club = m_level == InvoiceLevel::Member ? m_context.state().pID_VE : 1;
     m_frame->CD().clearMarks();
+    const QDate today = QDate::currentDate();
+    qint64 count = 0;
+    ReminderDoubts doubts;
     if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) {
-            m_marks.markDue(t, level, QDate::currentDate(), club, level == 1 ? &select : nullptr);
+            count = m_marks.markDue(t, level, today, club, level == 1 ? &select : nullptr);
+            doubts = m_marks.reminderDoubts(t, today);
         }, m_context.prompter()))
         return;
+    // Invoices a debit file collected already (or not yet due) are asked about before they stay
+    // marked; No keeps the others.
+    if (!doubts.empty() && m_context.prompter().askYesNo(doubts.question(QStringLiteral("markieren")), {}, true)
+                               != Prompter::Answer::Yes) {
+        if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { m_marks.unmark(t, doubts.all()); },
+                                     m_context.prompter()))
+            return;
+        count -= doubts.all().size();
+    }
     Markiere_SEL();
+    m_context.prompter().information(ReminderMarkingSummary(level, count));
 }
 
 void TfRechnungen::DruckeMahnungen(int level, LetterOutput output)
@@ -286,7 +300,7 @@ void TfRechnungen::DruckeMahnungen(int level, LetterOutput output)
         endBatch();
         refreshAfterRun(currentId());
     });
-    const QList<qint64> ids = markedIds();
+    QList<qint64> ids = markedIds();
     if (ids.isEmpty()) {
         m_context.prompter().information(QStringLiteral("Keine zu mahnende Rechnung markiert!"));
         return;
@@ -296,10 +310,27 @@ void TfRechnungen::DruckeMahnungen(int level, LetterOutput output)
     QDate date = QDate::currentDate();
     if (!m_context.inputDate(QStringLiteral("Mahndatum"), date) || !date.isValid())
         return;
-    // The run works on these marks: another seat's marks stay as they are.
-    if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { m_marks.store(t, ids); },
-                                 m_context.prompter()))
+    // The run works on these marks: another seat's marks stay as they are. Marked invoices not
+    // yet due at the reminder date or collected by debit already are asked about; No reminds the
+    // others.
+    ReminderDoubts doubts;
+    if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) {
+            m_marks.store(t, ids);
+            doubts = m_marks.reminderDoubts(t, date);
+        }, m_context.prompter()))
         return;
+    if (!doubts.empty() && m_context.prompter().askYesNo(doubts.question(QStringLiteral("mahnen")), {}, true)
+                               != Prompter::Answer::Yes) {
+        for (qint64 id : doubts.all())
+            ids.removeAll(id);
+        if (!UnitOfWork::runReported(m_context.mainDatabase(), [&](db::Transaction& t) { m_marks.store(t, ids); },
+                                     m_context.prompter()))
+            return;
+        if (ids.isEmpty()) {
+            m_context.prompter().information(QStringLiteral("Keine zu mahnende Rechnung markiert!"));
+            return;
+        }
+    }
     QList<ReminderLetter> letters;
     if (!runGuarded([&] {
             letters = planReminderLetters(m_context.mainDatabase(), m_level, level, ids, date,
