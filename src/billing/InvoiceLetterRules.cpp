@@ -104,11 +104,12 @@ QDate invoicePaymentTarget(const QDate& printDate, int days, const QDate& fixedD
     return printDate.addDays(days);
 }
 
-QDate reminderPaymentTarget(const QDate& reminderDate, int days, const QDate& fixedDate)
+QDate reminderPaymentTarget(const QDate& reminderDate, int days, const QDate& fixedDate, const QDate& latestDue)
 {
+    QDate target = reminderDate.addDays(days);
     if (days < 1)
-        return fixedDate.isValid() && fixedDate > reminderDate ? fixedDate : reminderDate;
-    return reminderDate.addDays(days);
+        target = fixedDate.isValid() && fixedDate > reminderDate ? fixedDate : reminderDate;
+    return latestDue.isValid() && latestDue > target ? latestDue : target;
 }
 
 bool collectedByDebit(const QString& paymentKind)

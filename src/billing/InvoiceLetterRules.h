@@ -29,8 +29,9 @@ SalutationLines salutationLines(const QString& anredeName);
 // date plus `days`.
 QDate invoicePaymentTarget(const QDate& printDate, int days, const QDate& fixedDate, const QDate& headerTarget);
 // The payment target of a reminder: with `days` below 1 the later of the form's fixed date and
-// the reminder date, else the reminder date plus `days`.
-QDate reminderPaymentTarget(const QDate& reminderDate, int days, const QDate& fixedDate);
+// the reminder date, else the reminder date plus `days`; never before `latestDue`, the latest
+// due date of the reminded invoices (a letter must not ask for payment before an invoice is due).
+QDate reminderPaymentTarget(const QDate& reminderDate, int days, const QDate& fixedDate, const QDate& latestDue = {});
 
 // The payment text of an invoice: for a direct debit (payment kind "L") the form's direct-debit
 // text or "Die Rechnung wird per Lastschrift eingezogen."; otherwise the form's payment-target

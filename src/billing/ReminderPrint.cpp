@@ -46,6 +46,20 @@ Money sumOf(const RecordData& data, const char* name)
     return sum;
 }
 
+// The latest due date (ZAHLZIEL) of the reminded invoices; none when no row has one.
+QDate latestDueDate(const RecordData& data)
+{
+    QDate latest;
+    for (size_t i = 0; i < data.fields.size(); ++i)
+        if (data.fields[i].name.compare(QLatin1String("ZAHLZIEL"), Qt::CaseInsensitive) == 0)
+            for (const VarArray& row : data.rows) {
+                const QDate due = row[i].toDate();
+                if (due.isValid() && (!latest.isValid() || due > latest))
+                    latest = due;
+            }
+    return latest;
+}
+
 } // namespace
 
 // The amounts of a reminder: the open invoices, what is unpaid of the fees of both levels, and
@@ -124,7 +138,7 @@ bool ReminderPrinter::printClubReminder(int level, const QDate& date, QString fo
         m_notes << QStringLiteral("Mahnung %1: Formulardaten fehlen").arg(firstRenr);
     } else {
         paymentText = reminderPaymentText(form.zztext);
-        target = reminderPaymentTarget(date, form.days, form.fixedDate);
+        target = reminderPaymentTarget(date, form.days, form.fixedDate, latestDueDate(rows));
     }
     const BoardLines board = Get_VorstandZeilen(m_db, InvoiceLevel::Member, idVe);
     const LetterSender sender = readLetterSender(m_db, InvoiceLevel::Member, idVe);
@@ -198,7 +212,7 @@ bool ReminderPrinter::printFederationReminder(int level, const QDate& date, QStr
         m_notes << QStringLiteral("Mahnung %1: Formulardaten fehlen").arg(firstRenr);
     } else {
         paymentText = reminderPaymentText(form.zztext);
-        target = reminderPaymentTarget(date, form.days, form.fixedDate);
+        target = reminderPaymentTarget(date, form.days, form.fixedDate, latestDueDate(rows));
     }
     const LetterSender sender = readLetterSender(m_db, InvoiceLevel::Club, 0);
     if (!sender.found)

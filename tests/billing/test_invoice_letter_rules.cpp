@@ -79,6 +79,10 @@ TEST(InvoiceLetterRules, PaymentTargetOfInvoicesAndReminders)
     EXPECT_EQ(reminderPaymentTarget(QDate(2024, 4, 1), 10, {}), QDate(2024, 4, 11));
     EXPECT_EQ(reminderPaymentTarget(QDate(2024, 4, 1), 0, QDate(2024, 4, 20)), QDate(2024, 4, 20));
     EXPECT_EQ(reminderPaymentTarget(QDate(2024, 4, 1), 0, QDate(2024, 3, 20)), QDate(2024, 4, 1));
+    // Never before the latest due date of the reminded invoices.
+    EXPECT_EQ(reminderPaymentTarget(QDate(2024, 12, 16), 7, {}, QDate(2024, 12, 30)), QDate(2024, 12, 30));
+    EXPECT_EQ(reminderPaymentTarget(QDate(2024, 12, 16), 0, QDate(2024, 12, 20), QDate(2024, 12, 30)), QDate(2024, 12, 30));
+    EXPECT_EQ(reminderPaymentTarget(QDate(2024, 12, 16), 7, {}, QDate(2024, 12, 1)), QDate(2024, 12, 23));
 }
 
 TEST(InvoiceLetterRules, PaymentTexts)
