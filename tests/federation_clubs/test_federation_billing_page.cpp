@@ -78,9 +78,18 @@ TEST_F(FederationBillingTest, TheSettingsOfTheYearAreSavedAndHandedToEveryClub)
 
 TEST_F(FederationBillingTest, StandardPricesAreAssignedToTheClubs)
 {
+    int dialogs = 0;
+    form->dialogRunner = [&](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
     form->PC1()->setCurrentWidget(form->page(TfVerband::VereinsAbrechnung));
-    // A year without prices starts a new one with the price dialog (cancelled here).
+    // A year without prices shows its empty grid and opens no price dialog on its own.
     EXPECT_EQ(page->priceGrid()->CD().rowCount(), 0);
+    EXPECT_EQ(dialogs, 0);
+    page->yearEdit()->setValue(2025);
+    EXPECT_EQ(dialogs, 0) << "nor when another empty year is shown";
+    page->yearEdit()->setValue(2024);
     prompter.expectQuestion(Answer::Yes);
     page->takeStandardPrices();
     const int prices = page->priceGrid()->CD().rowCount();

@@ -220,9 +220,8 @@ void FederationBillingPage::openPrices()
     OpenBoundGrid(*m_prices, m_context, QStringLiteral("select K.*  from T_KA_VB K  where ID_VB=? and K.JAHR=?"),
                   {m_federation(), year()}, QStringLiteral("T_KA_VB"), QStringLiteral("VB_KAVORG"));
     m_charges->showGroup();
-    // A year without prices starts with a new one.
-    if (m_prices->CD().isEmpty() && !m_charges->dialogOpen())
-        newPrice();
+    // A year without prices shows its empty grid: a price dialog nobody asked for, opened by
+    // merely looking at the page, was mistaken for a fault (new prices come from the buttons).
 }
 
 void FederationBillingPage::newPrice()
