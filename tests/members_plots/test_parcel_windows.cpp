@@ -24,6 +24,7 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/widgets/controls/TNSQLComboBox.h"
 #include "foundation/widgets/controls/TSQLComboBox.h"
+#include "payments/ui/TfUebWList.h"
 #include "payments/ui/TfrBLZBankG.h"
 
 #include <QAction>
@@ -478,8 +479,13 @@ TEST_F(ParcelWindows, TheMonthsLeaseTransfersAreWrittenInOneRun)
         ++asked;
         return 3;
     });
+    // The transfer list, open beside it, shows the new rows at once.
+    auto* transfers = new TfUebWList(context);
+    context.adoptWindow(QStringLiteral("TfUebWList"), transfers);
+    EXPECT_EQ(transfers->frTab()->CD().rowCount(), 0);
     prompter.expectQuestion(Answer::Yes);
     list.UB2Click();
+    EXPECT_EQ(transfers->frTab()->CD().rowCount(), 2);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(bookkeeping);
     EXPECT_EQ(prompter.questions(), QStringList{LeaseTransferMessages::Create});

@@ -10,6 +10,7 @@
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
+#include "foundation/grid/ui/ListWindow.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
 
@@ -84,6 +85,9 @@ void RunLeaseTransfers(AppContext& context, bool allLessors, const MonthChooser&
         prompter.error(userMessage(e) + u'\n' + LeaseTransferMessages::NothingWritten);
         return;
     }
+    // An open transfer list shows the rows just written.
+    if (auto* transfers = qobject_cast<ListWindow*>(context.openedWindow(QStringLiteral("TfUebWList"))))
+        transfers->ReloadList();
     if (outcome.errors.isEmpty())
         prompter.information(LeaseTransferSummary(outcome));
     else
