@@ -85,8 +85,10 @@ BoardMemos readBoardPosition(db::Transaction& t, int idVe, const BoardPosition& 
     return {};
 }
 
+// "seit": the start of the open lease period, else the contract date of the parcel form
+// ("Pachtvertrag vom:"), which is where a user enters it.
 const char* const ClubParcels =
-    "select V.*,F.*,P.*,FP.BEGINN,F.EPACHT*F.FLAECHE as FPACHT from T_VEREINE V "
+    "select V.*,F.*,P.*,coalesce(FP.BEGINN,F.PACHTDATUM) as BEGINN,F.EPACHT*F.FLAECHE as FPACHT from T_VEREINE V "
     "left join T_FLURST F on F.ID_VE=V.ID_VE "
     "left join T_FLURST_PACHT FP on ((FP.ID_FL=F.ID_FL) and (FP.ENDE is null)) "
     "left join T_VERPACHT P on F.ID_VP=P.ID_VP ";

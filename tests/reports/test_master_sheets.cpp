@@ -109,6 +109,13 @@ TEST_F(MasterSheets, ClubSheetBoardAndParcels)
     EXPECT_EQ(rows(QStringLiteral("select GEMARKUNG, FLURSTUECK, BEGINN, FPACHT, NAME_1 from TEMP")),
               QStringList({QStringLiteral("Gohlis|2||0,78|Stadt Leipzig"), QStringLiteral("Lindenau|12/3|01.01.2020|1250|Stadt Leipzig"),
                            QStringLiteral("Lindenau|14||2000|Stadt Leipzig")}));
+    // The contract date of the parcel form fills "seit" where no lease period is open; an open
+    // period's start stays first.
+    exec(QStringLiteral("update T_FLURST set PACHTDATUM = '2019-04-01' where ID_VE = 1"));
+    ASSERT_TRUE(Print_Stammblatt_VE(module(), 1));
+    EXPECT_EQ(rows(QStringLiteral("select GEMARKUNG, FLURSTUECK, BEGINN from TEMP")),
+              QStringList({QStringLiteral("Gohlis|2|01.04.2019"), QStringLiteral("Lindenau|12/3|01.01.2020"),
+                           QStringLiteral("Lindenau|14|01.04.2019")}));
     // A club without parcels: one row with the club and empty parcel columns.
     ASSERT_TRUE(Print_Stammblatt_VE(module(), 3));
     EXPECT_EQ(rows(QStringLiteral("select VEREIN, GEMARKUNG from TEMP")), QStringList{QStringLiteral("KGV Ruhe|")});
