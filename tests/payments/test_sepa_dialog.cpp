@@ -117,7 +117,10 @@ TEST_F(SepaDialog, OpensWithTheInitiatorAndTheSettings)
     EXPECT_EQ(d->eProtoFile()->fileName(), dir.filePath("PROTO.TXT"));
     EXPECT_EQ(d->SeqBox()->currentText(), "FRST = Erst-LS");
     EXPECT_TRUE(d->OKBtn()->isDefault());
+    // The date starts with the first day the bank accepts: made on Monday, collected on Tuesday.
+    EXPECT_EQ(d->eAusfDatum()->date(), QDate(2026, 12, 15));
     auto g = dialog("G");
+    EXPECT_EQ(g->eAusfDatum()->date(), QDate(2026, 12, 15));
     EXPECT_EQ(g->windowTitle(), "Export in SEPA-Überweisungs-Datei");
     EXPECT_TRUE(g->SeqBox()->isHidden());
     EXPECT_EQ(g->ESEPAFile()->fileName(), dir.filePath("SEPA0_Ueberweisung.XML"));

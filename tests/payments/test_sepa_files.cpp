@@ -435,6 +435,19 @@ TEST(SepaRules, CollectionDatesAreTarget2DaysInTheWindow)
     EXPECT_TRUE(SepaDateProblem(SepaKind::Transfer, QDate(2026, 12, 19), SepaToday).isEmpty());
     EXPECT_FALSE(SepaDateProblem(SepaKind::Transfer, SepaToday.addDays(16), SepaToday).isEmpty());
     EXPECT_EQ(SepaDateProblem(SepaKind::Debit, {}, SepaToday), "Bitte geben Sie das Ausführungsdatum ein!");
+    // The first date accepted, with which the dialog starts.
+    struct First {
+        SepaKind kind;
+        QDate today, first;
+    };
+    for (const First& c : {First{SepaKind::Debit, SepaToday, QDate(2026, 12, 15)},
+                           First{SepaKind::Debit, QDate(2026, 12, 19), QDate(2026, 12, 22)}, // made on a Saturday
+                           First{SepaKind::Debit, QDate(2026, 12, 24), QDate(2026, 12, 28)}, // over Christmas
+                           First{SepaKind::Transfer, QDate(2026, 12, 19), QDate(2026, 12, 20)}}) {
+        EXPECT_EQ(FirstSepaDate(c.kind, c.today), c.first) << c.today.toString().toStdString();
+        EXPECT_TRUE(SepaDateProblem(c.kind, c.first, c.today).isEmpty());
+        EXPECT_FALSE(SepaDateProblem(c.kind, c.first.addDays(-1), c.today).isEmpty());
+    }
 }
 
 TEST(SepaRules, CandidatesAreMarkedOpenRowsOfTheInitiator)

@@ -232,8 +232,7 @@ QString SepaDateProblem(SepaKind kind, const QDate& date, const QDate& today)
         return (date <= today || date > today.addDays(15)) ? window : QString();
     // A direct debit reaches the bank a TARGET2 day before it is due: a file made on a weekend or
     // holiday is taken in on the next TARGET2 day, so the first due day is the one after that.
-    const QDate receipt = IsTarget2Day(today) ? today : NextTarget2Day(today);
-    const QDate first = NextTarget2Day(receipt);
+    const QDate first = FirstSepaDate(kind, today);
     if (date >= first && date <= today.addDays(15) && IsTarget2Day(date))
         return {};
     QDate next = date < first ? first : NextTarget2Day(date.addDays(-1));
@@ -243,6 +242,14 @@ QString SepaDateProblem(SepaKind kind, const QDate& date, const QDate& today)
     return window + QStringLiteral("\nEin Einzugstag muss ein Bankarbeitstag (TARGET2) sein, kein Wochenende und kein "
                                    "Feiertag (1.1., Karfreitag, Ostermontag, 1.5., 25. und 26.12.).\n")
         + valid;
+}
+
+QDate FirstSepaDate(SepaKind kind, const QDate& today)
+{
+    if (!isDebitKind(kind))
+        return today.addDays(1);
+    const QDate receipt = IsTarget2Day(today) ? today : NextTarget2Day(today);
+    return NextTarget2Day(receipt);
 }
 
 QString SepaInitiatorProblem(const SepaRequest& request)

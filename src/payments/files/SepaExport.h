@@ -56,6 +56,9 @@ QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format,
 // (a refusal names the next valid day). The execution date of transfers: tomorrow to today + 15.
 // An empty date: "Bitte geben Sie das Ausführungsdatum ein!".
 QString SepaDateProblem(SepaKind kind, const QDate& date, const QDate& today);
+// The first date SepaDateProblem accepts for a file made `today`: for debits the TARGET2 day
+// after the day the bank takes the file in, for transfers tomorrow.
+QDate FirstSepaDate(SepaKind kind, const QDate& today);
 
 // What stops the file because of the initiator or the settings: a currency other than EUR, an
 // empty BIC or IBAN, an invalid one, a missing or invalid creditor id (debits only).

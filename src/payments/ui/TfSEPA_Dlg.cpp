@@ -132,6 +132,7 @@ void TfSEPA_Dlg::FormActivate()
     }
     m_file->setFileName(fileName);
     m_protoFile->setFileName(protocol);
+    setFirstDate();
 
     const AppState& state = m_context.state();
     runGuarded(
@@ -148,6 +149,11 @@ void TfSEPA_Dlg::FormActivate()
             m_bank = own.bank;
         },
         m_context.prompter());
+}
+
+void TfSEPA_Dlg::setFirstDate()
+{
+    m_date->setDate(FirstSepaDate(isDebit() ? SepaKind::Debit : SepaKind::Transfer, m_clock().date()));
 }
 
 SepaRequest TfSEPA_Dlg::request() const

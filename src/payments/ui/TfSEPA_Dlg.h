@@ -40,7 +40,11 @@ public:
     ~TfSEPA_Dlg() override;
 
     // Tests: the clock the dialog takes for today and the file's moment.
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    void setClock(std::function<QDateTime()> clock)
+    {
+        m_clock = std::move(clock);
+        setFirstDate();
+    }
 
     QLineEdit* EName() const { return m_name; }
     QLineEdit* EBIC() const { return m_bic; }
@@ -92,6 +96,8 @@ private:
     FileNameEdit* m_file = nullptr;
     FileNameEdit* m_protoFile = nullptr;
     DateEdit* m_date = nullptr;
+    // The date field starts with the first date the bank accepts.
+    void setFirstDate();
     QLabel* m_seqLabel = nullptr;
     QComboBox* m_seq = nullptr;
     QCheckBox* m_printBox = nullptr;
