@@ -253,6 +253,17 @@ TEST_F(BatchWindows, GrossEntryKeepsTheTypedAmountAndTheMaskRefusesWhatCannotBeB
         mask.okCancel()->ok();
         EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Beide Konten gleich!\nKeine Übernahme!"));
         EXPECT_NE(mask.result(), QDialog::Accepted) << "the mask stays open";
+        // A number typed into the box behind the account it shows is the account meant, not
+        // text glued onto the shown one; the box shows the chosen entry's text again.
+        chooseAccount(mask.KontoBox(), "2400");
+        const QString shown2400 = mask.KontoBox()->currentText();
+        mask.KontoBox()->setEditText(shown2400 + QStringLiteral("1200"));
+        EXPECT_TRUE(mask.CheckKonto(mask.KontoBox()));
+        EXPECT_EQ(mask.KontoBox()->currentKey().toString(), QStringLiteral("1200"));
+        EXPECT_FALSE(mask.KontoBox()->currentText().contains(shown2400)) << mask.KontoBox()->currentText().toStdString();
+        chooseAccount(mask.KontoBox(), "2400");
+        mask.KontoBox()->setEditText(shown2400 + QStringLiteral(" x"));
+        EXPECT_FALSE(mask.CheckKonto(mask.KontoBox())) << "text that is no number is refused, not kept beside the account";
         chooseAccount(mask.KontoBox(), "2400");
         // Typed by hand: a number the list has is taken, another one refused.
         test::typeText(mask.GKBox(), QStringLiteral("1299"));

@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -497,9 +498,23 @@ bool TfBuchStapelMask::CheckKonto(TNSQLComboBox* box)
     const QString text = box->currentText().trimmed();
     if (text.isEmpty())
         return true;
-    const QString typed = text.section(QLatin1Char(','), 0, 0).section(QLatin1Char(' '), 0, 0).trimmed();
-    if (box->currentKey().toString().trimmed() == typed)
+    const auto firstWord = [](const QString& t) {
+        return t.trimmed().section(QLatin1Char(','), 0, 0).section(QLatin1Char(' '), 0, 0).trimmed();
+    };
+    // Typing into a box that shows an account adds to its text ("1000, Kasse, G2060"): the
+    // typed part is the number meant, not the account shown before it.
+    const QString shown = box->currentIndex() >= 0 ? box->itemText(box->currentIndex()).trimmed() : QString();
+    QString typed = firstWord(text);
+    if (!shown.isEmpty() && text != shown) {
+        if (text.startsWith(shown))
+            typed = firstWord(text.mid(shown.size()));
+        else if (text.endsWith(shown))
+            typed = firstWord(text.left(text.size() - shown.size()));
+    }
+    if (box->currentKey().toString().trimmed() == typed) {
+        box->showKey(box->currentKey()); // the entry's own text again, without what was typed into it
         return true;
+    }
     // A number typed by hand: its entry is chosen when the list has it; an account of another
     // kind than the list shows brings all accounts.
     const auto chooseTyped = [&] {
@@ -566,6 +581,15 @@ bool TfBuchStapelMask::eventFilter(QObject* watched, QEvent* event)
             CheckKonto(static_cast<TNSQLComboBox*>(watched));
         else if (watched == m_date)
             DateExit();
+    } else if (event->type() == QEvent::FocusIn && (watched == m_account || watched == m_moneyAccount)
+               && reason() != Qt::PopupFocusReason && reason() != Qt::ActiveWindowFocusReason) {
+        // Entering an account box marks its text, so that a typed number replaces the account
+        // shown instead of being added to its text (also when the click put the cursor in it).
+        auto* box = static_cast<TNSQLComboBox*>(watched);
+        QTimer::singleShot(0, box, [box] {
+            if (box->lineEdit())
+                box->lineEdit()->selectAll();
+        });
     } else if (event->type() == QEvent::FocusIn && watched == m_amount && m_activated) {
         // Entering the amount of a row without a number proposes one.
         if (!SplittMode && m_counter->text().trimmed().isEmpty())
