@@ -14,6 +14,9 @@
 #include "bookkeeping/ui/TfKToZeitDlg.h"
 #include "bookkeeping/ui/TfKtoAuswahl.h"
 #include "bookkeeping/ui/TfNewYear.h"
+#include "bookkeeping/ui/TfAfaDlg.h"
+#include "bookkeeping/ui/TfFibuOptions.h"
+#include "bookkeeping/Assets.h"
 #include "foundation/data/UserValues.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
@@ -582,6 +585,37 @@ TEST_F(BatchWindows, NewYearCopiesTheChartOrGivesOnlyTheLockMessage)
     EXPECT_EQ(prompter().questions().size(), asked) << "nothing is asked";
     EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_KONTEN where JAHR = 2026")), 0);
+}
+
+// The dialogs that take settings ask before Escape drops what was typed, as the forms do.
+TEST_F(BatchWindows, EscapeOnTheSettingsDialogsAsksBeforeDroppingInput)
+{
+    Asset asset;
+    asset.TEXT = QStringLiteral("Rasenmäher");
+    asset.SALDO = Money::fromInt(900);
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<QDialog>()>>> dialogs{
+        {"AfA", [&] { return std::make_unique<TfAfaDlg>(*m_context, asset, Money::fromInt(300)); }},
+        {"Einstellungen", [&] {
+             auto dialog = std::make_unique<TfFibuOptions>(*m_context);
+             dialog->FormActivate();
+             return std::unique_ptr<QDialog>(std::move(dialog));
+         }},
+        {"Neues Jahr", [&] { return std::make_unique<TfNewYear>(*m_context); }},
+    };
+    for (const auto& [name, make] : dialogs) {
+        const std::unique_ptr<QDialog> dialog = make();
+        bool keptOpen = false, closed = false;
+        const bool pressed = test::escapeAsksBeforeDroppingInput(
+            *dialog, [&](bool yes) { prompter().expectQuestion(yes ? Answer::Yes : Answer::No); }, keptOpen, closed);
+        if (!pressed)
+            GTEST_SKIP() << "no active window on this platform";
+        EXPECT_TRUE(keptOpen) << name;
+        EXPECT_TRUE(closed) << name;
+        EXPECT_EQ(prompter().questions().mid(prompter().questions().size() - 2),
+                  QStringList(2, QStringLiteral("Änderungen verwerfen?")))
+            << name;
+        EXPECT_TRUE(prompter().allAnswersUsed()) << name;
+    }
 }
 
 } // namespace

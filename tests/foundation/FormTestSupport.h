@@ -5,6 +5,7 @@
 
 #include "QtPrinters.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -76,6 +77,49 @@ inline bool pressEscape(QDialog& form, QWidget* focus)
         return false;
     pressKey(focus, Qt::Key_Escape);
     waitAMoment();
+    return true;
+}
+
+// Types into the first editable line of a shown dialog that takes "7" (a check box when none
+// does) and
+// presses Escape twice: "Nein" to the question keeps the dialog and its input, "Ja" closes it.
+// `answer` queues the prompter's answer; false when the dialog has nothing to type into or
+// did not become the active window.
+template <typename QueueAnswer>
+bool escapeAsksBeforeDroppingInput(QDialog& dialog, QueueAnswer answer, bool& keptOpen, bool& closedAfterYes)
+{
+    dialog.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the shown values are taken
+    QWidget* focus = nullptr;
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly()) {
+            const QString before = edit->text();
+            edit->setFocus();
+            edit->selectAll();
+            pressKey(edit, 0, QStringLiteral("7"));
+            if (edit->text() != before) {
+                focus = edit;
+                break;
+            }
+        }
+    if (!focus)
+        for (QAbstractButton* box : dialog.findChildren<QAbstractButton*>())
+            if (box->isCheckable() && box->isVisible() && box->isEnabled()) {
+                box->toggle();
+                focus = box;
+                break;
+            }
+    if (!focus)
+        return false;
+    answer(false);
+    if (!pressEscape(dialog, focus))
+        return false;
+    keptOpen = dialog.isVisible();
+    answer(true);
+    if (!pressEscape(dialog, focus))
+        return false;
+    closedAfterYes = !dialog.isVisible();
     return true;
 }
 

@@ -137,5 +137,22 @@ TEST_F(PlotInsuranceTest, TheClubPageListsTheYearsRowsOfItsPlots)
     EXPECT_EQ(page.grid()->CD().value(QStringLiteral("ID_LV")).toInt(), 2);
 }
 
+// Escape asks before it drops what was typed, as on the other forms.
+TEST_F(PlotInsuranceTest, EscapeAsksBeforeDroppingInput)
+{
+    exec("insert into T_PARZ_LAUBENVERS (ID_LV, ID_PZ, JAHR, ID_VER, HJBEITRAG, HVLAUBE) values (1, 701, 2024, 1, 'J', 2500)");
+    auto set = row(1);
+    TfLVMaske dialog(context, *set, 7, 701, 2024);
+    dialog.FormActivate();
+    bool keptOpen = false, closed = false;
+    if (!test::escapeAsksBeforeDroppingInput(
+            dialog, [&](bool yes) { prompter.expectQuestion(yes ? Prompter::Answer::Yes : Prompter::Answer::No); }, keptOpen, closed))
+        GTEST_SKIP() << "no active window on this platform";
+    EXPECT_TRUE(keptOpen);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(prompter.questions().mid(prompter.questions().size() - 2), QStringList(2, QStringLiteral("Änderungen verwerfen?")));
+    EXPECT_TRUE(prompter.allAnswersUsed());
+}
+
 } // namespace
 } // namespace qel

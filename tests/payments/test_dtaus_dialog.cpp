@@ -14,6 +14,7 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/FormTestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -254,6 +255,20 @@ TEST_F(DtausDialog, TheListsEntryOpensTheDialogAndShowsTheMarkedRows)
     RecordSet& rows = list->frTab()->CD();
     ASSERT_TRUE(rows.locate("ID_UEBW", Value(1)));
     EXPECT_EQ(rows.value("LS_DATUM").toDate(), QDate::currentDate());
+}
+
+// Escape asks before it drops what was typed, as on the other forms.
+TEST_F(DtausDialog, EscapeAsksBeforeDroppingInput)
+{
+    auto d = dialog();
+    bool keptOpen = false, closed = false;
+    if (!test::escapeAsksBeforeDroppingInput(
+            *d, [&](bool yes) { prompter().expectQuestion(yes ? Answer::Yes : Answer::No); }, keptOpen, closed))
+        GTEST_SKIP() << "no active window on this platform";
+    EXPECT_TRUE(keptOpen);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(prompter().questions().mid(prompter().questions().size() - 2), QStringList(2, QStringLiteral("Änderungen verwerfen?")));
+    EXPECT_TRUE(prompter().allAnswersUsed());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "reports/TQELR.h"
 #include "reports/serial/WordProcessor.h"
 #include "reports/serial/ui/TfSerienBrf.h"
+#include "foundation/FormTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -389,6 +390,20 @@ TEST_F(SerialLetterWindow, TheRecipientListPrintsTheNamesOnce)
     EXPECT_TRUE(text.contains(QStringLiteral("Empfängerliste"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Müller, Anna"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("otto@example.org"))) << text.toStdString();
+}
+
+// Escape asks before it drops what was typed, as on the other forms.
+TEST_F(SerialLetterWindow, EscapeAsksBeforeDroppingInput)
+{
+    TfSerienBrf dialog(m_context);
+    bool keptOpen = false, closed = false;
+    if (!test::escapeAsksBeforeDroppingInput(
+            dialog, [&](bool yes) { prompter().expectQuestion(yes ? Answer::Yes : Answer::No); }, keptOpen, closed))
+        GTEST_SKIP() << "no active window on this platform";
+    EXPECT_TRUE(keptOpen);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(prompter().questions().mid(prompter().questions().size() - 2), QStringList(2, QStringLiteral("Änderungen verwerfen?")));
+    EXPECT_TRUE(prompter().allAnswersUsed());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "shell/options/OptionsValues.h"
 #include "shell/ui/OptionsDialog.h"
 #include "shell/ui/OptionsWidgets.h"
+#include "foundation/FormTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -710,6 +711,20 @@ TEST_F(OptionsDialogTest, TestMailReachesARealServerOnlyWithPermissionForAPlainL
     m_prompter.expectText(std::nullopt);
     dialog.testMailButton()->click();
     EXPECT_EQ(server.mailCount(), 1);
+}
+
+// Escape asks before it drops what was typed, as on the other forms.
+TEST_F(OptionsDialogTest, EscapeAsksBeforeDroppingInput)
+{
+    TfOptions dialog(context());
+    bool keptOpen = false, closed = false;
+    if (!test::escapeAsksBeforeDroppingInput(
+            dialog, [&](bool yes) { m_prompter.expectQuestion(yes ? Answer::Yes : Answer::No); }, keptOpen, closed))
+        GTEST_SKIP() << "no active window on this platform";
+    EXPECT_TRUE(keptOpen);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(m_prompter.questions().mid(m_prompter.questions().size() - 2), QStringList(2, QStringLiteral("Änderungen verwerfen?")));
+    EXPECT_TRUE(m_prompter.allAnswersUsed());
 }
 
 } // namespace

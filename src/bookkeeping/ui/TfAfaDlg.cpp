@@ -3,6 +3,7 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
+#include "foundation/forms/EscapeQuestion.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -60,6 +61,8 @@ TfAfaDlg::TfAfaDlg(AppContext& context, const Asset& asset, Money proposal, QWid
     layout->addWidget(buttons);
     showNewValue();
     context.formScale(*this);
+    // Escape asks before it drops what was typed, as on the other forms.
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 Money TfAfaDlg::amount() const

@@ -7,6 +7,7 @@
 #include "foundation/data/UserValues.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/Storage.h"
+#include "foundation/forms/EscapeQuestion.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -142,6 +143,8 @@ TfFibuOptions::TfFibuOptions(AppContext& context, QWidget* parent) : QDialog(par
     layout->addWidget(buttons);
     m_context.setPagePainter(m_pages);
     m_context.formScale(*this);
+    // Escape asks before it drops what was typed, as on the other forms.
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 QCheckBox* TfFibuOptions::addCheck(const QString& key, const QString& caption)

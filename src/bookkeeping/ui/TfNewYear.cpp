@@ -6,6 +6,7 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
+#include "foundation/forms/EscapeQuestion.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -44,6 +45,8 @@ TfNewYear::TfNewYear(AppContext& context, QWidget* parent) : QDialog(parent), m_
     layout->addWidget(m_progress);
     layout->addLayout(buttons);
     m_context.formScale(*this);
+    // Escape asks before it drops what was typed, as on the other forms.
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 void TfNewYear::OKBtnClick()

@@ -14,6 +14,7 @@
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TDBJNCheckBox.h"
+#include "foundation/forms/EscapeQuestion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,6 +76,8 @@ TfLVMaske::TfLVMaske(AppContext& context, RecordSet& row, int aIDVE, qint64 aIDP
             Calc();
     });
     m_context.formScale(*this);
+    // Escape asks before it drops what was typed, as on the other forms.
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 TfLVMaske::~TfLVMaske() = default;

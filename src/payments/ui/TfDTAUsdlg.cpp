@@ -14,6 +14,7 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/widgets/controls/DateEdit.h"
+#include "foundation/forms/EscapeQuestion.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -58,6 +59,8 @@ TfDTAUsdlg::TfDTAUsdlg(AppContext& context, std::vector<TransferRow> rows, const
     if (currentTyp.trimmed() == QLatin1String("G"))
         chooseKind(1);
     FormActivate();
+    // Escape asks before it drops what was typed, as on the other forms.
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 TfDTAUsdlg::~TfDTAUsdlg() = default;

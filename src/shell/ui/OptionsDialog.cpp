@@ -15,6 +15,7 @@
 #include "shell/options/Passwords.h"
 #include "shell/ui/OptionsWidgets.h"
 #include "shell/ui/PasswordDialogs.h"
+#include "foundation/forms/EscapeQuestion.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -103,6 +104,8 @@ TfOptions::TfOptions(const OptionsContext& context, QWidget* parent) : QDialog(p
     setWindowTitle(QStringLiteral("Einstellungen"));
     buildForm();
     load();
+    // Escape asks before it drops what was typed, as on the other forms.
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 TfOptions::~TfOptions()

@@ -13,6 +13,7 @@
 #include "foundation/tempdb/TempDatabase.h"
 #include "reports/serial/AddressFile.h"
 #include "reports/serial/SerialMail.h"
+#include "foundation/forms/EscapeQuestion.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -85,6 +86,8 @@ TfSerienBrf::TfSerienBrf(AppContext& context, QWidget* parent) : QDialog(parent)
     functionChanged();
     resize(1000, 720);
     m_context.formScale(*this);
+    // Escape asks before it drops what was typed, as on the other forms.
+    EscapeQuestion::askOnChangedFields(*this);
 }
 
 TfSerienBrf::~TfSerienBrf()
