@@ -27,6 +27,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -574,7 +575,24 @@ TEST_F(OptionsDialogTest, InvoiceNumberSchemeIsLockedOnceTheYearHasInvoices)
     EXPECT_FALSE(offline.testEnvironmentBox()->isChecked());
 }
 
-TEST_F(OptionsDialogTest, TheEditionHintComesWhenTheFocusEntersTheGroup)
+// A click on a radio button as the mouse gives it: the press takes the focus, the release clicks.
+static void clickWithMouse(QWidget* widget)
+{
+    // On the indicator: a radio button takes clicks on its indicator and text, not on the rest
+    // of the width its layout gives it.
+    const QPoint point(6, widget->height() / 2);
+    const QPointF at = QPointF(point);
+    const QPointF global = QPointF(widget->mapToGlobal(point));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    QApplication::processEvents();
+}
+
+// The hint follows the change of the edition: the first click changes it (a hint shown when the
+// focus came in took that click), and merely entering the group says nothing.
+TEST_F(OptionsDialogTest, TheEditionHintFollowsTheFirstClickThatChangesTheEdition)
 {
     TfOptions dialog(context());
     dialog.show();
@@ -586,12 +604,20 @@ TEST_F(OptionsDialogTest, TheEditionHintComesWhenTheFocusEntersTheGroup)
     QWidget* other = dialog.control("QEL/VE_FIBU");
     other->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
-    dialog.editionGroup()->buttons()[0]->setFocus(Qt::TabFocusReason);
+    const int loaded = dialog.editionGroup()->itemIndex();
+    QRadioButton* change = dialog.editionGroup()->buttons()[loaded == 0 ? 1 : 0];
+    QRadioButton* back = dialog.editionGroup()->buttons()[loaded];
+    back->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << "entering the group";
+    other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    clickWithMouse(change);
+    EXPECT_EQ(dialog.editionGroup()->itemIndex(), loaded == 0 ? 1 : 0) << "the first click changes the edition";
     ASSERT_EQ(m_prompter.messages().size(), 1);
     EXPECT_TRUE(m_prompter.lastMessage().text.startsWith("Ändern Sie die Version nicht"));
-    dialog.editionGroup()->buttons()[1]->setFocus(Qt::TabFocusReason); // within the group: no hint
-    QApplication::processEvents();
+    clickWithMouse(back); // back to the edition in use: nothing to warn of
+    EXPECT_EQ(dialog.editionGroup()->itemIndex(), loaded);
     EXPECT_EQ(m_prompter.messages().size(), 1);
 }
 

@@ -108,12 +108,7 @@ TfOptions::TfOptions(const OptionsContext& context, QWidget* parent) : QDialog(p
     EscapeQuestion::askOnChangedFields(*this);
 }
 
-TfOptions::~TfOptions()
-{
-    // The focus leaves the dialog's buttons while they are destroyed, after this object's own
-    // part is gone: the edition hint must not follow it then.
-    disconnect(qApp, &QApplication::focusChanged, this, &TfOptions::focusMoved);
-}
+TfOptions::~TfOptions() = default;
 
 // --- building -------------------------------------------------------------------------------
 
@@ -499,7 +494,10 @@ void TfOptions::buildGeneral()
     m_edition = new OptionsRadioGroup(QStringLiteral("Version"),
                                       {QStringLiteral("Verbandsversion"), QStringLiteral("Vereinsversion")});
     form->addRow(m_edition);
-    connect(qApp, &QApplication::focusChanged, this, &TfOptions::focusMoved);
+    // The hint follows a change of the choice, once the click is done: shown when the focus
+    // came into the group, its box took the mouse release and the first click changed nothing.
+    for (QRadioButton* button : m_edition->buttons())
+        connect(button, &QRadioButton::clicked, this, &TfOptions::editionClicked);
 
     m_currency = new QComboBox;
     m_currency->addItem(QStringLiteral("EUR"));
@@ -617,7 +615,8 @@ void TfOptions::load()
     m_stateSelected = false;
     updateStateBoxes();
 
-    m_edition->setItemIndex(state.vVerband ? 0 : 1);
+    m_loadedEdition = state.vVerband ? 0 : 1;
+    m_edition->setItemIndex(m_loadedEdition);
     m_testEnv->setChecked(false);
     if (mainDatabaseConnected()) {
         try {
@@ -780,16 +779,9 @@ void TfOptions::runMailButton(bool smtp, const std::function<bool(const MailServ
     action(settings);
 }
 
-void TfOptions::focusMoved(QWidget* previous, QWidget* now)
+void TfOptions::editionClicked()
 {
-    // The edition hint each time the focus comes into the group from another control of this
-    // dialog; not when it comes back from the hint or another window, nor between the group's
-    // own buttons.
-    const auto& buttons = m_edition->buttons();
-    auto inGroup = [&buttons](QWidget* widget) {
-        return std::find(buttons.begin(), buttons.end(), widget) != buttons.end();
-    };
-    if (inGroup(now) && previous && !inGroup(previous) && isAncestorOf(previous))
+    if (m_edition->itemIndex() != m_loadedEdition)
         prompter().information(kEditionHint);
 }
 

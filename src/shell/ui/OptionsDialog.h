@@ -140,7 +140,7 @@ private:
     void adminClicked();
     void changePassword(bool program);
     void runMailButton(bool smtp, const std::function<bool(const MailServerSettings&)>& action);
-    void focusMoved(QWidget* previous, QWidget* now);
+    void editionClicked();
     bool mainDatabaseConnected() const;
 
     OptionsContext m_context;
@@ -158,6 +158,7 @@ private:
     QComboBox* m_states[3] = {};
     QToolButton* m_stateIcon = nullptr;
     OptionsRadioGroup* m_edition = nullptr;
+    int m_loadedEdition = 0;
     QComboBox* m_currency = nullptr;
     QCheckBox* m_testEnv = nullptr;
     QCheckBox* m_admin = nullptr;
