@@ -119,8 +119,12 @@ TEST_F(AssetWindows, ANewAssetTypedBookedDepreciatedShownAndDisposed)
         EXPECT_EQ(mask->EAWert()->money(), Money::fromInt(1190));
         return mask->result();
     };
+    // Saved, the initial booking is offered at once (saving alone books nothing, and the
+    // depreciation needs it); no low-value question above the limit.
+    prompter().expectQuestion(Answer::Yes);
     window.newAsset();
     ASSERT_EQ(assetCount(), 1) << (prompter().messages().isEmpty() ? std::string() : prompter().lastMessage().text.toStdString());
+    EXPECT_EQ(prompter().questions(), QStringList{QStringLiteral("Die Anlage ist gespeichert, aber noch nicht gebucht.\nAnschaffung jetzt buchen (Erstbuchung)?")});
     std::optional<Asset> asset = window.currentAsset();
     ASSERT_TRUE(asset);
     EXPECT_EQ(asset->TEXT, QStringLiteral("Rasenmäher Größe XL"));
@@ -128,11 +132,7 @@ TEST_F(AssetWindows, ANewAssetTypedBookedDepreciatedShownAndDisposed)
     EXPECT_EQ(asset->RESTDAUER, 5);
     EXPECT_EQ(asset->BELEG, QStringLiteral("ER0001")) << "drawn from the circle of the account's kind when saved";
     EXPECT_EQ(asset->ANLNR, 1);
-
-    // Booked: no low-value question above the limit.
-    window.AnlageBuchen();
     EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Anlage gebucht"));
-    EXPECT_TRUE(prompter().questions().isEmpty());
     EXPECT_EQ(window.currentAsset()->ANJAHR, Year);
 
     // Depreciated through the dialog, rounded up to whole euros.
@@ -184,6 +184,7 @@ TEST_F(AssetWindows, ANewAssetTypedBookedDepreciatedShownAndDisposed)
     EXPECT_FALSE(history.contains(QStringLiteral("2030"))) << "no closing row";
 
     // Disposed on 1 October: the notice, the question, three bookings.
+    const qsizetype askedBefore = prompter().questions().size(); // the initial booking's question
     drive = [&](QDialog& dialog) {
         auto* sale = qobject_cast<TfAnlVerkauf*>(&dialog);
         EXPECT_NE(sale, nullptr);
@@ -192,7 +193,7 @@ TEST_F(AssetWindows, ANewAssetTypedBookedDepreciatedShownAndDisposed)
         test::typeText(sale->EVerkaufsdatum(), QStringLiteral("31.09.2024"));
         sale->BuchenClick();
         EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Den 31.09.2024 gibt es nicht."));
-        EXPECT_TRUE(prompter().questions().isEmpty());
+        EXPECT_EQ(prompter().questions().size(), askedBefore);
         EXPECT_EQ(sale->result(), int(QDialog::Rejected));
         test::typeText(sale->EVerkaufsdatum(), QStringLiteral("01.10.2024"));
         sale->EVerkaufsdatum()->setDate(QDate(Year, 10, 1));
@@ -298,6 +299,8 @@ TEST_F(AssetWindows, TheMaskChecksRatesAndTheMoneyAccount)
             return mask->result();
         });
         const int before = assetCount();
+        if (!*c.refusal)
+            prompter().expectQuestion(Answer::No); // the initial booking, offered after saving
         window.newAsset();
         if (*c.refusal) {
             EXPECT_EQ(prompter().lastMessage().text, QString::fromUtf8(c.refusal));
@@ -320,6 +323,8 @@ TEST_F(AssetWindows, TheMaskChecksRatesAndTheMoneyAccount)
             return mask->result();
         });
         const int before = assetCount();
+        if (existing)
+            prompter().expectQuestion(Answer::No);
         window.newAsset();
         if (existing) {
             EXPECT_EQ(assetCount(), before + 1);
@@ -424,6 +429,7 @@ TEST_F(AssetWindows, EditingABookedAssetTakesItsBookingsBack)
         typeAsset(*mask, "1.000,00");
         return mask->result();
     });
+    prompter().expectQuestion(Answer::No);
     window.newAsset();
     window.AnlageBuchen();
     ASSERT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG")), 1);
@@ -456,12 +462,14 @@ TEST_F(AssetWindows, OldLowValueLimitHintAndTheNewYearCopy)
         typeAsset(*mask, "300,00");
         return mask->result();
     });
+    prompter().expectQuestion(Answer::No);
     window.newAsset();
     // A low-value asset (below 410 net, 487.90 gross) is written off at once when so answered.
     prompter().expectQuestion(Answer::Yes);
     window.AnlageBuchen();
     EXPECT_EQ(prompter().questions().last(),
-              QStringLiteral("Anlage als GWG buchen?\nDie Anlage wird dann sofort mit Erinnerungswert von 0,00 abgeschrieben"));
+              QStringLiteral("Anlage als GWG (geringwertiges Wirtschaftsgut) buchen?\nDie Anlage wird dann sofort mit "
+                             "Erinnerungswert von 0,00 abgeschrieben"));
     EXPECT_EQ(window.currentAsset()->SALDO, Money());
 
     TfNewYear dialog(*m_context);
@@ -485,6 +493,7 @@ TEST_F(AssetWindows, ThePrintsListTheClosingRowAndExactSums)
             typeAsset(*mask, amount);
             return mask->result();
         });
+        prompter().expectQuestion(Answer::No);
         window.newAsset();
         if (QLatin1String(amount) == QLatin1String("333,33"))
             prompter().expectQuestion(Answer::No); // below the low-value limit: asked, not taken

@@ -47,7 +47,7 @@ TfAfaDlg::TfAfaDlg(AppContext& context, const Asset& asset, Money proposal, QWid
     connect(m_down, &QRadioButton::clicked, this, [this] { m_amount->setMoney(roundedDown(m_proposal)); });
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Buchwert vor AfA:"), m_bookValue);
+    form->addRow(QStringLiteral("Buchwert vor AfA (Absetzung für Abnutzung):"), m_bookValue);
     form->addRow(QStringLiteral("Abschreibung:"), m_amount);
     form->addRow(QStringLiteral("Neuer Buchwert:"), m_newValue);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -234,8 +234,16 @@ void TfAnlagen::openMask(bool isNew)
         result = ShowRowForm(mask, m_mask, m_runner);
         saved = mask.saved();
     }
-    if (result == QDialog::Accepted)
-        relocate(saved.ID_ANL);
+    if (result != QDialog::Accepted)
+        return;
+    relocate(saved.ID_ANL);
+    // Saving records the asset; its acquisition is booked by the initial booking, without which
+    // no depreciation can be booked. A new asset of the year offers it at once.
+    if (isNew && !isLocked() && ImAnschaffungsjahr(saved, m_context.businessYear())
+        && m_context.prompter().askYesNo(QStringLiteral("Die Anlage ist gespeichert, aber noch nicht gebucht.\n"
+                                                        "Anschaffung jetzt buchen (Erstbuchung)?"))
+               == Prompter::Answer::Yes)
+        AnlageBuchen();
 }
 
 void TfAnlagen::AnlageBuchen()
@@ -260,7 +268,7 @@ void TfAnlagen::AnlageBuchen()
     }
     const AssetSettings settings = assetSettings();
     const bool lowValue = a.AWERT <= settings.gwgLimit()
-                          && prompter.confirm(QStringLiteral("Anlage als GWG buchen?\n"
+                          && prompter.confirm(QStringLiteral("Anlage als GWG (geringwertiges Wirtschaftsgut) buchen?\n"
                                                              "Die Anlage wird dann sofort mit Erinnerungswert von 0,00 abgeschrieben"));
     const bool booked = runGuarded([&] {
         TDMBu& module = books();
