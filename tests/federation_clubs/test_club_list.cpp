@@ -143,6 +143,11 @@ TEST_F(ClubListTest, ANewClubIsMadeThroughTheFormSavedListedAndMadeCurrent)
                              {keyShown}).toString(),
               QStringLiteral("M1:VE_MAHNUNG,M2:VE_MAHNUNG,R:VE_RECHNUNG"));
     EXPECT_EQ(data.count("T_VE_REFORM"), 3) << "the other clubs get none";
+    // Its billing settings of the business year, with the settings page's defaults, so that
+    // its first charge run needs no visit to that page.
+    EXPECT_EQ(GetIBSQLResult(db(), "V", "select ABRMODUS_LV as V from T_ABRVORG_VE where ID_VE = ? and JAHR = ?",
+                             {keyShown, context.state().gjahr}).toString(),
+              QStringLiteral("D"));
 }
 
 TEST_F(ClubListTest, ANewClubLeftWithCancelLeavesNoRow)

@@ -1,5 +1,6 @@
 #include "federation_clubs/ui/TfVereinsMask.h"
 
+#include "billing/BillingSettings.h"
 #include "billing/ui/ChargeRuns.h"
 
 #include "foundation/data/UserValues.h"
@@ -655,10 +656,17 @@ bool TfVereinsMask::SaveClubRecord()
     const bool applied = m_frame ? m_frame->ApplyPendingUpdates() : ApplyCDSUpdates(&m_set);
     if (!applied)
         return false;
-    // A new club gets its own delivered form sets, so that its invoices print without a choice.
+    // A new club gets its own delivered form sets, so that its invoices print without a choice,
+    // and the default billing settings of the business year, so that its first charge run runs
+    // without a visit to the settings page.
     if (firstWrite)
-        UnitOfWork::runReported(m_context.mainDatabase(),
-                                [this](db::Transaction& t) { GiveClubStandardFormSets(t, m_idVe); }, prompter());
+        UnitOfWork::runReported(
+            m_context.mainDatabase(),
+            [this](db::Transaction& t) {
+                GiveClubStandardFormSets(t, m_idVe);
+                EnsureClubSettings(t, m_idVe, m_context.state().gjahr);
+            },
+            prompter());
     try {
         if (m_frame) {
             // The list reads this club's row alone again; its other rows have not changed.
