@@ -183,6 +183,8 @@ TEST_F(FreshInstallation, AClubsFirstYearRunsWithoutDetours)
                   .toInt(),
               3)
         << "the club has its own invoice and reminder forms";
+    EXPECT_EQ(value(QStringLiteral("select count(*) as V from T_ABRVORG_VE where ID_VE = ? and JAHR = ?"), {club, Year}).toInt(), 1)
+        << "the club has the billing settings of the year from its first save, before any visit to their page";
     members(club, 101, 4);
 
     // The club form's billing page: the settings of the year, the standard presets.
