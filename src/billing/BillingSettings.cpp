@@ -38,7 +38,7 @@ bool HasClubSettings(db::Database& database, int idVe, int year)
 QString NoClubSettingsMessage()
 {
     return QStringLiteral("Keine Abrechnungseinstellungen für Verein und Jahr gefunden.\n"
-                          "Bitte eingeben bei: Verein-Abrechnung-Abrechnunsgeinstellungen ");
+                          "Bitte eingeben bei: Verein-Abrechnung-Abrechnungseinstellungen ");
 }
 
 namespace {

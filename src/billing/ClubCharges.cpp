@@ -389,7 +389,7 @@ ClubChargeOutcome CalcVESoll(db::Transaction& t, qint64 idSoll, int idVb, const 
     if (!settings) {
         outcome.ok = false;
         outcome.errors << QStringLiteral("Keine Abrechnungseinstellungen für Verband und Jahr gefunden.\n"
-                                         "Bitte eingeben bei: Verband-Abrechnung-Abrechnunsgeinstellungen ");
+                                         "Bitte eingeben bei: Verband-Abrechnung-Abrechnungseinstellungen ");
         return outcome;
     }
     settings->currency = currency;

@@ -327,7 +327,7 @@ TEST_F(MediaChargeTest, ConsumptionAndProportionalLossNeedTheBillingPeriod)
         const MediaChargeResult result = calc.computeMember({123, c.idKa, QStringLiteral("V")});
         EXPECT_EQ(result.outcome, MediaChargeResult::Outcome::Stopped) << c.idKa;
         EXPECT_TRUE(result.message.startsWith(QString::fromUtf8(c.firstLine))) << c.idKa;
-        EXPECT_TRUE(result.message.endsWith(QStringLiteral("Bitte eingeben bei: Verein-Abrechnung-Abrechnunsgeinstellungen ")));
+        EXPECT_TRUE(result.message.endsWith(QStringLiteral("Bitte eingeben bei: Verein-Abrechnung-Abrechnungseinstellungen ")));
         EXPECT_TRUE(result.rows.empty());
     }
     // The flat loss does without.

@@ -175,7 +175,7 @@ TEST_F(ClubRunsTest, WithoutTheYearsSettingsTheComputationStopsBeforeItsQuestion
     ASSERT_EQ(grid.CD().rowCount(), 1);
     grid.btSAllClick();
     const QString missing = QStringLiteral("Keine Abrechnungseinstellungen für Verein und Jahr gefunden.\n"
-                                           "Bitte eingeben bei: Verein-Abrechnung-Abrechnunsgeinstellungen ");
+                                           "Bitte eingeben bei: Verein-Abrechnung-Abrechnungseinstellungen ");
     const int before = count("T_MG_SOLL");
 
     for (const char* entry : {"Berechne Sollst. für alle Kostenarten bei allen Mitgliedern",

@@ -201,7 +201,7 @@ bool MediaChargeComputation::computePlot(const MediaChargeRequest& request, cons
         result.message = loss ? texts.noPeriodLoss + NL + QStringLiteral("Wird für Schwundberechnung  jedoch benötigt, "
                                                                          "deshalb jetzt Abbruch.")
                               : texts.noPeriodConsumption + NL + QStringLiteral("deshalb jetzt Abbruch.");
-        result.message += NL + QStringLiteral("Bitte eingeben bei: Verein-Abrechnung-Abrechnunsgeinstellungen ");
+        result.message += NL + QStringLiteral("Bitte eingeben bei: Verein-Abrechnung-Abrechnungseinstellungen ");
         return false;
     }
 
