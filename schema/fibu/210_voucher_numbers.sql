@@ -8,6 +8,11 @@
 -- counter up to it. A counter is the same number with or without leading zeros ("K5", "K0005"),
 -- and the prefix is the same in either case of its letters.
 
+-- The voucher as the rule compares it, for the lookup of a number in each of its forms.
+CREATE INDEX IX_BUCHUNG_BELEG_TEXT ON T_BUCHUNG COMPUTED BY (UPPER(TRIM(BELEG)));
+CREATE INDEX IX_BUCHSTAPEL_BELEG_TEXT ON T_BUCHSTAPEL COMPUTED BY (UPPER(TRIM(BELEG)));
+CREATE INDEX IX_ANLAGEN_BELEG_TEXT ON T_ANLAGEN COMPUTED BY (UPPER(TRIM(BELEG)));
+
 SET TERM ^ ;
 
 -- The prefix of a voucher (its leading letters A to Z, in upper case) and its counter without
@@ -32,37 +37,54 @@ END^
 -- Whether a voucher number of a year is used, and the date of its earliest use (NULL for a
 -- batch row without date). The batch row ID_STAPEL and the asset ANLNR with its own bookings
 -- are left out (0: none): a row keeps its own number, an asset books under its own voucher.
+-- A counter is looked up in each form it can be written in (the prefix, then the counter after
+-- none, one, two ... leading zeros, up to the length a voucher can have), each form through the
+-- indexes on the trimmed upper-case voucher: a draw reads a few index entries, not the year.
 CREATE PROCEDURE P_F_BELEG_BENUTZT (BELEG VARCHAR(20), JAHR INTEGER, ID_STAPEL INTEGER, ANLNR INTEGER)
 RETURNS (BENUTZT CHAR(1), DATUM DATE)
 AS
 DECLARE VARIABLE TEXT VARCHAR(20);
 DECLARE VARIABLE PREFIX VARCHAR(20);
 DECLARE VARIABLE ZAHL VARCHAR(20);
-DECLARE VARIABLE PL INTEGER;
+DECLARE VARIABLE FORM VARCHAR(40);
 DECLARE VARIABLE N INTEGER;
+DECLARE VARIABLE AM DATE;
 BEGIN
   BENUTZT = 'N';
   DATUM = NULL;
   SELECT TEXT, PREFIX, ZAHL FROM P_F_BELEG_TEILE(:BELEG) INTO :TEXT, :PREFIX, :ZAHL;
-  IF (TEXT <> '') THEN
+  IF (TEXT = '') THEN
+    FORM = NULL;
+  ELSE IF (ZAHL IS NULL) THEN
+    FORM = TEXT;
+  ELSE IF (ZAHL = '') THEN
+    FORM = PREFIX || '0';
+  ELSE
+    FORM = PREFIX || ZAHL;
+  WHILE (FORM IS NOT NULL AND CHAR_LENGTH(FORM) <= 20) DO
   BEGIN
-    PL = CHAR_LENGTH(PREFIX);
-    -- A counter matches when the rest after the same prefix is that counter with any number of
-    -- leading zeros; another prefix leaves letters in the rest and never matches.
     SELECT COUNT(*), MIN(X.DATUM) FROM (
-        SELECT B.BELEG, B.DATUM FROM T_BUCHUNG B
-          WHERE B.JAHR = :JAHR AND (COALESCE(:ANLNR, 0) = 0 OR B.ID_HBUCH IS DISTINCT FROM :ANLNR)
+        SELECT B.DATUM FROM T_BUCHUNG B
+          WHERE UPPER(TRIM(B.BELEG)) = :FORM AND B.JAHR = :JAHR
+            AND (COALESCE(:ANLNR, 0) = 0 OR B.ID_HBUCH IS DISTINCT FROM :ANLNR)
         UNION ALL
-        SELECT S.BELEG, S.DATUM FROM T_BUCHSTAPEL S WHERE S.JAHR = :JAHR AND S.ID_STAPEL IS DISTINCT FROM :ID_STAPEL
+        SELECT S.DATUM FROM T_BUCHSTAPEL S
+          WHERE UPPER(TRIM(S.BELEG)) = :FORM AND S.JAHR = :JAHR AND S.ID_STAPEL IS DISTINCT FROM :ID_STAPEL
         UNION ALL
-        SELECT A.BELEG, A.DATUM FROM T_ANLAGEN A
-          WHERE COALESCE(EXTRACT(YEAR FROM A.DATUM), A.JAHR) = :JAHR AND A.ANLNR IS DISTINCT FROM :ANLNR) X
-      WHERE (:ZAHL IS NULL AND UPPER(TRIM(X.BELEG)) = :TEXT)
-         OR (:ZAHL IS NOT NULL AND UPPER(X.BELEG) STARTING WITH :PREFIX AND CHAR_LENGTH(TRIM(X.BELEG)) > :PL
-             AND TRIM(LEADING '0' FROM SUBSTRING(TRIM(X.BELEG) FROM :PL + 1)) = :ZAHL)
-      INTO :N, :DATUM;
+        SELECT A.DATUM FROM T_ANLAGEN A
+          WHERE UPPER(TRIM(A.BELEG)) = :FORM AND COALESCE(EXTRACT(YEAR FROM A.DATUM), A.JAHR) = :JAHR
+            AND A.ANLNR IS DISTINCT FROM :ANLNR) X
+      INTO :N, :AM;
     IF (N > 0) THEN
+    BEGIN
       BENUTZT = 'J';
+      IF (AM IS NOT NULL AND (DATUM IS NULL OR AM < DATUM)) THEN
+        DATUM = AM;
+    END
+    IF (ZAHL IS NULL) THEN
+      FORM = NULL;
+    ELSE
+      FORM = PREFIX || '0' || SUBSTRING(FORM FROM CHAR_LENGTH(PREFIX) + 1);
   END
   SUSPEND;
 END^

@@ -207,6 +207,41 @@ TEST_F(VoucherTable, DrawingPassesOverEveryUseOfTheYear)
     EXPECT_EQ(refusal("K-0004"), QString());
 }
 
+// A used number is found in whatever form it was written: any case of its prefix, any number of
+// leading zeros up to the voucher's full length, the earliest use's date; a voucher that is no
+// number is compared whole, and another year's use does not count.
+TEST_F(VoucherTable, AUsedNumberIsFoundInEveryFormItCanBeWrittenIn)
+{
+    const struct {
+        const char* voucher;
+        const char* date;
+    } stored[] = {
+        {"k0005", "2024-03-05"}, {"K5", "2024-03-01"}, {"K0000000000000000007", "2024-03-07"}, {"0", "2024-03-10"},
+        {"X-1", "2024-03-11"}, {"AB000", "2024-03-12"}, {"K9", "2023-12-31"}, {"12345678901234567890", "2024-03-13"},
+    };
+    for (const auto& row : stored)
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_BUCHSTAPEL (JAHR, DATUM, BELEG, KONTO, GELDKONTO, BETRAG) "
+                                                      "values (?, ?, ?, '2300', '1000', 1)"),
+                                 {QDate::fromString(QLatin1String(row.date), Qt::ISODate).year(),
+                                  QDate::fromString(QLatin1String(row.date), Qt::ISODate), QString::fromLatin1(row.voucher)}));
+    const struct {
+        const char* typed;
+        const char* usedOn; // empty: free
+    } cases[] = {
+        {"K05", "01.03.2024"}, {"k000005", "01.03.2024"}, {"K7", "07.03.2024"}, {"K007", "07.03.2024"},
+        {"KK7", ""}, {"K6", ""}, {"0", "10.03.2024"}, {"000000", "10.03.2024"}, {"x-1", "11.03.2024"},
+        {"X-01", ""}, {"ab0", "12.03.2024"}, {"AB", ""}, {"K9", ""}, {"12345678901234567890", "13.03.2024"},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        const QString expected = *c.usedOn ? QStringLiteral("Belegnummer %1 ist in 2024 bereits vergeben (Buchung vom %2).")
+                                                 .arg(typed, QLatin1String(c.usedOn))
+                                           : QString();
+        EXPECT_EQ(UnitOfWork::read(db(), [&](db::Transaction& t) { return VoucherRefusal(t, typed, Year); }), expected)
+            << c.typed;
+    }
+}
+
 // A number still carried by a batch row or an asset, or one of a closed year, is not given
 // back to its circle.
 TEST_F(VoucherTable, ANumberInUseOrOfAClosedYearIsNotGivenBack)
