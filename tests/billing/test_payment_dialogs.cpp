@@ -23,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -412,6 +414,57 @@ TEST_F(PaymentDialogs, BatchBookingListsWhatWasNotBooked)
     EXPECT_EQ(bookings(), (QStringList{"2000|1200|40.00|17 Mitgliedsbeitrag, Müller,Jörg, R-1 LS|0001"}));
     EXPECT_EQ(headerValue(good, "STATUS"), QStringLiteral("B"));
     EXPECT_EQ(headerValue(partly, "STATUS"), QStringLiteral("O"));
+}
+
+// "Abbrechen" in the progress window ends the batch booking after the group under way: the
+// invoices planned so far (a full group and part of the next) are booked completely, with
+// their journal rows, and nothing after them is touched.
+TEST_F(PaymentDialogs, CancellingTheBatchBookingKeepsWhatWasPlannedAndTouchesNothingAfter)
+{
+    constexpr int Invoices = 120;
+    constexpr int CancelAt = 60; // more than a group of payments
+    for (int i = 1; i <= Invoices; ++i)
+        invoice(QStringLiteral("R-%1").arg(i).toLatin1().constData(), {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    TfRechnungen list(*m_context);
+    RecordSet& set = list.frTab()->CD();
+    std::vector<RecordSet::RowId> rows;
+    for (int row = 0; row < set.rowCount(); ++row)
+        rows.push_back(set.idAt(row));
+    ASSERT_EQ(rows.size(), size_t(Invoices));
+    set.markRows(rows);
+    prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
+    closer.answer<TfLS_RE_Buchen>([](TfLS_RE_Buchen& d) {
+        d.chooseMoneyAccount(QStringLiteral("1200"));
+        d.EDatum()->setDate(QDate(2024, 4, 2));
+        d.OKClick();
+    });
+    closer.answer<QProgressDialog>([](QProgressDialog&) {}); // this test presses its button itself
+    bool progressShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &list, [&] {
+        auto* dialog = list.findChild<QProgressDialog*>(QStringLiteral("RunProgress"));
+        if (!dialog || !dialog->isVisible())
+            return;
+        progressShown = true;
+        if (dialog->value() >= CancelAt)
+            dialog->cancel();
+    });
+    watch.start(0);
+    list.bookMarkedPayments(false);
+    watch.stop();
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VE_REKOPF where STATUS = 'B'")), CancelAt);
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VE_REKOPF where STATUS = 'O' and OSUMME = 40")),
+              Invoices - CancelAt);
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING where ZUSTAND = 'G'")), CancelAt);
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), CancelAt);
+    EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_ZE_GEBUCHT")), CancelAt);
+    EXPECT_EQ(count(books(), QStringLiteral("select count(distinct BELEG) as N from T_BUCHUNG")), CancelAt);
+    EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_BUCHUNG")), CancelAt);
+    // Nothing was refused, and nothing waits for the catch-up (it would ask).
+    EXPECT_EQ(prompter().questions().size(), 1) << prompter().questions().join(u'|').toStdString();
+    OfferPendingPaymentBookings(*m_context);
+    EXPECT_EQ(prompter().questions().size(), 1) << prompter().questions().join(u'|').toStdString();
 }
 
 } // namespace

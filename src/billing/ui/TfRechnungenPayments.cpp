@@ -15,6 +15,7 @@
 #include "foundation/interaction/Prompter.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/Storage.h"
+#include "foundation/widgets/dialogs/RunProgress.h"
 
 #include <optional>
 
@@ -151,24 +152,29 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
 
     const qint64 current = currentId();
     int done = 0;
-    startBatch();
     // Every invoice is read, checked and booked by the same statements: each is prepared once.
     std::optional<db::StatementScope> mainStatements(std::in_place, m_context.mainDatabase());
     std::optional<db::StatementScope> bookStatements(std::in_place, books->FB());
-    for (qint64 id : ids) {
-        // Cancelling ends the run after the group under way.
-        if (stop || m_abort)
-            break;
-        m_context.setPercent(++done, ids.size());
-        if (planOne(id) == BatchStep::Stop)
-            break;
-        if (group.size() >= PaymentGroupSize)
-            postGroup();
+    {
+        RunProgress progress(this, lsMode ? QStringLiteral("Lastschriften werden verbucht ...")
+                                          : QStringLiteral("Zahlungseingänge werden verbucht ..."),
+                             int(ids.size()));
+        for (qint64 id : ids) {
+            // "Abbrechen" ends the run with the group under way booked: nothing after it is read.
+            if (stop || !progress.step(done))
+                break;
+            m_context.setPercent(++done, ids.size());
+            if (planOne(id) == BatchStep::Stop)
+                break;
+            if (group.size() >= PaymentGroupSize)
+                postGroup();
+        }
+        progress.step(done);
+        postGroup();
     }
-    postGroup();
     bookStatements.reset();
     mainStatements.reset();
-    endBatch();
+    m_context.setPercent(0, 0);
     if (!notBooked.isEmpty())
         prompter.warning(QStringLiteral("Nicht verbucht:\n") + notBooked.join(u'\n'));
     reloadOn(current);
