@@ -157,10 +157,10 @@ void writeXlsx(const ReportGrid& grid, const QString& fileName)
 
 } // namespace
 
-void exportReport(const PreparedReport& report, ReportExportFormat format, const QString& fileName, bool embedFonts)
+void exportReport(const PreparedReport& report, ReportExportFormat format, const QString& fileName)
 {
     if (format == ReportExportFormat::Pdf) {
-        writePdf(report, fileName, report.title, embedFonts);
+        writePdf(report, fileName, report.title);
         return;
     }
     const ReportGrid grid = reportGrid(report);

@@ -22,8 +22,7 @@ ReportGrid reportGrid(const PreparedReport& report);
 
 // Writes the pages in the format (replacing the file through a temporary one). Throws
 // qel::Error with the German message.
-void exportReport(const PreparedReport& report, ReportExportFormat format, const QString& fileName,
-                  bool embedFonts = true);
+void exportReport(const PreparedReport& report, ReportExportFormat format, const QString& fileName);
 // "PDF-Datei (*.pdf)" and the like, and the extension of a format.
 QString exportFilter(ReportExportFormat format);
 QString exportExtension(ReportExportFormat format);

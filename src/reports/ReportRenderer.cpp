@@ -425,7 +425,7 @@ bool pdfIsComplete(const QString& path)
 
 } // namespace
 
-void writePdf(const PreparedReport& report, const QString& fileName, const QString& title, bool embedFonts)
+void writePdf(const PreparedReport& report, const QString& fileName, const QString& title)
 {
     if (report.pages.empty())
         throw Error(QStringLiteral("Der Report hat keine Seiten."));
@@ -436,7 +436,7 @@ void writePdf(const PreparedReport& report, const QString& fileName, const QStri
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(temp);
-            printer.setFontEmbeddingEnabled(embedFonts);
+            printer.setFontEmbeddingEnabled(true);
             printer.setCreator(QStringLiteral("QEL"));
             printer.setDocName(title.isEmpty() ? report.title : title);
             printer.setResolution(MeasureDpi);

@@ -33,10 +33,11 @@ bool splitRichTextAtLine(const QString& html, const FontDef& font, double widthM
 // resolution (pixels per inch). White background when `paper` is set.
 void renderPage(QPainter& painter, const PreparedPage& page, double dpi, bool paper = true);
 
-// Writes the pages as a PDF file (replacing it through a temporary file). Fonts are embedded
-// as subsets when `embedFonts` is set. Throws qel::Error with the German message.
-void writePdf(const PreparedReport& report, const QString& fileName, const QString& title = {},
-              bool embedFonts = true);
+// Writes the pages as a PDF file (replacing it through a temporary file). The glyphs used are
+// embedded as font subsets: without them Qt's PDF writer draws every glyph as an outline, which
+// makes a file dozens of times larger and slower to write. Throws qel::Error with the German
+// message.
+void writePdf(const PreparedReport& report, const QString& fileName, const QString& title = {});
 
 // Prints the pages (all, or from..to counted from 1) on a printer set up by the caller. Each
 // page sets its own paper, unless `keepPrinterPage` (the user chose the page in "Seite

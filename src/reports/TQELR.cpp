@@ -66,11 +66,6 @@ bool TQELR::readSetting(const QString& key, bool fallback) const
     }
 }
 
-bool TQELR::embedFonts() const
-{
-    return readSetting(QStringLiteral("EMBEDDEDFONTS"), false);
-}
-
 QString TQELR::exportFolder() const
 {
     QString folder;
@@ -264,7 +259,7 @@ bool TQELR::ChoosePrinter()
 
 void TQELR::ExportPDF(const QString& fileName)
 {
-    reports::writePdf(m_report.preparedPages(), fileName, PDF_Name, embedFonts());
+    reports::writePdf(m_report.preparedPages(), fileName, PDF_Name);
 }
 
 bool TQELR::Print_Report_from_ATAB(const QString& Repname, const std::function<void()>& setMemos)

@@ -82,7 +82,7 @@ public:
     // first); false when it was cancelled. The printer chosen is the one later prints without
     // a dialog go to.
     bool ChoosePrinter();
-    // Writes the prepared pages as PDF (fonts embedded as the setting EMBEDDEDFONTS says).
+    // Writes the prepared pages as PDF.
     void ExportPDF(const QString& fileName);
 
     // Both return true when the definition loaded and the preview was prepared; `setMemos`
@@ -133,7 +133,6 @@ public:
     QString shippedFolder() const;
     // The export folder of the settings (EXPORTDIR), else the home folder.
     QString exportFolder() const;
-    bool embedFonts() const;
     db::Database& database() { return m_db; }
     const AppState& state() const { return m_state; }
     TADBs& tempTables() { return m_temp; }

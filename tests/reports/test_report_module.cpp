@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -224,6 +225,33 @@ TEST_F(ReportModule, SelectionRestrictsAndOrdersTemp)
     EXPECT_EQ(rows.rows[1][0].toString(), QStringLiteral("A"));
     m_module->Apply_Selection(QString(), QStringLiteral("ID")); // nothing to do
     EXPECT_THROW(m_module->Apply_Selection(QStringLiteral("TEMP_SEL T, TEMP"), QStringLiteral("ID")), Error);
+}
+
+TEST_F(ReportModule, PdfCarriesItsTextsAsTextWhateverTheFontSetting)
+{
+    // The glyphs go into the file once, as a font subset, also with the setting that asked not
+    // to embed fonts: drawn as outlines each time they occur, a page of text would weigh
+    // hundreds of kilobytes (a collected print of a thousand invoices hundreds of megabytes).
+    setEmbedded(false);
+    m_context.setSetting(QStringLiteral("EMBEDDEDFONTS"), false);
+    addRow(1, QStringLiteral("LISTE"), QString(), ListDefinition, 1);
+    const auto exportedSize = [&](int rows) {
+        QStringList names;
+        for (int i = 1; i <= rows; ++i)
+            names << QStringLiteral("Müller-Lüdenscheidt, Hans-Jürgen (Parzelle %1)").arg(i);
+        fillTemp(names);
+        EXPECT_TRUE(m_module->Load_Report(QStringLiteral("LISTE")));
+        EXPECT_TRUE(m_module->PrepareReport());
+        EXPECT_EQ(m_module->frxReport().preparedPages().pageCount(), 1);
+        const QString file = QDir(m_home.path()).filePath(QStringLiteral("liste_%1.pdf").arg(rows));
+        m_module->ExportPDF(file);
+        return QFileInfo(file).size();
+    };
+    const qint64 oneLine = exportedSize(1);
+    const qint64 fortyLines = exportedSize(40); // some 1,800 characters more
+    EXPECT_GT(oneLine, 0);
+    EXPECT_LT(fortyLines - oneLine, 30 * 1024) << oneLine << " / " << fortyLines << " bytes";
+    EXPECT_TRUE(prompter().messages().isEmpty());
 }
 
 TEST_F(ReportModule, NamedObjectsLogoAndDuplex)

@@ -57,7 +57,6 @@ void installReportModuleWindows(TQELR& module, AppContext& context)
     module.setShowHandler([&context](const reports::PreparedReport& pages, TQELR& qelr) {
         auto* preview = new reports::TfPreview(pages, context.prompter());
         preview->setSuggestedFile(qelr.suggestedPdfPath());
-        preview->setEmbedFonts(qelr.embedFonts());
         // A form waiting for the user holds the input: the preview opens above it, modal too,
         // instead of behind it in the work area.
         if (QWidget* form = QApplication::activeModalWidget()) {

@@ -255,7 +255,7 @@ bool TfPreview::exportAs(ReportExportFormat format)
     if (!name.endsWith(exportExtension(format), Qt::CaseInsensitive))
         name += exportExtension(format);
     try {
-        exportReport(m_pages, format, name, m_embedFonts);
+        exportReport(m_pages, format, name);
         return true;
     } catch (const Error& e) {
         m_prompter.error(e.message());

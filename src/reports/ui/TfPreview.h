@@ -33,9 +33,8 @@ public:
     TfPreview(PreparedReport pages, Prompter& prompter, QWidget* parent = nullptr);
     ~TfPreview() override;
 
-    // The file a save proposes (folder and name) and whether PDF files embed their fonts.
+    // The file a save proposes (folder and name).
     void setSuggestedFile(const QString& path) { m_suggested = path; }
-    void setEmbedFonts(bool embed) { m_embedFonts = embed; }
 
     const PreparedReport& pages() const { return m_pages; }
     int currentPage() const { return m_page; }
@@ -70,7 +69,6 @@ private:
     PreparedReport m_pages;
     Prompter& m_prompter;
     QString m_suggested;
-    bool m_embedFonts = true;
     bool m_printerPageChosen = false;
     int m_page = 0;
     int m_zoom = 100;
