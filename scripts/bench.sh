@@ -24,11 +24,15 @@ for bench in federation_bench plot_list_bench grid_bench invoice_list_bench list
   "$build_dir/bin/$bench" || status=1
 done
 # The heavy runs with the engine's default cache and with the program's.
+# The charge run's informative floor of one transaction per member is taken on every tenth
+# member (its time scaled), which spares two minutes a run.
 for bench in charge_run_bench invoice_bench; do
+  args=()
+  [ "$bench" = charge_run_bench ] && args=(10)
   for cache in default program; do
     echo
     echo "== $bench, cache: $cache"
-    QEL_BENCH_CACHE=$cache "$build_dir/bin/$bench" || status=1
+    QEL_BENCH_CACHE=$cache "$build_dir/bin/$bench" "${args[@]}" || status=1
   done
 done
 echo
