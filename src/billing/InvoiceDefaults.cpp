@@ -4,9 +4,9 @@
 #include "foundation/db/Database.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
+#include "foundation/db/StatementScope.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/interaction/WaitCursor.h"
-#include "foundation/sql/SqlHelpers.h"
 
 #include <QStringList>
 
@@ -18,8 +18,8 @@ namespace {
 template <typename Use>
 void withSingleRow(db::Transaction& transaction, const QString& sql, const db::Params& params, Use use)
 {
-    db::Statement statement(transaction, sql);
-    db::ResultSet rows = statement.open(params);
+    std::unique_ptr<db::Statement> owned;
+    db::ResultSet rows = db::statementIn(transaction, sql, owned).open(params);
     if (!rows.next())
         return;
     const VarArray row = rows.row();
@@ -31,9 +31,10 @@ void withSingleRow(db::Transaction& transaction, const QString& sql, const db::P
 
 Money price(db::Transaction& transaction, bool federation, int idVe, int idKa, int year)
 {
-    db::Statement statement(transaction, federation
+    std::unique_ptr<db::Statement> owned;
+    db::Statement& statement = db::statementIn(transaction, federation
         ? QStringLiteral("select EPREIS from P_GET_KOSTENSATZ_V(?, ?, ?)")
-        : QStringLiteral("select EPREIS from P_GET_KOSTENSATZ_M(?, ?, ?)"));
+        : QStringLiteral("select EPREIS from P_GET_KOSTENSATZ_M(?, ?, ?)"), owned);
     db::ResultSet rows = statement.open({federation ? 1 : idVe, idKa, year});
     return rows.next() ? rows.value(0).toMoney() : Money();
 }
@@ -87,9 +88,11 @@ void LoadRechnungsVorgaben(db::Database& database, bool federation, int idVe, in
 
 QString GetMNR_Mitgl(db::Database& database, int idMg)
 {
-    return GetIBSQLResult(database, QStringLiteral("MNR"), QStringLiteral("select MNR from T_MITGL where ID_MG = ?"),
-                          {idMg})
-        .toString();
+    db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
+    std::unique_ptr<db::Statement> owned;
+    db::ResultSet rows =
+        db::statementIn(transaction, QStringLiteral("select MNR from T_MITGL where ID_MG = ?"), owned).open({idMg});
+    return rows.next() ? rows.value(0).toString() : QString();
 }
 
 QString GetGaertenText(db::Database& database, int idMg, bool withArea, const ErrorSink& showError)
@@ -97,9 +100,9 @@ QString GetGaertenText(db::Database& database, int idMg, bool withArea, const Er
     QStringList plots;
     try {
         db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
-        db::Statement statement(transaction,
-                                QStringLiteral("select GARTEN, ATT, BEREICH from T_PARZ where ID_MG = ? order by ID_PZ"));
-        db::ResultSet rows = statement.open({idMg});
+        std::unique_ptr<db::Statement> owned;
+        db::ResultSet rows = db::statementIn(transaction,
+            QStringLiteral("select GARTEN, ATT, BEREICH from T_PARZ where ID_MG = ? order by ID_PZ"), owned).open({idMg});
         while (rows.next()) {
             QString plot = rows.value(0).toString() + QLatin1Char(' ') + rows.value(1).toString();
             if (withArea)

@@ -10,6 +10,7 @@
 #include "foundation/db/Database.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
+#include "foundation/db/StatementScope.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "payments/bank/Iban.h"
@@ -45,8 +46,8 @@ Row readRow(db::Database& database, const QString& sql, const db::Params& params
 {
     Row row;
     db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
-    db::Statement statement(transaction, sql);
-    db::ResultSet rows = statement.open(params);
+    std::unique_ptr<db::Statement> owned;
+    db::ResultSet rows = db::statementIn(transaction, sql, owned).open(params);
     if (rows.next()) {
         row.found = true;
         row.columns = rows.columns();
@@ -420,11 +421,12 @@ InvoicePrintResult InvoicePrinter::finish(Letter& letter)
     try {
         const InvoiceTables& tables = invoiceTables(letter.level);
         db::Transaction transaction(m_db);
-        db::Statement update(transaction,
+        std::unique_ptr<db::Statement> owned;
+        db::statementIn(transaction,
             QStringLiteral("update %1 set DRUCKDATUM = ?, ZAHLZIEL = ?, "
                            "STATUS = case when STATUS is null or STATUS in ('E', '') then 'O' else STATUS end "
-                           "where ID_RE = ?").arg(tables.header));
-        update.execute({letter.printDate, letter.target, letter.idRe});
+                           "where ID_RE = ?").arg(tables.header), owned)
+            .execute({letter.printDate, letter.target, letter.idRe});
         transaction.commit();
     } catch (const Error& e) {
         note(letter.renr, QStringLiteral("Druckdatum kann nicht gesetzt werden: ") + e.message());

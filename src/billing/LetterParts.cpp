@@ -4,6 +4,7 @@
 #include "foundation/db/Database.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
+#include "foundation/db/StatementScope.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/core/Error.h"
 #include "foundation/settings/Storage.h"
@@ -64,8 +65,8 @@ LetterForm readLetterForm(db::Database& database, InvoiceLevel level, int idVe, 
     params.push_back(formName.toUpper());
     params.push_back(type);
     db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
-    db::Statement statement(transaction, sql);
-    db::ResultSet rows = statement.open(params);
+    std::unique_ptr<db::Statement> owned;
+    db::ResultSet rows = db::statementIn(transaction, sql, owned).open(params);
     if (!rows.next())
         return form;
     form.found = true;
@@ -88,10 +89,11 @@ InvoiceSender senderOfInvoice(db::Database& database, InvoiceLevel level, qint64
 {
     const bool member = level == InvoiceLevel::Member;
     db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
-    db::Statement statement(transaction,
+    std::unique_ptr<db::Statement> owned;
+    db::Statement& statement = db::statementIn(transaction,
         member ? QStringLiteral("select K.DATUM, coalesce(K.ID_ABS, M.ID_VE) from T_VE_REKOPF K "
                                 "left join T_MITGL M on M.ID_MG = K.ID_MG where K.ID_RE = ?")
-               : QStringLiteral("select K.DATUM, 0 from T_VB_REKOPF K where K.ID_RE = ?"));
+               : QStringLiteral("select K.DATUM, 0 from T_VB_REKOPF K where K.ID_RE = ?"), owned);
     db::ResultSet rows = statement.open({idRe});
     InvoiceSender sender;
     sender.year = QDate::currentDate().year();
@@ -113,8 +115,9 @@ LetterSender readLetterSender(db::Database& database, InvoiceLevel level, int id
     LetterSender sender;
     const bool club = level == InvoiceLevel::Member;
     db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
-    db::Statement statement(transaction, club ? QStringLiteral("select * from T_VEREINE where ID_VE = ?")
-                                              : QStringLiteral("select * from T_VERBAND rows 1"));
+    std::unique_ptr<db::Statement> owned;
+    db::Statement& statement = db::statementIn(transaction, club ? QStringLiteral("select * from T_VEREINE where ID_VE = ?")
+                                                                 : QStringLiteral("select * from T_VERBAND rows 1"), owned);
     db::ResultSet rows = club ? statement.open({idVe}) : statement.open();
     if (!rows.next())
         return sender;
@@ -139,13 +142,14 @@ BoardLines Get_VorstandZeilen(db::Database& database, InvoiceLevel level, int id
 {
     const bool club = level == InvoiceLevel::Member;
     db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
-    db::Statement statement(transaction,
+    std::unique_ptr<db::Statement> owned;
+    db::Statement& statement = db::statementIn(transaction,
         club ? QStringLiteral("select V.FUNKTION, '' as VNAME, '' as VVORNAME, M.NAME, M.VORNAME, V.R_INFO "
                               "from T_VE_VORSTAND V left join T_MITGL M on M.ID_MG = V.ID_MG "
                               "where V.ID_VE = ? and V.ZB = 'J' and V.AKTIV = 'J' order by V.VPOS rows 1 to 2")
              : QStringLiteral("select V.FUNKTION, V.NAME as VNAME, V.VORNAME as VVORNAME, M.NAME, M.VORNAME, V.R_INFO "
                               "from T_VB_VORSTAND V left join T_MITGL M on M.ID_MG = V.ID_MG "
-                              "where V.ZB = 'J' and V.AKTIV = 'J' order by V.VPOS rows 1 to 2"));
+                              "where V.ZB = 'J' and V.AKTIV = 'J' order by V.VPOS rows 1 to 2"), owned);
     db::ResultSet rows = club ? statement.open({idVe}) : statement.open();
     QStringList lines;
     while (rows.next()) {

@@ -3,6 +3,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/db/Database.h"
 #include "foundation/db/Statement.h"
+#include "foundation/db/StatementScope.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/maintenance/TemplateCopy.h"
 #include "reports/Report.h"
@@ -16,8 +17,9 @@ namespace qel::reports {
 int reportKey(db::Database& database, const QString& reportName)
 {
     db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
-    db::Statement statement(transaction, QStringLiteral("select ID from P_GET_ID_REP(?)"));
-    db::ResultSet result = statement.open({reportName.trimmed()});
+    std::unique_ptr<db::Statement> owned;
+    db::ResultSet result =
+        db::statementIn(transaction, QStringLiteral("select ID from P_GET_ID_REP(?)"), owned).open({reportName.trimmed()});
     const int id = result.next() ? int(result.value(0).toInt64()) : 0;
     return id > 0 ? id : 0;
 }
@@ -25,9 +27,9 @@ int reportKey(db::Database& database, const QString& reportName)
 std::optional<StoredReport> readStoredReport(db::Database& database, int id)
 {
     db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
-    db::Statement statement(transaction,
-                            QStringLiteral("select ID_REP, REPNAME, FILENAME, DEF, LFD from T_FR_REPORTS where ID_REP = ?"));
-    db::ResultSet result = statement.open({id});
+    std::unique_ptr<db::Statement> owned;
+    db::ResultSet result = db::statementIn(transaction,
+        QStringLiteral("select ID_REP, REPNAME, FILENAME, DEF, LFD from T_FR_REPORTS where ID_REP = ?"), owned).open({id});
     if (!result.next())
         return std::nullopt;
     StoredReport row;

@@ -5,6 +5,7 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
+#include "foundation/db/StatementScope.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/settings/Storage.h"
 #include "reports/TQELR.h"
@@ -38,6 +39,8 @@ int printInvoiceBatch(AppContext& context, InvoiceLevel level, const QList<qint6
     printer.startBatch(batch.output, batch.collective ? int(ids.size()) : 1, batch.pdfFolder);
 
     runGuarded([&] {
+        // Each invoice runs the same reads: prepared once for the batch.
+        db::StatementScope statements(context.mainDatabase());
         QString chosen; // a form chosen during the run holds for its other invoices
         for (int i = 0; i < ids.size(); ++i) {
             context.setPercent(i + 1, ids.size());
