@@ -13,6 +13,9 @@
 
 #include <QCoreApplication>
 
+#include <map>
+#include <utility>
+
 namespace qel {
 
 int printInvoiceBatch(AppContext& context, InvoiceLevel level, const QList<qint64>& ids, const InvoiceBatch& batch,
@@ -42,13 +45,21 @@ int printInvoiceBatch(AppContext& context, InvoiceLevel level, const QList<qint6
         // Each invoice runs the same reads: prepared once for the batch.
         db::StatementScope statements(context.mainDatabase());
         QString chosen; // a form chosen during the run holds for its other invoices
+        // The defaults of each sender and year, read once: the run changes none of them.
+        std::map<std::pair<int, int>, InvoiceDefaults> defaultsOf;
         for (int i = 0; i < ids.size(); ++i) {
             context.setPercent(i + 1, ids.size());
             const qint64 idRe = ids.at(i);
             const InvoiceSender sender = senderOfInvoice(context.mainDatabase(), level, idRe);
-            InvoiceDefaults defaults;
-            LoadRechnungsVorgaben(context.mainDatabase(), federation, federation ? 0 : sender.idVe, sender.year, defaults,
-                                  [&context](const QString& message) { context.prompter().error(message); });
+            const std::pair<int, int> key{federation ? 0 : sender.idVe, sender.year};
+            auto known = defaultsOf.find(key);
+            if (known == defaultsOf.end()) {
+                InvoiceDefaults loaded;
+                LoadRechnungsVorgaben(context.mainDatabase(), federation, key.first, key.second, loaded,
+                                      [&context](const QString& message) { context.prompter().error(message); });
+                known = defaultsOf.emplace(key, std::move(loaded)).first;
+            }
+            const InvoiceDefaults& defaults = known->second;
             QString form = defaults.ReFormular.trimmed().isEmpty() ? chosen : defaults.ReFormular;
             const InvoicePrintResult result = federation ? printer.Print_VB_Rechnung(idRe, form)
                                                          : printer.Print_VE_Rechnung(idRe, sender.idVe, form);
