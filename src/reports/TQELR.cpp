@@ -127,13 +127,26 @@ bool TQELR::Load_F_Report(reports::Report& fr, const QString& repname)
                 QFile(fullName).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
             }
         }
-        if (QFileInfo::exists(fullName)) {
+        const QFileInfo info(fullName);
+        const QString loadedName = repname.toUpper();
+        const auto reused = m_reuseDepth > 0 ? m_loadedDefinitions.find(fullName) : m_loadedDefinitions.end();
+        if (info.exists() && reused != m_loadedDefinitions.end() && reused->second.size == info.size()
+            && reused->second.modified == info.lastModified() && reused->second.stored == definition
+            && reused->second.name == loadedName) {
+            fr.setDefinition(reused->second.definition);
+            fr.setBaseFolder(reportFolder());
+            loaded = true;
+            reportname = repname.trimmed();
+        } else if (info.exists()) {
             QFile file(fullName);
             if (!file.open(QIODevice::ReadOnly)) {
                 prompter().error(QStringLiteral("Report %1 kann nicht gelesen werden").arg(fullName));
             } else if (loadDefinitionText(fr, QString::fromUtf8(file.readAll()), repname)) {
                 loaded = true;
                 reportname = repname.trimmed();
+                if (m_reuseDepth > 0)
+                    m_loadedDefinitions[fullName] = {info.size(), info.lastModified(), definition, loadedName,
+                                                     fr.definition()};
             } else {
                 PDF_Name = reportname;
                 return false;

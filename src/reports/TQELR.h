@@ -3,10 +3,12 @@
 #include "reports/Report.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 
 namespace qel {
 
@@ -56,6 +58,25 @@ public:
     bool Load_DB_Report(reports::Report& fr, const QString& repname);
     // True when definitions come from the report folder (embedded databases).
     bool fileMode() const;
+
+    // While one lives, a definition file of the report folder is read and checked once and
+    // handed out again as long as its file (path, size, modification time) and its database
+    // row are unchanged: for a run that loads the same definition for every letter. Which
+    // definition is chosen is decided as without it.
+    class DefinitionReuse {
+    public:
+        explicit DefinitionReuse(TQELR& reports) : m_reports(reports) { ++m_reports.m_reuseDepth; }
+        ~DefinitionReuse()
+        {
+            if (--m_reports.m_reuseDepth == 0)
+                m_reports.m_loadedDefinitions.clear();
+        }
+        DefinitionReuse(const DefinitionReuse&) = delete;
+        DefinitionReuse& operator=(const DefinitionReuse&) = delete;
+
+    private:
+        TQELR& m_reports;
+    };
 
     // --- Named objects -----------------------------------------------------------------------
     void SetMemoText(const QString& memoname, const QString& text);
@@ -139,6 +160,15 @@ public:
     TStorage& settings() { return m_settings; }
 
 private:
+    // A definition as read from its file, with what it was read under.
+    struct LoadedDefinition {
+        qint64 size = 0;
+        QDateTime modified;
+        QString stored; // the database row's definition at the time
+        QString name;   // the report name it was loaded under
+        reports::ReportDefinition definition;
+    };
+
     bool loadDefinitionText(reports::Report& fr, const QString& text, const QString& repname);
     bool readSetting(const QString& key, bool fallback) const;
     void closeATAB();
@@ -155,6 +185,8 @@ private:
     PrintHandler m_print;
     PrinterChooser m_choosePrinter;
     DesignHandler m_design;
+    int m_reuseDepth = 0;
+    std::map<QString, LoadedDefinition> m_loadedDefinitions; // by file path, while reused
 };
 
 } // namespace qel

@@ -15,6 +15,7 @@
 #include "reports/ReportStore.h"
 #include "reports/TQELR.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,6 +92,64 @@ TEST_F(ReportModule, EmbeddedModeWritesTheRowIntoTheReportFolderOnFirstUse)
     // From now on the file is what prints: a change of the row does not reach it.
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_FR_REPORTS set DEF = 'kaputt'")));
     EXPECT_TRUE(m_module->Load_Report(QStringLiteral("MEINE_LISTE")));
+    EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+// A run that loads the same definition for every letter reads its file once; a changed file,
+// a row that now names another file, or a new run reads it again, and what a letter set on the
+// definition in memory never reaches the next one.
+TEST_F(ReportModule, AReusedDefinitionIsReadAgainWhenItsFileOrRowChanges)
+{
+    setEmbedded(true);
+    const auto titled = [](const QString& title) {
+        return QString(ListDefinition).replace(QStringLiteral(">Titel<"), u'>' + title + u'<');
+    };
+    addRow(1, QStringLiteral("WIEDER"), QStringLiteral("wieder"), ListDefinition, 1);
+    fillTemp({QStringLiteral("Meier")});
+    const QString file = QDir(m_reports.path()).filePath(QStringLiteral("wieder.fr3"));
+    const auto title = [&] {
+        EXPECT_TRUE(m_module->Load_Report(QStringLiteral("WIEDER")));
+        EXPECT_EQ(m_module->reportname, QStringLiteral("WIEDER"));
+        EXPECT_TRUE(m_module->PrepareReport());
+        return m_module->frxReport().preparedPages().pageText(0).section(u'\n', 0, 0);
+    };
+    const auto write = [&](const QString& text) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.toUtf8());
+    };
+    {
+        TQELR::DefinitionReuse reuse(*m_module);
+        EXPECT_EQ(title(), QStringLiteral("Titel"));
+        m_module->SetMemoText(QStringLiteral("mTitel"), QStringLiteral("Rechnung 1"));
+        EXPECT_EQ(title(), QStringLiteral("Titel"));
+
+        write(titled(QStringLiteral("Neuer Titel")));
+        EXPECT_EQ(title(), QStringLiteral("Neuer Titel"));
+
+        // The row decides the file as without reuse: a new file name writes the row's definition.
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_FR_REPORTS set FILENAME = 'andere', DEF = ?"),
+                                 {titled(QStringLiteral("Andere"))}));
+        EXPECT_EQ(title(), QStringLiteral("Andere"));
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_FR_REPORTS set FILENAME = 'wieder'")));
+        EXPECT_EQ(title(), QStringLiteral("Neuer Titel"));
+
+        // Same size, same time: the run keeps what it read; the next run reads the file again.
+        const qint64 size = QFileInfo(file).size();
+        const QDateTime time = QFileInfo(file).lastModified();
+        write(titled(QStringLiteral("Neuer Wert!")));
+        QFile touched(file);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(time, QFileDevice::FileModificationTime));
+        touched.close();
+        ASSERT_EQ(QFileInfo(file).size(), size);
+        ASSERT_EQ(QFileInfo(file).lastModified(), time);
+        EXPECT_EQ(title(), QStringLiteral("Neuer Titel")); // the key is path, size and time
+    }
+    {
+        TQELR::DefinitionReuse reuse(*m_module);
+        EXPECT_EQ(title(), QStringLiteral("Neuer Wert!"));
+    }
     EXPECT_TRUE(prompter().messages().isEmpty());
 }
 

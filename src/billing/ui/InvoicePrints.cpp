@@ -44,6 +44,7 @@ int printInvoiceBatch(AppContext& context, InvoiceLevel level, const QList<qint6
     runGuarded([&] {
         // Each invoice runs the same reads: prepared once for the batch.
         db::StatementScope statements(context.mainDatabase());
+        TQELR::DefinitionReuse definitions(*reports);
         QString chosen; // a form chosen during the run holds for its other invoices
         // The defaults of each sender and year, read once: the run changes none of them.
         std::map<std::pair<int, int>, InvoiceDefaults> defaultsOf;
