@@ -106,14 +106,14 @@ private:
     qint64 m_bytes = 0;
 };
 
-// The rows the select gives, read in a read-only transaction and kept in a compact buffer, as
-// a list keeps them; returns how many.
-inline qint64 keepListRows(qel::db::Database& database, const QString& sql, const qel::db::Params& params = {})
+// The rows the select gives, read in a read-only transaction into `Sink`; returns how many.
+template <typename Sink>
+qint64 readRowsInto(qel::db::Database& database, const QString& sql, const qel::db::Params& params)
 {
     qel::db::Transaction t(database, qel::db::Transaction::Mode::ReadOnly);
     qel::db::Statement select(t, sql);
     qel::db::ResultSet rows = select.open(params);
-    CompactSink sink;
+    Sink sink;
     qint64 count = 0;
     while (rows.next(sink))
         ++count;
@@ -121,18 +121,16 @@ inline qint64 keepListRows(qel::db::Database& database, const QString& sql, cons
     return count;
 }
 
-// The rows the select gives, read in a read-only transaction; returns how many.
+// The rows kept in a compact buffer, as a list keeps them.
+inline qint64 keepListRows(qel::db::Database& database, const QString& sql, const qel::db::Params& params = {})
+{
+    return readRowsInto<CompactSink>(database, sql, params);
+}
+
+// The rows read and kept nowhere.
 inline qint64 readListRows(qel::db::Database& database, const QString& sql, const qel::db::Params& params = {})
 {
-    qel::db::Transaction t(database, qel::db::Transaction::Mode::ReadOnly);
-    qel::db::Statement select(t, sql);
-    qel::db::ResultSet rows = select.open(params);
-    DiscardingSink sink;
-    qint64 count = 0;
-    while (rows.next(sink))
-        ++count;
-    t.commit();
-    return count;
+    return readRowsInto<DiscardingSink>(database, sql, params);
 }
 
 } // namespace bench
