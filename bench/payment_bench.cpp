@@ -272,10 +272,11 @@ int main(int argc, char** argv)
         floorRun(floorFirst);
         programRun(QStringLiteral("PA-"));
         programRun(QStringLiteral("PB-"));
-        floorRun(floorSecond);
-        std::printf("marked in the list: %d\n", marked);
+        // The program's statements only: printing ends the profiles before the floor's second half.
         mainProfile->print();
         booksProfile->print();
+        floorRun(floorSecond);
+        std::printf("marked in the list: %d\n", marked);
 
         const auto booked = [&](const char* prefix) {
             return count(main, QStringLiteral("select count(*) as N from T_VB_ZAHLEING Z join T_VE_REKOPF K on K.ID_RE = Z.ID_RE "
@@ -287,9 +288,18 @@ int main(int argc, char** argv)
             return count(books.FB(), sql, {QString::fromLatin1(first)}) + count(books.FB(), sql, {QString::fromLatin1(second)});
         };
         const auto& messages = context.scriptedPrompter().messages();
-        std::printf("booked: program %d invoices, %d bookings; floor %d invoices, %d bookings; %s\n", booked("P"),
-                    bookedRows(", PA-", ", PB-"), booked("F"), bookedRows(" FA-", " FB-"),
+        const int programInvoices = booked("P");
+        const int floorInvoices = booked("F");
+        const int programBookings = bookedRows(", PA-", ", PB-");
+        const int floorBookings = bookedRows(" FA-", " FB-");
+        std::printf("booked: program %d invoices, %d bookings; floor %d invoices, %d bookings; %s\n", programInvoices,
+                    programBookings, floorInvoices, floorBookings,
                     messages.empty() ? "no message" : qPrintable(QStringLiteral("message: ") + messages.back().text.left(200)));
+        // A booking that stopped early would look fast: the figures count only when both booked all.
+        if (programInvoices != Payments || floorInvoices != Payments || programBookings != floorBookings || !messages.empty()) {
+            std::printf("FAILED: the program and the floor did not book the same %d payments\n", Payments);
+            ++bench::g_failed;
+        }
         bench::report("book 1,000 full payments from the list", programMs, floorMs, 2.0, 5000);
         std::printf("%-50s %9.1f ms  floor %9.1f ms  ratio %6.2f\n", "CPU time of the booking", programCpuMs, floorCpuMs,
                     floorCpuMs > 0 ? programCpuMs / floorCpuMs : 0);

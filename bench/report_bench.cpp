@@ -496,7 +496,7 @@ void floorInvoices(db::Database& database, const QString& pdf)
         text(90, y + 2, 58, 6, QStringLiteral("Rechnungsbetrag"), bold);
         text(135, y + 2, 40, 6, sum.toDisplayString(2), bold, right);
         text(0, y + 11, 175, paymentHeight, paymentText, normal);
-        text(0, y + 12 + paymentHeight, 175, 5, QString(club.footText).replace(QStringLiteral("[GNR]"), invoice.plots.section(u',', 0, 0)),
+        text(0, y + 12 + paymentHeight, 175, 5, QString(club.footText).replace(QStringLiteral("[GNR]"), invoice.plots.section(QStringLiteral("; "), 0, 0)),
              normal);
         // The payment code at the foot of the letter.
         const GiroCode code = GiroCodePayload({club.name, club.iban, club.bic, invoiceCodeAmount(invoice.total, invoice.open),
