@@ -14,6 +14,7 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/maintenance/StructureHooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,13 +81,13 @@ TEST_P(Bookkeeping, ClubDatabaseIsCreatedFromTheTemplateAndChecked)
     EXPECT_EQ(m_bu->aMandant.ID, 42);
     EXPECT_EQ(m_bu->aMandant.Name, QStringLiteral("Sonnenschein e.V."));
     EXPECT_EQ(m_bu->aMandant.FUBU_Datei, QStringLiteral("FB000042.FDB"));
-    EXPECT_EQ(m_context->structureChecks, QStringList{QStringLiteral("F|") + m_bu->FibuDBFile + QStringLiteral("|17.12.2026")});
+    EXPECT_EQ(m_context->structureChecks, QStringList{QStringLiteral("F|") + m_bu->FibuDBFile + QStringLiteral("|") + BookkeepingStructureDate});
     EXPECT_EQ(m_context->protocol, QStringList{QStringLiteral("FB.DatabaseName : ") + m_bu->FibuDBFile});
     EXPECT_EQ(m_context->closedWindows, TDMBu::WindowKeys()) << "the bookkeeping windows close first";
     EXPECT_TRUE(m_bu->vUST_on);
     EXPECT_EQ(m_bu->SperrJahr, 0);
     EXPECT_EQ(GetIBSQLResult(m_bu->FB(), QStringLiteral("DBVERSION"), QStringLiteral("select DBVERSION from T_DB_VERSION")).toString(),
-              QStringLiteral("17.12.2026"));
+              BookkeepingStructureDate);
     EXPECT_TRUE(prompter().messages().isEmpty());
 }
 

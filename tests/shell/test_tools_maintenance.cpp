@@ -171,8 +171,8 @@ TEST_P(MaintenanceEmbedded, BookkeepingAdaptionAsksWhenTheDatabaseIsCurrent)
     prompter.expectQuestion(Answer::Yes);
     AdaptBookkeepingStructure(env);
     EXPECT_EQ(prompter.questions(), QStringList{QStringLiteral("DB aktuell.\nTrotzdem anpassen?")});
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("F|%1|17.12.2026").arg(fibu.path()),
-                                  QStringLiteral("%1|%2|17.12.2026||F").arg(env.state->names.FIBU_T_DATABASE_NAME, fibu.path())}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("F|%1|%2").arg(fibu.path(), BookkeepingStructureDate),
+                                  QStringLiteral("%1|%2|%3||F").arg(env.state->names.FIBU_T_DATABASE_NAME, fibu.path(), BookkeepingStructureDate)}));
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
