@@ -15,6 +15,7 @@
 #include "bookkeeping/ui/TfKtoAuswahl.h"
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/settings/Settings.h"
 #include "foundation/widgets/controls/DateEdit.h"
 #include "foundation/widgets/controls/MoneyEdit.h"
 #include "foundation/widgets/controls/TSQLComboBox.h"
@@ -465,6 +466,44 @@ TEST_F(PaymentDialogs, CancellingTheBatchBookingKeepsWhatWasPlannedAndTouchesNot
     EXPECT_EQ(prompter().questions().size(), 1) << prompter().questions().join(u'|').toStdString();
     OfferPendingPaymentBookings(*m_context);
     EXPECT_EQ(prompter().questions().size(), 1) << prompter().questions().join(u'|').toStdString();
+}
+
+// With typed voucher numbers each invoice is booked before the next number is asked; when one
+// fails and "Abbrechen?" is answered Ja, no further number is asked and nothing more is booked.
+TEST_F(PaymentDialogs, StoppingAfterAFailedBookingAsksForNoFurtherVoucher)
+{
+    m_context->settings().WriteItem(Settings::AUTOBNR, false);
+    const qint64 first = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    const qint64 refused = invoice("R-2", {{"Pacht", "2030", "10.00"}});
+    const qint64 last = invoice("R-3", {{"Mitgliedsbeitrag", "2000", "25.00"}});
+    ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("create exception E_TEST_PACHT 'Pachtkonto gesperrt'")));
+    ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("create trigger T_TEST_PACHT for T_BUCHUNG before insert "
+                                                     "as begin if (new.BETRAG = 10) then exception E_TEST_PACHT; end")));
+    TfRechnungen list(*m_context);
+    RecordSet& set = list.frTab()->CD();
+    std::vector<RecordSet::RowId> rows;
+    for (int row = 0; row < set.rowCount(); ++row)
+        rows.push_back(set.idAt(row));
+    ASSERT_EQ(rows.size(), 3u);
+    set.markRows(rows);
+    prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
+    prompter().expectText(QStringLiteral("B1"));
+    prompter().expectText(QStringLiteral("B2"));
+    prompter().expectQuestion(Answer::Yes); // "Abbrechen?" after R-2
+    closer.answer<TfLS_RE_Buchen>([](TfLS_RE_Buchen& d) {
+        d.chooseMoneyAccount(QStringLiteral("1200"));
+        d.EDatum()->setDate(QDate(2024, 4, 2));
+        d.OKClick();
+    });
+    closer.answer<QProgressDialog>([](QProgressDialog&) {});
+    list.bookMarkedPayments(false);
+    EXPECT_EQ(prompter().questions().count(QStringLiteral("Bitte Belegnummer eingeben!")), 2) << prompter().questions().join(u'|').toStdString();
+    EXPECT_TRUE(prompter().allAnswersUsed());
+    EXPECT_EQ(headerValue(first, "STATUS"), QStringLiteral("B"));
+    EXPECT_EQ(headerValue(last, "STATUS"), QStringLiteral("O"));
+    EXPECT_EQ(headerValue(last, "OSUMME"), QStringLiteral("25.00"));
+    EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_BUCHUNG where TEXT containing 'R-3'")), 0);
+    EXPECT_NE(refused, 0);
 }
 
 } // namespace

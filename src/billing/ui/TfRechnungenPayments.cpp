@@ -132,8 +132,12 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
             }
             PaymentPlan plan = outcome.plan;
             // A typed voucher number is a question: the group before it is committed first.
-            if (!books->fibuSettings().autoBnr)
+            if (!books->fibuSettings().autoBnr) {
                 postGroup();
+                // "Abbrechen?" answered while that group was booked: nothing more is asked.
+                if (stop)
+                    return BatchStep::Stop;
+            }
             const std::optional<QString> voucher = TypedVoucherIfNeeded(m_context);
             if (!voucher) {
                 refuse(QStringLiteral("Keine Belegnr.! Buchung nicht möglich!"));
