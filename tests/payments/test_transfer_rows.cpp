@@ -65,6 +65,9 @@ TEST(MandateReference, OnlyAReferenceTheBankFileCarriesUnchangedPasses)
         {"123456789012345678901234567890123456", "hat 36 Zeichen; erlaubt sind höchstens 35."},
         {" M-1", "beginnt oder endet mit einem Leerzeichen"},
         {"M-1 ", "beginnt oder endet mit einem Leerzeichen"},
+        {"/M-1", "darf nicht mit / beginnen oder enden und kein // enthalten"},
+        {"M-1/", "darf nicht mit / beginnen oder enden und kein // enthalten"},
+        {"M//1", "darf nicht mit / beginnen oder enden und kein // enthalten"},
     };
     for (const Case& c : cases) {
         const QString problem = MandateReferenceProblem(QString::fromUtf8(c.reference));

@@ -88,6 +88,10 @@ QString MandateReferenceProblem(const QString& reference)
             .arg(MandateReferenceLength);
     if (reference.startsWith(u' ') || reference.endsWith(u' '))
         return QStringLiteral("Die Mandatsreferenz „%1“ beginnt oder endet mit einem Leerzeichen.").arg(reference);
+    // The rules of a SEPA identifier, which the bank file checks as well.
+    if (reference.startsWith(u'/') || reference.endsWith(u'/') || reference.contains(QLatin1String("//")))
+        return QStringLiteral("Die Mandatsreferenz „%1“ darf nicht mit / beginnen oder enden und kein // enthalten.")
+            .arg(reference);
     return {};
 }
 
