@@ -52,6 +52,16 @@ protected:
         return d;
     }
     QString lastMessage() { return prompter().lastMessage().text; }
+    // Marks every invoice the list shows; how many.
+    static size_t markAll(TfRechnungen& list)
+    {
+        RecordSet& set = list.frTab()->CD();
+        std::vector<RecordSet::RowId> rows;
+        for (int row = 0; row < set.rowCount(); ++row)
+            rows.push_back(set.idAt(row));
+        set.markRows(rows);
+        return rows.size();
+    }
     // Notes whether the split opens (and closes it again when it does).
     std::shared_ptr<bool> watchSplit()
     {
@@ -395,12 +405,7 @@ TEST_F(PaymentDialogs, BatchBookingListsWhatWasNotBooked)
     const qint64 partly = invoice("R-2", {{"Pacht", "2030", "60.00", "10.00"}});
     m_context->state().CurrentUser = QStringLiteral("ANNA");
     TfRechnungen list(*m_context);
-    RecordSet& set = list.frTab()->CD();
-    std::vector<RecordSet::RowId> rows;
-    for (int row = 0; row < set.rowCount(); ++row)
-        rows.push_back(set.idAt(row));
-    ASSERT_EQ(rows.size(), 2u);
-    set.markRows(rows);
+    ASSERT_EQ(markAll(list), 2u);
     prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
     prompter().expectQuestion(Answer::No);  // "Abbrechen?" after R-2
     closer.answer<TfLS_RE_Buchen>([](TfLS_RE_Buchen& d) {
@@ -427,12 +432,7 @@ TEST_F(PaymentDialogs, CancellingTheBatchBookingKeepsWhatWasPlannedAndTouchesNot
     for (int i = 1; i <= Invoices; ++i)
         invoice(QStringLiteral("R-%1").arg(i).toLatin1().constData(), {{"Mitgliedsbeitrag", "2000", "40.00"}});
     TfRechnungen list(*m_context);
-    RecordSet& set = list.frTab()->CD();
-    std::vector<RecordSet::RowId> rows;
-    for (int row = 0; row < set.rowCount(); ++row)
-        rows.push_back(set.idAt(row));
-    ASSERT_EQ(rows.size(), size_t(Invoices));
-    set.markRows(rows);
+    ASSERT_EQ(markAll(list), size_t(Invoices));
     prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
     closer.answer<TfLS_RE_Buchen>([](TfLS_RE_Buchen& d) {
         d.chooseMoneyAccount(QStringLiteral("1200"));
@@ -480,12 +480,7 @@ TEST_F(PaymentDialogs, StoppingAfterAFailedBookingAsksForNoFurtherVoucher)
     ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("create trigger T_TEST_PACHT for T_BUCHUNG before insert "
                                                      "as begin if (new.BETRAG = 10) then exception E_TEST_PACHT; end")));
     TfRechnungen list(*m_context);
-    RecordSet& set = list.frTab()->CD();
-    std::vector<RecordSet::RowId> rows;
-    for (int row = 0; row < set.rowCount(); ++row)
-        rows.push_back(set.idAt(row));
-    ASSERT_EQ(rows.size(), 3u);
-    set.markRows(rows);
+    ASSERT_EQ(markAll(list), 3u);
     prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
     prompter().expectText(QStringLiteral("B1"));
     prompter().expectText(QStringLiteral("B2"));
