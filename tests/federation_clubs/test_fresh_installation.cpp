@@ -34,6 +34,7 @@
 
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <utility>
