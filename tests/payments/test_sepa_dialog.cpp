@@ -3,6 +3,7 @@
 // invoices of the debits), a transfer file without creditor id, a holiday refused, the protocol
 // print, and the list's entries.
 
+#include "SepaSchemaCheck.h"
 #include "TestAppContext.h"
 #include "TestDatabase.h"
 
@@ -15,6 +16,7 @@
 
 #include "foundation/tempdb/TempDatabase.h"
 
+#include "foundation/config/AppState.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/sql/SqlHelpers.h"
@@ -407,6 +409,167 @@ TEST_F(SepaDialog, TheListShowsTheExportedRowsAfterTheDialog)
         list->action("aus markierten Zeilen SEPA-Lastschrift-Datei erzeugen")->trigger();
         EXPECT_EQ(prompter().lastMessage().text, "Es wurden keine offenen Lastschriften erkannt.");
     }
+}
+
+// --- A payer or payee banking outside the EEA -----------------------------------------------------
+
+// Beside the fixture's rows a Swiss payer's debit (5) and a British payee's transfer (6), each
+// with its address and without a BIC.
+class SepaOutsideEeaDialog : public SepaDialog {
+protected:
+    SepaOutsideEeaDialog()
+    {
+        sql("insert into T_UEBWLIST (ID_UEBW, TYP, EMPF, IBAN_E, BIC_E, ZAHLPFL, IBAN_Z, BIC_Z, BETRAG, CURR, VZWECK, MANDANT_ID, "
+            "SEPA_DATUM, EBENE, LS, STRASSE, PLZ, ORT, LAND) values (5, 'L', 'KGV Sonnenschein', 'DE02120300000000202051', "
+            "'BYLADEM1001', 'Jörg Zürcher', 'CH9300762011623852957', '', 25, 'EUR', 'Beitrag 2027', 'M-5', '2022-01-02', 'M', "
+            "'J', 'Bahnhofstraße 1', '8001', 'Zürich', 'CH')");
+        sql("insert into T_UEBWLIST (ID_UEBW, TYP, EMPF, IBAN_E, BIC_E, ZAHLPFL, IBAN_Z, BIC_Z, BETRAG, CURR, VZWECK, MANDANT_ID, "
+            "STRASSE, PLZ, ORT, LAND) values (6, 'G', 'Garden Supplies Ltd', 'GB29NWBK60161331926819', '', 'KGV Sonnenschein', "
+            "'DE02120300000000202051', 'BYLADEM1001', 99, 'EUR', 'Saatgut', 'GS-6', '1 High Street', 'SW1A 1AA', 'London', 'GB')");
+        sql("update T_VEREINE set STRASSE = 'Gartenweg 1', PLZ = '04109', ORT = 'Leipzig' where ID_VE = 7");
+    }
+
+    void giveBics()
+    {
+        sql("update T_UEBWLIST set BIC_Z = 'UBSWCHZH80A' where ID_UEBW = 5");
+        sql("update T_UEBWLIST set BIC_E = 'NWBKGB2L' where ID_UEBW = 6");
+    }
+    static QDate dateOf(const char* typ) { return *typ == 'L' ? QDate(2026, 12, 16) : QDate(2026, 12, 19); }
+    static const char* fileOf(const char* typ) { return *typ == 'L' ? "SEPA0_Lastschrift.XML" : "SEPA0_Ueberweisung.XML"; }
+    // The export of `typ`, "Ja" to marking the written rows when `marking`.
+    std::unique_ptr<TfSEPA_Dlg> exportFile(const char* typ, bool marking)
+    {
+        list.reset();
+        auto d = dialog(typ);
+        d->eAusfDatum()->setDate(dateOf(typ));
+        if (marking)
+            prompter().expectQuestion(Answer::Yes);
+        d->Export();
+        EXPECT_TRUE(prompter().allAnswersUsed()) << prompter().lastMessage().text;
+        return d;
+    }
+    void expectNothingExported(const TfSEPA_Dlg& d, const char* typ)
+    {
+        EXPECT_FALSE(QFile::exists(dir.filePath(QString::fromLatin1(fileOf(typ)))));
+        for (int id : {1, 2, 3, 4, 5, 6})
+            EXPECT_FALSE(exportedOn(id).isValid()) << id;
+        EXPECT_TRUE(d.markedRows().empty());
+        EXPECT_TRUE(prompter().questions().isEmpty()) << prompter().questions().join(u'|');
+    }
+};
+
+// Without the BIC of a bank outside the EEA neither format writes the file: the row is named
+// and nothing is marked.
+TEST_F(SepaOutsideEeaDialog, ARowWithoutTheBicOfABankOutsideTheEeaStopsTheFileAndMarksNothing)
+{
+    struct Case {
+        const char* typ;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"L", "Zeile: Jörg Zürcher, 25,00\nDie BIC des Zahlungspflichtigen fehlt: Seine Bank liegt außerhalb des EWR (IBAN CH…)"},
+        {"G", "Zeile: Garden Supplies Ltd, 99,00\nDie BIC des Empfängers fehlt: Seine Bank liegt außerhalb des EWR (IBAN GB…)"},
+    };
+    for (const QString& format : {SepaFormatCurrent, SepaFormat2009}) {
+        context.settings().WriteItem(Settings::SEPAFORMAT, format);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(format.toStdString() + " " + c.typ);
+            prompter().clear();
+            const auto d = exportFile(c.typ, false);
+            const QString message = prompter().lastMessage().text;
+            EXPECT_EQ(prompter().lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Die SEPA-Datei wurde nicht geschrieben. ") + QString::fromUtf8(c.named)))
+                << message;
+            expectNothingExported(*d, c.typ);
+        }
+    }
+}
+
+// With the BICs both files are written and marked; the transfer file carries the club's own
+// address as the debtor's, and both pass the banks' schemas.
+TEST_F(SepaOutsideEeaDialog, WithTheBicsTheFilesCarryTheAddressesAndPassTheSchemas)
+{
+    giveBics();
+    for (const char* typ : {"L", "G"}) {
+        SCOPED_TRACE(typ);
+        exportFile(typ, true);
+        const QString path = dir.filePath(QString::fromLatin1(fileOf(typ)));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << prompter().lastMessage().text;
+        const QByteArray xml = f.readAll();
+        const SepaKind kind = *typ == 'L' ? SepaKind::Debit : SepaKind::Transfer;
+        test::expectValid(xml, kind, SepaFormat::Current);
+        test::expectLintPassesFile(path, kind, SepaFormat::Current);
+        const QString text = QString::fromUtf8(xml).remove(u' ').remove(u'\n');
+        if (kind == SepaKind::Debit) {
+            EXPECT_TRUE(text.contains("<Dbtr><Nm>JoergZuercher</Nm><PstlAdr><StrtNm>Bahnhofstrasse1</StrtNm><PstCd>8001</PstCd>"
+                                      "<TwnNm>Zuerich</TwnNm><Ctry>CH</Ctry></PstlAdr></Dbtr>"))
+                << text;
+            EXPECT_TRUE(text.contains("<BICFI>UBSWCHZH80A</BICFI>"));
+            EXPECT_FALSE(text.contains("Leipzig")) << "a debit file is written as before";
+        } else {
+            EXPECT_TRUE(text.contains("<Dbtr><Nm>KGVSonnenschein</Nm><PstlAdr><StrtNm>Gartenweg1</StrtNm><PstCd>04109</PstCd>"
+                                      "<TwnNm>Leipzig</TwnNm><Ctry>DE</Ctry></PstlAdr></Dbtr>"))
+                << text;
+            EXPECT_TRUE(text.contains("<CdtrAgt><FinInstnId><BICFI>NWBKGB2L</BICFI></FinInstnId></CdtrAgt><Cdtr><Nm>GardenSuppliesLtd"
+                                      "</Nm><PstlAdr><StrtNm>1HighStreet</StrtNm><PstCd>SW1A1AA</PstCd><TwnNm>London</TwnNm>"
+                                      "<Ctry>GB</Ctry></PstlAdr></Cdtr>"))
+                << text;
+            EXPECT_TRUE(text.contains("<Cdtr><Nm>StadtLeipzig</Nm></Cdtr>")) << "the payee in the EEA as before";
+        }
+    }
+    for (int id : {1, 3, 5})
+        EXPECT_EQ(exportedOn(id), QDate(2026, 12, 16)) << id;
+    for (int id : {4, 6})
+        EXPECT_EQ(exportedOn(id), QDate(2026, 12, 19)) << id;
+}
+
+// A transfer file with a payee outside the EEA needs the town of the club or federation it is
+// written for: without it the file is refused by name and nothing is marked; with it the file
+// carries that address.
+TEST_F(SepaOutsideEeaDialog, WithoutTheOwnTownTheTransferFileIsRefusedByName)
+{
+    giveBics();
+    sql("update T_VEREINE set ORT = null where ID_VE = 7");
+    sql("insert into T_VERBAND (ID_VB, NAME, IBAN1, BIC1, STRASSE, PLZ) values (1, 'Stadtverband Leipzig', "
+        "'DE02120300000000202051', 'BYLADEM1001', 'Am Markt 2', '04109')");
+    struct Case {
+        bool federation;
+        const char* named;
+        const char* update;
+        const char* address;
+    };
+    const Case cases[] = {
+        {false, "Auftraggebers „KGV Sonnenschein“ mit Ort enthalten.\nDer Ort des Vereins fehlt. Tragen Sie ihn in der "
+                "Vereinsmaske ein.",
+         "update T_VEREINE set ORT = 'Leipzig-Möckern' where ID_VE = 7",
+         "<Dbtr><Nm>KGVSonnenschein</Nm><PstlAdr><StrtNm>Gartenweg1</StrtNm><PstCd>04109</PstCd><TwnNm>Leipzig-Moeckern</TwnNm>"},
+        {true, "Auftraggebers „Stadtverband Leipzig“ mit Ort enthalten.\nDer Ort des Verbands fehlt. Tragen Sie ihn unter "
+               "„Dateien › Verband“ ein.",
+         "update T_VERBAND set ORT = 'Leipzig' where ID_VB = 1",
+         "<Dbtr><Nm>StadtverbandLeipzig</Nm><PstlAdr><StrtNm>AmMarkt2</StrtNm><PstCd>04109</PstCd><TwnNm>Leipzig</TwnNm>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.federation ? "Verband" : "Verein");
+        sql("update T_UEBWLIST set LS_DATUM = null");
+        context.state().vVerband = c.federation;
+        prompter().clear();
+        const auto refused = exportFile("G", false);
+        const QString message = prompter().lastMessage().text;
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Die SEPA-Datei wurde nicht geschrieben. Die Überweisung an Garden "
+                                                      "Supplies Ltd (99,00) geht an eine Bank außerhalb des EWR (IBAN GB…)")))
+            << message;
+        EXPECT_TRUE(message.endsWith(QString::fromUtf8(c.named))) << message;
+        expectNothingExported(*refused, "G");
+
+        sql(QString::fromUtf8(c.update));
+        exportFile("G", true);
+        EXPECT_TRUE(file("SEPA0_Ueberweisung.XML").remove(u' ').remove(u'\n').contains(QString::fromUtf8(c.address)))
+            << file("SEPA0_Ueberweisung.XML");
+        EXPECT_EQ(exportedOn(6), QDate(2026, 12, 19));
+        QFile::remove(dir.filePath("SEPA0_Ueberweisung.XML"));
+    }
+    context.state().vVerband = false;
 }
 
 } // namespace

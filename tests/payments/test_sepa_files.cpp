@@ -4,6 +4,7 @@
 
 #include "FileModes.h"
 #include "QtPrinters.h"
+#include "SepaSchemaCheck.h"
 #include "TestDatabase.h"
 #include "TestInstallation.h"
 
@@ -16,14 +17,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
 
 #include <atomic>
 #include <thread>
@@ -31,73 +29,15 @@
 namespace qel {
 namespace {
 
+using test::expectLintPassesFile;
+using test::expectValid;
+
 const QDate SepaToday(2026, 12, 14); // a Monday
 const QDateTime FixedClock(QDate(2026, 12, 14), QTime(15, 30, 5), Qt::OffsetFromUTC, 3600);
 
 QString goldenPath(const QString& name)
 {
     return QStringLiteral(QEL_TESTS_SOURCE_DIR "/payments/golden/") + name;
-}
-
-QString schemaPath(const QString& name)
-{
-    return test::testDataPath(QStringLiteral("sepa/") + name);
-}
-
-void collectError(void* context, const xmlError* error)
-{
-    static_cast<QStringList*>(context)->append(QString::fromUtf8(error->message).trimmed()
-                                               + QStringLiteral(" (Zeile %1)").arg(error->line));
-}
-
-// The schema's complaints about the document; empty when it is valid.
-QStringList schemaErrors(const QByteArray& xml, const QString& schema)
-{
-    QStringList errors;
-    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(QFile::encodeName(schema).constData());
-    xmlSchemaPtr parsed = xmlSchemaParse(parser);
-    xmlSchemaFreeParserCtxt(parser);
-    if (!parsed)
-        return {QStringLiteral("Schema nicht lesbar: ") + schema};
-    xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(parsed);
-    xmlSchemaSetValidStructuredErrors(validator, reinterpret_cast<xmlStructuredErrorFunc>(collectError), &errors);
-    xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), "sepa.xml", nullptr, XML_PARSE_NONET);
-    if (!doc)
-        errors << QStringLiteral("kein XML");
-    else if (xmlSchemaValidateDoc(validator, doc) != 0 && errors.isEmpty())
-        errors << QStringLiteral("ungültig");
-    if (doc)
-        xmlFreeDoc(doc);
-    xmlSchemaFreeValidCtxt(validator);
-    xmlSchemaFree(parsed);
-    return errors;
-}
-
-// The schemas a file of the kind and format must pass: the current versions both the banks'
-// GBIC_5 subset and ISO.
-QStringList schemasOf(SepaKind kind, SepaFormat format)
-{
-    const QString message = SepaMessageName(kind, format);
-    if (format == SepaFormat::Version2009)
-        return {message + QStringLiteral(".xsd")};
-    return {message + QStringLiteral("_GBIC_5.xsd"), message + QStringLiteral(".xsd")};
-}
-
-void expectValid(const QByteArray& xml, SepaKind kind, SepaFormat format)
-{
-    for (const QString& schema : schemasOf(kind, format))
-        EXPECT_EQ(schemaErrors(xml, schemaPath(schema)), QStringList()) << schema << "\n" << xml.toStdString();
-}
-
-// The file as the banks' own tool checks it: xmllint against each schema of the kind.
-void expectLintPassesFile(const QString& file, SepaKind kind, SepaFormat format)
-{
-    for (const QString& schema : schemasOf(kind, format)) {
-        QProcess lint;
-        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schemaPath(schema), file});
-        ASSERT_TRUE(lint.waitForFinished(60000));
-        EXPECT_EQ(lint.exitCode(), 0) << schema << ": " << lint.readAllStandardError().toStdString();
-    }
 }
 
 TransferRow sepaDebit(qint64 id, const QString& payer, const char* amount, const QString& mandate = QStringLiteral("M-17"))
@@ -150,6 +90,7 @@ SepaRequest sepaRequest(SepaKind kind, SepaFormat format)
     r.date = SepaToday.addDays(2);
     r.today = SepaToday;
     r.now = FixedClock;
+    r.ownAddress = {QStringLiteral("Gartenweg 1"), QStringLiteral("04109"), QStringLiteral("Leipzig"), QString()};
     return r;
 }
 
@@ -564,6 +505,139 @@ TEST(SepaOutsideEea, ARowWithoutTownOrCountryOrWithALongTownIsRefusedByName)
     EXPECT_TRUE(xml.contains("<TwnNm>London</TwnNm>")) << xml.toStdString();
     expectValid(xml, SepaKind::Transfer, SepaFormat::Current);
     expectLintPasses(xml, SepaKind::Transfer, SepaFormat::Current);
+}
+
+TransferRow londonTransfer(qint64 id)
+{
+    TransferRow row = withAddress(sepaTransfer(id, QStringLiteral("Garden Supplies Ltd"), "99"), "1 High Street", "SW1A 1AA",
+                                  "London", "GB");
+    row.ibanE = QStringLiteral("GB29NWBK60161331926819");
+    row.bicE = QStringLiteral("NWBKGB2L");
+    return row;
+}
+
+// IBAN alone reaches banks within the EEA: a payer or payee banking outside it needs the BIC, in
+// either format; a row banking within the EEA goes without one as before.
+TEST(SepaOutsideEea, ABankOutsideTheEeaNeedsTheBicInEitherFormat)
+{
+    TransferRow zurich = withAddress(swissDebit(1, QStringLiteral("Jörg Müller")), "Bahnhofstraße 1", "8001", "Zürich", "CH");
+    zurich.bicZ.clear();
+    TransferRow london = londonTransfer(2);
+    london.bicE.clear();
+    TransferRow domestic = sepaDebit(3, QStringLiteral("Anna Berg"), "5");
+    domestic.bicZ.clear();
+    struct Case {
+        const char* what;
+        TransferRow row;
+        SepaKind kind;
+        const char* named; // empty: the row can be written
+    };
+    const Case cases[] = {
+        {"CH debit", zurich, SepaKind::Debit,
+         "Zeile: Jörg Müller, 25,00\nDie BIC des Zahlungspflichtigen fehlt: Seine Bank liegt außerhalb des EWR (IBAN CH…)"},
+        {"GB transfer", london, SepaKind::Transfer,
+         "Zeile: Garden Supplies Ltd, 99,00\nDie BIC des Empfängers fehlt: Seine Bank liegt außerhalb des EWR (IBAN GB…)"},
+        {"DE debit", domestic, SepaKind::Debit, ""},
+    };
+    for (const Case& c : cases) {
+        for (const SepaFormat format : {SepaFormat::Current, SepaFormat::Version2009}) {
+            SCOPED_TRACE(std::string(c.what) + (format == SepaFormat::Current ? " aktuell" : " 2009"));
+            const QString problem = SepaRowProblem(c.row, c.kind, format, SepaToday);
+            if (!*c.named) {
+                EXPECT_EQ(problem, QString());
+                continue;
+            }
+            EXPECT_TRUE(problem.startsWith(QStringLiteral("Die SEPA-Datei wurde nicht geschrieben. ") + QString::fromUtf8(c.named)))
+                << problem.toStdString();
+            EXPECT_EQ(problem.count(QStringLiteral("Die BIC")), 1) << "one refusal of the BIC: " << problem.toStdString();
+        }
+    }
+    zurich.bicZ = QStringLiteral("UBSWCHZH80A");
+    london.bicE = QStringLiteral("NWBKGB2L");
+    for (const SepaFormat format : {SepaFormat::Current, SepaFormat::Version2009}) {
+        EXPECT_EQ(SepaRowProblem(zurich, SepaKind::Debit, format, SepaToday), QString());
+        EXPECT_EQ(SepaRowProblem(london, SepaKind::Transfer, format, SepaToday), QString());
+    }
+    // The debit within the EEA is written as before, its bank unnamed.
+    const QByteArray xml = documentOf({domestic}, sepaRequest(SepaKind::Debit, SepaFormat::Current));
+    EXPECT_TRUE(QString::fromUtf8(xml).remove(u' ').remove(u'\n').contains("<DbtrAgt><FinInstnId><Othr><Id>NOTPROVIDED</Id>"))
+        << xml.toStdString();
+}
+
+// A transfer file with a payee banking outside the EEA carries the club's own address as the
+// debtor's, with the country of the club's IBAN; every other file is written as before.
+TEST(SepaOutsideEea, ATransferToABankOutsideTheEeaCarriesTheClubsAddress)
+{
+    const SepaRequest r = sepaRequest(SepaKind::Transfer, SepaFormat::Current);
+    const TransferRow london = londonTransfer(1);
+    const TransferRow leipzig = sepaTransfer(2, QStringLiteral("Stadt Leipzig"), "700");
+    EXPECT_EQ(SepaOwnAddressProblem({leipzig, london}, r), QString());
+    const QByteArray xml = documentOf({leipzig, london}, r);
+    const QString text = QString::fromUtf8(xml).remove(u' ').remove(u'\n');
+    EXPECT_TRUE(text.contains("</ReqdExctnDt><Dbtr><Nm>KleingaertnervereinSonnens</Nm><PstlAdr><StrtNm>Gartenweg1</StrtNm>"
+                              "<PstCd>04109</PstCd><TwnNm>Leipzig</TwnNm><Ctry>DE</Ctry></PstlAdr></Dbtr><DbtrAcct>"))
+        << xml.toStdString();
+    EXPECT_TRUE(text.contains("<Cdtr><Nm>GardenSuppliesLtd</Nm><PstlAdr><StrtNm>1HighStreet</StrtNm><PstCd>SW1A1AA</PstCd>"
+                              "<TwnNm>London</TwnNm><Ctry>GB</Ctry></PstlAdr></Cdtr>"))
+        << xml.toStdString();
+    EXPECT_TRUE(text.contains("<Cdtr><Nm>StadtLeipzig</Nm></Cdtr>")) << "a payee in the EEA goes as before";
+    EXPECT_EQ(xml.count("<PstlAdr>"), 2);
+    expectValid(xml, SepaKind::Transfer, SepaFormat::Current);
+    expectLintPasses(xml, SepaKind::Transfer, SepaFormat::Current);
+
+    // Rows within the EEA, a debit file and the 2009 setting: byte for byte what a request
+    // without the club's address gives.
+    const auto withoutOwnAddress = [](SepaRequest request) {
+        request.ownAddress = {};
+        return request;
+    };
+    EXPECT_EQ(documentOf({leipzig}, r), documentOf({leipzig}, withoutOwnAddress(r)));
+    const SepaRequest old = sepaRequest(SepaKind::Transfer, SepaFormat::Version2009);
+    EXPECT_EQ(documentOf({london}, old), documentOf({london}, withoutOwnAddress(old)));
+    EXPECT_FALSE(documentOf({london}, old).contains("<PstlAdr>"));
+    const TransferRow zurich = withAddress(swissDebit(3, QStringLiteral("Jörg Müller")), "", "", "Zürich", "CH");
+    const QByteArray debit = documentOf({zurich}, sepaRequest(SepaKind::Debit, SepaFormat::Current));
+    EXPECT_EQ(debit.count("<PstlAdr>"), 1) << "the debtor's address only";
+    EXPECT_FALSE(QString::fromUtf8(debit).contains("Leipzig"));
+}
+
+// Without the club's town, or with an address longer than the bank takes, a transfer file with a
+// payee outside the EEA is refused, naming the payee, the club and where to mend it.
+TEST(SepaOutsideEea, AClubWithoutTownStopsATransferFileToABankOutsideTheEea)
+{
+    const TransferRow london = londonTransfer(1);
+    const TransferRow leipzig = sepaTransfer(2, QStringLiteral("Stadt Leipzig"), "700");
+    struct Case {
+        const char* what;
+        bool federation;
+        SepaPostalAddress own;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"club without town", false, {QStringLiteral("Gartenweg 1"), QStringLiteral("04109"), QString(), QString()},
+         "Der Ort des Vereins fehlt. Tragen Sie ihn in der Vereinsmaske ein."},
+        {"federation without town", true, {}, "Der Ort des Verbands fehlt. Tragen Sie ihn unter „Dateien › Verband“ ein."},
+        {"a town of 36 as written", false, {QString(), QString(), QStringLiteral("Weißenbrück-Oberlößnitz am Teich"), QString()},
+         "Der Ort des Vereins „Weissenbrueck-Oberloessnitz am Teich“ hat 36 Zeichen; die Bank nimmt höchstens 35. "
+         "Kürzen Sie die Angabe in der Vereinsmaske."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SepaRequest r = sepaRequest(SepaKind::Transfer, SepaFormat::Current);
+        r.federation = c.federation;
+        r.ownAddress = c.own;
+        const QString problem = SepaOwnAddressProblem({leipzig, london}, r);
+        EXPECT_TRUE(problem.startsWith(QStringLiteral("Die SEPA-Datei wurde nicht geschrieben. Die Überweisung an Garden "
+                                                      "Supplies Ltd (99,00) geht an eine Bank außerhalb des EWR (IBAN GB…); "
+                                                      "die Datei muss dafür die Anschrift des Auftraggebers „Kleingaertnerverein "
+                                                      "Sonnens“ mit Ort enthalten.\n")))
+            << problem.toStdString();
+        EXPECT_TRUE(problem.endsWith(QString::fromUtf8(c.named))) << problem.toStdString();
+        // Rows within the EEA and the 2009 setting need no address of the club.
+        EXPECT_EQ(SepaOwnAddressProblem({leipzig}, r), QString());
+        r.format = SepaFormat::Version2009;
+        EXPECT_EQ(SepaOwnAddressProblem({leipzig, london}, r), QString());
+    }
 }
 
 class SepaNumbers : public test::DatabaseTest {};

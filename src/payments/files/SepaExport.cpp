@@ -17,6 +17,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace qel {
 
 namespace {
@@ -51,6 +53,46 @@ QString endToEndOf(const TransferRow& row, SepaKind kind)
 SepaPostalAddress addressOf(const TransferRow& row)
 {
     return {sepaText(row.strasse, 200), sepaText(row.plz, 200), sepaText(row.ort, 200), IsoCountryOf(row.land)};
+}
+
+// What of an address does not fit the bank's lengths as written (TwnNm 35, StrtNm 70, PstCd 16).
+// `whose` follows the part's name (" des Vereins"), `fix` says where to shorten it.
+QStringList addressLengthProblems(const SepaPostalAddress& address, const QString& whose, const QString& fix)
+{
+    struct Part {
+        QString label;
+        QString text;
+        qsizetype limit;
+    };
+    const Part parts[] = {{QStringLiteral("Der Ort"), address.town, 35},
+                          {QStringLiteral("Die Straße"), address.street, 70},
+                          {QStringLiteral("Die Postleitzahl"), address.postcode, 16}};
+    QStringList problems;
+    for (const Part& part : parts)
+        if (part.text.size() > part.limit)
+            problems << QStringLiteral("%1%2 „%3“ hat %4 Zeichen; die Bank nimmt höchstens %5. %6")
+                            .arg(part.label, whose, part.text, QString::number(part.text.size()),
+                                 QString::number(part.limit), fix);
+    return problems;
+}
+
+// The initiator's own address as a transfer file carries it: the country is its IBAN's.
+SepaPostalAddress ownAddressOf(const SepaRequest& request)
+{
+    const SepaPostalAddress& own = request.ownAddress;
+    return {sepaText(own.street, 200), sepaText(own.postcode, 200), sepaText(own.town, 200),
+            NormalizeIBAN(request.initiator.iban).left(2)};
+}
+
+// The first row of a transfer file of the current format whose payee banks outside the EEA.
+const TransferRow* firstPayeeAbroad(const std::vector<TransferRow>& rows, const SepaRequest& request)
+{
+    if (isDebitKind(request.kind))
+        return nullptr;
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const TransferRow& row) {
+        return SepaNeedsAddress(row, request.kind, request.format);
+    });
+    return found == rows.end() ? nullptr : &*found;
 }
 
 // The other party of a row: the payer of a debit, the payee of a transfer.
@@ -166,7 +208,13 @@ QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format,
         problems << QStringLiteral("Die IBAN %1 ist ungültig: %2").arg(who, IbanProblem(party.iban));
     if (!party.bic.isEmpty() && !CheckBIC(party.bic))
         problems << QStringLiteral("Die BIC %1 „%2“ ist ungültig.").arg(who, party.bic);
-    if (!isDebitKind(kind) && party.bic.isEmpty() && format == SepaFormat::Version2009)
+    // IBAN alone reaches a bank within the EEA only: a bank outside it needs the BIC in either format.
+    if (party.bic.isEmpty() && IsSepaOutsideEea(party.iban.left(2)))
+        problems << QStringLiteral("Die BIC %1 fehlt: Seine Bank liegt außerhalb des EWR (IBAN %2…), dorthin ist die "
+                                   "BIC auch für SEPA-Zahlungen nötig. Tragen Sie die BIC in der Zeile der "
+                                   "Überweisungsliste ein.")
+                        .arg(who, party.iban.left(2));
+    else if (!isDebitKind(kind) && party.bic.isEmpty() && format == SepaFormat::Version2009)
         problems << QStringLiteral("Die BIC des Empfängers fehlt; im SEPA-Format 2009 ist sie nötig.");
     // Banks refuse a debit whose mandate was signed after the file was made.
     if (isDebitKind(kind) && row.sepaDatum.isValid() && row.sepaDatum > today)
@@ -205,15 +253,8 @@ QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format,
         if (!row.land.isEmpty() && !IsIsoCountryCode(address.country))
             problems << where + QStringLiteral(" Das Land „%1“ ist kein Ländercode nach ISO 3166 (zwei Buchstaben, "
                                                "z. B. CH).").arg(row.land);
-        if (address.town.size() > 35)
-            problems << QStringLiteral("Der Ort „%1“ hat %2 Zeichen; die Bank nimmt höchstens 35. Kürzen Sie ihn in der "
-                                       "Zeile der Überweisungsliste.").arg(address.town).arg(address.town.size());
-        if (address.street.size() > 70)
-            problems << QStringLiteral("Die Straße „%1“ hat %2 Zeichen; die Bank nimmt höchstens 70.")
-                            .arg(address.street).arg(address.street.size());
-        if (address.postcode.size() > 16)
-            problems << QStringLiteral("Die Postleitzahl „%1“ hat %2 Zeichen; die Bank nimmt höchstens 16.")
-                            .arg(address.postcode).arg(address.postcode.size());
+        problems << addressLengthProblems(address, QString(),
+                                          QStringLiteral("Kürzen Sie die Angabe in der Zeile der Überweisungsliste."));
     }
     if (problems.isEmpty())
         return {};
@@ -275,6 +316,29 @@ QString SepaInitiatorProblem(const SepaRequest& request)
             return problem;
     }
     return {};
+}
+
+QString SepaOwnAddressProblem(const std::vector<TransferRow>& rows, const SepaRequest& request)
+{
+    const TransferRow* abroad = firstPayeeAbroad(rows, request);
+    if (!abroad)
+        return {};
+    const SepaPostalAddress own = ownAddressOf(request);
+    const QString owner = request.federation ? QStringLiteral("des Verbands") : QStringLiteral("des Vereins");
+    const QString where = request.federation ? QStringLiteral("unter „Dateien › Verband“")
+                                             : QStringLiteral("in der Vereinsmaske");
+    QStringList problems;
+    if (own.town.isEmpty())
+        problems << QStringLiteral("Der Ort %1 fehlt. Tragen Sie ihn %2 ein.").arg(owner, where);
+    problems << addressLengthProblems(own, u' ' + owner, QStringLiteral("Kürzen Sie die Angabe %1.").arg(where));
+    if (problems.isEmpty())
+        return {};
+    const Counterparty payee = counterpartyOf(*abroad, request.kind);
+    return QStringLiteral("Die SEPA-Datei wurde nicht geschrieben. Die Überweisung an %1 (%2) geht an eine Bank außerhalb "
+                          "des EWR (IBAN %3…); die Datei muss dafür die Anschrift des Auftraggebers „%4“ mit Ort "
+                          "enthalten.\n")
+               .arg(payee.name, abroad->betrag.toDisplayString(), payee.iban.left(2), SepaInitiatorName(request.initiator.name))
+        + problems.join(u'\n');
 }
 
 QString SepaInitiatorName(const QString& typed)
@@ -341,6 +405,8 @@ SepaDocument BuildSepaDocument(const std::vector<TransferRow>& rows, const SepaR
     document.initiator.iban = NormalizeIBAN(request.initiator.iban);
     // Banks read creditor ids in capitals; one typed in lower case is the same id.
     document.initiator.creditorId = request.initiator.creditorId.toUpper();
+    if (firstPayeeAbroad(rows, request))
+        document.initiator.address = ownAddressOf(request);
     document.sequenceType = request.sequenceType;
     document.date = request.date;
     for (const TransferRow& row : rows)

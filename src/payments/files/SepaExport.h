@@ -27,6 +27,10 @@ struct SepaRequest {
     QDateTime now;            // the moment the file is written
     QString currency = QStringLiteral("EUR"); // the setting KCURR
     QString file;
+    // The initiator's own STRASSE, PLZ and ORT (its country is that of its IBAN), and whose they
+    // are: the federation's or the current club's.
+    SepaPostalAddress ownAddress;
+    bool federation = false;
 };
 
 // The rows a file of the kind takes, in the list's order: marked, open (no LS_DATUM), of the
@@ -47,9 +51,10 @@ void FillBankNamesFromIbans(std::vector<TransferRow>& rows, SepaKind kind, const
 
 // What stops the file because of one row, naming it; empty when the row can be written. A debit
 // whose mandate was signed after `today` (the day the file is made) is refused, and one whose
-// mandate reference would have to be changed to fit the file (MandateReferenceProblem). In the
-// current format a row whose other party banks outside the EEA (SepaNeedsAddress) needs that
-// party's town (at most 35 characters as written) and country.
+// mandate reference would have to be changed to fit the file (MandateReferenceProblem). A row
+// whose other party banks outside the EEA needs that party's BIC in either format, and in the
+// current format (SepaNeedsAddress) that party's town (at most 35 characters as written) and
+// country.
 QString SepaRowProblem(const TransferRow& row, SepaKind kind, SepaFormat format, const QDate& today);
 
 // The collection date of debits: a TARGET2 day from the next one after today up to today + 15
@@ -63,6 +68,12 @@ QDate FirstSepaDate(SepaKind kind, const QDate& today);
 // What stops the file because of the initiator or the settings: a currency other than EUR, an
 // empty BIC or IBAN, an invalid one, a missing or invalid creditor id (debits only).
 QString SepaInitiatorProblem(const SepaRequest& request);
+
+// What stops a transfer file in the current format because of the initiator's own address: with
+// a payee banking outside the EEA among the rows the file carries the initiator's address, so
+// its town must be known and the address must fit the bank's lengths. The message names the
+// initiator and the first such row; empty when nothing stops the file.
+QString SepaOwnAddressProblem(const std::vector<TransferRow>& rows, const SepaRequest& request);
 
 // The initiator's name as the file carries it: SEPA characters, at most 27.
 QString SepaInitiatorName(const QString& typed);
@@ -85,7 +96,8 @@ QString SepaPaymentInfoId(qint64 number, const QDateTime& now);
 // transaction): two exports never share one, also from two seats.
 qint64 NextSepaMessageNumber(db::Database& database);
 
-// The document of the rows (checked before).
+// The document of the rows (checked before). A transfer file of the current format with a payee
+// banking outside the EEA carries the initiator's own address with the country of its IBAN.
 SepaDocument BuildSepaDocument(const std::vector<TransferRow>& rows, const SepaRequest& request, qint64 number);
 
 // Writes the file through QSaveFile with mode 0600: complete or not at all. Throws qel::Error

@@ -64,13 +64,14 @@ void purpose(QXmlStreamWriter& xml, const QString& text)
         element(xml, QStringLiteral("RmtInf/Ustrd"), text);
 }
 
-// A party: its name and, when it has one, its structured address.
-void partyElement(QXmlStreamWriter& xml, const QString& role, const SepaPayment& p)
+// A party: its name and, when it has one, its structured address in the schema's order.
+void partyElement(QXmlStreamWriter& xml, const QString& role, const QString& name,
+                  const std::optional<SepaPostalAddress>& address)
 {
     xml.writeStartElement(role);
-    xml.writeTextElement(QStringLiteral("Nm"), p.name);
-    if (p.address) {
-        const SepaPostalAddress& a = *p.address;
+    xml.writeTextElement(QStringLiteral("Nm"), name);
+    if (address) {
+        const SepaPostalAddress& a = *address;
         xml.writeStartElement(QStringLiteral("PstlAdr"));
         if (!a.street.isEmpty())
             xml.writeTextElement(QStringLiteral("StrtNm"), a.street);
@@ -142,7 +143,7 @@ void debitPayment(QXmlStreamWriter& xml, const SepaDocument& d, const QString& c
         xml.writeEndElement();
         xml.writeEndElement();
         agent(xml, QStringLiteral("DbtrAgt"), p.bic, current);
-        partyElement(xml, QStringLiteral("Dbtr"), p);
+        partyElement(xml, QStringLiteral("Dbtr"), p.name, p.address);
         element(xml, QStringLiteral("DbtrAcct/Id/IBAN"), p.iban);
         purpose(xml, p.purpose);
         xml.writeEndElement();
@@ -156,7 +157,7 @@ void transferPayment(QXmlStreamWriter& xml, const SepaDocument& d, const QString
     xml.writeStartElement(QStringLiteral("PmtInf"));
     paymentHead(xml, d, count, sum);
     element(xml, current ? QStringLiteral("ReqdExctnDt/Dt") : QStringLiteral("ReqdExctnDt"), dateText(d.date));
-    element(xml, QStringLiteral("Dbtr/Nm"), d.initiator.name);
+    partyElement(xml, QStringLiteral("Dbtr"), d.initiator.name, d.initiator.address);
     element(xml, QStringLiteral("DbtrAcct/Id/IBAN"), d.initiator.iban);
     agent(xml, QStringLiteral("DbtrAgt"), d.initiator.bic, current);
     xml.writeTextElement(QStringLiteral("ChrgBr"), QStringLiteral("SLEV"));
@@ -170,7 +171,7 @@ void transferPayment(QXmlStreamWriter& xml, const SepaDocument& d, const QString
         // (the export refuses a row without it).
         if (!p.bic.isEmpty() || !current)
             agent(xml, QStringLiteral("CdtrAgt"), p.bic, current);
-        partyElement(xml, QStringLiteral("Cdtr"), p);
+        partyElement(xml, QStringLiteral("Cdtr"), p.name, p.address);
         element(xml, QStringLiteral("CdtrAcct/Id/IBAN"), p.iban);
         purpose(xml, p.purpose);
         xml.writeEndElement();

@@ -26,20 +26,22 @@ inline const QString SepaFormat2009 = QStringLiteral("2009");
 // The namespace of a kind and format ("urn:iso:std:iso:20022:tech:xsd:pain.008.001.08").
 QString SepaMessageName(SepaKind kind, SepaFormat format); // "pain.008.001.08"
 
-// Who sends the file: the creditor of debits, the debtor of transfers.
-struct SepaInitiator {
-    QString name;       // as written (at most 70 characters; the initiator is cut to 27 before)
-    QString iban;
-    QString bic;        // empty: none
-    QString creditorId; // debits only
-};
-
 // A structured postal address (PstlAdr): town and country always, street and postcode when known.
 struct SepaPostalAddress {
     QString street;   // StrtNm, at most 70 characters
     QString postcode; // PstCd, at most 16
     QString town;     // TwnNm, at most 35
     QString country;  // Ctry, ISO 3166 code
+};
+
+// Who sends the file: the creditor of debits, the debtor of transfers.
+struct SepaInitiator {
+    QString name;       // as written (at most 70 characters; the initiator is cut to 27 before)
+    QString iban;
+    QString bic;        // empty: none
+    QString creditorId; // debits only
+    // The debtor's address of a transfer file (PmtInf/Dbtr/PstlAdr); none: no address.
+    std::optional<SepaPostalAddress> address;
 };
 
 // One transaction: the debtor of a debit, the creditor of a transfer.

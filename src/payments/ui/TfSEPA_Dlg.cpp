@@ -147,6 +147,9 @@ void TfSEPA_Dlg::FormActivate()
             m_iban->setText(own.iban);
             m_creditorId->setText(own.creditorId);
             m_bank = own.bank;
+            m_street = own.strasse;
+            m_postcode = own.plz;
+            m_town = own.ort;
         },
         m_context.prompter());
 }
@@ -169,6 +172,8 @@ SepaRequest TfSEPA_Dlg::request() const
     r.today = r.now.date();
     r.currency = m_context.settings().readString(Settings::KCURR);
     r.file = m_file->fileName();
+    r.ownAddress = {m_street, m_postcode, m_town, QString()};
+    r.federation = m_context.state().vVerband;
     return r;
 }
 
@@ -240,10 +245,11 @@ void TfSEPA_Dlg::Export()
         m_date->clear();
         return;
     }
-    const QString initiatorProblem = SepaInitiatorProblem(r);
-    if (!initiatorProblem.isEmpty()) {
-        prompter.error(initiatorProblem);
-        return;
+    for (const QString& problem : {SepaInitiatorProblem(r), SepaOwnAddressProblem(*rows, r)}) {
+        if (!problem.isEmpty()) {
+            prompter.error(problem);
+            return;
+        }
     }
     DtausWriter protocol;
     if (!protocol.OpenDtausProtocol(m_protoFile->fileName(), isDebit() ? 0 : 1, r.today)) {

@@ -86,6 +86,8 @@ private:
     std::vector<TransferRow> m_marked;
     std::function<QDateTime()> m_clock;
     QString m_bank; // the initiator's bank, for the protocol
+    // The initiator's own address, for transfers to a bank outside the EEA.
+    QString m_street, m_postcode, m_town;
     int m_count = 0;
     Money m_sum;
 
