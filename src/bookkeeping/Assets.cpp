@@ -243,7 +243,10 @@ void BookAcquisition(db::Transaction& t, Asset& a, int year, const BookingEnviro
     WriteAsset(t, a);
     if (asLowValue) {
         CheckDepreciationAccounts(t, a, year, s);
-        BookDepreciation(t, a, year, ProposedDepreciation(a, year, true), env, s);
+        // An asset of no value has nothing to write off.
+        const Money whole = ProposedDepreciation(a, year, true);
+        if (!whole.isZero())
+            BookDepreciation(t, a, year, whole, env, s);
     }
 }
 
@@ -268,10 +271,13 @@ Money LargestDepreciation(const Asset& a)
 
 QString DepreciationAmountRefusal(const Asset& a, Money amount)
 {
+    // A pair of zero bookings would count as the year's depreciation and block the real one.
+    if (amount.roundedToCents().isZero())
+        return QStringLiteral("Eine Abschreibung von 0,00 wird nicht gebucht.");
     const Money largest = LargestDepreciation(a);
-    if (amount >= Money() && amount <= largest)
+    if (amount > Money() && amount <= largest)
         return {};
-    return QStringLiteral("Eine Abschreibung von %1 ist nicht möglich: erlaubt sind 0,00 bis %2 "
+    return QStringLiteral("Eine Abschreibung von %1 ist nicht möglich: erlaubt sind 0,01 bis %2 "
                           "(Buchwert %3 abzüglich Erinnerungswert %4).\nBuchung nicht möglich!")
         .arg(amount.toDisplayString(), largest.toDisplayString(), a.SALDO.toDisplayString(), a.EWERT.toDisplayString());
 }

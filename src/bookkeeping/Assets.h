@@ -107,8 +107,8 @@ QString DepreciationRefusal(const Asset& asset, const AssetSettings& settings);
 // The largest depreciation the asset takes: its book value down to the memo value (0 when it
 // is there already).
 Money LargestDepreciation(const Asset& asset);
-// Why `amount` cannot be booked as the asset's depreciation (below 0, or above the largest,
-// which the message names), empty when it can.
+// Why `amount` cannot be booked as the asset's depreciation (0,00, which books nothing; below
+// 0,01 or above the largest, which the message names), empty when it can.
 QString DepreciationAmountRefusal(const Asset& asset, Money amount);
 // The depreciation of `year` the schedule proposes: the book value minus the value on
 // 1 January of the next year; the whole book value for a low-value asset. Never below 0 nor

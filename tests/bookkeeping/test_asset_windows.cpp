@@ -266,11 +266,80 @@ TEST_F(AssetWindows, TheDepreciationDialogKeepsTheAmountWithinTheBookValue)
     });
     EXPECT_TRUE(window.AfABuchen());
     ASSERT_EQ(refusals.size(), 3);
-    EXPECT_EQ(refusals[0], QStringLiteral("Eine Abschreibung von 2.000,00 ist nicht möglich: erlaubt sind 0,00 bis 178,50 "
+    EXPECT_EQ(refusals[0], QStringLiteral("Eine Abschreibung von 2.000,00 ist nicht möglich: erlaubt sind 0,01 bis 178,50 "
                                           "(Buchwert 1.190,00 abzüglich Erinnerungswert 1.011,50).\nBuchung nicht möglich!"));
     EXPECT_TRUE(refusals[1].startsWith(QStringLiteral("Eine Abschreibung von -5,00 ist nicht möglich"))) << refusals[1].toStdString();
     EXPECT_TRUE(refusals[2].startsWith(QStringLiteral("Eine Abschreibung von 178,51 ist nicht möglich"))) << refusals[2].toStdString();
     EXPECT_EQ(window.currentAsset()->SALDO, *Money::parse(u"1011.50"));
+}
+
+// A book value below the schedule gives a proposal of 0,00: OK books nothing and the dialog stays
+// open, so the year stays free for its real depreciation, which books afterwards.
+TEST_F(AssetWindows, ADepreciationOfZeroBooksNothingAndTheRealOneBooksAfterwards)
+{
+    Asset a;
+    a.JAHR = Year;
+    a.ANLNR = 1;
+    a.TEXT = QStringLiteral("Gießkannenwagen");
+    a.BELEG = QStringLiteral("ER0001");
+    a.DATUM = QDate(Year, 1, 10);
+    a.ADATUM = QDate(Year, 1, 10);
+    a.KONTO = QStringLiteral("0400");
+    a.GELDKONTO = QStringLiteral("1200");
+    a.BETRAG = Money::fromInt(1000);
+    a.AWERT = Money::fromInt(1000);
+    a.NUTZDAUER = 5;
+    a.PROZENT = Money::fromInt(20);
+    a.EWERT = Money::fromInt(1);
+    const AssetSettings settings = AssetSettings::read(m_context->settings());
+    UnitOfWork::run(fb(), [&](db::Transaction& t) {
+        a.ID_ANL = NextAssetKey(t);
+        WriteAsset(t, a);
+        BookAcquisition(t, a, Year, m_bu->bookingEnvironment(), settings, false);
+        // Written down by hand below the schedule's 800,00 at the year's end.
+        a.SALDO = Money::fromInt(700);
+        WriteAsset(t, a);
+    });
+    const auto depreciations = [&] {
+        return count(QStringLiteral("select count(*) as N from T_BUCHUNG where TYP = 'A'"));
+    };
+    TfAnlagen window(*m_context);
+    const int life = window.currentAsset()->RESTDAUER;
+    QString refusal;
+    window.setDialogRunner([&](QDialog& dialog) {
+        auto* afa = qobject_cast<TfAfaDlg*>(&dialog);
+        EXPECT_NE(afa, nullptr);
+        if (!afa)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(afa->EAfa()->text(), QStringLiteral("0,00"));
+        EXPECT_EQ(afa->ENeuerBuchwert()->text(), QStringLiteral("700,00"));
+        afa->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(afa->result(), 0) << "the dialog stays open";
+        refusal = prompter().lastMessage().text;
+        afa->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        return afa->result();
+    });
+    EXPECT_FALSE(window.AfABuchen());
+    EXPECT_EQ(refusal, QStringLiteral("Eine Abschreibung von 0,00 wird nicht gebucht."));
+    EXPECT_EQ(depreciations(), 0);
+    EXPECT_EQ(window.currentAsset()->SALDO, Money::fromInt(700));
+    EXPECT_EQ(window.currentAsset()->ID_BUCH, 0);
+    EXPECT_EQ(window.currentAsset()->RESTDAUER, life);
+
+    // The year's real depreciation, typed.
+    window.setDialogRunner([&](QDialog& dialog) {
+        auto* afa = qobject_cast<TfAfaDlg*>(&dialog);
+        if (!afa)
+            return int(QDialog::Rejected);
+        test::typeText(afa->EAfa(), QStringLiteral("140,00"));
+        afa->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return afa->result();
+    });
+    EXPECT_TRUE(window.AfABuchen()) << prompter().lastMessage().text;
+    EXPECT_EQ(depreciations(), 2);
+    EXPECT_EQ(window.currentAsset()->SALDO, Money::fromInt(560));
+    EXPECT_NE(window.currentAsset()->ID_BUCH, 0);
+    EXPECT_EQ(window.currentAsset()->RESTDAUER, life - 1);
 }
 
 TEST_F(AssetWindows, TheMaskChecksRatesAndTheMoneyAccount)

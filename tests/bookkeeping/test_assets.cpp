@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace qel {
 namespace {
 
@@ -488,18 +490,25 @@ TEST_F(AssetRegister, ADepreciationAmountIsCheckedAgainstTheBookValue)
     bookAcquisition(a);
     a = reread(a);
     EXPECT_EQ(LargestDepreciation(a), money("999.00"));
-    for (const char* amount : {"1500.00", "999.01", "-1.00", "-0.01"}) {
+    // 0,00 would write a pair of zero bookings that count as the year's depreciation.
+    const QString range = QStringLiteral("Eine Abschreibung von %1 ist nicht möglich: erlaubt sind 0,01 bis 999,00 "
+                                         "(Buchwert 1.000,00 abzüglich Erinnerungswert 1,00).\nBuchung nicht möglich!");
+    const std::pair<const char*, QString> cases[] = {
+        {"1500.00", range.arg(QStringLiteral("1.500,00"))}, {"999.01", range.arg(QStringLiteral("999,01"))},
+        {"-1.00", range.arg(QStringLiteral("-1,00"))},      {"-0.01", range.arg(QStringLiteral("-0,01"))},
+        {"0.00", QStringLiteral("Eine Abschreibung von 0,00 wird nicht gebucht.")},
+    };
+    for (const auto& [amount, expected] : cases) {
         QString refusal;
         try {
             inTransaction([&](db::Transaction& t) { BookDepreciation(t, a, Year, money(amount), env, settings); });
         } catch (const Error& e) {
             refusal = e.message();
         }
-        EXPECT_EQ(refusal, QStringLiteral("Eine Abschreibung von %1 ist nicht möglich: erlaubt sind 0,00 bis 999,00 "
-                                          "(Buchwert 1.000,00 abzüglich Erinnerungswert 1,00).\nBuchung nicht möglich!")
-                               .arg(money(amount).toDisplayString()))
-            << amount;
+        EXPECT_EQ(refusal, expected) << amount;
+        EXPECT_EQ(DepreciationAmountRefusal(a, money(amount)), expected) << amount;
     }
+    EXPECT_EQ(DepreciationAmountRefusal(a, money("0.01")), QString());
     a = reread(a);
     EXPECT_EQ(a.SALDO, money("1000.00"));
     EXPECT_EQ(a.ID_BUCH, 0);

@@ -14,8 +14,9 @@ class MoneyEdit;
 
 // "Afa-Werte", titled with the asset's text: the book value before the depreciation, the
 // proposed depreciation (editable, or rounded up or down to whole euros) and the new book value.
-// Rounding up never goes past the book value down to the memo value; OK refuses an amount below
-// 0 or above it and keeps the dialog open.
+// Rounding up never goes past the book value down to the memo value; OK refuses 0,00 (a zero pair
+// would block the year's real depreciation), an amount below 0 or above it, and keeps the dialog
+// open.
 class TfAfaDlg : public QDialog {
     Q_OBJECT
 public:
