@@ -54,6 +54,8 @@ InvoicePlan PlanInvoice(InvoiceLevel level, const QList<InvoiceCharge>& charges)
             (IsCarriedOver(level, charge) ? plan.carryOvers : plan.workHourMarks) << charge.idSoll;
         else if (IsAlreadyInvoiced(level, charge))
             plan.alreadyInvoiced << charge.idSoll;
+        else if (IsOpenCharge(charge) && !IsWorkHours(charge) && !HasAmount(level, charge))
+            plan.zeroAmount << charge.idSoll;
     }
     return plan;
 }

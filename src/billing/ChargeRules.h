@@ -49,6 +49,7 @@ struct InvoicePlan {
     QList<qint64> workHourMarks;    // marked with the invoice number without becoming a position
     QList<qint64> carryOvers;       // marked "Umbuchung"
     QList<qint64> alreadyInvoiced;
+    QList<qint64> zeroAmount;       // open, no work hours, of amount 0,00: left out and left open
     // A recipient is invoiced only when a position results: work hours without an amount alone
     // draw no number and write no header (the carry-overs are marked all the same).
     bool needsInvoice() const { return !positions.isEmpty(); }

@@ -3,6 +3,7 @@
 #include "billing/ChargeRunRecords.h"
 
 #include "billing/ChargeRules.h"
+#include "billing/InvoiceRunNotices.h"
 #include "billing/InvoiceStates.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
@@ -362,6 +363,7 @@ Attempt writeInvoice(Session& session, db::Transaction& t, const InvoiceTarget& 
     try {
         const InvoicePlan plan = PlanInvoice(session.level(), charges);
         result.alreadyInvoiced = plan.alreadyInvoiced;
+        result.zeroAmount = int(plan.zeroAmount.size());
 
         QString number;
         int idRe = 0;
@@ -517,12 +519,22 @@ QList<const InvoiceResult*> InvoiceRunResult::failures() const
     return failed;
 }
 
+int InvoiceRunResult::zeroAmountCharges() const
+{
+    int n = 0;
+    for (const InvoiceResult& r : results)
+        n += r.zeroAmount;
+    return n;
+}
+
 QString InvoiceRunResult::summary() const
 {
     QStringList lines;
     const int n = invoices();
     lines << QStringLiteral("%1 mit %2 erstellt.")
                  .arg(n == 1 ? QStringLiteral("1 Rechnung") : QStringLiteral("%1 Rechnungen").arg(n), PositionsText(positions()));
+    if (const int zero = zeroAmountCharges(); zero > 0)
+        lines << ZeroAmountChargesNotice(level, zero);
     const auto failed = failures();
     if (!failed.isEmpty()) {
         lines << QStringLiteral("Nicht erstellt (%1):").arg(failed.size());
@@ -577,6 +589,7 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
     // Charges half computed (a run cut off, or one going on at another seat) are not invoiced.
     CheckChargesComputedWhole(m_db, scope.level, scope.idVe, scope.year, scope.charges);
     InvoiceRunResult all;
+    all.level = scope.level;
     ProgressReports reporter(progress);
 
     // The plan: the recipients and all their open charges, read at once.

@@ -40,6 +40,7 @@ struct InvoiceResult {
     Money total;                   // SUMME of the invoice
     QList<qint64> alreadyInvoiced; // charges offered with an amount and a number: not billed again
     int carriedOver = 0;           // work hours marked "Umbuchung"
+    int zeroAmount = 0;            // open charges of amount 0,00 left out (no work hours)
     InvoiceFailure failure = InvoiceFailure::None;
     QString message; // the German text for the user when the invoice failed
 
@@ -48,6 +49,7 @@ struct InvoiceResult {
 
 // What a run over many recipients gave, one result per recipient worked.
 struct InvoiceRunResult {
+    InvoiceLevel level = InvoiceLevel::Member;
     QList<InvoiceResult> results;
     int recipients = 0;   // recipients the run had to work
     bool cancelled = false; // the caller cancelled between recipients
@@ -56,8 +58,11 @@ struct InvoiceRunResult {
     int invoices() const;
     int positions() const;
     QList<const InvoiceResult*> failures() const;
-    // A closing message: how many invoices and positions were written, who failed, and
-    // whether the run was stopped or cancelled.
+    // The open charges left out for an amount of 0,00.
+    int zeroAmountCharges() const;
+    // A closing message: how many invoices and positions were written, how many charges of
+    // 0,00 were left out and where their amounts come from, who failed, and whether the run
+    // was stopped or cancelled.
     QString summary() const;
 };
 

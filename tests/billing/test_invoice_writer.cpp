@@ -4,6 +4,7 @@
 #include "BillingTestSupport.h"
 
 #include "billing/ChargeRules.h"
+#include "billing/InvoiceRunNotices.h"
 #include "billing/InvoiceStates.h"
 #include "billing/InvoiceTotals.h"
 #include "billing/InvoiceRelease.h"
@@ -67,6 +68,36 @@ TEST(InvoiceRunSummary, CountsInvoicesAndPositionsInTheRightNumber)
             run.results << written(p);
         EXPECT_EQ(run.summary(), QString::fromUtf8(c.line));
     }
+}
+
+// Charges left out for an amount of 0,00 are counted, with where the level's amounts come from.
+TEST(InvoiceRunSummary, NamesTheChargesLeftOutForZeroAndWhereTheirAmountsComeFrom)
+{
+    InvoiceResult nothing;
+    nothing.zeroAmount = 2;
+    InvoiceResult written;
+    written.outcome = InvoiceResult::Outcome::Written;
+    written.positions = 1;
+    written.zeroAmount = 1;
+    InvoiceRunResult run;
+    run.results << nothing << written;
+    EXPECT_EQ(run.zeroAmountCharges(), 3);
+    EXPECT_EQ(run.summary(),
+              QStringLiteral("1 Rechnung mit 1 Position erstellt.\n3 offene Sollstellungen mit dem Betrag 0,00 wurden nicht in "
+                             "Rechnung gestellt. Ihre Beträge ergeben sich aus Menge mal Preis: die Preise aus den Vorgaben "
+                             "des Vereins (Vereinsmaske, Seite „Mitglieder-Abrechnung“, „Vorgaben f. Mitglieder“), die "
+                             "Mengen aus den Daten der Mitglieder. Fehlende Preise nennt das Berechnungsprotokoll; "
+                             "berechnen Sie die Sollstellungen nach dem Eintragen neu."));
+    run.level = InvoiceLevel::Club;
+    run.results = {nothing};
+    run.results[0].zeroAmount = 1;
+    EXPECT_EQ(run.summary(),
+              QStringLiteral("0 Rechnungen mit 0 Positionen erstellt.\n1 offene Sollstellung mit dem Betrag 0,00 wurde nicht in "
+                             "Rechnung gestellt. Ihre Beträge ergeben sich aus Menge mal Preis der Sollpositionen der "
+                             "Vereine: aus den „Vorgaben f. Vereine“ des Verbands oder aus den Abrechnungsgrundlagen der "
+                             "Vereine („Abrechnungsgrundlagen der Vereine“ auf der Seite „Vereins-Abrechnung“), die „Für "
+                             "vorhandene Soll-Positionen Werte aus Mitgliederdaten ermitteln“ übernimmt. Berechnen Sie die "
+                             "Sollstellungen nach dem Eintragen neu."));
 }
 
 TEST_F(InvoiceWriterTest, FiveChargesBecomeOneInvoiceWithExactTotals)
@@ -317,7 +348,8 @@ TEST_F(InvoiceWriterTest, MemberRunInvoicesEachQualifyingMemberOnce)
     EXPECT_FALSE(run.stopped);
     EXPECT_FALSE(run.cancelled);
     EXPECT_EQ(data.count(QStringLiteral("T_VE_REKOPF where ID_MG in (125, 126, 127)")), 0);
-    EXPECT_EQ(run.summary(), QStringLiteral("2 Rechnungen mit 2 Positionen erstellt."));
+    EXPECT_EQ(run.summary(), QStringLiteral("2 Rechnungen mit 2 Positionen erstellt.\n")
+                                 + ZeroAmountChargesNotice(InvoiceLevel::Member, 2));
 
     // Pressed twice: nothing left to bill.
     EXPECT_EQ(writer.invoiceMembers(7, 2024, ChargeScope::Year, Today).invoices(), 0);
@@ -523,6 +555,42 @@ TEST_F(InvoiceWriterTest, FederationRunInvoicesItsClubs)
               QStringLiteral("Kleingärtnerverein 7 e.V."));
     EXPECT_EQ(data.value("ZA", "select ZA from T_VB_REKOPF where ID_VE = 7").toString(), QStringLiteral("L"));
     EXPECT_TRUE(data.chargeRenr(5000, QStringLiteral("T_VE_SOLL")).isEmpty());
+}
+
+// A federation whose clubs' charges all came to 0,00 (their billing basis lacks its prices): the
+// run writes nothing and says how many charges it left out and where their amounts come from;
+// the charges stay open. Work hours without amount are not counted.
+TEST_F(InvoiceWriterTest, ARunOfChargesOfZeroSaysWhatItLeftOutAndWhy)
+{
+    data.club(8);
+    QList<qint64> zero;
+    for (int club : {7, 8}) {
+        zero << data.clubCharge(club, 2024, 1000, "120", "0");
+        zero << data.clubCharge(club, 2024, 2000, "0", "3");
+    }
+    data.clubCharge(7, 2024, 6300, "4", "0");
+    const InvoiceRunResult clubs = writer.invoiceClubs(2024, ChargeScope::Year, Today);
+    EXPECT_EQ(clubs.invoices(), 0);
+    EXPECT_EQ(clubs.zeroAmountCharges(), 4);
+    EXPECT_EQ(clubs.summary(), QStringLiteral("0 Rechnungen mit 0 Positionen erstellt.\n")
+                                   + ZeroAmountChargesNotice(InvoiceLevel::Club, 4));
+    EXPECT_TRUE(clubs.summary().contains(QStringLiteral("4 offene Sollstellungen mit dem Betrag 0,00 wurden nicht in Rechnung "
+                                                        "gestellt.")));
+    EXPECT_TRUE(clubs.summary().contains(QStringLiteral("Abrechnungsgrundlagen der Vereine")));
+    for (qint64 charge : zero)
+        EXPECT_TRUE(data.chargeRenr(charge, QStringLiteral("T_VE_SOLL")).isEmpty()) << charge;
+
+    // The members' run the same, naming the club's presets.
+    data.memberCharge(123, 2024, 1010, "1", "0");
+    const InvoiceRunResult members = writer.invoiceMembers(7, 2024, ChargeScope::Year, Today);
+    EXPECT_EQ(members.summary(), QStringLiteral("0 Rechnungen mit 0 Positionen erstellt.\n")
+                                     + ZeroAmountChargesNotice(InvoiceLevel::Member, 1));
+    EXPECT_TRUE(members.summary().contains(QStringLiteral("„Vorgaben f. Mitglieder“")));
+
+    // A run with nothing of 0,00 says only what it wrote.
+    ExecuteIBSQL(db(), "update T_MG_SOLL set EBETRAG = 2.50, GBETRAG = 2.50 where ID_KA = 1010");
+    EXPECT_EQ(writer.invoiceMembers(7, 2024, ChargeScope::Year, Today).summary(),
+              QStringLiteral("1 Rechnung mit 1 Position erstellt."));
 }
 
 TEST_F(InvoiceWriterTest, ChargesIntoAnExistingInvoiceFollowItsPositions)
