@@ -17,6 +17,7 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
 #include "foundation/tempdb/TempDatabase.h"
+#include "payments/ui/TfUebWList.h"
 #include "shell/options/SettingsMailService.h"
 
 #include <QAction>
@@ -128,6 +129,38 @@ protected:
         return ids;
     }
 };
+
+// "Überweisungen für selektierte Rechnungen erzeugen": a transfer list open beside the invoice
+// list shows the debits just written, as after the lease transfer run.
+TEST_F(InvoiceListRuns, AnOpenTransferListShowsThePaymentOrdersJustWritten)
+{
+    context.connectBookkeepingFn = [] { return true; };
+    context.setSetting(QStringLiteral("SEPAON"), true);
+    ExecuteIBSQL(db(), QStringLiteral("update T_VEREINE set IBAN = 'DE02120300000000202051', BIC = 'BYLADEM1001' where ID_VE = 7"));
+    ExecuteIBSQL(db(), QStringLiteral("update T_MITGL set ZAHLART = 'Lastschrift', ZAHLUNGSMODUS = 'J', IBAN = "
+                                      "'DE89370400440532013000', BIC = 'COBADEFFXXX', SEPA_DATUM = '2020-01-02', "
+                                      "MANDATS_REF = 'M-' || ID_MG where ID_MG in (123, 124)"));
+    const QList<qint64> ids = {openMemberInvoice(123, "12.50"), openMemberInvoice(124, "30")};
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set ZA = 'L', ZM = 'J'"));
+    auto* transfers = new TfUebWList(context);
+    context.adoptWindow(QStringLiteral("TfUebWList"), transfers);
+    const RecordSet& shownRows = transfers->frTab()->CD();
+    EXPECT_EQ(shownRows.rowCount(), 0);
+
+    TfRechnungen list(context);
+    markRows(list, ids);
+    QAction* debits = list.action(QStringLiteral("wenn Zahlungsart Lastschrift"));
+    ASSERT_NE(debits, nullptr);
+    debits->trigger();
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, QStringLiteral("2 Zahlungsanweisungen für SEPA wurden erzeugt"));
+    QStringList rows;
+    for (int row = 0; row < shownRows.rowCount(); ++row)
+        rows << shownRows.value(row, shownRows.fieldIndex("ZAHLPFL")).toString() + u'|'
+                    + shownRows.value(row, shownRows.fieldIndex("BETRAG")).toMoney().toDisplayString();
+    rows.sort();
+    // The payers as the bank file will carry them.
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Mueller Joerg|12,50"), QStringLiteral("Schulz AEnne|30,00")}));
+}
 
 TEST_F(InvoiceListRuns, CollectiveFromThreeInvoicesOn)
 {

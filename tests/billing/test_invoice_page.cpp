@@ -8,6 +8,7 @@
 #include "billing/InvoiceWriter.h"
 #include "billing/ui/InvoicePage.h"
 #include "foundation/grid/ui/TfrTabG.h"
+#include "payments/ui/TfUebWList.h"
 
 #include <QAction>
 #include <QSpinBox>
@@ -190,10 +191,15 @@ TEST_F(InvoicePageUi, DebitRowsForTheMarkedInvoicesWithASummary)
                  {QDate(2020, 1, 1)});
     page.enter();
     page.grid()->CD().markAll();
+    // The transfer list, open beside it, shows the new row at once.
+    auto* transfers = new TfUebWList(context);
+    context.adoptWindow(QStringLiteral("TfUebWList"), transfers);
+    EXPECT_EQ(transfers->frTab()->CD().rowCount(), 0);
     // The draft is not printed: the question whether to stop (No), then the open one's row.
     context.scriptedPrompter().expectQuestion(Answer::No);
     go(draft.idRe);
     trigger("Überweisungen für selektierte Rechnungen erzeugen");
+    EXPECT_EQ(transfers->frTab()->CD().rowCount(), 1);
     EXPECT_EQ(data.count(QStringLiteral("T_UEBWLIST where ID_RE = ?"), {open.idRe}), 1);
     EXPECT_EQ(data.value(QStringLiteral("BETRAG"), QStringLiteral("select BETRAG from T_UEBWLIST")).toMoney(), test::money("10"));
     EXPECT_EQ(data.count(QStringLiteral("T_UEBWLIST")), 1);

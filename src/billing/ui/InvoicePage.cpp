@@ -17,6 +17,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/grid/ui/BoundGrid.h"
 #include "foundation/grid/ui/GridView.h"
+#include "foundation/grid/ui/OpenListReload.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
@@ -485,6 +486,8 @@ void InvoicePage::createDebitRows()
             ++created;
         }
     }
+    if (created > 0)
+        ReloadOpenList(m_context, QStringLiteral("TfUebWList"));
     if (errors.isEmpty())
         prompter.information(QString::number(created) + QStringLiteral(" Überweisungen wurden erzeugt"));
     else

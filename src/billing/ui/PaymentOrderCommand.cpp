@@ -3,6 +3,7 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
+#include "foundation/grid/ui/OpenListReload.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/Storage.h"
@@ -37,6 +38,9 @@ int RunPaymentOrders(AppContext& context, InvoiceLevel level, const QList<qint64
             [&](int done, int total) { context.setPercent(done, total); }};
         summary = CreatePaymentOrders(context.mainDatabase(), run, *payee, invoices, questions);
     }
+    // An open transfer list shows the rows just written.
+    if (summary.written > 0)
+        ReloadOpenList(context, QStringLiteral("TfUebWList"));
     const QString text = PaymentOrderSummaryText(summary, sepaOn);
     if (summary.errors.isEmpty())
         prompter.information(text);

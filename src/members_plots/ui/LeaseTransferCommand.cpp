@@ -10,7 +10,7 @@
 #include "foundation/config/AppState.h"
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
-#include "foundation/grid/ui/ListWindow.h"
+#include "foundation/grid/ui/OpenListReload.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
 
@@ -86,8 +86,7 @@ void RunLeaseTransfers(AppContext& context, bool allLessors, const MonthChooser&
         return;
     }
     // An open transfer list shows the rows just written.
-    if (auto* transfers = qobject_cast<ListWindow*>(context.openedWindow(QStringLiteral("TfUebWList"))))
-        transfers->ReloadList();
+    ReloadOpenList(context, QStringLiteral("TfUebWList"));
     if (outcome.errors.isEmpty())
         prompter.information(LeaseTransferSummary(outcome));
     else
