@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -184,6 +185,57 @@ TEST_F(PackageWindows, ADeclinedOverwriteLeavesTheOldArchive)
     EXPECT_TRUE(import.memo()->toPlainText().endsWith(QStringLiteral("=============================\nFertig")))
         << import.memo()->toPlainText().toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_XML_PK_KOPF")), 6);
+}
+
+// A package of one club's data names that club beside the package and asks before writing:
+// "Nein" writes nothing, "Ja" writes the club's package; without a current club it says so and
+// writes nothing; a package of no club is named as such and asks nothing.
+TEST_F(PackageWindows, TheExportNamesTheClubWhoseDataItWritesBeforeWriting)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (5, '0005', 'Süd')")));
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (6, '0006', 'Nordstraße')")));
+    ScriptedPrompter& prompter = m_context.scriptedPrompter();
+    const auto choose = [](TfXMLExport& window, const char* package) {
+        const int index = window.packageBox()->findText(QString::fromUtf8(package), Qt::MatchEndsWith);
+        ASSERT_GE(index, 0) << package;
+        window.packageBox()->setCurrentIndex(index);
+    };
+
+    {
+        m_context.state().pID_VE = 0;
+        TfXMLExport window(m_context);
+        window.setDay(QDate(2025, 1, 1));
+        choose(window, "Alle Vereinsdaten");
+        EXPECT_EQ(window.clubLabel()->text(), QStringLiteral("kein aktueller Verein gewählt"));
+        EXPECT_EQ(window.runExport(), QString());
+        EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Bitte vorher aktuellen Verein wählen!"));
+        EXPECT_TRUE(prompter.questions().isEmpty());
+    }
+
+    m_context.state().pID_VE = 6;
+    TfXMLExport window(m_context);
+    window.setDay(QDate(2025, 1, 1));
+    choose(window, "XML-Paketdefinitionen");
+    EXPECT_EQ(window.clubLabel()->text(), QStringLiteral("kein einzelner Verein (das Paket wählt nicht nach Verein aus)"));
+    choose(window, "Alle Vereinsdaten");
+    EXPECT_EQ(window.clubLabel()->text(), QStringLiteral("0006 (Nordstraße), der aktuelle Verein"));
+    const QString archive = window.fileEdit()->text();
+    prompter.expectQuestion(Answer::No);
+    EXPECT_EQ(window.runExport(), QString());
+    EXPECT_EQ(prompter.questions(),
+              QStringList{QStringLiteral("Das Paket „Alle Vereinsdaten“ enthält die Daten des Vereins 0006 (Nordstraße).\n"
+                                         "Paket für diesen Verein erstellen?\n(Für einen anderen Verein wählen Sie diesen "
+                                         "vorher als aktuellen Verein.)")});
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_TRUE(window.memo()->toPlainText().endsWith(QStringLiteral("Kein Paket erstellt.")));
+
+    prompter.expectQuestion(Answer::Yes);
+    EXPECT_EQ(window.runExport(), archive);
+    EXPECT_TRUE(QFileInfo::exists(archive));
+    const QString memo = window.memo()->toPlainText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Daten des Vereins: 0006 (Nordstraße), der aktuelle Verein\nParameter: ID_VE 6")))
+        << memo.toStdString();
+    EXPECT_TRUE(prompter.allAnswersUsed());
 }
 
 // A row the database refuses: one box names the table, the row with its key and the

@@ -1,6 +1,7 @@
 #include "exchange/ui/TfXMLExport.h"
 
 #include "exchange/mail/MailAddress.h"
+#include "exchange/packages/ExportClub.h"
 #include "exchange/mail/MapiControl.h"
 #include "exchange/packages/PackageExport.h"
 #include "exchange/packages/PackageMail.h"
@@ -31,6 +32,25 @@
 
 namespace qel {
 
+namespace {
+
+// The name and the parameter lines of a package's header.
+struct ExportHeader {
+    QString name;
+    QString parameters;
+};
+
+ExportHeader readExportHeader(db::Transaction& t, int id)
+{
+    db::Statement select(t, QStringLiteral("select NAME, FILTER_PARAMS from T_XML_PK_KOPF where ID = ?"));
+    db::ResultSet rows = select.open({id});
+    if (!rows.next())
+        return {};
+    return {rows.value(0).toString().trimmed(), rows.value(1).toString()};
+}
+
+} // namespace
+
 TfXMLExport::TfXMLExport(AppContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_day(QDate::currentDate()), m_mapi(new TMapiControl(this))
 {
@@ -39,6 +59,9 @@ TfXMLExport::TfXMLExport(AppContext& context, QWidget* parent)
     auto* form = new QFormLayout;
     m_packages = new QComboBox;
     form->addRow(QStringLiteral("Paket:"), m_packages);
+    m_club = new QLabel;
+    m_club->setObjectName(QStringLiteral("lVerein"));
+    form->addRow(QStringLiteral("Daten des Vereins:"), m_club);
     m_file = new QLineEdit;
     form->addRow(QStringLiteral("ZIP-Paket-Datei:"), m_file);
     layout->addLayout(form);
@@ -107,6 +130,16 @@ void TfXMLExport::packageChanged()
 {
     const int id = currentPackage();
     m_file->setText(id > 0 ? proposedArchiveName(m_context.state().paths.XMLDir, id, m_day) : QString());
+    m_club->clear();
+    if (id <= 0)
+        return;
+    try {
+        db::Transaction t(m_context.mainDatabase(), db::Transaction::Mode::ReadOnly);
+        const ExportClub club = ExportClubOf(parseHeaderParameters(readExportHeader(t, id).parameters), m_context.state().pID_VE);
+        m_club->setText(ExportClubLine(t, club));
+    } catch (const Error& e) {
+        m_club->setText(e.message());
+    }
 }
 
 void TfXMLExport::addMemo(const QString& line)
@@ -129,18 +162,29 @@ QString TfXMLExport::runExport()
         return {};
     addMemo(QStringLiteral("Erzeuge ZIP-Datei ") + archive);
     try {
-        QString headerParams;
+        ExportHeader header;
         {
             db::Transaction t(m_context.mainDatabase(), db::Transaction::Mode::ReadOnly);
-            db::Statement select(t, QStringLiteral("select FILTER_PARAMS from T_XML_PK_KOPF where ID = ?"));
-            db::ResultSet rows = select.open({id});
-            if (rows.next())
-                headerParams = rows.value(0).toString();
+            header = readExportHeader(t, id);
         }
+        const std::vector<PackageParameter> asked = parseHeaderParameters(header.parameters);
         const std::vector<PackageParameter> parameters = resolveParameters(
-            parseHeaderParameters(headerParams), m_context.state().pID_VE, [&](const QString& name) {
+            asked, m_context.state().pID_VE, [&](const QString& name) {
                 return prompter.askText(QStringLiteral("Wert:"), {}, QStringLiteral("Bitte Wert für ") + name + QStringLiteral(" eingeben:"));
             });
+        // Whose member data go out is said before anything is written.
+        QString question;
+        {
+            db::Transaction t(m_context.mainDatabase(), db::Transaction::Mode::ReadOnly);
+            const ExportClub club = ExportClubOf(asked, m_context.state().pID_VE);
+            question = ExportClubQuestion(t, header.name, club);
+            if (!question.isEmpty())
+                addMemo(QStringLiteral("Daten des Vereins: ") + ExportClubLine(t, club));
+        }
+        if (!question.isEmpty() && prompter.askYesNo(question) != Prompter::Answer::Yes) {
+            addMemo(QStringLiteral("Kein Paket erstellt."));
+            return {};
+        }
         for (const PackageParameter& p : parameters)
             addMemo(QStringLiteral("Parameter: ") + p.name + u' ' + p.value);
         createPrivateFolder(QFileInfo(archive).absolutePath());

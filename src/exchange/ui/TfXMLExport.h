@@ -5,6 +5,7 @@
 #include <QList>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -15,7 +16,8 @@ class AppContext;
 class TMapiControl;
 
 // "XML-Export (XML-Pakete)": writes the chosen package as a ZIP archive into the package
-// folder, and sends it by the user's mail program or directly by SMTP.
+// folder, and sends it by the user's mail program or directly by SMTP. A package of one club's
+// data names that club beside the package and asks before it is written.
 class TfXMLExport : public QDialog {
     Q_OBJECT
 public:
@@ -23,6 +25,8 @@ public:
     ~TfXMLExport() override;
 
     QComboBox* packageBox() const { return m_packages; }
+    // "Daten des Vereins:": the club whose data the chosen package writes.
+    QLabel* clubLabel() const { return m_club; }
     QLineEdit* fileEdit() const { return m_file; }
     QPlainTextEdit* memo() const { return m_memo; }
     QPushButton* exportButton() const { return m_export; }
@@ -53,6 +57,7 @@ private:
     QList<int> m_ids;
     TMapiControl* m_mapi = nullptr;
     QComboBox* m_packages = nullptr;
+    QLabel* m_club = nullptr;
     QLineEdit* m_file = nullptr;
     QPlainTextEdit* m_memo = nullptr;
     QPushButton* m_export = nullptr;
