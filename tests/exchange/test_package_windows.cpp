@@ -216,7 +216,7 @@ TEST_F(PackageWindows, TheExportNamesTheClubWhoseDataItWritesBeforeWriting)
     TfXMLExport window(m_context);
     window.setDay(QDate(2025, 1, 1));
     choose(window, "XML-Paketdefinitionen");
-    EXPECT_EQ(window.clubLabel()->text(), QStringLiteral("kein einzelner Verein (das Paket wählt nicht nach Verein aus)"));
+    EXPECT_EQ(window.clubLabel()->text(), QStringLiteral("keine Auswahl nach Verein (kein Parameter ID_VE)"));
     choose(window, "Alle Vereinsdaten");
     EXPECT_EQ(window.clubLabel()->text(), QStringLiteral("0006 (Nordstraße), der aktuelle Verein"));
     const QString archive = window.fileEdit()->text();

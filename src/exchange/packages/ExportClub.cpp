@@ -30,7 +30,7 @@ ExportClub ExportClubOf(const std::vector<PackageParameter>& header, int current
 QString ExportClubLine(db::Transaction& transaction, const ExportClub& club)
 {
     if (!club.named)
-        return QStringLiteral("kein einzelner Verein (das Paket wählt nicht nach Verein aus)");
+        return QStringLiteral("keine Auswahl nach Verein (kein Parameter ID_VE)");
     if (club.key == 0)
         return club.current ? QStringLiteral("kein aktueller Verein gewählt") : QStringLiteral("kein gültiger Verein angegeben");
     const QString title = titleOf(transaction, club.key);
