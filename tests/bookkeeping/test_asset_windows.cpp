@@ -87,6 +87,33 @@ protected:
     }
 
     int assetCount() { return count(QStringLiteral("select count(*) as N from T_ANLAGEN")); }
+
+    // Asset number 1: bought on `bought` for `value` on 0400 from 1200, linear over five years
+    // down to `memo`, written and its acquisition booked.
+    Asset bookedAsset(const QString& text, const QDate& bought, Money value, Money memo)
+    {
+        Asset a;
+        a.JAHR = Year;
+        a.ANLNR = 1;
+        a.TEXT = text;
+        a.BELEG = QStringLiteral("ER0001");
+        a.DATUM = bought;
+        a.ADATUM = bought;
+        a.KONTO = QStringLiteral("0400");
+        a.GELDKONTO = QStringLiteral("1200");
+        a.BETRAG = value;
+        a.AWERT = value;
+        a.NUTZDAUER = 5;
+        a.PROZENT = Money::fromInt(20);
+        a.EWERT = memo;
+        const AssetSettings settings = AssetSettings::read(m_context->settings());
+        UnitOfWork::run(fb(), [&](db::Transaction& t) {
+            a.ID_ANL = NextAssetKey(t);
+            WriteAsset(t, a);
+            BookAcquisition(t, a, Year, m_bu->bookingEnvironment(), settings, false);
+        });
+        return a;
+    }
 };
 
 TEST_F(AssetWindows, ANewAssetTypedBookedDepreciatedShownAndDisposed)
@@ -221,26 +248,7 @@ TEST_F(AssetWindows, ANewAssetTypedBookedDepreciatedShownAndDisposed)
 // its OK refuses an amount above that or below 0 with the largest allowed amount, staying open.
 TEST_F(AssetWindows, TheDepreciationDialogKeepsTheAmountWithinTheBookValue)
 {
-    Asset a;
-    a.JAHR = Year;
-    a.ANLNR = 1;
-    a.TEXT = QStringLiteral("Häcksler");
-    a.BELEG = QStringLiteral("ER0001");
-    a.DATUM = QDate(Year, 4, 15);
-    a.ADATUM = QDate(Year, 4, 15);
-    a.KONTO = QStringLiteral("0400");
-    a.GELDKONTO = QStringLiteral("1200");
-    a.BETRAG = Money::fromInt(1190);
-    a.AWERT = Money::fromInt(1190);
-    a.NUTZDAUER = 5;
-    a.PROZENT = Money::fromInt(20);
-    a.EWERT = *Money::parse(u"1011.50");
-    const AssetSettings settings = AssetSettings::read(m_context->settings());
-    UnitOfWork::run(fb(), [&](db::Transaction& t) {
-        a.ID_ANL = NextAssetKey(t);
-        WriteAsset(t, a);
-        BookAcquisition(t, a, Year, m_bu->bookingEnvironment(), settings, false);
-    });
+    bookedAsset(QStringLiteral("Häcksler"), QDate(Year, 4, 15), Money::fromInt(1190), *Money::parse(u"1011.50"));
     TfAnlagen window(*m_context);
     QStringList refusals;
     window.setDialogRunner([&](QDialog& dialog) {
@@ -277,29 +285,10 @@ TEST_F(AssetWindows, TheDepreciationDialogKeepsTheAmountWithinTheBookValue)
 // open, so the year stays free for its real depreciation, which books afterwards.
 TEST_F(AssetWindows, ADepreciationOfZeroBooksNothingAndTheRealOneBooksAfterwards)
 {
-    Asset a;
-    a.JAHR = Year;
-    a.ANLNR = 1;
-    a.TEXT = QStringLiteral("Gießkannenwagen");
-    a.BELEG = QStringLiteral("ER0001");
-    a.DATUM = QDate(Year, 1, 10);
-    a.ADATUM = QDate(Year, 1, 10);
-    a.KONTO = QStringLiteral("0400");
-    a.GELDKONTO = QStringLiteral("1200");
-    a.BETRAG = Money::fromInt(1000);
-    a.AWERT = Money::fromInt(1000);
-    a.NUTZDAUER = 5;
-    a.PROZENT = Money::fromInt(20);
-    a.EWERT = Money::fromInt(1);
-    const AssetSettings settings = AssetSettings::read(m_context->settings());
-    UnitOfWork::run(fb(), [&](db::Transaction& t) {
-        a.ID_ANL = NextAssetKey(t);
-        WriteAsset(t, a);
-        BookAcquisition(t, a, Year, m_bu->bookingEnvironment(), settings, false);
-        // Written down by hand below the schedule's 800,00 at the year's end.
-        a.SALDO = Money::fromInt(700);
-        WriteAsset(t, a);
-    });
+    Asset a = bookedAsset(QStringLiteral("Gießkannenwagen"), QDate(Year, 1, 10), Money::fromInt(1000), Money::fromInt(1));
+    // Written down by hand below the schedule's 800,00 at the year's end.
+    a.SALDO = Money::fromInt(700);
+    UnitOfWork::run(fb(), [&](db::Transaction& t) { WriteAsset(t, a); });
     const auto depreciations = [&] {
         return count(QStringLiteral("select count(*) as N from T_BUCHUNG where TYP = 'A'"));
     };
