@@ -293,16 +293,27 @@ END^
 
 -- A closed year stays closed in this database, whoever writes: every table whose rows belong
 -- to a business year refuses to insert, change or delete a row of a year up to the last locked
--- one (its triggers below and beside the tables). A write that leaves a row as it was passes
--- (the balance recalculation). Only the maintenance commands that delete whole bookkeeping
--- years pass: they set QEL_FIBU_JAHRE_LOESCHEN for their own transaction.
+-- one (its triggers below and beside the tables), and the lock rows themselves stay. A write
+-- that leaves a row as it was passes (the balance recalculation). Only the maintenance commands
+-- that delete whole bookkeeping years with their lock rows pass: they set
+-- QEL_FIBU_JAHRE_LOESCHEN for their own transaction.
+CREATE PROCEDURE P_F_SPERRE_FREI
+RETURNS (FREI CHAR(1))
+AS
+BEGIN
+  FREI = 'N';
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'QEL_FIBU_JAHRE_LOESCHEN') IS NOT DISTINCT FROM '1') THEN
+    FREI = 'J';
+  SUSPEND;
+END^
+
 CREATE PROCEDURE P_F_JAHR_GESPERRT (JAHR INTEGER)
 RETURNS (GESPERRT CHAR(1))
 AS
 DECLARE VARIABLE LETZTES INTEGER;
 BEGIN
   GESPERRT = 'N';
-  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'QEL_FIBU_JAHRE_LOESCHEN') IS DISTINCT FROM '1') THEN
+  IF ((SELECT FREI FROM P_F_SPERRE_FREI) = 'N') THEN
   BEGIN
     SELECT MAX(A.JAHR) FROM T_JAHRABSCHLUSS A INTO :LETZTES;
     IF (JAHR <= LETZTES) THEN
@@ -317,6 +328,14 @@ CREATE PROCEDURE P_F_JAHR_SCHREIBEN (ALT INTEGER, NEU INTEGER)
 AS
 BEGIN
   IF ((SELECT GESPERRT FROM P_F_JAHR_GESPERRT(:ALT)) = 'J' OR (SELECT GESPERRT FROM P_F_JAHR_GESPERRT(:NEU)) = 'J') THEN
+    EXCEPTION E_JAHR_GESPERRT;
+END^
+
+-- A lock row is written once and stays: closing a closed year again writes it as it was.
+CREATE TRIGGER TR_JAHRABSCHLUSS_GESPERRT FOR T_JAHRABSCHLUSS ACTIVE BEFORE UPDATE OR DELETE POSITION 0 AS
+BEGIN
+  IF ((DELETING OR NEW.ID_MANDANT IS DISTINCT FROM OLD.ID_MANDANT OR NEW.JAHR IS DISTINCT FROM OLD.JAHR)
+      AND (SELECT FREI FROM P_F_SPERRE_FREI) = 'N') THEN
     EXCEPTION E_JAHR_GESPERRT;
 END^
 

@@ -27,6 +27,18 @@ namespace {
 using test::money;
 
 constexpr int Locked = 2023;
+
+// One row of the cases below: a statement on a table and whether the lock refuses it.
+struct LockCase {
+    const char* table;
+    const char* sql;
+    bool refused;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os)
+{
+    *os << c.table << ": " << c.sql;
+}
 const QString LockMessage = QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich");
 
 // The year 2023 with a row in every year-bound table, then locked; 2024 stays open.
@@ -91,27 +103,30 @@ protected:
     {
         return refusal([&] { UnitOfWork::run(db(), work); });
     }
+    // Runs each case's statement (":id" the locked year's booking, ":row" its batch row) and
+    // expects the lock's message or none.
+    template <size_t N>
+    void expectLock(const LockCase (&cases)[N])
+    {
+        const QString id = QString::number(m_booking), row = QString::number(m_batchRow);
+        for (const LockCase& c : cases) {
+            SCOPED_TRACE(::testing::PrintToString(c));
+            const QString sql = QString::fromUtf8(c.sql).replace(QStringLiteral(":id"), id).replace(QStringLiteral(":row"), row);
+            const QString message = sqlRefusal(sql);
+            if (c.refused)
+                EXPECT_TRUE(message.startsWith(LockMessage)) << message.toStdString();
+            else
+                EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        }
+    }
 
     int m_booking = 0;
     int m_batchRow = 0;
     Asset m_asset;
 };
 
-// One row of the cases below: a statement on a table and whether the lock refuses it.
-struct LockCase {
-    const char* table;
-    const char* sql;
-    bool refused;
-};
-
-void PrintTo(const LockCase& c, std::ostream* os)
-{
-    *os << c.table << ": " << c.sql;
-}
-
 TEST_F(YearLock, EveryYearBoundTableRefusesPlainSqlIntoALockedYear)
 {
-    const QString id = QString::number(m_booking), row = QString::number(m_batchRow);
     const LockCase cases[] = {
         {"T_BUCHUNG", "insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) values (999, '2023-05-01', 2023, '2000', '1200', 5)", true},
         {"T_BUCHUNG", "update T_BUCHUNG set BETRAG = 1 where ID_BUCH = :id", true},
@@ -142,15 +157,7 @@ TEST_F(YearLock, EveryYearBoundTableRefusesPlainSqlIntoALockedYear)
         {"T_ANLAGEN", "delete from T_ANLAGEN where JAHR = 2023", true},
         {"T_ANLAGEN", "update T_ANLAGEN set SALDO = SALDO, TEXT = TEXT where JAHR = 2023", false},
     };
-    for (const LockCase& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c));
-        const QString sql = QString::fromUtf8(c.sql).replace(QStringLiteral(":id"), id).replace(QStringLiteral(":row"), row);
-        const QString message = sqlRefusal(sql);
-        if (c.refused)
-            EXPECT_TRUE(message.startsWith(LockMessage)) << message.toStdString();
-        else
-            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
-    }
+    expectLock(cases);
     // Nothing of the locked year changed.
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG where JAHR = 2023 and BETRAG = 10")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_ANLAGEN where JAHR = 2023 and SALDO = 600")), 1);
@@ -253,6 +260,34 @@ TEST_F(YearLock, TheProgramsOwnWritersMeetTheLock)
     EXPECT_NO_THROW(book(open));
 }
 
+// The lock row of a closed year stays: deleting or changing it is refused (the way once open to
+// change a closed year: lock row out, account changed, lock row back), closing the year again
+// writes it as it was, and a later year is closed beside it.
+TEST_F(YearLock, TheLockRowOfAClosedYearStays)
+{
+    const LockCase cases[] = {
+        {"T_JAHRABSCHLUSS", "delete from T_JAHRABSCHLUSS", true},
+        {"T_JAHRABSCHLUSS", "delete from T_JAHRABSCHLUSS where JAHR = 2023", true},
+        {"T_JAHRABSCHLUSS", "update T_JAHRABSCHLUSS set JAHR = 2022", true},
+        {"T_JAHRABSCHLUSS", "update T_JAHRABSCHLUSS set ID_MANDANT = 7", true},
+        {"T_JAHRABSCHLUSS", "update T_JAHRABSCHLUSS set JAHR = JAHR, ID_MANDANT = ID_MANDANT", false},
+        {"T_JAHRABSCHLUSS", "update or insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (42, 2023) matching (ID_MANDANT, JAHR)", false},
+    };
+    expectLock(cases);
+    const QString reopened = workRefusal([](db::Transaction& t) {
+        db::Statement(t, QStringLiteral("delete from T_JAHRABSCHLUSS where JAHR = 2023")).execute();
+        db::Statement(t, QStringLiteral("update T_KONTEN set ANFSTAND = 999 where KONTO = '1000' and JAHR = 2023")).execute();
+        db::Statement(t, QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (42, 2023)")).execute();
+    });
+    EXPECT_TRUE(reopened.startsWith(LockMessage)) << reopened.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_JAHRABSCHLUSS where ID_MANDANT = 42 and JAHR = 2023")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_KONTEN where KONTO = '1000' and JAHR = 2023 and ANFSTAND = 999")), 0);
+
+    EXPECT_TRUE(sqlRefusal(QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (42, 2024)")).isEmpty());
+    EXPECT_TRUE(sqlRefusal(QStringLiteral("delete from T_JAHRABSCHLUSS where JAHR = 2024")).startsWith(LockMessage));
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_JAHRABSCHLUSS")), 2);
+}
+
 // The triggers compare every column of their table: a column added later that the comparison
 // lacks would let a change into a locked year pass.
 TEST_F(YearLock, EachTablesLockComparesEveryColumn)
@@ -261,6 +296,7 @@ TEST_F(YearLock, EachTablesLockComparesEveryColumn)
         {"T_BUCHUNG", "TR_BUCHUNG_JAHR_GESPERRT"},     {"T_KONTEN", "TR_KONTEN_JAHR_GESPERRT"},
         {"T_KONTENGR", "TR_KONTENGR_JAHR_GESPERRT"},   {"T_BUCHSTAPEL", "TR_BUCHSTAPEL_JAHR_GESPERRT"},
         {"T_BELEGNR", "TR_BELEGNR_JAHR_GESPERRT"},     {"T_ANLAGEN", "TR_ANLAGEN_JAHR_GESPERRT"},
+        {"T_JAHRABSCHLUSS", "TR_JAHRABSCHLUSS_GESPERRT"},
     };
     for (const auto& lock : locks) {
         const QString source = GetIBSQLResult(db(), QStringLiteral("S"),

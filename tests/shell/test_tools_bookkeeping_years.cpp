@@ -87,8 +87,10 @@ TEST_F(BookkeepingYears, DeletingAYearKeepsEveryEarlierRow)
         EXPECT_EQ(count(QStringLiteral("select count(distinct JAHR) as N from %1").arg(QLatin1String(table))), 1) << table;
         EXPECT_EQ(count(QStringLiteral("select max(JAHR) as N from %1").arg(QLatin1String(table))), 2023) << table;
     }
-    // The year left stays locked.
+    // The year left stays locked, its lock row with it.
     EXPECT_THROW(ExecuteIBSQL(fibu(), QStringLiteral("delete from T_BUCHUNG")), Error);
+    EXPECT_THROW(ExecuteIBSQL(fibu(), QStringLiteral("delete from T_JAHRABSCHLUSS")), Error);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_JAHRABSCHLUSS where JAHR = 2023")), 1);
 
     EXPECT_EQ(DeleteBookkeepingData(fibu(), QStringLiteral("20x4"), QStringLiteral("Verbandes")), -1);
     EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("Geschäftsjahr?"));
