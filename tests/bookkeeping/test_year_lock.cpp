@@ -10,6 +10,7 @@
 #include "bookkeeping/BookingBatch.h"
 #include "bookkeeping/FibuSettings.h"
 #include "bookkeeping/Journal.h"
+#include "bookkeeping/NewYear.h"
 #include "bookkeeping/VoucherNumbers.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/dataset/ClientDataSet.h"
@@ -286,6 +287,31 @@ TEST_F(YearLock, TheLockRowOfAClosedYearStays)
     EXPECT_TRUE(sqlRefusal(QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (42, 2024)")).isEmpty());
     EXPECT_TRUE(sqlRefusal(QStringLiteral("delete from T_JAHRABSCHLUSS where JAHR = 2024")).startsWith(LockMessage));
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_JAHRABSCHLUSS")), 2);
+}
+
+// A booking or batch row belongs to a locked year by its date as well as by its year; an asset
+// by its year alone, so the new year's register copy of an asset bought in a closed year works.
+TEST_F(YearLock, ABookingOrBatchRowDatedInALockedYearIsRefusedWhateverItsYear)
+{
+    book(request("2000", "1200", "5.00"));
+    const int openBooking = count(QStringLiteral("select max(ID_BUCH) as N from T_BUCHUNG where JAHR = 2024"));
+    ASSERT_TRUE(sqlRefusal(QStringLiteral("insert into T_BUCHSTAPEL (ID_STAPEL, JAHR, DATUM, KONTO, GELDKONTO, BETRAG) "
+                                          "values (900, 2024, '2024-01-02', '2300', '1000', 1)")).isEmpty());
+    const LockCase cases[] = {
+        {"T_BUCHUNG", "insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) values (998, '2023-05-01', 2024, '2000', '1200', 5)", true},
+        {"T_BUCHUNG", "insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) values (997, '2024-05-01', 2024, '2000', '1200', 5)", false},
+        {"T_BUCHSTAPEL", "insert into T_BUCHSTAPEL (JAHR, DATUM, KONTO, GELDKONTO, BETRAG) values (2024, '2023-12-30', '2300', '1000', 1)", true},
+        {"T_BUCHSTAPEL", "update T_BUCHSTAPEL set DATUM = '2023-12-31' where ID_STAPEL = 900", true},
+        {"T_BUCHSTAPEL", "update T_BUCHSTAPEL set BETRAG = 2 where ID_STAPEL = 900", false},
+    };
+    expectLock(cases);
+    EXPECT_TRUE(sqlRefusal(QStringLiteral("update T_BUCHUNG set DATUM = '2023-12-31' where ID_BUCH = %1").arg(openBooking))
+                    .startsWith(LockMessage));
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG where JAHR = 2024 and DATUM < '2024-01-01'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL where JAHR = 2024 and DATUM < '2024-01-01'")), 0);
+
+    EXPECT_TRUE(workRefusal([](db::Transaction& t) { CarryIntoNewYear(t, Client, Locked, NewYearCopy{false, true}); }).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_ANLAGEN where JAHR = 2024 and ANLNR = 1 and DATUM = '2023-02-01'")), 1);
 }
 
 // The triggers compare every column of their table: a column added later that the comparison
