@@ -84,6 +84,7 @@ PackageDatabases Installation::databases()
     d.main = &main.db();
     d.objects = &objects.db();
     d.bookkeeping = [this] { return &fibu.db(); };
+    d.bookkeepingClient = [this] { return booksClient; };
     return d;
 }
 

@@ -35,6 +35,8 @@ struct Installation {
     TestDatabase main{Template::Main};
     TestDatabase fibu{Template::Fibu};
     TestDatabase objects{Template::Objects};
+    // The client whose books `fibu` holds: 0 the federation, a club's key; -1 none known.
+    int booksClient = -1;
 
     PackageDatabases databases();
 };

@@ -1,9 +1,11 @@
 // A client's books travel in "Alle FIBU-Daten": into an empty bookkeeping database its closed
-// years and their locks arrive as they were and hold afterwards.
+// years and their locks arrive as they were and hold afterwards. The package names the client;
+// another client's books are refused naming both.
 
 #include "PackageFixtures.h"
 
 #include "exchange/packages/PackageArchive.h"
+#include "exchange/packages/PackageClubs.h"
 #include "exchange/packages/PackageExport.h"
 #include "exchange/packages/PackageImport.h"
 #include "foundation/core/Error.h"
@@ -62,10 +64,12 @@ void CloseYear(db::Database& fibu, int year)
     ExecuteIBSQL(fibu, QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (?, ?)"), {BooksClub, year});
 }
 
-// An installation whose main database knows the club.
+// An installation whose main database knows the club and whose bookkeeping database is the
+// books of `client`.
 struct ClubInstallation : Installation {
-    ClubInstallation()
+    explicit ClubInstallation(int client = BooksClub)
     {
+        booksClient = client;
         AddBooksClub(main.db(), BooksClub, QStringLiteral("005"), QStringLiteral("Am Teich"));
     }
 };
@@ -92,12 +96,14 @@ protected:
         return request.archivePath;
     }
     // Reviews and imports as the import window does; the refusal's message, or empty.
-    static QString importInto(Installation& target, const QString& archive)
+    static QString importInto(Installation& target, const QString& archive, PackageReview* review = nullptr)
     {
         PackageDatabases databases = target.databases();
         const OpenedPackage package = OpenPackage(archive);
         try {
-            ReviewPackage(databases, package);
+            const PackageReview looked = ReviewPackage(databases, package);
+            if (review)
+                *review = looked;
             ImportPackage(databases, package, {});
         } catch (const Error& e) {
             return e.message();
@@ -148,14 +154,59 @@ protected:
 TEST_F(PackageBooks, TheBooksOfAClientWithTwoClosedYearsArriveWholeInAnEmptyDatabase)
 {
     const QString archive = exportBooks();
-    EXPECT_EQ(OpenPackage(archive).positions.back().table, QStringLiteral("T_JAHRABSCHLUSS"));
+    const OpenedPackage package = OpenPackage(archive);
+    ASSERT_TRUE(package.origin.books.has_value());
+    EXPECT_EQ(package.origin.books->key, BooksClub);
+    EXPECT_EQ(package.origin.books->number, QStringLiteral("005"));
+    EXPECT_EQ(package.origin.books->name, QStringLiteral("Am Teich"));
+    EXPECT_EQ(package.positions.back().table, QStringLiteral("T_JAHRABSCHLUSS"));
 
     ClubInstallation target;
-    EXPECT_EQ(importInto(target, archive), QString());
+    PackageReview review;
+    EXPECT_EQ(importInto(target, archive, &review), QString());
+    EXPECT_TRUE(review.changesBooks);
+    EXPECT_EQ(booksClientQuestion(review), QString());
     const QStringList expected = books(m_source);
     EXPECT_GT(expected.size(), 400);
     EXPECT_EQ(books(target), expected);
     expectLocksHold(target);
+}
+
+// The package names the client of its books; with another club or the federation current, the
+// import is refused naming both. The same club written with other leading zeros is the same.
+TEST_F(PackageBooks, AnotherClientsBooksAreRefusedNamingBoth)
+{
+    const QString archive = exportBooks();
+    struct Case {
+        int client;
+        const char* number; // of club 5 at the target
+        const char* current;
+    };
+    const Case cases[] = {
+        {6, "005", "Verein 006 (Sonnenhang)"},
+        {0, "005", "Verband \"Landesverband Nord\""},
+        {BooksClub, "0099", "Verein 0099 (Am Teich)"},
+        {BooksClub, "5", nullptr},
+    };
+    for (const Case& c : cases) {
+        ClubInstallation target(c.client);
+        ExecuteIBSQL(target.main.db(), QStringLiteral("update T_VEREINE set VNR = ? where ID_VE = 5"), {QString::fromLatin1(c.number)});
+        AddBooksClub(target.main.db(), 6, QStringLiteral("006"), QStringLiteral("Sonnenhang"));
+        ExecuteIBSQL(target.main.db(), QStringLiteral("update or insert into T_VERBAND (ID_VB, VERBAND, NAME) values (1, 'LV', "
+                                                      "'Landesverband Nord') matching (ID_VB)"));
+        ExecuteIBSQL(target.fibu.db(), QStringLiteral("insert into T_KT_TXTHIST (KONTO, TEXT) values ('1000', 'Eigene')"));
+        const QStringList before = books(target);
+        const QString message = importInto(target, archive);
+        if (!c.current) {
+            EXPECT_EQ(message, QString()) << c.number;
+            EXPECT_EQ(books(target), books(m_source));
+            continue;
+        }
+        EXPECT_EQ(message, QStringLiteral("Die Buchhaltungsdaten des Pakets gehören zum Verein 005 (Am Teich), der aktuelle "
+                                          "Mandant ist der %1.\nDas Paket wird nicht importiert.\nEs wurde nichts geändert.")
+                               .arg(QString::fromUtf8(c.current)));
+        EXPECT_EQ(books(target), before) << c.current;
+    }
 }
 
 } // namespace

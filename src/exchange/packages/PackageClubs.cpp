@@ -1,5 +1,6 @@
 #include "exchange/packages/PackageClubs.h"
 
+#include "exchange/packages/PackageDatabases.h"
 #include "foundation/core/Error.h"
 #include "foundation/dataset/Resolver.h"
 #include "foundation/db/ResultSet.h"
@@ -16,6 +17,7 @@ namespace {
 
 const QString OriginFederation = QStringLiteral("B");
 const QString OriginClub = QStringLiteral("V");
+const QString OriginBooksClient = QStringLiteral("M");
 
 // Tables that name a member or an invoice without being a club's rows: the federation's
 // board and office, each user's invoice marks, the transfer list (of either level).
@@ -115,6 +117,9 @@ RecordData packageOriginData(const PackageOrigin& origin)
     data.rows.push_back({Value(OriginFederation), Value(), Value(), Value(origin.federation)});
     for (const PackageClub& club : origin.clubs)
         data.rows.push_back({Value(OriginClub), Value(club.key), Value(club.number), Value(club.name)});
+    if (origin.books)
+        data.rows.push_back({Value(OriginBooksClient), Value(origin.books->key), Value(origin.books->number),
+                             Value(origin.books->name)});
     return data;
 }
 
@@ -142,6 +147,11 @@ PackageOrigin readPackageOrigin(const RecordData& data)
                 throw Error(QStringLiteral("Die Paketangaben nennen einen Verein ohne Schlüssel."));
             origin.clubs.push_back({row[size_t(key)].toInt64(), row[size_t(number)].toString().trimmed(),
                                     row[size_t(name)].toString().trimmed()});
+        } else if (what == OriginBooksClient) {
+            if (row[size_t(key)].isEmpty())
+                throw Error(QStringLiteral("Die Paketangaben nennen einen Mandanten ohne Schlüssel."));
+            origin.books = PackageClub{row[size_t(key)].toInt64(), row[size_t(number)].toString().trimmed(),
+                                       row[size_t(name)].toString().trimmed()};
         }
     }
     return origin;
@@ -256,6 +266,35 @@ QString clubTitle(const PackageClub& club)
         return club.name.isEmpty() ? QStringLiteral("mit dem Schlüssel %1").arg(club.key)
                                    : QStringLiteral("%1 (Schlüssel %2)").arg(club.name).arg(club.key);
     return club.name.isEmpty() ? club.number : QStringLiteral("%1 (%2)").arg(club.number, club.name);
+}
+
+std::optional<PackageClub> booksClientOf(db::Transaction& main, int client)
+{
+    if (client < 0)
+        return std::nullopt;
+    if (client == 0)
+        return PackageClub{0, QString(), federationName(main)};
+    return clubsOf(main, {client}).front();
+}
+
+std::optional<PackageClub> currentBooksClient(PackageDatabases& databases, db::Transaction& main)
+{
+    databases.get(PackageDatabase::Bookkeeping);
+    return booksClientOf(main, databases.bookkeepingClient ? databases.bookkeepingClient() : -1);
+}
+
+bool sameBooksClient(const PackageClub& a, const PackageClub& b)
+{
+    if (a.key == 0 || b.key == 0)
+        return a.key == b.key && sameFederation(a.name, b.name);
+    return a.key == b.key && sameClubNumber(a.number, b.number);
+}
+
+QString booksClientTitle(const PackageClub& client)
+{
+    if (client.key != 0)
+        return QStringLiteral("Verein ") + clubTitle(client);
+    return client.name.isEmpty() ? QStringLiteral("Verband") : QStringLiteral("Verband \"%1\"").arg(client.name);
 }
 
 } // namespace qel

@@ -12,6 +12,7 @@
 
 namespace qel {
 
+struct PackageDatabases;
 struct TableInfo;
 namespace db { class Transaction; }
 
@@ -22,13 +23,18 @@ struct PackageClub {
     QString name;
 };
 
-// Where a package comes from: the federation's name and the clubs it carries, in an entry of
-// its own beside the table list (key + "_PAKETINFO.xml"; installations that do not know the
-// entry take it for a table file no position names and leave it alone).
+// Where a package comes from: the federation's name, the clubs it carries and the client its
+// bookkeeping rows belong to, in an entry of its own beside the table list (key +
+// "_PAKETINFO.xml"; installations that do not know the entry take it for a table file no
+// position names and leave it alone, and readers that do not know the client's row kind pass
+// over that row).
 struct PackageOrigin {
     bool known = false; // false: a package written without the entry
     QString federation;
     std::vector<PackageClub> clubs;
+    // The bookkeeping client (see booksClientOf); none for a package without bookkeeping rows
+    // or written before the entry named it.
+    std::optional<PackageClub> books;
 
     const PackageClub* club(qint64 key) const;
 };
@@ -75,5 +81,17 @@ bool sameClubNumber(const QString& a, const QString& b);
 
 // How messages name a club: "001 (Gartenfreunde)", or its key when it has no number.
 QString clubTitle(const PackageClub& club);
+
+// A bookkeeping client as the main database names it: the federation (key 0, with the
+// federation's name) or a club (key, number, name). Nothing for a negative key (none known).
+std::optional<PackageClub> booksClientOf(db::Transaction& main, int client);
+// The client of the connected bookkeeping database (PackageDatabases::bookkeepingClient),
+// connecting it; nothing when none is known.
+std::optional<PackageClub> currentBooksClient(PackageDatabases& databases, db::Transaction& main);
+// Whether two bookkeeping clients are the same: both the federation (names as sameFederation
+// compares them), or the same club key with the same number (sameClubNumber).
+bool sameBooksClient(const PackageClub& a, const PackageClub& b);
+// How messages name a client: Verein 001 (Gartenfreunde), Verband "Stadtverband Süd".
+QString booksClientTitle(const PackageClub& client);
 
 } // namespace qel

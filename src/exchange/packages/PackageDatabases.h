@@ -15,6 +15,9 @@ struct PackageDatabases {
     db::Database* objects = nullptr;
     // Connects the bookkeeping database; nullptr when there is none (its message was shown).
     std::function<db::Database*()> bookkeeping;
+    // The client whose books the connected bookkeeping database holds: 0 the federation, else
+    // the club's key; negative (or unset) when none is known.
+    std::function<int()> bookkeepingClient;
 
     // Throws qel::Error when the database cannot be reached.
     db::Database& get(PackageDatabase which);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -132,6 +133,9 @@ void ExportPackage(PackageDatabases& databases, const PackageExportRequest& requ
     origin.known = true;
     origin.federation = federationName(snapshot(PackageDatabase::Main));
     origin.clubs = clubsOf(snapshot(PackageDatabase::Main), clubs);
+    // The client whose books the bookkeeping rows are: a receiver takes them only for that client.
+    if (std::any_of(plan.begin(), plan.end(), [](const Planned& p) { return p.database == PackageDatabase::Bookkeeping; }))
+        origin.books = currentBooksClient(databases, snapshot(PackageDatabase::Main));
     files << folder.filePath(packageOriginEntry(key));
     saveDataPacket(packageOriginData(origin), files.last());
     for (auto& [which, t] : snapshots)

@@ -189,6 +189,31 @@ QString tableLabel(const PackagePosition& position)
     return description.isEmpty() ? position.table : description;
 }
 
+bool isBookkeepingPosition(const PackagePosition& position)
+{
+    try {
+        return !position.deactivated && databaseOfTyp(position.typ) == PackageDatabase::Bookkeeping;
+    } catch (const Error&) {
+        return false; // the import refuses it, naming why
+    }
+}
+
+// Bookkeeping rows go only into the books of the client the package names for them. A package
+// that names none was written before it did; the window asks before it is imported.
+void checkBooksClient(const PackageOrigin& origin, const std::optional<PackageClub>& current)
+{
+    if (!origin.books)
+        return;
+    if (!current)
+        throw Error(QStringLiteral("Die Buchhaltungsdaten des Pakets gehören zum %1, der aktuelle Mandant der Buchhaltung "
+                                   "ist nicht bekannt.\nDas Paket wird nicht importiert.\n%2")
+                        .arg(booksClientTitle(*origin.books), NothingChanged));
+    if (!sameBooksClient(*origin.books, *current))
+        throw Error(QStringLiteral("Die Buchhaltungsdaten des Pakets gehören zum %1, der aktuelle Mandant ist der %2.\n"
+                                   "Das Paket wird nicht importiert.\n%3")
+                        .arg(booksClientTitle(*origin.books), booksClientTitle(*current), NothingChanged));
+}
+
 // The clubs a package's own club rows (T_VEREINE) name.
 void addClubsOfRows(const RecordData& rows, std::vector<PackageClub>& clubs)
 {
@@ -355,6 +380,15 @@ PackageReview ReviewPackage(PackageDatabases& databases, const OpenedPackage& pa
         for (const auto& [club, rows] : selectedRowsPerClub(main, select))
             deleted[club].push_back({tableLabel(position), rows});
     }
+    review.changesBooks = std::any_of(package.positions.begin(), package.positions.end(), [&package](const PackagePosition& position) {
+        const QString entry = tableFileEntry(package.files.key, position.table);
+        return isBookkeepingPosition(position) && package.files.has(entry) && tableFileHasRows(package.files.path(entry));
+    });
+    if (review.changesBooks) {
+        review.packageBooksClient = package.origin.books;
+        review.currentBooksClient = currentBooksClient(databases, main);
+        checkBooksClient(package.origin, review.currentBooksClient);
+    }
     checkClubNumbers(main, named);
     if (package.origin.known)
         checkDeletedClubsCarried(main, deleted, package.origin);
@@ -374,6 +408,16 @@ QString federationQuestion(const PackageReview& review)
     return QStringLiteral("Das Paket stammt vom Verband \"%1\",\ndiese Datenbank gehört zum Verband \"%2\".\n"
                           "Paket trotzdem importieren?")
         .arg(review.packageFederation.trimmed(), review.targetFederation.trimmed());
+}
+
+QString booksClientQuestion(const PackageReview& review)
+{
+    if (!review.changesBooks || review.packageBooksClient)
+        return {};
+    return QStringLiteral("Das Paket nennt nicht, zu welchem Mandanten seine Buchhaltungsdaten gehören (vor dieser "
+                          "Programmversion erstellt).\nDer Import ersetzt Buchhaltungsdaten des aktuellen Mandanten: %1.\n"
+                          "Weiter mit Import?")
+        .arg(review.currentBooksClient ? booksClientTitle(*review.currentBooksClient) : QStringLiteral("unbekannt"));
 }
 
 QString replacedClubsQuestion(const PackageReview& review)
@@ -460,6 +504,15 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
             }
             totalRows += qint64(prepared.rows.rows.size());
             tables.push_back(std::move(prepared));
+        }
+
+        // --- Bookkeeping client ---------------------------------------------------------------
+        if (std::any_of(tables.begin(), tables.end(), [](const PreparedTable& table) {
+                return table.database == PackageDatabase::Bookkeeping && !table.rows.rows.empty();
+            })) {
+            db::Transaction main(databases.get(PackageDatabase::Main), db::Transaction::Mode::ReadOnly);
+            checkBooksClient(package.origin, currentBooksClient(databases, main));
+            main.commit();
         }
 
         // --- Clubs ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -48,12 +49,19 @@ struct PackageReview {
     QString packageFederation;
     QString targetFederation;
     std::vector<ReplacedClub> replaced;
+    // Whether the package changes bookkeeping rows, the client it names for them (none: written
+    // before packages named it) and the client of this installation's bookkeeping database.
+    bool changesBooks = false;
+    std::optional<PackageClub> packageBooksClient;
+    std::optional<PackageClub> currentBooksClient;
 };
 
 // Looks at the package against the main database, reading only: the positions' commands, the
-// clubs whose rows it would replace, the federation it comes from. Refuses (qel::Error, saying
-// that nothing was changed) a package club whose key names a club of another club number here,
-// and a package that names its clubs and would delete rows of a club it does not carry.
+// clubs whose rows it would replace, the federation it comes from, the bookkeeping client (the
+// bookkeeping database is connected when the package changes bookkeeping rows). Refuses
+// (qel::Error, saying that nothing was changed) a package club whose key names a club of
+// another club number here, a package that names its clubs and would delete rows of a club it
+// does not carry, and bookkeeping rows of another client than the current one, naming both.
 PackageReview ReviewPackage(PackageDatabases& databases, const OpenedPackage& package);
 
 // The question for a package of another federation; empty when both name the same one (or
@@ -62,10 +70,15 @@ QString federationQuestion(const PackageReview& review);
 // The question naming the clubs whose rows the import replaces, with their rows per table;
 // empty when it replaces no club's rows.
 QString replacedClubsQuestion(const PackageReview& review);
+// The question before bookkeeping rows of a package that does not name their client replace
+// those of the current client; empty when it changes none or names their client.
+QString booksClientQuestion(const PackageReview& review);
 
 // Imports the package whole or not at all. First every active position is checked: its
 // command by the strict grammar against the database its TYP names (the table its TABELLE),
-// its table file read and matched to the target's columns. Then, in each database touched, in
+// its table file read and matched to the target's columns; bookkeeping rows must belong to the
+// current client (ReviewPackage; a package that names no client for them is taken for the
+// current client's, after booksClientQuestion). Then, in each database touched, in
 // one transaction: the clubs are checked as ReviewPackage does, the selected rows of all
 // active positions are deleted in reverse POS order, the package rows are inserted in POS
 // order, each inserted row must lie in its position's selection and belong to a club the

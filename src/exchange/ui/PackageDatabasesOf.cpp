@@ -17,6 +17,7 @@ PackageDatabases PackageDatabasesOf(AppContext& context)
             return nullptr;
         return &context.bookkeeping()->FB();
     };
+    databases.bookkeepingClient = [&context] { return context.bookkeeping() ? context.bookkeeping()->aMandant.ID : -1; };
     return databases;
 }
 

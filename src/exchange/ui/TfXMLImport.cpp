@@ -153,7 +153,7 @@ bool TfXMLImport::confirmClubs(PackageDatabases& databases, const OpenedPackage&
         return stop();
     }
     // Asked before anything is written; no transaction waits for the answer.
-    for (const QString& question : {federationQuestion(review), replacedClubsQuestion(review)}) {
+    for (const QString& question : {federationQuestion(review), replacedClubsQuestion(review), booksClientQuestion(review)}) {
         if (question.isEmpty())
             continue;
         addMemo(question.section(u'\n', 0, -2));
