@@ -294,15 +294,18 @@ END^
 -- A closed year stays closed in this database, whoever writes: every table whose rows belong
 -- to a business year refuses to insert, change or delete a row of a year up to the last locked
 -- one (its triggers below and beside the tables), and the lock rows themselves stay. A write
--- that leaves a row as it was passes (the balance recalculation). Only the maintenance commands
--- that delete whole bookkeeping years with their lock rows pass: they set
--- QEL_FIBU_JAHRE_LOESCHEN for their own transaction.
+-- that leaves a row as it was passes (the balance recalculation). Only two kinds of work pass,
+-- each setting its mark for its own transaction: the maintenance commands that delete whole
+-- bookkeeping years with their lock rows (QEL_FIBU_JAHRE_LOESCHEN), and the package import that
+-- replaces a client's whole books and itself checks that the locked years arrive as they were
+-- (QEL_FIBU_BUECHER_ERSETZEN).
 CREATE PROCEDURE P_F_SPERRE_FREI
 RETURNS (FREI CHAR(1))
 AS
 BEGIN
   FREI = 'N';
-  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'QEL_FIBU_JAHRE_LOESCHEN') IS NOT DISTINCT FROM '1') THEN
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'QEL_FIBU_JAHRE_LOESCHEN') IS NOT DISTINCT FROM '1'
+      OR RDB$GET_CONTEXT('USER_TRANSACTION', 'QEL_FIBU_BUECHER_ERSETZEN') IS NOT DISTINCT FROM '1') THEN
     FREI = 'J';
   SUSPEND;
 END^

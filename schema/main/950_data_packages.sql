@@ -106,7 +106,7 @@ BEGIN
     VALUES (:K, 29, ' ', 'T_MG_SOLL', 'Sollstellungen der Mitglieder', 'select T.* from T_MG_SOLL T where ID_MG in (select ID_MG from T_MITGL where ID_VE=::)', 'ID_VE', 'N', 'N');
 END^
 -- A client's whole books. The lock rows of closed years come last, after the rows of the years
--- they close.
+-- they close; the import takes such a package past the year lock and checks the closed years.
 CREATE PROCEDURE P_INS_XML_PK_FIBU_FULL
 AS
   DECLARE VARIABLE K INTEGER;

@@ -6,13 +6,27 @@
 
 namespace qel {
 
-void AllowDeletingBookkeepingYears(db::Transaction& transaction)
+namespace {
+
+// The lock procedure (P_F_SPERRE_FREI) reads these marks of the writing transaction.
+void markTransaction(db::Transaction& transaction, const QString& mark)
 {
-    db::Statement allow(transaction, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'QEL_FIBU_JAHRE_LOESCHEN', '1') "
-                                                    "from rdb$database"));
-    db::ResultSet rows = allow.open();
+    db::Statement allow(transaction, QStringLiteral("select rdb$set_context('USER_TRANSACTION', ?, '1') from rdb$database"));
+    db::ResultSet rows = allow.open({mark});
     rows.next();
     rows.close();
+}
+
+} // namespace
+
+void AllowDeletingBookkeepingYears(db::Transaction& transaction)
+{
+    markTransaction(transaction, QStringLiteral("QEL_FIBU_JAHRE_LOESCHEN"));
+}
+
+void AllowReplacingWholeBooks(db::Transaction& transaction)
+{
+    markTransaction(transaction, QStringLiteral("QEL_FIBU_BUECHER_ERSETZEN"));
 }
 
 } // namespace qel

@@ -1,6 +1,7 @@
-// A client's books travel in "Alle FIBU-Daten": into an empty bookkeeping database its closed
-// years and their locks arrive as they were and hold afterwards. The package names the client;
-// another client's books are refused naming both.
+// A client's whole books travel in "Alle FIBU-Daten": into an empty bookkeeping database and over
+// an older copy of the same books, its closed years and their locks arrive as they were and hold
+// afterwards. The package names the client; another client's books are refused naming both, a
+// package of an earlier version imports after a question, and no package reopens a closed year.
 
 #include "PackageFixtures.h"
 
@@ -12,6 +13,7 @@
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/sql/SqlHelpers.h"
+#include "foundation/xml/DataPacket.h"
 
 #include "support/QtPrinters.h"
 
@@ -64,6 +66,13 @@ void CloseYear(db::Database& fibu, int year)
     ExecuteIBSQL(fibu, QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (?, ?)"), {BooksClub, year});
 }
 
+// Changes a database's rows past the year lock, as a database written elsewhere may hold them.
+void WritePastTheLock(db::Database& fibu, const QString& sql)
+{
+    ExecuteIBSQL(fibu, QStringLiteral("execute block as begin rdb$set_context('USER_TRANSACTION', 'QEL_FIBU_JAHRE_LOESCHEN', '1'); "
+                                      "%1; end").arg(sql));
+}
+
 // An installation whose main database knows the club and whose bookkeeping database is the
 // books of `client`.
 struct ClubInstallation : Installation {
@@ -88,10 +97,12 @@ protected:
             m_tables << p.table;
     }
 
-    QString exportBooks()
+    QString exportBooks(int package = 0)
     {
         PackageDatabases databases = m_source.databases();
-        const PackageExportRequest request{m_package, m_folder.filePath(QStringLiteral("QELP%1_261217.zip").arg(m_package)), {}};
+        const PackageExportRequest request{package ? package : m_package,
+                                           m_folder.filePath(QStringLiteral("QELP%1_261217.zip").arg(package ? package : m_package)),
+                                           {}};
         ExportPackage(databases, request, [](const QString&) {});
         return request.archivePath;
     }
@@ -172,6 +183,58 @@ TEST_F(PackageBooks, TheBooksOfAClientWithTwoClosedYearsArriveWholeInAnEmptyData
     expectLocksHold(target);
 }
 
+// The target holds the books as they were a while ago (2022 closed); meanwhile the client has
+// closed 2023, booked on, deleted the batch rows of the closed years and its text history.
+TEST_F(PackageBooks, TheBooksReplaceAnOlderCopyOfThemselves)
+{
+    ClubInstallation target;
+    WritePastTheLock(m_source.fibu.db(), QStringLiteral("delete from T_JAHRABSCHLUSS where JAHR = 2023"));
+    ASSERT_EQ(importInto(target, exportBooks()), QString());
+    CloseYear(m_source.fibu.db(), 2023);
+    ExecuteIBSQL(m_source.fibu.db(), QStringLiteral("delete from T_BUCHSTAPEL where JAHR <= 2023"));
+    ExecuteIBSQL(m_source.fibu.db(), QStringLiteral("delete from T_KT_TXTHIST"));
+    ExecuteIBSQL(m_source.fibu.db(), QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG, TEXT) "
+                                                    "values (20243, '2024-06-01', 2024, '2000', '1200', 99.99, 'Sommerfest')"));
+    ExecuteIBSQL(m_source.fibu.db(), QStringLiteral("update T_BELEGNR set NR = 3 where JAHR = 2024"));
+    ASSERT_NE(books(target), books(m_source));
+
+    EXPECT_EQ(importInto(target, exportBooks()), QString());
+    EXPECT_EQ(books(target), books(m_source));
+    EXPECT_EQ(GetIBSQLResult(target.fibu.db(), QStringLiteral("N"), QStringLiteral("select count(*) as N from T_KT_TXTHIST")).toInt(), 0);
+    expectLocksHold(target);
+}
+
+// Over a database whose closed years hold other rows than the package brings, the import is
+// refused naming the table and the year, and nothing changes.
+TEST_F(PackageBooks, AClosedYearThatWouldArriveOtherwiseIsRefusedNamingTableAndYear)
+{
+    const QString archive = exportBooks();
+    struct Case {
+        const char* change; // of the target, past the lock
+        const char* message;
+    };
+    const Case cases[] = {
+        {"update T_KONTEN set TEXT = 'Handkasse' where KONTO = '1000' and JAHR = 2023", "„Konten“: das Geschäftsjahr 2023"},
+        {"delete from T_BUCHUNG where ID_BUCH = 20221", "„Buchungen“: das Geschäftsjahr 2022"},
+        {"insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) values (20244, '2023-12-31', 2024, '2000', '1200', 1)",
+         "„Buchungen“: das Geschäftsjahr 2023"},
+        {"update T_ANLAGEN set SALDO = 1 where JAHR = 2022", "„Anlagen“: das Geschäftsjahr 2022"},
+        {"insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (5, 2024)", "„Jahresabschlüsse“: das Geschäftsjahr 2024"},
+    };
+    for (const Case& c : cases) {
+        ClubInstallation target;
+        ASSERT_EQ(importInto(target, archive), QString());
+        WritePastTheLock(target.fibu.db(), QString::fromUtf8(c.change));
+        const QStringList before = books(target);
+        const QString message = importInto(target, archive);
+        EXPECT_EQ(message, QStringLiteral("Fehler beim Import von %1 ist abgeschlossen, und das Paket bringt für dieses Jahr "
+                                          "andere Zeilen, als diese Datenbank hat.\nEs wurde nichts geändert.")
+                               .arg(QString::fromUtf8(c.message)))
+            << c.change;
+        EXPECT_EQ(books(target), before) << c.change;
+    }
+}
+
 // The package names the client of its books; with another club or the federation current, the
 // import is refused naming both. The same club written with other leading zeros is the same.
 TEST_F(PackageBooks, AnotherClientsBooksAreRefusedNamingBoth)
@@ -207,6 +270,89 @@ TEST_F(PackageBooks, AnotherClientsBooksAreRefusedNamingBoth)
                                .arg(QString::fromUtf8(c.current)));
         EXPECT_EQ(books(target), before) << c.current;
     }
+}
+
+// A stored "Alle FIBU-Daten" of an earlier version (the lock rows first) exported by a version
+// that did not name the client: it imports after the question naming the current client, into
+// an empty database and over the books it came from.
+TEST_F(PackageBooks, APackageOfAnEarlierVersionImportsAfterTheQuestion)
+{
+    const int earlier = GetIBSQLResult(m_source.main.db(), QStringLiteral("ID"), QStringLiteral("select max(ID) + 1 as ID from T_XML_PK_KOPF")).toInt();
+    for (const char* sql : {"insert into T_XML_PK_KOPF (ID, NAME) select ?, NAME from T_XML_PK_KOPF where ID = ?",
+                            "insert into T_XML_PK_POS (ID, POS, TYP, TABELLE, BESCHREIBUNG, SELECT_CMD, DEAKTIVIERT, LEER_VOR_IMP) "
+                            "select ?, iif(TABELLE = 'T_JAHRABSCHLUSS', 1, POS + 1), TYP, TABELLE, BESCHREIBUNG, SELECT_CMD, "
+                            "DEAKTIVIERT, LEER_VOR_IMP from T_XML_PK_POS where ID = ?"})
+        ExecuteIBSQL(m_source.main.db(), QString::fromLatin1(sql), {earlier, m_package});
+    const QString archive = exportBooks(earlier);
+    std::vector<test::PackageEntry> entries = test::ZipEntries(archive);
+    for (test::PackageEntry& entry : entries) {
+        if (entry.name != packageOriginEntry(QString::number(earlier)))
+            continue;
+        PackageOrigin origin = readPackageOrigin(readDataPacket(entry.content));
+        origin.books.reset();
+        entry.content = writeDataPacket(packageOriginData(origin));
+    }
+    test::WriteZip(archive, entries);
+    ASSERT_EQ(OpenPackage(archive).positions.front().table, QStringLiteral("T_JAHRABSCHLUSS"));
+
+    ClubInstallation empty;
+    ClubInstallation older;
+    WriteBooks(older.fibu.db());
+    CloseYear(older.fibu.db(), 2022);
+    for (Installation* target : {static_cast<Installation*>(&empty), static_cast<Installation*>(&older)}) {
+        PackageReview review;
+        EXPECT_EQ(importInto(*target, archive, &review), QString());
+        EXPECT_EQ(booksClientQuestion(review),
+                  QStringLiteral("Das Paket nennt nicht, zu welchem Mandanten seine Buchhaltungsdaten gehören (vor dieser "
+                                 "Programmversion erstellt).\nDer Import ersetzt Buchhaltungsdaten des aktuellen Mandanten: "
+                                 "Verein 005 (Am Teich).\nWeiter mit Import?"));
+        EXPECT_EQ(books(*target), books(m_source));
+        expectLocksHold(*target);
+    }
+}
+
+// A package that is not a client's whole books meets the year lock like every writer: the lock
+// row after the accounts (the way once open to change a closed year), a booking dated in a
+// closed year under an open year.
+TEST_F(PackageBooks, NoOtherPackageReopensAClosedYear)
+{
+    ClubInstallation target;
+    ASSERT_EQ(importInto(target, exportBooks()), QString());
+    const QStringList before = books(target);
+    RecordData accounts;
+    RecordData locks;
+    RecordData bookings;
+    {
+        db::Transaction t(m_source.fibu.db(), db::Transaction::Mode::ReadOnly);
+        accounts = readQuery(t, QStringLiteral("select * from T_KONTEN where JAHR = 2023"));
+        locks = readQuery(t, QStringLiteral("select * from T_JAHRABSCHLUSS"));
+        bookings = readQuery(t, QStringLiteral("select * from T_BUCHUNG where JAHR = 2024"));
+    }
+    for (VarArray& row : accounts.rows)
+        row[2] = Value(QStringLiteral("Geändert"));
+    for (VarArray& row : bookings.rows)
+        row[3] = Value(QDate(2023, 12, 31));
+    const QString lockAfterAccounts = test::HandMadePackage(
+        m_folder.path(),
+        {{1, QStringLiteral("F"), QStringLiteral("T_KONTEN"), {}, QStringLiteral("select * from T_KONTEN where JAHR = 2023"), {}, false},
+         {2, QStringLiteral("F"), QStringLiteral("T_JAHRABSCHLUSS"), {}, QStringLiteral("select * from T_JAHRABSCHLUSS"), {}, false}},
+        {{QStringLiteral("T_KONTEN"), accounts}, {QStringLiteral("T_JAHRABSCHLUSS"), locks}});
+    const QString refused = importInto(target, lockAfterAccounts);
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("Fehler beim Import von „Jahresabschlüsse“, beim Löschen der vorhandenen Zeile "
+                                                  "(ID_MANDANT = 5, JAHR = 2022): %1\n").arg(LockRefusal)))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.endsWith(QStringLiteral("\nEs wurde nichts geändert."))) << refused.toStdString();
+    EXPECT_EQ(books(target), before);
+
+    const QString datedInAClosedYear = test::HandMadePackage(
+        m_folder.path(),
+        {{1, QStringLiteral("F"), QStringLiteral("T_BUCHUNG"), {}, QStringLiteral("select * from T_BUCHUNG where JAHR = 2024"), {}, false}},
+        {{QStringLiteral("T_BUCHUNG"), bookings}});
+    const QString message = importInto(target, datedInAClosedYear);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Fehler beim Import von „Buchungen“, Zeile 1 der Paketdatei (ID_BUCH = ")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(LockRefusal)) << message.toStdString();
+    EXPECT_EQ(books(target), before);
 }
 
 } // namespace

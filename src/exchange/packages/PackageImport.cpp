@@ -1,5 +1,7 @@
 #include "exchange/packages/PackageImport.h"
 
+#include "bookkeeping/LockedYearRows.h"
+#include "bookkeeping/YearDeletion.h"
 #include "exchange/packages/PackageDatabases.h"
 #include "exchange/packages/PackageKeys.h"
 #include "exchange/packages/PackageSelect.h"
@@ -49,6 +51,7 @@ struct PreparedTable {
     QStringList keyColumns;     // the table's primary key
     std::vector<int> keyField;  // the file's field of each key column
     bool clubRows = false;      // rows of the main database that belong to clubs
+    bool replacedWhenEmpty = false; // part of a client's whole books: emptied when the file has no rows
 };
 
 // The plot meters' readings: their tables' trigger refuses a reading dated before or standing
@@ -196,6 +199,26 @@ bool isBookkeepingPosition(const PackagePosition& position)
     } catch (const Error&) {
         return false; // the import refuses it, naming why
     }
+}
+
+// Whether the package replaces a client's whole books: each table of the bookkeeping database
+// whose rows belong to a year stands in an active position whose command takes all its rows.
+bool replacesWholeBooks(const std::vector<PackagePosition>& positions)
+{
+    const auto takesAll = [&positions](const QString& table) {
+        return std::any_of(positions.begin(), positions.end(), [&table](const PackagePosition& position) {
+            if (!isBookkeepingPosition(position))
+                return false;
+            try {
+                const PackageSelect select = parsePackageSelect(position.selectCmd);
+                return select.table.compare(table, Qt::CaseInsensitive) == 0 && select.conditions.empty();
+            } catch (const Error&) {
+                return false;
+            }
+        });
+    };
+    const QStringList tables = YearBoundTables();
+    return std::all_of(tables.begin(), tables.end(), takesAll);
 }
 
 // Bookkeeping rows go only into the books of the client the package names for them. A package
@@ -380,10 +403,11 @@ PackageReview ReviewPackage(PackageDatabases& databases, const OpenedPackage& pa
         for (const auto& [club, rows] : selectedRowsPerClub(main, select))
             deleted[club].push_back({tableLabel(position), rows});
     }
-    review.changesBooks = std::any_of(package.positions.begin(), package.positions.end(), [&package](const PackagePosition& position) {
-        const QString entry = tableFileEntry(package.files.key, position.table);
-        return isBookkeepingPosition(position) && package.files.has(entry) && tableFileHasRows(package.files.path(entry));
-    });
+    review.changesBooks = replacesWholeBooks(package.positions)
+        || std::any_of(package.positions.begin(), package.positions.end(), [&package](const PackagePosition& position) {
+               const QString entry = tableFileEntry(package.files.key, position.table);
+               return isBookkeepingPosition(position) && package.files.has(entry) && tableFileHasRows(package.files.path(entry));
+           });
     if (review.changesBooks) {
         review.packageBooksClient = package.origin.books;
         review.currentBooksClient = currentBooksClient(databases, main);
@@ -507,13 +531,16 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
         }
 
         // --- Bookkeeping client ---------------------------------------------------------------
-        if (std::any_of(tables.begin(), tables.end(), [](const PreparedTable& table) {
+        const bool wholeBooks = replacesWholeBooks(package.positions);
+        if (wholeBooks || std::any_of(tables.begin(), tables.end(), [](const PreparedTable& table) {
                 return table.database == PackageDatabase::Bookkeeping && !table.rows.rows.empty();
             })) {
             db::Transaction main(databases.get(PackageDatabase::Main), db::Transaction::Mode::ReadOnly);
             checkBooksClient(package.origin, currentBooksClient(databases, main));
             main.commit();
         }
+        for (PreparedTable& table : tables)
+            table.replacedWhenEmpty = wholeBooks && table.database == PackageDatabase::Bookkeeping && table.select.conditions.empty();
 
         // --- Clubs ------------------------------------------------------------------------------
         // Rows of the clubs each position replaces, counted before anything is deleted.
@@ -530,6 +557,14 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
             checkDeletedClubsCarried(transaction(PackageDatabase::Main), deleted, package.origin);
 
         // --- Writing ----------------------------------------------------------------------------
+        // The whole books of the client pass the year lock in this transaction; its locked years
+        // must come out as they were, the lock rows with them.
+        std::optional<LockedYearRows> lockedYears;
+        if (wholeBooks) {
+            db::Transaction& books = transaction(PackageDatabase::Bookkeeping);
+            lockedYears.emplace(books);
+            AllowReplacingWholeBooks(books);
+        }
         qint64 done = 0;
         const auto step = [&] {
             ++done;
@@ -537,7 +572,7 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
                 callbacks.progress(done, 2 * totalRows);
         };
         for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
-            if (it->rows.rows.empty())
+            if (it->rows.rows.empty() && !it->replacedWhenEmpty)
                 continue;
             log(QStringLiteral("******** ") + TableTitleOf(it->position->table) + QStringLiteral(" **********"));
             log(QStringLiteral("    .... Lösche vorhandene Daten ....."));
@@ -630,6 +665,12 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
                     inserted[club].push_back({tableLabel(*table.position), rows});
             }
             SetKeySequencePastRows(transaction(table.database), table.database, table.select.table);
+        }
+        if (lockedYears) {
+            if (const std::optional<LockedYearRows::Difference> changed = lockedYears->firstDifference(transaction(PackageDatabase::Bookkeeping)))
+                throw importError(changed->table, QStringLiteral("das Geschäftsjahr %1 ist abgeschlossen, und das Paket bringt für "
+                                                                 "dieses Jahr andere Zeilen, als diese Datenbank hat.")
+                                                      .arg(changed->year));
         }
         // The rows brought belong to the clubs the package names; a package that names none may
         // delete rows only of the clubs it brings rows of.

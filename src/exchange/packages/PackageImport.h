@@ -89,7 +89,13 @@ QString booksClientQuestion(const PackageReview& review);
 // figures are those the program stores (VERBRAUCH = ENDSTAND - ANFSTAND). Any refusal (a
 // check, a row the database refuses, a deletion) throws qel::Error naming the table, the
 // row's key where there is one, and the database's message, and nothing is changed in any
-// database. A position whose file holds no rows leaves its table untouched.
+// database. A position whose file holds no rows leaves its table untouched, except in a
+// package of a client's whole books: every table of the bookkeeping database whose rows belong
+// to a year in a position that takes all its rows (as "Alle FIBU-Daten" does). Such a package
+// replaces each of its unrestricted bookkeeping tables whole, the lock rows of closed years
+// included, past the year lock; the closed years of this database must then come out as they
+// were (LockedYearRows), else it is refused naming the table and the year. Any other package
+// meets the year lock like every writer.
 void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, const PackageImportCallbacks& callbacks);
 
 // The protocol lines of the table list: "POS<tab>" and the table as a user calls it (for a
