@@ -7,6 +7,10 @@
 #include "foundation/db/StatementScope.h"
 #include "foundation/db/Transaction.h"
 
+#include <QLocale>
+
+#include <algorithm>
+
 namespace qel {
 
 QString FormatVoucher(const QString& prefix, qint64 number, int vornull)
@@ -29,6 +33,31 @@ QString GetNextBelegnr(db::Transaction& transaction, const QString& prefix, int 
 
 namespace {
 
+// The length of the prefix of an upper-case voucher: its leading letters A to Z.
+qsizetype prefixLength(const QString& upper)
+{
+    qsizetype letters = 0;
+    while (letters < upper.size() && upper.at(letters) >= u'A' && upper.at(letters) <= u'Z')
+        ++letters;
+    return letters;
+}
+
+bool allDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A counter beyond what a circle can count: the message naming the largest allowed.
+QString tooLargeRefusal(const QString& voucher)
+{
+    const QString key = VoucherKey(voucher);
+    const QStringView counter = QStringView(key).mid(prefixLength(key));
+    if (!allDigits(counter) || counter.size() <= 9)
+        return {};
+    return QStringLiteral("Die Belegnummer %1 ist zu groß: die laufende Nummer darf höchstens %2 sein.")
+        .arg(voucher.trimmed(), QLocale(QLocale::German).toString(MaxVoucherCounter));
+}
+
 QString refusalOf(const QString& voucher, int year, db::ResultSet& use)
 {
     if (!use.next() || use.value(0).toString() != QLatin1String("J"))
@@ -44,23 +73,39 @@ QString refusalOf(const QString& voucher, int year, db::ResultSet& use)
 
 } // namespace
 
+QString VoucherKey(const QString& voucher)
+{
+    const QString text = voucher.trimmed().toUpper();
+    const qsizetype letters = prefixLength(text);
+    const QStringView rest = QStringView(text).mid(letters);
+    if (!allDigits(rest))
+        return text;
+    qsizetype zeros = 0;
+    while (zeros < rest.size() - 1 && rest.at(zeros) == u'0')
+        ++zeros;
+    return text.left(letters) + rest.mid(zeros).toString();
+}
+
 QString VoucherRefusal(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner)
 {
     db::Statement check(transaction, QStringLiteral("select BENUTZT, DATUM from P_F_BELEG_BENUTZT(?, ?, ?, ?)"));
     db::ResultSet use = check.open({voucher.trimmed(), year, owner.batchRow, owner.assetNumber});
     const QString refusal = refusalOf(voucher, year, use);
     use.close();
-    return refusal;
+    return refusal.isEmpty() ? tooLargeRefusal(voucher) : refusal;
 }
 
 void TakeVoucher(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner)
 {
     db::Statement take(transaction, QStringLiteral("select BENUTZT, DATUM from P_F_TAKE_BELEGNR(?, ?, ?, ?)"));
     db::ResultSet use = take.open({voucher.trimmed(), year, owner.batchRow, owner.assetNumber});
-    const QString refusal = refusalOf(voucher, year, use);
+    QString refusal = refusalOf(voucher, year, use);
     use.close();
+    // A refusal after the take undoes it with the caller's transaction.
+    if (refusal.isEmpty())
+        refusal = tooLargeRefusal(voucher);
     if (!refusal.isEmpty())
-        throw Error(refusal);
+        throw VoucherRefused(refusal);
 }
 
 void CheckBelegNrKreise(db::Transaction& transaction, const FibuSettings& settings, int year)

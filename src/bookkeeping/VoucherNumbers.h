@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/core/Error.h"
+
 #include <QDate>
 #include <QString>
 
@@ -27,17 +29,30 @@ struct VoucherOwner {
     int assetNumber = 0;
 };
 
+// The largest counter a voucher typed by hand may have: a circle counts in an INTEGER.
+inline constexpr qint64 MaxVoucherCounter = 999999999;
+
+// The voucher as the voucher checks compare it: upper case, the counter without leading zeros
+// ("k0005" and "K5" give "K5"); a rest that is no number is kept whole. Empty for an empty one.
+QString VoucherKey(const QString& voucher);
+
+// A typed voucher that cannot be taken (in use, or its counter too large); the message says why.
+class VoucherRefused : public Error {
+public:
+    using Error::Error;
+};
+
 // Why a voucher number cannot be taken for a booking of `year`: "Belegnummer 0003 ist in 2026
 // bereits vergeben (Buchung vom 02.03.2026)." when a booking, a batch row or an asset's voucher
-// of that year carries it (the same counter with or without leading zeros); empty when free.
-// Reads only.
+// of that year carries it (the same counter with or without leading zeros); "Die Belegnummer …
+// ist zu groß …" for a counter beyond MaxVoucherCounter; empty when it may be taken. Reads only.
 QString VoucherRefusal(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner = {});
 
 // Takes a voucher number typed by hand for a booking of `year` in the caller's transaction:
-// refused (Error with VoucherRefusal's message) when used; otherwise the circle of its prefix
-// moves up to its counter, never back. The circle stays locked until the transaction ends, so
-// no other seat draws or takes the number meanwhile. The lines of one booking are written under
-// the number after it has been taken once.
+// refused (VoucherRefused with VoucherRefusal's message) when used or too large; otherwise the
+// circle of its prefix moves up to its counter, never back. The circle stays locked until the
+// transaction ends, so no other seat draws or takes the number meanwhile. The lines of one
+// booking are written under the number after it has been taken once.
 void TakeVoucher(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner = {});
 
 // Creates the circles of the year that are missing: the common one, then KER, KAR, KGT, BK, KK.

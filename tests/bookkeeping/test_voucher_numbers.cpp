@@ -4,6 +4,7 @@
 #include "BookingTestSupport.h"
 
 #include "bookkeeping/BatchEntry.h"
+#include "bookkeeping/BookingBatch.h"
 #include "bookkeeping/FibuSettings.h"
 #include "bookkeeping/VoucherNumbers.h"
 #include "foundation/app/UnitOfWork.h"
@@ -22,6 +23,18 @@ TEST(VoucherNumber, PaddedToVornullDigitsNeverCut)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatVoucher(QString::fromLatin1(c.prefix), c.number, c.vornull), QString::fromLatin1(c.voucher));
+}
+
+// The form the checks compare: upper case, the counter without its leading zeros; a rest that
+// is no number stays whole.
+TEST(VoucherNumber, TheKeyIsThePrefixInUpperCaseAndTheCounterWithoutZeros)
+{
+    const struct { const char* voucher; const char* key; } cases[] = {
+        {"k0005", "K5"}, {" K5 ", "K5"}, {"0005", "5"}, {"000", "0"}, {"ab0", "AB0"}, {"x-01", "X-01"},
+        {"AB", "AB"}, {"", ""}, {"Ä12", "Ä12"}, {"00020260315001", "20260315001"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VoucherKey(QString::fromUtf8(c.voucher)), QString::fromUtf8(c.key)) << c.voucher;
 }
 
 TEST(VoucherCircle, TheBookedAccountOrTheMoneyAccountDecides)
@@ -240,6 +253,68 @@ TEST_F(VoucherTable, AUsedNumberIsFoundInEveryFormItCanBeWrittenIn)
         EXPECT_EQ(UnitOfWork::read(db(), [&](db::Transaction& t) { return VoucherRefusal(t, typed, Year); }), expected)
             << c.typed;
     }
+}
+
+// A counter beyond what a circle counts is refused when typed, naming the largest allowed,
+// whatever its prefix; leading zeros do not make a counter larger. Nothing is booked and no
+// circle moves.
+TEST_F(VoucherTable, ATypedCounterBeyondNineDigitsIsRefusedNamingTheLargest)
+{
+    const struct { const char* typed; bool refused; } cases[] = {
+        {"20260315001", true}, {"K1000000000", true}, {"ar2147483648", true}, {"12345678901234567890", true},
+        {"999999999", false}, {"K0000000000007", false},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        const QString expected = c.refused ? QStringLiteral("Die Belegnummer %1 ist zu groß: die laufende Nummer darf "
+                                                            "höchstens 999.999.999 sein.").arg(typed)
+                                           : QString();
+        EXPECT_EQ(UnitOfWork::read(db(), [&](db::Transaction& t) { return VoucherRefusal(t, typed, Year); }), expected)
+            << c.typed;
+        EXPECT_EQ(bookTyped(typed), expected) << c.typed;
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG")), 2);
+    EXPECT_EQ(nr(QString()), 999999999);
+    EXPECT_EQ(nr(QStringLiteral("K")), 7);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BELEGNR where BELEG in ('AR', 'ar')")), 0);
+}
+
+// Bookings a data package or the takeover brought with counters beyond a circle's count are no
+// numbers of a circle: a new circle starts after the year's real numbers, and the last drawn
+// batch row's number goes back when the row is deleted.
+TEST_F(VoucherTable, AStoredLongVoucherNeitherMovesNorBlocksTheCircle)
+{
+    for (const char* stored : {"20260315001", "K20260315001", "0000000003", "K99999999999999999"})
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("execute procedure P_F_WRITE_BUCHUNG(0, ?, '2024-02-01', '2000', 2024, 'H', "
+                                                      "1, 'Übernahme', null, '1000', null, 0, 0)"),
+                                 {QString::fromLatin1(stored)}));
+    {
+        db::Transaction t(db());
+        CheckBelegNrKreise(t, FibuSettings(), Year);
+        t.commit();
+    }
+    EXPECT_EQ(nr(QString()), 3) << "the common circle starts after 0000000003, not after 20260315001";
+    EXPECT_EQ(draw(QStringLiteral("K")), QStringLiteral("K0001")) << "K20260315001 did not move the circle";
+
+    BatchRow row;
+    row.client = Client;
+    row.konto = QStringLiteral("2000");
+    row.geldkonto = QStringLiteral("1000");
+    row.betrag = test::money("12.50");
+    row.text = QStringLiteral("Spende Gärtnerin");
+    row.datum = QDate(Year, 4, 1);
+    row.jahr = Year;
+    const QString voucher = UnitOfWork::run(db(), [&](db::Transaction& t) {
+        row.lfd = NextBatchLfd(t);
+        return SaveBatchRow(t, row, {BatchVoucher::Kind::Draw, {QString(), Year}, 0}, 4);
+    });
+    EXPECT_EQ(voucher, QStringLiteral("0004"));
+    EXPECT_EQ(nr(QString()), 4);
+    EXPECT_NO_THROW(UnitOfWork::run(db(), [&](db::Transaction& t) { DeleteBatchRow(t, row.id); }));
+    EXPECT_EQ(nr(QString()), 3) << "the deleted row's number went back";
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 0);
+    EXPECT_TRUE(reset(QStringLiteral("K0001")));
+    EXPECT_EQ(nr(QStringLiteral("K")), 0);
 }
 
 // A number still carried by a batch row or an asset, or one of a closed year, is not given
