@@ -84,12 +84,12 @@ Asset SaveAsset(db::Transaction& t, const AssetSave& save, const std::function<i
     const int voucherYear = a.DATUM.isValid() ? a.DATUM.year() : a.JAHR;
     const QString prefix = save.voucher.prefix.trimmed().toUpper();
     if (save.voucher.draw) {
-        a.BELEG = GetNextBelegnr(t, prefix, voucherYear, save.vornull);
+        a.BELEG = GetNextBelegnr(t, prefix, voucherYear, save.vornull, save.waiting);
     } else if (save.voucher.number > 0) {
         a.BELEG = FormatVoucher(prefix, save.voucher.number, save.vornull);
         // Typed by hand: taken when free (the asset's own rows and bookings carry it already),
         // its circle moves forward, never back.
-        TakeVoucher(t, a.BELEG, voucherYear, {0, save.isNew ? 0 : storedAssetNumber(t, a.ID_ANL)});
+        TakeVoucher(t, a.BELEG, voucherYear, {0, save.isNew ? 0 : storedAssetNumber(t, a.ID_ANL)}, save.waiting);
     } else {
         a.BELEG = prefix;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bookkeeping/Assets.h"
+#include "bookkeeping/WaitingPaymentVouchers.h"
 
 #include <QString>
 
@@ -28,6 +29,7 @@ struct AssetSave {
     AssetVoucher voucher;
     int vornull = 4;
     QString neutral;           // FKNEUT
+    WaitingPaymentVouchers waiting; // the numbers of payments waiting for their booking
 };
 
 // The rate of a linear schedule: 100 / useful life, to four decimals.
@@ -43,8 +45,8 @@ bool ApplyRemainingLife(Asset& asset);
 
 // Saves the mask's row in the caller's transaction: a changed row loses its bookings (refused
 // when one of them lies in a locked year) and is unbooked again; the voucher is drawn from its
-// circle or, when typed, taken (refused when another booking, batch row or asset carries it)
-// and moves the circle's counter forward; a new row gets its key and, when
+// circle or, when typed, taken (refused when another booking, batch row, asset or waiting
+// payment carries it, or when its counter is too large) and moves the circle's counter forward; a new row gets its key and, when
 // asked, the asset number `drawAssetNumber` returns. The row as written.
 Asset SaveAsset(db::Transaction& transaction, const AssetSave& save, const std::function<int()>& drawAssetNumber);
 

@@ -106,13 +106,14 @@ int NextBatchLfd(db::Transaction& t)
     return next;
 }
 
-QString SaveBatchRow(db::Transaction& t, BatchRow& row, const BatchVoucher& choice, int vornull)
+QString SaveBatchRow(db::Transaction& t, BatchRow& row, const BatchVoucher& choice, int vornull,
+                     const WaitingPaymentVouchers& waiting)
 {
     // A row another seat posted or deleted has no voucher of its own left to keep: checking
     // its number would call it taken by itself.
     const std::optional<QString> stored = storedVoucher(t, row.id);
     if (!stored)
-        throw Error(postedElsewhere());
+        throw BatchRowGone(postedElsewhere());
     const QString oldVoucher = *stored;
     QString voucher = row.beleg.trimmed();
     // A voucher the row carried already stays its own; a new one is taken by the one rule of
@@ -120,15 +121,15 @@ QString SaveBatchRow(db::Transaction& t, BatchRow& row, const BatchVoucher& choi
     switch (choice.kind) {
     case BatchVoucher::Kind::AsIs:
         if (!voucher.isEmpty() && voucher != oldVoucher && row.typ != QLatin1String("U"))
-            TakeVoucher(t, voucher, row.jahr, {row.id, 0});
+            TakeVoucher(t, voucher, row.jahr, {row.id, 0}, waiting);
         break;
     case BatchVoucher::Kind::Draw:
-        voucher = GetNextBelegnr(t, choice.circle.prefix, choice.circle.year, vornull);
+        voucher = GetNextBelegnr(t, choice.circle.prefix, choice.circle.year, vornull, waiting);
         break;
     case BatchVoucher::Kind::Typed:
         voucher = FormatVoucher(choice.circle.prefix, choice.counter, vornull);
         if (voucher != oldVoucher)
-            TakeVoucher(t, voucher, row.jahr, {row.id, 0});
+            TakeVoucher(t, voucher, row.jahr, {row.id, 0}, waiting);
         break;
     }
     if (voucher.size() > MaxVoucherLength)
@@ -153,8 +154,22 @@ QString SaveBatchRow(db::Transaction& t, BatchRow& row, const BatchVoucher& choi
             "BETRAG = ?, BRUTTO = ?, STCODE = ?, TYP = ?, BEM = ? where ID_STAPEL = ?"));
         update.execute(params);
         if (update.rowsAffected() == 0)
-            throw Error(postedElsewhere());
+            throw BatchRowGone(postedElsewhere());
     }
+    return voucher;
+}
+
+QString SaveBatchRowInOwnTransaction(db::Database& database, BatchRow& row, const BatchVoucher& choice, int vornull,
+                          const WaitingPaymentVouchers& waiting)
+{
+    BatchRow saved;
+    QString voucher;
+    RunBookingWork(database, [&](db::Transaction& t) {
+        // Each attempt starts from the row as typed: a failed one may have given it a key.
+        saved = row;
+        voucher = SaveBatchRow(t, saved, choice, vornull, waiting);
+    });
+    row = saved;
     return voucher;
 }
 

@@ -2,6 +2,7 @@
 
 #include "bookkeeping/Bookings.h"
 #include "bookkeeping/VoucherNumbers.h"
+#include "foundation/core/Error.h"
 #include "foundation/core/Money.h"
 
 #include <QDate>
@@ -54,9 +55,25 @@ int NextBatchLfd(db::Transaction& transaction);
 
 // Saves a row (insert when `row.id` is 0) in the caller's transaction and gives its voucher
 // number by `voucher`: drawn, or taken as typed (TakeVoucher: a number another booking, batch
-// row or asset of the year carries is refused, a free one moves its circle). The row's own
-// voucher stays its own. Returns the voucher the row was saved with; the row's id is set.
-QString SaveBatchRow(db::Transaction& transaction, BatchRow& row, const BatchVoucher& voucher, int vornull);
+// row or asset of the year carries, or a payment waiting for its booking (`waiting`), is
+// refused, a free one moves its circle). The row's own voucher stays its own. Returns the
+// voucher the row was saved with; the row's id is set. A row another seat posted or deleted
+// meanwhile is refused with BatchRowGone.
+QString SaveBatchRow(db::Transaction& transaction, BatchRow& row, const BatchVoucher& voucher, int vornull,
+                     const WaitingPaymentVouchers& waiting = {});
+
+// Saves a row as SaveBatchRow does, in a transaction of its own. When another seat holds the
+// number circle or the row at that moment, the save runs again from the start (RunBookingWork),
+// so a row is never lost to a busy number; a refusal for any other reason is thrown and
+// nothing is written. `row` is updated only when saved.
+QString SaveBatchRowInOwnTransaction(db::Database& database, BatchRow& row, const BatchVoucher& voucher, int vornull,
+                          const WaitingPaymentVouchers& waiting);
+
+// The row being saved is no longer in the batch: another seat posted or deleted it.
+class BatchRowGone : public Error {
+public:
+    using Error::Error;
+};
 
 // Deletes a row; its voucher number goes back to the circle when it was the last drawn and
 // nothing else of the year carries it.

@@ -326,6 +326,11 @@ BookingEnvironment TDMBu::bookingEnvironment()
     return env;
 }
 
+WaitingPaymentVouchers TDMBu::waitingPayments()
+{
+    return WaitingPaymentVouchers(m_dm.IB(), aMandant.ID);
+}
+
 bool TDMBu::buche(db::Transaction& transaction, const BookingRequest& request)
 {
     Buchungsnummer = 0;
@@ -366,7 +371,7 @@ QString TDMBu::BestimmeBelegnummer(db::Transaction& transaction, int j)
 {
     const FibuSettings settings = fibuSettings();
     if (settings.autoBnr)
-        return qel::GetNextBelegnr(transaction, AutomaticVoucherPrefix(settings), j, settings.vornull);
+        return qel::GetNextBelegnr(transaction, AutomaticVoucherPrefix(settings), j, settings.vornull, waitingPayments());
     const std::optional<QString> typed =
         m_context.prompter().askText(QStringLiteral("Bitte Belegnummer eingeben!"), {}, QStringLiteral("Buchungsdialog"));
     return typed ? typed->trimmed().left(MaxVoucherLength) : QString();
@@ -374,7 +379,7 @@ QString TDMBu::BestimmeBelegnummer(db::Transaction& transaction, int j)
 
 QString TDMBu::GetNextBelegnr(db::Transaction& transaction, const QString& beleg, int jahr)
 {
-    return qel::GetNextBelegnr(transaction, beleg, jahr, fibuSettings().vornull);
+    return qel::GetNextBelegnr(transaction, beleg, jahr, fibuSettings().vornull, waitingPayments());
 }
 
 void TDMBu::CheckBelegNrKreise()

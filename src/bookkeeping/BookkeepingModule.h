@@ -94,6 +94,9 @@ public:
     bool buche(db::Transaction& transaction, const BookingRequest& request);
     // What Buche needs of the client and the settings now.
     BookingEnvironment bookingEnvironment();
+    // The voucher numbers of the current client's payments that wait for their booking in the
+    // main database: used for every other booking.
+    WaitingPaymentVouchers waitingPayments();
     FibuSettings fibuSettings() const;
     // The tax rate of a code on a date from the main database; nothing for an unknown code.
     std::optional<Money> taxRate(const QString& code, const QDate& date);

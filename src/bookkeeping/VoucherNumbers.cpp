@@ -21,14 +21,20 @@ QString FormatVoucher(const QString& prefix, qint64 number, int vornull)
     return prefix.trimmed() + counter;
 }
 
-QString GetNextBelegnr(db::Transaction& transaction, const QString& prefix, int year, int vornull)
+QString GetNextBelegnr(db::Transaction& transaction, const QString& prefix, int year, int vornull,
+                       const WaitingPaymentVouchers& waiting)
 {
     std::unique_ptr<db::Statement> owned;
     db::Statement& draw = db::statementIn(transaction, QStringLiteral("select NR from P_F_GETNEXT_BELEGNR(?, ?)"), owned);
-    db::ResultSet rows = draw.open({prefix.trimmed(), year});
-    const qint64 number = rows.next() ? rows.value(0).toInt64() : 0;
-    rows.close();
-    return FormatVoucher(prefix, number, vornull);
+    for (;;) {
+        db::ResultSet rows = draw.open({prefix.trimmed(), year});
+        const qint64 number = rows.next() ? rows.value(0).toInt64() : 0;
+        rows.close();
+        const QString voucher = FormatVoucher(prefix, number, vornull);
+        // The circle has moved past a waiting payment's number: the next draw goes on after it.
+        if (waiting.refusal(voucher, year).isEmpty())
+            return voucher;
+    }
 }
 
 namespace {
@@ -71,6 +77,13 @@ QString refusalOf(const QString& voucher, int year, db::ResultSet& use)
         .arg(date.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
+// What refuses a typed voucher the bookkeeping database's procedures do not see.
+QString refusalBesideBooks(const QString& voucher, int year, const VoucherOwner& owner, const WaitingPaymentVouchers& waiting)
+{
+    const QString waitingRefusal = waiting.refusal(voucher, year, owner.payment);
+    return waitingRefusal.isEmpty() ? tooLargeRefusal(voucher) : waitingRefusal;
+}
+
 } // namespace
 
 QString VoucherKey(const QString& voucher)
@@ -86,16 +99,18 @@ QString VoucherKey(const QString& voucher)
     return text.left(letters) + rest.mid(zeros).toString();
 }
 
-QString VoucherRefusal(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner)
+QString VoucherRefusal(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner,
+                       const WaitingPaymentVouchers& waiting)
 {
     db::Statement check(transaction, QStringLiteral("select BENUTZT, DATUM from P_F_BELEG_BENUTZT(?, ?, ?, ?)"));
     db::ResultSet use = check.open({voucher.trimmed(), year, owner.batchRow, owner.assetNumber});
     const QString refusal = refusalOf(voucher, year, use);
     use.close();
-    return refusal.isEmpty() ? tooLargeRefusal(voucher) : refusal;
+    return refusal.isEmpty() ? refusalBesideBooks(voucher, year, owner, waiting) : refusal;
 }
 
-void TakeVoucher(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner)
+void TakeVoucher(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner,
+                 const WaitingPaymentVouchers& waiting)
 {
     db::Statement take(transaction, QStringLiteral("select BENUTZT, DATUM from P_F_TAKE_BELEGNR(?, ?, ?, ?)"));
     db::ResultSet use = take.open({voucher.trimmed(), year, owner.batchRow, owner.assetNumber});
@@ -103,7 +118,7 @@ void TakeVoucher(db::Transaction& transaction, const QString& voucher, int year,
     use.close();
     // A refusal after the take undoes it with the caller's transaction.
     if (refusal.isEmpty())
-        refusal = tooLargeRefusal(voucher);
+        refusal = refusalBesideBooks(voucher, year, owner, waiting);
     if (!refusal.isEmpty())
         throw VoucherRefused(refusal);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bookkeeping/WaitingPaymentVouchers.h"
 #include "foundation/core/Error.h"
 
 #include <QDate>
@@ -19,14 +20,18 @@ QString FormatVoucher(const QString& prefix, qint64 number, int vornull);
 
 // Draws the next number of the circle in the caller's transaction (its row stays locked
 // until that transaction ends) and returns the voucher number. A number a booking, a batch
-// row or an asset's own voucher of the year carries already is passed over.
-QString GetNextBelegnr(db::Transaction& transaction, const QString& prefix, int year, int vornull);
+// row or an asset's own voucher of the year carries already is passed over, and so is one a
+// payment waiting for its booking carries (`waiting`).
+QString GetNextBelegnr(db::Transaction& transaction, const QString& prefix, int year, int vornull,
+                       const WaitingPaymentVouchers& waiting = {});
 
 // Whose own use of a voucher number does not count when it is taken: the batch row being
-// saved (its ID_STAPEL), the asset whose voucher it is (its ANLNR, with the asset's bookings).
+// saved (its ID_STAPEL), the asset whose voucher it is (its ANLNR, with the asset's bookings),
+// the waiting payment being booked (its journal row ID_ZE).
 struct VoucherOwner {
     int batchRow = 0;
     int assetNumber = 0;
+    qint64 payment = 0;
 };
 
 // The largest counter a voucher typed by hand may have: a circle counts in an INTEGER.
@@ -44,16 +49,19 @@ public:
 
 // Why a voucher number cannot be taken for a booking of `year`: "Belegnummer 0003 ist in 2026
 // bereits vergeben (Buchung vom 02.03.2026)." when a booking, a batch row or an asset's voucher
-// of that year carries it (the same counter with or without leading zeros); "Die Belegnummer …
-// ist zu groß …" for a counter beyond MaxVoucherCounter; empty when it may be taken. Reads only.
-QString VoucherRefusal(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner = {});
+// of that year carries it (the same counter with or without leading zeros), or a payment
+// waiting for its booking (`waiting`); "Die Belegnummer … ist zu groß …" for a counter beyond
+// MaxVoucherCounter; empty when it may be taken. Reads only.
+QString VoucherRefusal(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner = {},
+                       const WaitingPaymentVouchers& waiting = {});
 
 // Takes a voucher number typed by hand for a booking of `year` in the caller's transaction:
 // refused (VoucherRefused with VoucherRefusal's message) when used or too large; otherwise the
 // circle of its prefix moves up to its counter, never back. The circle stays locked until the
 // transaction ends, so no other seat draws or takes the number meanwhile. The lines of one
 // booking are written under the number after it has been taken once.
-void TakeVoucher(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner = {});
+void TakeVoucher(db::Transaction& transaction, const QString& voucher, int year, const VoucherOwner& owner = {},
+                 const WaitingPaymentVouchers& waiting = {});
 
 // Creates the circles of the year that are missing: the common one, then KER, KAR, KGT, BK, KK.
 void CheckBelegNrKreise(db::Transaction& transaction, const FibuSettings& settings, int year);

@@ -399,6 +399,67 @@ TEST_F(PaymentDialogs, FailedBookingIsShownAndCaughtUpOnce)
     EXPECT_EQ(bookings().size(), 1);
 }
 
+// A payment waiting under a typed number that another booking took all the same (written by a
+// seat that did not see the payment) is booked by the catch-up under another number, which it
+// names: asked for with typed numbers (again while the one typed is taken), drawn with automatic
+// numbering. Cancelled, the payment keeps waiting with the reason.
+struct StuckPaymentCase {
+    const char* name;
+    bool autoBnr;
+    QList<std::optional<QString>> answers;
+    QStringList refusedInQuestions; // the numbers each question says are taken
+    const char* bookedUnder;        // nullptr: still waiting
+};
+
+class StuckPaymentCatchUp : public PaymentDialogs, public ::testing::WithParamInterface<StuckPaymentCase> {};
+
+TEST_P(StuckPaymentCatchUp, TheCatchUpBooksItUnderANewNumberItNames)
+{
+    const StuckPaymentCase& c = GetParam();
+    m_context->settings().WriteItem(Settings::AUTOBNR, false);
+    PaymentEntry typed = entry("40.00");
+    typed.beleg = QStringLiteral("0005");
+    const qint64 idZe = record(plan(invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}}), typed));
+    ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("execute procedure P_F_WRITE_BUCHUNG(0, '0005', '2024-02-01', '2300', 2024, "
+                                                     "'H', 1, 'Briefmarken', null, '1000', null, 0, 0)")));
+    EXPECT_THROW(book(idZe), VoucherRefused);
+
+    m_context->settings().WriteItem(Settings::AUTOBNR, c.autoBnr);
+    for (const std::optional<QString>& answer : c.answers)
+        prompter().expectText(answer);
+    BookPendingPayments(*m_context);
+    EXPECT_TRUE(prompter().allAnswersUsed());
+    const auto takenMessage = [](const QString& voucher) {
+        return QStringLiteral("Belegnummer %1 ist in 2024 bereits vergeben (Buchung vom 01.02.2024).").arg(voucher);
+    };
+    const QString taken = takenMessage(QStringLiteral("0005"));
+    QStringList questions;
+    for (const QString& refused : c.refusedInQuestions)
+        questions << takenMessage(refused)
+                         + QStringLiteral("\nBitte eine andere Belegnummer für den Zahlungseingang zu Rechnung R-1 eingeben:");
+    EXPECT_EQ(prompter().questions(), questions);
+    if (c.bookedUnder) {
+        const QString voucher = QString::fromLatin1(c.bookedUnder);
+        EXPECT_EQ(lastMessage(), QStringLiteral("1 Zahlungseingänge nachgebucht.\n\nUnter einer anderen Belegnummer gebucht:\n"
+                                                "Rechnung R-1: Belegnr. %1 statt 0005 – %2").arg(voucher, taken));
+        EXPECT_EQ(journal("ZUSTAND", idZe), QStringLiteral("G"));
+        EXPECT_EQ(journal("BELEG", idZe), voucher);
+        EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_BUCHUNG where BELEG = ? and ID_RE > 0"), {voucher}), 1);
+    } else {
+        EXPECT_EQ(lastMessage(), QStringLiteral("0 Zahlungseingänge nachgebucht.\n\nNicht verbucht:\nRechnung R-1: ") + taken);
+        EXPECT_EQ(journal("ZUSTAND", idZe), QStringLiteral("O"));
+        EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_BUCHUNG where ID_RE > 0")), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbering, StuckPaymentCatchUp,
+    ::testing::Values(StuckPaymentCase{"Typed", false, {QStringLiteral("5"), QStringLiteral("0007")},
+                                       {QStringLiteral("0005"), QStringLiteral("5")}, "0007"},
+                      StuckPaymentCase{"Drawn", true, {}, {}, "0001"},
+                      StuckPaymentCase{"Cancelled", false, {std::nullopt}, {QStringLiteral("0005")}, nullptr}),
+    [](const ::testing::TestParamInfo<StuckPaymentCase>& info) { return std::string(info.param.name); });
+
 TEST_F(PaymentDialogs, BatchBookingListsWhatWasNotBooked)
 {
     const qint64 good = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});

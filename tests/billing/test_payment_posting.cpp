@@ -5,6 +5,8 @@
 
 #include "billing/InvoiceStates.h"
 #include "billing/payments/SplitShares.h"
+#include "bookkeeping/AssetSaving.h"
+#include "bookkeeping/BookingBatch.h"
 
 namespace qel {
 namespace {
@@ -129,7 +131,7 @@ TEST_F(PaymentPosting, UnknownAccountIsRefusedBeforeAnythingIsWritten)
 {
     const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
     PaymentEntry e = entry("40.00", "1999");
-    EXPECT_THROW(CheckPlanBookable(books(), plan(id, e)), Error);
+    EXPECT_THROW(CheckPlanBookable(books(), plan(id, e), m_bu->waitingPayments()), Error);
     EXPECT_EQ(CheckInvoiceAccounts(main(), books(), InvoiceLevel::Member, id, Year), QString());
     const qint64 unknown = invoice("R-2", {{"Spende", "8888", "10.00"}, {"Ohne", "", "5.00"}});
     EXPECT_EQ(CheckInvoiceAccounts(main(), books(), InvoiceLevel::Member, unknown, Year),
@@ -147,7 +149,7 @@ TEST_F(PaymentPosting, ATypedVoucherIsTakenOnceAndTheDrawsGoOnAfterIt)
     typed.beleg = QStringLiteral("0002");
     const qint64 first = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
     const PaymentPlan typedPlan = plan(first, typed);
-    EXPECT_NO_THROW(CheckPlanBookable(books(), typedPlan));
+    EXPECT_NO_THROW(CheckPlanBookable(books(), typedPlan, m_bu->waitingPayments()));
     EXPECT_EQ(book(record(typedPlan)), QStringLiteral("0002"));
 
     m_context->settings().WriteItem(Settings::AUTOBNR, true);
@@ -162,7 +164,7 @@ TEST_F(PaymentPosting, ATypedVoucherIsTakenOnceAndTheDrawsGoOnAfterIt)
     used.beleg = QStringLiteral("0004");
     const int recorded = count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING"));
     try {
-        CheckPlanBookable(books(), plan(again, used));
+        CheckPlanBookable(books(), plan(again, used), m_bu->waitingPayments());
         ADD_FAILURE() << "a used number was taken";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Belegnummer 0004 ist in 2024 bereits vergeben (Buchung vom 05.03.2024)."));
@@ -187,10 +189,10 @@ TEST_F(PaymentPosting, AHandPaymentInALockedYearIsRefused)
     const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
     const PaymentPlan byHand = plan(id, entry("40.00", ""));
     ASSERT_TRUE(byHand.byHand);
-    EXPECT_NO_THROW(CheckPlanBookable(books(), byHand));
+    EXPECT_NO_THROW(CheckPlanBookable(books(), byHand, m_bu->waitingPayments()));
     ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (?, ?)"), {Club, Year}));
     try {
-        CheckPlanBookable(books(), byHand);
+        CheckPlanBookable(books(), byHand, m_bu->waitingPayments());
         ADD_FAILURE() << "a hand payment went into a locked year";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
@@ -387,6 +389,79 @@ TEST_F(PaymentConsistency, FailureAfterTheBookingIsOnlyConfirmedOnRepetition)
     EXPECT_EQ(bookings().size(), 1);
     EXPECT_EQ(journal("ZUSTAND", idZe), QStringLiteral("G"));
     EXPECT_EQ(journal("BELEG", idZe), QStringLiteral("0001"));
+}
+
+// A payment recorded under a typed number whose booking failed keeps that number: another
+// payment, a batch row and an asset typed with it are refused, a draw passes over it (the
+// bookkeeping database does not know it), and the payment itself is booked under it later.
+TEST_F(PaymentConsistency, AWaitingPaymentsTypedNumberIsUsedForEveryOtherBooking)
+{
+    m_context->settings().WriteItem(Settings::AUTOBNR, false);
+    PaymentEntry typed = entry("40.00");
+    typed.beleg = QStringLiteral("0005");
+    const qint64 waiting = record(plan(invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}}), typed));
+    failBookings(true);
+    EXPECT_THROW(book(waiting), std::exception);
+    failBookings(false);
+    ASSERT_EQ(journal("ZUSTAND", waiting), QStringLiteral("O"));
+    const QString used = QStringLiteral("Belegnummer %1 ist in 2024 bereits vergeben (Zahlungseingang vom 05.03.2024, noch nicht gebucht).");
+
+    PaymentEntry again = entry("10.00");
+    again.beleg = QStringLiteral("5");
+    try {
+        CheckPlanBookable(books(), plan(invoice("R-2", {{"Pacht", "2030", "10.00"}}), again), m_bu->waitingPayments());
+        ADD_FAILURE() << "another payment took the waiting number";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), used.arg(QStringLiteral("5")));
+    }
+
+    BatchRow row;
+    row.client = Club;
+    row.konto = QStringLiteral("2300");
+    row.geldkonto = QStringLiteral("1000");
+    row.betrag = amount("3.00");
+    row.text = QStringLiteral("Briefmarken");
+    row.datum = QDate(Year, 3, 6);
+    row.jahr = Year;
+    try {
+        SaveBatchRowInOwnTransaction(books(), row, {BatchVoucher::Kind::Typed, {QString(), Year}, 5}, 4,
+                                     m_bu->waitingPayments());
+        ADD_FAILURE() << "a batch row took the waiting number";
+    } catch (const VoucherRefused& e) {
+        EXPECT_EQ(e.message(), used.arg(QStringLiteral("0005")));
+    }
+
+    AssetSave asset;
+    asset.isNew = true;
+    asset.asset.JAHR = Year;
+    asset.asset.ANLNR = 1;
+    asset.asset.TEXT = QStringLiteral("Rasenmäher");
+    asset.asset.DATUM = QDate(Year, 3, 7);
+    asset.voucher = {QString(), 5, false};
+    asset.waiting = m_bu->waitingPayments();
+    try {
+        UnitOfWork::run(books(), [&](db::Transaction& t) { SaveAsset(t, asset, {}); });
+        ADD_FAILURE() << "an asset took the waiting number";
+    } catch (const VoucherRefused& e) {
+        EXPECT_EQ(e.message(), used.arg(QStringLiteral("0005")));
+    }
+    EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 0);
+    EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_ANLAGEN")), 0);
+
+    // Drawn: 0004, then past the waiting 0005.
+    ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("update T_BELEGNR set NR = 3 where BELEG = '' and JAHR = ?"), {Year}));
+    const QStringList drawn = UnitOfWork::run(books(), [&](db::Transaction& t) {
+        const WaitingPaymentVouchers w = m_bu->waitingPayments();
+        return QStringList{GetNextBelegnr(t, QString(), Year, 4, w), GetNextBelegnr(t, QString(), Year, 4, w)};
+    });
+    EXPECT_EQ(drawn, (QStringList{QStringLiteral("0004"), QStringLiteral("0006")}));
+
+    // The payment's own number is its own.
+    EXPECT_EQ(book(waiting), QStringLiteral("0005"));
+    EXPECT_EQ(journal("ZUSTAND", waiting), QStringLiteral("G"));
+    EXPECT_EQ(bookings(), QStringList{QStringLiteral("2000|1200|40.00|17 Mitgliedsbeitrag, Müller,  Jörg, R-1|0005")});
+    // Booked, it waits no more: from now on the books' own check holds the number.
+    EXPECT_EQ(m_bu->waitingPayments().refusal(QStringLiteral("0005"), Year), QString());
 }
 
 TEST_F(PaymentConsistency, WithoutMoneyAccountThePaymentIsRecordedByHandAndBooksNothing)

@@ -88,9 +88,11 @@ RecordedPayment readRecorded(db::Database& main, qint64 idZe)
 }
 
 // Writes a recorded payment's bookings into the bookkeeping transaction, unless the bookkeeping
-// holds them already, and returns their voucher number.
-QString bookIntoBooks(db::Transaction& t, const RecordedPayment& r, const BookingEnvironment& env,
-                      const FibuSettings& settings)
+// holds them already, and returns their voucher number: the typed one, else drawn; `instead`
+// replaces a typed one that cannot be taken (drawn when empty).
+QString bookIntoBooks(db::Transaction& t, qint64 idZe, const RecordedPayment& r, const BookingEnvironment& env,
+                      const FibuSettings& settings, const WaitingPaymentVouchers& waiting,
+                      const std::optional<QString>& instead = std::nullopt)
 {
     {
         std::unique_ptr<db::Statement> doneOwned;
@@ -105,13 +107,14 @@ QString bookIntoBooks(db::Transaction& t, const RecordedPayment& r, const Bookin
     db::Statement& mark = db::statementIn(
         t, QStringLiteral("insert into T_ZE_GEBUCHT (ZE_UID, DATUM) values (?, ?)"), markOwned);
     mark.execute({r.uid, r.datum});
-    QString voucher = r.beleg;
+    QString voucher = instead ? instead->trimmed() : r.beleg;
     if (voucher.isEmpty()) {
-        if (!settings.autoBnr)
+        if (!settings.autoBnr && !instead)
             throw Error(QStringLiteral("Keine Belegnr. Buchung nicht möglich!"));
-        voucher = GetNextBelegnr(t, AutomaticVoucherPrefix(settings), r.jahr, settings.vornull);
+        voucher = GetNextBelegnr(t, AutomaticVoucherPrefix(settings), r.jahr, settings.vornull, waiting);
     } else {
-        TakeVoucher(t, voucher, r.jahr);
+        // The payment's own waiting journal row does not count against its number.
+        TakeVoucher(t, voucher, r.jahr, {0, 0, idZe}, waiting);
     }
     for (int i = 0; i < r.bookings.size(); ++i) {
         const PlannedBooking& b = r.bookings[i];
@@ -171,7 +174,7 @@ void noteFailure(db::Database& main, qint64 idZe, const QString& failure)
 
 } // namespace
 
-void CheckPlanBookable(db::Database& books, const PaymentPlan& plan)
+void CheckPlanBookable(db::Database& books, const PaymentPlan& plan, const WaitingPaymentVouchers& waiting)
 {
     UnitOfWork::read(books, [&](db::Transaction& t) {
         // A payment kept by hand writes nothing here, but it belongs to the year's books: a
@@ -191,7 +194,7 @@ void CheckPlanBookable(db::Database& books, const PaymentPlan& plan)
         }
         RefuseLockedYear(t, plan.client, plan.jahr);
         if (!plan.beleg.isEmpty()) {
-            const QString used = VoucherRefusal(t, plan.beleg, plan.jahr);
+            const QString used = VoucherRefusal(t, plan.beleg, plan.jahr, {}, waiting);
             if (!used.isEmpty())
                 throw Error(used);
         }
@@ -282,7 +285,7 @@ qint64 RecordPayment(db::Transaction& t, const PaymentPlan& plan)
 }
 
 QString BookRecordedPayment(db::Database& main, db::Database& books, qint64 idZe, const BookingEnvironment& env,
-                            const FibuSettings& settings, QString* booked)
+                            const FibuSettings& settings, QString* booked, const std::optional<QString>& voucherInstead)
 {
     const RecordedPayment r = readRecorded(main, idZe);
     if (r.zustand == QLatin1String("G"))
@@ -291,8 +294,9 @@ QString BookRecordedPayment(db::Database& main, db::Database& books, qint64 idZe
         throw Error(QStringLiteral("Der Zahlungseingang %1 wird nicht gebucht (Zustand %2).").arg(idZe).arg(r.zustand));
     QString voucher;
     try {
+        const WaitingPaymentVouchers waiting(main, r.client);
         RunBookingWork(books, [&](db::Transaction& t) {
-            voucher = bookIntoBooks(t, r, env, settings);
+            voucher = bookIntoBooks(t, idZe, r, env, settings, waiting, voucherInstead);
         });
     } catch (const std::exception& e) {
         noteFailure(main, idZe, userMessage(e));
@@ -364,6 +368,8 @@ void PostPaymentGroup(db::Database& main, db::Database& books, QList<GroupPaymen
                 list << readRecorded(t, p->idZe);
             return list;
         });
+        // The group's own journal rows wait too: each leaves out its own.
+        const WaitingPaymentVouchers waiting(main, recorded.front().client);
         RunBookingWork(books, [&](db::Transaction& t) {
             PaymentSavepoint point(t);
             for (int i = 0; i < toBook.size(); ++i) {
@@ -372,7 +378,7 @@ void PostPaymentGroup(db::Database& main, db::Database& books, QList<GroupPaymen
                 p.failure.clear();
                 point.set();
                 try {
-                    p.voucher = bookIntoBooks(t, recorded[i], env, settings);
+                    p.voucher = bookIntoBooks(t, p.idZe, recorded[i], env, settings, waiting);
                     point.release();
                 } catch (const std::exception& e) {
                     // Another seat's booking holding a row: the whole group runs again.
@@ -428,6 +434,15 @@ QList<qint64> PendingPayments(db::Database& main, int client)
         while (rows.next())
             ids << rows.value(0).toInt64();
         return ids;
+    });
+}
+
+QString PaymentVoucher(db::Database& main, qint64 idZe)
+{
+    return UnitOfWork::read(main, [&](db::Transaction& t) {
+        db::Statement select(t, QStringLiteral("select BELEG from T_VB_ZAHLEING where ID_ZE = ?"));
+        db::ResultSet row = select.open({idZe});
+        return row.next() ? row.value(0).toString().trimmed() : QString();
     });
 }
 

@@ -7,12 +7,14 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace qel {
 
 namespace db { class Database; class Transaction; }
 struct BookingEnvironment;
 struct FibuSettings;
+class WaitingPaymentVouchers;
 
 // A payment is written to the main database first and booked into the client's bookkeeping
 // second. The journal row (T_VB_ZAHLEING) carries a UUID that the bookkeeping keeps for every
@@ -20,9 +22,10 @@ struct FibuSettings;
 // is made once.
 
 // Refuses (throws the German error) what the bookkeeping would refuse: an empty or unknown
-// account, an unknown money account, a locked year, a typed voucher number in use already. A
-// payment kept by hand (no money account) is refused in a locked year only. Nothing is written.
-void CheckPlanBookable(db::Database& books, const PaymentPlan& plan);
+// account, an unknown money account, a locked year, a typed voucher number in use already (also
+// by a payment waiting for its booking, `waiting`) or too large. A payment kept by hand (no
+// money account) is refused in a locked year only. Nothing is written.
+void CheckPlanBookable(db::Database& books, const PaymentPlan& plan, const WaitingPaymentVouchers& waiting);
 
 // One main-database transaction: the journal row ("O", "H" without money account) with its
 // bookings, every invoice change, and the invoice's totals. Refused when the invoice's open
@@ -30,14 +33,17 @@ void CheckPlanBookable(db::Database& books, const PaymentPlan& plan);
 qint64 RecordPayment(db::Transaction& main, const PaymentPlan& plan);
 
 // Books a recorded payment: one bookkeeping transaction (unless the bookkeeping has it already)
-// that draws the voucher number, or takes the typed one (TakeVoucher), writes every booking
-// and marks the UUID; then the journal row becomes "G" with the voucher number. Returns the
-// voucher number. A failure is thrown; when the bookings failed, the row stays "O" with the
-// reason in FEHLER. `booked` (when given) receives the voucher number as soon as the
+// that draws the voucher number, or takes the typed one (TakeVoucher; another waiting payment's
+// number counts as used), writes every booking and marks the UUID; then the journal row becomes
+// "G" with the voucher number. Returns the voucher number. A failure is thrown; when the
+// bookings failed, the row stays "O" with the reason in FEHLER (a typed number that cannot be
+// taken as VoucherRefused). `booked` (when given) receives the voucher number as soon as the
 // bookkeeping holds the bookings, so a caller can tell a failure of the last step from a
-// failed booking.
+// failed booking. `voucherInstead` books under another number than the typed one: taken as
+// typed, or drawn when empty.
 QString BookRecordedPayment(db::Database& main, db::Database& books, qint64 idZe, const BookingEnvironment& environment,
-                            const FibuSettings& settings, QString* booked = nullptr);
+                            const FibuSettings& settings, QString* booked = nullptr,
+                            const std::optional<QString>& voucherInstead = std::nullopt);
 
 // At most this many payments share a transaction on each side: a second seat waits for one
 // group at most, and the forced writes are paid once per group instead of once per payment.
@@ -68,6 +74,9 @@ void PostPaymentGroup(db::Database& main, db::Database& books, QList<GroupPaymen
 
 // The journal rows of the client still waiting for their booking, oldest first.
 QList<qint64> PendingPayments(db::Database& main, int client);
+
+// The voucher number a journal row carries (typed, or the one it was booked under).
+QString PaymentVoucher(db::Database& main, qint64 idZe);
 
 // The invoice number a journal row belongs to.
 QString PaymentInvoiceNumber(db::Database& main, qint64 idZe);

@@ -2,6 +2,7 @@
 
 #include "billing/payments/PaymentPosting.h"
 #include "bookkeeping/BookkeepingModule.h"
+#include "bookkeeping/VoucherNumbers.h"
 #include "foundation/app/AppContext.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
@@ -16,19 +17,47 @@ namespace {
 const QString CatchUpHint = QStringLiteral("Nachholen über Rechnungen – Funktionen – "
                                            "\"Ausstehende Buchungen von Zahlungseingängen nachholen\".");
 
-// Books one recorded payment; fills `posted`.
-void bookRecorded(AppContext& context, qint64 idZe, PaymentPosted& posted)
+// Books one recorded payment, under `instead` when given (drawn when empty); fills `posted`.
+void bookRecorded(AppContext& context, qint64 idZe, PaymentPosted& posted,
+                  const std::optional<QString>& instead = std::nullopt)
 {
     TDMBu& books = *context.bookkeeping();
     QString inBooks;
+    posted.voucherRefused = false;
     try {
         posted.voucher = BookRecordedPayment(context.mainDatabase(), books.FB(), idZe, books.bookingEnvironment(),
-                                             books.fibuSettings(), &inBooks);
+                                             books.fibuSettings(), &inBooks, instead);
         posted.booked = true;
+        posted.failure.clear();
+    } catch (const VoucherRefused& e) {
+        posted.voucher = inBooks;
+        posted.failure = e.message();
+        posted.voucherRefused = true;
     } catch (const std::exception& e) {
         posted.voucher = inBooks;
         posted.failure = userMessage(e);
     }
+}
+
+// A waiting payment whose typed number another booking took meanwhile (or that is too large)
+// goes under another one: drawn with automatic numbering, else asked for until one is free or
+// the question is cancelled. Fills `posted`; true when booked.
+bool bookUnderAnotherVoucher(AppContext& context, qint64 idZe, const QString& renr, PaymentPosted& posted)
+{
+    if (context.bookkeeping()->fibuSettings().autoBnr) {
+        bookRecorded(context, idZe, posted, QString());
+        return posted.booked;
+    }
+    while (posted.voucherRefused) {
+        const std::optional<QString> typed = context.prompter().askText(
+            posted.failure + QStringLiteral("\nBitte eine andere Belegnummer für den Zahlungseingang zu Rechnung %1 eingeben:")
+                                 .arg(renr),
+            {}, QStringLiteral("Buchungsdialog"));
+        if (!typed || typed->trimmed().isEmpty())
+            return false;
+        bookRecorded(context, idZe, posted, typed->trimmed().left(MaxVoucherLength));
+    }
+    return posted.booked;
 }
 
 } // namespace
@@ -129,25 +158,39 @@ void BookPendingPayments(AppContext& context)
         return;
     }
     QStringList failed;
+    QStringList renumbered;
     int booked = 0;
     int done = 0;
     for (qint64 idZe : pending) {
         context.setPercent(++done, pending.size());
         PaymentPosted posted;
         bookRecorded(context, idZe, posted);
-        if (posted.booked) {
-            ++booked;
-        } else {
-            QString renr;
+        QString renr;
+        if (!posted.booked) {
             try {
                 renr = PaymentInvoiceNumber(context.mainDatabase(), idZe);
             } catch (const std::exception&) {
             }
-            failed << QStringLiteral("Rechnung %1: %2").arg(renr, posted.failure);
         }
+        if (!posted.booked && posted.voucherRefused) {
+            QString typed;
+            try {
+                typed = PaymentVoucher(context.mainDatabase(), idZe);
+            } catch (const std::exception&) {
+            }
+            const QString why = posted.failure;
+            if (bookUnderAnotherVoucher(context, idZe, renr, posted))
+                renumbered << QStringLiteral("Rechnung %1: Belegnr. %2 statt %3 – %4").arg(renr, posted.voucher, typed, why);
+        }
+        if (posted.booked)
+            ++booked;
+        else
+            failed << QStringLiteral("Rechnung %1: %2").arg(renr, posted.failure);
     }
     context.setPercent(0, 0);
     QString text = QStringLiteral("%1 Zahlungseingänge nachgebucht.").arg(booked);
+    if (!renumbered.isEmpty())
+        text += QStringLiteral("\n\nUnter einer anderen Belegnummer gebucht:\n") + renumbered.join(u'\n');
     if (!failed.isEmpty()) {
         text += QStringLiteral("\n\nNicht verbucht:\n") + failed.join(u'\n');
         context.prompter().warning(text);

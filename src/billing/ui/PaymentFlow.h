@@ -17,6 +17,7 @@ struct PaymentPosted {
     bool booked = false;     // the bookkeeping holds its bookings and the journal says so
     QString voucher;
     QString failure;         // why it was not recorded or not booked (German)
+    bool voucherRefused = false; // not booked because its typed voucher number cannot be taken
 };
 
 // Records the payment (one main-database transaction) and books it (one bookkeeping
@@ -30,7 +31,9 @@ QString BookingFailedMessage(const QString& renr, const PaymentPosted& posted);
 // pending payments and books them on Yes. Needs the bookkeeping connected.
 void OfferPendingPaymentBookings(AppContext& context);
 
-// Books every pending payment of the current client and says how it went.
+// Books every pending payment of the current client and says how it went. A payment whose
+// typed voucher number another booking took meanwhile is booked under another one (drawn with
+// automatic numbering, else asked for), and the message names it.
 void BookPendingPayments(AppContext& context);
 
 // With AUTOBNR off the voucher number is typed before anything is written ("Buchungsdialog");

@@ -144,7 +144,7 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
                 return BatchStep::Skipped;
             }
             plan.beleg = *voucher;
-            CheckPlanBookable(books->FB(), plan);
+            CheckPlanBookable(books->FB(), plan, books->waitingPayments());
             group << GroupPayment{plan};
             return BatchStep::Planned;
         } catch (const std::exception& e) {

@@ -349,7 +349,7 @@ bool TfZEingang::BuchenClick()
             entry.beleg = *voucher;
         }
         const PaymentPlan plan = PlanPayment(m_invoice, settlement, entry);
-        CheckPlanBookable(books->FB(), plan);
+        CheckPlanBookable(books->FB(), plan, books->waitingPayments());
         const PaymentPosted posted = RecordAndBookPayment(m_context, plan);
         if (!posted.recorded) {
             prompter.error(posted.failure);

@@ -563,6 +563,7 @@ void TfAnlagenMask::SpeichernClick()
     save.isNew = m_isNew;
     save.vornull = fibu.vornull;
     save.neutral = AssetSettings::read(m_context.settings()).neutral;
+    save.waiting = module->waitingPayments();
     const QString typedNumber = m_voucherNumber->text().trimmed();
     const qint64 number = typedNumber.toLongLong();
     save.voucher.prefix = m_circle->currentText().trimmed();

@@ -279,7 +279,7 @@ bool TfBuStapel::saveCurrentRow(const TfBuchStapelMask& mask)
     try {
         TDMBu& module = ConnectedBooks(m_context);
         saved = UnitOfWork::run(module.FB(), [&](db::Transaction& t) {
-            return SaveBatchRow(t, row, mask.voucherChoice(), module.fibuSettings().vornull);
+            return SaveBatchRow(t, row, mask.voucherChoice(), module.fibuSettings().vornull, module.waitingPayments());
         });
     } catch (const std::exception& e) {
         set.cancelUpdates();
