@@ -4,6 +4,7 @@
 // own voucher and the new business year.
 
 #include "BookkeepingWindowTestSupport.h"
+#include "TestDatabase.h"
 #include "foundation/FormTestSupport.h"
 
 #include "bookkeeping/ui/TfBuStapel.h"
@@ -48,6 +49,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <QSet>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +242,163 @@ TEST_F(BatchWindows, ARowPostedElsewhereLeavesTheListWhenItsSaveIsRefused)
         << prompter().lastMessage().text.toStdString();
     EXPECT_EQ(window.frTab()->CD().rowCount(), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 0);
+}
+
+// A row the database refuses stays in the mask as it was typed: the message says why, and the
+// account, money account, text, amount, date and voucher are there to be corrected; the
+// corrected row is saved under the number typed then.
+TEST_F(BatchWindows, ARowTheDatabaseRefusesKeepsWhatWasTypedForCorrecting)
+{
+    ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("execute procedure P_F_WRITE_BUCHUNG(0, '0003', '2024-02-03', '2300', 2024, 'H', "
+                                                  "1, 'Porto', null, '1000', null, 0, 0)")));
+    const struct { const char* typed; const char* why; } cases[] = {
+        {"3", "Belegnummer 0003 ist in 2024 bereits vergeben (Buchung vom 03.02.2024)."},
+        {"20260315001", "Die Belegnummer 20260315001 ist zu groß: die laufende Nummer darf höchstens 999.999.999 sein."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompter().clear();
+        TfBuStapel window(*m_context);
+        int masks = 0;
+        window.setMaskRunner([&](TfBuchStapelMask& mask) {
+            ++masks;
+            mask.FormActivate();
+            chooseAccount(mask.KontoBox(), "2300");
+            chooseAccount(mask.GKBox(), "1000");
+            test::typeText(mask.EText(), QStringLiteral("Gießkannen für die Gärtnerin"));
+            test::typeText(mask.EBetrag(), QStringLiteral("19,99"));
+            test::typeText(mask.DateEdit1(), QStringLiteral("15.3.2024"));
+            test::typeText(mask.EBELEG(), QString::fromLatin1(c.typed));
+            mask.okCancel()->ok();
+            EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Fehler beim Speichern!\n") + QString::fromUtf8(c.why));
+            EXPECT_NE(mask.result(), QDialog::Accepted) << "the mask stays open";
+            EXPECT_EQ(mask.KontoBox()->currentKey().toString(), QStringLiteral("2300"));
+            EXPECT_EQ(mask.GKBox()->currentKey().toString(), QStringLiteral("1000"));
+            EXPECT_EQ(mask.EText()->currentText(), QStringLiteral("Gießkannen für die Gärtnerin"));
+            EXPECT_EQ(mask.EBetrag()->money(), *Money::parse(QStringLiteral("19.99")));
+            EXPECT_EQ(mask.DateEdit1()->date(), QDate(2024, 3, 15));
+            EXPECT_EQ(mask.EBELEG()->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 0);
+            test::typeText(mask.EBELEG(), QStringLiteral("4"));
+            mask.okCancel()->ok();
+            return mask.result();
+        });
+        window.FormActivate();
+        EXPECT_EQ(masks, 1);
+        EXPECT_EQ(vouchers(), QStringList{QStringLiteral("0004/H")});
+        EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL where TEXT = 'Gießkannen für die Gärtnerin' "
+                                       "and KONTO = '2300' and GELDKONTO = '1000' and DATUM = '2024-03-15'")), 1);
+        EXPECT_EQ(window.frTab()->CD().rowCount(), 1);
+        ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("delete from T_BUCHSTAPEL")));
+    }
+}
+
+// A year another seat closed while a row was typed: the refused row keeps its input until the
+// mask is cancelled, and then nothing of it is left, in the list or the database.
+TEST_F(BatchWindows, ARowOfAYearClosedMeanwhileIsKeptUntilCancelled)
+{
+    TfBuStapel window(*m_context);
+    window.setMaskRunner([&](TfBuchStapelMask& mask) {
+        mask.FormActivate();
+        chooseAccount(mask.KontoBox(), "2300");
+        chooseAccount(mask.GKBox(), "1000");
+        test::typeText(mask.EText(), QStringLiteral("Blumenzwiebeln"));
+        test::typeText(mask.EBetrag(), QStringLiteral("7,50"));
+        EXPECT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (?, ?)"),
+                                 {m_bu->aMandant.ID, Year}));
+        mask.okCancel()->ok();
+        EXPECT_TRUE(prompter().lastMessage().text.startsWith(QStringLiteral("Fehler beim Speichern!\n")));
+        EXPECT_TRUE(prompter().lastMessage().text.contains(QStringLiteral("Geschäftsjahr abgeschlossen")))
+            << prompter().lastMessage().text.toStdString();
+        EXPECT_NE(mask.result(), QDialog::Accepted);
+        EXPECT_EQ(mask.EText()->currentText(), QStringLiteral("Blumenzwiebeln"));
+        EXPECT_EQ(mask.EBetrag()->money(), *Money::parse(QStringLiteral("7.50")));
+        mask.okCancel()->cancel();
+        return mask.result();
+    });
+    window.FormActivate();
+    EXPECT_EQ(window.frTab()->CD().rowCount(), 0);
+    EXPECT_FALSE(window.frTab()->CD().hasChanges());
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 0);
+}
+
+// The batch window and a second seat through the server, saving rows into one batch at the same
+// moment, each drawing from the common circle: no typed row is lost to the number the other seat
+// holds, and no number is given twice.
+class BatchWindowsTwoSeats : public BatchWindows {
+protected:
+    void SetUp() override
+    {
+        QEL_SKIP_WITHOUT_TEST_SERVER();
+        m_access = test::Access::Server;
+        BatchWindows::SetUp();
+    }
+};
+
+TEST_F(BatchWindowsTwoSeats, AHundredRowsFromEachSeatAtOnceNoneLostNoNumberTwice)
+{
+    constexpr int PerSeat = 100;
+    db::Database seatB;
+    // The file as this machine names it, without the server's address in front.
+    test::attachThroughServer(seatB, m_bu->FibuDBFile.mid(m_bu->FibuDBFile.lastIndexOf(QStringLiteral(":/")) + 1));
+    const int client = m_bu->aMandant.ID;
+    std::atomic<bool> go{false};
+    std::atomic<int> typedA{0};
+    std::atomic<int> savedB{0};
+    QString failureB;
+    std::thread other([&] {
+        while (!go)
+            std::this_thread::yield();
+        try {
+            // The other seat saves all the time this one types, and at least as many rows.
+            for (int i = 0; typedA < PerSeat || i < PerSeat; ++i) {
+                BatchRow row;
+                row.client = client;
+                row.konto = QStringLiteral("2000");
+                row.geldkonto = QStringLiteral("1000");
+                row.betrag = *Money::parse(QStringLiteral("1.00"));
+                row.text = QStringLiteral("Platz B, Beleg %1").arg(i);
+                row.datum = QDate(Year, 5, 2);
+                row.jahr = Year;
+                SaveBatchRowInOwnTransaction(seatB, row, {BatchVoucher::Kind::Draw, {QString(), Year}, 0}, 4, {});
+                ++savedB;
+            }
+        } catch (const std::exception& e) {
+            failureB = QString::fromStdString(e.what());
+        }
+    });
+
+    TfBuStapel window(*m_context);
+    window.setMaskRunner([&](TfBuchStapelMask& mask) {
+        mask.FormActivate();
+        chooseAccount(mask.KontoBox(), "2300");
+        chooseAccount(mask.GKBox(), "1000");
+        test::typeText(mask.EText(), QStringLiteral("Platz A, Beleg %1 – Gärtnerbedarf").arg(typedA.load()));
+        test::typeText(mask.EBetrag(), QStringLiteral("2,00"));
+        go = true;
+        mask.okCancel()->ok();
+        ++typedA;
+        return mask.result();
+    });
+    window.FormActivate();
+    while (typedA < PerSeat)
+        window.newRow();
+    other.join();
+
+    EXPECT_TRUE(failureB.isEmpty()) << failureB.toStdString();
+    for (const ScriptedPrompter::Message& m : prompter().messages())
+        EXPECT_TRUE(m.kind != ScriptedPrompter::MessageKind::Error) << m.text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL where TEXT starting with 'Platz A'")), PerSeat)
+        << "no row of this seat lost";
+    EXPECT_GE(savedB.load(), PerSeat);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL where TEXT starting with 'Platz B'")), savedB.load());
+    QSet<QString> numbers;
+    for (const QString& v : vouchers())
+        numbers.insert(v);
+    const int rows = PerSeat + savedB;
+    EXPECT_EQ(numbers.size(), rows) << "every number once";
+    for (int n = 1; n <= rows; ++n)
+        EXPECT_TRUE(numbers.contains(FormatVoucher(QString(), n, 4) + QStringLiteral("/H"))) << "gap at " << n;
 }
 
 TEST_F(BatchWindows, GrossEntryKeepsTheTypedAmountAndTheMaskRefusesWhatCannotBeBooked)

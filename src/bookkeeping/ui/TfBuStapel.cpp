@@ -255,48 +255,59 @@ void TfBuStapel::editRow()
     if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0)
         return;
     CalcBetrag();
-    std::unique_ptr<TfBuchStapelMask> mask;
+    SavedRow saved;
     const bool accepted = runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
-        mask = std::make_unique<TfBuchStapelMask>(m_context, set, this);
-        mask->SplittMode = m_split->isChecked();
-        mask->TextCopyMode = m_textCopy->isChecked();
-        mask->lastBeleg = lastBeleg;
-        mask->sKontoArt = lastKontoArt;
-        return m_maskRunner ? m_maskRunner(*mask) : mask->exec();
+        TfBuchStapelMask mask(m_context, set, this);
+        mask.SplittMode = m_split->isChecked();
+        mask.TextCopyMode = m_textCopy->isChecked();
+        mask.lastBeleg = lastBeleg;
+        mask.sKontoArt = lastKontoArt;
+        mask.setSaveStep([&] { return saveCurrentRow(mask.voucherChoice(), saved); });
+        return m_maskRunner ? m_maskRunner(mask) : mask.exec();
     });
-    if (!accepted || !saveCurrentRow(*mask))
+    if (!accepted) {
+        // A row OK posted but the database refused goes with the cancel; the list shows the
+        // batch as it is now (a row another seat posted or deleted goes).
+        if (set.hasChanges())
+            set.cancelUpdates();
+        if (saved.gone)
+            runGuarded([&] { m_grid->RefreshKeeping(QStringLiteral("ID_STAPEL"), saved.id); }, m_context.prompter());
         CalcBetrag();
+        return;
+    }
+    runGuarded([&] { m_grid->RefreshKeeping(QStringLiteral("ID_STAPEL"), saved.id); }, m_context.prompter());
+    rememberPosted();
+    CalcBetrag();
+    if (saved.drawn && saved.voucher != saved.shown)
+        m_context.prompter().information(
+            QStringLiteral("Die Belegnummer %1 wurde inzwischen an einem anderen Arbeitsplatz vergeben.\n"
+                           "Die Buchung erhielt die Nummer %2.").arg(saved.shown, saved.voucher));
 }
 
-// Saves the row the mask posted, drawing its number in the saving transaction; a row that
-// cannot be saved is taken back ("Fehler beim Speichern!").
-bool TfBuStapel::saveCurrentRow(const TfBuchStapelMask& mask)
+// Saves the row the mask posted, drawing or taking its number in a transaction of its own, and
+// again while another seat holds the circle. A row the database refuses stays in the mask for
+// correcting ("Fehler beim Speichern!").
+TfBuchStapelMask::RowSaving TfBuStapel::saveCurrentRow(const BatchVoucher& choice, SavedRow& saved)
 {
     RecordSet& set = m_grid->CD();
     BatchRow row = rowOf(set);
-    const QString shown = row.beleg;
-    QString saved;
+    saved = {};
+    saved.id = row.id;
+    saved.shown = row.beleg;
+    saved.drawn = choice.kind == BatchVoucher::Kind::Draw;
     try {
         TDMBu& module = ConnectedBooks(m_context);
-        saved = UnitOfWork::run(module.FB(), [&](db::Transaction& t) {
-            return SaveBatchRow(t, row, mask.voucherChoice(), module.fibuSettings().vornull, module.waitingPayments());
-        });
+        WaitCursor wait;
+        saved.voucher = SaveBatchRowInOwnTransaction(module.FB(), row, choice, module.fibuSettings().vornull,
+                                                     module.waitingPayments());
     } catch (const std::exception& e) {
-        set.cancelUpdates();
+        saved.gone = dynamic_cast<const BatchRowGone*>(&e) != nullptr;
         m_context.prompter().error(QStringLiteral("Fehler beim Speichern!\n") + userMessage(e));
-        // The list shows the batch as it is now: a row another seat posted or deleted goes.
-        runGuarded([&] { m_grid->RefreshKeeping(QStringLiteral("ID_STAPEL"), row.id); }, m_context.prompter());
-        return false;
+        return saved.gone ? TfBuchStapelMask::RowSaving::Gone : TfBuchStapelMask::RowSaving::Refused;
     }
+    saved.id = row.id;
     set.mergeChangeLog();
-    runGuarded([&] { m_grid->RefreshKeeping(QStringLiteral("ID_STAPEL"), row.id); }, m_context.prompter());
-    rememberPosted();
-    CalcBetrag();
-    if (mask.voucherChoice().kind == BatchVoucher::Kind::Draw && saved != shown)
-        m_context.prompter().information(
-            QStringLiteral("Die Belegnummer %1 wurde inzwischen an einem anderen Arbeitsplatz vergeben.\n"
-                           "Die Buchung erhielt die Nummer %2.").arg(shown, saved));
-    return true;
+    return TfBuchStapelMask::RowSaving::Saved;
 }
 
 void TfBuStapel::rememberPosted()

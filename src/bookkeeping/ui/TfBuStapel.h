@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bookkeeping/ui/TfBuchStapelMask.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -14,7 +16,6 @@ class QPushButton;
 namespace qel {
 
 class AppContext;
-class TfBuchStapelMask;
 class TfrTabG;
 
 // "Stapel-Buchung": bookings typed by hand are collected in the batch and posted together.
@@ -62,8 +63,17 @@ protected:
 private:
     void openGrid();
     void afterInsert();
+    // What saving a row from the mask came to.
+    struct SavedRow {
+        int id = 0;          // ID_STAPEL
+        QString shown;       // the voucher the mask showed
+        QString voucher;     // the voucher saved
+        bool drawn = false;  // the number was drawn when saved
+        bool gone = false;   // another seat posted or deleted the row
+    };
+
     void rememberPosted();
-    bool saveCurrentRow(const TfBuchStapelMask& mask);
+    TfBuchStapelMask::RowSaving saveCurrentRow(const BatchVoucher& choice, SavedRow& saved);
 
     AppContext& m_context;
     QCheckBox* m_textCopy = nullptr;

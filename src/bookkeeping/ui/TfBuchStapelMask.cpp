@@ -706,7 +706,22 @@ bool TfBuchStapelMask::OKBtnClick()
     m_binding->setValue(QStringLiteral("STCODE"), code.isEmpty() ? Value() : Value(code));
     m_binding->setValue(QStringLiteral("BETRAG"), net);
     m_binding->setValue(QStringLiteral("BRUTTO"), gross);
-    return m_binding->post();
+    if (!m_binding->post())
+        return false;
+    if (!m_saveStep)
+        return true;
+    switch (m_saveStep()) {
+    case RowSaving::Saved:
+        return true;
+    case RowSaving::Refused:
+        // What was typed stays for correcting.
+        m_binding->edit();
+        return false;
+    case RowSaving::Gone:
+        reject();
+        return false;
+    }
+    return false;
 }
 
 void TfBuchStapelMask::BemerkungClick()

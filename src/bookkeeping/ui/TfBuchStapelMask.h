@@ -39,6 +39,12 @@ class TfBuchStapelMask : public QDialog {
 public:
     using DialogRunner = std::function<int(QDialog&)>;
 
+    // How saving the row OK posted ended: saved (the mask closes); refused (the step said why,
+    // the mask stays open with what was typed, for correcting); the row is gone (another seat
+    // posted or deleted it: the mask closes without it).
+    enum class RowSaving { Saved, Refused, Gone };
+    using SaveStep = std::function<RowSaving()>;
+
     TfBuchStapelMask(AppContext& context, RecordSet& batch, QWidget* parent = nullptr);
     ~TfBuchStapelMask() override;
 
@@ -53,6 +59,9 @@ public:
 
     // How nested dialogs (remark, own voucher, stored texts) are run; tests answer them.
     void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+    // What OK does once its checks passed and the row is posted (the batch window saves it);
+    // without a step OK closes the mask.
+    void setSaveStep(SaveStep step) { m_saveStep = std::move(step); }
 
     // How the saving transaction numbers the row (valid after OK).
     const BatchVoucher& voucherChoice() const { return m_choice; }
@@ -91,7 +100,8 @@ public:
     void set_nextBelegNummer(CircleTrigger trigger);
     // Leaving the date: a date in a locked year gives the lock message. False then.
     bool DateExit();
-    // OK's checks and preparation; false (dialog stays open) after the message.
+    // OK's checks and preparation, then the save step; false (dialog stays open) after the
+    // message.
     bool OKBtnClick();
     void BemerkungClick();
     void addTextToTemplates();
@@ -124,6 +134,7 @@ private:
     FibuSettings m_settings;
     BatchVoucher m_choice;
     DialogRunner m_dialogRunner;
+    SaveStep m_saveStep;
     bool m_activated = false;
     // The counter shown is the circle's proposal, untouched by the user.
     bool m_proposal = false;
