@@ -94,21 +94,73 @@ TEST_F(PaymentDialogs, ExactPaymentShowsTheFieldsAndTheVoucher)
     EXPECT_EQ(m_context->settings().readString(Settings::LASTGK), QStringLiteral("1200"));
 }
 
-TEST_F(PaymentDialogs, CashAccountShowsTheReceiptBeforeBooking)
+// A cash payment gets its receipt once the invoice holds it: also when only its booking failed
+// (the catch-up books it later), never when the payment was refused.
+TEST_F(PaymentDialogs, CashAccountShowsTheReceiptOnceThePaymentIsRecorded)
 {
     const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
     auto d = dialog(id, "40.00", "1000");
-    int bookedWhenShown = -1;
+    int recordedWhenShown = -1;
     QString purpose;
+    QString amountShown;
     closer.answer<TfQuittung>([&](TfQuittung& receipt) {
-        bookedWhenShown = int(bookings().size());
+        recordedWhenShown = count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING"));
         purpose = receipt.EFuer()->text();
+        amountShown = receipt.EBetrag()->text();
         receipt.reject();
     });
     ASSERT_TRUE(d->BuchenClick());
-    EXPECT_EQ(bookedWhenShown, 0);
+    EXPECT_EQ(recordedWhenShown, 1) << "the receipt came after the payment was recorded";
     EXPECT_EQ(purpose, QStringLiteral("Rechnung: R-1"));
+    EXPECT_TRUE(amountShown.startsWith(QStringLiteral("40,00"))) << amountShown.toStdString();
     EXPECT_EQ(bookings(), (QStringList{"2000|1000|40.00|17 Mitgliedsbeitrag, Müller,  Jörg, R-1|0001"}));
+}
+
+TEST_F(PaymentDialogs, ARefusedCashPaymentGetsNoReceiptARecordedOneDoes)
+{
+    struct Case {
+        const char* renr;
+        std::function<void()> before;        // what refuses the payment or fails its booking
+        std::optional<QString> voucherTyped; // the answer to "Bitte Belegnummer eingeben!"
+        bool recorded;
+    };
+    const auto failBookings = [this] {
+        ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("create exception E_TEST_BUCHUNG 'Platte voll'")));
+        ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("create trigger T_TEST_BUCHUNG for T_BUCHUNG before insert "
+                                                         "as begin exception E_TEST_BUCHUNG; end")));
+    };
+    const auto bookElsewhere = [this] {
+        ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("execute procedure P_F_WRITE_BUCHUNG(0, '0007', '2024-02-01', '2000', "
+                                                         "2024, 'H', 1, 'Spende', null, '1000', null, 0, 0)")));
+    };
+    const Case cases[] = {
+        {"R-1", bookElsewhere, QStringLiteral("0007"), false},             // the typed number is in use
+        {"R-2", {}, QStringLiteral("20260315001"), false},                 // the typed number is too large
+        {"R-3", {}, std::nullopt, false},                                  // no number typed
+        {"R-4", failBookings, QStringLiteral("0008"), true},               // recorded, its booking failed
+    };
+    m_context->settings().WriteItem(Settings::AUTOBNR, false);
+    int receipts = 0;
+    closer.answer<TfQuittung>([&](TfQuittung& receipt) {
+        ++receipts;
+        receipt.reject();
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.renr);
+        prompter().clear();
+        const qint64 id = invoice(c.renr, {{"Mitgliedsbeitrag", "2000", "40.00"}});
+        if (c.before)
+            c.before();
+        const int receiptsBefore = receipts;
+        const int journalBefore = count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING"));
+        auto d = dialog(id, "40.00", "1000");
+        prompter().expectText(c.voucherTyped);
+        EXPECT_EQ(d->BuchenClick(), c.recorded);
+        EXPECT_EQ(receipts - receiptsBefore, c.recorded ? 1 : 0);
+        EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), journalBefore + (c.recorded ? 1 : 0));
+        EXPECT_EQ(headerValue(id, "STATUS"), c.recorded ? QStringLiteral("B") : QStringLiteral("O"));
+        EXPECT_TRUE(prompter().allAnswersUsed());
+    }
 }
 
 TEST_F(PaymentDialogs, OverpaymentAsksAndTakesThePickedAccount)

@@ -284,9 +284,6 @@ bool TfZEingang::BuchenClick()
                                .arg(m_invoice.renr, m_invoice.osumme.toDisplayString(), shownOpen.toDisplayString()));
             return false;
         }
-        // A payment refused because another seat booked on the invoice meanwhile gets no receipt.
-        if (!byHand && account == books->fibuSettings().cashAccount)
-            OpenReceipt(m_context, typed, m_name->text(), QStringLiteral("Rechnung: ") + m_renr->text(), this);
         m_payment->setMoney(typed.roundedToCents());
         const PaymentSettlement settlement = SettlePayment(m_invoice, typed, m_bookFees->isChecked());
         if (!settlement.refusal.isEmpty()) {
@@ -355,6 +352,10 @@ bool TfZEingang::BuchenClick()
             prompter.error(posted.failure);
             return false;
         }
+        // Cash gets its receipt once the invoice holds the payment, never for a refused one; a
+        // booking that failed only in the books is caught up later, the payment stands.
+        if (!byHand && account == books->fibuSettings().cashAccount)
+            OpenReceipt(m_context, typed.roundedToCents(), m_name->text(), QStringLiteral("Rechnung: ") + m_renr->text(), this);
         if (!account.isEmpty())
             m_context.settings().WriteItem(Settings::LASTGK, account);
         m_voucher = posted.voucher;
