@@ -34,6 +34,7 @@
 #include "reports/TQELR.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -313,11 +314,15 @@ TEST_F(BatchWindows, ARowOfAYearClosedMeanwhileIsKeptUntilCancelled)
         EXPECT_NE(mask.result(), QDialog::Accepted);
         EXPECT_EQ(mask.EText()->currentText(), QStringLiteral("Blumenzwiebeln"));
         EXPECT_EQ(mask.EBetrag()->money(), *Money::parse(QStringLiteral("7.50")));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.frTab()->lCount()->text(), QStringLiteral("1")) << "the list shows the row being typed";
         mask.okCancel()->cancel();
         return mask.result();
     });
     window.FormActivate();
+    QCoreApplication::processEvents();
     EXPECT_EQ(window.frTab()->CD().rowCount(), 0);
+    EXPECT_EQ(window.frTab()->lCount()->text(), QStringLiteral("0")) << "the count follows";
     EXPECT_FALSE(window.frTab()->CD().hasChanges());
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 0);
 }

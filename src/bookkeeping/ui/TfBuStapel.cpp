@@ -255,6 +255,7 @@ void TfBuStapel::editRow()
     if (m_dialogOpen || !set.isOpen() || set.currentRow() < 0)
         return;
     CalcBetrag();
+    const RecordSet::RowId edited = set.currentId();
     SavedRow saved;
     const bool accepted = runRowDialog(set, m_dialogOpen, m_context.prompter(), [&] {
         TfBuchStapelMask mask(m_context, set, this);
@@ -268,8 +269,7 @@ void TfBuStapel::editRow()
     if (!accepted) {
         // A row OK posted but the database refused goes with the cancel; the list shows the
         // batch as it is now (a row another seat posted or deleted goes).
-        if (set.hasChanges())
-            set.cancelUpdates();
+        set.revertRow(edited);
         if (saved.gone)
             runGuarded([&] { m_grid->RefreshKeeping(QStringLiteral("ID_STAPEL"), saved.id); }, m_context.prompter());
         CalcBetrag();
