@@ -415,14 +415,8 @@ TEST_F(PaymentConsistency, AWaitingPaymentsTypedNumberIsUsedForEveryOtherBooking
         EXPECT_EQ(e.message(), used.arg(QStringLiteral("5")));
     }
 
-    BatchRow row;
-    row.client = Club;
-    row.konto = QStringLiteral("2300");
-    row.geldkonto = QStringLiteral("1000");
-    row.betrag = amount("3.00");
-    row.text = QStringLiteral("Briefmarken");
-    row.datum = QDate(Year, 3, 6);
-    row.jahr = Year;
+    BatchRow row{.client = Club, .datum = QDate(Year, 3, 6), .jahr = Year, .konto = QStringLiteral("2300"),
+                 .geldkonto = QStringLiteral("1000"), .text = QStringLiteral("Briefmarken"), .betrag = amount("3.00")};
     try {
         SaveBatchRowInOwnTransaction(books(), row, {BatchVoucher::Kind::Typed, {QString(), Year}, 5}, 4,
                                      m_bu->waitingPayments());

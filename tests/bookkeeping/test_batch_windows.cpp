@@ -357,14 +357,9 @@ TEST_F(BatchWindowsTwoSeats, AHundredRowsFromEachSeatAtOnceNoneLostNoNumberTwice
         try {
             // The other seat saves all the time this one types, and at least as many rows.
             for (int i = 0; typedA < PerSeat || i < PerSeat; ++i) {
-                BatchRow row;
-                row.client = client;
-                row.konto = QStringLiteral("2000");
-                row.geldkonto = QStringLiteral("1000");
-                row.betrag = *Money::parse(QStringLiteral("1.00"));
-                row.text = QStringLiteral("Platz B, Beleg %1").arg(i);
-                row.datum = QDate(Year, 5, 2);
-                row.jahr = Year;
+                BatchRow row{.client = client, .datum = QDate(Year, 5, 2), .jahr = Year, .konto = QStringLiteral("2000"),
+                             .geldkonto = QStringLiteral("1000"), .text = QStringLiteral("Platz B, Beleg %1").arg(i),
+                             .betrag = *Money::parse(QStringLiteral("1.00"))};
                 SaveBatchRowInOwnTransaction(seatB, row, {BatchVoucher::Kind::Draw, {QString(), Year}, 0}, 4, {});
                 ++savedB;
             }

@@ -296,14 +296,8 @@ TEST_F(VoucherTable, AStoredLongVoucherNeitherMovesNorBlocksTheCircle)
     EXPECT_EQ(nr(QString()), 3) << "the common circle starts after 0000000003, not after 20260315001";
     EXPECT_EQ(draw(QStringLiteral("K")), QStringLiteral("K0001")) << "K20260315001 did not move the circle";
 
-    BatchRow row;
-    row.client = Client;
-    row.konto = QStringLiteral("2000");
-    row.geldkonto = QStringLiteral("1000");
-    row.betrag = test::money("12.50");
-    row.text = QStringLiteral("Spende Gärtnerin");
-    row.datum = QDate(Year, 4, 1);
-    row.jahr = Year;
+    BatchRow row{.client = Client, .datum = QDate(Year, 4, 1), .jahr = Year, .konto = QStringLiteral("2000"),
+                 .geldkonto = QStringLiteral("1000"), .text = QStringLiteral("Spende Gärtnerin"), .betrag = test::money("12.50")};
     const QString voucher = UnitOfWork::run(db(), [&](db::Transaction& t) {
         row.lfd = NextBatchLfd(t);
         return SaveBatchRow(t, row, {BatchVoucher::Kind::Draw, {QString(), Year}, 0}, 4);
