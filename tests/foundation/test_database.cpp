@@ -12,6 +12,7 @@
 #include "foundation/sql/SqlHelpers.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <ctime>
 
@@ -150,6 +151,86 @@ TEST_P(ConnectionTest, FailingStatementRaisesDbErrorAndLeavesNoTransactionOpen)
     EXPECT_THROW(GetIBSQLResult(db(), QStringLiteral("X"), QStringLiteral("select X from NO_SUCH_TABLE")), DbError);
 
     EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"), openTransactions).toInt(), before);
+}
+
+// Texts around the longest string a field holds (32,765 bytes) and the longest the length word
+// of a value could carry (65,535), and far beyond, into a short column, the longest one a text
+// of this connection can fill (8,191 characters) and a blob: stored whole, or refused naming
+// the parameter and both lengths, never cut. Lengths of what travels are bytes of UTF-8.
+TEST_P(ConnectionTest, TextsAreStoredWholeOrRefusedNamingTheParameterNeverCut)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("create table T_LAENGEN (ID integer not null primary key, KURZ varchar(60), "
+                                                  "LANG varchar(8191) character set UTF8, NOTIZ blob sub_type text, "
+                                                  "DATEN blob sub_type binary)")));
+    using Unit = ValueTooLong::Unit;
+    constexpr qsizetype MiB = 1024 * 1024;
+    struct Case {
+        const char* column;
+        Value value;
+        qint64 length = 0;  // refused with these lengths; 0: stored whole
+        qint64 limit = 0;
+        Unit unit = Unit::Bytes;
+    };
+    const auto text = [](qsizetype count, const QString& unit = QStringLiteral("A")) { return Value(unit.repeated(count)); };
+    const QString smiley = QStringLiteral("\U0001F600"); // four bytes, two UTF-16 units
+    std::vector<Case> cases;
+    for (const qsizetype bytes : {qsizetype(32765), qsizetype(32766), qsizetype(65535), qsizetype(65536), qsizetype(65541), 50 * MiB}) {
+        // The server refuses what fits in a value but not in the field; the statement refuses
+        // before sending what no field holds.
+        const bool sent = bytes <= 32765;
+        cases.push_back({"KURZ", text(bytes), bytes, sent ? 60 : 32765, sent ? Unit::Characters : Unit::Bytes});
+        cases.push_back({"LANG", text(bytes), bytes, sent ? 8191 : 32765, sent ? Unit::Characters : Unit::Bytes});
+        cases.push_back({"NOTIZ", text(bytes)});
+    }
+    cases.push_back({"KURZ", text(60, QStringLiteral("ü"))});
+    cases.push_back({"KURZ", text(61, QStringLiteral("ü")), 61, 60, Unit::Characters});
+    cases.push_back({"LANG", text(8191, QStringLiteral("ü"))});
+    cases.push_back({"LANG", text(8191, smiley)});                                  // 32,764 bytes
+    cases.push_back({"LANG", text(8192, QStringLiteral("ü")), 8192, 8191, Unit::Characters});
+    cases.push_back({"LANG", text(16383, QStringLiteral("ü")), 32766, 32765, Unit::Bytes}); // 16,383 characters
+    cases.push_back({"NOTIZ", text(40000, QStringLiteral("ü"))});
+    cases.push_back({"DATEN", Value::bytes(QByteArray(70000, '\xA5'))});
+
+    Transaction t(db());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const qsizetype size = c.value.type() == Value::Type::Bytes ? c.value.toBytes().size() : c.value.toString().size();
+        SCOPED_TRACE(std::string(c.column) + ", " + std::to_string(size) + " UTF-16-Einheiten/Bytes");
+        Statement insert(t, QStringLiteral("insert into T_LAENGEN (ID, %1) values (?, ?)").arg(QLatin1String(c.column)));
+        try {
+            insert.execute({int(i), c.value});
+            EXPECT_EQ(c.length, 0) << "stored";
+        } catch (const ValueTooLong& refused) {
+            EXPECT_NE(c.length, 0) << refused.message().toStdString();
+            EXPECT_EQ(refused.parameter(), 1);
+            EXPECT_EQ(refused.length(), c.length);
+            EXPECT_EQ(refused.limit(), c.limit);
+            const QLocale german(QLocale::German);
+            const QString sizes = QStringLiteral("(%1 %3, höchstens %2 %3)")
+                                      .arg(german.toString(c.length), german.toString(c.limit),
+                                           c.unit == Unit::Bytes ? QStringLiteral("Bytes") : QStringLiteral("Zeichen"));
+            EXPECT_TRUE(refused.message().startsWith(QStringLiteral("Der Wert für Parameter 2 ist zu lang für sein Feld ") + sizes))
+                << refused.message().toStdString();
+            EXPECT_EQ(refused.forField(QLatin1String(c.column)),
+                      QStringLiteral("Der Wert für das Feld %1 ist zu lang %2.").arg(QLatin1String(c.column), sizes));
+            EXPECT_TRUE(refused.hasCode(isc_string_truncation));
+        }
+        // Stored whole or not at all.
+        Statement stored(t, QStringLiteral("select %1 from T_LAENGEN where ID = ?").arg(QLatin1String(c.column)));
+        ResultSet rows = stored.open({int(i)});
+        ASSERT_EQ(rows.next(), c.length == 0);
+        if (c.length == 0) {
+            EXPECT_TRUE(rows.value(0).toBytes() == c.value.toBytes() && rows.value(0).toString() == c.value.toString())
+                << "stored as it was sent";
+        }
+    }
+    // A refusal leaves the transaction and the statement usable.
+    Statement insert(t, QStringLiteral("insert into T_LAENGEN (ID, KURZ) values (?, ?)"));
+    EXPECT_THROW(insert.execute({1000, text(65536)}), ValueTooLong);
+    insert.execute({1001, QStringLiteral("danach")});
+    t.commit();
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("K"), QStringLiteral("select KURZ as K from T_LAENGEN where ID = 1001")).toString(),
+              QStringLiteral("danach"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Access, ConnectionTest, ::testing::Values(Access::Embedded, Access::Server),

@@ -2,6 +2,7 @@
 
 #include "foundation/db/FbClient.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <ibase.h>
@@ -177,6 +178,40 @@ DbError DbError::fromStatus(const Firebird::IStatus* status, const QString& cont
     if (!firebird.isEmpty())
         parts << FirebirdPrefix + firebird;
     return DbError(parts.join(QLatin1Char('\n')), std::move(codes), sqlCode);
+}
+
+namespace {
+
+// "65.536 Bytes, höchstens 32.765 Bytes"
+QString tooLongSizes(qint64 length, qint64 limit, ValueTooLong::Unit unit)
+{
+    const QLocale german(QLocale::German);
+    return QStringLiteral("%1 %3, höchstens %2 %3")
+        .arg(german.toString(length), german.toString(limit),
+             unit == ValueTooLong::Unit::Bytes ? QStringLiteral("Bytes") : QStringLiteral("Zeichen"));
+}
+
+QString tooLongLead(int parameter, qint64 length, qint64 limit, ValueTooLong::Unit unit)
+{
+    return QStringLiteral("Der Wert für Parameter %1 ist zu lang für sein Feld (%2).")
+        .arg(parameter + 1)
+        .arg(tooLongSizes(length, limit, unit));
+}
+
+} // namespace
+
+ValueTooLong::ValueTooLong(int parameter, qint64 length, qint64 limit, Unit unit, const DbError* refused)
+    : DbError(refused ? refused->withLead(tooLongLead(parameter, length, limit, unit)).message()
+                      : tooLongLead(parameter, length, limit, unit),
+              refused ? refused->gdsCodes() : std::vector<long>{isc_arith_except, isc_string_truncation},
+              refused ? refused->sqlCode() : 0),
+      m_parameter(parameter), m_length(length), m_limit(limit), m_unit(unit)
+{
+}
+
+QString ValueTooLong::forField(const QString& field) const
+{
+    return QStringLiteral("Der Wert für das Feld %1 ist zu lang (%2).").arg(field, tooLongSizes(m_length, m_limit, m_unit));
 }
 
 } // namespace qel

@@ -47,4 +47,26 @@ private:
     int m_sqlCode;
 };
 
+// A text or byte value too long for the parameter it was given to: refused before it is sent
+// when no string field could hold it, or named after the server refused it as too long for its
+// field. Firebird names no column for a parameter: callers that know it name it (forField).
+class ValueTooLong : public DbError {
+public:
+    enum class Unit { Bytes, Characters };
+    // `parameter` from 0; `refused` the server's refusal, when it was the server that refused.
+    ValueTooLong(int parameter, qint64 length, qint64 limit, Unit unit, const DbError* refused = nullptr);
+
+    int parameter() const noexcept { return m_parameter; }
+    qint64 length() const noexcept { return m_length; }
+    qint64 limit() const noexcept { return m_limit; }
+    // The refusal naming the field the parameter stands for.
+    QString forField(const QString& field) const;
+
+private:
+    int m_parameter;
+    qint64 m_length;
+    qint64 m_limit;
+    Unit m_unit;
+};
+
 } // namespace qel

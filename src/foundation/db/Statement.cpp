@@ -7,6 +7,7 @@
 #include "foundation/db/Transaction.h"
 
 #include <ibase.h>
+#include <iberror.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,8 +16,14 @@ namespace qel::db {
 
 namespace {
 
+constexpr unsigned CharsetNone = 0;
 constexpr unsigned CharsetOctets = 1;
+constexpr unsigned CharsetUnicodeFss = 3;
 constexpr unsigned CharsetUtf8 = 4;
+
+// The longest text or byte string a value that is no blob can hold (Firebird's longest
+// VARCHAR); the length word of the message would carry more, but no field takes it.
+constexpr qsizetype MaxStringBytes = 32765;
 
 template <typename T>
 void write(unsigned char* p, const T& v)
@@ -44,6 +51,23 @@ ISC_TIME encodeTime(const QTime& t)
 QByteArray payload(const Value& v)
 {
     return v.type() == Value::Type::Bytes ? v.toBytes() : v.toString().toUtf8();
+}
+
+// Characters as the server counts them in a field of the character set: bytes where it has none.
+qint64 serverLength(const Value& v, unsigned charSet)
+{
+    if (v.type() == Value::Type::Bytes || charSet == CharsetNone || charSet == CharsetOctets)
+        return payload(v).size();
+    const QString text = v.toString();
+    qint64 surrogates = 0;
+    for (const QChar c : text)
+        surrogates += c.isLowSurrogate() ? 1 : 0;
+    return text.size() - surrogates;
+}
+
+unsigned bytesPerCharacter(unsigned charSet)
+{
+    return charSet == CharsetUtf8 ? 4 : charSet == CharsetUnicodeFss ? 3 : 1;
 }
 
 QString traceText(const Value& v)
@@ -232,6 +256,10 @@ Statement::InputMessage Statement::buildInput(const Params& params)
         case Value::Type::Text:
         case Value::Type::Bytes: {
             bytes[i] = payload(v);
+            // Refused before anything is sent: the length word would wrap, or the server would
+            // refuse it anyway, after the whole value had travelled.
+            if (bytes[i].size() > MaxStringBytes)
+                throw ValueTooLong(int(i), bytes[i].size(), MaxStringBytes, ValueTooLong::Unit::Bytes);
             // At least the parameter's own length, so that texts of any length up to it share
             // one layout; a longer one travels as it is (the server judges it).
             const auto size = std::max<unsigned>({1u, unsigned(bytes[i].size()), m_serverLengths[i]});
@@ -314,6 +342,30 @@ Database& Statement::connection() const
     return database;
 }
 
+void Statement::rethrowNamingTooLong(const DbError& refused, const Params& params) const
+{
+    if (!refused.hasCode(isc_string_truncation))
+        throw refused;
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Value& v = params[i];
+        if ((v.type() != Value::Type::Text && v.type() != Value::Type::Bytes) || !isTextType(m_serverTypes[i]))
+            continue;
+        const unsigned charSet = fb::call([&](fb::Status& st) { return m_inputMeta->getCharSet(&st, unsigned(i)); });
+        const qint64 limit = m_serverLengths[i] / bytesPerCharacter(charSet);
+        // Trailing blanks beyond the field the server drops without a word.
+        QString kept = v.type() == Value::Type::Text ? v.toString() : QString();
+        while (kept.endsWith(QLatin1Char(' ')))
+            kept.chop(1);
+        const qint64 length = serverLength(v, charSet);
+        if ((v.type() == Value::Type::Text ? serverLength(Value(kept), charSet) : length) <= limit)
+            continue;
+        const bool inBytes = v.type() == Value::Type::Bytes || bytesPerCharacter(charSet) == 1;
+        throw ValueTooLong(int(i), length, limit, inBytes ? ValueTooLong::Unit::Bytes : ValueTooLong::Unit::Characters,
+                           &refused);
+    }
+    throw refused;
+}
+
 VarArray Statement::execute(const Params& params)
 {
     InputMessage input = buildInput(params);
@@ -321,10 +373,14 @@ VarArray Statement::execute(const Params& params)
     const unsigned outputLength = m_output->messageLength;
     QByteArray output(int(outputLength), '\0');
     auto* outBuffer = outputLength ? reinterpret_cast<unsigned char*>(output.data()) : nullptr;
-    fb::callOn(connection(), [&](fb::Status& st) {
-        m_handle->execute(&st, m_transaction->handle(), input.metadata(), input.data(),
-                          m_output->metadata, outBuffer);
-    });
+    try {
+        fb::callOn(connection(), [&](fb::Status& st) {
+            m_handle->execute(&st, m_transaction->handle(), input.metadata(), input.data(),
+                              m_output->metadata, outBuffer);
+        });
+    } catch (const DbError& refused) {
+        rethrowNamingTooLong(refused, params);
+    }
     if (!outBuffer)
         return {};
     return m_output->decode(outBuffer, *m_transaction);
@@ -334,10 +390,15 @@ ResultSet Statement::open(const Params& params)
 {
     InputMessage input = buildInput(params);
     traceCall(true, params);
-    Firebird::IResultSet* cursor = fb::callOn(connection(), [&](fb::Status& st) {
-        return m_handle->openCursor(&st, m_transaction->handle(), input.metadata(), input.data(),
-                                    m_output->metadata, 0);
-    });
+    Firebird::IResultSet* cursor = nullptr;
+    try {
+        cursor = fb::callOn(connection(), [&](fb::Status& st) {
+            return m_handle->openCursor(&st, m_transaction->handle(), input.metadata(), input.data(),
+                                        m_output->metadata, 0);
+        });
+    } catch (const DbError& refused) {
+        rethrowNamingTooLong(refused, params);
+    }
     return ResultSet(cursor, m_output, *m_transaction);
 }
 

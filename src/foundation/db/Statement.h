@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/Value.h"
+#include "foundation/db/DbError.h"
 #include "foundation/db/ResultSet.h"
 
 #include <QString>
@@ -52,6 +53,9 @@ private:
     InputMessage buildInput(const Params& params);
     const InputLayout& layoutFor(std::vector<InputSlot>&& kinds);
     void traceCall(bool open, const Params& params) const;
+    // Throws the server's refusal; one of a value too long as ValueTooLong naming the text
+    // parameter the server could not take.
+    [[noreturn]] void rethrowNamingTooLong(const DbError& refused, const Params& params) const;
     // The connection the statement runs on; refused when it was prepared on an earlier attachment.
     Database& connection() const;
 
