@@ -8,6 +8,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/dataset/Resolver.h"
 #include "foundation/db/Database.h"
+#include "foundation/db/DbError.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
@@ -639,6 +640,13 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
                 try {
                     definitions.before(row);
                     insert->execute(params);
+                } catch (const ValueTooLong& tooLong) {
+                    // The database names no column for a value; the package's field is the column.
+                    const auto column = size_t(tooLong.parameter());
+                    if (column >= table.fileField.size())
+                        throw rowError(table, rowNumber, row, tooLong);
+                    throw rowError(table, rowNumber, row,
+                                   Error(tooLong.forField(table.rows.fields[size_t(table.fileField[column])].name)));
                 } catch (const Error& refused) {
                     throw rowError(table, rowNumber, row, refused);
                 }

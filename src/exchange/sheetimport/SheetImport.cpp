@@ -5,6 +5,7 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
 #include "foundation/core/Money.h"
+#include "foundation/db/DbError.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "payments/transfers/SepaCheck.h"
@@ -91,6 +92,26 @@ db::Params rowArguments(ImportKind kind, const ImportRowView& row)
     return params;
 }
 
+// The file's column of each argument of a kind's procedure, after `leading` arguments of no column.
+QStringList argumentColumns(ImportKind kind, size_t leading = 0)
+{
+    QStringList columns(static_cast<qsizetype>(leading));
+    for (const ImportArgument& argument : importArguments(kind))
+        columns.append(QString::fromLatin1(argument.column));
+    return columns;
+}
+
+// Why a procedure refused a row; a value too long for its field named by the file's column.
+QString executionFailure(const std::exception& failure, const QStringList& columns)
+{
+    if (const auto* tooLong = dynamic_cast<const ValueTooLong*>(&failure)) {
+        const qsizetype at = tooLong->parameter();
+        if (at < columns.size() && !columns[at].isEmpty())
+            return tooLong->forField(columns[at]);
+    }
+    return userMessage(failure);
+}
+
 QString callText(const QString& procedure, int count)
 {
     QStringList marks;
@@ -160,6 +181,7 @@ ImportResult importRowsSkippingFailures(db::Transaction& transaction, ImportKind
     const QHash<QString, int> columns = importColumnIndex(data);
     const int count = int(importArguments(kind).size() + leading.size());
     db::Statement call(transaction, callText(importProcedure(kind), count));
+    const QStringList callColumns = argumentColumns(kind, leading.size());
     RowSavepoint savepoint(transaction);
     const QString key = keyLabel(kind);
     ImportResult result;
@@ -187,7 +209,7 @@ ImportResult importRowsSkippingFailures(db::Transaction& transaction, ImportKind
         } catch (const std::exception& failure) {
             savepoint.undo();
             addMemoLine(progress, QStringLiteral("Ausführungsfehler bei %1 %2 (Zeile %3): %4")
-                              .arg(key, keyText).arg(row.line()).arg(userMessage(failure)));
+                              .arg(key, keyText).arg(row.line()).arg(executionFailure(failure, callColumns)));
             ++result.failed;
             if (notStored)
                 notStored(row);
@@ -317,7 +339,7 @@ ImportResult importPlots(db::Transaction& transaction, const SheetData& data, co
             call.execute(params);
         } catch (const std::exception& failure) {
             addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1").arg(row.text(QStringLiteral("ID_PZ")).trimmed()));
-            stopAt(row, userMessage(failure));
+            stopAt(row, executionFailure(failure, argumentColumns(ImportKind::Plots)));
         }
         ++result.sent;
         stepDone(progress, ++done, int(data.rows.size()));
@@ -355,7 +377,8 @@ ImportResult importMeters(db::Transaction& transaction, ImportKind kind, const S
             call.execute(params);
         } catch (const std::exception& failure) {
             addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1").arg(*plot));
-            stopAt(row, userMessage(failure));
+            stopAt(row, executionFailure(failure, QStringLiteral("ID_PZ,ZNUMMER,AKTIV,DATUM,ANFSTAND,GUTHABEN,INFO,"
+                                                                 "EICHJAHR,HERSTELLER,TYPENBEZ,GUELTIG_BIS").split(u',')));
         }
         ++result.sent;
         stepDone(progress, ++done, int(data.rows.size()));
@@ -398,7 +421,7 @@ ImportResult importReadings(db::Transaction& transaction, ImportKind kind, const
             outcome = call.execute(params);
         } catch (const std::exception& failure) {
             addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1").arg(*plot));
-            stopAt(row, userMessage(failure));
+            stopAt(row, executionFailure(failure, QStringLiteral("ID_PZ,ZNUMMER,NEU_DATUM,ALT_STAND,NEU_STAND,BEM").split(u',')));
         }
         const int code = outcome.empty() ? 0 : outcome[0].toInt();
         if (code == 0) {
@@ -451,7 +474,7 @@ ImportResult importWorkHours(db::Transaction& transaction, const SheetData& data
             call.execute(params);
         } catch (const std::exception& failure) {
             addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_MG %1").arg(*member));
-            stopAt(row, userMessage(failure));
+            stopAt(row, executionFailure(failure, QStringLiteral("ID_MG,DATUM,STUNDEN,BEMERKUNG").split(u',')));
         }
         if (entries.execute({Value(*member)})[0].toInt64() > before) {
             ++result.sent;
