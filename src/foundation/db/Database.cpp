@@ -152,6 +152,27 @@ void Database::abandon()
     m_lost = true;
 }
 
+bool Database::isRemote() const
+{
+    return !m_params.database.startsWith(QLatin1Char('/')) && m_params.database.contains(QLatin1Char(':'));
+}
+
+void Database::cutConnection()
+{
+    if (!m_attachment)
+        return;
+    try {
+        fb::call([&](fb::Status& st) { m_attachment->cancelOperation(&st, fb_cancel_abort); });
+    } catch (const DbError&) {
+        // Broken already: the server has let go of it.
+    }
+    if (m_lost)
+        return;
+    m_lost = true;
+    if (m_keeper)
+        m_keeper->connectionLost(*this);
+}
+
 void Database::detach()
 {
     m_lost = false;  // let go of on purpose: nothing to connect again

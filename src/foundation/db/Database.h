@@ -74,6 +74,12 @@ public:
     void reattach();
     // Lets go of the attachment and counts as lost until it is connected again.
     void abandon();
+    // Reached through a server ("host:path", "host/port:path"), not embedded.
+    bool isRemote() const;
+    // Ends the connection from this side without ending its transactions: the server keeps a
+    // prepared one in limbo (a server's client rolls back every transaction it lets go of on a
+    // working connection). Counts as lost: new work connects again first (through its keeper).
+    void cutConnection();
     // Counts the attachments made by this object: a statement prepared on an earlier one is
     // refused instead of being sent on the new one.
     quint64 generation() const { return m_generation; }

@@ -8,6 +8,8 @@
 
 #include <ibase.h>
 
+#include <utility>
+
 namespace qel::db {
 
 Transaction::Transaction(Database& db, Mode mode)
@@ -69,8 +71,12 @@ void Transaction::leaveInLimbo()
 {
     if (!m_handle)
         return;
-    m_handle->release();
-    m_handle = nullptr;
+    Firebird::ITransaction* t = std::exchange(m_handle, nullptr);
+    // The embedded engine keeps a prepared transaction it is let go of in limbo; a server's
+    // client would roll it back, unless its connection is cut first.
+    if (m_db.isRemote())
+        m_db.cutConnection();
+    t->release();
 }
 
 qint64 Transaction::id() const

@@ -28,7 +28,8 @@ public:
     // longer fail to commit. The description is kept with it while it waits (in limbo).
     void prepare(const QByteArray& description);
     // Lets go of a prepared transaction without ending it: it stays in limbo for the next
-    // attachment to end (see TwoPhaseCommit), instead of being rolled back here.
+    // attachment to end (see TwoPhaseCommit), instead of being rolled back here. On a server
+    // this cuts the database's connection (Database::cutConnection).
     void leaveInLimbo();
     bool isActive() const { return m_handle != nullptr; }
     // The transaction's number in its database.

@@ -222,14 +222,27 @@ void CommitTogether(const std::vector<Transaction*>& transactions, const QString
         try {
             t->commit();
         } catch (const Error& e) {
-            if (committed.isEmpty())
-                throw; // nothing committed yet: the callers' rollback undoes every database
-            // Rolling back now would leave the work half done; the next attachment completes it.
+            if (transactions.size() == 1)
+                throw; // nothing prepared: the callers' rollback undoes it
+            // Every participant has prepared, and a commit that failed may have happened all the
+            // same (a lost connection): rolling any back could leave the work half done. They wait
+            // in limbo; the next attachment ends all of them alike.
             for (size_t j = i; j < transactions.size(); ++j)
                 transactions[j]->leaveInLimbo();
-            throw Error(QStringLiteral("Der Vorgang „%1“ ist in %2 festgeschrieben, in %3 noch nicht: %4\n"
-                                       "Das Programm schließt ihn ab, sobald die Datenbank wieder verbunden wird.")
-                            .arg(title, committed.join(QStringLiteral(", ")), t->database().params().database, e.message()));
+            const QString where = t->database().params().database;
+            if (committed.isEmpty())
+                throw UnfinishedCommit(
+                    QStringLiteral("Der Vorgang „%1“ wurde beim Festschreiben in %2 unterbrochen: %3\n"
+                                   "Ob er dort festgeschrieben wurde, ist noch nicht zu erkennen; keine Datenbank wurde "
+                                   "zurückgesetzt. Das Programm schließt ihn in allen Datenbanken gleich ab (festgeschrieben "
+                                   "oder zurückgenommen), sobald die Datenbanken wieder verbunden werden; bis dahin sind die "
+                                   "Tabellen, in die er schrieb, nicht lesbar.")
+                        .arg(title, where, e.message()),
+                    false);
+            throw UnfinishedCommit(QStringLiteral("Der Vorgang „%1“ ist in %2 festgeschrieben, in %3 noch nicht: %4\n"
+                                                  "Das Programm schließt ihn ab, sobald die Datenbank wieder verbunden wird.")
+                                       .arg(title, committed.join(QStringLiteral(", ")), where, e.message()),
+                                   true);
         }
         committed << t->database().params().database;
         done(QStringLiteral("festgeschrieben"), t);

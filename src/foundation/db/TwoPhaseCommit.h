@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/core/Error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,12 +15,27 @@ class Transaction;
 
 // Commits transactions of several databases as one. Each is prepared, in the given order, with
 // a description that names the work (`title`) and every participant (its transaction number and
-// database); then each is committed in the same order. Once all have prepared none can refuse
-// its commit; a program killed before the last commit leaves the rest in limbo, and
-// FinishInterruptedCommits ends them at the next attachment. `step`, when set, hears each step
-// done ("vorbereitet <database>", "festgeschrieben <database>").
+// database); then each is committed in the same order. A failure before every participant has
+// prepared throws the failure, and the callers' rollback undoes every database. Once all have
+// prepared none is rolled back here: a commit that fails (a lost connection leaves open whether
+// it committed) leaves it and the rest in limbo and throws UnfinishedCommit, as a program killed
+// before the last commit does; FinishInterruptedCommits ends them alike at the next attachment.
+// `step`, when set, hears each step done ("vorbereitet <database>", "festgeschrieben <database>").
 void CommitTogether(const std::vector<Transaction*>& transactions, const QString& title,
                     const std::function<void(const QString& step)>& step = {});
+
+// A commit of CommitTogether that failed after every participant had prepared. The participants
+// not committed wait in limbo for the next attachment.
+class UnfinishedCommit : public Error {
+public:
+    UnfinishedCommit(const QString& message, bool partlyCommitted) : Error(message), m_partlyCommitted(partlyCommitted) {}
+    // A participant had committed, so the work will be completed everywhere; otherwise it is
+    // still open whether it will be completed or undone everywhere.
+    bool partlyCommitted() const noexcept { return m_partlyCommitted; }
+
+private:
+    bool m_partlyCommitted;
+};
 
 // A commit of CommitTogether that a killed program left unfinished, as it was ended.
 struct InterruptedCommit {
