@@ -5,6 +5,7 @@
 #include "foundation/app/AppContext.h"
 #include "foundation/config/AppState.h"
 #include "foundation/core/Error.h"
+#include "foundation/db/TwoPhaseCommit.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
 
@@ -122,17 +123,27 @@ void TfXMLImport::runImport()
     callbacks.progress = [this](qint64 done, qint64 total) {
         m_progress->setValue(total > 0 ? int((done * 100 + total / 2) / total) : 0);
     };
-    bool imported = false;
+    callbacks.commitStep = m_commitStep;
+    QString outcome = QStringLiteral("Abgebrochen, es wurde nichts geändert.");
     try {
         WaitCursor wait;
         ImportPackage(databases, package, callbacks);
-        imported = true;
+        outcome = QStringLiteral("Fertig");
+    } catch (const db::UnfinishedCommit& e) {
+        // Every database had prepared its part: the next connection completes or undoes it.
+        prompter.error(e.message());
+        outcome = e.partlyCommitted()
+                      ? QStringLiteral("Abgebrochen beim Festschreiben: der Import ist zum Teil festgeschrieben und wird "
+                                       "beim nächsten Verbinden der Datenbanken vervollständigt.")
+                      : QStringLiteral("Abgebrochen beim Festschreiben: ob der Import geschrieben wurde, entscheidet sich "
+                                       "beim nächsten Verbinden der Datenbanken; er wird dann überall vervollständigt oder "
+                                       "überall zurückgenommen.");
     } catch (const Error& e) {
         prompter.error(e.message());
     }
     m_progress->setValue(0);
     addMemo(QStringLiteral("============================="));
-    addMemo(imported ? QStringLiteral("Fertig") : QStringLiteral("Abgebrochen, es wurde nichts geändert."));
+    addMemo(outcome);
 }
 
 bool TfXMLImport::confirmClubs(PackageDatabases& databases, const OpenedPackage& package)

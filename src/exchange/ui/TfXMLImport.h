@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -33,6 +35,8 @@ public:
 
     // "als ZIP-Paket in Datenbank importieren".
     void runImport();
+    // Hears each step of the final commit over the databases (for tests that interrupt it).
+    void setCommitStep(std::function<void(const QString&)> step) { m_commitStep = std::move(step); }
     void chooseFile();
 
 private:
@@ -46,6 +50,7 @@ private:
     QPlainTextEdit* m_memo = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_import = nullptr;
+    std::function<void(const QString&)> m_commitStep;
 };
 
 // Opens the import window modally, with received archives preselected when given.
