@@ -9,12 +9,57 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <zip.h>
 
 namespace qel::exchange {
 
 namespace {
+
+// The largest part of a workbook the reader unpacks: many times a large club's member sheet,
+// far below what would take the machine's memory.
+constexpr qint64 MaxPartBytes = 100LL * 1024 * 1024;
+
+// One part of the archive, unpacked while it is read, never more than MaxPartBytes of it.
+class XlsxPart : public QIODevice {
+public:
+    explicit XlsxPart(zip_file_t* file) : m_file(file) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    ~XlsxPart() override { zip_fclose(m_file); }
+    XlsxPart(const XlsxPart&) = delete;
+    XlsxPart& operator=(const XlsxPart&) = delete;
+
+    bool isSequential() const override { return true; }
+    // More than MaxPartBytes unpacked (whatever the archive's directory claimed).
+    bool tooLarge() const { return m_tooLarge; }
+    // Why the packed data could not be read; empty when they could.
+    const QString& failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_tooLarge || !m_failure.isEmpty())
+            return -1;
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(maxSize));
+        if (n < 0) {
+            m_failure = zipErrorText(zip_file_get_error(m_file));
+            return -1;
+        }
+        m_unpacked += n;
+        if (m_unpacked > MaxPartBytes) {
+            m_tooLarge = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* m_file;
+    qint64 m_unpacked = 0;
+    bool m_tooLarge = false;
+    QString m_failure;
+};
 
 // An open archive, closed with the object.
 class XlsxArchive {
@@ -33,30 +78,42 @@ public:
 
     bool has(const QString& name) const { return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0; }
 
-    QByteArray entry(const QString& name) const
+    // The part, to be read by a QXmlStreamReader and then handed to checkRead.
+    std::unique_ptr<XlsxPart> open(const QString& name) const
     {
         zip_stat_t stat;
         zip_stat_init(&stat);
         const QByteArray key = name.toUtf8();
         if (zip_stat(m_zip, key.constData(), 0, &stat) != 0)
             throw Error(QStringLiteral("In der Datei %1 fehlt der Teil %2.").arg(m_path, name));
+        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(MaxPartBytes))
+            throw tooLarge(name);
         zip_file_t* file = zip_fopen(m_zip, key.constData(), 0);
         if (!file)
             throw Error(QStringLiteral("In der Datei %1 ist der Teil %2 nicht lesbar: %3.")
                             .arg(m_path, name, zipErrorText(zip_get_error(m_zip))));
-        QByteArray data;
-        char buffer[65536];
-        zip_int64_t n = 0;
-        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
-            data.append(buffer, qsizetype(n));
-        const QString why = n < 0 ? zipErrorText(zip_file_get_error(file)) : QString();
-        zip_fclose(file);
-        if (n < 0)
-            throw Error(QStringLiteral("In der Datei %1 ist der Teil %2 nicht lesbar: %3.").arg(m_path, name, why));
-        return data;
+        return std::make_unique<XlsxPart>(file);
+    }
+
+    // Refuses a part that was larger than the reader takes or could not be unpacked; its XML
+    // reader stopped there.
+    void checkRead(const XlsxPart& part, const QString& name) const
+    {
+        if (part.tooLarge())
+            throw tooLarge(name);
+        if (!part.failure().isEmpty())
+            throw Error(QStringLiteral("In der Datei %1 ist der Teil %2 nicht lesbar: %3.").arg(m_path, name, part.failure()));
     }
 
 private:
+    Error tooLarge(const QString& name) const
+    {
+        return Error(QStringLiteral("In der Datei %1 ist der Teil %2 entpackt größer als %3 MB; so große Tabellen liest "
+                                    "das Programm nicht. Bitte die Daten auf mehrere Dateien verteilen.")
+                         .arg(m_path, name)
+                         .arg(MaxPartBytes / (1024 * 1024)));
+    }
+
     QString m_path;
     zip_t* m_zip = nullptr;
 };
@@ -83,14 +140,19 @@ QString xlsxPartPath(const QString& target)
 XlsxWorkbookInfo readWorkbookInfo(const XlsxArchive& archive)
 {
     QHash<QString, QString> targets;
-    QXmlStreamReader rels(archive.entry(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    const QString relsName = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const std::unique_ptr<XlsxPart> relsPart = archive.open(relsName);
+    QXmlStreamReader rels(relsPart.get());
     while (!rels.atEnd()) {
         if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == QLatin1String("Relationship"))
             targets.insert(rels.attributes().value(QLatin1String("Id")).toString(),
                            rels.attributes().value(QLatin1String("Target")).toString());
     }
+    archive.checkRead(*relsPart, relsName);
     XlsxWorkbookInfo info;
-    QXmlStreamReader book(archive.entry(QStringLiteral("xl/workbook.xml")));
+    const QString bookName = QStringLiteral("xl/workbook.xml");
+    const std::unique_ptr<XlsxPart> bookPart = archive.open(bookName);
+    QXmlStreamReader book(bookPart.get());
     while (!book.atEnd()) {
         if (book.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -107,6 +169,7 @@ XlsxWorkbookInfo readWorkbookInfo(const XlsxArchive& archive)
                                 xlsxPartPath(targets.value(id))});
         }
     }
+    archive.checkRead(*bookPart, bookName);
     if (book.hasError())
         throw Error(QStringLiteral("Die Arbeitsmappe ist beschädigt: %1").arg(book.errorString()));
     return info;
@@ -139,13 +202,16 @@ QString readRichText(QXmlStreamReader& xml)
 std::optional<QStringList> readSharedStrings(const XlsxArchive& archive)
 {
     QStringList strings;
-    if (!archive.has(QStringLiteral("xl/sharedStrings.xml")))
+    const QString name = QStringLiteral("xl/sharedStrings.xml");
+    if (!archive.has(name))
         return std::nullopt;
-    QXmlStreamReader xml(archive.entry(QStringLiteral("xl/sharedStrings.xml")));
+    const std::unique_ptr<XlsxPart> part = archive.open(name);
+    QXmlStreamReader xml(part.get());
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
             strings.append(readRichText(xml));
     }
+    archive.checkRead(*part, name);
     return strings;
 }
 
@@ -169,10 +235,12 @@ bool isDateFormatCode(const QString& code)
 std::vector<bool> readDateStyles(const XlsxArchive& archive)
 {
     std::vector<bool> dateStyles;
-    if (!archive.has(QStringLiteral("xl/styles.xml")))
+    const QString name = QStringLiteral("xl/styles.xml");
+    if (!archive.has(name))
         return dateStyles;
     QHash<int, bool> customDate;
-    QXmlStreamReader xml(archive.entry(QStringLiteral("xl/styles.xml")));
+    const std::unique_ptr<XlsxPart> part = archive.open(name);
+    QXmlStreamReader xml(part.get());
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -192,6 +260,7 @@ std::vector<bool> readDateStyles(const XlsxArchive& archive)
             inCellXfs = false;
         }
     }
+    archive.checkRead(*part, name);
     return dateStyles;
 }
 
@@ -233,13 +302,19 @@ Error cellError(int row, int column, const QString& why)
     return Error(sheetCellProblem(row, column, why));
 }
 
-SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int row, int& column)
+// The column of the <c> element the reader stands on: its reference, else the one after the
+// cell before.
+int cellColumn(const QXmlStreamReader& xml, int next)
+{
+    const QXmlStreamAttributes attributes = xml.attributes();
+    return attributes.hasAttribute(QLatin1String("r")) ? columnOfReference(attributes.value(QLatin1String("r"))) : next;
+}
+
+SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int row, int column)
 {
     const QXmlStreamAttributes attributes = xml.attributes();
     const QString type = attributes.value(QLatin1String("t")).toString();
     const int style = attributes.value(QLatin1String("s")).toInt();
-    if (attributes.hasAttribute(QLatin1String("r")))
-        column = columnOfReference(attributes.value(QLatin1String("r")));
     QString value;
     QString inlineText;
     bool hasInline = false;
@@ -330,10 +405,15 @@ SheetData readXlsxSheet(const QString& path, const QString& sheet)
     const std::vector<bool> dateStyles = readDateStyles(archive);
     const XlsxCellContext context{strings, dateStyles, info.base1904};
 
+    // Only the cells under a named column are kept, each row as wide as the names: a cell far
+    // to the right widens nothing.
+    constexpr int ColumnCount = 16384;
     SheetData data;
+    std::vector<int> slotOfColumn; // the header column each sheet column is kept in, -1: none
     bool haveHeader = false;
     int lastRow = 0;
-    QXmlStreamReader xml(archive.entry(part));
+    const std::unique_ptr<XlsxPart> sheetPart = archive.open(part);
+    QXmlStreamReader xml(sheetPart.get());
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("row"))
             continue;
@@ -342,15 +422,25 @@ SheetData readXlsxSheet(const QString& path, const QString& sheet)
         const int numbered = xml.attributes().value(QLatin1String("r")).toInt();
         row.line = numbered > 0 ? numbered : lastRow + 1;
         lastRow = row.line;
+        if (haveHeader)
+            row.cells.resize(size_t(data.header.size()));
+        bool any = false;
         int column = 0;
         while (!xml.atEnd()) {
             const auto token = xml.readNext();
             if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("c")) {
-                SheetCell cell = readCell(xml, context, row.line, column);
-                if (column >= 0 && column < 16384) {
-                    if (size_t(column) >= row.cells.size())
-                        row.cells.resize(size_t(column) + 1);
-                    row.cells[size_t(column)] = std::move(cell);
+                column = cellColumn(xml, column);
+                const int slot = !haveHeader ? column
+                                 : column >= 0 && size_t(column) < slotOfColumn.size() ? slotOfColumn[size_t(column)]
+                                                                                      : -1;
+                if (slot < 0 || slot >= ColumnCount) {
+                    xml.skipCurrentElement();
+                } else {
+                    SheetCell cell = readCell(xml, context, row.line, column);
+                    any = any || cell.kind != SheetCell::Kind::Empty;
+                    if (size_t(slot) >= row.cells.size())
+                        row.cells.resize(size_t(slot) + 1);
+                    row.cells[size_t(slot)] = std::move(cell);
                 }
                 ++column;
             } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("row")) {
@@ -358,21 +448,21 @@ SheetData readXlsxSheet(const QString& path, const QString& sheet)
             }
         }
         if (!haveHeader) {
-            for (const SheetCell& cell : row.cells)
-                data.header.append(cellText(cell).trimmed().toUpper());
-            while (!data.header.isEmpty() && data.header.last().isEmpty())
-                data.header.removeLast();
+            slotOfColumn.assign(row.cells.size(), -1);
+            for (size_t c = 0; c < row.cells.size(); ++c) {
+                const QString name = cellText(row.cells[c]).trimmed().toUpper();
+                if (name.isEmpty())
+                    continue;
+                slotOfColumn[c] = int(data.header.size());
+                data.header.append(name);
+            }
             haveHeader = true;
             continue;
         }
-        bool any = false;
-        for (const SheetCell& cell : row.cells)
-            any = any || cell.kind != SheetCell::Kind::Empty;
-        if (!any)
-            continue;
-        row.cells.resize(size_t(data.header.size()));
-        data.rows.push_back(std::move(row));
+        if (any)
+            data.rows.push_back(std::move(row));
     }
+    archive.checkRead(*sheetPart, part);
     if (xml.hasError())
         throw Error(QStringLiteral("Das Tabellenblatt %1 ist beschädigt: %2").arg(sheet, xml.errorString()));
     if (data.header.isEmpty())
