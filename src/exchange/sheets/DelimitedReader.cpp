@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <optional>
+
 namespace qel::exchange {
 
 namespace {
@@ -119,19 +122,97 @@ private:
     int m_line = 1;
 };
 
+// UTF-16 text without a byte-order mark, by its zero bytes: German text in UTF-16 has a zero
+// in the high byte of nearly every character and almost never in the low one.
+std::optional<QStringDecoder::Encoding> unmarkedUtf16(const QByteArray& bytes)
+{
+    const qsizetype pairs = bytes.size() / 2;
+    if (pairs == 0)
+        return std::nullopt;
+    qsizetype zeroFirst = 0;
+    qsizetype zeroSecond = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        zeroFirst += bytes[i] == 0 ? 1 : 0;
+        zeroSecond += bytes[i + 1] == 0 ? 1 : 0;
+    }
+    if (zeroSecond * 2 >= pairs && zeroFirst * 8 < pairs)
+        return QStringDecoder::Utf16LE;
+    if (zeroFirst * 2 >= pairs && zeroSecond * 8 < pairs)
+        return QStringDecoder::Utf16BE;
+    return std::nullopt;
+}
+
+QString decodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding encoding, const QString& refusal)
+{
+    QStringDecoder utf16(encoding, QStringDecoder::Flag::Stateless);
+    const QString text = utf16.decode(bytes);
+    if (utf16.hasError() || bytes.size() % 2 != 0)
+        throw Error(refusal);
+    return text;
+}
+
+// A file that is not UTF-8 as a whole: refused when some of its lines are UTF-8 with letters
+// beyond ASCII and others are not UTF-8 at all (a file put together from two sources), since
+// either way of reading it would garble the letters of one kind.
+void refuseMixedEncodings(const QByteArray& bytes)
+{
+    int firstUtf8 = 0;
+    int firstOther = 0;
+    int line = 1;
+    qsizetype start = 0;
+    while (start < bytes.size() && (firstUtf8 == 0 || firstOther == 0)) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        const QByteArray text = bytes.mid(start, end - start);
+        const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString decoded = utf8.decode(text); // decodes only when taken as text
+            int& first = utf8.hasError() ? firstOther : firstUtf8;
+            if (first == 0)
+                first = line;
+        }
+        if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+        ++line;
+    }
+    if (firstUtf8 > 0 && firstOther > 0)
+        throw Error(QStringLiteral("Die Datei ist nicht einheitlich kodiert: Zeile %1 ist als UTF-8 geschrieben, Zeile %2 "
+                                   "nicht (wohl Windows-1252). Umlaute und andere Sonderzeichen würden falsch gelesen. Bitte "
+                                   "die Datei einheitlich (am besten als UTF-8) speichern und erneut einlesen.")
+                        .arg(firstUtf8)
+                        .arg(firstOther));
+}
+
+// A value holding a NUL character is no text a user typed: the file is binary or read in the
+// wrong encoding.
+void refuseNul(const QStringList& fields, const QStringList& header, int line)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (!fields[i].contains(QChar(0)))
+            continue;
+        const QString column = i < header.size() && !header[i].isEmpty() ? header[i] : QString::number(i + 1);
+        throw Error(QStringLiteral("Zeile %1, Spalte %2: Der Wert enthält ein NUL-Zeichen (Zeichencode 0); die Datei ist "
+                                   "keine Textdatei oder anders kodiert als erkennbar.")
+                        .arg(line)
+                        .arg(column));
+    }
+}
+
 } // namespace
 
 QString decodeImportText(const QByteArray& bytes)
 {
-    // UTF-16 only by its byte-order mark: without one no spreadsheet program writes it.
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
-                             QStringDecoder::Flag::Stateless);
-        const QString text = utf16.decode(bytes.mid(2));
-        if (utf16.hasError())
-            throw Error(QStringLiteral("Die Datei beginnt wie ein UTF-16-Text, ist aber keiner."));
-        return text;
-    }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return decodeUtf16(bytes.mid(2), bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringLiteral("Die Datei beginnt wie ein UTF-16-Text, ist aber keiner."));
+    // Without its mark, UTF-16 text of ASCII letters would pass for UTF-8 with NUL characters.
+    if (const std::optional<QStringDecoder::Encoding> utf16 = unmarkedUtf16(bytes))
+        return decodeUtf16(bytes, *utf16,
+                           QStringLiteral("Die Datei sieht wie ein UTF-16-Text ohne Byte-Reihenfolge-Markierung aus, läßt "
+                                          "sich aber nicht als solcher lesen. Bitte die Datei als UTF-8 speichern."));
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
@@ -139,6 +220,7 @@ QString decodeImportText(const QByteArray& bytes)
     const QString text = utf8.decode(data);
     if (!utf8.hasError())
         return text;
+    refuseMixedEncodings(data);
     return decodeCp1252(bytes);
 }
 
@@ -153,6 +235,7 @@ SheetData readDelimitedText(const QByteArray& bytes, QChar separator)
         const QStringList fields = reader.next();
         if (fields.size() == 1 && fields.front().isEmpty())
             continue;
+        refuseNul(fields, data.header, lineNumber);
         if (!haveHeader) {
             for (const QString& field : fields)
                 data.header.append(unquotedField(field).trimmed().toUpper());

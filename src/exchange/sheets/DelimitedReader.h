@@ -12,16 +12,19 @@ namespace qel::exchange {
 // first record holds the column names; fields are split at the separator, and a field that
 // begins with a double quote runs to its closing quote (RFC 4180: a doubled quote stands for
 // one, separators and line breaks inside belong to the value). A field that begins with "'"
-// loses it and a closing "'" (the program's exports mark numbers and formulas so). UTF-8 with
-// or without byte-order mark, UTF-16 by its mark, else Windows-1252; lines end in CR LF, LF or
-// CR. Names are upper-cased. A row with more fields than the header is refused; a row with
-// fewer leaves its last columns empty. Empty lines are skipped. Throws Error when the file
-// cannot be read, has no header, or a quote is not closed (naming the line it opens on).
+// loses it and a closing "'" (the program's exports mark numbers and formulas so). Encodings as
+// decodeImportText; lines end in CR LF, LF or CR. Names are upper-cased. A row with more fields
+// than the header is refused; a row with fewer leaves its last columns empty. Empty lines are
+// skipped. Throws Error when the file cannot be read or decoded, has no header, a quote is not
+// closed (naming the line it opens on) or a value holds a NUL character (naming row and column).
 SheetData readDelimitedFile(const QString& path, QChar separator);
 SheetData readDelimitedText(const QByteArray& bytes, QChar separator);
 
-// The file's bytes as text: UTF-16 when they begin with its byte-order mark, UTF-8 (a
-// byte-order mark dropped) when they are valid UTF-8, else Windows-1252.
+// The file's bytes as text: UTF-16 when they begin with its byte-order mark or, without one,
+// have the zero bytes of UTF-16 text (refused when they do not read as it), UTF-8 (a byte-order
+// mark dropped) when they are valid UTF-8, else Windows-1252. A file that is not UTF-8 as a
+// whole but holds lines of UTF-8 with letters beyond ASCII beside lines that are not UTF-8 is
+// refused, naming the first line of each kind.
 QString decodeImportText(const QByteArray& bytes);
 
 } // namespace qel::exchange
