@@ -352,12 +352,16 @@ void Statement::rethrowNamingTooLong(const DbError& refused, const Params& param
             continue;
         const unsigned charSet = fb::call([&](fb::Status& st) { return m_inputMeta->getCharSet(&st, unsigned(i)); });
         const qint64 limit = m_serverLengths[i] / bytesPerCharacter(charSet);
-        // Trailing blanks beyond the field the server drops without a word.
-        QString kept = v.type() == Value::Type::Text ? v.toString() : QString();
-        while (kept.endsWith(QLatin1Char(' ')))
-            kept.chop(1);
         const qint64 length = serverLength(v, charSet);
-        if ((v.type() == Value::Type::Text ? serverLength(Value(kept), charSet) : length) <= limit)
+        // Blanks beyond the field's end the server drops without a word: not the one refused.
+        qint64 counted = length;
+        if (v.type() == Value::Type::Text) {
+            QString text = v.toString();
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            counted = serverLength(Value(text), charSet);
+        }
+        if (counted <= limit)
             continue;
         const bool inBytes = v.type() == Value::Type::Bytes || bytesPerCharacter(charSet) == 1;
         throw ValueTooLong(int(i), length, limit, inBytes ? ValueTooLong::Unit::Bytes : ValueTooLong::Unit::Characters,
