@@ -11,6 +11,7 @@
 
 #include "foundation/app/AppContext.h"
 #include "foundation/config/AppState.h"
+#include "foundation/config/Paths.h"
 #include "foundation/data/CurrentClub.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/db/DbError.h"
@@ -174,7 +175,13 @@ bool TDMBu::CreateFIBUDBbyCopy(const QString& fileName)
         m_context.prompter().error(QStringLiteral("Vorlagedatenbank für FIBU nicht gefunden!"));
         return false;
     }
-    createPrivateFolder(QFileInfo(fileName).absolutePath());
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (m_state.conn.embedmode) {
+        createPrivateFolder(folder);
+    } else if (!EnsureDatabaseFolder(folder, m_state.conn)) {
+        m_context.prompter().error(ServerFolderToSetUpMessage(folder + QLatin1Char('/')));
+        return false;
+    }
     if (SafeCopyFile(templateFile, fileName) != 0) {
         m_context.prompter().error(QStringLiteral("Fehler beim Kopieren der Datenbank!"));
         return false;

@@ -7,6 +7,7 @@
 #include "FileModes.h"
 
 #include "bookkeeping/BookkeepingModule.h"
+#include "foundation/config/Paths.h"
 #include "foundation/data/CurrentClub.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/settings/PasswordHash.h"
@@ -108,12 +109,41 @@ TEST_P(Bookkeeping, TheNewDatabaseIsTheOwnersAloneOrTheServersGroups)
         ASSERT_TRUE(m_bu->ConnectToFiBu());
     }
     const QString file = fibuFile(QStringLiteral("FB000044.FDB"));
+    const QString folder = QFileInfo(file).absolutePath();
     if (GetParam() == Access::Embedded) {
         EXPECT_EQ(test::modeOf(file), 0600);
+        EXPECT_EQ(test::modeOf(folder), 0700);
     } else {
         EXPECT_EQ(test::modeOf(file), 0660);
-        EXPECT_EQ(QFileInfo(file).groupId(), QFileInfo(state().paths.FiBUPath).groupId());
+        EXPECT_EQ(QFileInfo(file).groupId(), QFileInfo(folder).groupId());
+        // The folder the program made for it: the group of the server's data folder above it.
+        EXPECT_EQ(test::modeOf(folder), 02770);
+        EXPECT_EQ(QFileInfo(folder).groupId(), QFileInfo(QFileInfo(folder).absolutePath()).groupId());
     }
+}
+
+// A server on another machine whose data folder this seat sees as a mounted share: the program
+// creates no folder there, and names the one to set up.
+TEST(BookkeepingOnAnotherMachine, AMissingFolderIsNamedAndNothingIsCreated)
+{
+    TestInstallation install;
+    TVEREIN verein(install.state);
+    TDM dm(install.state, &verein);
+    test::TestAppContext context(dm.IB());
+    TDMBu bookkeeping(install.state, dm, context, &verein);
+    ConnectionSettings& c = install.state.conn;
+    c.embedmode = false;
+    c.SQLHost = QStringLiteral("gartenserver");
+    c.Mapped_LW = true;
+    QTemporaryDir share;
+    c.MappedDataDir = share.path();
+    const QString folder = share.filePath(QStringLiteral("DB/FIBU"));
+
+    EXPECT_FALSE(bookkeeping.CreateFIBUDBbyCopy(folder + QStringLiteral("/FB000045.FDB")));
+    EXPECT_FALSE(QFileInfo::exists(share.filePath(QStringLiteral("DB"))));
+    ASSERT_EQ(context.scriptedPrompter().messages().size(), 1);
+    EXPECT_EQ(context.scriptedPrompter().lastMessage().text, ServerFolderToSetUpMessage(folder + QLatin1Char('/')));
+    EXPECT_TRUE(context.scriptedPrompter().lastMessage().text.contains(folder));
 }
 
 // A bookkeeping file that is there but cannot be opened says so, instead of leaving the menu

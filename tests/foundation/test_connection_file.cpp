@@ -1,6 +1,8 @@
 // Connection file QEL_DB.INI: connection strings, the default file, rewrites, data folders,
 // backup folders, the edition file and the database names derived from them.
 
+#include "FileModes.h"
+
 #include "foundation/config/AppState.h"
 #include "foundation/config/ConnectionFile.h"
 #include "foundation/config/Edition.h"
@@ -544,6 +546,11 @@ TEST_F(ConnectionFileTest, ThroughAServerTheFormerHomeDefaultMeansTheServersData
             EXPECT_EQ(m_state.paths.SBackupPath, dataDir + QStringLiteral("DB_Backups/")) << c.host;
             EXPECT_EQ(m_state.paths.SBackupDir_auto, m_state.paths.SBackupPath) << c.host;
             EXPECT_EQ(QFileInfo(dataDir + QStringLiteral("DB_Backups")).isDir(), c.reachable) << c.host;
+        }
+        // Made for the server's account: the group of the folder above, group write, set-group-id.
+        if (c.reachable) {
+            EXPECT_EQ(test::modeOf(dataDir + QStringLiteral("DB_Backups")), 02770) << c.host;
+            EXPECT_EQ(QFileInfo(dataDir + QStringLiteral("DB_Backups")).groupId(), QFileInfo(dataDir).groupId()) << c.host;
         }
         // A folder of the user's own stays, on the server.
         InitBackupPaths(m_state.paths, m_state.conn, QStringLiteral("/srv/sicherung"), QString());

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace qel {
 namespace {
 
@@ -60,6 +62,49 @@ TEST(PrivateFile, FoldersTheProgramCreatesAreTheOwnersAloneAndAChosenOneKeepsIts
     ASSERT_TRUE(test::createReadableByAll(file));
     EXPECT_FALSE(createPrivateFolder(file + QStringLiteral("/unter")));
     EXPECT_FALSE(createPrivateFolder(QString()));
+}
+
+// A group other than this process's own that it may give a folder: where the process can
+// choose none, its own.
+gid_t anotherGroup()
+{
+    if (::geteuid() == 0)
+        return 65534;
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != ::getegid())
+            return groups[i];
+    return ::getegid();
+}
+
+TEST(PrivateFile, FoldersForTheServerTakeTheGroupAboveWithGroupWriteAndSetGid)
+{
+    QTemporaryDir dir;
+    // The server's data folder: its group, without the set-group-id bit.
+    const QString data = dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const gid_t group = anotherGroup();
+    ASSERT_EQ(::chown(QFile::encodeName(data).constData(), uid_t(-1), group), 0);
+    ASSERT_TRUE(QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                | QFile::WriteGroup | QFile::ExeGroup));
+    for (const mode_t mask : {mode_t(022), mode_t(0), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        test::UmaskScope umask(mask);
+        const QString backups = data + QStringLiteral("/DB_%1/Backups").arg(mask);
+        ASSERT_TRUE(createServerFolder(backups));
+        for (const QString& folder : {backups, QFileInfo(backups).absolutePath()}) {
+            EXPECT_EQ(test::modeOf(folder), 02770) << folder.toStdString();
+            EXPECT_EQ(QFileInfo(folder).groupId(), group) << folder.toStdString();
+        }
+        // The folder above is not the program's: it stays as it was.
+        EXPECT_EQ(test::modeOf(data), 0770);
+        // Once more: nothing to create, nothing changed.
+        ASSERT_TRUE(QFile::setPermissions(backups, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        EXPECT_TRUE(createServerFolder(backups));
+        EXPECT_EQ(test::modeOf(backups) & 0777, 0700);
+    }
+    EXPECT_FALSE(createServerFolder(QString()));
 }
 
 TEST(PrivateFile, ADatabaseIsTheOwnersAloneOrItsFoldersGroups)

@@ -59,6 +59,31 @@ bool EnsureDir(const QString& folder)
     return createPrivateFolder(folder);
 }
 
+bool EnsureServerDir(const QString& folder, bool embedded)
+{
+    if (embedded)
+        return EnsureDir(folder);
+    if (folder.isEmpty())
+        return false;
+    // The server runs under an account of its own and reaches the folder through its group.
+    return QFileInfo(folder).isDir() || createServerFolder(folder);
+}
+
+bool EnsureDatabaseFolder(const QString& folder, const ConnectionSettings& connection)
+{
+    if (ServerFoldersReachable(connection))
+        return EnsureServerDir(folder, connection.embedmode);
+    // Who may write there is settled on the server's machine.
+    return QFileInfo(folder).isDir();
+}
+
+QString ServerFolderToSetUpMessage(const QString& folder)
+{
+    return QStringLiteral("Das Verzeichnis %1 fehlt. Es liegt auf dem Rechner des Datenbankservers, wo das Programm "
+                          "nichts anlegt.\nBitte legen Sie es dort an: in der Gruppe des Datenverzeichnisses des "
+                          "Servers und für diese Gruppe beschreibbar (Rechte 2770).").arg(folder);
+}
+
 void InitPaths(AppPaths& paths, const QString& installDir, const QString& homeDir, const QString& userDir)
 {
     paths.InstallDir = withSlash(installDir);
@@ -125,11 +150,11 @@ void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, cons
     const BackupFolders folders = BackupFoldersFor(paths, connection, backupDir, autoBackupDir);
     const bool reachable = ServerFoldersReachable(connection);
     paths.SBackupPath = folders.manual;
-    if (reachable && !EnsureDir(paths.SBackupPath))
+    if (reachable && !EnsureServerDir(paths.SBackupPath, connection.embedmode))
         prompter().error(QStringLiteral("Überprüfen Sie bitte unter Extras-Einstellungen-Datensicherung\n"
                                         "die eingestellten Pfade für die  manuelle Datensicherung"));
     paths.SBackupDir_auto = folders.automatic;
-    if (reachable && !EnsureDir(paths.SBackupDir_auto))
+    if (reachable && !EnsureServerDir(paths.SBackupDir_auto, connection.embedmode))
         prompter().error(QStringLiteral("Überprüfen Sie bitte unter Extras-Einstellungen-Datensicherung\n"
                                         "die eingestellten Pfade für die  automatische Datensicherung"));
 }

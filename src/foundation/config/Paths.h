@@ -51,6 +51,21 @@ QString DefaultInstallDir();
 // mode 0700); false otherwise.
 bool EnsureDir(const QString& folder);
 
+// A folder the database server writes into (backups, the databases the program copies for it):
+// in embedded mode as EnsureDir; through a server (on this machine: callers check
+// ServerFoldersReachable first) created with the group of the folder above it, the server's
+// data folder (createServerFolder). True when the folder exists or could be created.
+bool EnsureServerDir(const QString& folder, bool embedded);
+
+// The folder for databases the program copies for the server (at start-up into a mounted data
+// folder, a new bookkeeping database): as EnsureServerDir where this machine sees the server's
+// folders as the server does; on another machine's folder (a mounted share) nothing is created,
+// and false tells that a missing folder is to be set up there (ServerFolderToSetUpMessage).
+bool EnsureDatabaseFolder(const QString& folder, const ConnectionSettings& connection);
+
+// What the user is told of a missing folder on the database server's machine.
+QString ServerFolderToSetUpMessage(const QString& folder);
+
 // Sets the roots (a trailing '/' is added where missing), creates the user, common, TEMP,
 // XML and SEPA folders and sets the local DB, FIBU and report folders (not created here).
 void InitPaths(AppPaths& paths, const QString& installDir, const QString& homeDir, const QString& userDir);
@@ -63,8 +78,8 @@ bool ServerFoldersReachable(const ConnectionSettings& connection);
 // QEL/SAUTOBACKUPDIR (empty: DBDataDir + "DB_Backups", the automatic one the manual one).
 // Through a server the folders are the server's: there a stored folder equal to the embedded
 // default below the home folder (HomeDir + "DB_Backups/") counts as empty. Where this machine
-// reaches the folders (ServerFoldersReachable) missing ones are created; one that cannot be is
-// reported with the hint to the backup settings.
+// reaches the folders (ServerFoldersReachable) missing ones are created (EnsureServerDir); one
+// that cannot be is reported with the hint to the backup settings.
 void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, const QString& backupDir,
                      const QString& autoBackupDir);
 void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, const TStorage& vars);

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,7 +50,11 @@ void createPrivateFile(const QString& path)
         throw Error(QStringLiteral("Die Datei %1 konnte nicht angelegt werden: %2").arg(path, file.errorString()));
 }
 
-bool createPrivateFolder(const QString& path)
+namespace {
+
+// Creates the folder and the missing ones above it; `created` finishes each folder this call
+// made (a folder made by someone else meanwhile is not ours to change).
+bool createFolders(const QString& path, const std::function<void(const QByteArray&)>& created)
 {
     if (path.trimmed().isEmpty())
         return false;
@@ -64,16 +69,43 @@ bool createPrivateFolder(const QString& path)
     }
     for (const QString& step : missing) {
         const QByteArray name = QFile::encodeName(step);
+        // Nobody else's until it is finished.
         if (::mkdir(name.constData(), S_IRWXU) != 0) {
             if (errno != EEXIST)
                 return false;
-            continue; // made by someone else meanwhile: not ours to change
+            continue;
         }
+        created(name);
+    }
+    return QFileInfo(folder).isDir();
+}
+
+} // namespace
+
+bool createPrivateFolder(const QString& path)
+{
+    return createFolders(path, [](const QByteArray& name) {
         // The umask may have taken more than the group's and others' rights.
         const int set = ::chmod(name.constData(), S_IRWXU);
         Q_UNUSED(set);
-    }
-    return QFileInfo(folder).isDir();
+    });
+}
+
+bool createServerFolder(const QString& path)
+{
+    return createFolders(path, [](const QByteArray& name) {
+        struct stat above {};
+        const QByteArray parent = QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath());
+        // Where this user may not give it the group above, it keeps the user's group: the
+        // server's refusal to write there then names the folder.
+        if (::stat(parent.constData(), &above) == 0) {
+            const int changed = ::chown(name.constData(), uid_t(-1), above.st_gid);
+            Q_UNUSED(changed);
+        }
+        // After the group: a change of group may clear the set-group-id bit.
+        const int set = ::chmod(name.constData(), S_ISGID | S_IRWXU | S_IRWXG);
+        Q_UNUSED(set);
+    });
 }
 
 bool makeDatabasePrivate(const QString& path, bool embedded)

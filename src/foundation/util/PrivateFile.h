@@ -36,6 +36,13 @@ void createPrivateFile(const QString& path);
 // afterwards.
 bool createPrivateFolder(const QString& path);
 
+// Creates a folder that a database server running under its own account writes into (backups,
+// databases), with the missing folders above it: each folder this call creates takes the group
+// of the folder above it (in the end the server's data folder) with group write and the
+// set-group-id bit, so that what is made in it keeps that group, and others get nothing (mode
+// 2770). A folder that exists keeps its mode. True when the folder exists afterwards.
+bool createServerFolder(const QString& path);
+
 // The mode of a database file this program copied or restored: 0600 where the embedded engine
 // of this program opens it; through a server 0660, with the group of the folder it lies in
 // (the server's folder), so that the server's account reaches it and nobody else does.

@@ -119,6 +119,7 @@ AutoBackupPlan PlanAutobackup(const AutoBackupInputs& in)
     AutoBackupPlan plan;
     plan.folder = withDelim(in.settings.folder, in.delim);
     plan.createFolder = in.embedded || in.foldersReachable;
+    plan.embedded = in.embedded;
     if (in.embedded)
         plan.rotationFolder = plan.folder;
     else if (!in.mappedDataDir.isEmpty())
@@ -164,10 +165,12 @@ AutoBackupReport RunAutobackup(const AutoBackupPlan& plan, const db::ServiceTarg
 {
     AutoBackupReport report;
     RunGuard guard(hooks);
-    if (plan.createFolder)
-        EnsureDir(plan.folder);
-    if (!plan.rotationFolder.isEmpty())
-        EnsureDir(plan.rotationFolder);
+    // The server writes the folder; a rotation folder on another machine is the server's to make.
+    if (plan.createFolder) {
+        EnsureServerDir(plan.folder, plan.embedded);
+        if (!plan.rotationFolder.isEmpty())
+            EnsureServerDir(plan.rotationFolder, plan.embedded);
+    }
 
     for (const AutoBackupStep& step : plan.steps) {
         if (hooks.notice)

@@ -70,6 +70,7 @@ struct AutoBackupStep {
 struct AutoBackupPlan {
     QString folder;           // where the backups go, as the server sees it
     bool createFolder = false; // this machine sees the folder: it is created when missing
+    bool embedded = true;     // else the folders are made for the server (EnsureServerDir)
     QString rotationFolder;   // the same folder as this machine sees it; empty: no rotation
     QList<AutoBackupStep> steps; // main, objects, then the bookkeeping of each client
 };

@@ -40,8 +40,10 @@ QString ServerFolderRefusedMessage(const QString& folder)
 {
     return QStringLiteral("Der Datenbankserver kann im Verzeichnis %1 keine Datensicherung anlegen: es gibt das "
                           "Verzeichnis auf dem Server nicht, oder der Server darf dort nicht schreiben.\n"
-                          "Stellen Sie unter Extras – Einstellungen – Datensicherung ein Verzeichnis ein, in das der "
-                          "Datenbankserver schreiben darf, so wie der Server es sieht.").arg(folder);
+                          "Legen Sie es auf dem Rechner des Servers an, in der Gruppe des Datenverzeichnisses des "
+                          "Servers und für diese Gruppe beschreibbar (Rechte 2770), oder stellen Sie unter Extras – "
+                          "Einstellungen – Datensicherung ein Verzeichnis ein, in das der Datenbankserver schreiben "
+                          "darf, so wie der Server es sieht.").arg(folder);
 }
 
 QString NotABackupMessage(const QString& backupFile)

@@ -30,11 +30,14 @@
 #include "foundation/tempdb/TempDatabase.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
+#include "foundation/util/PrivateFile.h"
 #include "foundation/util/SystemUtils.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace qel {
 
@@ -43,13 +46,16 @@ namespace {
 const QString QEL = QStringLiteral("QEL");
 const QString GRID = QStringLiteral("GRID");
 
-// Copies the template when the database file is missing; a failure shows at the connect.
-void copyWhenMissing(const QString& templateFile, const QString& database)
+// Copies the template when the database file is missing; a failure shows at the connect. The
+// copy is the owner's alone, or, for the server, reached by it through the folder's group.
+void copyWhenMissing(const QString& templateFile, const QString& database, bool embedded)
 {
     if (database.isEmpty() || QFileInfo::exists(database))
         return;
-    EnsureDir(QFileInfo(database).absolutePath());
-    SafeCopyFile(templateFile, database); // the copy is the owner's alone
+    if (embedded)
+        EnsureDir(QFileInfo(database).absolutePath());
+    if (SafeCopyFile(templateFile, database) == kCopyDone && !embedded)
+        makeDatabasePrivate(database, false);
 }
 
 void detachQuietly(db::Database& database)
@@ -120,14 +126,23 @@ void StartupSequence::copyMissingDatabases()
     const ConnectionSettings& c = m_state.conn;
     const DatabaseNames& n = m_state.names;
     if (c.embedmode) {
-        copyWhenMissing(n.SDB_T_DATABASE_NAME, n.SDB_DATABASE_NAME);
-        copyWhenMissing(n.OBJ_T_DATABASE_NAME, n.OBJ_DATABASE_NAME);
-        copyWhenMissing(n.UDB_T_DATABASE_NAME, n.UDB_DATABASE_NAME);
+        copyWhenMissing(n.SDB_T_DATABASE_NAME, n.SDB_DATABASE_NAME, true);
+        copyWhenMissing(n.OBJ_T_DATABASE_NAME, n.OBJ_DATABASE_NAME, true);
+        copyWhenMissing(n.UDB_T_DATABASE_NAME, n.UDB_DATABASE_NAME, true);
     } else if (c.Mapped_LW && !c.MappedDataDir.isEmpty()) {
         const QString folder = c.MappedDataDir + QStringLiteral("/DB/");
-        copyWhenMissing(n.SDB_TEMPLATE_FILE, folder + c.DBFileName);
-        copyWhenMissing(n.OBJ_TEMPLATE_FILE, folder + m_state.ObjDBFileName);
-        copyWhenMissing(n.UDB_TEMPLATE_FILE, folder + m_state.UserDBFileName);
+        const QStringList files = {c.DBFileName, m_state.ObjDBFileName, m_state.UserDBFileName};
+        const bool missing = std::any_of(files.begin(), files.end(),
+                                         [&](const QString& file) { return !QFileInfo::exists(folder + file); });
+        if (!missing)
+            return;
+        if (!EnsureDatabaseFolder(folder, c)) {
+            prompter().error(ServerFolderToSetUpMessage(folder));
+            return;
+        }
+        copyWhenMissing(n.SDB_TEMPLATE_FILE, folder + c.DBFileName, false);
+        copyWhenMissing(n.OBJ_TEMPLATE_FILE, folder + m_state.ObjDBFileName, false);
+        copyWhenMissing(n.UDB_TEMPLATE_FILE, folder + m_state.UserDBFileName, false);
     }
 }
 

@@ -346,7 +346,7 @@ QString TfBackup::checkBeforeBackup()
         if (!prompter().confirm(QStringLiteral("Lokales Verzeichnis für die Datensicherung nicht vorhanden!\n"
                                                "Soll es angelegt werden?")))
             return {};
-        if (!EnsureDir(folder)) {
+        if (!EnsureServerDir(folder, m_setup.embedded)) {
             prompter().error(QStringLiteral("Verzeichnis %1 kann nicht erstellt werden").arg(folder));
             return {};
         }
