@@ -43,10 +43,7 @@ protected:
                                 "die Server-Variante dieses Tests wird übersprungen.";
             // The embedded fixture attached the copy; reach the same file through the server.
             m_local.db().detach();
-            ConnectParams params;
-            params.database = serverAddress() + QLatin1Char(':') + m_local.path();
-            params.password = qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD");
-            m_remote.attach(params);
+            qel::test::attachThroughServer(m_remote, m_local.path());
         }
         ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral(
             "create table T_ROUNDTRIP (ID integer not null primary key, BETRAG numeric(18,4), "

@@ -2,6 +2,7 @@
 // the structure-adaption hooks, and copies from the template database.
 
 #include "TestDatabase.h"
+#include "TestInstallation.h"
 
 #include "foundation/db/DbError.h"
 #include "foundation/db/Statement.h"
@@ -38,11 +39,8 @@ protected:
             if (server.isEmpty())
                 GTEST_SKIP() << "Kein Firebird-Server auf 127.0.0.1 gestartet (QEL_TEST_SERVER leer): übersprungen.";
             m_file.db().detach();
-            db::ConnectParams params;
-            params.database = server + QLatin1Char(':') + m_file.path();
-            params.password = qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD");
-            m_remote.attach(params);
-            m_target = SetCommonProperties(false, server, params.password);
+            test::attachThroughServer(m_remote, m_file.path());
+            m_target = SetCommonProperties(false, server, test::serverPassword());
         }
     }
     db::Database& db() { return GetParam() ? m_remote : m_file.db(); }

@@ -3,6 +3,7 @@
 // Shared by the backup tests: a main database reached embedded or through the test server,
 // with the service target and the paths the server sees.
 
+#include "ServerFiles.h"
 #include "TestDatabase.h"
 #include "TestInstallation.h"
 
@@ -77,6 +78,7 @@ public:
         }
         m_turn.emplace();
         m_file.db().detach();
+        shareWithServer(m_file.path());
         db::ConnectParams params;
         params.database = server + QLatin1Char(':') + m_file.path();
         params.password = qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD");

@@ -1,12 +1,16 @@
 // Backups of a seat that works through a server, with the settings as a new installation has
 // them: the backup folder is the server's data folder + "DB_Backups" (made where this machine
-// reaches it), the dialog's backup and the automatic backup write there, and a folder the
-// server cannot write gives the message with where to set another one, never a success line.
+// reaches it, for the server's account), the dialog's backup and the automatic backup write
+// there, and a folder the server cannot write gives the message with where to set another one,
+// never a success line.
 
 #include "BackupTestSupport.h"
+#include "FileModes.h"
 #include "ProgramSeat.h"
+#include "ServerFiles.h"
 
 #include "shell/backup/BackupChecks.h"
+#include "shell/backup/BackupService.h"
 #include "shell/backup/BackupSetup.h"
 #include "shell/settings/RegisterSettings.h"
 #include "shell/ui/BackupDialog.h"
@@ -17,11 +21,14 @@
 #include "foundation/data/MainDataModule.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/settings/Storage.h"
+#include "foundation/sql/SqlHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <pwd.h>
 
 namespace qel {
 namespace {
@@ -67,6 +74,45 @@ TEST_F(ServerBackupDefaults, TheDialogsBackupWritesIntoTheServersDataFolder)
     EXPECT_EQ(QDir(serversFolder()).entryList({QStringLiteral("SDB_QEL_*.GBK")}, QDir::Files).size(), 1);
     const QStringList memo = dialog.memo()->toPlainText().split(QLatin1Char('\n'));
     EXPECT_EQ(memo.last(), QStringLiteral("Datensicherung beendet....."));
+}
+
+// The server as installations run it, under an account of its own: the folder the program made
+// is the data folder's group's, the server writes the backup there as its own file, and reads
+// it back.
+TEST_F(ServerBackupDefaults, TheServerUnderItsOwnAccountWritesTheDefaultBackupAndReadsItBack)
+{
+    if (test::serverAccount().isEmpty())
+        GTEST_SKIP() << "Der Test-Server läuft nicht unter einem eigenen Konto (das tut er, wenn das Test-Skript als "
+                        "root läuft): dieser Test wird übersprungen.";
+    const passwd* account = ::getpwnam(test::serverAccount().toLocal8Bit().constData());
+    ASSERT_NE(account, nullptr);
+    const QString dataFolder = m_seat->home() + QStringLiteral("DB");
+    EXPECT_EQ(QFileInfo(dataFolder).groupId(), account->pw_gid);
+    EXPECT_EQ(test::modeOf(serversFolder()), 02770);
+    EXPECT_EQ(QFileInfo(serversFolder()).groupId(), account->pw_gid);
+    ASSERT_TRUE(ExecuteIBSQL(m_dm->IB(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, ?, ?)"),
+                             {7, QStringLiteral("107"), QStringLiteral("Gärten am Flößerweg")}));
+
+    TfBackup dialog(BackupSetupFromProgram(state(), *m_dm, m_vars), QStringLiteral("S"));
+    dialog.backup();
+    ASSERT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+    const QStringList written = QDir(serversFolder()).entryList({QStringLiteral("SDB_QEL_*.GBK")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    const QString backup = serversFolder() + written.first();
+    EXPECT_EQ(QFileInfo(backup).ownerId(), account->pw_uid) << "the server's own file";
+    EXPECT_EQ(QFileInfo(backup).groupId(), account->pw_gid);
+
+    // Read back: the server restores it into a new database beside it.
+    const QString restored = serversFolder() + QStringLiteral("ZURUECK.FDB");
+    RunRestore(BackupSetupFromProgram(state(), *m_dm, m_vars).target, backup, restored, RestoreOptions{});
+    db::Database reader;
+    db::ConnectParams params = m_dm->IB().params();
+    params.database = test::serverAddress() + QLatin1Char(':') + restored;
+    reader.attach(params);
+    EXPECT_EQ(GetIBSQLResult(reader, QStringLiteral("V"), QStringLiteral("select VEREIN as V from T_VEREINE where ID_VE = 7"))
+                  .toString(),
+              QStringLiteral("Gärten am Flößerweg"));
+    EXPECT_EQ(QFileInfo(restored).ownerId(), account->pw_uid);
 }
 
 TEST_F(ServerBackupDefaults, AFolderTheServerCannotWriteGivesTheMessageAndNoSuccessLine)

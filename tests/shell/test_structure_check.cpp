@@ -2,6 +2,7 @@
 // that the stored date changes only after one that succeeded, and the adaption itself with
 // shutdown, verification and bringing the database online again.
 
+#include "ServerFiles.h"
 #include "TestDatabase.h"
 #include "TestInstallation.h"
 
@@ -139,6 +140,8 @@ protected:
     db::ConnectParams params(const QString& path)
     {
         db::ConnectParams p;
+        if (GetParam() == Access::Server)
+            test::shareWithServer(path);
         p.database = GetParam() == Access::Server ? test::serverAddress() + QLatin1Char(':') + path : path;
         p.password = test::serverPassword();
         return p;

@@ -235,10 +235,7 @@ TEST_P(OlderTemplateTest, IsBroughtToTheCurrentStructureWithoutDataLoss)
     db::Database remoteTemplate;
     if (c.access == Access::Server) {
         templ.db().detach();
-        db::ConnectParams params;
-        params.database = serverAddress() + QLatin1Char(':') + templ.path();
-        params.password = qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD");
-        remoteTemplate.attach(params);
+        test::attachThroughServer(remoteTemplate, templ.path());
         database.reachThroughServer();
     }
     db::Database& templateDb = c.access == Access::Server ? remoteTemplate : templ.db();

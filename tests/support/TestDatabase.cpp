@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "ServerFiles.h"
 #include "TestInstallation.h"
 
 #include "foundation/core/Error.h"
@@ -41,6 +42,7 @@ QString testDataPath(const QString& relative)
 
 void attachThroughServer(db::Database& seat, const QString& path)
 {
+    shareWithServer(path);
     db::ConnectParams params;
     params.database = serverAddress() + QLatin1Char(':') + path;
     params.password = serverPassword();

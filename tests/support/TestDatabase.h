@@ -35,7 +35,8 @@ private:
 };
 
 // Attaches `seat` to the database file at `path` through the test server, as a second seat
-// of an installation does (check serverAddress() first and skip without it).
+// of an installation does (check serverAddress() first and skip without it). The file is
+// handed to the server's account first (shareWithServer).
 void attachThroughServer(db::Database& seat, const QString& path);
 
 // Fixture for tests against the main database.

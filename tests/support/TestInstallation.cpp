@@ -1,5 +1,6 @@
 #include "TestInstallation.h"
 
+#include "ServerFiles.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -64,6 +65,11 @@ TestInstallation::TestInstallation(Access access, const QString& user, bool moun
     copyTemplate(installDir() + QStringLiteral("TEMPLATE.FDB"), dbDir + state.conn.DBFileName);
     copyTemplate(installDir() + QStringLiteral("QEL_OBJECTS_TEMPLATE.FDB"), dbDir + state.ObjDBFileName);
     copyTemplate(installDir() + QStringLiteral("USR_TEMPLATE.FDB"), dbDir + state.UserDBFileName);
+    // The data folder is the server's as in an installation: its group, writable for it.
+    if (access == Access::Server) {
+        for (const QString& name : {state.conn.DBFileName, state.ObjDBFileName, state.UserDBFileName})
+            shareWithServer(dbDir + name);
+    }
 }
 
 } // namespace qel::test

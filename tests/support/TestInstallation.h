@@ -23,7 +23,8 @@ QString installDir();
 // A whole installation in temporary folders: home and user folder of its own, the build's
 // templates as installation folder, and the main, objects and user databases copied where
 // the connection names say. With Access::Server the connection file points the program at
-// the same folder through the test server (check serverAddress() first and skip without it).
+// the same folder through the test server (check serverAddress() first and skip without it),
+// and the folders and databases are handed to the server's account (shareWithServer).
 class TestInstallation {
 public:
     // With `mountedDataFolder` the server installation also names its data folder as this
