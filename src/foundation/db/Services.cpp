@@ -153,6 +153,21 @@ void ServiceManager::bringOnline(const QString& database)
             .byte(isc_spb_prp_online_mode, isc_spb_prp_sm_normal));
 }
 
+QString ServiceManager::serverVersion()
+{
+    QString version;
+    fb::call([&](fb::Status& st) {
+        const unsigned char items[] = {isc_info_svc_server_version};
+        unsigned char buffer[512] = {};
+        m_service->query(&st, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
+        if (buffer[0] != isc_info_svc_server_version)
+            return;
+        const unsigned length = std::min(unsigned(buffer[1]) | (unsigned(buffer[2]) << 8), unsigned(sizeof buffer - 3));
+        version = QString::fromUtf8(reinterpret_cast<const char*>(buffer + 3), int(length));
+    });
+    return version;
+}
+
 QStringList ServiceManager::databasesInUse()
 {
     QStringList names;

@@ -56,6 +56,9 @@ public:
     // The databases the server has open (attached by anybody, its own services included), with
     // their names as the server expanded them.
     QStringList databasesInUse();
+    // The server's version as it names it: one question and its answer, the cheapest sign that
+    // the server still answers. Asking fails as qel::DbError.
+    QString serverVersion();
     // Waits until the server has let go of the database (no attachment to it is left, its
     // services' included), at most `limit`: true when it has. Asking fails as qel::DbError.
     bool waitUntilReleased(const QString& database, std::chrono::milliseconds limit);

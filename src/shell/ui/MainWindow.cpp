@@ -15,6 +15,7 @@
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/MainDataModule.h"
+#include "foundation/maintenance/ShutdownOnline.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/unitab/ui/TfUniTab2.h"
@@ -64,6 +65,7 @@ TfMain::TfMain(const Roots& roots, QWidget* parent)
     buildMenus();
     buildToolbars();
     buildStatusBar();
+    m_connectionLamp.changed = [this](bool on) { paintLamp(on); };
     registerOwnEntries();
     setWindowTitle(QStringLiteral("Parzellon R3."));
 
@@ -126,6 +128,7 @@ void TfMain::wireStartup()
     });
     connect(&s, &StartupSequence::databaseLampChanged, this, &TfMain::setDatabaseLamp);
     connect(&s, &StartupSequence::databasesConnected, this, &TfMain::databasesConnected);
+    connect(&s, &StartupSequence::databasesConnected, this, &TfMain::watchServer);
     connect(&s, &StartupSequence::closeRequested, this, [this] { QTimer::singleShot(0, this, &QWidget::close); });
 
     StartupHooks& h = s.hooks();
@@ -192,6 +195,19 @@ void TfMain::runAutobackup()
     Autobackup(m_state, *m_modules.dm, m_vars, hooks);
 }
 
+void TfMain::watchServer()
+{
+    // The embedded engine is this process: there is no server to lose.
+    if (m_state.conn.embedmode || !m_modules.dm || !m_modules.dm->IB().isConnected())
+        return;
+    // Asked as the seat's own login (entered at the start where the program asks for it).
+    db::ServiceTarget target = SetCommonProperties(false, m_state.conn.SQLHost, m_state.conn.DBPassword);
+    const db::ConnectParams& login = m_modules.dm->IB().params();
+    target.user = login.user;
+    target.password = login.password;
+    m_connectionLamp.watch(target);
+}
+
 const QString& TfMain::ExportDir() const
 {
     static const QString none;
@@ -252,6 +268,7 @@ void TfMain::closeEvent(QCloseEvent* event)
         m_closing = true;
         if (m_startup)
             m_startup->close();
+        m_connectionLamp.stopWatching();
     }
     event->accept();
     QMainWindow::closeEvent(event);

@@ -2,6 +2,7 @@
 
 #include "shell/backup/BackupSetup.h"
 #include "shell/mainwindow/ClubSelection.h"
+#include "shell/mainwindow/ConnectionLamp.h"
 #include "shell/mainwindow/MainMenu.h"
 #include "shell/mainwindow/ProtocolFile.h"
 #include "shell/mainwindow/StartupSequence.h"
@@ -201,8 +202,11 @@ public:
 
     // Shows or hides a menu entry, submenu or separator by its key or id.
     void setMenuEntryVisible(const QString& key, bool visible) { setEntryVisible(key, visible); }
-    // The database light of the status bar (after a shutdown or bringing online).
+    // The database light of the status bar: the main database is connected or not (after a
+    // shutdown or bringing online too). Through a server the light also goes grey while the
+    // server does not answer (ConnectionLamp).
     void setDatabaseLamp(bool on);
+    const ConnectionLamp& connectionLamp() const { return m_connectionLamp; }
     // The export folder in use (setting EXPORTDIR, also changed by the settings dialog).
     void setExportDir(const QString& folder);
     // The structure check of one database (kind "S", "O", "U", "F"; file; expected date): "A"
@@ -253,6 +257,8 @@ private:
     void runAutobackup();
     bool connectBookkeepingFirst(const QString& key);
     db::Database* connectionOf(const QString& kind);
+    void paintLamp(bool on);
+    void watchServer();
 
     AppState m_state;
     TStorage m_vars;
@@ -276,6 +282,7 @@ private:
     QList<QAction*> m_inertActions;     // entries without function
 
     QLabel* m_lamp = nullptr;
+    ConnectionLamp m_connectionLamp;
     QComboBox* m_clubBox = nullptr;
     QToolButton* m_vbButton = nullptr;
     QSpinBox* m_yearEdit = nullptr;

@@ -319,6 +319,11 @@ void TfMain::applyMenuSetup(const MenuSetup& setup)
 
 void TfMain::setDatabaseLamp(bool on)
 {
+    m_connectionLamp.setConnected(on);
+}
+
+void TfMain::paintLamp(bool on)
+{
     m_lampOn = on;
     if (m_lamp)
         m_lamp->setStyleSheet(lampStyle(on));

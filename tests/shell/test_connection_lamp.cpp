@@ -1,0 +1,124 @@
+// The light "Datenbank" of a seat that works through a server follows the server also while the
+// seat sends it nothing: it goes grey within five seconds after the server stops or freezes and
+// green once it answers again, asked on a timer whose question never holds up the window. Each
+// test runs a server of its own, which it freezes, stops and starts again.
+
+#include "ModalDialogs.h"
+#include "OwnTestServer.h"
+#include "TestInstallation.h"
+
+#include "shell/mainwindow/ConnectionLamp.h"
+#include "shell/ui/MainWindow.h"
+
+#include "foundation/data/MainDataModule.h"
+#include "foundation/db/ServerWatch.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/tempdb/TempDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qel {
+namespace {
+
+constexpr int Deadline = 5000;
+
+// Runs the window's event loop until `done` holds or `ms` passed; true when it holds. A zero
+// timer turns with every pass of the loop: `longestStall` is the longest time it did not turn.
+bool runUntil(const std::function<bool()>& done, int ms, qint64* longestStall = nullptr)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    qint64 longest = 0;
+    QTimer zero;
+    zero.setInterval(0);
+    QObject::connect(&zero, &QTimer::timeout, [&] { longest = std::max(longest, sinceTurn.restart()); });
+    zero.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (longestStall)
+        *longestStall = std::max(longest, sinceTurn.elapsed());
+    return done();
+}
+
+class ServerLamp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!m_server.started())
+            GTEST_SKIP() << "Kein eigener Firebird-Server für diesen Test: " << m_server.whyNot().toStdString();
+        m_install = std::make_unique<test::TestInstallation>(test::Access::Server);
+        TfMain::Roots roots;
+        roots.installDir = test::installDir();
+        roots.homeDir = m_install->home();
+        roots.userDir = m_install->userDir();
+        roots.currentUser = QStringLiteral("tester");
+        m_main = std::make_unique<TfMain>(roots);
+        m_dm = std::make_unique<TDM>(m_main->state(), &m_main->aVerein());
+        ProgramModules modules;
+        modules.temp = &m_adbs;
+        modules.dm = m_dm.get();
+        m_main->attachModules(modules);
+        m_main->show();
+        test::ModalCloser closer; // the federal state asked at the first start
+        ASSERT_TRUE(m_main->FormActivate());
+        ASSERT_TRUE(m_main->databaseLampOn());
+        ASSERT_TRUE(m_main->connectionLamp().isWatching());
+        ASSERT_TRUE(runUntil([&] { return watch().questionsAsked() >= 2; }, Deadline)) << "the timer asks";
+    }
+
+    void TearDown() override
+    {
+        // The window lets go of its connections when it goes: not against a frozen server.
+        m_server.thaw();
+    }
+
+    const db::ServerWatch& watch() const { return *m_main->connectionLamp().watcher(); }
+    bool lampOn() const { return m_main->databaseLampOn(); }
+
+    test::OwnTestServer m_server;
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scoped{m_prompter};
+    std::unique_ptr<test::TestInstallation> m_install;
+    // The modules outlive the window.
+    TADBs m_adbs;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TfMain> m_main;
+};
+
+TEST_F(ServerLamp, AFrozenServerTurnsTheIdleSeatsLightGreyWithoutHoldingUpTheWindow)
+{
+    m_server.freeze();
+    const int askedBefore = watch().questionsAsked();
+    qint64 stall = 0;
+    EXPECT_TRUE(runUntil([&] { return !lampOn(); }, Deadline, &stall)) << "grey within five seconds";
+    // Frozen for longer: the window turns on, and the unanswered question is the only one.
+    qint64 longer = 0;
+    runUntil([] { return false; }, 2000, &longer);
+    EXPECT_FALSE(lampOn());
+    EXPECT_LT(std::max(stall, longer), 1000) << "the window's event loop kept turning";
+    EXPECT_LE(watch().questionsAsked() - askedBefore, 1) << "no second question while one is unanswered";
+
+    m_server.thaw();
+    EXPECT_TRUE(runUntil([&] { return lampOn(); }, Deadline)) << "green once the server answers";
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+}
+
+TEST_F(ServerLamp, AStoppedServerTurnsTheIdleSeatsLightGreyAndGreenOnceItRunsAgain)
+{
+    m_server.stop();
+    EXPECT_TRUE(runUntil([&] { return !lampOn(); }, Deadline)) << "grey within five seconds";
+    ASSERT_TRUE(m_server.restart()) << m_server.whyNot().toStdString();
+    EXPECT_TRUE(runUntil([&] { return lampOn(); }, Deadline)) << "green once the server runs again";
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+}
+
+} // namespace
+} // namespace qel
