@@ -1,6 +1,7 @@
 // The light "Datenbank" of a seat that works through a server follows the server also while the
 // seat sends it nothing: it goes grey within five seconds after the server stops or freezes and
-// green once it answers again, asked on a timer whose question never holds up the window. Each
+// green once it answers again, asked on a timer whose question never holds up the window; and
+// work that goes to the server shows the wait cursor and a status text before it is sent. Each
 // test runs a server of its own, which it freezes, stops and starts again.
 
 #include "ModalDialogs.h"
@@ -9,14 +10,21 @@
 
 #include "shell/mainwindow/ConnectionLamp.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/ServerWaitNotice.h"
 
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/db/ServerWatch.h"
+#include "foundation/db/Statement.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/tempdb/TempDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -118,6 +126,67 @@ TEST_F(ServerLamp, AStoppedServerTurnsTheIdleSeatsLightGreyAndGreenOnceItRunsAga
     ASSERT_TRUE(m_server.restart()) << m_server.whyNot().toStdString();
     EXPECT_TRUE(runUntil([&] { return lampOn(); }, Deadline)) << "green once the server runs again";
     EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+}
+
+TEST_F(ServerLamp, WorkOnTheServerShowsTheWaitCursorAndTheTextBeforeItIsSent)
+{
+    ASSERT_TRUE(runUntil([] { return QGuiApplication::overrideCursor() == nullptr; }, Deadline));
+    const auto shownText = [&] {
+        const QList<QLabel*> labels = m_main->statusBar()->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [](const QLabel* label) { return label->text() == ServerWaitNotice::text(); });
+    };
+    ASSERT_FALSE(shownText());
+    QStringList seenAtSending;
+    m_dm->IB().setTraceHook([&](const db::TraceEvent&) {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        seenAtSending << QStringLiteral("%1|%2").arg(cursor ? int(cursor->shape()) : -1)
+                             .arg(shownText() ? QStringLiteral("Text") : QStringLiteral("kein Text"));
+    });
+    UnitOfWork::read(m_dm->IB(), [](db::Transaction& t) { db::Statement(t, "select 1 from RDB$DATABASE").open(); });
+    UnitOfWork::run(m_dm->IB(), [](db::Transaction& t) {
+        db::Statement(t, "update T_VERBAND set NAME = 'Gärtnerverband' where ID_VB = 1").execute();
+    });
+    m_dm->IB().setTraceHook({});
+    EXPECT_EQ(seenAtSending, (QStringList{QStringLiteral("%1|Text").arg(int(Qt::WaitCursor)),
+                                          QStringLiteral("%1|Text").arg(int(Qt::WaitCursor))}));
+    // Back in the event loop the cursor comes back at once, the text a moment later.
+    EXPECT_TRUE(runUntil([] { return QGuiApplication::overrideCursor() == nullptr; }, 100));
+    EXPECT_TRUE(runUntil([&] { return !shownText(); }, 2 * ServerWaitNotice::LingerMs + 200));
+}
+
+// Embedded databases are this process: no timer asks, and their work is no wait for a server.
+TEST(EmbeddedLamp, NoTimerAsksAndEmbeddedWorkShowsNoWait)
+{
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    QTemporaryDir root;
+    TfMain::Roots roots;
+    roots.installDir = test::installDir();
+    roots.homeDir = root.filePath(QStringLiteral("home"));
+    roots.userDir = root.filePath(QStringLiteral("user"));
+    roots.currentUser = QStringLiteral("tester");
+    TADBs adbs;
+    std::unique_ptr<TDM> dm;
+    auto main = std::make_unique<TfMain>(roots);
+    dm = std::make_unique<TDM>(main->state(), &main->aVerein());
+    ProgramModules modules;
+    modules.temp = &adbs;
+    modules.dm = dm.get();
+    main->attachModules(modules);
+    {
+        test::ModalCloser closer;
+        ASSERT_TRUE(main->FormActivate());
+    }
+    EXPECT_TRUE(main->databaseLampOn());
+    EXPECT_FALSE(main->connectionLamp().isWatching());
+    ASSERT_TRUE(runUntil([] { return QGuiApplication::overrideCursor() == nullptr; }, Deadline));
+    const bool waitShown = UnitOfWork::read(dm->IB(), [](db::Transaction& t) {
+        db::Statement(t, "select 1 from RDB$DATABASE").open();
+        return QGuiApplication::overrideCursor() != nullptr;
+    });
+    EXPECT_FALSE(waitShown);
+    main.reset(); // before its modules
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "foundation/db/Database.h"
 #include "foundation/db/DbError.h"
 #include "foundation/db/FbClient.h"
+#include "foundation/db/ServerCallNotice.h"
 
 #include <QByteArray>
 
@@ -27,6 +28,8 @@ Transaction::Transaction(Database& db, Mode mode)
                               : attachment->startTransaction(&st, sizeof committed, committed);
         });
     };
+    // Through a server the work may wait for it: the window says so before anything is sent.
+    noticeServerCall(db);
     // New work on a connection found broken connects it again first. Beginning is the first
     // call of any work: when it finds the connection broken nothing was done on it yet, so it
     // may connect again and begin on the new attachment.

@@ -44,6 +44,7 @@ class TDM_QEL_SEL;
 class TQELR;
 class TfUniTab2;
 class TfrTabG;
+class ServerWaitNotice;
 
 // The program's long-lived modules besides the main window, created by main() after it in
 // this order. Null where a module is not there (tests, a subsystem not built yet).
@@ -283,6 +284,7 @@ private:
 
     QLabel* m_lamp = nullptr;
     ConnectionLamp m_connectionLamp;
+    ServerWaitNotice* m_serverWait = nullptr;
     QComboBox* m_clubBox = nullptr;
     QToolButton* m_vbButton = nullptr;
     QSpinBox* m_yearEdit = nullptr;

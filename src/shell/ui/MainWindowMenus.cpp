@@ -5,6 +5,7 @@
 #include "shell/mainwindow/RemoteSupport.h"
 #include "shell/mainwindow/VersionQuery.h"
 #include "shell/ui/MainWindowDialogs.h"
+#include "shell/ui/ServerWaitNotice.h"
 
 #include "foundation/core/Error.h"
 #include "foundation/data/MainDataModule.h"
@@ -232,6 +233,7 @@ void TfMain::buildStatusBar()
     m_hint = new QLabel;
     m_hint->setMinimumWidth(120);
     bar->addPermanentWidget(m_hint, 1);
+    m_serverWait = new ServerWaitNotice(m_hint, this);
     bar->installEventFilter(this);
 }
 
