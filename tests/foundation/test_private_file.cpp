@@ -1,7 +1,8 @@
 // Files and folders with personal data are their owner's alone whatever the umask: a file
 // written through QSaveFile (also over one others could read), the folders the program
 // creates; a folder that exists keeps its mode. A database file a server opens is its owner's
-// and its folder's group's.
+// and its folder's group's, a backup it restores readable for that group; a folder made for a
+// server takes the group of the folder above it.
 
 #include "foundation/util/PrivateFile.h"
 
@@ -118,6 +119,13 @@ TEST(PrivateFile, ADatabaseIsTheOwnersAloneOrItsFoldersGroups)
     EXPECT_EQ(test::modeOf(database), 0660);
     EXPECT_EQ(QFileInfo(database).groupId(), QFileInfo(dir.path()).groupId());
     EXPECT_FALSE(makeDatabasePrivate(dir.filePath(QStringLiteral("fehlt.FDB")), true));
+
+    // A backup the server restores from: its folder's group reads it, nobody else does.
+    const QString backup = dir.filePath(QStringLiteral("SDB_QEL_240726.GBK"));
+    ASSERT_TRUE(test::createReadableByAll(backup));
+    EXPECT_TRUE(makeBackupReadableByServer(backup));
+    EXPECT_EQ(test::modeOf(backup), 0640);
+    EXPECT_EQ(QFileInfo(backup).groupId(), QFileInfo(dir.path()).groupId());
 }
 
 } // namespace

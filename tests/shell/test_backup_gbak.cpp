@@ -11,6 +11,7 @@
 #include "foundation/interaction/ScriptedPrompter.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -65,7 +66,8 @@ TEST(Gbak, BackupThroughTheServerRestoresLikeAServiceBackup)
 
     const QString file = data.folder() + QStringLiteral("SDB_QEL_240726.GBK");
     QStringList lines;
-    // Under a umask that lets every user read what gbak creates, the backup is still the owner's alone.
+    // Under a umask that lets every user read what gbak creates, the backup is still the owner's
+    // and, for the server that restores it, its folder's group's: nobody else's.
     const mode_t umaskBefore = ::umask(022);
     RunGbakBackup(FindGbak(), qEnvironmentVariable("QEL_TEST_SERVER"), data.serverPath(), file, QStringLiteral("SYSDBA"),
                   qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD"), [&](const QString& l) { lines << l; });
@@ -74,7 +76,8 @@ TEST(Gbak, BackupThroughTheServerRestoresLikeAServiceBackup)
     EXPECT_FALSE(QFile::exists(PartialBackupName(file)));
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(QFileInfo(file).groupId(), QFileInfo(data.folder()).groupId());
     EXPECT_FALSE(lines.isEmpty());
 
     ASSERT_TRUE(ExecuteIBSQL(data.db(), QStringLiteral("delete from T_VEREINE")));

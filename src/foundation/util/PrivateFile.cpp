@@ -108,21 +108,37 @@ bool createServerFolder(const QString& path)
     });
 }
 
+namespace {
+
+// Gives the file the group of its folder (the server's folder), through which the server's
+// account reaches it. Where this user may not give the file that group, it keeps its own.
+void takeFolderGroup(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat folder {};
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) != 0)
+        return;
+    struct stat file {};
+    if (::stat(name.constData(), &file) == 0 && file.st_gid != folder.st_gid) {
+        const int changed = ::chown(name.constData(), uid_t(-1), folder.st_gid);
+        Q_UNUSED(changed);
+    }
+}
+
+} // namespace
+
 bool makeDatabasePrivate(const QString& path, bool embedded)
 {
     if (embedded)
         return makePrivate(path);
-    const QByteArray name = QFile::encodeName(path);
-    struct stat folder {};
-    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0) {
-        struct stat file {};
-        // Where this user may not give the file the folder's group, it keeps its own.
-        if (::stat(name.constData(), &file) == 0 && file.st_gid != folder.st_gid) {
-            const int changed = ::chown(name.constData(), uid_t(-1), folder.st_gid);
-            Q_UNUSED(changed);
-        }
-    }
+    takeFolderGroup(path);
     return QFile::setPermissions(path, OwnerAndGroup);
+}
+
+bool makeBackupReadableByServer(const QString& path)
+{
+    takeFolderGroup(path);
+    return QFile::setPermissions(path, OwnerOnly | QFileDevice::ReadGroup);
 }
 
 } // namespace qel

@@ -49,4 +49,9 @@ bool createServerFolder(const QString& path);
 // False when the mode could not be set.
 bool makeDatabasePrivate(const QString& path, bool embedded);
 
+// The mode of a backup this program wrote where a server restores it from (gbak's, on the
+// server's machine): the owner's, readable for the group of the folder it lies in (the server's
+// folder), and nobody else's (mode 0640). False when the mode could not be set.
+bool makeBackupReadableByServer(const QString& path);
+
 } // namespace qel

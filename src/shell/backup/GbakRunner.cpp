@@ -86,7 +86,8 @@ void RunGbakBackup(const QString& gbak, const QString& host, const QString& data
     try {
         createPrivateFile(partial);
         RunGbak(GbakBackupCommand(gbak, host, database, partial, user, password), onLine);
-        makePrivate(partial);
+        // The server restores it from there, under its own account.
+        makeBackupReadableByServer(partial);
         CompleteBackupFile(partial, backupFile);
     } catch (const Error&) {
         QFile::remove(partial);

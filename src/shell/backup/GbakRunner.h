@@ -36,7 +36,8 @@ void RunGbak(const GbakCommand& command, const ServiceLineHandler& onLine = {});
 // A backup by gbak into `backupFile` on this machine: written under its partial name into a
 // file created with mode 0600 first (gbak keeps the mode of a file it overwrites, and would
 // create one readable by every user), named only once gbak ended successfully, removed when
-// it did not. Throws qel::Error as RunGbak.
+// it did not. Once written, the group of its folder may read it too (the server's account,
+// which restores it; makeBackupReadableByServer). Throws qel::Error as RunGbak.
 void RunGbakBackup(const QString& gbak, const QString& host, const QString& database, const QString& backupFile,
                    const QString& user, const QString& password, const ServiceLineHandler& onLine = {});
 
