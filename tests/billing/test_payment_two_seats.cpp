@@ -183,11 +183,8 @@ TEST_F(PaymentTwoSeats, APaymentTheOtherSeatBookedWhileTheDialogWasOpenIsNamed)
     // This seat works through the server as well.
     const QString mainPath = main().params().database;
     main().detach();
-    db::ConnectParams params;
-    params.database = test::serverAddress() + QLatin1Char(':') + mainPath;
-    params.password = test::serverPassword();
-    main().attach(params);
-    mainB.attach(params);
+    test::attachThroughServer(main(), mainPath);
+    test::attachThroughServer(mainB, mainPath);
 
     TfZEingang dialog(*m_context, InvoiceLevel::Member, id);
     dialog.FormActivate();

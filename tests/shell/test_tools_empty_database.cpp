@@ -41,6 +41,7 @@ protected:
         m_template = m_data.folder() + QStringLiteral("TEMPLATE.FDB");
         ASSERT_TRUE(QFile::copy(test::templatePath(test::Template::Main), m_template));
         QFile::setPermissions(m_template, QFile::ReadOwner | QFile::WriteOwner);
+        test::shareWithServer(m_template);
     }
 
     db::Database& db() { return m_data.db(); }

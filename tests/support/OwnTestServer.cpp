@@ -19,7 +19,7 @@ QString testServerScript()
 }
 
 // The lines NAME=value the script prints; empty after a failure, with the reason in `why`.
-QMap<QString, QString> runScript(const QStringList& arguments, QString& why)
+QMap<QString, QString> runServerScript(const QStringList& arguments, QString& why)
 {
     QProcess script;
     script.start(testServerScript(), arguments);
@@ -53,7 +53,7 @@ bool processGone(qint64 pid)
 
 OwnTestServer::OwnTestServer()
 {
-    const QMap<QString, QString> lines = runScript({}, m_whyNot);
+    const QMap<QString, QString> lines = runServerScript({}, m_whyNot);
     if (lines.isEmpty())
         return;
     m_pid = lines.value(QStringLiteral("QEL_TEST_SERVER_PID")).toLongLong();
@@ -109,7 +109,7 @@ void OwnTestServer::stop()
 bool OwnTestServer::restart()
 {
     const QMap<QString, QString> lines =
-        runScript({QStringLiteral("--again"), m_root, m_address.section(QLatin1Char('/'), 1)}, m_whyNot);
+        runServerScript({QStringLiteral("--again"), m_root, m_address.section(QLatin1Char('/'), 1)}, m_whyNot);
     m_pid = lines.value(QStringLiteral("QEL_TEST_SERVER_PID")).toLongLong();
     return m_pid > 0;
 }

@@ -12,7 +12,7 @@ QString serverAccount();
 // as an installation hands it its data folder: the file's folder and the folders above it up to
 // the temporary folder take the group of the server's account with group rights and the
 // set-group-id bit (mode 2770), a file group read and write (0660); others get nothing. Nothing
-// changes when the server runs as the tests' user.
+// changes when the server runs as the tests' user, nor for a missing path or one elsewhere.
 void shareWithServer(const QString& path);
 
 // Creates the folder (with the missing ones above it) and hands it to the server's account.

@@ -28,6 +28,8 @@ TestDatabase::TestDatabase(Template kind)
     if (!QFile::copy(source, m_path))
         throw Error(QStringLiteral("Vorlage %1 fehlt (QEL_TEMPLATE_DIR gesetzt?)").arg(source));
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    // Ready for a second seat through the server, whichever way the test attaches it.
+    shareWithServer(m_path);
     db::ConnectParams params;
     params.database = m_path;
     m_db.attach(params);

@@ -19,6 +19,8 @@ QString testDataPath(const QString& relative);
 
 // A database copied from a template into a temporary folder of its own and opened
 // embedded; removed with the object. Each test gets its own files, so tests run in parallel.
+// The folder and file are handed to the test server's account (shareWithServer), so that a
+// test can reach them through the server too.
 class TestDatabase {
 public:
     explicit TestDatabase(Template kind = Template::Main);
