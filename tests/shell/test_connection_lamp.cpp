@@ -56,6 +56,34 @@ bool runUntil(const std::function<bool()>& done, int ms, qint64* longestStall = 
     return done();
 }
 
+// The main window on a home folder with its data module, as the program builds them, started
+// (the federal state the first start asks for is left open); the modules outlive the window.
+struct StartedWindow {
+    StartedWindow(const QString& home, const QString& user)
+    {
+        TfMain::Roots roots;
+        roots.installDir = test::installDir();
+        roots.homeDir = home;
+        roots.userDir = user;
+        roots.currentUser = QStringLiteral("tester");
+        main = std::make_unique<TfMain>(roots);
+        dm = std::make_unique<TDM>(main->state(), &main->aVerein());
+        ProgramModules modules;
+        modules.temp = &adbs;
+        modules.dm = dm.get();
+        main->attachModules(modules);
+        main->show();
+        test::ModalCloser closer;
+        started = main->FormActivate();
+    }
+    ~StartedWindow() { main.reset(); }
+
+    TADBs adbs;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfMain> main;
+    bool started = false;
+};
+
 class ServerLamp : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,20 +91,10 @@ protected:
         if (!m_server.started())
             GTEST_SKIP() << "Kein eigener Firebird-Server für diesen Test: " << m_server.whyNot().toStdString();
         m_install = std::make_unique<test::TestInstallation>(test::Access::Server);
-        TfMain::Roots roots;
-        roots.installDir = test::installDir();
-        roots.homeDir = m_install->home();
-        roots.userDir = m_install->userDir();
-        roots.currentUser = QStringLiteral("tester");
-        m_main = std::make_unique<TfMain>(roots);
-        m_dm = std::make_unique<TDM>(m_main->state(), &m_main->aVerein());
-        ProgramModules modules;
-        modules.temp = &m_adbs;
-        modules.dm = m_dm.get();
-        m_main->attachModules(modules);
-        m_main->show();
-        test::ModalCloser closer; // the federal state asked at the first start
-        ASSERT_TRUE(m_main->FormActivate());
+        m_seat = std::make_unique<StartedWindow>(m_install->home(), m_install->userDir());
+        m_main = m_seat->main.get();
+        m_dm = m_seat->dm.get();
+        ASSERT_TRUE(m_seat->started);
         ASSERT_TRUE(m_main->databaseLampOn());
         ASSERT_TRUE(m_main->connectionLamp().isWatching());
         ASSERT_TRUE(runUntil([&] { return watch().questionsAsked() >= 2; }, Deadline)) << "the timer asks";
@@ -95,10 +113,9 @@ protected:
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
     std::unique_ptr<test::TestInstallation> m_install;
-    // The modules outlive the window.
-    TADBs m_adbs;
-    std::unique_ptr<TDM> m_dm;
-    std::unique_ptr<TfMain> m_main;
+    std::unique_ptr<StartedWindow> m_seat;
+    TfMain* m_main = nullptr;
+    TDM* m_dm = nullptr;
 };
 
 TEST_F(ServerLamp, AFrozenServerTurnsTheIdleSeatsLightGreyWithoutHoldingUpTheWindow)
@@ -161,32 +178,17 @@ TEST(EmbeddedLamp, NoTimerAsksAndEmbeddedWorkShowsNoWait)
     ScriptedPrompter prompter;
     ScopedPrompter scoped(prompter);
     QTemporaryDir root;
-    TfMain::Roots roots;
-    roots.installDir = test::installDir();
-    roots.homeDir = root.filePath(QStringLiteral("home"));
-    roots.userDir = root.filePath(QStringLiteral("user"));
-    roots.currentUser = QStringLiteral("tester");
-    TADBs adbs;
-    std::unique_ptr<TDM> dm;
-    auto main = std::make_unique<TfMain>(roots);
-    dm = std::make_unique<TDM>(main->state(), &main->aVerein());
-    ProgramModules modules;
-    modules.temp = &adbs;
-    modules.dm = dm.get();
-    main->attachModules(modules);
-    {
-        test::ModalCloser closer;
-        ASSERT_TRUE(main->FormActivate());
-    }
+    StartedWindow seat(root.filePath(QStringLiteral("home")), root.filePath(QStringLiteral("user")));
+    ASSERT_TRUE(seat.started);
+    TfMain* main = seat.main.get();
     EXPECT_TRUE(main->databaseLampOn());
     EXPECT_FALSE(main->connectionLamp().isWatching());
     ASSERT_TRUE(runUntil([] { return QGuiApplication::overrideCursor() == nullptr; }, Deadline));
-    const bool waitShown = UnitOfWork::read(dm->IB(), [](db::Transaction& t) {
+    const bool waitShown = UnitOfWork::read(seat.dm->IB(), [](db::Transaction& t) {
         db::Statement(t, "select 1 from RDB$DATABASE").open();
         return QGuiApplication::overrideCursor() != nullptr;
     });
     EXPECT_FALSE(waitShown);
-    main.reset(); // before its modules
 }
 
 } // namespace
