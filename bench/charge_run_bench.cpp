@@ -8,10 +8,11 @@
 // program's computation, on a copy of the database as the run starts from it (the same tables,
 // rows, indexes and triggers; each phase attached afresh, alone, after the system wrote back
 // what came before):
-//   * the same commits at the same points: per club the run's record written and committed,
-//     then one transaction for each transaction the run committed its members in (the members
-//     a run's transaction locked tell which), each noting itself in the record, then the
-//     record removed and committed;
+//   * the same commits at the same points: per club the run's lock row written and committed,
+//     held locked in a transaction of its own, the run's record written and committed, then
+//     one transaction for each transaction the run committed its members in (the members a
+//     run's transaction locked tell which), each noting itself in the record, then the record
+//     removed and committed, and the lock row removed in the holding transaction;
 //   * in each of them the same inputs read set-wise, by one plain select each for the
 //     transaction's members (their rows locked), their charge rows of the year, their plots
 //     with parcels and garden-house policies, their meters and open readings of both media and
@@ -30,7 +31,8 @@
 // one transaction per member (what a commit per member costs on this machine).
 // A fingerprint of the rows written (every column but key and date) and of the protocol is
 // printed, so that two builds can be compared for identical results. The record each club's run
-// keeps while it runs (started and ended in commits of their own) is timed once more alone.
+// keeps while it runs (its lock and record started and ended in commits of their own) is timed
+// once more alone.
 //
 // Usage: charge_run_bench [n [clubs]]   (the per-member line on every n-th member only, its
 //                               time scaled by n; default 1: every member. With `clubs` only the
@@ -285,14 +287,28 @@ public:
             qint64 record = 0;
             {
                 db::Transaction t(m_database);
-                record = statement(t, QStringLiteral(
+                record = statement(t, QStringLiteral("insert into T_SOLL_LAUF_SPERREN (ID_LAUF) values "
+                                                     "(next value for G_ID_SOLL_LAUF) returning ID_LAUF"))
+                             .execute()
+                             .at(0)
+                             .toInt64();
+                t.commit();
+                ++m_commits;
+            }
+            db::Transaction lock(m_database);
+            {
+                db::ResultSet held =
+                    statement(lock, QStringLiteral("select ID_LAUF from T_SOLL_LAUF_SPERREN where ID_LAUF = ? with lock"))
+                        .open({record});
+                held.next();
+            }
+            {
+                db::Transaction t(m_database);
+                statement(t, QStringLiteral(
                     "insert into T_SOLL_LAEUFE (ID_LAUF, ART, ID_VE, JAHR, KOSTENARTEN, RECHNER, BENUTZER, BEGINN, STAND, "
-                    "ATTACHMENT_ID, LAUFT) values (next value for G_ID_SOLL_LAUF, 'M', ?, ?, null, ?, ?, current_timestamp, "
-                    "current_timestamp, current_connection, ?) returning ID_LAUF"))
-                    .execute({club, m_year, seat.computer.left(100), seat.user.left(100),
-                              QStringLiteral("M;%1;%2").arg(club).arg(m_year)})
-                    .at(0)
-                    .toInt64();
+                    "LAUFT) values (?, 'M', ?, ?, null, ?, ?, current_timestamp, current_timestamp, ?)"))
+                    .execute({record, club, m_year, seat.computer.left(100), seat.user.left(100),
+                              QStringLiteral("M;%1;%2").arg(club).arg(m_year)});
                 t.commit();
                 ++m_commits;
             }
@@ -305,9 +321,14 @@ public:
                 t.commit();
                 ++m_commits;
             }
-            db::Transaction t(m_database);
-            statement(t, QStringLiteral("delete from T_SOLL_LAEUFE where ID_LAUF = ?")).execute({record});
-            t.commit();
+            {
+                db::Transaction t(m_database);
+                statement(t, QStringLiteral("delete from T_SOLL_LAEUFE where ID_LAUF = ?")).execute({record});
+                t.commit();
+                ++m_commits;
+            }
+            statement(lock, QStringLiteral("delete from T_SOLL_LAUF_SPERREN where ID_LAUF = ?")).execute({record});
+            lock.commit();
             ++m_commits;
         }
         if (slice != plan.slices.end())

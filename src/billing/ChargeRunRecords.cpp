@@ -42,15 +42,53 @@ QList<int> costTypesOf(const QString& list)
     return costTypes;
 }
 
-// A run goes on while its attachment is there and began before the run (an attachment of the
-// same number after a restore of the database is somebody else's); this seat's own attachment
-// runs nothing while it asks.
 const QString RunColumns = QStringLiteral(
     "select L.ID_LAUF, L.ART, L.ID_VE, L.JAHR, L.KOSTENARTEN, L.RECHNER, L.BENUTZER, L.BEGINN, L.STAND, "
-    "(select count(*) from MON$ATTACHMENTS A where A.MON$ATTACHMENT_ID = L.ATTACHMENT_ID "
-    "and A.MON$ATTACHMENT_ID <> current_connection and A.MON$TIMESTAMP <= L.BEGINN), "
     "coalesce(nullif(trim(V.VEREIN), ''), V.NAME) "
     "from T_SOLL_LAEUFE L left join T_VEREINE V on V.ID_VE = L.ID_VE");
+
+// Takes the lock row of run `id` in `transaction`: false when another transaction holds it. A
+// lock row that is not there is held by nobody.
+bool takeLock(db::Transaction& transaction, qint64 id)
+{
+    try {
+        db::Statement lock(transaction,
+                           QStringLiteral("select ID_LAUF from T_SOLL_LAUF_SPERREN where ID_LAUF = ? with lock"));
+        db::ResultSet rows = lock.open({id});
+        rows.next();
+        return true;
+    } catch (const DbError& e) {
+        if (!e.isConflict())
+            throw;
+        return false;
+    }
+}
+
+// How often a lock found held is tried again, a moment apart: another seat asking about the
+// same run holds the lock row for that moment only.
+constexpr int LockAttempts = 3;
+constexpr int LockPauseMs = 20;
+
+enum class RunState { Running, CutOff, Ended };
+
+// Whether run `id` goes on: its seat holds its lock. Tried without waiting, each time in a
+// transaction of its own that lets go at once. A run whose record is gone meanwhile has ended.
+RunState stateOf(db::Database& database, qint64 id)
+{
+    for (int attempt = 1;; ++attempt) {
+        db::Transaction t(database);
+        const bool free = takeLock(t, id);
+        if (free || attempt == LockAttempts) {
+            db::Statement record(t, QStringLiteral("select count(*) from T_SOLL_LAEUFE where ID_LAUF = ?"));
+            db::ResultSet rows = record.open({id});
+            if (!rows.next() || rows.value(0).toInt() == 0)
+                return RunState::Ended;
+            return free ? RunState::CutOff : RunState::Running;
+        }
+        t.rollback();
+        QThread::msleep(LockPauseMs);
+    }
+}
 
 QList<ChargeRunRecord> readRuns(db::Transaction& transaction, std::optional<ChargeRunKind> kind, std::optional<int> idVe,
                                 const QString& claim = {})
@@ -87,11 +125,19 @@ QList<ChargeRunRecord> readRuns(db::Transaction& transaction, std::optional<Char
         run.user = rows.value(6).toString();
         run.started = rows.value(7).toDateTime();
         run.lastCommit = rows.value(8).toDateTime();
-        run.running = rows.value(9).toInt() > 0;
-        run.clubName = rows.value(10).toString().trimmed();
+        run.clubName = rows.value(9).toString().trimmed();
         runs << run;
     }
-    return runs;
+    rows.close();
+    // Asked after the rows are read, each in a transaction of its own beside this one.
+    QList<ChargeRunRecord> known;
+    for (ChargeRunRecord& run : runs) {
+        const RunState state = stateOf(transaction.database(), run.id);
+        run.running = state == RunState::Running;
+        if (state != RunState::Ended)
+            known << run;
+    }
+    return known;
 }
 
 // How often a start waits a tenth of a second for a run another seat is starting at the same
@@ -101,6 +147,11 @@ constexpr int StartAttempts = 30;
 void deleteRun(db::Transaction& transaction, qint64 id)
 {
     db::Statement(transaction, QStringLiteral("delete from T_SOLL_LAEUFE where ID_LAUF = ?")).execute({id});
+}
+
+void deleteLockRow(db::Transaction& transaction, qint64 id)
+{
+    db::Statement(transaction, QStringLiteral("delete from T_SOLL_LAUF_SPERREN where ID_LAUF = ?")).execute({id});
 }
 
 // Whom the run computed, as the messages name them.
@@ -170,19 +221,38 @@ ChargeRunMark::ChargeRunMark(db::Database& database, ChargeRunKind kind, int idV
                              const QList<int>& costTypes, const RunSeat& seat)
     : m_database(database), m_kind(kind), m_idVe(idVe), m_year(year), m_costTypes(costTypes)
 {
+    // The lock row first, held from before the record can be seen: a record is never seen
+    // without its run's lock held.
+    m_id = UnitOfWork::run(database, [&](db::Transaction& t) {
+        return db::Statement(t, QStringLiteral("insert into T_SOLL_LAUF_SPERREN (ID_LAUF) "
+                                               "values (next value for G_ID_SOLL_LAUF) returning ID_LAUF"))
+            .execute()
+            .at(0)
+            .toInt64();
+    });
+    try {
+        m_lock = std::make_unique<db::Transaction>(database);
+        if (!takeLock(*m_lock, m_id))
+            throw Error(QStringLiteral("Die Sperre des Sollstellungslaufs ist nicht zu setzen."));
+        claim(seat);
+    } catch (...) {
+        releaseLock(true);
+        throw;
+    }
+}
+
+void ChargeRunMark::claim(const RunSeat& seat)
+{
     // The run's claim on the club and year: held by one run at a time (a unique column).
-    const QString claim = QStringLiteral("%1;%2;%3").arg(kindLetter(kind)).arg(idVe).arg(year);
+    const QString claim = QStringLiteral("%1;%2;%3").arg(kindLetter(m_kind)).arg(m_idVe).arg(m_year);
     for (int attempt = 0;; ++attempt) {
         try {
-            m_id = UnitOfWork::run(database, [&](db::Transaction& t) {
-                db::Statement insert(t, QStringLiteral(
+            UnitOfWork::run(m_database, [&](db::Transaction& t) {
+                db::Statement(t, QStringLiteral(
                     "insert into T_SOLL_LAEUFE (ID_LAUF, ART, ID_VE, JAHR, KOSTENARTEN, RECHNER, BENUTZER, BEGINN, STAND, "
-                    "ATTACHMENT_ID, LAUFT) values (next value for G_ID_SOLL_LAUF, ?, ?, ?, ?, ?, ?, current_timestamp, "
-                    "current_timestamp, current_connection, ?) returning ID_LAUF"));
-                return insert.execute({kindLetter(kind), idVe, year, costTypeList(costTypes), seat.computer.left(100),
-                                       seat.user.left(100), claim})
-                    .at(0)
-                    .toInt64();
+                    "LAUFT) values (?, ?, ?, ?, ?, ?, ?, current_timestamp, current_timestamp, ?)"))
+                    .execute({m_id, kindLetter(m_kind), m_idVe, m_year, costTypeList(m_costTypes), seat.computer.left(100),
+                              seat.user.left(100), claim});
             });
             return;
         } catch (const DbError& e) {
@@ -191,9 +261,9 @@ ChargeRunMark::ChargeRunMark(db::Database& database, ChargeRunKind kind, int idV
         }
         // Held by a run going on (refused), by one cut off (its claim is freed, then taken), or by a
         // run another seat is starting at this very moment (waited for until it can be seen).
-        const std::optional<ChargeRunRecord> holder = UnitOfWork::read(database, [&](db::Transaction& t) {
+        const std::optional<ChargeRunRecord> holder = UnitOfWork::read(m_database, [&](db::Transaction& t) {
             std::optional<ChargeRunRecord> found;
-            for (const ChargeRunRecord& run : readRuns(t, kind, idVe, claim))
+            for (const ChargeRunRecord& run : readRuns(t, m_kind, m_idVe, claim))
                 found = run;
             return found;
         });
@@ -201,7 +271,7 @@ ChargeRunMark::ChargeRunMark(db::Database& database, ChargeRunKind kind, int idV
             throw Error(RunningRunMessage(*holder));
         if (holder) {
             try {
-                UnitOfWork::run(database, [&](db::Transaction& t) {
+                UnitOfWork::run(m_database, [&](db::Transaction& t) {
                     db::Statement(t, QStringLiteral("update T_SOLL_LAEUFE set LAUFT = null where ID_LAUF = ? and LAUFT = ?"))
                         .execute({holder->id, claim});
                 });
@@ -211,9 +281,9 @@ ChargeRunMark::ChargeRunMark(db::Database& database, ChargeRunKind kind, int idV
             }
         } else if (attempt >= StartAttempts) {
             throw Error(QStringLiteral("Die Sollstellungen von %1 %2 werden gerade an einem anderen Arbeitsplatz berechnet.")
-                            .arg(kind == ChargeRunKind::Clubs ? QStringLiteral("allen Vereinen")
-                                                              : QStringLiteral("Verein %1").arg(idVe))
-                            .arg(year));
+                            .arg(m_kind == ChargeRunKind::Clubs ? QStringLiteral("allen Vereinen")
+                                                                : QStringLiteral("Verein %1").arg(m_idVe))
+                            .arg(m_year));
         } else {
             QThread::msleep(100);
         }
@@ -227,13 +297,29 @@ ChargeRunMark::~ChargeRunMark()
     // Ended before its end: recorded as cut off now, whatever this seat does next.
     try {
         UnitOfWork::run(m_database, [&](db::Transaction& t) {
-            db::Statement(t, QStringLiteral("update T_SOLL_LAEUFE set ATTACHMENT_ID = null, LAUFT = null, "
-                                            "STAND = current_timestamp where ID_LAUF = ?"))
+            db::Statement(t, QStringLiteral("update T_SOLL_LAEUFE set LAUFT = null, STAND = current_timestamp "
+                                            "where ID_LAUF = ?"))
                 .execute({m_id});
         });
     } catch (...) {
-        // Without a connection the record keeps the attachment that is gone: cut off all the same.
+        // Without a connection the record stays as it was: cut off all the same once the lock goes.
     }
+    releaseLock(false);
+}
+
+void ChargeRunMark::releaseLock(bool removeRow)
+{
+    if (!m_lock)
+        return;
+    try {
+        if (removeRow) {
+            deleteLockRow(*m_lock, m_id);
+            m_lock->commit();
+        }
+    } catch (const DbError&) {
+        // Left behind, the row names no run: nobody asks about it.
+    }
+    m_lock.reset(); // rolls back what is still open: the lock goes
 }
 
 void ChargeRunMark::noteCommit(db::Transaction& transaction)
@@ -244,7 +330,10 @@ void ChargeRunMark::noteCommit(db::Transaction& transaction)
 
 void ChargeRunMark::complete()
 {
+    // The record goes before the lock: a seat that finds the lock free meanwhile finds no record.
+    QList<qint64> cleared;
     UnitOfWork::run(m_database, [&](db::Transaction& t) {
+        cleared.clear();
         deleteRun(t, m_id);
         // The runs cut off before over the same club and year are made good when this one
         // computed every cost type they did.
@@ -255,11 +344,21 @@ void ChargeRunMark::complete()
                                  || (!run.costTypes.isEmpty()
                                      && std::all_of(run.costTypes.begin(), run.costTypes.end(),
                                                     [&](int idKa) { return m_costTypes.contains(idKa); }));
-            if (covered)
+            if (covered) {
                 deleteRun(t, run.id);
+                cleared << run.id;
+            }
         }
     });
     m_ended = true;
+    releaseLock(true);
+    // The lock rows of the runs made good; one another seat is trying this moment stays behind.
+    for (qint64 id : cleared) {
+        try {
+            UnitOfWork::run(m_database, [&](db::Transaction& t) { deleteLockRow(t, id); });
+        } catch (const DbError&) {
+        }
+    }
 }
 
 } // namespace qel

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace qel {
@@ -17,10 +18,12 @@ namespace db { class Database; class Transaction; }
 // The charge runs that commit what they computed as they go, member by member or club by
 // club: a run cut off halfway (the program killed, the connection lost) leaves some rows
 // computed and the rest as they were. Each such run records that it runs (table
-// T_SOLL_LAEUFE), with its seat and its attachment (CURRENT_CONNECTION), and removes the record
-// once it has gone through; a record whose attachment is gone tells of a run cut off, which
-// the start and the club form report and which an invoice run over the same charges refuses
-// until a complete run has cleared it.
+// T_SOLL_LAEUFE), with its seat, and removes the record once it has gone through. While it
+// runs its seat holds the run's lock row (T_SOLL_LAUF_SPERREN) in a transaction of its own,
+// which the server lets go of when the seat ends, however it ends; the others try the lock
+// without waiting, so that every login sees alike whether the run goes on. A record whose
+// lock is free tells of a run cut off, which the start and the club form report and which an
+// invoice run over the same charges refuses until a complete run has cleared it.
 enum class ChargeRunKind {
     Members, // the member charges of one club (T_MG_SOLL)
     Clubs,   // the federation's charges of its clubs (T_VE_SOLL, BEZUG 'V'), all clubs at once
@@ -44,7 +47,7 @@ struct ChargeRunRecord {
     QString user;
     QDateTime started;    // server time
     QDateTime lastCommit; // when it last committed what it computed (server time)
-    bool running = false; // its attachment is still there: the run goes on at its seat
+    bool running = false; // its seat holds its lock: the run goes on (at this seat too)
     QString clubName;
 };
 
@@ -53,8 +56,8 @@ QString RunningRunMessage(const ChargeRunRecord& run);
 // "Die Sollstellungsberechnung für <Verein> <Jahr> wurde am <Datum> um <Uhrzeit> abgebrochen; bitte erst wiederholen."
 QString CutOffRunMessage(const ChargeRunRecord& run);
 
-// The recorded runs (going on at other seats or cut off) of a kind, optionally of one club,
-// ordered by club, year and start.
+// The recorded runs (going on or cut off) of a kind, optionally of one club, ordered by club,
+// year and start. A run that ends while it is asked about is left out.
 QList<ChargeRunRecord> ReadChargeRuns(db::Database& database, std::optional<ChargeRunKind> kind = std::nullopt,
                                       std::optional<int> idVe = std::nullopt);
 // The messages of the runs that were cut off (CutOffRunMessage), of one club (its member charge
@@ -67,13 +70,15 @@ QStringList CutOffRunMessages(db::Database& database, std::optional<int> idVe = 
 // CutOffRunMessage when one was cut off.
 void CheckChargesComputedWhole(db::Database& database, InvoiceLevel level, int idVe, int year, ChargeScope scope);
 
-// A run being recorded: the constructor records it (committed at once, so that other seats see
-// it) and refuses with qel::Error (RunningRunMessage) when the same run (kind, club, year) goes
-// on at another seat, recording nothing then; of two seats starting it at the same moment one
-// runs. A record cut off before is no hindrance: the new run is what makes it good. noteCommit() is called in each transaction that commits the run's
-// work; complete() when it went through, which removes its record and those of the cut-off runs
-// over the same club and year whose cost types it computed too. A run that ends otherwise
-// (cancelled, stopped, a failure) stays recorded as cut off at that moment.
+// A run being recorded: the constructor takes the run's lock and records it (committed at once,
+// so that other seats see it) and refuses with qel::Error (RunningRunMessage) when the same run
+// (kind, club, year) goes on at another seat, recording nothing then; of two seats starting it
+// at the same moment one runs. A record cut off before is no hindrance: the new run is what
+// makes it good. noteCommit() is called in each transaction that commits the run's work (none
+// of them touches the lock); complete() when it went through, which removes its record and
+// those of the cut-off runs over the same club and year whose cost types it computed too, and
+// then lets go of the lock. A run that ends otherwise (cancelled, stopped, a failure) stays
+// recorded as cut off at that moment and lets go of the lock.
 class ChargeRunMark {
 public:
     ChargeRunMark(db::Database& database, ChargeRunKind kind, int idVe, int year, const QList<int>& costTypes,
@@ -87,12 +92,18 @@ public:
     qint64 id() const { return m_id; }
 
 private:
+    // Records the run under its claim on kind, club and year (see the constructor).
+    void claim(const RunSeat& seat);
+    // Lets go of the run's lock; with `removeRow` its lock row goes in the same commit.
+    void releaseLock(bool removeRow);
+
     db::Database& m_database;
     ChargeRunKind m_kind;
     int m_idVe;
     int m_year;
     QList<int> m_costTypes;
     qint64 m_id = 0;
+    std::unique_ptr<db::Transaction> m_lock; // holds the lock row while the run goes on
     bool m_ended = false;
 };
 

@@ -1,7 +1,8 @@
 // The charge runs that commit as they go are recorded while they run: a second seat cannot start
 // the same run meanwhile, a run cut off halfway (the program killed: a child process here) is
 // told and keeps the invoice run from billing half computed charges until a complete run has
-// cleared it; the same for the federation's run over its clubs.
+// cleared it; the same for the federation's run over its clubs. Seats with logins of their own, neither SYSDBA nor the owner, see each other's runs
+// alike.
 
 #include "BillingTestSupport.h"
 #include "ChildProcess.h"
@@ -34,6 +35,8 @@ constexpr int Year = 2024;
 const QDate Today(2024, 11, 20);
 
 const char* const kChildDatabase = "QEL_CHARGE_RUN_DATABASE";
+const char* const kChildLogin = "QEL_CHARGE_RUN_LOGIN"; // set: through the test server as this login
+const char* const kChildKind = "QEL_CHARGE_RUN_KIND";   // "V": the federation's run over its clubs
 
 // A club of 60 members, each with a contribution whose quantity the run sets from 0 to 1.
 void clubToCompute(test::BillingData& data, db::Database& database)
@@ -209,6 +212,143 @@ TEST_F(ChargeRunSeats, ASecondSeatCannotStartTheRunNorInvoiceWhileItRuns)
     EXPECT_EQ(invoice(seatB).invoices(), Members);
 }
 
+// --- Two logins through the server --------------------------------------------------------------
+// Each login is neither SYSDBA nor the owner: the monitoring tables show it its own attachments
+// only, and it has the rights an administrator gives the program's users.
+
+// The two runs that record themselves: a club's member charges and the federation's charges of
+// its clubs, each with its invoice run and the texts that name them.
+struct RecordedRun {
+    const char* name;
+    ChargeRunKind kind;
+    // Runs the whole run at `seat`, calling `midway` once in its middle; whether it went through.
+    std::function<bool(db::Database& seat, const std::function<void()>& midway)> run;
+    std::function<InvoiceRunResult(db::Database& seat)> invoice;
+    int invoices; // what the invoice run writes once the charges are whole
+    QString running;
+    QString cutOff;
+};
+
+const QString RunningAt = QStringLiteral(" werden gerade an .+ \\(.+, seit \\d\\d:\\d\\d\\) berechnet\\.$");
+const QString CutOffAt = QStringLiteral(" wurde am \\d\\d\\.\\d\\d\\.\\d{4} um \\d\\d:\\d\\d abgebrochen; bitte erst wiederholen\\.$");
+
+const RecordedRun RecordedRuns[] = {
+    {"member charges of a club", ChargeRunKind::Members,
+     [](db::Database& seat, const std::function<void()>& midway) {
+         charges::ChargeRunOptions options;
+         options.progress = [&](int done, int) {
+             if (done == Members / 2)
+                 midway();
+         };
+         return charges::RecomputeClubCharges(seat, options, 1, Year).ok();
+     },
+     [](db::Database& seat) {
+         return InvoiceWriter(seat, test::keyNumbering()).invoiceMembers(1, Year, ChargeScope::Year, Today);
+     },
+     Members, QStringLiteral("^Die Sollstellungen von KGV 1 2024") + RunningAt,
+     QStringLiteral("^Die Sollstellungsberechnung für KGV 1 2024") + CutOffAt},
+    {"the federation's charges of its clubs", ChargeRunKind::Clubs,
+     [](db::Database& seat, const std::function<void()>& midway) {
+         return !RecomputeAllClubs(seat, Year, {}, {}, [&](int done, int) {
+                     if (done == 1)
+                         midway();
+                     return true;
+                 }).stopped;
+     },
+     [](db::Database& seat) { return InvoiceWriter(seat, test::keyNumbering()).invoiceClubs(Year, ChargeScope::Year, Today); },
+     2, QStringLiteral("^Die Sollstellungen von allen Vereinen 2024") + RunningAt,
+     QStringLiteral("^Die Sollstellungsberechnung für alle Vereine 2024") + CutOffAt},
+};
+
+bool matches(const QString& pattern, const QString& text)
+{
+    return QRegularExpression(pattern).match(text).hasMatch();
+}
+
+class ChargeRunLogins : public ChargeRunRecords {
+protected:
+    void SetUp() override
+    {
+        QEL_SKIP_WITHOUT_TEST_SERVER();
+        // A second club and the federation's charges of both for its run over them.
+        data.club(2);
+        ExecuteIBSQL(db(), "insert into T_ABRVORG_VB (ID_VB, JAHR) values (1, ?)", {Year});
+        for (int ve : {1, 2})
+            data.clubCharge(ve, Year, 6000, "1", "25");
+        db().detach();
+        test::attachThroughServerAs(seatA, m_database.path(), loginA);
+        test::attachThroughServerAs(seatB, m_database.path(), loginB);
+    }
+
+    const QString loginA = test::serverLogin(QStringLiteral("KASSE_A"));
+    const QString loginB = test::serverLogin(QStringLiteral("KASSE_B"));
+    db::Database seatA, seatB;
+    test::BillingData atB{seatB}; // rows read at seat B
+};
+
+TEST_F(ChargeRunLogins, TheSecondLoginIsToldThatTheFirstRunsAndCannotRunNorInvoiceMeanwhile)
+{
+    // What the run's liveness once hung on: B does not see A's attachment.
+    EXPECT_EQ(GetIBSQLResult(seatB, "N", "select count(*) as N from MON$ATTACHMENTS where MON$USER = ?", {loginA}).toInt(), 0);
+    for (const RecordedRun& path : RecordedRuns) {
+        SCOPED_TRACE(path.name);
+        QString secondRun, secondInvoice;
+        QList<ChargeRunRecord> seen;
+        const bool whole = path.run(seatA, [&] {
+            secondRun = refusal([&] { path.run(seatB, [] {}); });
+            secondInvoice = refusal([&] { path.invoice(seatB); });
+            seen = ReadChargeRuns(seatB);
+        });
+        EXPECT_TRUE(whole);
+        EXPECT_TRUE(matches(path.running, secondRun)) << secondRun.toStdString();
+        EXPECT_EQ(secondInvoice, secondRun);
+        ASSERT_EQ(seen.size(), 1);
+        EXPECT_TRUE(seen[0].running);
+        EXPECT_EQ(seen[0].kind, path.kind);
+        // A's run went through and removed its record; B refused recorded nothing and now invoices whole.
+        EXPECT_TRUE(ReadChargeRuns(seatB).isEmpty());
+        EXPECT_EQ(path.invoice(seatB).invoices(), path.invoices);
+        EXPECT_TRUE(ReadChargeRuns(seatA).isEmpty());
+    }
+    EXPECT_EQ(atB.count(QStringLiteral("T_VE_REKOPF")), Members);
+    EXPECT_EQ(atB.count(QStringLiteral("T_VB_REKOPF")), 2);
+    EXPECT_EQ(atB.count(QStringLiteral("T_SOLL_LAUF_SPERREN")), 0) << "every lock row went with its run";
+}
+
+TEST_F(ChargeRunLogins, ARunOfOneLoginKilledHalfwayIsNamedToTheOtherAtOnce)
+{
+    for (const RecordedRun& path : RecordedRuns) {
+        SCOPED_TRACE(path.name);
+        QProcess child;
+        QByteArray output;
+        const bool reached = test::StartChildUntil(
+            child, QStringLiteral("KilledChargeRunChild.ComputesUntilKilled"),
+            {qMakePair(QString::fromLatin1(kChildDatabase), m_database.path()), qMakePair(QString::fromLatin1(kChildLogin), loginA),
+             qMakePair(QString::fromLatin1(kChildKind), path.kind == ChargeRunKind::Clubs ? QStringLiteral("V") : QStringLiteral("M"))},
+            "MARKE ERREICHT", output);
+        // While the child runs, B is told so.
+        EXPECT_TRUE(matches(path.running, refusal([&] { path.invoice(seatB); })));
+        child.kill(); // SIGKILL: the child's connection is cut, nothing of it ends in order
+        child.waitForFinished(10000);
+        ASSERT_TRUE(reached) << output.toStdString();
+
+        // The server let go of the child's lock with its connection: B names the run cut off.
+        const QStringList told = CutOffRunMessages(seatB);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(matches(path.cutOff, told[0])) << told[0].toStdString();
+        test::TestAppContext context(seatB);
+        TellCutOffChargeRuns(context);
+        ASSERT_EQ(context.scriptedPrompter().messages().size(), 1);
+        EXPECT_EQ(context.scriptedPrompter().lastMessage().text, told[0]);
+        EXPECT_EQ(refusal([&] { path.invoice(seatB); }), told[0]);
+
+        // B's complete rerun makes it good: nothing is told any more and the invoice run bills all.
+        EXPECT_TRUE(path.run(seatB, [] {}));
+        EXPECT_TRUE(CutOffRunMessages(seatB).isEmpty());
+        EXPECT_EQ(path.invoice(seatB).invoices(), path.invoices);
+    }
+}
+
 // --- A run killed halfway -------------------------------------------------------------------------
 
 TEST_F(ChargeRunRecords, ARunKilledHalfwayIsToldAtTheNextStartAndHoldsTheInvoiceRunUntilARerun)
@@ -249,25 +389,37 @@ TEST_F(ChargeRunRecords, ARunKilledHalfwayIsToldAtTheNextStartAndHoldsTheInvoice
     EXPECT_EQ(data.value("S", "select sum(SUMME) as S from T_VE_REKOPF").toMoney(), test::money("1800"));
 }
 
-// The child of the test above: computes the club, slowly enough that some of it is committed,
-// and waits to be killed in the middle.
+// The child of the tests above and below: computes the club (or, with kind "V", the federation's
+// clubs), slowly enough that some of it is committed, and waits to be killed in the middle.
 TEST(KilledChargeRunChild, ComputesUntilKilled)
 {
     const QString database = qEnvironmentVariable(kChildDatabase);
     if (database.isEmpty())
         GTEST_SKIP() << "Nur als Kindprozess des Abbruchtests sinnvoll.";
     db::Database connection;
-    db::ConnectParams params;
-    params.database = database;
-    connection.attach(params);
-    charges::ChargeRunOptions options;
-    options.progress = [](int done, int) {
-        if (done == Members / 3)
-            QThread::msleep(400);  // the slice of the members so far is committed after the next one
-        if (done == Members / 2)
-            test::TellParentAndWait("MARKE ERREICHT");
-    };
-    charges::RecomputeClubCharges(connection, options, 1, Year);
+    if (const QString login = qEnvironmentVariable(kChildLogin); !login.isEmpty()) {
+        test::attachThroughServerAs(connection, database, login);
+    } else {
+        db::ConnectParams params;
+        params.database = database;
+        connection.attach(params);
+    }
+    if (qEnvironmentVariable(kChildKind) == QLatin1String("V")) {
+        RecomputeAllClubs(connection, Year, {}, {}, [](int done, int) {
+            if (done == 1)
+                test::TellParentAndWait("MARKE ERREICHT");
+            return true;
+        });
+    } else {
+        charges::ChargeRunOptions options;
+        options.progress = [](int done, int) {
+            if (done == Members / 3)
+                QThread::msleep(400);  // the slice of the members so far is committed after the next one
+            if (done == Members / 2)
+                test::TellParentAndWait("MARKE ERREICHT");
+        };
+        charges::RecomputeClubCharges(connection, options, 1, Year);
+    }
     ADD_FAILURE() << "not killed";
 }
 

@@ -347,6 +347,13 @@ TEST_F(NegativeLossRunTest, YesAsksOnceAndWritesZeroForEveryPlot)
     }
 }
 
+// The connection's open transactions but the one that only holds the run's lock row (a charge run
+// holds it in a transaction of its own while it runs, so that other seats see it going on).
+const QString OpenBesidesTheRunsLock = QStringLiteral(
+    "select count(*) as N from MON$TRANSACTIONS T where T.MON$ATTACHMENT_ID = current_connection "
+    "and not exists (select 1 from MON$TABLE_STATS S join MON$RECORD_STATS R on R.MON$STAT_ID = S.MON$RECORD_STAT_ID "
+    "where S.MON$STAT_ID = T.MON$STAT_ID and S.MON$TABLE_NAME = 'T_SOLL_LAUF_SPERREN' and R.MON$RECORD_LOCKS > 0)");
+
 // The run's calculator, counting the connection's open transactions when the question comes.
 class CountingCalculator final : public charges::MediaChargeCalculator {
 public:
@@ -358,9 +365,8 @@ public:
     }
     bool ask(const QString& question) override
     {
-        // The count's own transaction is the only one.
-        openTransactions = data.value(QStringLiteral("N"), QStringLiteral(
-            "select count(*) as N from MON$TRANSACTIONS where MON$ATTACHMENT_ID = current_connection")).toInt();
+        // The count's own transaction is the only one besides the run's lock.
+        openTransactions = data.value(QStringLiteral("N"), OpenBesidesTheRunsLock).toInt();
         return m_inner.ask(question);
     }
 
@@ -394,9 +400,8 @@ public:
 
     void warning(const QString& text, const QString& caption) override
     {
-        // The count's own transaction is the only one when nothing else is open.
-        openTransactions << m_data.value(QStringLiteral("N"), QStringLiteral(
-            "select count(*) as N from MON$TRANSACTIONS where MON$ATTACHMENT_ID = current_connection")).toInt();
+        // The count's own transaction is the only one besides the run's lock when nothing else is open.
+        openTransactions << m_data.value(QStringLiteral("N"), OpenBesidesTheRunsLock).toInt();
         m_inner.warning(text, caption);
     }
     void information(const QString& text, const QString& caption) override { m_inner.information(text, caption); }

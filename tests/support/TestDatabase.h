@@ -41,6 +41,19 @@ private:
 // handed to the server's account first (shareWithServer).
 void attachThroughServer(db::Database& seat, const QString& path);
 
+// A login of the test server that is neither SYSDBA nor a database's owner, as the seats of an
+// installation whose administrator gave each user a login of their own: `name` with this
+// process's number appended (tests running side by side share the server's users). The user is
+// made when a seat first attaches as it; the name goes to attachThroughServerAs, also in a
+// child process.
+QString serverLogin(const QString& name);
+
+// Attaches `seat` to the database file at `path` through the test server as `login` (from
+// serverLogin) with the role an administrator gives the program's users: every table, view,
+// procedure, function, sequence and exception of the database that the database does not grant
+// every login already (check serverAddress() first and skip without it).
+void attachThroughServerAs(db::Database& seat, const QString& path, const QString& login);
+
 // Fixture for tests against the main database.
 class DatabaseTest : public ::testing::Test {
 protected:
