@@ -12,7 +12,10 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <QSet>
+
 #include <algorithm>
+#include <utility>
 
 namespace qel {
 
@@ -215,6 +218,30 @@ void CheckChargesComputedWhole(db::Database& database, InvoiceLevel level, int i
             continue;
         throw Error(run.running ? RunningRunMessage(run) : CutOffRunMessage(run));
     }
+}
+
+void CheckChargesComputedWhole(db::Database& database, InvoiceLevel level, const QList<qint64>& charges)
+{
+    // The club and year of each open charge: a member's club, or 0 for the clubs' charges, which
+    // the federation's runs compute for all clubs at once.
+    const QSet<std::pair<int, int>> clubYears = UnitOfWork::read(database, [&](db::Transaction& t) {
+        db::Statement select(t, level == InvoiceLevel::Member
+                                    ? QStringLiteral("select M.ID_VE, S.JAHR from T_MG_SOLL S join T_MITGL M on M.ID_MG = S.ID_MG "
+                                                     "where S.ID_SOLL = ? and (S.RENR is null or S.RENR = '')")
+                                    : QStringLiteral("select 0, S.JAHR from T_VE_SOLL S "
+                                                     "where S.ID_SOLL = ? and (S.RENR is null or S.RENR = '')"));
+        QSet<std::pair<int, int>> found;
+        for (qint64 idSoll : charges) {
+            db::ResultSet rows = select.open({idSoll});
+            if (rows.next())
+                found.insert({rows.value(0).toInt(), rows.value(1).toInt()});
+        }
+        return found;
+    });
+    QList<std::pair<int, int>> ordered(clubYears.begin(), clubYears.end());
+    std::sort(ordered.begin(), ordered.end());
+    for (const auto& [idVe, year] : ordered)
+        CheckChargesComputedWhole(database, level, idVe, year, ChargeScope::Year);
 }
 
 ChargeRunMark::ChargeRunMark(db::Database& database, ChargeRunKind kind, int idVe, int year,

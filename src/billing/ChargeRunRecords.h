@@ -22,8 +22,8 @@ namespace db { class Database; class Transaction; }
 // runs its seat holds the run's lock row (T_SOLL_LAUF_SPERREN) in a transaction of its own,
 // which the server lets go of when the seat ends, however it ends; the others try the lock
 // without waiting, so that every login sees alike whether the run goes on. A record whose
-// lock is free tells of a run cut off, which the start and the club form report and which an
-// invoice run over the same charges refuses until a complete run has cleared it.
+// lock is free tells of a run cut off, which the start and the club form report and which
+// invoicing the same charges refuses until a complete run has cleared it.
 enum class ChargeRunKind {
     Members, // the member charges of one club (T_MG_SOLL)
     Clubs,   // the federation's charges of its clubs (T_VE_SOLL, BEZUG 'V'), all clubs at once
@@ -69,6 +69,10 @@ QStringList CutOffRunMessages(db::Database& database, std::optional<int> idVe = 
 // qel::Error with RunningRunMessage when a run over them goes on at another seat, and with
 // CutOffRunMessage when one was cut off.
 void CheckChargesComputedWhole(db::Database& database, InvoiceLevel level, int idVe, int year, ChargeScope scope);
+// The same before the given charges (ID_SOLL of T_MG_SOLL, or of T_VE_SOLL with InvoiceLevel::Club)
+// are invoiced by key, as the member and club forms' commands do: the open ones among them must
+// not belong to a club and year whose charges are half computed.
+void CheckChargesComputedWhole(db::Database& database, InvoiceLevel level, const QList<qint64>& charges);
 
 // A run being recorded: the constructor takes the run's lock and records it (committed at once,
 // so that other seats see it) and refuses with qel::Error (RunningRunMessage) when the same run

@@ -707,6 +707,7 @@ InvoiceRunResult InvoiceWriter::run(const InvoiceRunScope& scope, const QDate& d
 InvoiceResult InvoiceWriter::invoiceCharges(InvoiceLevel level, int recipient, const QList<qint64>& charges,
                                             const QDate& date, int year)
 {
+    CheckChargesComputedWhole(m_db, level, charges);
     Session session(level, m_numbering);
     InvoiceTarget target;
     target.recipient = recipient;
@@ -717,6 +718,7 @@ InvoiceResult InvoiceWriter::invoiceCharges(InvoiceLevel level, int recipient, c
 
 InvoiceResult InvoiceWriter::addToInvoice(InvoiceLevel level, int idRe, const QList<qint64>& charges)
 {
+    CheckChargesComputedWhole(m_db, level, charges);
     Session session(level, m_numbering);
     InvoiceTarget target;
     target.idRe = idRe;

@@ -101,8 +101,11 @@ bool FailureStopsRun(InvoiceLevel level, ChargeScope scope, InvoiceFailure failu
 //
 // The numbers follow the settings (RENR_MIT_MANDNR: the member or club number instead of the
 // key), read here so that every run and command numbers alike. Every new invoice carries the
-// business year it was written for as its billing year (ABR_JAHR): the run's year, also where
-// it bills open charges of earlier years.
+// year it bills as its billing year (ABR_JAHR): the run's year, also where it bills open
+// charges of earlier years, and for the forms' commands the year of the charges they show.
+//
+// Charges half computed (a charge run cut off, or one going on at another seat) are invoiced
+// by none of them: the runs and the commands refuse with the run's message (qel::Error).
 //
 // Nothing here shows a message or asks a question; the windows show the results.
 class InvoiceWriter {
@@ -123,11 +126,13 @@ public:
     // Member form and club form: the given charges (ID_SOLL, in the order given, e.g. the
     // marked or the shown rows) of one recipient into a new invoice of that date. Charges that
     // are not open are not billed again; those with an amount are listed in alreadyInvoiced.
-    // `year` is the business year the command was given in (0: the year of `date`).
+    // `year` is the year the invoice bills, the year of the charges the form shows (0: the year
+    // of `date`). Refused (qel::Error) while a club and year of the open ones among them are
+    // half computed (CheckChargesComputedWhole).
     InvoiceResult invoiceCharges(InvoiceLevel level, int recipient, const QList<qint64>& charges, const QDate& date,
                                  int year = 0);
 
-    // The same into an existing invoice (ID_RE); its totals are computed anew.
+    // The same into an existing invoice (ID_RE); its totals are computed anew. Refused alike.
     InvoiceResult addToInvoice(InvoiceLevel level, int idRe, const QList<qint64>& charges);
 
     // An invoice without positions that the user asked for on purpose.

@@ -27,7 +27,8 @@ inline const TStorage& keyNumbering()
 
 class BillingData {
 public:
-    explicit BillingData(db::Database& database) : m_db(database) {}
+    // `lastKey`: the charges' keys follow it (another object's rows on the same database start above).
+    explicit BillingData(db::Database& database, qint64 lastKey = 1000) : m_db(database), m_charge(lastKey) {}
 
     void club(int idVe, const QString& prefix = {}, const QString& vnr = {})
     {
@@ -92,7 +93,7 @@ public:
 
 private:
     db::Database& m_db;
-    qint64 m_charge = 1000;
+    qint64 m_charge;
 };
 
 } // namespace qel::test

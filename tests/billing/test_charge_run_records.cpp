@@ -1,7 +1,8 @@
 // The charge runs that commit as they go are recorded while they run: a second seat cannot start
 // the same run meanwhile, a run cut off halfway (the program killed: a child process here) is
-// told and keeps the invoice run from billing half computed charges until a complete run has
-// cleared it; the same for the federation's run over its clubs. Seats with logins of their own, neither SYSDBA nor the owner, see each other's runs
+// told and keeps the invoice run and the forms' invoice commands from billing half computed
+// charges until a complete run has cleared it; the same for the federation's run over its
+// clubs. Seats with logins of their own, neither SYSDBA nor the owner, see each other's runs
 // alike.
 
 #include "BillingTestSupport.h"
@@ -283,7 +284,7 @@ protected:
     const QString loginA = test::serverLogin(QStringLiteral("KASSE_A"));
     const QString loginB = test::serverLogin(QStringLiteral("KASSE_B"));
     db::Database seatA, seatB;
-    test::BillingData atB{seatB}; // rows read at seat B
+    test::BillingData atB{seatB, 5000}; // rows made and read at seat B
 };
 
 TEST_F(ChargeRunLogins, TheSecondLoginIsToldThatTheFirstRunsAndCannotRunNorInvoiceMeanwhile)
@@ -346,6 +347,64 @@ TEST_F(ChargeRunLogins, ARunOfOneLoginKilledHalfwayIsNamedToTheOtherAtOnce)
         EXPECT_TRUE(path.run(seatB, [] {}));
         EXPECT_TRUE(CutOffRunMessages(seatB).isEmpty());
         EXPECT_EQ(path.invoice(seatB).invoices(), path.invoices);
+    }
+}
+
+// The member and club forms' commands that invoice charges by key refuse the charges of a club
+// and year whose run was cut off at another login's seat, into a new invoice or an existing one;
+// charges of another year (and, for a club's member run, of another club) are billed, with the
+// year given as the invoice's billing year.
+TEST_F(ChargeRunLogins, TheFormsInvoiceCommandsRefuseChargesOfTheCutClubAndYear)
+{
+    atB.member(201, 2);
+    struct Case {
+        const char* name;
+        InvoiceLevel level;
+        ChargeRunKind kind;
+        int idVe; // whose run is cut
+        std::function<qint64(test::BillingData&, int year)> charge; // a charge of recipient 1 in `year`
+        std::function<qint64(test::BillingData&)> otherClubsCharge;
+        bool otherClubHeldUp;
+    };
+    const Case cases[] = {
+        {"member form", InvoiceLevel::Member, ChargeRunKind::Members, 1,
+         [](test::BillingData& d, int year) { return d.memberCharge(1, year, 2000, "1", "12.5"); },
+         [](test::BillingData& d) { return d.memberCharge(201, Year, 2000, "1", "12.5"); }, false},
+        {"club form", InvoiceLevel::Club, ChargeRunKind::Clubs, 0,
+         [](test::BillingData& d, int year) { return d.clubCharge(1, year, 6100, "2", "10"); },
+         [](test::BillingData& d) { return d.clubCharge(2, Year, 6100, "2", "10"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 cut = c.charge(atB, Year), later = c.charge(atB, Year + 1), other = c.otherClubsCharge(atB);
+        { ChargeRunMark run(seatA, c.kind, c.idVe, Year, {}, RunSeat{QStringLiteral("KASSE-1"), loginA}); } // ended early
+        const QStringList told = CutOffRunMessages(seatB);
+        ASSERT_EQ(told.size(), 1);
+        const QString header = invoiceTables(c.level).header;
+        const int before = atB.count(header);
+
+        InvoiceWriter writer(seatB, test::keyNumbering());
+        EXPECT_EQ(refusal([&] { writer.invoiceCharges(c.level, 1, {later, cut}, Today, Year); }), told[0]);
+        const InvoiceResult empty = writer.writeEmptyInvoice(c.level, 1, Today, Year);
+        ASSERT_TRUE(empty.written()) << empty.message.toStdString();
+        EXPECT_EQ(refusal([&] { writer.addToInvoice(c.level, empty.idRe, {cut}); }), told[0]);
+        EXPECT_EQ(atB.chargeRenr(cut, invoiceTables(c.level).charges), QString());
+        EXPECT_EQ(refusal([&] { writer.invoiceCharges(c.level, c.level == InvoiceLevel::Member ? 201 : 2, {other}, Today, Year); })
+                      .isEmpty(),
+                  !c.otherClubHeldUp);
+
+        // Another year is not held up, and the invoice bills the year it is given.
+        const InvoiceResult next = writer.invoiceCharges(c.level, 1, {later}, Today, Year + 1);
+        ASSERT_TRUE(next.written()) << next.message.toStdString();
+        EXPECT_EQ(atB.value("J", QStringLiteral("select ABR_JAHR as J from %1 where ID_RE = ?").arg(header), {next.idRe}).toString(),
+                  QStringLiteral("2025"));
+
+        // A complete run at B makes the year good: the cut charge goes into the existing invoice.
+        ChargeRunMark(seatB, c.kind, c.idVe, Year, {}, ThisSeat()).complete();
+        EXPECT_TRUE(CutOffRunMessages(seatB).isEmpty());
+        const InvoiceResult added = writer.addToInvoice(c.level, empty.idRe, {cut});
+        EXPECT_TRUE(added.written()) << added.message.toStdString();
+        EXPECT_EQ(atB.count(header), before + 2 + (c.otherClubHeldUp ? 0 : 1));
     }
 }
 

@@ -65,8 +65,8 @@ TEST_F(InvoiceNumberingSetting, TheFormCommandsNumberByMemberAndClubNumber)
 {
     const qint64 memberCharge = data.memberCharge(Member, 2024, 1010, "1", "45");
     const qint64 clubCharge = data.clubCharge(Club, 2024, 1000, "3", "10");
-    ASSERT_TRUE(InvoiceChargesOf(context, InvoiceLevel::Member, Member, {memberCharge}, QDate(2024, 3, 1)));
-    ASSERT_TRUE(InvoiceChargesOf(context, InvoiceLevel::Club, Club, {clubCharge}, QDate(2024, 3, 1)));
+    ASSERT_TRUE(InvoiceChargesOf(context, InvoiceLevel::Member, Member, {memberCharge}, QDate(2024, 3, 1), 2024));
+    ASSERT_TRUE(InvoiceChargesOf(context, InvoiceLevel::Club, Club, {clubCharge}, QDate(2024, 3, 1), 2024));
     EXPECT_EQ(memberInvoiceOf(memberCharge), QStringLiteral("240001701"));
     EXPECT_EQ(clubInvoiceOf(clubCharge), QStringLiteral("240081501"));
 }

@@ -1,9 +1,14 @@
 // The club form's and the federation form's runs headless: the member invoice run of the year
 // from the preset grid's menu with its questions, the progress window and its cancel button, the
 // club's own charges computed and invoiced, and the federation's year over its clubs from the
-// page "Vereins-Abrechnung" with the crosstab previews of what it invoices.
+// page "Vereins-Abrechnung" with the crosstab previews of what it invoices. The club form's
+// invoice commands refuse the club's charges of a year whose federation run was cut off at
+// another seat, and bill the year the form shows.
 
 #include "ClubTestSupport.h"
+#include "TestInstallation.h"
+
+#include "billing/ChargeRunRecords.h"
 
 #include "federation_clubs/ui/ClubBillingPage.h"
 #include "federation_clubs/ui/FederationBillingPage.h"
@@ -13,16 +18,22 @@
 #include "foundation/app/WindowRegistry.h"
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/pickers/TDM_QEL_SEL.h"
+#include "foundation/pickers/ui/DialogChooser.h"
+#include "foundation/pickers/ui/ScriptedChooserRunner.h"
 #include "foundation/tempdb/TempDatabase.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <tuple>
 
 namespace qel {
 namespace {
@@ -395,6 +406,115 @@ TEST_F(FederationRunsTest, TheYearOfThreeClubsIsComputedPreviewedAndInvoicedFrom
         EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("0 Rechnungen mit 0 Positionen erstellt."));
         EXPECT_EQ(count("T_VB_REKOPF"), 3);
     });
+}
+
+// Two seats through the server, each with a login of its own that is neither SYSDBA nor the
+// owner: at seat A the federation's run over the clubs of 2024 was cut off; seat B, in the
+// business year 2025, has club 5's charges of 2024 open in its club form.
+class CutOffClubInvoicing : public test::DatabaseTest {
+protected:
+    CutOffClubInvoicing()
+    {
+        data.club(5, "Eins");
+        for (const auto& [idSoll, year, quantity, total] :
+             {std::tuple{801, 2024, 5, "12.5"}, std::tuple{802, 2024, 2, "5"}, std::tuple{803, 2023, 1, "2.5"}})
+            exec("insert into T_VE_SOLL (ID_SOLL, ID_VE, JAHR, BEZUG, ID_KA, TEXT, BMENGE, EBETRAG, GBETRAG) "
+                 "values (?, 5, ?, 'V', 1000, 'Verbandsbeitrag', ?, 2.5, ?)",
+                 {idSoll, year, quantity, *Money::parse(QString::fromLatin1(total))});
+        exec("insert into T_VB_REKOPF (ID_RE, RENR, ID_VE, DATUM, STATUS) values (90, '240000501', 5, current_date, 'E')");
+    }
+
+    void SetUp() override
+    {
+        QEL_SKIP_WITHOUT_TEST_SERVER();
+        db().detach();
+        test::attachThroughServerAs(seatA, m_database.path(), test::serverLogin(QStringLiteral("KASSE_A")));
+        test::attachThroughServerAs(db(), m_database.path(), test::serverLogin(QStringLiteral("KASSE_B")));
+        { ChargeRunMark run(seatA, ChargeRunKind::Clubs, 0, 2024, {}, RunSeat{QStringLiteral("KASSE-1"), QStringLiteral("Anna")}); }
+        cutOff = CutOffRunMessages(db()).value(0);
+
+        context = std::make_unique<test::ClubTestContext>(db());
+        context->state().vVerband = true;
+        context->state().gjahr = 2025;
+        context->state().pID_VE = 5;
+        auto runner = std::make_unique<ScriptedChooserRunner>();
+        chooser = runner.get();
+        pickers = std::make_unique<TDM_QEL_SEL>(db(), context->state(),
+                                                std::make_unique<DialogChooser>(&layouts, nullptr, std::move(runner)));
+        context->setPickers(pickers.get());
+        club = CreateIBClientDataSet(db(), "select V.* from T_VEREINE V where ID_VE = ?", {5}, "T_VEREINE");
+        form = std::make_unique<TfVereinsMask>(*context, *club, nullptr, 5);
+        form->FormActivate();
+        page = form->billingPage();
+        form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+        page->SetPresetMode(QStringLiteral("V"));
+        page->EGJahr()->setValue(2024);
+    }
+
+    void exec(const char* sql, const db::Params& params = {}) { ASSERT_TRUE(ExecuteIBSQL(db(), sql, params)) << sql; }
+    int count(const char* tableAndCondition)
+    {
+        return GetIBSQLResult(db(), QStringLiteral("N"),
+                              QStringLiteral("select count(*) as N from ") + QString::fromUtf8(tableAndCondition))
+            .toInt();
+    }
+    QAction* action(const QString& text) { return actionOf(page->presetGrid()->UB(5)->menu(), text); }
+    ScriptedPrompter& prompter() { return context->scriptedPrompter(); }
+
+    test::ClubData data{db()};
+    db::Database seatA;
+    QString cutOff;
+    MemoryGridLayoutStore layouts;
+    std::unique_ptr<test::ClubTestContext> context;
+    ScriptedChooserRunner* chooser = nullptr;
+    std::unique_ptr<TDM_QEL_SEL> pickers;
+    std::unique_ptr<RecordSet> club;
+    std::unique_ptr<TfVereinsMask> form;
+    ClubBillingPage* page = nullptr;
+};
+
+const QString kMarkedIntoNew = QStringLiteral("Markierte Sollpositionen in neue Rechnung an den Verein");
+const QString kMarkedIntoExisting = QStringLiteral("Markierte Sollpositionen in vorhandene Rechnung an den Verein");
+const QString kShownIntoNew = QStringLiteral("Rechnungslegung aller angezeigten Sollpositionen in neue Rechnung an Verein");
+
+TEST_F(CutOffClubInvoicing, TheClubFormsInvoiceCommandsRefuseTheCutYearAndBillTheYearShown)
+{
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^Die Sollstellungsberechnung für alle Vereine 2024 wurde am .+ abgebrochen; "
+                                                  "bitte erst wiederholen\\.$"))
+                    .match(cutOff)
+                    .hasMatch())
+        << cutOff.toStdString();
+    ASSERT_EQ(page->presetGrid()->CD().rowCount(), 2);
+    for (const QString& command : {kMarkedIntoNew, kMarkedIntoExisting, kShownIntoNew}) {
+        SCOPED_TRACE(command.toStdString());
+        page->presetGrid()->btSAllClick();
+        if (command == kMarkedIntoExisting)
+            chooser->mark("ID_RE", {"90"}).choose();
+        prompter().clear();
+        action(command)->trigger();
+        ASSERT_FALSE(prompter().messages().isEmpty());
+        EXPECT_EQ(prompter().lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+        EXPECT_EQ(prompter().lastMessage().text, cutOff);
+        EXPECT_EQ(count("T_VB_REKOPF"), 1);
+        EXPECT_EQ(count("T_VB_REPOS"), 0);
+        EXPECT_EQ(count("T_VE_SOLL where RENR is not null"), 0);
+    }
+
+    // The year before was not cut: its charge is billed, the invoice bills 2023.
+    page->EGJahr()->setValue(2023);
+    ASSERT_EQ(page->presetGrid()->CD().rowCount(), 1);
+    action(kShownIntoNew)->trigger();
+    EXPECT_EQ(prompter().lastMessage().kind, ScriptedPrompter::MessageKind::Information) << prompter().lastMessage().text.toStdString();
+    EXPECT_EQ(count("T_VB_REKOPF where ID_VE = 5 and SUMME = 2.5 and ABR_JAHR = '2023'"), 1);
+
+    // Once a complete run of the year went through at seat A, seat B bills the year shown, 2024,
+    // not the business year.
+    ChargeRunMark(seatA, ChargeRunKind::Clubs, 0, 2024, {}, ThisSeat()).complete();
+    page->EGJahr()->setValue(2024);
+    action(kShownIntoNew)->trigger();
+    EXPECT_EQ(prompter().lastMessage().kind, ScriptedPrompter::MessageKind::Information) << prompter().lastMessage().text.toStdString();
+    EXPECT_EQ(count("T_VB_REKOPF where ID_VE = 5 and SUMME = 17.5 and ABR_JAHR = '2024'"), 1);
+    EXPECT_EQ(count("T_VE_SOLL where RENR is null or RENR = ''"), 0);
 }
 
 } // namespace

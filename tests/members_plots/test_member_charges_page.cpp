@@ -1,11 +1,14 @@
 // The member form's sub-page "Soll-Vorgaben" headless: the member's charges of the year, an
 // invoice made from the charges shown (each billed once), the shown open charges deleted by
 // their keys, numbers of invoices no longer drafts kept, an invoiced charge's number kept by
-// the row dialog, and the payment preview.
+// the row dialog, and the payment preview. Its invoice commands refuse the charges of a year
+// whose member charge run was cut off at another seat, and bill the year the page shows.
 
 #include "MembersTestSupport.h"
 #include "ModalDialogs.h"
+#include "TestInstallation.h"
 
+#include "billing/ChargeRunRecords.h"
 #include "billing/InvoiceTotals.h"
 #include "billing/ui/InvoicePage.h"
 #include "billing/ui/TfSollMaske.h"
@@ -15,6 +18,9 @@
 
 #include "foundation/forms/FormBinding.h"
 #include "foundation/grid/ui/TfrTabG.h"
+#include "foundation/pickers/TDM_QEL_SEL.h"
+#include "foundation/pickers/ui/DialogChooser.h"
+#include "foundation/pickers/ui/ScriptedChooserRunner.h"
 #include "foundation/tempdb/TempDatabase.h"
 
 #include <QAction>
@@ -357,6 +363,82 @@ TEST_F(MemberChargesPageUi, TheShownYearAsTargetOfACopyIsRefusedWithAMessage)
         EXPECT_EQ(prompter.lastMessage().text, "Das Zieljahr ist das angezeigte Jahr; es wird nichts kopiert.");
     });
     EXPECT_EQ(count("T_MG_SOLL"), charges);
+}
+
+// Two seats through the server, each with a login of its own that is neither SYSDBA nor the
+// owner: at seat A the member charge run of club 1 for 2024 was cut off; this is seat B, in the
+// business year 2025, with the member's invoice 90 still a draft.
+class MemberChargesCutOff : public MemberChargesPageUi {
+protected:
+    void SetUp() override
+    {
+        QEL_SKIP_WITHOUT_TEST_SERVER();
+        member = insertMember({1, "Amsel", "Anna", 1});
+        charge(member, 2024, 1010, "30");
+        charge(member, 2024, 2000, "4.50");
+        charge(member, 2023, 1010, "28");
+        ExecuteIBSQL(db(), "insert into T_VE_REKOPF (ID_RE, RENR, ID_MG, ID_ABS, STATUS, DATUM) "
+                           "values (90, '240100001', ?, 1, 'E', current_date)",
+                     {member});
+        state.gjahr = 2025;
+        db().detach();
+        test::attachThroughServerAs(seatA, m_database.path(), test::serverLogin(QStringLiteral("KASSE_A")));
+        test::attachThroughServerAs(db(), m_database.path(), test::serverLogin(QStringLiteral("KASSE_B")));
+        { ChargeRunMark run(seatA, ChargeRunKind::Members, 1, 2024, {}, RunSeat{QStringLiteral("KASSE-1"), QStringLiteral("Anna")}); }
+        cutOff = CutOffRunMessages(db()).value(0);
+        auto runner = std::make_unique<ScriptedChooserRunner>();
+        chooser = runner.get();
+        pickers = std::make_unique<TDM_QEL_SEL>(db(), state, std::make_unique<DialogChooser>(nullptr, nullptr, std::move(runner)));
+        context.pickersOverride = pickers.get();
+    }
+
+    qint64 member = 0;
+    db::Database seatA;
+    QString cutOff;
+    ScriptedChooserRunner* chooser = nullptr;
+    std::unique_ptr<TDM_QEL_SEL> pickers;
+};
+
+TEST_F(MemberChargesCutOff, TheInvoiceCommandsRefuseTheCutYearAndBillTheYearShown)
+{
+    ASSERT_TRUE(cutOff.startsWith(QStringLiteral("Die Sollstellungsberechnung für KGV Sonnenschein 2024 wurde am ")))
+        << cutOff.toStdString();
+    context.dateAnswer = QDate(2025, 3, 1);
+    onChargesPage(member, 2024, [&](MemberChargesPage& page) {
+        const std::pair<const char*, std::function<void()>> commands[] = {
+            {"marked into a new invoice", [&] { page.invoiceMarked(); }},
+            {"marked into an existing invoice",
+             [&] {
+                 chooser->mark("ID_RE", {"90"}).choose();
+                 page.invoiceMarkedIntoExisting();
+             }},
+            {"shown into a new invoice", [&] { page.invoiceShown(); }},
+        };
+        for (const auto& [name, command] : commands) {
+            SCOPED_TRACE(name);
+            page.grid()->btSAllClick();
+            prompter.clear();
+            command();
+            ASSERT_FALSE(prompter.messages().isEmpty());
+            EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+            EXPECT_EQ(prompter.lastMessage().text, cutOff);
+            EXPECT_EQ(count("T_VE_REKOPF"), 1);
+            EXPECT_EQ(count("T_VE_REPOS"), 0);
+        }
+
+        // The year before was not cut: billed as 2023.
+        page.yearBox()->setValue(2023);
+        page.invoiceShown();
+        EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Information) << prompter.lastMessage().text.toStdString();
+        EXPECT_EQ(count("T_VE_REKOPF where SUMME = 28 and ABR_JAHR = '2023'"), 1);
+
+        // A complete run of 2024 at seat A: the year shown is billed, not the business year.
+        ChargeRunMark(seatA, ChargeRunKind::Members, 1, 2024, {}, ThisSeat()).complete();
+        page.yearBox()->setValue(2024);
+        page.invoiceShown();
+        EXPECT_EQ(prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Information) << prompter.lastMessage().text.toStdString();
+        EXPECT_EQ(count("T_VE_REKOPF where SUMME = 34.5 and ABR_JAHR = '2024'"), 1);
+    });
 }
 
 } // namespace

@@ -281,7 +281,7 @@ bool RunMemberRowComputation(AppContext& context, int idVe, int idMg, const QLis
 }
 
 bool InvoiceChargesOf(AppContext& context, InvoiceLevel level, int recipient, const QList<qint64>& charges,
-                      const QDate& date, std::optional<int> idRe)
+                      const QDate& date, int year, std::optional<int> idRe)
 {
     Prompter& prompter = context.prompter();
     InvoiceResult result;
@@ -290,7 +290,7 @@ bool InvoiceChargesOf(AppContext& context, InvoiceLevel level, int recipient, co
             WaitCursor wait;
             InvoiceWriter writer(context.mainDatabase(), context.settings());
             result = idRe ? writer.addToInvoice(level, *idRe, charges)
-                          : writer.invoiceCharges(level, recipient, charges, date, context.state().gjahr);
+                          : writer.invoiceCharges(level, recipient, charges, date, year);
         },
         prompter);
     if (!ran)

@@ -43,10 +43,12 @@ std::optional<int> RunMemberChargeComputation(AppContext& context, int idVe, int
 // The member form's computation of the given charge rows of one member.
 bool RunMemberRowComputation(AppContext& context, int idVe, int idMg, const QList<qint64>& idSolls);
 
-// Charges of one recipient into a new invoice (or, with `idRe`, into an existing one), with the
-// messages of the member and club forms. True when an invoice was written.
+// Charges of one recipient into a new invoice of the year the form shows its charges of (or,
+// with `idRe`, into an existing one), with the messages of the member and club forms; refused
+// with the run's message while charges of a club and year are half computed. True when an
+// invoice was written.
 bool InvoiceChargesOf(AppContext& context, InvoiceLevel level, int recipient, const QList<qint64>& charges,
-                      const QDate& date, std::optional<int> idRe = std::nullopt);
+                      const QDate& date, int year, std::optional<int> idRe = std::nullopt);
 
 // The closing message of a run.
 void ShowInvoiceRunResult(AppContext& context, const InvoiceRunResult& result);

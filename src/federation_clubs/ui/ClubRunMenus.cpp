@@ -65,7 +65,7 @@ void recompute(AppContext& context, const ClubRunHost& host, bool markedOnly)
 
 void invoiceClub(AppContext& context, const ClubRunHost& host, const QList<qint64>& keys, std::optional<int> idRe)
 {
-    InvoiceChargesOf(context, InvoiceLevel::Club, host.clubKey(), keys, QDate::currentDate(), idRe);
+    InvoiceChargesOf(context, InvoiceLevel::Club, host.clubKey(), keys, QDate::currentDate(), host.year(), idRe);
     host.refresh();
 }
 

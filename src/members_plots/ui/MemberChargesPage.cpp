@@ -271,7 +271,7 @@ void MemberChargesPage::invoiceMarked()
     if (marked.isEmpty())
         return;
     WaitCursor wait;
-    InvoiceChargesOf(m_context, InvoiceLevel::Member, int(m_member()), marked, QDate::currentDate());
+    InvoiceChargesOf(m_context, InvoiceLevel::Member, int(m_member()), marked, QDate::currentDate(), m_year->value());
     reload();
 }
 
@@ -287,7 +287,8 @@ void MemberChargesPage::invoiceMarkedIntoExisting()
     const qint64 idRe = m_context.pickers()->Get_RE_ID_MG(int(m_member()));
     if (idRe <= 0 || !save())
         return;
-    InvoiceChargesOf(m_context, InvoiceLevel::Member, int(m_member()), marked, QDate::currentDate(), int(idRe));
+    InvoiceChargesOf(m_context, InvoiceLevel::Member, int(m_member()), marked, QDate::currentDate(), m_year->value(),
+                     int(idRe));
     reload();
 }
 
@@ -298,7 +299,7 @@ void MemberChargesPage::invoiceShown()
         return;
     if (!save())
         return;
-    InvoiceChargesOf(m_context, InvoiceLevel::Member, int(m_member()), keys(false), date);
+    InvoiceChargesOf(m_context, InvoiceLevel::Member, int(m_member()), keys(false), date, m_year->value());
     reload();
 }
 
