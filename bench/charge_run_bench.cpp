@@ -11,8 +11,8 @@
 //   * the same commits at the same points: per club the run's lock row written and committed,
 //     held locked in a transaction of its own, the run's record written and committed, then
 //     one transaction for each transaction the run committed its members in (the members a
-//     run's transaction locked tell which), each noting itself in the record, then the record
-//     removed and committed, and the lock row removed in the holding transaction;
+//     run's transaction locked tell which), each noting itself in the record, then record and
+//     lock row removed in the holding transaction's commit;
 //   * in each of them the same inputs read set-wise, by one plain select each for the
 //     transaction's members (their rows locked), their charge rows of the year, their plots
 //     with parcels and garden-house policies, their meters and open readings of both media and
@@ -321,12 +321,7 @@ public:
                 t.commit();
                 ++m_commits;
             }
-            {
-                db::Transaction t(m_database);
-                statement(t, QStringLiteral("delete from T_SOLL_LAEUFE where ID_LAUF = ?")).execute({record});
-                t.commit();
-                ++m_commits;
-            }
+            statement(lock, QStringLiteral("delete from T_SOLL_LAEUFE where ID_LAUF = ?")).execute({record});
             statement(lock, QStringLiteral("delete from T_SOLL_LAUF_SPERREN where ID_LAUF = ?")).execute({record});
             lock.commit();
             ++m_commits;

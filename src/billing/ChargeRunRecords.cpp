@@ -321,7 +321,9 @@ ChargeRunMark::~ChargeRunMark()
 {
     if (m_ended)
         return;
-    // Ended before its end: recorded as cut off now, whatever this seat does next.
+    // Ended before its end: the lock goes first (with whatever complete() left undone), and the
+    // record tells when it was cut off, whatever this seat does next.
+    releaseLock(false);
     try {
         UnitOfWork::run(m_database, [&](db::Transaction& t) {
             db::Statement(t, QStringLiteral("update T_SOLL_LAEUFE set LAUFT = null, STAND = current_timestamp "
@@ -329,9 +331,8 @@ ChargeRunMark::~ChargeRunMark()
                 .execute({m_id});
         });
     } catch (...) {
-        // Without a connection the record stays as it was: cut off all the same once the lock goes.
+        // Without a connection the record stays as it was: cut off all the same, its lock gone.
     }
-    releaseLock(false);
 }
 
 void ChargeRunMark::releaseLock(bool removeRow)
@@ -357,32 +358,35 @@ void ChargeRunMark::noteCommit(db::Transaction& transaction)
 
 void ChargeRunMark::complete()
 {
-    // The record goes before the lock: a seat that finds the lock free meanwhile finds no record.
+    // In the transaction that holds the lock, after every transaction of the run's work has
+    // committed: the record goes with the lock in one commit, so that no seat ever finds the
+    // lock free while the record still stands.
+    db::Transaction& t = *m_lock;
+    deleteRun(t, m_id);
+    // The runs cut off before over the same club and year are made good when this one computed
+    // every cost type they did.
     QList<qint64> cleared;
-    UnitOfWork::run(m_database, [&](db::Transaction& t) {
-        cleared.clear();
-        deleteRun(t, m_id);
-        // The runs cut off before over the same club and year are made good when this one
-        // computed every cost type they did.
-        for (const ChargeRunRecord& run : readRuns(t, m_kind, m_idVe)) {
-            if (run.year != m_year || run.running)
-                continue;
-            const bool covered = m_costTypes.isEmpty()
-                                 || (!run.costTypes.isEmpty()
-                                     && std::all_of(run.costTypes.begin(), run.costTypes.end(),
-                                                    [&](int idKa) { return m_costTypes.contains(idKa); }));
-            if (covered) {
-                deleteRun(t, run.id);
-                cleared << run.id;
-            }
+    for (const ChargeRunRecord& run : readRuns(t, m_kind, m_idVe)) {
+        if (run.year != m_year || run.running)
+            continue;
+        const bool covered = m_costTypes.isEmpty()
+                             || (!run.costTypes.isEmpty()
+                                 && std::all_of(run.costTypes.begin(), run.costTypes.end(),
+                                                [&](int idKa) { return m_costTypes.contains(idKa); }));
+        if (covered) {
+            deleteRun(t, run.id);
+            cleared << run.id;
         }
-    });
+    }
+    deleteLockRow(t, m_id);
+    t.commit();
+    m_lock.reset();
     m_ended = true;
-    releaseLock(true);
-    // The lock rows of the runs made good; one another seat is trying this moment stays behind.
+    // The lock rows of the runs made good, each alone: one another seat is trying this moment
+    // stays behind, naming no run.
     for (qint64 id : cleared) {
         try {
-            UnitOfWork::run(m_database, [&](db::Transaction& t) { deleteLockRow(t, id); });
+            UnitOfWork::run(m_database, [&](db::Transaction& lockRows) { deleteLockRow(lockRows, id); });
         } catch (const DbError&) {
         }
     }

@@ -80,9 +80,9 @@ void CheckChargesComputedWhole(db::Database& database, InvoiceLevel level, const
 // at the same moment one runs. A record cut off before is no hindrance: the new run is what
 // makes it good. noteCommit() is called in each transaction that commits the run's work (none
 // of them touches the lock); complete() when it went through, which removes its record and
-// those of the cut-off runs over the same club and year whose cost types it computed too, and
-// then lets go of the lock. A run that ends otherwise (cancelled, stopped, a failure) stays
-// recorded as cut off at that moment and lets go of the lock.
+// those of the cut-off runs over the same club and year whose cost types it computed too, in
+// the commit that lets go of the lock. A run that ends otherwise (cancelled, stopped, a
+// failure) stays recorded as cut off at that moment and lets go of the lock.
 class ChargeRunMark {
 public:
     ChargeRunMark(db::Database& database, ChargeRunKind kind, int idVe, int year, const QList<int>& costTypes,
