@@ -54,6 +54,31 @@ QAction* actionOf(QMenu* menu, const QString& text)
     return nullptr;
 }
 
+// The rows of a table that meet a condition ("T_VB_REKOPF where ID_VE = 5").
+int countRows(db::Database& database, const char* tableAndCondition)
+{
+    return GetIBSQLResult(database, QStringLiteral("N"),
+                          QStringLiteral("select count(*) as N from ") + QString::fromUtf8(tableAndCondition))
+        .toInt();
+}
+
+// Club 5's form, shown on its page "Abrechnung" with the year 2024.
+struct ClubFormOnBilling {
+    ClubFormOnBilling(db::Database& database, AppContext& context)
+        : club(CreateIBClientDataSet(database, "select V.* from T_VEREINE V where ID_VE = ?", {5}, "T_VEREINE")),
+          form(std::make_unique<TfVereinsMask>(context, *club, nullptr, 5))
+    {
+        form->FormActivate();
+        page = form->billingPage();
+        form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+        page->EGJahr()->setValue(2024);
+    }
+
+    std::unique_ptr<RecordSet> club;
+    std::unique_ptr<TfVereinsMask> form;
+    ClubBillingPage* page = nullptr;
+};
+
 class ClubRunsTest : public test::DatabaseTest {
 protected:
     explicit ClubRunsTest(bool federationEdition = false)
@@ -67,21 +92,12 @@ protected:
         }
         exec("update T_MITGL set ARCHIVSATZ = 'J' where ID_MG = 56");
         context.state().pID_VE = 5;
-        club = CreateIBClientDataSet(db(), "select V.* from T_VEREINE V where ID_VE = ?", {5}, "T_VEREINE");
-        form = std::make_unique<TfVereinsMask>(context, *club, nullptr, 5);
-        form->FormActivate();
-        page = form->billingPage();
-        form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
-        page->EGJahr()->setValue(2024);
+        shown = std::make_unique<ClubFormOnBilling>(db(), context);
+        page = shown->page;
     }
 
     void exec(const char* sql, const db::Params& params = {}) { ASSERT_TRUE(ExecuteIBSQL(db(), sql, params)) << sql; }
-    int count(const char* tableAndCondition)
-    {
-        return GetIBSQLResult(db(), QStringLiteral("N"),
-                              QStringLiteral("select count(*) as N from ") + QString::fromUtf8(tableAndCondition))
-            .toInt();
-    }
+    int count(const char* tableAndCondition) { return countRows(db(), tableAndCondition); }
     void charge(int idMg, int idKa, const char* price)
     {
         exec("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, TEXT, BMENGE, EBETRAG, GBETRAG) values (?, ?, 2024, ?, "
@@ -105,8 +121,7 @@ protected:
     test::ClubData data{db()};
     test::ClubTestContext context{db()};
     ScriptedPrompter& prompter = context.scriptedPrompter();
-    std::unique_ptr<RecordSet> club;
-    std::unique_ptr<TfVereinsMask> form;
+    std::unique_ptr<ClubFormOnBilling> shown;
     ClubBillingPage* page = nullptr;
     bool progressSeen = false;
     qint64 m_charge = 7000;
@@ -286,12 +301,7 @@ protected:
              {idKa, QStringLiteral("Vorgabe %1").arg(idKa), account, *Money::parse(QString::fromLatin1(quantity)),
               *Money::parse(QString::fromLatin1(unitPrice))});
     }
-    int count(const char* tableAndCondition)
-    {
-        return GetIBSQLResult(db(), QStringLiteral("N"),
-                              QStringLiteral("select count(*) as N from ") + QString::fromUtf8(tableAndCondition))
-            .toInt();
-    }
+    int count(const char* tableAndCondition) { return countRows(db(), tableAndCondition); }
     // The crosstab shown: per club key, the amounts of its columns named in `columns`.
     std::map<int, std::vector<Money>> shownCrosstab(const QStringList& columns)
     {
@@ -442,22 +452,15 @@ protected:
         pickers = std::make_unique<TDM_QEL_SEL>(db(), context->state(),
                                                 std::make_unique<DialogChooser>(&layouts, nullptr, std::move(runner)));
         context->setPickers(pickers.get());
-        club = CreateIBClientDataSet(db(), "select V.* from T_VEREINE V where ID_VE = ?", {5}, "T_VEREINE");
-        form = std::make_unique<TfVereinsMask>(*context, *club, nullptr, 5);
-        form->FormActivate();
-        page = form->billingPage();
-        form->PC1()->setCurrentIndex(TfVereinsMask::Abrechnung);
+        shown = std::make_unique<ClubFormOnBilling>(db(), *context);
+        page = shown->page;
         page->SetPresetMode(QStringLiteral("V"));
-        page->EGJahr()->setValue(2024);
+        page->EGJahr()->setValue(2023);
+        page->EGJahr()->setValue(2024); // the club's charges of the year read anew
     }
 
     void exec(const char* sql, const db::Params& params = {}) { ASSERT_TRUE(ExecuteIBSQL(db(), sql, params)) << sql; }
-    int count(const char* tableAndCondition)
-    {
-        return GetIBSQLResult(db(), QStringLiteral("N"),
-                              QStringLiteral("select count(*) as N from ") + QString::fromUtf8(tableAndCondition))
-            .toInt();
-    }
+    int count(const char* tableAndCondition) { return countRows(db(), tableAndCondition); }
     QAction* action(const QString& text) { return actionOf(page->presetGrid()->UB(5)->menu(), text); }
     ScriptedPrompter& prompter() { return context->scriptedPrompter(); }
 
@@ -468,8 +471,7 @@ protected:
     std::unique_ptr<test::ClubTestContext> context;
     ScriptedChooserRunner* chooser = nullptr;
     std::unique_ptr<TDM_QEL_SEL> pickers;
-    std::unique_ptr<RecordSet> club;
-    std::unique_ptr<TfVereinsMask> form;
+    std::unique_ptr<ClubFormOnBilling> shown;
     ClubBillingPage* page = nullptr;
 };
 
