@@ -9,10 +9,9 @@
 #include "foundation/db/Transaction.h"
 #include "foundation/util/SystemUtils.h"
 
+#include <QSet>
 #include <QSysInfo>
 #include <QThread>
-
-#include <QSet>
 
 #include <algorithm>
 #include <utility>
