@@ -43,8 +43,10 @@ constexpr unsigned long ConflictPauseMs = 50;
 constexpr qint64 SliceMs = 250;
 // While a run reads or commits, its progress is reported at least this often (milliseconds).
 constexpr qint64 TickMs = 200;
-// The longest list of charge keys one call of the position procedure takes (its parameter).
-constexpr qsizetype MaxKeysText = 32000;
+// The longest list of charge keys one call of the position procedure takes: its parameter is
+// declared longer, but through the UTF8 connection no text parameter takes more than 8,191
+// characters (32,765 bytes at four bytes a character).
+constexpr qsizetype MaxKeysText = 8191;
 
 // An invoice that cannot be finished: it is rolled back and the result says why.
 struct InvoiceStop {

@@ -221,6 +221,31 @@ TEST_F(InvoiceWriterTest, PositionProcedureRefusesChargesNotOpenForThisInvoice)
     EXPECT_EQ(data.chargeRenr(carried), QStringLiteral("Umbuchung"));
 }
 
+// Through the UTF8 connection the position procedure's key list takes at most 8,191
+// characters: an invoice whose keys need more is written in several calls, every charge a
+// position and the total exact.
+TEST_F(InvoiceWriterTest, AnInvoiceOfTwoThousandChargesIsWrittenWhole)
+{
+    QList<qint64> charges;
+    {
+        db::Transaction t(db());
+        db::Statement insert(t, QStringLiteral("insert into T_MG_SOLL (ID_SOLL, ID_MG, JAHR, ID_KA, TEXT, KONTO, ME, "
+                                               "BMENGE, EBETRAG, GBETRAG, DA, NKST) values (?, 123, 2024, 1010, "
+                                               "'Kostenart 1010', '4010', 'Stk', 1, 0.01, 0.01, 'N', 2)"));
+        for (qint64 key = 100001; key <= 102000; ++key) {
+            insert.execute({key});
+            charges << key;
+        }
+        t.commit();
+    }
+    const InvoiceResult r = writer.invoiceCharges(InvoiceLevel::Member, 123, charges, Today);
+
+    ASSERT_EQ(r.outcome, Outcome::Written) << r.message.toStdString();
+    EXPECT_EQ(r.positions, 2000);
+    EXPECT_EQ(header(r.idRe, "SUMME").toMoney(), money("20.00"));
+    EXPECT_EQ(data.count(QStringLiteral("T_MG_SOLL where RENR = ?"), {r.renr}), 2000);
+}
+
 // The positions of an invoice in one call: in the order given, each by the rules of the
 // single-position procedure, nothing after the first charge refused, and the totals computed
 // when every charge was written.
