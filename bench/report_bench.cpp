@@ -336,7 +336,7 @@ struct FloorPosition {
 struct FloorInvoice {
     qint64 idRe = 0;
     QString renr, salutation, name, street, place, mnr, plots, year;
-    Money total, open;
+    InvoiceSums sums;
     std::vector<FloorPosition> positions;
 };
 
@@ -349,15 +349,16 @@ std::vector<FloorInvoice> readFloorInvoices(db::Transaction& t)
     {
         db::Statement select(t, QStringLiteral(
             "select K.ID_RE, K.RENR, K.SUMME, K.OSUMME, K.ABR_JAHR, K.ID_MG, M.MNR, M.ANREDE, M.NAME, M.VORNAME, M.STRASSE, "
-            "M.PLZ, M.ORT, M.P_MITPACHT, M.VERHEIRATET, M.P_ANREDE, M.P_NAME, M.P_VORNAME from T_VE_REKOPF K "
+            "M.PLZ, M.ORT, M.P_MITPACHT, M.VERHEIRATET, M.P_ANREDE, M.P_NAME, M.P_VORNAME, K.MAHN1GEB, K.MAHN1BEZ, K.MAHN2GEB, "
+            "K.MAHN2BEZ from T_VE_REKOPF K "
             "left join T_MITGL M on M.ID_MG = K.ID_MG where K.ID_ABS = ? order by K.RENR"));
         db::ResultSet rows = select.open({ClubId});
         while (rows.next()) {
             FloorInvoice invoice;
             invoice.idRe = rows.value(0).toInt64();
             invoice.renr = rows.value(1).toString().trimmed();
-            invoice.total = rows.value(2).toMoney();
-            invoice.open = rows.value(3).toMoney();
+            invoice.sums = {rows.value(2).toMoney(),  rows.value(3).toMoney(),  rows.value(18).toMoney(),
+                             rows.value(19).toMoney(), rows.value(20).toMoney(), rows.value(21).toMoney()};
             invoice.year = rows.value(4).toString().trimmed();
             invoice.mnr = rows.value(6).toString();
             const auto text = [&](int i) { return rows.value(i).toString().trimmed(); };
@@ -499,7 +500,7 @@ void floorInvoices(db::Database& database, const QString& pdf)
         text(0, y + 12 + paymentHeight, 175, 5, QString(club.footText).replace(QStringLiteral("[GNR]"), invoice.plots.section(QStringLiteral("; "), 0, 0)),
              normal);
         // The payment code at the foot of the letter.
-        const GiroCode code = GiroCodePayload({club.name, club.iban, club.bic, invoiceCodeAmount(invoice.total, invoice.open),
+        const GiroCode code = GiroCodePayload({club.name, club.iban, club.bic, invoiceCodeAmount(invoice.sums),
                                                clubInvoiceRemittance(invoice.renr, invoice.plots, QStringLiteral("APP"))});
         const auto modules = reports::encodeQrCode(code.bytes());
         const double cell = 34 * 0.8 / double(std::max<size_t>(1, modules.size()));

@@ -117,9 +117,11 @@ bool collectedByDebit(const QString& paymentKind)
     return paymentKind.trimmed() == QLatin1String("L");
 }
 
-Money invoiceCodeAmount(Money total, Money open)
+Money invoiceCodeAmount(const InvoiceSums& sums)
 {
-    return open < total ? open : total;
+    const auto unpaid = [](Money fee, Money paid) { return paid < fee ? fee - paid : Money(); };
+    const Money positionsOpen = sums.open - unpaid(sums.fee1, sums.fee1Paid) - unpaid(sums.fee2, sums.fee2Paid);
+    return positionsOpen < sums.total ? positionsOpen : sums.total;
 }
 
 QString invoicePaymentText(const QString& paymentKind, const QString& debitText, const QString& targetText,

@@ -44,10 +44,18 @@ QString reminderPaymentText(const QString& targetText);
 // Whether an invoice of this payment kind (ZA) is collected by direct debit ("L"): it prints the
 // direct-debit text and no payment code, which would invite a transfer of what is collected.
 bool collectedByDebit(const QString& paymentKind);
-// What the payment code of an invoice asks for: the invoice total (SUMME), but never more than is
-// still open (OSUMME), so that the reprint of a partly paid invoice asks for the rest. Unpaid
-// reminder fees in the open amount are the reminder's to ask for, not the invoice's.
-Money invoiceCodeAmount(Money total, Money open);
+// The sums of an invoice header (either level) that its payment code is taken from.
+struct InvoiceSums {
+    Money total;                  // SUMME: the positions
+    Money open;                   // OSUMME: open of the positions plus the unpaid reminder fees
+    Money fee1, fee1Paid;         // MAHN1GEB, MAHN1BEZ
+    Money fee2, fee2Paid;         // MAHN2GEB, MAHN2BEZ
+};
+// What the payment code of an invoice asks for: what is still open of its positions, never more
+// than their total (SUMME), so that the reprint of a partly paid invoice asks for the rest. The
+// unpaid reminder fees in OSUMME are the reminder's to ask for, not the invoice's; a fee paid
+// beyond itself counts for the positions. At 0 or less no code is printed.
+Money invoiceCodeAmount(const InvoiceSums& sums);
 
 // Remittance texts of the payment code; `suffix` is the setting GIROPFIX. A reminder names its
 // first (lowest) invoice number, the one that carries the fee, as its letter does.

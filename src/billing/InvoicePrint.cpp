@@ -66,6 +66,13 @@ struct DataTablesClosed {
     }
 };
 
+// The header's sums; both levels' headers carry the same columns.
+InvoiceSums invoiceSums(const Row& header)
+{
+    return {header["SUMME"].toMoney(),    header["OSUMME"].toMoney(),   header["MAHN1GEB"].toMoney(),
+            header["MAHN1BEZ"].toMoney(), header["MAHN2GEB"].toMoney(), header["MAHN2BEZ"].toMoney()};
+}
+
 QString dateText(const QDate& date)
 {
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
@@ -268,7 +275,7 @@ InvoicePrintResult InvoicePrinter::printClubInvoice(qint64 idRe, int idVe, QStri
     for (const auto& [name, value] : memos)
         m_reports.SetMemoText(QString::fromLatin1(name), value);
 
-    placeInvoiceCode(letter, header.text("ZA"), header["SUMME"].toMoney(), header["OSUMME"].toMoney(),
+    placeInvoiceCode(letter, header.text("ZA"), invoiceSums(header),
                      {sender.name, sender.iban, sender.bic, Money(),
                       clubInvoiceRemittance(letter.renr, plots, m_letterSettings.giroSuffix)});
     return finish(letter);
@@ -371,18 +378,18 @@ InvoicePrintResult InvoicePrinter::printFederationInvoice(qint64 idRe, QString& 
     if (header.text("RVN_ZEILE1") == QLatin1String("J") && !header.text("V_NAME").isEmpty())
         m_reports.SetMemoText(QStringLiteral("V_NAME"), header.text("V_NAME"));
 
-    placeInvoiceCode(letter, header.text("ZA"), header["SUMME"].toMoney(), header["OSUMME"].toMoney(),
+    placeInvoiceCode(letter, header.text("ZA"), invoiceSums(header),
                      {sender.name, sender.iban, sender.bic, Money(),
                       federationInvoiceRemittance(letter.renr, m_letterSettings.giroSuffix)});
     return finish(letter);
 }
 
-void InvoicePrinter::placeInvoiceCode(Letter& letter, const QString& paymentKind, Money total, Money open,
+void InvoicePrinter::placeInvoiceCode(Letter& letter, const QString& paymentKind, const InvoiceSums& sums,
                                       GiroCodeInput code)
 {
     // A direct debit collects the amount: the code would invite a second payment by transfer.
     letter.debitWithoutCode = m_letterSettings.giroCode && collectedByDebit(paymentKind);
-    code.amount = invoiceCodeAmount(total, open);
+    code.amount = invoiceCodeAmount(sums);
     const QString noCode = placeGiroCode(m_reports, m_letterSettings.giroCode && !letter.debitWithoutCode,
                                          m_letterSettings.giroScale, GiroCodePayload(code));
     if (!noCode.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/InvoiceLetterRules.h"
 #include "billing/LetterParts.h"
 #include "foundation/core/Money.h"
 
@@ -67,8 +68,8 @@ private:
     InvoicePrintResult guarded(qint64 idRe, const std::function<InvoicePrintResult()>& print);
     InvoicePrintResult printClubInvoice(qint64 idRe, int idVe, QString& formName);
     InvoicePrintResult printFederationInvoice(qint64 idRe, QString& formName);
-    // The payment code of the invoice: what is still open of its total, none for a direct debit.
-    void placeInvoiceCode(Letter& letter, const QString& paymentKind, Money total, Money open, GiroCodeInput code);
+    // The payment code of the invoice: what is still open of its positions, none for a direct debit.
+    void placeInvoiceCode(Letter& letter, const QString& paymentKind, const InvoiceSums& sums, GiroCodeInput code);
     InvoicePrintResult finish(Letter& letter);
     QDate printDateFor(const QDate& stored, bool& cancelled);
     void note(const QString& renr, const QString& text);

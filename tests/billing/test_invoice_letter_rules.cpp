@@ -113,18 +113,30 @@ TEST(InvoiceLetterRules, PaymentTexts)
 // where the amount is collected by direct debit.
 TEST(InvoiceLetterRules, CodeAmountAndDebit)
 {
+    // OSUMME holds the open positions and the unpaid reminder fees; the code asks for the
+    // positions alone, never for more than their total.
     const struct {
-        const char *total, *open, *expected;
+        const char *total, *open, *fee1, *fee1Paid, *fee2, *fee2Paid, *expected;
     } cases[] = {
-        {"57.85", "57.85", "57.85"}, // new
-        {"57.85", "20.00", "20.00"}, // partly paid
-        {"57.85", "0", "0"},         // paid
-        {"57.85", "-5.00", "-5.00"}, // overpaid
-        {"57.85", "60.35", "57.85"}, // a reminder fee open besides
-        {"-12.00", "-12.00", "-12.00"}, // a credit
+        {"57.85", "57.85", "0", "0", "0", "0", "57.85"},      // new
+        {"57.85", "20.00", "0", "0", "0", "0", "20.00"},      // partly paid
+        {"57.85", "0", "0", "0", "0", "0", "0"},              // paid
+        {"57.85", "-5.00", "0", "0", "0", "0", "-5.00"},      // overpaid
+        {"57.85", "60.35", "2.50", "0", "0", "0", "57.85"},   // a reminder fee open besides
+        {"-12.00", "-12.00", "0", "0", "0", "0", "-12.00"},   // a credit
+        {"100.00", "5.01", "5.00", "0", "0", "0", "0.01"},    // 99.99 paid, the fee open
+        {"100.00", "5.00", "5.00", "0", "0", "0", "0"},       // the positions paid, the fee open
+        {"57.85", "22.50", "2.50", "0", "0", "0", "20.00"},   // 37.85 paid, the fee open
+        {"57.85", "23.00", "5.00", "2.00", "0", "0", "20.00"}, // the fee partly paid
+        {"57.85", "27.50", "2.50", "0", "5.00", "0", "20.00"}, // both levels' fees open
+        {"57.85", "25.00", "2.50", "2.50", "5.00", "0", "20.00"}, // the first fee paid, the second open
+        {"57.85", "18.50", "2.50", "4.00", "0", "0", "18.50"},  // 1.50 paid beyond the fee counts for the positions
     };
     for (const auto& c : cases)
-        EXPECT_EQ(invoiceCodeAmount(amount(c.total), amount(c.open)), amount(c.expected)) << c.total << " / " << c.open;
+        EXPECT_EQ(invoiceCodeAmount({amount(c.total), amount(c.open), amount(c.fee1), amount(c.fee1Paid), amount(c.fee2),
+                                     amount(c.fee2Paid)}),
+                  amount(c.expected))
+            << c.total << " / " << c.open << " / " << c.fee1 << " - " << c.fee1Paid << " / " << c.fee2 << " - " << c.fee2Paid;
     EXPECT_TRUE(collectedByDebit(QStringLiteral("L")));
     EXPECT_TRUE(collectedByDebit(QStringLiteral(" L ")));
     for (const char* other : {"Ü", "B", "R", ""})

@@ -42,6 +42,25 @@ const QDate Printed(2024, 3, 1);
 const QString ClubIban = QStringLiteral("DE02120300000000202051");
 const QString ClubName = QStringLiteral("KGV Sonnenblume Süd e.V.");
 
+// The federation as sender, a form set of its own, and two land parcels of club 7.
+void federationData(db::Database& database)
+{
+    ExecuteIBSQL(database, QStringLiteral("insert into T_VERBAND (ID_VB, VERBAND, STRASSE, PLZ, ORT, IBAN1, BIC1, BANK1) values "
+                                          "(1, 'Stadtverband Dresden', 'Am Markt 2', '01067', 'Dresden', "
+                                          "'DE89370400440532013000', 'COBADEFFXXX', 'Commerzbank')"));
+    ExecuteIBSQL(database, QStringLiteral("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, TITEL, FUSSTEXT) values "
+                                          "(1, 'Verband', 'R', 30, 'Verbandsrechnung', 'Mandat [MANDANTEN_ID]')"));
+    ExecuteIBSQL(database, QStringLiteral("update T_VEREINE set VNR = '107' where ID_VE = 7"));
+    ExecuteIBSQL(database, QStringLiteral("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, TITEL) values "
+                                          "(1, 'VMahnung', 'M2', 7, 'Zweite Mahnung')"));
+    ExecuteIBSQL(database, QStringLiteral("insert into T_VERPACHT (ID_VP, VPNR, NAME) values (1, '7', 'Stadt Dresden')"));
+    ExecuteIBSQL(database, QStringLiteral("insert into T_FLURST (ID_FL, ID_VE, ID_VP, FLURSTUECK, TEILSTUECK, FLAECHE, EPACHT) "
+                                          "values (1, 7, 1, '117', 'a', 300, 0.25)"));
+    ExecuteIBSQL(database, QStringLiteral("insert into T_FLURST (ID_FL, ID_VE, ID_VP, FLURSTUECK, TEILSTUECK, FLAECHE, EPACHT) "
+                                          "values (2, 7, 1, '118', '', 200, 0.3)"));
+}
+
+
 class InvoicePrint : public test::DatabaseTest {
 protected:
     InvoicePrint() : m_prompterScope(context.scriptedPrompter())
@@ -359,49 +378,83 @@ TEST_F(InvoicePrint, NoCodeForATotalOfZeroOrASenderWithoutIban)
     EXPECT_EQ(header("STATUS", other.idRe).toString(), QStringLiteral("O"));
 }
 
-// The payment code of a reprint asks for what is still open of the invoice, never for more
-// than its total; a paid invoice gets none. The letter still shows the invoice total.
+// The payment code of a reprint asks for what is still open of the invoice's positions, never
+// for more than their total; the unpaid reminder fees are the reminder's to ask for. An invoice
+// paid on its positions gets none. The letter still shows the invoice total. Both levels.
 TEST_F(InvoicePrint, TheCodeOfAReprintAsksForWhatIsStillOpen)
 {
     if (!havePdfTools())
         GTEST_SKIP() << "poppler-utils and zbar-tools are needed";
+    federationData(db());
     const struct {
         const char* what;
-        const char *paid1, *paid2; // paid on the positions of 45.50 and 12.35
-        const char* fee;           // a first reminder fee, unpaid
+        InvoiceLevel level;
+        const char* price;         // of the first position: with 12.35 for the second 57.85, or 100.00
+        const char *paid1, *paid2; // paid on the two positions
+        const char *fee1, *fee2;   // the reminders' fees, unpaid
         const char* code;          // the code's amount; empty: no code
     } cases[] = {
-        {"new", "0", "0", "0", "57.85"},
-        {"partly paid", "37.85", "0", "0", "20"},
-        {"a reminder fee open besides", "0", "0", "2.50", "57.85"},
-        {"paid", "45.50", "12.35", "0", ""},
+        {"new", InvoiceLevel::Member, "45.50", "0", "0", "0", "0", "57.85"},
+        {"partly paid", InvoiceLevel::Member, "45.50", "37.85", "0", "0", "0", "20"},
+        {"a reminder fee open besides", InvoiceLevel::Member, "45.50", "0", "0", "2.50", "0", "57.85"},
+        {"paid", InvoiceLevel::Member, "45.50", "45.50", "12.35", "0", "0", ""},
+        {"a cent open besides the fee", InvoiceLevel::Member, "87.65", "87.64", "12.35", "5.00", "0", "0.01"},
+        {"the positions paid, the fee open", InvoiceLevel::Member, "87.65", "87.65", "12.35", "5.00", "0", ""},
+        {"partly paid, the fee open", InvoiceLevel::Member, "45.50", "37.85", "0", "2.50", "0", "20"},
+        {"partly paid, both fees open", InvoiceLevel::Member, "45.50", "37.85", "0", "2.50", "5.00", "20"},
+        {"federation: a cent open besides the fee", InvoiceLevel::Club, "87.65", "87.64", "12.35", "5.00", "0", "0.01"},
+        {"federation: the positions paid, the fee open", InvoiceLevel::Club, "87.65", "87.65", "12.35", "5.00", "0", ""},
+        {"federation: partly paid, both fees open", InvoiceLevel::Club, "45.50", "37.85", "0", "2.50", "5.00", "20"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const InvoiceResult result = invoice();
+        const bool federation = c.level == InvoiceLevel::Club;
+        InvoiceResult result;
+        if (federation) {
+            InvoiceWriter writer(db(), test::keyNumbering());
+            result = writer.invoiceCharges(InvoiceLevel::Club, 7,
+                                           {data.clubCharge(7, 2024, 1000, "1", c.price),
+                                            data.clubCharge(7, 2024, 1010, "100", "0.1235")},
+                                           QDate(2024, 2, 1));
+            ExecuteIBSQL(db(), QStringLiteral("update T_VB_REKOPF set ZA = 'Ü' where ID_RE = ?"), {result.idRe});
+        } else {
+            result = invoice(123, c.price);
+        }
+        const QString headers = federation ? QStringLiteral("T_VB_REKOPF") : QStringLiteral("T_VE_REKOPF");
+        const QString positions = federation ? QStringLiteral("T_VB_REPOS") : QStringLiteral("T_VE_REPOS");
+        const QString total = data.value(QStringLiteral("SUMME"), QStringLiteral("select SUMME from %1 where ID_RE = ?").arg(headers),
+                                         {result.idRe})
+                                  .toMoney()
+                                  .toDisplayString(2);
+        const auto print = [&](InvoicePrinter& run) {
+            QString form = federation ? QStringLiteral("Verband") : QStringLiteral("Standard");
+            return federation ? run.Print_VB_Rechnung(result.idRe, form) : run.Print_VE_Rechnung(result.idRe, 7, form);
+        };
         {
             InvoicePrinter first = printer();
             first.startBatch(LetterOutput::Preview, 1);
-            QString form = QStringLiteral("Standard");
-            ASSERT_EQ(first.Print_VE_Rechnung(result.idRe, 7, form), InvoicePrintResult::Printed);
+            ASSERT_EQ(print(first), InvoicePrintResult::Printed) << first.notes().join(u'\n').toStdString();
         }
-        ExecuteIBSQL(db(), QStringLiteral("update T_VE_REPOS set BEZAHLT = case POS when 1 then ? else ? end where ID_RE = ?"),
+        ExecuteIBSQL(db(), QStringLiteral("update %1 set BEZAHLT = case POS when 1 then ? else ? end where ID_RE = ?").arg(positions),
                      {money(c.paid1), money(c.paid2), result.idRe});
-        ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set MAHN1GEB = ? where ID_RE = ?"), {money(c.fee), result.idRe});
-        ExecuteIBSQL(db(), QStringLiteral("execute procedure P_CALC_RESUMME_VE(?)"), {result.idRe});
+        ExecuteIBSQL(db(), QStringLiteral("update %1 set MAHN1GEB = ?, MAHN2GEB = ? where ID_RE = ?").arg(headers),
+                     {money(c.fee1), money(c.fee2), result.idRe});
+        ExecuteIBSQL(db(), QStringLiteral("execute procedure %1(?)")
+                               .arg(federation ? QStringLiteral("P_CALC_RESUMME_VB") : QStringLiteral("P_CALC_RESUMME_VE")),
+                     {result.idRe});
 
         InvoicePrinter reprint = printer();
         reprint.startBatch(LetterOutput::File, 1, samples);
-        QString form = QStringLiteral("Standard");
-        ASSERT_EQ(reprint.Print_VE_Rechnung(result.idRe, 7, form), InvoicePrintResult::Printed);
+        ASSERT_EQ(print(reprint), InvoicePrintResult::Printed);
         ASSERT_EQ(reprint.files().size(), 1);
-        EXPECT_TRUE(pdfText(reprint.files().front()).contains(QStringLiteral("57,85"))) << "the letter's total stays";
+        EXPECT_TRUE(pdfText(reprint.files().front()).contains(total)) << "the letter's total stays: " << total.toStdString();
         const QList<QByteArray> codes = qrCodesIn(reprint.files().front(), m_out.path());
         if (*c.code) {
             ASSERT_EQ(codes.size(), 1);
             EXPECT_EQ(test::codeAmount(codes.front()), QString::fromLatin1(c.code));
-            EXPECT_TRUE(codes.front().endsWith(clubInvoiceRemittance(result.renr, QStringLiteral("12 a"), QStringLiteral("APP"))
-                                                   .toUtf8()));
+            const QString remittance = federation ? federationInvoiceRemittance(result.renr, QStringLiteral("APP"))
+                                                  : clubInvoiceRemittance(result.renr, QStringLiteral("12 a"), QStringLiteral("APP"));
+            EXPECT_TRUE(codes.front().endsWith(remittance.toUtf8())) << codes.front().toStdString();
             EXPECT_TRUE(reprint.notes().isEmpty()) << reprint.notes().join(u'\n').toStdString();
         } else {
             EXPECT_TRUE(codes.isEmpty());
@@ -489,27 +542,6 @@ TEST_F(InvoicePrint, RemindersOfTwoRecipientsOfTheSameNameGoToTwoFiles)
     EXPECT_EQ(QFileInfo(reminders.files().last()).fileName(), QStringLiteral("Mahnung_M1_Müller_Jörg.pdf"));
 }
 
-namespace {
-
-// The federation as sender, a form set of its own, and two land parcels of club 7.
-void federationData(db::Database& database)
-{
-    ExecuteIBSQL(database, QStringLiteral("insert into T_VERBAND (ID_VB, VERBAND, STRASSE, PLZ, ORT, IBAN1, BIC1, BANK1) values "
-                                          "(1, 'Stadtverband Dresden', 'Am Markt 2', '01067', 'Dresden', "
-                                          "'DE89370400440532013000', 'COBADEFFXXX', 'Commerzbank')"));
-    ExecuteIBSQL(database, QStringLiteral("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, TITEL, FUSSTEXT) values "
-                                          "(1, 'Verband', 'R', 30, 'Verbandsrechnung', 'Mandat [MANDANTEN_ID]')"));
-    ExecuteIBSQL(database, QStringLiteral("update T_VEREINE set VNR = '107' where ID_VE = 7"));
-    ExecuteIBSQL(database, QStringLiteral("insert into T_VB_REFORM (ID_VB, FORMULAR, TYP, ZZTAGE, TITEL) values "
-                                          "(1, 'VMahnung', 'M2', 7, 'Zweite Mahnung')"));
-    ExecuteIBSQL(database, QStringLiteral("insert into T_VERPACHT (ID_VP, VPNR, NAME) values (1, '7', 'Stadt Dresden')"));
-    ExecuteIBSQL(database, QStringLiteral("insert into T_FLURST (ID_FL, ID_VE, ID_VP, FLURSTUECK, TEILSTUECK, FLAECHE, EPACHT) "
-                                          "values (1, 7, 1, '117', 'a', 300, 0.25)"));
-    ExecuteIBSQL(database, QStringLiteral("insert into T_FLURST (ID_FL, ID_VE, ID_VP, FLURSTUECK, TEILSTUECK, FLAECHE, EPACHT) "
-                                          "values (2, 7, 1, '118', '', 200, 0.3)"));
-}
-
-} // namespace
 
 TEST_F(InvoicePrint, FederationInvoiceMergesItsLeaseRowsAndListsTheParcels)
 {
