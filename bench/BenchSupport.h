@@ -20,6 +20,23 @@ namespace bench {
 
 inline int g_failed = 0;
 
+// With QEL_BENCH_UNMEETABLE=1 every target counts as missed, whatever was measured: a test runs
+// each bench so and expects it to fail, which shows that a missed target fails the bench.
+inline bool targetsUnmeetable()
+{
+    static const bool unmeetable = qEnvironmentVariableIntValue("QEL_BENCH_UNMEETABLE") != 0;
+    return unmeetable;
+}
+
+// Whether a target was reached; a miss (always, with QEL_BENCH_UNMEETABLE) fails the bench.
+inline bool met(bool reached)
+{
+    const bool ok = reached && !targetsUnmeetable();
+    if (!ok)
+        ++g_failed;
+    return ok;
+}
+
 // Milliseconds the work took.
 inline double timeMs(const std::function<void()>& work)
 {
@@ -39,7 +56,7 @@ inline double bestOfMs(int runs, const std::function<void()>& work)
 }
 
 // One line: the step, its time, its floor and the ratio, and the targets it is held against
-// (a ratio to the floor and/or an absolute time; 0 = none).
+// (a ratio to the floor and/or an absolute time; 0 = none). A missed target fails the bench.
 inline void report(const char* step, double ms, double floorMs, double targetRatio, double targetMs)
 {
     const double ratio = floorMs > 0 ? ms / floorMs : 0;
@@ -55,8 +72,8 @@ inline void report(const char* step, double ms, double floorMs, double targetRat
             targets += QStringLiteral(", ");
         targets += QStringLiteral("< %1 ms").arg(targetMs, 0, 'f', 0);
     }
-    if (!ok)
-        ++g_failed;
+    if (!targets.isEmpty())
+        ok = met(ok);
     std::printf("%-50s %9.1f ms  floor %9.1f ms  ratio %6.2f  %-26s %s\n", step, ms, floorMs, ratio,
                 targets.isEmpty() ? "(no target)" : qPrintable(QStringLiteral("(%1)").arg(targets)),
                 targets.isEmpty() ? "" : (ok ? "ok" : "MISSED"));

@@ -11,10 +11,12 @@
 //   commits  the same rows server-side member by member for the first members, a transaction
 //            each: the time of the commits alone is what committing every invoice on its own
 //            costs, whatever the writer does besides.
-// Prints the times, the ratios to the floor (target: the writer within 1.5 times) and to the
-// floor by club, whether the writer and the floor by club wrote the same rows as the floor, and
-// the longest gap between two progress reports of the run (target: at most 0.5 s, so the
-// window stays responsive).
+// Prints the times, the ratios to the floor by club (target: the writer within 1.5 times; the
+// runs timed are one per club and each must commit, so that floor is the fair one) and to the
+// floor in one transaction (no target), whether the writer and the floor by club wrote the same
+// rows as the floor, and the longest gap between two progress reports of the run (target: at
+// most 0.5 s, so the window stays responsive). Returns 1 when a target was missed or the rows
+// differ.
 //
 // Usage: invoice_bench [clubs]   (the first `clubs` clubs only; default every club.
 //                                 QEL_BENCH_FEDERATION names a file made by qel_synth_federation
@@ -433,15 +435,16 @@ int main(int argc, char** argv)
 
     std::printf("writer wrote the same rows as the floor: %s; %d recipients failed\n", writer == floor ? "yes" : "NO",
                 failures);
-    bench::report("invoice run, every club's members", writerMs, floorMs, 1.5, 0);
-    // CPU time is less at the mercy of other processes than the time a run takes.
-    std::printf("%-50s %9.1f s   floor %9.1f s   ratio %6.2f\n", "  CPU time of the run vs. of the floor",
-                writerCpuMs / 1000, floorCpuMs / 1000, floorCpuMs > 0 ? writerCpuMs / floorCpuMs : 0);
     // Against the floor's statements committed club by club, as the timed runs commit.
     std::printf("the floor club by club, a commit each, wrote the same rows: %s\n", perClub == floor ? "yes" : "NO");
-    bench::report("invoice run vs. the floor committed by club", writerMs, perClubMs, 0, 0);
+    bench::report("invoice run vs. the floor committed by club", writerMs, perClubMs, 1.5, 0);
+    // CPU time is less at the mercy of other processes than the time a run takes.
     std::printf("%-50s %9.1f s   floor %9.1f s   ratio %6.2f\n", "  CPU time of the run vs. of that floor",
                 writerCpuMs / 1000, perClubCpuMs / 1000, perClubCpuMs > 0 ? writerCpuMs / perClubCpuMs : 0);
+    // The floor in one transaction does less than the runs must: one commit for every club.
+    bench::report("invoice run vs. the floor in one transaction", writerMs, floorMs, 0, 0);
+    std::printf("%-50s %9.1f s   floor %9.1f s   ratio %6.2f\n", "  CPU time of the run vs. of that floor",
+                writerCpuMs / 1000, floorCpuMs / 1000, floorCpuMs > 0 ? writerCpuMs / floorCpuMs : 0);
     // The sample's times scaled to every invoice of the floor.
     const double scale = sampled > 0 ? double(floor.invoices) / sampled : 0;
     std::printf("member by member, server-side, a commit each (first %d invoices, scaled to %lld):\n", sampled,
@@ -452,8 +455,8 @@ int main(int argc, char** argv)
                 "longest gap between progress reports", longestGapMs, longestAfterRecipientMs, longestAtStartMs);
     std::printf("%-50s %9d of %d reports\n", "gaps longer than 500 ms", gapsOverTarget, reports);
     std::printf("%-50s %9lld ms  (target <= 500) %s\n", "longest gap between progress reports", longestGapMs,
-                longestGapMs <= 500 ? "ok" : "MISSED");
+                bench::met(longestGapMs <= 500) ? "ok" : "MISSED");
     std::printf("load average at the end: %s\n", bench::loadAverage().constData());
-    const bool ok = bench::g_failed == 0 && longestGapMs <= 500 && failures == 0 && writer == floor && perClub == floor;
+    const bool ok = bench::g_failed == 0 && failures == 0 && writer == floor && perClub == floor;
     return ok ? 0 : 1;
 }

@@ -5,11 +5,13 @@
 // list keeps them; the marking statements and the reading of the marked keys, from the same
 // empty marks the command starts from. Floor and window take turns (floor first, then window
 // first) and the better of the two runs of each counts. Prints each figure with its floor and
-// their ratio.
+// their ratio. Targets: the list open in 1 s; marking all within 1.3 times its floor. Returns 1
+// when a target was missed.
 //
 // Usage: invoice_list_bench   (QT_QPA_PLATFORM=offscreen without display; QEL_BENCH_FEDERATION
 //                              names a file made by qel_synth_federation to skip the generation)
 
+#include "BenchSupport.h"
 #include "FederationData.h"
 #include "ListFloor.h"
 #include "TestAppContext.h"
@@ -27,31 +29,14 @@
 #include "foundation/sql/SqlHelpers.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <memory>
 
 using namespace qel;
 
 namespace {
-
-double timed(const std::function<void()>& run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void report(const char* step, double ms, double floorMs, double targetMs)
-{
-    std::printf("%-40s %9.1f ms   floor %9.1f ms   ratio %5.2f   (target < %4.0f ms) %s\n", step, ms, floorMs,
-                floorMs > 0 ? ms / floorMs : 0.0, targetMs, ms <= targetMs ? "ok" : "TOO SLOW");
-    std::fflush(stdout);
-}
 
 // One invoice of the year per current member of the federation, written server-side.
 void writeInvoices(db::Database& database, int year)
@@ -102,18 +87,18 @@ int main(int argc, char** argv)
     double open = std::numeric_limits<double>::max();
     std::unique_ptr<TfRechnungen> list;
     const auto floorOpen = [&] {
-        readFloor = std::min(readFloor, timed([&] { rows = bench::keepListRows(db, query.sql, query.params); }));
+        readFloor = std::min(readFloor, bench::timeMs([&] { rows = bench::keepListRows(db, query.sql, query.params); }));
     };
     const auto listOpen = [&] {
         list.reset();
-        open = std::min(open, timed([&] { list = std::make_unique<TfRechnungen>(context); }));
+        open = std::min(open, bench::timeMs([&] { list = std::make_unique<TfRechnungen>(context); }));
     };
     floorOpen();
     listOpen();
     listOpen();
     floorOpen();
     std::printf("rows: %lld read, %d shown\n", rows, list->frTab()->CD().rowCount());
-    report("open the invoice list", open, readFloor, 1000);
+    bench::report("open the invoice list", open, readFloor, 0, 1000);
 
     // Both start from no marks, as the command in a fresh list does.
     const InvoiceMarks marks(InvoiceLevel::Member, QStringLiteral("BENCH"));
@@ -123,7 +108,7 @@ int main(int argc, char** argv)
     qint64 keys = 0;
     const auto floorMark = [&] {
         unmark();
-        markFloor = std::min(markFloor, timed([&] {
+        markFloor = std::min(markFloor, bench::timeMs([&] {
             UnitOfWork::run(db, [&](db::Transaction& t) { marks.mark(t, InvoiceMarking::NotPrinted); });
             keys = UnitOfWork::run(db, [&](db::Transaction& t) { return qint64(marks.marked(t).size()); });
         }));
@@ -131,13 +116,13 @@ int main(int argc, char** argv)
     const auto listMark = [&] {
         unmark();
         list->frTab()->CD().clearMarks();
-        markAll = std::min(markAll, timed([&] { list->markInvoices(InvoiceMarking::NotPrinted); }));
+        markAll = std::min(markAll, bench::timeMs([&] { list->markInvoices(InvoiceMarking::NotPrinted); }));
     };
     floorMark();
     listMark();
     listMark();
     floorMark();
     std::printf("marked: %d (floor: %lld keys)\n", int(list->frTab()->CD().markCount()), keys);
-    report("mark all (not printed) in the list", markAll, markFloor, 300);
-    return 0;
+    bench::report("mark all (not printed) in the list", markAll, markFloor, 1.3, 0);
+    return bench::g_failed == 0 ? 0 : 1;
 }

@@ -276,9 +276,7 @@ int runSize(int members)
     const double rawPerRow = double(rawBytes) / floorRows;
     std::printf("%-50s %9.0f bytes per member (raw row %.0f bytes, beyond it %.0f; target < 2048 beyond) %s\n",
                 "heap held by the open list", perMember, rawPerRow, perMember - rawPerRow,
-                perMember - rawPerRow < 2048 ? "ok" : "MISSED");
-    if (perMember - rawPerRow >= 2048)
-        ++bench::g_failed;
+                bench::met(perMember - rawPerRow < 2048) ? "ok" : "MISSED");
     std::printf("%-50s %9lld KiB\n", "peak memory of the process (VmHWM)", bench::statusKiB("VmHWM"));
     window.reset();
     return bench::g_failed ? 1 : 0;

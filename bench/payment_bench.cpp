@@ -13,8 +13,9 @@
 // Prints both with their ratio (target: within 2 times the floor and at most 5 s), the load
 // average at the start, and whether both wrote the same number of rows.
 //
-// Usage: payment_bench   (QT_QPA_PLATFORM=offscreen without display; QEL_BENCH_FEDERATION
-//                         names a file made by qel_synth_federation to skip the generation)
+// Usage: payment_bench [payments]   (default 1000, an even number; QT_QPA_PLATFORM=offscreen
+//                                   without display; QEL_BENCH_FEDERATION names a file made by
+//                                   qel_synth_federation to skip the generation)
 
 #include "BenchSupport.h"
 #include "FederationData.h"
@@ -46,7 +47,9 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,7 +58,8 @@ using namespace qel;
 
 namespace {
 
-constexpr int Payments = 1000;
+// The payments booked by each side: 1,000, or the bench's argument.
+int g_payments = 1000;
 
 int count(db::Database& database, const QString& sql, const db::Params& params = {})
 {
@@ -182,6 +186,8 @@ void floorBooking(db::Database& main, db::Database& books, const std::vector<qin
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (argc > 1)
+        g_payments = std::max(2, std::atoi(argv[1]) / 2 * 2);
     std::unique_ptr<bench::FederationDatabase> federation;
     try {
         federation = std::make_unique<bench::FederationDatabase>();
@@ -223,12 +229,12 @@ int main(int argc, char** argv)
         // Each side books its invoices in two halves and they take turns (floor, program, program,
         // floor): drawing a voucher number reads the year's bookings, so whoever books later pays
         // more, and the turns give both sides the same.
-        const int half = Payments / 2;
+        const int half = g_payments / 2;
         const std::vector<qint64> floorFirst = writeInvoices(main, club, year, half, QStringLiteral("FA-"));
         const std::vector<qint64> floorSecond = writeInvoices(main, club, year, half, QStringLiteral("FB-"));
         writeInvoices(main, club, year, half, QStringLiteral("PA-"));
         writeInvoices(main, club, year, half, QStringLiteral("PB-"));
-        std::printf("payment_bench: club %d, year %d, %d invoices of two positions for each side\n", club, year, Payments);
+        std::printf("payment_bench: club %d, year %d, %d invoices of two positions for each side\n", club, year, g_payments);
 
         TfRechnungen list(context);
         std::printf("load average at the start: %s\n", bench::loadAverage().constData());
@@ -296,11 +302,12 @@ int main(int argc, char** argv)
                     programBookings, floorInvoices, floorBookings,
                     messages.empty() ? "no message" : qPrintable(QStringLiteral("message: ") + messages.back().text.left(200)));
         // A booking that stopped early would look fast: the figures count only when both booked all.
-        if (programInvoices != Payments || floorInvoices != Payments || programBookings != floorBookings || !messages.empty()) {
-            std::printf("FAILED: the program and the floor did not book the same %d payments\n", Payments);
+        if (programInvoices != g_payments || floorInvoices != g_payments || programBookings != floorBookings || !messages.empty()) {
+            std::printf("FAILED: the program and the floor did not book the same %d payments\n", g_payments);
             ++bench::g_failed;
         }
-        bench::report("book 1,000 full payments from the list", programMs, floorMs, 2.0, 5000);
+        bench::report(qPrintable(QStringLiteral("book %1 full payments from the list").arg(g_payments)), programMs, floorMs,
+                      2.0, 5000);
         std::printf("%-50s %9.1f ms  floor %9.1f ms  ratio %6.2f\n", "CPU time of the booking", programCpuMs, floorCpuMs,
                     floorCpuMs > 0 ? programCpuMs / floorCpuMs : 0);
         std::printf("load average at the end: %s\n", bench::loadAverage().constData());

@@ -5,11 +5,12 @@
 //
 // Steps: the floor; opening the plot list on every club (federation level, no current club);
 // opening it on one club; the plot form's round trip on a plot (open, change the tenant, save
-// with the lease rows, the list back on the plot).
+// with the lease rows, the list back on the plot). Returns 1 when a target was missed.
 //
 // Usage: plot_list_bench   (QT_QPA_PLATFORM=offscreen without display; QEL_BENCH_FEDERATION names
 //                           a file made by qel_synth_federation to skip the generation)
 
+#include "BenchSupport.h"
 #include "FederationData.h"
 #include "ListFloor.h"
 #include "TestAppContext.h"
@@ -30,7 +31,6 @@
 #include "foundation/widgets/controls/TSQLComboBox.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -40,35 +40,6 @@
 #include <vector>
 
 using namespace qel;
-
-namespace {
-
-double millis(const std::function<void()>& run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// The best of `runs` (the first run warms the page cache like a user's second opening would not;
-// the minimum is the figure least disturbed by other work on the machine).
-double best(int runs, const std::function<void()>& run)
-{
-    double result = 1e300;
-    for (int i = 0; i < runs; ++i)
-        result = std::min(result, millis(run));
-    return result;
-}
-
-void line(const char* step, double ms, double floorMs, double targetMs)
-{
-    std::printf("%-58s %8.1f ms   floor %8.1f ms   ratio %5.2f   target < %5.0f ms %s\n", step, ms, floorMs,
-                floorMs > 0 ? ms / floorMs : 0.0, targetMs, ms <= targetMs ? "ok" : "TOO SLOW");
-    std::fflush(stdout);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -97,35 +68,36 @@ int main(int argc, char** argv)
     context.state().gjahr = federation->year();
 
     // The floor: the list's rows read through our layer, remarks left unread as the list does.
+    // Each figure is the best of five (the least disturbed by other work on the machine).
     const int runs = 5;
     qint64 rows = 0;
     const ListQuery all = PlotListQuery(0, false);
-    const double floorAll = best(runs, [&] { rows = bench::readListRows(database, all.sql, all.params); });
+    const double floorAll = bench::bestOfMs(runs, [&] { rows = bench::readListRows(database, all.sql, all.params); });
     std::printf("rows of the federation's list: %lld\n", rows);
 
     context.state().pID_VE = 0;
     std::unique_ptr<TfParzellen> list;
-    const double openAll = best(runs, [&] {
+    const double openAll = bench::bestOfMs(runs, [&] {
         list.reset();
         list = std::make_unique<TfParzellen>(context);
     });
     // The floor once more after the list, so both had the same chances on a busy machine.
-    const double floorAgain = best(runs, [&] { bench::readListRows(database, all.sql, all.params); });
+    const double floorAgain = bench::bestOfMs(runs, [&] { bench::readListRows(database, all.sql, all.params); });
     const double floorAllBest = std::min(floorAll, floorAgain);
     list->resize(1400, 900);
-    line("open the plot list, federation (every club)", openAll, floorAllBest, 500);
-    const double reloadAll = best(runs, [&] { list->ReloadList(); });
-    line("read the list again (the current club changed)", reloadAll, floorAllBest, 500);
+    bench::report("open the plot list, federation (every club)", openAll, floorAllBest, 0, 500);
+    const double reloadAll = bench::bestOfMs(runs, [&] { list->ReloadList(); });
+    bench::report("read the list again (the current club changed)", reloadAll, floorAllBest, 0, 500);
     list.reset();
 
     context.state().pID_VE = club;
     const ListQuery one = PlotListQuery(club, false);
-    const double floorClub = best(runs, [&] { bench::readListRows(database, one.sql, one.params); });
-    const double openClub = best(runs, [&] {
+    const double floorClub = bench::bestOfMs(runs, [&] { bench::readListRows(database, one.sql, one.params); });
+    const double openClub = bench::bestOfMs(runs, [&] {
         list.reset();
         list = std::make_unique<TfParzellen>(context);
     });
-    line("open the plot list, one club", openClub, floorClub, 200);
+    bench::report("open the plot list, one club", openClub, floorClub, 0, 200);
 
     // The form's round trip on a plot of the club: a new tenant, saved with its lease rows.
     list->frTab()->CD().first();
@@ -138,8 +110,8 @@ int main(int argc, char** argv)
         form.SaveClick();
         return form.result();
     });
-    const double formTrip = best(runs, [&] { list->frTabGridDblClick(); });
-    line("plot form: open, new tenant, save with leases, back", formTrip, floorClub, 300);
+    const double formTrip = bench::bestOfMs(runs, [&] { list->frTabGridDblClick(); });
+    bench::report("plot form: open, new tenant, save with leases, back", formTrip, floorClub, 0, 300);
     list.reset();
-    return 0;
+    return bench::g_failed == 0 ? 0 : 1;
 }

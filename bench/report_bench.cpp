@@ -17,8 +17,9 @@
 // Target: within 3x the floor each; the invoices also in under 5 s. The machine's load
 // average is printed with the figures.
 //
-// Usage: report_bench   (QT_QPA_PLATFORM=offscreen without display; QEL_BENCH_KEEP names a
-//                        folder that keeps the invoice PDFs, to be looked at)
+// Usage: report_bench [invoices]   (default 1000; QT_QPA_PLATFORM=offscreen without display;
+//                                  QEL_BENCH_KEEP names a folder that keeps the invoice PDFs,
+//                                  to be looked at)
 
 #include "BenchSupport.h"
 #include "TestAppContext.h"
@@ -55,6 +56,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -139,7 +141,8 @@ void floorList(db::Database& database, const QString& pdf, int pages)
 // --- The invoices -----------------------------------------------------------------------------
 
 constexpr int ClubId = 7;
-constexpr int Invoices = 1000;
+// The invoices printed: 1,000, or the bench's argument.
+int g_invoices = 1000;
 constexpr int Year = 2024;
 const QDate InvoiceDate(2024, 3, 1);
 const QDate PrintDate(2024, 3, 15);
@@ -181,7 +184,7 @@ void createMembers(db::Database& database)
             "GBETRAG, DATUM, STATUS, DA, ID_PZ, GARTEN, ATT) values (?, ?, ?, 'M', ?, ?, ?, ?, ?, ?, ?, "
             "round(cast(? as numeric(18,4)) * cast(? as numeric(18,4)), 2), ?, 'A', 'N', ?, ?, ?)"));
         qint64 idSoll = 0;
-        for (int i = 1; i <= Invoices; ++i) {
+        for (int i = 1; i <= g_invoices; ++i) {
             const bool woman = i % 3 == 0;
             const QString first = QString::fromUtf8(woman ? women[i % 6] : men[i % 7]);
             const auto& place = places[i % 4];
@@ -224,9 +227,9 @@ QList<qint64> writeInvoices(db::Database& database, const TStorage& settings)
 {
     const InvoiceRunResult run =
         InvoiceWriter(database, settings).invoiceMembers(ClubId, Year, ChargeScope::Year, InvoiceDate);
-    if (run.invoices() != Invoices)
+    if (run.invoices() != g_invoices)
         throw std::runtime_error(qPrintable(QStringLiteral("the invoice run wrote %1 invoices instead of %2: %3")
-                                                .arg(run.invoices()).arg(Invoices).arg(run.summary())));
+                                                .arg(run.invoices()).arg(g_invoices).arg(run.summary())));
     return UnitOfWork::read(database, [](db::Transaction& t) {
         QList<qint64> ids;
         db::Statement select(t, QStringLiteral("select ID_RE from T_VE_REKOPF where ID_ABS = ? order by RENR"));
@@ -548,6 +551,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1)
+        g_invoices = std::max(1, std::atoi(argv[1]));
     test::TestDatabase database;
     createData(database.db());
     QTemporaryDir dir;

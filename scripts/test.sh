@@ -6,10 +6,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build_dir="${QEL_BUILD_DIR:-build}"
 # A build folder made here serves full test runs: no debug information (build type CI) and
-# sources compiled in unity batches, half the compile work of a developer's build; an existing
-# folder keeps its own settings.
+# sources compiled in unity batches, half the compile work of a developer's build, with the
+# benches, whose tests check that a missed target fails them; an existing folder keeps its own
+# settings.
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  CMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-CI}" scripts/build.sh -DCMAKE_UNITY_BUILD=ON
+  CMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-CI}" scripts/build.sh -DCMAKE_UNITY_BUILD=ON -DQEL_BUILD_BENCH=ON
 else
   scripts/build.sh
 fi

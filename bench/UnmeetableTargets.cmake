@@ -1,0 +1,31 @@
+# A bench fails when it misses a target. Run by CTest: with SYNTH set, writes the small synthetic
+# federation DATA that the benches then run on; with BENCH set, runs that bench (arguments in
+# ARGS, separated by "|") on DATA with every target unmeetable (QEL_BENCH_UNMEETABLE=1) and
+# checks that it ends with status 1, says "MISSED" and reports no target as met.
+if(DEFINED SYNTH)
+  file(REMOVE "${DATA}")
+  execute_process(COMMAND "${SYNTH}" --size small "${DATA}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the small federation could not be written (${status})")
+  endif()
+  return()
+endif()
+
+string(REPLACE "|" ";" arguments "${ARGS}")
+set(ENV{QEL_BENCH_UNMEETABLE} 1)
+set(ENV{QEL_BENCH_FEDERATION} "${DATA}")
+set(ENV{QT_QPA_PLATFORM} offscreen)
+execute_process(COMMAND "${BENCH}" ${arguments} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}")
+if(err)
+  message("${err}")
+endif()
+if(NOT status STREQUAL "1")
+  message(FATAL_ERROR "the bench ended with status ${status} instead of 1 for its missed targets")
+endif()
+if(NOT out MATCHES "MISSED")
+  message(FATAL_ERROR "the bench reported no missed target")
+endif()
+if(out MATCHES "[ )]ok\n")
+  message(FATAL_ERROR "the bench reported a target as met although every target was unmeetable")
+endif()
