@@ -57,6 +57,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -589,14 +590,23 @@ int main(int argc, char** argv)
     // print date, the second is a reprint that keeps it: the same work otherwise.
     int invoicePages = 0;
     double invoices = std::numeric_limits<double>::max(), invoicesFloor = std::numeric_limits<double>::max();
+    double invoicesCpu = std::numeric_limits<double>::max(), invoicesFloorCpu = std::numeric_limits<double>::max();
+    // The time and the process's CPU time (the embedded engine runs in it) of one run.
+    const auto timed = [](double& best, double& bestCpu, const std::function<void()>& work) {
+        const double cpuBefore = bench::processCpuMs();
+        best = std::min(best, bench::timeMs(work));
+        bestCpu = std::min(bestCpu, bench::processCpuMs() - cpuBefore);
+    };
     for (int run = 0; run < 2; ++run) {
-        invoices = std::min(invoices, bench::timeMs([&] { invoicePages = program.print(ids, programPdf); }));
-        invoicesFloor = std::min(invoicesFloor, bench::timeMs([&] { floorInvoices(database.db(), floorPdf); }));
+        timed(invoices, invoicesCpu, [&] { invoicePages = program.print(ids, programPdf); });
+        timed(invoicesFloor, invoicesFloorCpu, [&] { floorInvoices(database.db(), floorPdf); });
     }
     std::printf("invoices: %lld invoices (set up in %.1f s), %d pages, PDF %lld KiB, floor's PDF %lld KiB\n",
                 static_cast<long long>(ids.size()), setUpMs / 1000, invoicePages, QFile(programPdf).size() / 1024,
                 QFile(floorPdf).size() / 1024);
     bench::report("invoices: the program's print into one PDF", invoices, invoicesFloor, 3.0, 5000);
+    std::printf("%-50s %9.1f ms  floor %9.1f ms  ratio %6.2f\n", "  CPU time of the print vs. of the floor", invoicesCpu,
+                invoicesFloorCpu, invoicesFloorCpu > 0 ? invoicesCpu / invoicesFloorCpu : 0);
     std::printf("load average after: %s\n", bench::loadAverage().constData());
     return bench::g_failed == 0 ? 0 : 1;
 }
