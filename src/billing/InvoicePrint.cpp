@@ -409,10 +409,6 @@ InvoicePrintResult InvoicePrinter::finish(Letter& letter)
         return InvoicePrintResult::Skipped; // the engine's message was shown; nothing was added
     if (duplex)
         m_reports.Prepare_Duplex();
-    const auto takeBack = [&] {
-        if (collect)
-            report.preparedPages().pages.resize(size_t(pagesBefore));
-    };
 
     QString file, error;
     if (!deliverLetter(m_reports, m_output, m_firstPrint, invoicePdfName(letter.renr, letter.name, letter.vorname), file,
@@ -426,18 +422,12 @@ InvoicePrintResult InvoicePrinter::finish(Letter& letter)
     // The invoice carries what was printed: its date, its target and the state open. A draft
     // becomes open; a paid, cancelled or reset invoice keeps its state on a reprint.
     try {
-        const InvoiceTables& tables = invoiceTables(letter.level);
-        db::Transaction transaction(m_db);
-        std::unique_ptr<db::Statement> owned;
-        db::statementIn(transaction,
-            QStringLiteral("update %1 set DRUCKDATUM = ?, ZAHLZIEL = ?, "
-                           "STATUS = case when STATUS is null or STATUS in ('E', '') then 'O' else STATUS end "
-                           "where ID_RE = ?").arg(tables.header), owned)
-            .execute({letter.printDate, letter.target, letter.idRe});
-        transaction.commit();
+        writeBack(letter);
     } catch (const Error& e) {
+        // The failed statement left the transaction and the invoices before in it as they were.
         note(letter.renr, QStringLiteral("Druckdatum kann nicht gesetzt werden: ") + e.message());
-        takeBack();
+        if (collect)
+            report.preparedPages().pages.resize(size_t(pagesBefore));
         if (!file.isEmpty())
             QFile::remove(file);
         return InvoicePrintResult::Skipped;
@@ -449,7 +439,55 @@ InvoicePrintResult InvoicePrinter::finish(Letter& letter)
     ++m_printed;
     if (letter.debitWithoutCode)
         ++m_debitWithoutCode;
-    return InvoicePrintResult::Printed;
+    m_pending.push_back({letter.renr, file, collect ? pagesBefore : -1, letter.debitWithoutCode});
+    if (m_grouped && !m_writeBackAge.hasExpired(m_groupMaxAge.count()))
+        return InvoicePrintResult::Printed;
+    return commitWriteBack() ? InvoicePrintResult::Printed : InvoicePrintResult::Skipped;
+}
+
+void InvoicePrinter::writeBack(const Letter& letter)
+{
+    if (!m_writeBack) {
+        m_writeBack.emplace(m_db);
+        m_writeBackAge.start();
+    }
+    std::unique_ptr<db::Statement> owned;
+    db::statementIn(*m_writeBack,
+        QStringLiteral("update %1 set DRUCKDATUM = ?, ZAHLZIEL = ?, "
+                       "STATUS = case when STATUS is null or STATUS in ('E', '') then 'O' else STATUS end "
+                       "where ID_RE = ?").arg(invoiceTables(letter.level).header), owned)
+        .execute({letter.printDate, letter.target, letter.idRe});
+}
+
+bool InvoicePrinter::commitWriteBack()
+{
+    if (!m_writeBack)
+        return true;
+    std::vector<Pending> pending;
+    pending.swap(m_pending);
+    try {
+        m_writeBack->commit();
+        m_writeBack.reset();
+        return true;
+    } catch (const Error& e) {
+        m_writeBack.reset(); // rolled back
+        // Nothing of the group was written: its invoices leave the preview and their files go.
+        for (const Pending& p : pending) {
+            note(p.renr, QStringLiteral("Druckdatum kann nicht gesetzt werden: ") + e.message());
+            if (!p.file.isEmpty()) {
+                QFile::remove(p.file);
+                m_files.removeOne(p.file);
+            }
+            --m_printed;
+            if (p.debitWithoutCode)
+                --m_debitWithoutCode;
+        }
+        if (!pending.empty() && pending.front().pagesBefore >= 0) {
+            m_reports.frxReport().preparedPages().pages.resize(size_t(pending.front().pagesBefore));
+            m_reports.PrepareNew = pending.front().pagesBefore == 0;
+        }
+        return false;
+    }
 }
 
 } // namespace qel

@@ -4,11 +4,17 @@
 #include "billing/LetterParts.h"
 #include "foundation/core/Money.h"
 
+#include "foundation/db/Transaction.h"
+
 #include <QDate>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace qel {
 
@@ -39,6 +45,31 @@ QString DebitWithoutCodeText(int count);
 // Stop; afterwards the collected preview is TQELR::ShowPreparedReport() (mode Preview).
 class InvoicePrinter {
 public:
+    // While one lives, the invoices' print dates, targets and states are written in shared
+    // transactions, each committed once `maxAge` has passed since it began and when the group
+    // ends, instead of a commit for each invoice (a commit waits for its pages on disk). A
+    // commit that fails takes back the pages and files of the invoices it held and notes them.
+    // End it before the collected pages are shown.
+    class GroupedWriteBack {
+    public:
+        explicit GroupedWriteBack(InvoicePrinter& printer, std::chrono::milliseconds maxAge = std::chrono::milliseconds(250))
+            : m_printer(printer)
+        {
+            m_printer.m_groupMaxAge = maxAge;
+            m_printer.m_grouped = true;
+        }
+        ~GroupedWriteBack()
+        {
+            m_printer.m_grouped = false;
+            m_printer.commitWriteBack();
+        }
+        GroupedWriteBack(const GroupedWriteBack&) = delete;
+        GroupedWriteBack& operator=(const GroupedWriteBack&) = delete;
+
+    private:
+        InvoicePrinter& m_printer;
+    };
+
     InvoicePrinter(TQELR& reports, db::Database& database, TStorage& settings, LetterQuestions questions);
 
     // Before the first invoice: no print date yet, a new collection (collected as one
@@ -65,12 +96,23 @@ public:
 
 private:
     struct Letter;
+    // A printed invoice whose write-back waits for its group's commit.
+    struct Pending {
+        QString renr;
+        QString file;    // mode File: its file
+        int pagesBefore; // collected: the pages before its own
+        bool debitWithoutCode;
+    };
     InvoicePrintResult guarded(qint64 idRe, const std::function<InvoicePrintResult()>& print);
     InvoicePrintResult printClubInvoice(qint64 idRe, int idVe, QString& formName);
     InvoicePrintResult printFederationInvoice(qint64 idRe, QString& formName);
     // The payment code of the invoice: what is still open of its positions, none for a direct debit.
     void placeInvoiceCode(Letter& letter, const QString& paymentKind, const InvoiceSums& sums, GiroCodeInput code);
     InvoicePrintResult finish(Letter& letter);
+    // Writes the invoice's print date, target and state in the write-back transaction.
+    void writeBack(const Letter& letter);
+    // Commits the pending write-backs; false when that failed and they were taken back.
+    bool commitWriteBack();
     QDate printDateFor(const QDate& stored, bool& cancelled);
     void note(const QString& renr, const QString& text);
 
@@ -84,6 +126,11 @@ private:
     QStringList m_files;
     int m_printed = 0;
     int m_debitWithoutCode = 0;
+    bool m_grouped = false;
+    std::chrono::milliseconds m_groupMaxAge{0};
+    std::optional<db::Transaction> m_writeBack;
+    QElapsedTimer m_writeBackAge;
+    std::vector<Pending> m_pending;
 };
 
 } // namespace qel

@@ -25,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -298,6 +299,87 @@ TEST_F(InvoicePrint, AnInvoiceWhoseDateCannotBeWrittenLeavesNoFileAndNoPages)
     const int pagesOfFirst = module->frxReport().preparedPages().pageCount();
     EXPECT_EQ(collected.Print_VE_Rechnung(second.idRe, 7, form), InvoicePrintResult::Skipped);
     EXPECT_EQ(module->frxReport().preparedPages().pageCount(), pagesOfFirst);
+}
+
+// In a grouped write-back the print dates of a batch are committed together when the group
+// ends; a commit that fails takes back the files and pages of every invoice it held.
+TEST_F(InvoicePrint, AGroupedWriteBackCommitsTheBatchTogetherAndTakesBackAGroupThatFails)
+{
+    data.member(124, 7, 18);
+    data.member(125, 7, 19);
+    const QList<InvoiceResult> invoices{invoice(123), invoice(124), invoice(125)};
+    const std::chrono::hours wholeBatch(1);
+    QString form = QStringLiteral("Standard");
+    {
+        InvoicePrinter run = printer();
+        run.startBatch(LetterOutput::Preview, 3);
+        {
+            InvoicePrinter::GroupedWriteBack group(run, wholeBatch);
+            for (const InvoiceResult& r : invoices)
+                ASSERT_EQ(run.Print_VE_Rechnung(r.idRe, 7, form), InvoicePrintResult::Printed);
+            EXPECT_TRUE(header("DRUCKDATUM", invoices.front().idRe).isEmpty()) << "written when the group ends";
+        }
+        EXPECT_EQ(run.printedCount(), 3);
+        EXPECT_TRUE(run.notes().isEmpty()) << run.notes().join(u'\n').toStdString();
+        EXPECT_EQ(module->frxReport().preparedPages().pageCount(), 3);
+        for (const InvoiceResult& r : invoices) {
+            EXPECT_EQ(header("DRUCKDATUM", r.idRe).toDate(), Printed);
+            EXPECT_EQ(header("STATUS", r.idRe).toString(), QStringLiteral("O"));
+        }
+    }
+
+    // A commit that fails: the second invoice's update marks its transaction, the commit refuses it.
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set DRUCKDATUM = null, ZAHLZIEL = null, STATUS = 'E'"));
+    ExecuteIBSQL(db(), QStringLiteral("create exception E_TEST_COMMIT 'Commit verweigert'"));
+    ExecuteIBSQL(db(), QStringLiteral("create trigger T_TEST_MARK for T_VE_REKOPF after update as begin "
+                                      "if (new.ID_RE = %1) then rdb$set_context('USER_TRANSACTION', 'TEST_FAIL', '1'); end")
+                           .arg(invoices[1].idRe));
+    ExecuteIBSQL(db(), QStringLiteral("create trigger T_TEST_COMMIT on transaction commit as begin "
+                                      "if (rdb$get_context('USER_TRANSACTION', 'TEST_FAIL') = '1') then "
+                                      "exception E_TEST_COMMIT; end"));
+    for (const LetterOutput output : {LetterOutput::File, LetterOutput::Preview}) {
+        SCOPED_TRACE(output == LetterOutput::File ? "filed" : "collected");
+        InvoicePrinter run = printer();
+        run.startBatch(output, 3, m_out.path());
+        {
+            InvoicePrinter::GroupedWriteBack group(run, wholeBatch);
+            for (const InvoiceResult& r : invoices)
+                ASSERT_EQ(run.Print_VE_Rechnung(r.idRe, 7, form), InvoicePrintResult::Printed);
+        }
+        EXPECT_EQ(run.printedCount(), 0);
+        EXPECT_TRUE(run.files().isEmpty());
+        EXPECT_TRUE(QDir(m_out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+        if (output == LetterOutput::Preview)
+            EXPECT_EQ(module->frxReport().preparedPages().pageCount(), 0);
+        ASSERT_EQ(run.notes().size(), 3) << run.notes().join(u'\n').toStdString();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(run.notes()[i].startsWith(
+                QStringLiteral("Rechnung %1: Druckdatum kann nicht gesetzt werden: ").arg(invoices[i].renr)))
+                << run.notes()[i].toStdString();
+            EXPECT_TRUE(header("DRUCKDATUM", invoices[i].idRe).isEmpty());
+            EXPECT_EQ(header("STATUS", invoices[i].idRe).toString(), QStringLiteral("E"));
+        }
+    }
+
+    // An update refused within the group leaves out that invoice alone.
+    ExecuteIBSQL(db(), QStringLiteral("drop trigger T_TEST_COMMIT"));
+    ExecuteIBSQL(db(), QStringLiteral("alter trigger T_TEST_MARK before update as begin "
+                                      "if (new.ID_RE = %1) then exception E_TEST_COMMIT; end")
+                           .arg(invoices[1].idRe));
+    InvoicePrinter run = printer();
+    run.startBatch(LetterOutput::Preview, 3);
+    {
+        InvoicePrinter::GroupedWriteBack group(run, wholeBatch);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(run.Print_VE_Rechnung(invoices[i].idRe, 7, form),
+                      i == 1 ? InvoicePrintResult::Skipped : InvoicePrintResult::Printed);
+    }
+    EXPECT_EQ(run.printedCount(), 2);
+    EXPECT_EQ(module->frxReport().preparedPages().pageCount(), 2);
+    EXPECT_EQ(run.notes().size(), 1) << run.notes().join(u'\n').toStdString();
+    EXPECT_EQ(header("DRUCKDATUM", invoices[0].idRe).toDate(), Printed);
+    EXPECT_TRUE(header("DRUCKDATUM", invoices[1].idRe).isEmpty());
+    EXPECT_EQ(header("DRUCKDATUM", invoices[2].idRe).toDate(), Printed);
 }
 
 TEST_F(InvoicePrint, CancelledQuestionsEndTheBatchAndLeaveTheInvoices)

@@ -45,6 +45,8 @@ int printInvoiceBatch(AppContext& context, InvoiceLevel level, const QList<qint6
         // Each invoice runs the same reads: prepared once for the batch.
         db::StatementScope statements(context.mainDatabase());
         TQELR::DefinitionReuse definitions(*reports);
+        // The print dates are committed a quarter second's invoices at a time, before the pages are shown.
+        InvoicePrinter::GroupedWriteBack writeBack(printer);
         QString chosen; // a form chosen during the run holds for its other invoices
         // The defaults of each sender and year, read once: the run changes none of them.
         std::map<std::pair<int, int>, InvoiceDefaults> defaultsOf;
