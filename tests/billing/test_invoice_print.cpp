@@ -349,8 +349,9 @@ TEST_F(InvoicePrint, AGroupedWriteBackCommitsTheBatchTogetherAndTakesBackAGroupT
         EXPECT_EQ(run.printedCount(), 0);
         EXPECT_TRUE(run.files().isEmpty());
         EXPECT_TRUE(QDir(m_out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
-        if (output == LetterOutput::Preview)
+        if (output == LetterOutput::Preview) {
             EXPECT_EQ(module->frxReport().preparedPages().pageCount(), 0);
+        }
         ASSERT_EQ(run.notes().size(), 3) << run.notes().join(u'\n').toStdString();
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(run.notes()[i].startsWith(
