@@ -4,6 +4,7 @@
 #include "foundation/dataset/RecordSet.h"
 #include "foundation/db/Database.h"
 #include "foundation/db/ResultSet.h"
+#include "foundation/db/StatementScope.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/tempdb/TempQueryProvider.h"
 #include "foundation/tempdb/TempTypes.h"
@@ -163,8 +164,9 @@ bool TADBs::CreateIBSQLResult(db::Transaction& transaction, const QString& table
         return false;
     tempdb::checkedTableName(table);
     WaitCursor wait;
-    db::Statement statement(transaction, text);
-    db::ResultSet rows = statement.open(params);
+    // A run that copies the same select again and again (a letter each) prepares it once.
+    std::unique_ptr<db::Statement> owned;
+    db::ResultSet rows = db::statementIn(transaction, text, owned).open(params);
     FieldDefs fields;
     for (int i = 0; i < rows.columnCount(); ++i)
         fields.push_back(fieldOf(rows.column(i), i));

@@ -42,6 +42,7 @@ public:
 
     // Copies the result of a select on a Firebird database into the table (replacing it).
     // Double quotes in the SQL text become single quotes (literals the code writes itself).
+    // Within a db::StatementScope of the database the select is prepared once.
     // False at once for an empty table name or SQL; a query without rows gives an empty table
     // with the query's fields. Errors of the query reach the caller as qel::DbError.
     bool CreateIBSQLResult(db::Database& database, const QString& table, const QString& sql,
