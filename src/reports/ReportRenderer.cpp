@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace qel::reports {
 
@@ -125,10 +126,18 @@ double textHeightMm(const QString& text, const FontDef& font, double widthMm, bo
 {
     if (text.isEmpty())
         return 0;
+    // The heights measured last: a run of letters measures the same growing texts again and again.
+    thread_local QHash<QString, double> measured;
+    const QString key = QStringLiteral("%1|%2|%3|").arg(fontKey(font)).arg(widthMm, 0, 'g', 17).arg(wordWrap) + text;
+    if (const auto it = measured.constFind(key); it != measured.constEnd())
+        return *it;
+    constexpr qsizetype Kept = 4096;
+    if (measured.size() >= Kept)
+        measured.clear();
     QTextLayout layout;
     const double height = layoutPlainText(layout, text, reportFont(font), &measureDevice(), textWidthPx(widthMm), wordWrap,
                                           Qt::AlignLeft);
-    return height / MeasureDpi * 25.4;
+    return *measured.insert(key, height / MeasureDpi * 25.4);
 }
 
 double richTextHeightMm(const QString& html, const FontDef& font, double widthMm)
@@ -219,38 +228,103 @@ bool splitRichTextAtLine(const QString& html, const FontDef& font, double widthM
 
 namespace {
 
+// A plain text laid out at the measuring resolution, ready to be drawn.
+struct LaidOutText {
+    QTextLayout layout;
+    double height = 0;       // px at the measuring resolution
+    double widestLine = 0;   // the widest line's natural width, px
+};
+
+// What the pages of one output share, laid out once: a run of letters repeats its labels, its
+// sender block and its bank footer on every page. Kept while the pages are painted.
+class RenderCache {
+public:
+    const LaidOutText& plainText(const PreparedItem& item, double widthPx)
+    {
+        const QString key = QStringLiteral("%1|%2|%3|%4|").arg(fontKey(item.font)).arg(widthPx, 0, 'g', 17)
+                                .arg(item.wordWrap).arg(int(horizontalAlignment(item)))
+                            + item.text;
+        auto it = m_texts.find(key);
+        if (it == m_texts.end()) {
+            if (m_texts.size() >= KeptTexts)
+                m_texts.clear();
+            auto laid = std::make_unique<LaidOutText>();
+            fill(*laid, item, widthPx);
+            it = m_texts.emplace(key, std::move(laid)).first;
+        }
+        return *it->second;
+    }
+
+    // The rich text's document, laid out for `device` in a box `widthPx` wide.
+    QTextDocument& richText(const PreparedItem& item, QPaintDevice* device, double widthPx)
+    {
+        const QString key = QStringLiteral("%1|%2|").arg(fontKey(item.font)).arg(widthPx, 0, 'g', 17) + item.html;
+        auto it = m_documents.find(key);
+        if (it == m_documents.end()) {
+            if (m_documents.size() >= KeptDocuments)
+                m_documents.clear();
+            it = m_documents.emplace(key, richTextDocument(item, device, widthPx)).first;
+        }
+        return *it->second;
+    }
+
+    static void fill(LaidOutText& laid, const PreparedItem& item, double widthPx)
+    {
+        laid.height = layoutPlainText(laid.layout, item.text, reportFont(item.font), &measureDevice(), widthPx,
+                                      item.wordWrap, horizontalAlignment(item));
+        for (int i = 0; i < laid.layout.lineCount(); ++i)
+            laid.widestLine = std::max(laid.widestLine, laid.layout.lineAt(i).naturalTextWidth());
+    }
+
+    static std::unique_ptr<QTextDocument> richTextDocument(const PreparedItem& item, QPaintDevice* device, double widthPx)
+    {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->documentLayout()->setPaintDevice(device);
+        doc->setDefaultFont(reportFont(item.font));
+        doc->setDocumentMargin(0);
+        doc->setHtml(item.html);
+        doc->setTextWidth(widthPx);
+        return doc;
+    }
+
+private:
+    static constexpr size_t KeptTexts = 1024;
+    static constexpr size_t KeptDocuments = 64;
+    std::unordered_map<QString, std::unique_ptr<LaidOutText>> m_texts;
+    std::unordered_map<QString, std::unique_ptr<QTextDocument>> m_documents;
+};
+
 // Draws a text in its box as the layout measured it; what does not fit a fixed box is clipped.
 // The lines are laid out at the measuring resolution and scaled onto the device (`dpi`): at
 // the device's own resolution the font's size is rounded to whole pixels, so a text that just
 // fits its box would wrap on screen or on a printer where the PDF keeps it on one line.
-void drawPlainText(QPainter& painter, const QRectF& frame, double paddingPx, double dpi, const PreparedItem& item)
+void drawPlainText(QPainter& painter, const QRectF& frame, double paddingPx, double dpi, const PreparedItem& item,
+                   RenderCache* cache)
 {
     const double scale = dpi / MeasureDpi;
     const QRectF box = frame.adjusted(paddingPx, 0, -paddingPx, 0);
-    QTextLayout layout;
-    const double height = scale * layoutPlainText(layout, item.text, reportFont(item.font), &measureDevice(),
-                                                  box.width() / scale, item.wordWrap, horizontalAlignment(item));
+    LaidOutText own;
+    if (!cache)
+        RenderCache::fill(own, item, box.width() / scale);
+    const LaidOutText& laid = cache ? cache->plainText(item, box.width() / scale) : own;
+    const double height = scale * laid.height;
     double y = box.top();
     if (item.valign == VAlign::Center)
         y += (box.height() - height) / 2;
     else if (item.valign == VAlign::Bottom)
         y += box.height() - height;
     // Clipped only where the text does not fit its box, as QPainter::drawText does.
-    bool fits = height <= frame.height() + 2 * paddingPx;
-    for (int i = 0; fits && i < layout.lineCount(); ++i)
-        fits = scale * layout.lineAt(i).naturalTextWidth() <= frame.width();
+    const bool fits = height <= frame.height() + 2 * paddingPx && scale * laid.widestLine <= frame.width();
     painter.save();
     if (!fits)
         painter.setClipRect(frame.adjusted(0, -paddingPx, 0, paddingPx), Qt::IntersectClip);
     painter.translate(box.left(), y);
     painter.scale(scale, scale);
-    layout.draw(&painter, QPointF(0, 0));
+    laid.layout.draw(&painter, QPointF(0, 0));
     painter.restore();
 }
 
-} // namespace
-
-void renderPage(QPainter& painter, const PreparedPage& page, double dpi, bool paper)
+void paintPage(QPainter& painter, const PreparedPage& page, double dpi, bool paper, RenderCache* cache)
 {
     const double k = dpi / 25.4; // pixels per millimetre
     auto px = [k](const QRectF& mm) { return QRectF(mm.left() * k, mm.top() * k, mm.width() * k, mm.height() * k); };
@@ -269,16 +343,14 @@ void renderPage(QPainter& painter, const PreparedPage& page, double dpi, bool pa
             if (!item.text.isEmpty()) {
                 painter.setPen(ink);
                 // Half a millimetre inside the frame on either side, so columns do not touch.
-                drawPlainText(painter, r, TextPaddingMm * k, dpi, item);
+                drawPlainText(painter, r, TextPaddingMm * k, dpi, item, cache);
             }
             break;
         case ItemKind::RichText: {
-            QTextDocument doc;
-            doc.documentLayout()->setPaintDevice(painter.device());
-            doc.setDefaultFont(reportFont(item.font));
-            doc.setDocumentMargin(0);
-            doc.setHtml(item.html);
-            doc.setTextWidth(r.width());
+            std::unique_ptr<QTextDocument> own;
+            if (!cache)
+                own = RenderCache::richTextDocument(item, painter.device(), r.width());
+            QTextDocument& doc = cache ? cache->richText(item, painter.device(), r.width()) : *own;
             painter.save();
             painter.translate(r.topLeft());
             doc.drawContents(&painter, QRectF(0, 0, r.width(), r.height()));
@@ -355,6 +427,13 @@ void renderPage(QPainter& painter, const PreparedPage& page, double dpi, bool pa
     painter.restore();
 }
 
+} // namespace
+
+void renderPage(QPainter& painter, const PreparedPage& page, double dpi, bool paper)
+{
+    paintPage(painter, page, dpi, paper, nullptr);
+}
+
 namespace {
 
 QPageLayout layoutOf(const PreparedPage& page)
@@ -370,6 +449,7 @@ QPageLayout layoutOf(const PreparedPage& page)
 bool paintAll(const PreparedReport& report, QPrinter& printer, int from, int to, bool keepPrinterPage)
 {
     QPainter painter;
+    RenderCache cache;
     bool started = false;
     if (keepPrinterPage)
         printer.setFullPage(true);
@@ -392,10 +472,10 @@ bool paintAll(const PreparedReport& report, QPrinter& printer, int from, int to,
             const double scale = std::min({1.0, paper.width() / (page.width * k), paper.height() / (page.height * k)});
             painter.save();
             painter.scale(scale, scale);
-            renderPage(painter, page, printer.resolution(), false);
+            paintPage(painter, page, printer.resolution(), false, &cache);
             painter.restore();
         } else {
-            renderPage(painter, page, printer.resolution(), false);
+            paintPage(painter, page, printer.resolution(), false, &cache);
         }
     }
     return !started || painter.end();
