@@ -73,6 +73,26 @@ InvoiceSums invoiceSums(const Row& header)
             header["MAHN1BEZ"].toMoney(), header["MAHN2GEB"].toMoney(), header["MAHN2BEZ"].toMoney()};
 }
 
+// The index of a field the select names (the first of that name; the others are numbered).
+int fieldIndex(const RecordData& data, const char* name)
+{
+    for (size_t i = 0; i < data.fields.size(); ++i)
+        if (data.fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return int(i);
+    throw Error(QStringLiteral("Der Rechnung fehlt das Feld %1.").arg(QLatin1String(name)));
+}
+
+// Blanks at either end removed, other white space kept (as SQL's trim does).
+QString withoutOuterBlanks(const QString& text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QString dateText(const QDate& date)
 {
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
@@ -96,6 +116,7 @@ struct InvoicePrinter::Letter {
     QString name, vorname; // for the file name
     QDate printDate, target;
     bool debitWithoutCode = false; // collected by direct debit: the code was left out
+    std::optional<RecordData> rows; // the report's rows when they are not in the temporary tables
 };
 
 InvoicePrinter::InvoicePrinter(TQELR& reports, db::Database& database, TStorage& settings, LetterQuestions questions)
@@ -219,22 +240,26 @@ InvoicePrintResult InvoicePrinter::printClubInvoice(qint64 idRe, int idVe, QStri
     const QString footText = placeholders(form.fusstext);
     const QString year = header.text("ABR_JAHR").isEmpty() ? QString::number(letter.printDate.year()) : header.text("ABR_JAHR");
 
-    // The positions with header and member, the recipient's lines in place of the stored ones.
-    TADBs& temp = m_reports.tempTables();
-    DataTablesClosed closed{temp};
-    temp.ATAB2().setTableName({});
-    temp.CreateIBSQLResult(m_db, QStringLiteral("TEMP"),
+    // The positions with header and member, the recipient's lines in place of the stored ones;
+    // read into memory as a copy into the temporary database would hold them.
+    RecordData& rows = letter.rows.emplace(TADBs::ReadIBSQLResult(m_db,
         QStringLiteral("select K.*, P.*, M.*, cast(coalesce(S.GARTEN, '') as varchar(20)) || ' ' || coalesce(S.ATT, '') as PARZ, "
                        "cast(' ' as varchar(40)) as GARTEN from T_VE_REKOPF K left join T_MITGL M on M.ID_MG = K.ID_MG "
                        "left join T_VE_REPOS P on P.ID_RE = K.ID_RE left join T_MG_SOLL S on S.ID_SOLL = P.ID_SOLL "
                        "where K.ID_RE = ? order by P.POS"),
-        {idRe});
-    if (!lines.name.isEmpty())
-        temp.ExecuteAbsSQL(QStringLiteral("update TEMP set NAME = ?, ANREDE = ?, VORNAME = ''"), {lines.name, lines.salutation});
-    else
-        temp.ExecuteAbsSQL(QStringLiteral("update TEMP set NAME = trim(coalesce(VORNAME, '') || ' ' || coalesce(NAME, ''))"));
-    temp.ExecuteAbsSQL(QStringLiteral("update TEMP set GARTEN = ?"), {plots.trimmed()});
-    temp.ATAB().setTableName(QStringLiteral("TEMP"));
+        {idRe}));
+    const int nameField = fieldIndex(rows, "NAME"), firstNameField = fieldIndex(rows, "VORNAME");
+    for (VarArray& row : rows.rows) {
+        if (!lines.name.isEmpty()) {
+            row[size_t(nameField)] = lines.name;
+            row[size_t(fieldIndex(rows, "ANREDE"))] = lines.salutation;
+            row[size_t(firstNameField)] = QString();
+        } else {
+            row[size_t(nameField)] = withoutOuterBlanks(row[size_t(firstNameField)].toString() + u' '
+                                                        + row[size_t(nameField)].toString());
+        }
+        row[size_t(fieldIndex(rows, "GARTEN"))] = plots.trimmed();
+    }
 
     const bool loaded = formfile == StandardClubInvoice ? m_reports.Load_Report(m_reports.frxReport(), formfile)
                                                         : m_reports.Load_F_Report(m_reports.frxReport(), formfile);
@@ -405,7 +430,8 @@ InvoicePrintResult InvoicePrinter::finish(Letter& letter)
     m_reports.PDF_Name = collect && m_reports.Sammeldruck ? QStringLiteral("Sammelreport")
                                                           : invoicePdfName(letter.renr, letter.name, letter.vorname);
     report.setVariable(QStringLiteral("Page"), 1);
-    if (!m_reports.PrepareReport(fresh))
+    const bool prepared = letter.rows ? m_reports.PrepareReport(std::move(*letter.rows), fresh) : m_reports.PrepareReport(fresh);
+    if (!prepared)
         return InvoicePrintResult::Skipped; // the engine's message was shown; nothing was added
     if (duplex)
         m_reports.Prepare_Duplex();

@@ -230,8 +230,29 @@ bool TQELR::PrepareReport(bool clear)
     if (!m_report.isLoaded())
         return false;
     try {
-        WaitCursor wait;
         bindTempTables(m_report);
+    } catch (const Error& e) {
+        prompter().error(e.message());
+        return false;
+    }
+    return prepareBound(clear);
+}
+
+bool TQELR::PrepareReport(RecordData rows, bool clear)
+{
+    if (!m_report.isLoaded())
+        return false;
+    m_tabRows = std::move(rows);
+    m_tab1Rows = RecordData();
+    m_report.setDataset(QStringLiteral("frxTab"), &m_tabRows);
+    m_report.setDataset(QStringLiteral("frxTab1"), nullptr);
+    return prepareBound(clear);
+}
+
+bool TQELR::prepareBound(bool clear)
+{
+    try {
+        WaitCursor wait;
         if (m_report.findObject(QStringLiteral("mReportname")))
             m_report.setMemoText(QStringLiteral("mReportname"), QStringLiteral("Reportname: ") + reportname.toUpper());
         m_report.prepareReport(clear);

@@ -93,6 +93,9 @@ public:
     // Prepares frxReport over the temporary tables (appending unless `clear`). False after
     // the engine's error was shown.
     bool PrepareReport(bool clear = true);
+    // The same over rows the caller read ("frxTab"; no "frxTab1") instead of the temporary
+    // tables: a run of letters spares itself a copy into the temporary database per letter.
+    bool PrepareReport(RecordData rows, bool clear);
     // Prepares anew and shows the preview.
     bool ShowReport();
     // Shows the pages prepared before.
@@ -170,6 +173,8 @@ private:
     };
 
     bool loadDefinitionText(reports::Report& fr, const QString& text, const QString& repname);
+    // Prepares frxReport over the datasets bound now.
+    bool prepareBound(bool clear);
     bool readSetting(const QString& key, bool fallback) const;
     void closeATAB();
 

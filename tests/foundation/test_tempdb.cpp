@@ -190,6 +190,36 @@ TEST_F(TempDbFirebird, ColumnsNamedTwiceGetNumberedNames)
               (QStringList{QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ID_1"), QStringLiteral("NAME_1")}));
 }
 
+// Read into memory, a select gives what its copy in the temporary database gives back: the
+// same fields, types, numbered names and values, NULLs included.
+TEST_F(TempDbFirebird, ResultReadIntoMemoryEqualsItsCopy)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_X (ID, NAME, KZ, NOTIZ) values (3, '', ' ', '')")));
+    const QString sql = QStringLiteral("select A.*, B.ID, B.NAME, cast(' ' as varchar(40)) as GARTEN, A.ID * 2 as DOPPELT "
+                                       "from T_X A join T_X B on B.ID = A.ID where A.ID < ? order by A.ID");
+    ASSERT_TRUE(m_adbs.CreateIBSQLResult(db(), QStringLiteral("TEMP"), sql, {10}));
+    m_adbs.ATAB().open();
+    const RecordData copied = m_adbs.ATAB().data().data();
+    const RecordData read = TADBs::ReadIBSQLResult(db(), sql, {10});
+    ASSERT_EQ(fieldNames(read.fields), fieldNames(copied.fields));
+    EXPECT_TRUE(fieldNames(read.fields).contains(QStringLiteral("NAME_1")));
+    for (size_t f = 0; f < read.fields.size(); ++f) {
+        SCOPED_TRACE(read.fields[f].name.toStdString());
+        EXPECT_EQ(read.fields[f].type, copied.fields[f].type);
+        EXPECT_EQ(read.fields[f].size, copied.fields[f].size);
+        EXPECT_EQ(read.fields[f].precision, copied.fields[f].precision);
+        EXPECT_EQ(read.fields[f].scale, copied.fields[f].scale);
+    }
+    ASSERT_EQ(read.rows.size(), 3u);
+    ASSERT_EQ(copied.rows.size(), 3u);
+    for (size_t r = 0; r < read.rows.size(); ++r)
+        for (size_t f = 0; f < read.fields.size(); ++f) {
+            SCOPED_TRACE(QStringLiteral("row %1, %2").arg(r).arg(read.fields[f].name).toStdString());
+            EXPECT_EQ(read.rows[r][f].type(), copied.rows[r][f].type());
+            EXPECT_EQ(read.rows[r][f], copied.rows[r][f]);
+        }
+}
+
 TEST_F(TempDb, MoneySurvivesExactlyAndSumsInSql)
 {
     m_adbs.createTable(QStringLiteral("KONTEN"), {fieldOf(QStringLiteral("KONTO"), Value::Type::Int),

@@ -185,6 +185,30 @@ bool TADBs::CreateIBSQLResult(db::Transaction& transaction, const QString& table
     return true;
 }
 
+RecordData TADBs::ReadIBSQLResult(db::Database& database, const QString& sql, const db::Params& params)
+{
+    db::Transaction transaction(database, db::Transaction::Mode::ReadOnly);
+    RecordData result = ReadIBSQLResult(transaction, sql, params);
+    transaction.commit();
+    return result;
+}
+
+RecordData TADBs::ReadIBSQLResult(db::Transaction& transaction, const QString& sql, const db::Params& params)
+{
+    std::unique_ptr<db::Statement> owned;
+    db::ResultSet rows = db::statementIn(transaction, withSingleQuotes(sql), owned).open(params);
+    RecordData result;
+    for (int i = 0; i < rows.columnCount(); ++i)
+        result.fields.push_back(fieldOf(rows.column(i), i));
+    tempdb::makeNamesUnique(result.fields);
+    // The fields as a table of them reads back: its declared types say no more than these.
+    for (FieldDef& f : result.fields)
+        f = tempdb::fieldFromDeclaredType(f.name, tempdb::declaredType(f)).value_or(f);
+    while (rows.next())
+        result.rows.push_back(rows.row());
+    return result;
+}
+
 bool TADBs::CreateAbsSQLResult(const QString& table, const QString& sql, const VarArray& params)
 {
     const QString text = withSingleQuotes(sql);

@@ -50,6 +50,11 @@ public:
     // The same inside the caller's transaction (it sees what that transaction wrote).
     bool CreateIBSQLResult(db::Transaction& transaction, const QString& table, const QString& sql,
                            const db::Params& params = {});
+    // The rows a copy of the select would hold, read into memory instead: the same fields
+    // (names made unique, types as the table declares them) and values, without a table.
+    // Within a db::StatementScope of the database the select is prepared once.
+    static RecordData ReadIBSQLResult(db::Database& database, const QString& sql, const db::Params& params = {});
+    static RecordData ReadIBSQLResult(db::Transaction& transaction, const QString& sql, const db::Params& params = {});
     // The same for a select on the temporary database; the select may read the very table it
     // replaces (it is read completely first).
     bool CreateAbsSQLResult(const QString& table, const QString& sql, const VarArray& params = {});
