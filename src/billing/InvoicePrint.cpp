@@ -13,6 +13,7 @@
 #include "foundation/db/StatementScope.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/tempdb/TempDatabase.h"
+#include "foundation/util/StringUtils.h"
 #include "payments/bank/Iban.h"
 #include "reports/TQELR.h"
 
@@ -80,17 +81,6 @@ int fieldIndex(const RecordData& data, const char* name)
         if (data.fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return int(i);
     throw Error(QStringLiteral("Der Rechnung fehlt das Feld %1.").arg(QLatin1String(name)));
-}
-
-// Blanks at either end removed, other white space kept (as SQL's trim does).
-QString withoutOuterBlanks(const QString& text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin] == u' ')
-        ++begin;
-    while (end > begin && text[end - 1] == u' ')
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 QString dateText(const QDate& date)
@@ -255,8 +245,8 @@ InvoicePrintResult InvoicePrinter::printClubInvoice(qint64 idRe, int idVe, QStri
             row[size_t(fieldIndex(rows, "ANREDE"))] = lines.salutation;
             row[size_t(firstNameField)] = QString();
         } else {
-            row[size_t(nameField)] = withoutOuterBlanks(row[size_t(firstNameField)].toString() + u' '
-                                                        + row[size_t(nameField)].toString());
+            // As SQL's trim: blanks at either end only.
+            row[size_t(nameField)] = TrimBlanks(row[size_t(firstNameField)].toString() + u' ' + row[size_t(nameField)].toString());
         }
         row[size_t(fieldIndex(rows, "GARTEN"))] = plots.trimmed();
     }

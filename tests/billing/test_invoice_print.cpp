@@ -383,6 +383,32 @@ TEST_F(InvoicePrint, AGroupedWriteBackCommitsTheBatchTogetherAndTakesBackAGroupT
     EXPECT_EQ(header("DRUCKDATUM", invoices[2].idRe).toDate(), Printed);
 }
 
+// An invoice whose member is gone is addressed by the names its header carries: first name and
+// name, blanks at either end left out.
+TEST_F(InvoicePrint, AnInvoiceWhoseMemberIsGoneIsAddressedByItsOwnNames)
+{
+    const InvoiceResult result = invoice();
+    const struct {
+        Value vorname, name;
+        const char* line;
+    } cases[] = {
+        {QStringLiteral("Jörg"), QStringLiteral("Müller"), "Jörg Müller"},
+        {QString(), QStringLiteral("Müller  "), "Müller"},
+        {Value(), QStringLiteral("Gartenfreunde Süd"), "Gartenfreunde Süd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set ID_MG = 999, VORNAME = ?, NAME = ? where ID_RE = ?"),
+                     {c.vorname, c.name, result.idRe});
+        InvoicePrinter run = printer();
+        run.startBatch(LetterOutput::Preview, 1);
+        QString form = QStringLiteral("Standard");
+        ASSERT_EQ(run.Print_VE_Rechnung(result.idRe, 7, form), InvoicePrintResult::Printed);
+        const QStringList lines = module->frxReport().preparedPages().pageText(0).split(u'\n');
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << lines.join(u'|').toStdString();
+    }
+}
+
 TEST_F(InvoicePrint, CancelledQuestionsEndTheBatchAndLeaveTheInvoices)
 {
     const InvoiceResult first = invoice();
