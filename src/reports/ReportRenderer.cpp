@@ -51,6 +51,29 @@ Qt::Alignment horizontalAlignment(const PreparedItem& item)
     return Qt::AlignLeft;
 }
 
+// What a text's layout depends on: the text, its font, its box's width and the options.
+struct TextKey {
+    QString text;
+    FontDef font;
+    double width = 0;
+    int options = 0; // word wrap, alignment
+
+    bool operator==(const TextKey& o) const
+    {
+        return text == o.text && width == o.width && options == o.options && font.family == o.font.family
+               && font.size == o.font.size && font.bold == o.font.bold && font.italic == o.font.italic
+               && font.underline == o.font.underline;
+    }
+};
+
+struct TextKeyHash {
+    size_t operator()(const TextKey& k) const
+    {
+        return qHashMulti(0, k.text, k.font.family, k.font.size, k.font.bold, k.font.italic, k.font.underline, k.width,
+                          k.options);
+    }
+};
+
 QString fontKey(const FontDef& f)
 {
     return QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
@@ -127,17 +150,17 @@ double textHeightMm(const QString& text, const FontDef& font, double widthMm, bo
     if (text.isEmpty())
         return 0;
     // The heights measured last: a run of letters measures the same growing texts again and again.
-    thread_local QHash<QString, double> measured;
-    const QString key = QStringLiteral("%1|%2|%3|").arg(fontKey(font)).arg(widthMm, 0, 'g', 17).arg(wordWrap) + text;
-    if (const auto it = measured.constFind(key); it != measured.constEnd())
-        return *it;
-    constexpr qsizetype Kept = 4096;
+    thread_local std::unordered_map<TextKey, double, TextKeyHash> measured;
+    const TextKey key{text, font, widthMm, wordWrap ? 1 : 0};
+    if (const auto it = measured.find(key); it != measured.end())
+        return it->second;
+    constexpr size_t Kept = 4096;
     if (measured.size() >= Kept)
         measured.clear();
     QTextLayout layout;
     const double height = layoutPlainText(layout, text, reportFont(font), &measureDevice(), textWidthPx(widthMm), wordWrap,
                                           Qt::AlignLeft);
-    return *measured.insert(key, height / MeasureDpi * 25.4);
+    return measured.emplace(key, height / MeasureDpi * 25.4).first->second;
 }
 
 double richTextHeightMm(const QString& html, const FontDef& font, double widthMm)
@@ -241,9 +264,7 @@ class RenderCache {
 public:
     const LaidOutText& plainText(const PreparedItem& item, double widthPx)
     {
-        const QString key = QStringLiteral("%1|%2|%3|%4|").arg(fontKey(item.font)).arg(widthPx, 0, 'g', 17)
-                                .arg(item.wordWrap).arg(int(horizontalAlignment(item)))
-                            + item.text;
+        const TextKey key{item.text, item.font, widthPx, int(horizontalAlignment(item)) * 2 + (item.wordWrap ? 1 : 0)};
         auto it = m_texts.find(key);
         if (it == m_texts.end()) {
             if (m_texts.size() >= KeptTexts)
@@ -258,7 +279,7 @@ public:
     // The rich text's document, laid out for `device` in a box `widthPx` wide.
     QTextDocument& richText(const PreparedItem& item, QPaintDevice* device, double widthPx)
     {
-        const QString key = QStringLiteral("%1|%2|").arg(fontKey(item.font)).arg(widthPx, 0, 'g', 17) + item.html;
+        const TextKey key{item.html, item.font, widthPx, 0};
         auto it = m_documents.find(key);
         if (it == m_documents.end()) {
             if (m_documents.size() >= KeptDocuments)
@@ -290,8 +311,8 @@ public:
 private:
     static constexpr size_t KeptTexts = 1024;
     static constexpr size_t KeptDocuments = 64;
-    std::unordered_map<QString, std::unique_ptr<LaidOutText>> m_texts;
-    std::unordered_map<QString, std::unique_ptr<QTextDocument>> m_documents;
+    std::unordered_map<TextKey, std::unique_ptr<LaidOutText>, TextKeyHash> m_texts;
+    std::unordered_map<TextKey, std::unique_ptr<QTextDocument>, TextKeyHash> m_documents;
 };
 
 // Draws a text in its box as the layout measured it; what does not fit a fixed box is clipped.
