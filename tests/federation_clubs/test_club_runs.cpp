@@ -398,11 +398,15 @@ TEST_F(FederationRunsTest, TheYearOfThreeClubsIsComputedPreviewedAndInvoicedFrom
                                                      {6, {m("25.00"), m("65.00")}},
                                                      {7, {m("22.50"), m("65.00")}}}));
 
-        // Invoiced with progress: one invoice per club, the zero row left open.
+        // Invoiced with progress: one invoice per club, the zero row left open and said so.
+        const QString zeroRowLeftOpen =
+            QStringLiteral("\n1 offene Sollstellung mit dem Betrag 0,00 wurde nicht in Rechnung gestellt.");
         prompter.expectQuestion(Answer::Yes);
         EXPECT_TRUE(triggerWatched(
             page, action(page, 5, QStringLiteral("Rechnungen f. Sollp. des akt. Gesch.-Jahres für alle Vereine erstellen"))));
-        EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("3 Rechnungen mit 8 Positionen erstellt."));
+        EXPECT_TRUE(prompter.lastMessage().text.startsWith(QStringLiteral("3 Rechnungen mit 8 Positionen erstellt.")
+                                                           + zeroRowLeftOpen))
+            << prompter.lastMessage().text.toStdString();
         EXPECT_EQ(count("T_VB_REKOPF"), 3);
         EXPECT_EQ(count("T_VB_REKOPF where ID_VE = 5 and SUMME = 107.5"), 1);
         EXPECT_EQ(count("T_VB_REKOPF where ID_VE = 6 and SUMME = 90"), 1);
@@ -413,7 +417,9 @@ TEST_F(FederationRunsTest, TheYearOfThreeClubsIsComputedPreviewedAndInvoicedFrom
         EXPECT_TRUE(shownCrosstab({}).empty());
         prompter.expectQuestion(Answer::Yes);
         action(page, 5, QStringLiteral("Rechnungen f. Sollp. des akt. Gesch.-Jahres für alle Vereine erstellen"))->trigger();
-        EXPECT_EQ(prompter.lastMessage().text, QStringLiteral("0 Rechnungen mit 0 Positionen erstellt."));
+        EXPECT_TRUE(prompter.lastMessage().text.startsWith(QStringLiteral("0 Rechnungen mit 0 Positionen erstellt.")
+                                                           + zeroRowLeftOpen))
+            << prompter.lastMessage().text.toStdString();
         EXPECT_EQ(count("T_VB_REKOPF"), 3);
     });
 }
