@@ -102,7 +102,13 @@ int main(int argc, char** argv)
 
     // Both start from no marks, as the command in a fresh list does.
     const InvoiceMarks marks(InvoiceLevel::Member, QStringLiteral("BENCH"));
-    const auto unmark = [&] { UnitOfWork::run(db, [&](db::Transaction& t) { marks.clear(t); }); };
+    // The deleted marks are read past once before each run, which collects them: otherwise the
+    // first run found a table without garbage and every later one paid for the marks deleted
+    // before it, and the better of two runs compared the floor's clean start with the window's.
+    const auto unmark = [&] {
+        UnitOfWork::run(db, [&](db::Transaction& t) { marks.clear(t); });
+        GetIBSQLResult(db, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_RE_MARK"));
+    };
     double markFloor = std::numeric_limits<double>::max();
     double markAll = std::numeric_limits<double>::max();
     qint64 keys = 0;
