@@ -510,6 +510,37 @@ TEST_F(SheetImportMeters, WorkHoursCarryTheMemberForward)
         << m_memo.join(QLatin1Char('\n'));
 }
 
+// A text longer than a value can carry stops the meter, reading and work-hour imports naming the
+// row and the file's column it came from; nothing of the file is imported.
+TEST_F(SheetImportMeters, ATextTooLongForAValueStopsTheImportNamingRowAndColumn)
+{
+    const QString tooLong(40000, QLatin1Char('A'));
+    const auto refused = [](const char* column) {
+        return QStringLiteral("Zeile 2: Der Wert für das Feld %1 ist zu lang (40.000 Bytes, höchstens 32.765 Bytes).")
+            .arg(QLatin1String(column));
+    };
+
+    FixtureSheet meters = meterSheet();
+    meters.rows.front()[size_t(meters.header.indexOf(QStringLiteral("HERSTELLER")))] = tooLong;
+    EXPECT_EQ(refusal(ImportKind::WaterMeters, delimited(meters)), refused("HERSTELLER"));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from T_PARZ_WZ")), QStringList{QStringLiteral("0")});
+
+    importKind(ImportKind::WaterMeters, delimited(meterSheet()));
+    const FixtureSheet readings = readingSheet({{QStringLiteral("0"), QStringLiteral("z_4711"), QStringLiteral("100,5"),
+                                                 QStringLiteral("110"), QStringLiteral("01.06.2024"), tooLong}});
+    EXPECT_EQ(refusal(ImportKind::WaterReadings, delimited(readings)), refused("BEM"));
+    EXPECT_TRUE(this->readings().isEmpty());
+
+    const QStringList columns{QStringLiteral("MNR"), QStringLiteral("DATUM"), QStringLiteral("STUNDEN"),
+                              QStringLiteral("BEMERKUNG"), QStringLiteral("ID_MG")};
+    FixtureSheet hours{QStringLiteral("Pflichtstunden"), columns, {}};
+    hours.rows.push_back(sheetRow(columns, {{QStringLiteral("MNR"), QStringLiteral("1")}, {QStringLiteral("ID_MG"), QString::number(m_member)},
+                                            {QStringLiteral("DATUM"), QStringLiteral("06.04.2024")},
+                                            {QStringLiteral("STUNDEN"), QStringLiteral("2")}, {QStringLiteral("BEMERKUNG"), tooLong}}));
+    EXPECT_EQ(refusal(ImportKind::WorkHours, delimited(hours)), refused("BEMERKUNG"));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from T_MITGL_ARBL")), QStringList{QStringLiteral("0")});
+}
+
 TEST_F(SheetImport, PlotRowsNeedTheirKeyAndFindTheTenantByNumber)
 {
     importMembers(delimited(memberSheet(2)));

@@ -377,8 +377,7 @@ ImportResult importMeters(db::Transaction& transaction, ImportKind kind, const S
             call.execute(params);
         } catch (const std::exception& failure) {
             addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1").arg(*plot));
-            stopAt(row, executionFailure(failure, QStringLiteral("ID_PZ,ZNUMMER,AKTIV,DATUM,ANFSTAND,GUTHABEN,INFO,"
-                                                                 "EICHJAHR,HERSTELLER,TYPENBEZ,GUELTIG_BIS").split(u',')));
+            stopAt(row, executionFailure(failure, argumentColumns(kind)));
         }
         ++result.sent;
         stepDone(progress, ++done, int(data.rows.size()));
@@ -421,7 +420,7 @@ ImportResult importReadings(db::Transaction& transaction, ImportKind kind, const
             outcome = call.execute(params);
         } catch (const std::exception& failure) {
             addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1").arg(*plot));
-            stopAt(row, executionFailure(failure, QStringLiteral("ID_PZ,ZNUMMER,NEU_DATUM,ALT_STAND,NEU_STAND,BEM").split(u',')));
+            stopAt(row, executionFailure(failure, argumentColumns(kind)));
         }
         const int code = outcome.empty() ? 0 : outcome[0].toInt();
         if (code == 0) {
@@ -474,7 +473,7 @@ ImportResult importWorkHours(db::Transaction& transaction, const SheetData& data
             call.execute(params);
         } catch (const std::exception& failure) {
             addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_MG %1").arg(*member));
-            stopAt(row, executionFailure(failure, QStringLiteral("ID_MG,DATUM,STUNDEN,BEMERKUNG").split(u',')));
+            stopAt(row, executionFailure(failure, argumentColumns(ImportKind::WorkHours)));
         }
         if (entries.execute({Value(*member)})[0].toInt64() > before) {
             ++result.sent;
