@@ -8,6 +8,7 @@
 
 #include "exchange/mail/MailAddress.h"
 #include "exchange/mail/SmtpSender.h"
+#include "exchange/packages/ExportClub.h"
 #include "exchange/packages/PackageExport.h"
 #include "exchange/packages/PackageMail.h"
 #include "exchange/packages/PackagePickup.h"
@@ -37,6 +38,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace qel {
 namespace {
@@ -185,6 +189,33 @@ TEST_F(PackageWindows, ADeclinedOverwriteLeavesTheOldArchive)
     EXPECT_TRUE(import.memo()->toPlainText().endsWith(QStringLiteral("=============================\nFertig")))
         << import.memo()->toPlainText().toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_XML_PK_KOPF")), 6);
+}
+
+// The club the export names is the one its parameters fill in: "ID_VE" in capitals takes the
+// current club for "%" or the number given; any other spelling is a value asked for like every
+// other parameter, and names no club.
+TEST(ExportClubParameter, TheClubNamedIsTheOneTheParametersFillIn)
+{
+    const struct { const char* header; bool named; bool current; qint64 key; } cases[] = {
+        {"ID_VE=%", true, true, 6}, {"ID_VE = 5", true, false, 5}, {"ID_VE=%\nJAHR=%", true, true, 6},
+        {"id_ve=%", false, false, 0}, {"JAHR=%", false, false, 0}, {"", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        const std::vector<PackageParameter> header = parseHeaderParameters(QString::fromLatin1(c.header));
+        const ExportClub club = ExportClubOf(header, 6);
+        EXPECT_EQ(club.named, c.named);
+        EXPECT_EQ(club.current, c.current);
+        EXPECT_EQ(club.key, c.key);
+        const std::vector<PackageParameter> filled =
+            resolveParameters(header, 6, [](const QString&) { return std::optional<QString>(QStringLiteral("9")); });
+        const auto clubValue = std::find_if(filled.begin(), filled.end(), [](const PackageParameter& p) {
+            return p.name == QLatin1String("ID_VE");
+        });
+        EXPECT_EQ(clubValue != filled.end(), c.named);
+        if (clubValue != filled.end())
+            EXPECT_EQ(clubValue->value, QString::number(c.key));
+    }
 }
 
 // A package of one club's data names that club beside the package and asks before writing:

@@ -17,7 +17,8 @@ ExportClub ExportClubOf(const std::vector<PackageParameter>& header, int current
 {
     ExportClub club;
     for (const PackageParameter& p : header) {
-        if (p.name.compare(QLatin1String("ID_VE"), Qt::CaseInsensitive) != 0)
+        // Named exactly as resolveParameters fills it in: the club named is the one written.
+        if (p.name != QLatin1String("ID_VE"))
             continue;
         club.named = true;
         club.current = p.value.contains(u'%');

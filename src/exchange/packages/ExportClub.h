@@ -10,8 +10,9 @@ namespace qel {
 
 namespace db { class Transaction; }
 
-// The club whose rows a package writes, as its header's ID_VE parameter says: the current club
-// for a value with "%", else the number the header gives.
+// The club whose rows a package writes, as its header's ID_VE parameter says (the name as
+// resolveParameters takes it, in capitals): the current club for a value with "%", else the
+// number the header gives.
 struct ExportClub {
     bool named = false;   // the header has the parameter
     bool current = false; // its value takes the current club
