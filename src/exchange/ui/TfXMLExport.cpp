@@ -162,28 +162,29 @@ QString TfXMLExport::runExport()
         return {};
     addMemo(QStringLiteral("Erzeuge ZIP-Datei ") + archive);
     try {
-        ExportHeader header;
+        std::vector<PackageParameter> asked;
+        // Whose member data go out is said before anything is written.
+        QString question;
+        QString clubLine;
         {
             db::Transaction t(m_context.mainDatabase(), db::Transaction::Mode::ReadOnly);
-            header = readExportHeader(t, id);
+            const ExportHeader header = readExportHeader(t, id);
+            asked = parseHeaderParameters(header.parameters);
+            const ExportClub club = ExportClubOf(asked, m_context.state().pID_VE);
+            question = ExportClubQuestion(t, header.name, club);
+            if (!question.isEmpty())
+                clubLine = ExportClubLine(t, club);
         }
-        const std::vector<PackageParameter> asked = parseHeaderParameters(header.parameters);
         const std::vector<PackageParameter> parameters = resolveParameters(
             asked, m_context.state().pID_VE, [&](const QString& name) {
                 return prompter.askText(QStringLiteral("Wert:"), {}, QStringLiteral("Bitte Wert für ") + name + QStringLiteral(" eingeben:"));
             });
-        // Whose member data go out is said before anything is written.
-        QString question;
-        {
-            db::Transaction t(m_context.mainDatabase(), db::Transaction::Mode::ReadOnly);
-            const ExportClub club = ExportClubOf(asked, m_context.state().pID_VE);
-            question = ExportClubQuestion(t, header.name, club);
-            if (!question.isEmpty())
-                addMemo(QStringLiteral("Daten des Vereins: ") + ExportClubLine(t, club));
-        }
-        if (!question.isEmpty() && prompter.askYesNo(question) != Prompter::Answer::Yes) {
-            addMemo(QStringLiteral("Kein Paket erstellt."));
-            return {};
+        if (!question.isEmpty()) {
+            addMemo(QStringLiteral("Daten des Vereins: ") + clubLine);
+            if (prompter.askYesNo(question) != Prompter::Answer::Yes) {
+                addMemo(QStringLiteral("Kein Paket erstellt."));
+                return {};
+            }
         }
         for (const PackageParameter& p : parameters)
             addMemo(QStringLiteral("Parameter: ") + p.name + u' ' + p.value);
