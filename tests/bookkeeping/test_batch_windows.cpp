@@ -327,9 +327,9 @@ TEST_F(BatchWindows, ARowOfAYearClosedMeanwhileIsKeptUntilCancelled)
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 0);
 }
 
-// The batch window and a second seat through the server, saving rows into one batch at the same
-// moment, each drawing from the common circle: no typed row is lost to the number the other seat
-// holds, and no number is given twice.
+// The batch window and a second seat through the server under a login of its own (not the
+// database's owner), saving rows into one batch at the same moment, each drawing from the common
+// circle: no typed row is lost to the number the other seat holds, and no number is given twice.
 class BatchWindowsTwoSeats : public BatchWindows {
 protected:
     void SetUp() override
@@ -345,7 +345,8 @@ TEST_F(BatchWindowsTwoSeats, AHundredRowsFromEachSeatAtOnceNoneLostNoNumberTwice
     constexpr int PerSeat = 100;
     db::Database seatB;
     // The file as this machine names it, without the server's address in front.
-    test::attachThroughServer(seatB, m_bu->FibuDBFile.mid(m_bu->FibuDBFile.lastIndexOf(QStringLiteral(":/")) + 1));
+    test::attachThroughServerAs(seatB, m_bu->FibuDBFile.mid(m_bu->FibuDBFile.lastIndexOf(QStringLiteral(":/")) + 1),
+                                test::serverLogin(QStringLiteral("STAPEL_B")));
     const int client = m_bu->aMandant.ID;
     std::atomic<bool> go{false};
     std::atomic<int> typedA{0};
