@@ -139,12 +139,19 @@ QDate InvoicePrinter::printDateFor(const QDate& stored, bool& cancelled)
     if (m_reports.RechDruckDatum.isValid())
         return m_reports.RechDruckDatum;
     QDate date = QDate::currentDate();
+    commitWriteBack(); // nothing stays open while the user answers
     if (!m_questions.askPrintDate || !m_questions.askPrintDate(date) || !date.isValid()) {
         cancelled = true;
         return {};
     }
     m_reports.RechDruckDatum = date;
     return date;
+}
+
+std::optional<QString> InvoicePrinter::chooseForm(int id, const QString& standard)
+{
+    commitWriteBack(); // nothing stays open while the user chooses
+    return m_questions.chooseFormOr(id, QStringLiteral("R"), standard);
 }
 
 InvoicePrintResult InvoicePrinter::Print_VE_Rechnung(qint64 idRe, int idVe, QString& formName)
@@ -173,7 +180,7 @@ InvoicePrintResult InvoicePrinter::printClubInvoice(qint64 idRe, int idVe, QStri
     if (idRe <= 0)
         return InvoicePrintResult::Skipped;
     if (formName.trimmed().isEmpty()) {
-        const std::optional<QString> chosen = m_questions.chooseFormOr(idVe, QStringLiteral("R"), StandardClubInvoice);
+        const std::optional<QString> chosen = chooseForm(idVe, StandardClubInvoice);
         if (!chosen)
             return InvoicePrintResult::Stop;
         formName = *chosen;
@@ -301,7 +308,7 @@ InvoicePrintResult InvoicePrinter::printFederationInvoice(qint64 idRe, QString& 
     if (idRe <= 0)
         return InvoicePrintResult::Skipped;
     if (formName.trimmed().isEmpty()) {
-        const std::optional<QString> chosen = m_questions.chooseFormOr(0, QStringLiteral("R"), StandardFederationInvoice);
+        const std::optional<QString> chosen = chooseForm(0, StandardFederationInvoice);
         if (!chosen)
             return InvoicePrintResult::Stop;
         formName = *chosen;

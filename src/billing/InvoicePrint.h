@@ -46,10 +46,10 @@ QString DebitWithoutCodeText(int count);
 class InvoicePrinter {
 public:
     // While one lives, the invoices' print dates, targets and states are written in shared
-    // transactions, each committed once `maxAge` has passed since it began and when the group
-    // ends, instead of a commit for each invoice (a commit waits for its pages on disk). A
-    // commit that fails takes back the pages and files of the invoices it held and notes them.
-    // End it before the collected pages are shown.
+    // transactions, each committed once `maxAge` has passed since it began, before the printer
+    // asks the user anything, and when the group ends, instead of a commit for each invoice (a
+    // commit waits for its pages on disk). A commit that fails takes back the pages and files
+    // of the invoices it held and notes them. End it before the collected pages are shown.
     class GroupedWriteBack {
     public:
         explicit GroupedWriteBack(InvoicePrinter& printer, std::chrono::milliseconds maxAge = std::chrono::milliseconds(250))
@@ -63,6 +63,8 @@ public:
             m_printer.m_grouped = false;
             m_printer.commitWriteBack();
         }
+        // Commits what the group holds so far, before the caller waits for the user.
+        void commitNow() { m_printer.commitWriteBack(); }
         GroupedWriteBack(const GroupedWriteBack&) = delete;
         GroupedWriteBack& operator=(const GroupedWriteBack&) = delete;
 
@@ -113,7 +115,10 @@ private:
     void writeBack(const Letter& letter);
     // Commits the pending write-backs; false when that failed and they were taken back.
     bool commitWriteBack();
+    // The print date of a letter, asked once per batch; the form chooser, for a print given no
+    // form. Both commit the pending write-backs before they ask.
     QDate printDateFor(const QDate& stored, bool& cancelled);
+    std::optional<QString> chooseForm(int id, const QString& standard);
     void note(const QString& renr, const QString& text);
 
     TQELR& m_reports;

@@ -383,6 +383,43 @@ TEST_F(InvoicePrint, AGroupedWriteBackCommitsTheBatchTogetherAndTakesBackAGroupT
     EXPECT_EQ(header("DRUCKDATUM", invoices[2].idRe).toDate(), Printed);
 }
 
+// Nothing stays open while the user is asked in a grouped write-back: a reprint's print date is
+// committed before the next invoice, given no form and no date yet, asks for both.
+TEST_F(InvoicePrint, AGroupedWriteBackHoldsNoTransactionWhileTheUserIsAsked)
+{
+    data.member(124, 7, 18);
+    const InvoiceResult reprinted = invoice(123), fresh = invoice(124);
+    ExecuteIBSQL(db(), QStringLiteral("update T_VE_REKOPF set DRUCKDATUM = ?, ZAHLZIEL = ?, STATUS = 'O' where ID_RE = ?"),
+                 {QDate(2024, 2, 10), QDate(2024, 2, 24), reprinted.idRe});
+    const QString openTransactions = QStringLiteral(
+        "select count(*) as N from MON$TRANSACTIONS where MON$ATTACHMENT_ID = current_connection");
+    QList<int> openWhenAsked; // the count's own transaction included
+    LetterQuestions questions;
+    questions.chooseForm = [&](int, const QString&) {
+        openWhenAsked << data.value(QStringLiteral("N"), openTransactions).toInt();
+        return std::optional<QString>(QStringLiteral("Standard"));
+    };
+    questions.askPrintDate = [&](QDate& date) {
+        openWhenAsked << data.value(QStringLiteral("N"), openTransactions).toInt();
+        date = Printed;
+        return true;
+    };
+    InvoicePrinter run(*module, db(), context.settings(), questions);
+    run.startBatch(LetterOutput::Preview, 2);
+    {
+        InvoicePrinter::GroupedWriteBack group(run, std::chrono::hours(1));
+        QString form = QStringLiteral("Standard");
+        ASSERT_EQ(run.Print_VE_Rechnung(reprinted.idRe, 7, form), InvoicePrintResult::Printed);
+        QString none;
+        ASSERT_EQ(run.Print_VE_Rechnung(fresh.idRe, 7, none), InvoicePrintResult::Printed);
+    }
+    EXPECT_EQ(openWhenAsked, (QList<int>{1, 1}));
+    EXPECT_EQ(run.printedCount(), 2);
+    EXPECT_EQ(header("DRUCKDATUM", reprinted.idRe).toDate(), QDate(2024, 2, 10));
+    EXPECT_EQ(header("DRUCKDATUM", fresh.idRe).toDate(), Printed);
+    EXPECT_EQ(header("STATUS", fresh.idRe).toString(), QStringLiteral("O"));
+}
+
 // An invoice whose member is gone is addressed by the names its header carries: first name and
 // name, blanks at either end left out.
 TEST_F(InvoicePrint, AnInvoiceWhoseMemberIsGoneIsAddressedByItsOwnNames)

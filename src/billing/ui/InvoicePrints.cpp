@@ -59,7 +59,10 @@ int printInvoiceBatch(AppContext& context, InvoiceLevel level, const QList<qint6
             if (known == defaultsOf.end()) {
                 InvoiceDefaults loaded;
                 LoadRechnungsVorgaben(context.mainDatabase(), federation, key.first, key.second, loaded,
-                                      [&context](const QString& message) { context.prompter().error(message); });
+                                      [&](const QString& message) {
+                                          writeBack.commitNow();
+                                          context.prompter().error(message);
+                                      });
                 known = defaultsOf.emplace(key, std::move(loaded)).first;
             }
             const InvoiceDefaults& defaults = known->second;
