@@ -245,17 +245,18 @@ InvoicePrintResult InvoicePrinter::printClubInvoice(qint64 idRe, int idVe, QStri
                        "left join T_VE_REPOS P on P.ID_RE = K.ID_RE left join T_MG_SOLL S on S.ID_SOLL = P.ID_SOLL "
                        "where K.ID_RE = ? order by P.POS"),
         {idRe}));
-    const int nameField = fieldIndex(rows, "NAME"), firstNameField = fieldIndex(rows, "VORNAME");
+    const size_t nameField = size_t(fieldIndex(rows, "NAME")), firstNameField = size_t(fieldIndex(rows, "VORNAME"));
+    const size_t salutationField = size_t(fieldIndex(rows, "ANREDE")), plotsField = size_t(fieldIndex(rows, "GARTEN"));
     for (VarArray& row : rows.rows) {
         if (!lines.name.isEmpty()) {
-            row[size_t(nameField)] = lines.name;
-            row[size_t(fieldIndex(rows, "ANREDE"))] = lines.salutation;
-            row[size_t(firstNameField)] = QString();
+            row[nameField] = lines.name;
+            row[salutationField] = lines.salutation;
+            row[firstNameField] = QString();
         } else {
             // As SQL's trim: blanks at either end only.
-            row[size_t(nameField)] = TrimBlanks(row[size_t(firstNameField)].toString() + u' ' + row[size_t(nameField)].toString());
+            row[nameField] = TrimBlanks(row[firstNameField].toString() + u' ' + row[nameField].toString());
         }
-        row[size_t(fieldIndex(rows, "GARTEN"))] = plots.trimmed();
+        row[plotsField] = plots.trimmed();
     }
 
     const bool loaded = formfile == StandardClubInvoice ? m_reports.Load_Report(m_reports.frxReport(), formfile)
