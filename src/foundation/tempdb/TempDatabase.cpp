@@ -67,6 +67,16 @@ FieldDef fieldOf(const db::Column& c, int index)
     return f;
 }
 
+// The fields of a Firebird result as a temporary table takes them, names made unique.
+FieldDefs fieldsOfResult(const db::ResultSet& rows)
+{
+    FieldDefs fields;
+    for (int i = 0; i < rows.columnCount(); ++i)
+        fields.push_back(fieldOf(rows.column(i), i));
+    tempdb::makeNamesUnique(fields);
+    return fields;
+}
+
 // The type of an expression column, from the values it holds: integers mixed with reals are
 // reals; numbers mixed with texts are texts.
 Value::Type unifiedType(const std::vector<VarArray>& rows, size_t column)
@@ -167,10 +177,7 @@ bool TADBs::CreateIBSQLResult(db::Transaction& transaction, const QString& table
     // A run that copies the same select again and again (a letter each) prepares it once.
     std::unique_ptr<db::Statement> owned;
     db::ResultSet rows = db::statementIn(transaction, text, owned).open(params);
-    FieldDefs fields;
-    for (int i = 0; i < rows.columnCount(); ++i)
-        fields.push_back(fieldOf(rows.column(i), i));
-    tempdb::makeNamesUnique(fields);
+    const FieldDefs fields = fieldsOfResult(rows);
 
     tempdb::Savepoint savepoint(m_connection);
     dropTableNoCheck(table);
@@ -198,9 +205,7 @@ RecordData TADBs::ReadIBSQLResult(db::Transaction& transaction, const QString& s
     std::unique_ptr<db::Statement> owned;
     db::ResultSet rows = db::statementIn(transaction, withSingleQuotes(sql), owned).open(params);
     RecordData result;
-    for (int i = 0; i < rows.columnCount(); ++i)
-        result.fields.push_back(fieldOf(rows.column(i), i));
-    tempdb::makeNamesUnique(result.fields);
+    result.fields = fieldsOfResult(rows);
     // The fields as a table of them reads back: its declared types say no more than these.
     for (FieldDef& f : result.fields)
         f = tempdb::fieldFromDeclaredType(f.name, tempdb::declaredType(f)).value_or(f);
