@@ -133,7 +133,7 @@ QString SaveBatchRow(db::Transaction& t, BatchRow& row, const BatchVoucher& choi
         break;
     }
     if (voucher.size() > MaxVoucherLength)
-        throw Error(QStringLiteral("Die Belegnummer %1 ist länger als %2 Zeichen.").arg(voucher).arg(MaxVoucherLength));
+        throw Error(TooLongVoucherMessage(voucher));
     row.beleg = voucher;
 
     const db::Params values{row.client, row.lfd, textOrNull(voucher), row.datum, row.jahr, textOrNull(row.konto),

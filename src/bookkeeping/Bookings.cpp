@@ -90,8 +90,7 @@ BookingResult Buche(db::Transaction& t, const BookingRequest& r, const BookingEn
         throw BookingRefused(QStringLiteral("Aktuelles Geschäftsjahr entspricht nicht dem Buchungsdatum!"));
     RefuseLockedYear(t, env.client, r.jahr);
     if (r.beleg.trimmed().size() > MaxVoucherLength)
-        throw BookingRefused(QStringLiteral("Die Belegnummer %1 ist länger als %2 Zeichen.\nBuchung nicht möglich")
-                                 .arg(r.beleg.trimmed()).arg(MaxVoucherLength));
+        throw BookingRefused(TooLongVoucherMessage(r.beleg.trimmed()) + QStringLiteral("\nBuchung nicht möglich"));
 
     BookingResult result;
     const QString kind = readText(t, QStringLiteral("select ART from P_F_GET_KONTOART(?, ?)"), {account, r.jahr});

@@ -91,5 +91,10 @@ QString AutomaticVoucherPrefix(const FibuSettings& settings);
 
 // A voucher typed by hand is at most this long (the width of the booking's voucher column).
 inline constexpr int MaxVoucherLength = 20;
+// "Die Belegnummer <voucher> ist länger als 20 Zeichen.": a longer one is refused, never cut.
+inline QString TooLongVoucherMessage(const QString& voucher)
+{
+    return QStringLiteral("Die Belegnummer %1 ist länger als %2 Zeichen.").arg(voucher).arg(MaxVoucherLength);
+}
 
 } // namespace qel

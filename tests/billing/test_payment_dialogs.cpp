@@ -163,6 +163,24 @@ TEST_F(PaymentDialogs, ARefusedCashPaymentGetsNoReceiptARecordedOneDoes)
     }
 }
 
+// A voucher number typed longer than a voucher may be is named and asked for again, never cut.
+TEST_F(PaymentDialogs, ATypedVoucherTooLongIsNamedAndAskedForAgain)
+{
+    m_context->settings().WriteItem(Settings::AUTOBNR, false);
+    closer.answer<TfQuittung>([](TfQuittung& receipt) { receipt.reject(); });
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    auto d = dialog(id, "40.00", "1000");
+    prompter().expectText(QStringLiteral("KASSE-2024-0000000009"));
+    prompter().expectText(QStringLiteral("0009"));
+    ASSERT_TRUE(d->BuchenClick());
+    EXPECT_TRUE(prompter().allAnswersUsed());
+    EXPECT_EQ(prompter().questions(),
+              (QStringList{QStringLiteral("Bitte Belegnummer eingeben!"),
+                           QStringLiteral("Die Belegnummer KASSE-2024-0000000009 ist länger als 20 Zeichen.\n"
+                                          "Bitte Belegnummer eingeben!")}));
+    EXPECT_EQ(bookings(), (QStringList{"2000|1000|40.00|17 Mitgliedsbeitrag, Müller,  Jörg, R-1|0009"}));
+}
+
 TEST_F(PaymentDialogs, OverpaymentAsksAndTakesThePickedAccount)
 {
     const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
@@ -453,15 +471,20 @@ TEST_F(PaymentDialogs, FailedBookingIsShownAndCaughtUpOnce)
 
 // A payment waiting under a typed number that another booking took all the same (written by a
 // seat that did not see the payment) is booked by the catch-up under another number, which it
-// names: asked for with typed numbers (again while the one typed is taken), drawn with automatic
-// numbering. Cancelled, the payment keeps waiting with the reason.
+// names: asked for with typed numbers (again while the one typed is taken or too long), drawn
+// with automatic numbering. Cancelled, the payment keeps waiting with the reason.
 struct StuckPaymentCase {
     const char* name;
     bool autoBnr;
     QList<std::optional<QString>> answers;
-    QStringList refusedInQuestions; // the numbers each question says are taken
+    QStringList reasonsInQuestions; // why each question asks for another number
     const char* bookedUnder;        // nullptr: still waiting
 };
+
+QString takenIn2024(const QString& voucher)
+{
+    return QStringLiteral("Belegnummer %1 ist in 2024 bereits vergeben (Buchung vom 01.02.2024).").arg(voucher);
+}
 
 class StuckPaymentCatchUp : public PaymentDialogs, public ::testing::WithParamInterface<StuckPaymentCase> {};
 
@@ -481,14 +504,10 @@ TEST_P(StuckPaymentCatchUp, TheCatchUpBooksItUnderANewNumberItNames)
         prompter().expectText(answer);
     BookPendingPayments(*m_context);
     EXPECT_TRUE(prompter().allAnswersUsed());
-    const auto takenMessage = [](const QString& voucher) {
-        return QStringLiteral("Belegnummer %1 ist in 2024 bereits vergeben (Buchung vom 01.02.2024).").arg(voucher);
-    };
-    const QString taken = takenMessage(QStringLiteral("0005"));
+    const QString taken = takenIn2024(QStringLiteral("0005"));
     QStringList questions;
-    for (const QString& refused : c.refusedInQuestions)
-        questions << takenMessage(refused)
-                         + QStringLiteral("\nBitte eine andere Belegnummer für den Zahlungseingang zu Rechnung R-1 eingeben:");
+    for (const QString& reason : c.reasonsInQuestions)
+        questions << reason + QStringLiteral("\nBitte eine andere Belegnummer für den Zahlungseingang zu Rechnung R-1 eingeben:");
     EXPECT_EQ(prompter().questions(), questions);
     if (c.bookedUnder) {
         const QString voucher = QString::fromLatin1(c.bookedUnder);
@@ -507,9 +526,14 @@ TEST_P(StuckPaymentCatchUp, TheCatchUpBooksItUnderANewNumberItNames)
 INSTANTIATE_TEST_SUITE_P(
     Numbering, StuckPaymentCatchUp,
     ::testing::Values(StuckPaymentCase{"Typed", false, {QStringLiteral("5"), QStringLiteral("0007")},
-                                       {QStringLiteral("0005"), QStringLiteral("5")}, "0007"},
+                                       {takenIn2024(QStringLiteral("0005")), takenIn2024(QStringLiteral("5"))}, "0007"},
+                      StuckPaymentCase{"TooLong", false, {QStringLiteral(" KASSE-2024-0000000007 "), QStringLiteral("0007")},
+                                       {takenIn2024(QStringLiteral("0005")),
+                                        QStringLiteral("Die Belegnummer KASSE-2024-0000000007 ist länger als 20 Zeichen.\n")
+                                            + takenIn2024(QStringLiteral("0005"))},
+                                       "0007"},
                       StuckPaymentCase{"Drawn", true, {}, {}, "0001"},
-                      StuckPaymentCase{"Cancelled", false, {std::nullopt}, {QStringLiteral("0005")}, nullptr}),
+                      StuckPaymentCase{"Cancelled", false, {std::nullopt}, {takenIn2024(QStringLiteral("0005"))}, nullptr}),
     [](const ::testing::TestParamInfo<StuckPaymentCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PaymentDialogs, BatchBookingListsWhatWasNotBooked)

@@ -39,6 +39,22 @@ void bookRecorded(AppContext& context, qint64 idZe, PaymentPosted& posted,
     }
 }
 
+// A voucher number typed in the "Buchungsdialog", trimmed; std::nullopt when cancelled or left
+// empty. One longer than a voucher may be is named and asked for again, never cut.
+std::optional<QString> askVoucher(AppContext& context, const QString& prompt)
+{
+    QString question = prompt;
+    for (;;) {
+        const std::optional<QString> typed = context.prompter().askText(question, {}, QStringLiteral("Buchungsdialog"));
+        if (!typed || typed->trimmed().isEmpty())
+            return std::nullopt;
+        const QString voucher = typed->trimmed();
+        if (voucher.size() <= MaxVoucherLength)
+            return voucher;
+        question = TooLongVoucherMessage(voucher) + u'\n' + prompt;
+    }
+}
+
 // A waiting payment whose typed number another booking took meanwhile (or that is too large)
 // goes under another one: drawn with automatic numbering, else asked for until one is free or
 // the question is cancelled. Fills `posted`; true when booked.
@@ -49,13 +65,12 @@ bool bookUnderAnotherVoucher(AppContext& context, qint64 idZe, const QString& re
         return posted.booked;
     }
     while (posted.voucherRefused) {
-        const std::optional<QString> typed = context.prompter().askText(
-            posted.failure + QStringLiteral("\nBitte eine andere Belegnummer für den Zahlungseingang zu Rechnung %1 eingeben:")
-                                 .arg(renr),
-            {}, QStringLiteral("Buchungsdialog"));
-        if (!typed || typed->trimmed().isEmpty())
+        const std::optional<QString> typed = askVoucher(
+            context, posted.failure + QStringLiteral("\nBitte eine andere Belegnummer für den Zahlungseingang zu Rechnung %1 eingeben:")
+                                          .arg(renr));
+        if (!typed)
             return false;
-        bookRecorded(context, idZe, posted, typed->trimmed().left(MaxVoucherLength));
+        bookRecorded(context, idZe, posted, *typed);
     }
     return posted.booked;
 }
@@ -204,11 +219,7 @@ std::optional<QString> TypedVoucherIfNeeded(AppContext& context)
     TDMBu* books = context.bookkeeping();
     if (!books || books->fibuSettings().autoBnr)
         return QString();
-    const std::optional<QString> typed =
-        context.prompter().askText(QStringLiteral("Bitte Belegnummer eingeben!"), {}, QStringLiteral("Buchungsdialog"));
-    if (!typed || typed->trimmed().isEmpty())
-        return std::nullopt;
-    return typed->trimmed().left(MaxVoucherLength);
+    return askVoucher(context, QStringLiteral("Bitte Belegnummer eingeben!"));
 }
 
 } // namespace qel

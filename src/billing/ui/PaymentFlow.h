@@ -37,7 +37,8 @@ void OfferPendingPaymentBookings(AppContext& context);
 void BookPendingPayments(AppContext& context);
 
 // With AUTOBNR off the voucher number is typed before anything is written ("Buchungsdialog");
-// empty when cancelled or left empty. With AUTOBNR on, an empty text: drawn when booking.
+// std::nullopt when cancelled or left empty, asked again while it is longer than a voucher may
+// be. With AUTOBNR on, an empty text: drawn when booking.
 std::optional<QString> TypedVoucherIfNeeded(AppContext& context);
 
 // "Geldkonto:" entries: the money accounts of the business year.
