@@ -114,7 +114,13 @@ void Database::readCreationTime()
 
 void Database::noteFailure(const DbError& failure)
 {
-    if (m_lost || !m_attachment || !failure.isAttachmentGone())
+    if (m_attachment && failure.isAttachmentGone())
+        markLost();
+}
+
+void Database::markLost()
+{
+    if (m_lost)
         return;
     m_lost = true;
     if (m_keeper)
@@ -166,11 +172,7 @@ void Database::cutConnection()
     } catch (const DbError&) {
         // Broken already: the server has let go of it.
     }
-    if (m_lost)
-        return;
-    m_lost = true;
-    if (m_keeper)
-        m_keeper->connectionLost(*this);
+    markLost();
 }
 
 void Database::detach()

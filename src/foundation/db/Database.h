@@ -98,6 +98,8 @@ private:
     void connect(const ConnectParams& params, bool createNew, int pageSize);
     void readCreationTime();
     void dropAttachment();
+    // Counts as lost from now on; the keeper hears it once.
+    void markLost();
 
     Firebird::IAttachment* m_attachment = nullptr;
     ConnectParams m_params;
