@@ -78,12 +78,8 @@ public:
         }
         m_turn.emplace();
         m_file.db().detach();
-        shareWithServer(m_file.path());
-        db::ConnectParams params;
-        params.database = server + QLatin1Char(':') + m_file.path();
-        params.password = qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD");
-        m_remote.attach(params);
-        m_target = SetCommonProperties(false, server, params.password);
+        attachThroughServer(m_remote, m_file.path());
+        m_target = SetCommonProperties(false, server, serverPassword());
         return true;
     }
 

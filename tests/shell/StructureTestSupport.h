@@ -4,7 +4,7 @@
 // temporary folders, reached embedded or through the test server, and row snapshots that
 // show no data got lost.
 
-#include "ServerFiles.h"
+#include "TestDatabase.h"
 
 #include "foundation/core/Error.h"
 #include "foundation/db/Database.h"
@@ -91,11 +91,7 @@ public:
     void reachThroughServer()
     {
         m_db.detach();
-        test::shareWithServer(m_path);
-        db::ConnectParams params;
-        params.database = serverAddress() + QLatin1Char(':') + m_path;
-        params.password = qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD");
-        m_remote.attach(params);
+        test::attachThroughServer(m_remote, m_path);
     }
 
 private:
