@@ -61,12 +61,8 @@ bool EnsureDir(const QString& folder)
 
 bool EnsureServerDir(const QString& folder, bool embedded)
 {
-    if (embedded)
-        return EnsureDir(folder);
-    if (folder.isEmpty())
-        return false;
     // The server runs under an account of its own and reaches the folder through its group.
-    return QFileInfo(folder).isDir() || createServerFolder(folder);
+    return embedded ? EnsureDir(folder) : createServerFolder(folder);
 }
 
 bool EnsureDatabaseFolder(const QString& folder, const ConnectionSettings& connection)

@@ -2,7 +2,6 @@
 
 #include "foundation/db/Services.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
