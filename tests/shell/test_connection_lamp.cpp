@@ -2,10 +2,12 @@
 // seat sends it nothing: it goes grey within five seconds after the server stops or freezes and
 // green once it answers again, asked on a timer whose question never holds up the window; and
 // work that goes to the server shows the wait cursor and a status text before it is sent. Each
-// test runs a server of its own, which it freezes, stops and starts again.
+// test runs a server of its own, which it freezes, stops and starts again; the watch also asks
+// as a login that is neither SYSDBA nor the database's owner, on the shared test server.
 
 #include "ModalDialogs.h"
 #include "OwnTestServer.h"
+#include "TestDatabase.h"
 #include "TestInstallation.h"
 
 #include "shell/mainwindow/ConnectionLamp.h"
@@ -170,6 +172,39 @@ TEST_F(ServerLamp, WorkOnTheServerShowsTheWaitCursorAndTheTextBeforeItIsSent)
     // Back in the event loop the cursor comes back at once, the text a moment later.
     EXPECT_TRUE(runUntil([] { return QGuiApplication::overrideCursor() == nullptr; }, 100));
     EXPECT_TRUE(runUntil([&] { return !shownText(); }, 2 * ServerWaitNotice::LingerMs + 200));
+}
+
+// The light asks as the seat's own login: one that is neither SYSDBA nor the database's owner
+// is answered like theirs, and a login the server refuses counts as no answer.
+TEST(ServerWatchLogin, ASeatsOwnLoginIsAnsweredAndARefusedOneIsNot)
+{
+    QEL_SKIP_WITHOUT_TEST_SERVER();
+    test::TestDatabase file;
+    file.db().detach();
+    db::Database seat;
+    test::attachThroughServerAs(seat, file.path(), test::serverLogin(QStringLiteral("Lampe")));
+    struct Case {
+        const char* name;
+        QString password;
+        bool answers;
+    };
+    for (const Case& c : {Case{"own login", seat.params().password, true},
+                          Case{"wrong password", QStringLiteral("falsch"), false}}) {
+        SCOPED_TRACE(c.name);
+        db::ServiceTarget target;
+        target.embedded = false;
+        target.host = test::serverAddress();
+        target.user = seat.params().user;
+        target.password = c.password;
+        db::ServerWatch watch(target, std::chrono::milliseconds(100), ConnectionLamp::Patience);
+        int told = 0;
+        watch.answersChanged = [&](bool) { ++told; };
+        watch.start();
+        // No second question while one is unanswered: from the third on, two were answered.
+        ASSERT_TRUE(runUntil([&] { return watch.questionsAsked() >= 3; }, Deadline)) << "the timer asks";
+        EXPECT_EQ(watch.answers(), c.answers);
+        EXPECT_EQ(told, c.answers ? 0 : 1);
+    }
 }
 
 // Embedded databases are this process: no timer asks, and their work is no wait for a server.
