@@ -74,12 +74,8 @@ TEST(DelimitedEncodings, FilesOfUnclearEncodingAreReadRightOrRefusedByLine)
             EXPECT_TRUE(c.refusal.isEmpty()) << c.name << ": gelesen";
             EXPECT_EQ(data.header, (QStringList{QStringLiteral("NAME"), QStringLiteral("ORT")})) << c.name;
             ASSERT_EQ(data.rows.size(), size_t(c.rows.size())) << c.name;
-            for (size_t r = 0; r < data.rows.size(); ++r) {
-                QStringList values;
-                for (const exchange::SheetCell& cell : data.rows[r].cells)
-                    values << exchange::cellText(cell);
-                EXPECT_EQ(values, c.rows[qsizetype(r)]) << c.name;
-            }
+            for (size_t r = 0; r < data.rows.size(); ++r)
+                EXPECT_EQ(exchange::rowTexts(data.rows[r], int(data.header.size())), c.rows[qsizetype(r)]) << c.name;
         } catch (const Error& e) {
             EXPECT_FALSE(c.refusal.isEmpty()) << c.name << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(c.refusal)) << c.name << ": " << e.message().toStdString();

@@ -90,9 +90,8 @@ TEST_F(SheetImportLongTexts, EachTextIsStoredWholeOrItsRowIsListedNamingRowAndFi
     for (size_t i = 0; i < cases.size(); ++i) {
         exchange::SheetRow row;
         row.line = int(i) + 2;
-        row.cells.resize(size_t(data.header.size()));
-        row.cells[0] = exchange::SheetCell::ofText(QString::number(1000 + i));
-        row.cells[size_t(data.header.indexOf(cases[i].column))] = exchange::SheetCell::ofText(cases[i].value);
+        row.set(0, exchange::SheetCell::ofText(QString::number(1000 + i)));
+        row.set(int(data.header.indexOf(cases[i].column)), exchange::SheetCell::ofText(cases[i].value));
         data.rows.push_back(std::move(row));
     }
     QStringList memo;

@@ -287,7 +287,7 @@ TEST_F(SheetImport, FirstRowChecksOfTheMembersClub)
         sheet.rows[0][size_t(kMemberColumns.indexOf(QStringLiteral("ID_VE")))] = c.idVe;
         SheetData data = delimited(sheet);
         if (c.vnr == QLatin1String("''"))
-            data.rows[0].cells[0] = exchange::SheetCell::ofText(QStringLiteral("''"));
+            data.rows[0].set(0, exchange::SheetCell::ofText(QStringLiteral("''")));
         EXPECT_EQ(refusal([&] { importMembers(data); }), c.message);
     }
     EXPECT_TRUE(members().isEmpty());

@@ -6,14 +6,17 @@
 #include "exchange/sheets/ImportFile.h"
 #include "foundation/core/Error.h"
 
+#include "support/ProcessMemory.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <zip.h>
 
@@ -102,8 +105,10 @@ const char* const kLimitsRelations =
     "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
     "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
 
-// A workbook of one sheet "Daten" whose part is packed as it is generated, never held whole.
-void WriteGeneratedWorkbook(const QString& path, GeneratedSheetPart& sheet)
+// A workbook of one sheet "Daten" whose part (and shared strings, when given) is packed as it
+// is generated, never held whole.
+void WriteGeneratedWorkbook(const QString& path, GeneratedSheetPart& sheet, GeneratedSheetPart* strings = nullptr,
+                            int level = 9)
 {
     QFile::remove(path);
     int code = 0;
@@ -113,14 +118,20 @@ void WriteGeneratedWorkbook(const QString& path, GeneratedSheetPart& sheet)
         ASSERT_NE(source, nullptr);
         const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
         ASSERT_GE(index, 0) << name;
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level));
     };
     add("xl/workbook.xml", zip_source_buffer(archive, kLimitsWorkbook, std::strlen(kLimitsWorkbook), 0));
     add("xl/_rels/workbook.xml.rels", zip_source_buffer(archive, kLimitsRelations, std::strlen(kLimitsRelations), 0));
     zip_error_init(&sheet.error);
     add("xl/worksheets/sheet1.xml", zip_source_function(archive, GeneratedSheetSource, &sheet));
+    if (strings) {
+        zip_error_init(&strings->error);
+        add("xl/sharedStrings.xml", zip_source_function(archive, GeneratedSheetSource, strings));
+    }
     ASSERT_EQ(zip_close(archive), 0);
     zip_error_fini(&sheet.error);
+    if (strings)
+        zip_error_fini(&strings->error);
 }
 
 const QByteArray kSheetHead = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
@@ -224,11 +235,8 @@ TEST_F(SheetLimits, CellsFarToTheRightWidenNoRow)
         }
         ASSERT_EQ(data.rows.size(), 5000u) << c.name;
         for (const exchange::SheetRow& row : data.rows)
-            ASSERT_EQ(row.cells.size(), size_t(c.names.size())) << c.name;
-        QStringList first;
-        for (const exchange::SheetCell& cell : data.rows.front().cells)
-            first << exchange::cellText(cell);
-        EXPECT_EQ(first, c.firstRow) << c.name;
+            ASSERT_EQ(row.held().size(), size_t(c.names.size())) << c.name;
+        EXPECT_EQ(exchange::rowTexts(data.rows.front(), int(c.names.size())), c.firstRow) << c.name;
         EXPECT_EQ(data.rows.back().line, 5001) << c.name;
     }
 }
@@ -260,7 +268,162 @@ TEST_F(SheetLimits, AnInflatedSheetIsRefusedWithinBoundedMemory)
     const SheetData data = exchange::readImportFile(ImportFormat::Xlsx, large, QStringLiteral("Daten"), QLatin1Char(';'));
     ASSERT_EQ(data.rows.size(), 90000u);
     EXPECT_EQ(data.rows.back().line, 90001);
-    EXPECT_EQ(exchange::cellText(data.rows.back().cells.front()), QStringLiteral("x"));
+    EXPECT_EQ(exchange::cellText(data.rows.back().cell(0)), QStringLiteral("x"));
+}
+
+// The name of a column (from 0): A, B, ..., XFD.
+QByteArray ColumnName(int column)
+{
+    QByteArray name;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(char('A' + (n - 1) % 26));
+    return name;
+}
+
+// The rows below the header: rows 2 to 5,001, each holding one text "Wert <row>" in column A,
+// B or C by turns.
+constexpr int kOneCellRows = 5000;
+
+int OneCellColumn(int row)
+{
+    return row % 3;
+}
+
+// A sheet of those rows below a header naming the first `names` columns S1, S2, ...
+GeneratedSheetPart OneCellSheet(int names)
+{
+    GeneratedSheetPart part;
+    part.head = kSheetHead + "<row r=\"1\">";
+    for (int c = 0; c < names; ++c)
+        part.head += InlineCell(ColumnName(c) + "1", "S" + QByteArray::number(c + 1));
+    part.head += "</row>";
+    for (int r = 2; r < 2 + kOneCellRows; ++r)
+        part.head += "<row r=\"" + QByteArray::number(r) + "\">"
+                     + InlineCell(ColumnName(OneCellColumn(r)) + QByteArray::number(r), "Wert " + QByteArray::number(r))
+                     + "</row>";
+    part.tail = kSheetTail;
+    return part;
+}
+
+// The same as delimited text.
+QByteArray OneCellText(int names)
+{
+    QByteArrayList header;
+    for (int c = 0; c < names; ++c)
+        header << "S" + QByteArray::number(c + 1);
+    QByteArray text = header.join(';') + "\r\n";
+    for (int r = 2; r < 2 + kOneCellRows; ++r)
+        text += QByteArray(OneCellColumn(r), ';') + "Wert " + QByteArray::number(r) + "\r\n";
+    return text;
+}
+
+// A header naming all 16,384 columns of a sheet (or of a text file) makes no row wider than
+// what the file holds in it: each of the 5,000 rows keeps its one cell, as under a header of
+// three names, and the reading stays far below the memory of a seat.
+TEST(SheetMemory, AHeaderOfEveryColumnKeepsEachRowAsSmallAsItsCells)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        ImportFormat format;
+        int names;
+    };
+    const Case cases[] = {
+        {"Arbeitsmappe, 16.384 Überschriften", ImportFormat::Xlsx, 16384},
+        {"Arbeitsmappe, drei Überschriften", ImportFormat::Xlsx, 3},
+        {"Textdatei, 16.384 Überschriften", ImportFormat::Delimited, 16384},
+        {"Textdatei, drei Überschriften", ImportFormat::Delimited, 3},
+    };
+    for (const Case& c : cases) {
+        const QString file = dir.filePath(c.format == ImportFormat::Xlsx ? QStringLiteral("breit.xlsx") : QStringLiteral("breit.csv"));
+        if (c.format == ImportFormat::Xlsx) {
+            GeneratedSheetPart part = OneCellSheet(c.names);
+            WriteGeneratedWorkbook(file, part);
+        } else {
+            test::writeBytes(file, OneCellText(c.names));
+        }
+        EXPECT_LT(QFileInfo(file).size(), 1024 * 1024) << c.name;
+        ASSERT_TRUE(test::resetPeakMemory());
+        const SheetData data = exchange::readImportFile(c.format, file, QStringLiteral("Daten"), QLatin1Char(';'));
+        const qint64 peak = test::peakMegabytes();
+        EXPECT_LT(peak, 300) << c.name;
+        std::printf("%s: Spitze %lld MB\n", c.name, peak);
+        ASSERT_EQ(data.header.size(), c.names) << c.name;
+        EXPECT_EQ(data.header.back(), QStringLiteral("S%1").arg(c.names)) << c.name;
+        ASSERT_EQ(data.rows.size(), size_t(kOneCellRows)) << c.name;
+        for (const exchange::SheetRow& row : data.rows) {
+            QStringList expected{QString(), QString(), QString()};
+            expected[OneCellColumn(row.line)] = QStringLiteral("Wert %1").arg(row.line);
+            ASSERT_EQ(row.held().size(), 1u) << c.name << " Zeile " << row.line;
+            ASSERT_EQ(exchange::rowTexts(row, 3), expected) << c.name;
+        }
+        EXPECT_EQ(data.rows.back().line, kOneCellRows + 1) << c.name;
+    }
+}
+
+// Shared strings read within bounds or refused: of millions of texts only those the cells use
+// are kept; a text longer than any cell holds refuses the workbook before it is held whole.
+TEST(SheetMemory, SharedStringsTakeOnlyWhatTheCellsUse)
+{
+    QTemporaryDir dir;
+    const QByteArray sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    const QByteArray header = kSheetHead + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>" + InlineCell("B1", "ORT") + "</row>";
+    const auto shared = [](const QByteArray& reference, qint64 number) {
+        return "<c r=\"" + reference + "\" t=\"s\"><v>" + QByteArray::number(number) + "</v></c>";
+    };
+    constexpr qint64 letters = 5800 * 1000;
+    struct Case {
+        const char* name;
+        GeneratedSheetPart strings;
+        QByteArray rows;
+        std::vector<QStringList> read;  // the rows read
+        QString refusal;                // or the refusal contains it
+    };
+    Case cases[] = {
+        {"5,8 Mio. Texte aus einem Buchstaben",
+         {sst + "<si><t>NAME</t></si><si><t>Müller</t></si>", "<si><t>a</t></si>", letters,
+          "<si><t>Görlitz</t></si></sst>"},
+         "<row r=\"2\">" + shared("A2", 1) + shared("B2", letters + 2) + "</row><row r=\"3\">" + shared("A3", 2)
+             + InlineCell("B3", "x") + "</row>",
+         {{QStringLiteral("Müller"), QStringLiteral("Görlitz")}, {QStringLiteral("a"), QStringLiteral("x")}}, {}},
+        {"ein Text von 95 MB", {sst + "<si><t>NAME</t></si><si><t>", QByteArray(1024 * 1024, 'A'), 95, "</t></si></sst>"},
+         "<row r=\"2\">" + shared("A2", 1) + "</row>", {},
+         QStringLiteral("enthält der Teil xl/sharedStrings.xml mehr als 1 MB Text am Stück")},
+        {"ein Text von 95 MB, den keine Zelle nutzt",
+         {sst + "<si><t>NAME</t></si><si><t>Maier</t></si><si><t>", QByteArray(1024 * 1024, 'A'), 95, "</t></si></sst>"},
+         "<row r=\"2\">" + shared("A2", 1) + "</row>", {{QStringLiteral("Maier"), QString()}}, {}},
+        {"ein Text aus 4 Stücken von je 600 KB",
+         {sst + "<si><t>NAME</t></si><si>", "<r><t>" + QByteArray(600 * 1024, 'A') + "</t></r>", 4, "</si></sst>"},
+         "<row r=\"2\">" + shared("A2", 1) + "</row>", {},
+         QStringLiteral("Der gemeinsame Text Nr. 1 der Arbeitsmappe ist länger als 1.048.576 Zeichen")},
+    };
+    for (Case& c : cases) {
+        const QString file = dir.filePath(QStringLiteral("texte.xlsx"));
+        GeneratedSheetPart sheet;
+        sheet.head = header + c.rows + kSheetTail;
+        WriteGeneratedWorkbook(file, sheet, &c.strings, 1);
+        EXPECT_LT(QFileInfo(file).size(), 1024 * 1024) << c.name;
+        ASSERT_TRUE(test::resetPeakMemory());
+        QString refusal;
+        SheetData data;
+        try {
+            data = exchange::readImportFile(ImportFormat::Xlsx, file, QStringLiteral("Daten"), QLatin1Char(';'));
+        } catch (const Error& e) {
+            refusal = e.message();
+        }
+        const qint64 peak = test::peakMegabytes();
+        EXPECT_LT(peak, 300) << c.name;
+        std::printf("%s: Spitze %lld MB\n", c.name, peak);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_TRUE(refusal.contains(c.refusal)) << c.name << ": " << refusal.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(refusal.isEmpty()) << c.name << ": " << refusal.toStdString();
+        EXPECT_EQ(data.header, (QStringList{QStringLiteral("NAME"), QStringLiteral("ORT")})) << c.name;
+        ASSERT_EQ(data.rows.size(), c.read.size()) << c.name;
+        for (size_t r = 0; r < c.read.size(); ++r)
+            EXPECT_EQ(exchange::rowTexts(data.rows[r], 2), c.read[r]) << c.name;
+    }
 }
 
 } // namespace

@@ -21,10 +21,7 @@ using test::FixtureSheet;
 
 QStringList cellTexts(const SheetData& data, size_t row)
 {
-    QStringList values;
-    for (const exchange::SheetCell& cell : data.rows.at(row).cells)
-        values.append(exchange::cellText(cell));
-    return values;
+    return exchange::rowTexts(data.rows.at(row), int(data.header.size()));
 }
 
 TEST(DelimitedReader, ReadsEveryEncodingAndLineEnd)
@@ -105,7 +102,7 @@ TEST_F(WorkbookReaders, XlsxCellsStringsDatesFormulasAndSheets)
     EXPECT_EQ(cellTexts(data, 1)[0], QStringLiteral("0815"));
     EXPECT_EQ(cellTexts(data, 1)[1], QStringLiteral("1067"));
     EXPECT_EQ(cellTexts(data, 2)[1], QStringLiteral("0.1"));
-    EXPECT_EQ(data.rows[0].cells[2].kind, exchange::SheetCell::Kind::Date);
+    EXPECT_EQ(data.rows[0].cell(2).kind, exchange::SheetCell::Kind::Date);
     EXPECT_EQ(exchange::columnTypeName(data, 1), QStringLiteral("Float"));
     EXPECT_EQ(exchange::columnTypeName(data, 2), QStringLiteral("DateTime"));
     const SheetData notes = exchange::readImportFile(ImportFormat::Xlsx, path(QStringLiteral("a.xlsx")),
@@ -269,6 +266,15 @@ TEST(ImportFiles, QuotedTextWorkbooksAndBrokenCellsAsOneTable)
          {}, u';', {}, QStringLiteral("Zeile 2, Spalte A: Die Zelle verweist auf einen gemeinsamen Text, aber die Datei enthält "
                                       "keine gemeinsamen Texte (xl/sharedStrings.xml fehlt).")},
         {"beschädigte gepackte Daten", ImportFormat::Xlsx, damaged, {}, u';', {}, QStringLiteral("beschädigt")},
+        {"Zellentext aus Stücken, länger als eine Zelle fasst", ImportFormat::Xlsx,
+         workbook(QStringLiteral("lang.xlsx"), QStringLiteral("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is>")
+                                                   + QStringLiteral("<r><t>%1</t></r>").arg(QString(600 * 1024, u'x')).repeated(2)
+                                                   + QStringLiteral("</is></c></row>")),
+         {}, u';', {}, QStringLiteral("Zeile 2, Spalte A: Der Text der Zelle ist länger als 1.048.576 Zeichen")},
+        {"Zellentext von mehr als 1 MB am Stück", ImportFormat::Xlsx,
+         workbook(QStringLiteral("stueck.xlsx"), QStringLiteral("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>%1</t></is></c></row>")
+                                                     .arg(QString(1024 * 1024 + 1, u'x'))),
+         {}, u';', {}, QStringLiteral("enthält der Teil xl/worksheets/sheet1.xml mehr als 1 MB Text am Stück")},
     };
     for (const Case& c : cases) {
         QString path = c.path;

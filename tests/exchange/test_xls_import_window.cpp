@@ -4,6 +4,7 @@
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/sql/SqlHelpers.h"
 
+#include "support/ProcessMemory.h"
 #include "support/QtPrinters.h"
 #include "support/TestAppContext.h"
 #include "support/TestDatabase.h"
@@ -145,6 +146,61 @@ TEST_F(XlsImportWindow, AnUnreadableWorkbookIsReported)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Kann Excel-Tabelle nicht öffnen.\n"))) << errors[0];
     EXPECT_FALSE(window.importButton()->isEnabled());
+}
+
+// A file the review cannot show is named when it is opened, and nothing can be imported: a
+// text file whose header names 16,384 columns (read, but more columns than the review shows,
+// the peak memory of the step measured). A file of 256 named columns is shown.
+TEST_F(XlsImportWindow, FilesTheReviewCannotShowAreNamedWhenOpened)
+{
+    const auto wideText = [](int names, int rows) {
+        QByteArrayList header;
+        for (int c = 1; c <= names; ++c)
+            header << "S" + QByteArray::number(c);
+        QByteArray text = header.join(';') + "\r\n";
+        for (int r = 2; r < 2 + rows; ++r)
+            text += "Wert " + QByteArray::number(r) + "\r\n";
+        return text;
+    };
+    struct Case {
+        const char* name;
+        exchange::ImportFormat format;
+        QByteArray text;
+        QString error;    // shown; none: the rows are there to review
+        int rows;
+    };
+    const Case cases[] = {
+        {"16.384 Spalten", exchange::ImportFormat::Delimited, wideText(16384, 5000),
+         QStringLiteral("Die Datei kann nicht gelesen werden.\nDie Datei hat 16384 benannte Spalten; zur Prüfung werden "
+                        "höchstens 256 angezeigt. Bitte die nicht benötigten Spalten aus der Datei entfernen."),
+         0},
+        {"256 Spalten", exchange::ImportFormat::Delimited, wideText(256, 50), {}, 50},
+    };
+    for (const Case& c : cases) {
+        m_context.scriptedPrompter().clear();
+        TfXLSImport window(m_context, QStringLiteral("VE"));
+        window.formatBox()->setCurrentIndex(int(c.format));
+        const QString file = m_dir.filePath(QStringLiteral("mitglieder.csv"));
+        test::writeBytes(file, c.text);
+        ASSERT_TRUE(test::resetPeakMemory());
+        window.setFile(file);
+        window.openButton()->click();
+        EXPECT_LT(test::peakMegabytes(), 300) << c.name;
+        const QStringList errors = prompterErrors(m_context.scriptedPrompter());
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(errors.isEmpty()) << c.name << ": " << errors.join(u'|').toStdString();
+            ASSERT_TRUE(window.reviewGrid()->CD().isOpen()) << c.name;
+            EXPECT_EQ(window.reviewGrid()->CD().rowCount(), c.rows) << c.name;
+            EXPECT_EQ(window.columnList()->count(), 256) << c.name;
+            EXPECT_TRUE(window.importButton()->isEnabled()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1) << c.name;
+        EXPECT_TRUE(errors[0].startsWith(c.error)) << c.name << ": " << errors[0].toStdString();
+        EXPECT_EQ(window.sheetBox()->count(), 0) << c.name;
+        EXPECT_EQ(window.columnList()->count(), 0) << c.name;
+        EXPECT_FALSE(window.importButton()->isEnabled()) << c.name;
+    }
 }
 
 } // namespace

@@ -29,9 +29,7 @@ public:
     QString text(const QString& column) const
     {
         const int index = m_columns.value(column, -1);
-        if (index < 0 || size_t(index) >= m_row.cells.size())
-            return {};
-        return cellText(m_row.cells[size_t(index)]);
+        return index < 0 ? QString() : cellText(m_row.cell(index));
     }
     int line() const { return m_row.line; }
 

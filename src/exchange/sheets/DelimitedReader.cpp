@@ -250,9 +250,8 @@ SheetData readDelimitedText(const QByteArray& bytes, QChar separator)
         }
         SheetRow row;
         row.line = lineNumber;
-        row.cells.resize(size_t(data.header.size()));
         for (int i = 0; i < fields.size(); ++i)
-            row.cells[size_t(i)] = SheetCell::ofText(unquotedField(fields[i]));
+            row.set(i, SheetCell::ofText(unquotedField(fields[i])));
         data.rows.push_back(std::move(row));
     }
     if (!haveHeader)

@@ -17,6 +17,7 @@ namespace qel::exchange {
 // than the header is refused; a row with fewer leaves its last columns empty. Empty lines are
 // skipped. Throws Error when the file cannot be read or decoded, has no header, a quote is not
 // closed (naming the line it opens on) or a value holds a NUL character (naming row and column).
+// A row keeps only its fields with a value.
 SheetData readDelimitedFile(const QString& path, QChar separator);
 SheetData readDelimitedText(const QByteArray& bytes, QChar separator);
 

@@ -45,7 +45,8 @@ SheetData readImportFile(ImportFormat format, const QString& path, const QString
         return readDelimitedFile(path, separator);
     SheetData data = format == ImportFormat::Xls ? readXlsSheet(path, sheet) : readXlsxSheet(path, sheet);
     for (SheetRow& row : data.rows) {
-        for (SheetCell& cell : row.cells) {
+        for (SheetColumnCell& held : row.held()) {
+            SheetCell& cell = held.cell;
             if (cell.kind == SheetCell::Kind::Text && cell.text.size() >= 2 && cell.text.startsWith(QLatin1Char('\''))
                 && cell.text.endsWith(QLatin1Char('\'')))
                 cell.text = cell.text.mid(1, cell.text.size() - 2);

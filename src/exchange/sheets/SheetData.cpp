@@ -2,7 +2,48 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace qel::exchange {
+
+namespace {
+
+// The first cell held at or after `column`.
+template <typename Cells>
+auto heldAtOrAfter(Cells& cells, int column)
+{
+    return std::lower_bound(cells.begin(), cells.end(), column,
+                            [](const SheetColumnCell& held, int wanted) { return held.column < wanted; });
+}
+
+} // namespace
+
+const SheetCell& SheetRow::cell(int column) const
+{
+    static const SheetCell none;
+    const auto at = heldAtOrAfter(m_cells, column);
+    return at != m_cells.end() && at->column == column ? at->cell : none;
+}
+
+void SheetRow::set(int column, SheetCell cell)
+{
+    // Readers put the cells of a row from left to right: appending is the common case.
+    if (m_cells.empty() || m_cells.back().column < column) {
+        if (cell.kind != SheetCell::Kind::Empty)
+            m_cells.push_back({column, std::move(cell)});
+        return;
+    }
+    const auto at = heldAtOrAfter(m_cells, column);
+    const bool there = at != m_cells.end() && at->column == column;
+    if (cell.kind == SheetCell::Kind::Empty) {
+        if (there)
+            m_cells.erase(at);
+    } else if (there) {
+        at->cell = std::move(cell);
+    } else {
+        m_cells.insert(at, {column, std::move(cell)});
+    }
+}
 
 QString cellText(const SheetCell& cell)
 {
@@ -24,13 +65,20 @@ QString cellText(const SheetCell& cell)
     return {};
 }
 
+QStringList rowTexts(const SheetRow& row, int columns)
+{
+    QStringList texts;
+    texts.reserve(columns);
+    for (int column = 0; column < columns; ++column)
+        texts.append(cellText(row.cell(column)));
+    return texts;
+}
+
 QString columnTypeName(const SheetData& data, int column)
 {
     SheetCell::Kind seen = SheetCell::Kind::Empty;
     for (const SheetRow& row : data.rows) {
-        if (column >= int(row.cells.size()))
-            continue;
-        const SheetCell::Kind kind = row.cells[size_t(column)].kind;
+        const SheetCell::Kind kind = row.cell(column).kind;
         if (kind == SheetCell::Kind::Empty)
             continue;
         if (seen == SheetCell::Kind::Empty)

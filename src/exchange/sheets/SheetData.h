@@ -22,11 +22,30 @@ struct SheetCell {
     static SheetCell ofBoolean(bool value) { SheetCell c; c.kind = Kind::Boolean; c.boolean = value; return c; }
 };
 
-// One row below the header: its number in the file (the header is row 1) and its cells,
-// as many as the header has columns.
-struct SheetRow {
+// A cell that a row holds, with its column (the position of its name in the header, from 0).
+struct SheetColumnCell {
+    int column = 0;
+    SheetCell cell;
+};
+
+// One row below the header: its number in the file (the header is row 1) and the cells it holds.
+// Only cells with a value are kept, so a row takes what the file holds in it, however many
+// columns the header names.
+class SheetRow {
+public:
     int line = 0;
-    std::vector<SheetCell> cells;
+
+    // The cell in a column; an empty one where the row holds none. Takes time by the cells the
+    // row holds, not by the header's width.
+    const SheetCell& cell(int column) const;
+    // Puts a cell into its column, replacing the one there; an empty cell clears the column.
+    void set(int column, SheetCell cell);
+    // The cells held, by column ascending.
+    const std::vector<SheetColumnCell>& held() const { return m_cells; }
+    std::vector<SheetColumnCell>& held() { return m_cells; }
+
+private:
+    std::vector<SheetColumnCell> m_cells;
 };
 
 // A sheet or a delimited file: the column names of its first row and the rows below.
@@ -42,6 +61,9 @@ struct SheetData {
 // shortest decimal text that reads back to the same double ("12.34", "1067"), dates as
 // dd.MM.yyyy (with the time when there is one), booleans as WAHR/FALSCH.
 QString cellText(const SheetCell& cell);
+
+// The texts of a row's first `columns` columns, an empty one where it holds no cell.
+QStringList rowTexts(const SheetRow& row, int columns);
 
 // The type name of a column as the column list shows it, from the kinds of its cells.
 QString columnTypeName(const SheetData& data, int column);

@@ -103,26 +103,22 @@ SheetData readXlsSheet(const QString& path, const QString& sheet)
     for (unsigned int r = 0; r < rows; ++r) {
         SheetRow row;
         row.line = int(r) + 1;
-        bool any = false;
-        for (unsigned short c = 0; c < columns; ++c) {
+        const unsigned short width = r == 0 ? columns : static_cast<unsigned short>(data.header.size());
+        for (unsigned short c = 0; c < width; ++c) {
             FreeXL_CellValue value;
-            SheetCell cell;
             if (freexl_get_cell_value(workbook.handle(), r, c, &value) == FREEXL_OK)
-                cell = xlsCell(value, r, c);
-            any = any || cell.kind != SheetCell::Kind::Empty;
-            row.cells.push_back(cell);
+                row.set(c, xlsCell(value, r, c));
         }
         if (r == 0) {
-            for (const SheetCell& cell : row.cells)
-                data.header.append(cellText(cell).trimmed().toUpper());
+            data.header = rowTexts(row, columns);
+            for (QString& name : data.header)
+                name = name.trimmed().toUpper();
             while (!data.header.isEmpty() && data.header.last().isEmpty())
                 data.header.removeLast();
             continue;
         }
-        if (!any)
-            continue;
-        row.cells.resize(size_t(data.header.size()));
-        data.rows.push_back(std::move(row));
+        if (!row.held().empty())
+            data.rows.push_back(std::move(row));
     }
     if (data.header.isEmpty())
         throw Error(QStringLiteral("Das Tabellenblatt %1 enthält keine Kopfzeile mit Spaltennamen.").arg(sheet));

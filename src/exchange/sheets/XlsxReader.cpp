@@ -5,12 +5,13 @@
 
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
-#include <QSet>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
-#include <optional>
 #include <zip.h>
 
 namespace qel::exchange {
@@ -20,6 +21,11 @@ namespace {
 // The largest part of a workbook the reader unpacks: many times a large club's member sheet,
 // far below what would take the machine's memory.
 constexpr qint64 MaxPartBytes = 100LL * 1024 * 1024;
+
+// The longest run of a part without markup ("<" or ">") the reader takes. A cell holds at most
+// 32,767 characters, a few hundred KB even written as character references; anything longer is
+// no workbook a spreadsheet program wrote, and the XML reader would hold it whole.
+constexpr qint64 MaxRunBytes = 1024 * 1024;
 
 // One part of the archive, unpacked while it is read, never more than MaxPartBytes of it.
 class XlsxPart : public QIODevice {
@@ -32,13 +38,15 @@ public:
     bool isSequential() const override { return true; }
     // More than MaxPartBytes unpacked (whatever the archive's directory claimed).
     bool tooLarge() const { return m_tooLarge; }
+    // A run of more than MaxRunBytes without markup.
+    bool runTooLong() const { return m_runTooLong; }
     // Why the packed data could not be read; empty when they could.
     const QString& failure() const { return m_failure; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        if (m_tooLarge || !m_failure.isEmpty())
+        if (m_tooLarge || m_runTooLong || !m_failure.isEmpty())
             return -1;
         const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(maxSize));
         if (n < 0) {
@@ -50,6 +58,14 @@ protected:
             m_tooLarge = true;
             return -1;
         }
+        for (zip_int64_t i = 0; i < n; ++i) {
+            if (data[i] == '<' || data[i] == '>')
+                m_run = 0;
+            else if (++m_run > MaxRunBytes) {
+                m_runTooLong = true;
+                return -1;
+            }
+        }
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -57,7 +73,9 @@ protected:
 private:
     zip_file_t* m_file;
     qint64 m_unpacked = 0;
+    qint64 m_run = 0;
     bool m_tooLarge = false;
+    bool m_runTooLong = false;
     QString m_failure;
 };
 
@@ -101,6 +119,12 @@ public:
     {
         if (part.tooLarge())
             throw tooLarge(name);
+        if (part.runTooLong())
+            throw Error(QStringLiteral("In der Datei %1 enthält der Teil %2 mehr als %3 MB Text am Stück; so lange "
+                                       "Zellinhalte schreibt kein Tabellenkalkulationsprogramm (eine Zelle fasst höchstens "
+                                       "32.767 Zeichen). Die Datei ist wohl beschädigt.")
+                            .arg(m_path, name)
+                            .arg(MaxRunBytes / (1024 * 1024)));
         if (!part.failure().isEmpty())
             throw Error(QStringLiteral("In der Datei %1 ist der Teil %2 nicht lesbar: %3.").arg(m_path, name, part.failure()));
     }
@@ -175,19 +199,37 @@ XlsxWorkbookInfo readWorkbookInfo(const XlsxArchive& archive)
     return info;
 }
 
-// The text of an <si> or <is> element: its <t> runs, phonetic runs left out.
-QString readRichText(QXmlStreamReader& xml)
+// The longest text of one cell the reader takes: far beyond the 32,767 characters a spreadsheet
+// program puts into a cell, and still small beside the memory a seat has.
+constexpr qsizetype MaxCellChars = 1024 * 1024;
+
+const QString& tooLongText()
+{
+    static const QString text = QStringLiteral("ist länger als %1 Zeichen; so lange Zellinhalte schreibt kein "
+                                               "Tabellenkalkulationsprogramm. Die Datei ist wohl beschädigt.")
+                                    .arg(QLocale(QLocale::German).toString(qlonglong(MaxCellChars)));
+    return text;
+}
+
+// The text of an <si> or <is> element: its <t> runs, phonetic runs left out. False when the
+// runs together are longer than MaxCellChars (the reader then stands inside the element).
+bool readRichText(QXmlStreamReader& xml, QString& text)
 {
     const QString end = xml.name().toString();
-    QString text;
+    text.clear();
     int phonetic = 0;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
-            else if (xml.name() == QLatin1String("t") && phonetic == 0)
+            else if (xml.name() == QLatin1String("t") && phonetic == 0) {
                 text += xml.readElementText();
+                if (text.size() > MaxCellChars) {
+                    text.clear();
+                    return false;
+                }
+            }
         } else if (token == QXmlStreamReader::EndElement) {
             if (xml.name() == QLatin1String("rPh"))
                 --phonetic;
@@ -195,24 +237,43 @@ QString readRichText(QXmlStreamReader& xml)
                 break;
         }
     }
-    return text;
+    return true;
 }
 
-// The workbook's shared texts; std::nullopt when it has none (it may hold its texts inline).
-std::optional<QStringList> readSharedStrings(const XlsxArchive& archive)
+// The shared texts cells under a named column use, read from xl/sharedStrings.xml: only those
+// whose numbers are wanted (ascending, each once), so that a table of millions of texts that no
+// such cell uses takes no memory, and reading stops after the last one wanted.
+struct XlsxSharedTexts {
+    std::vector<QString> texts; // for each number wanted, in that order
+    qint64 read = 0;            // the texts passed; all the part holds when a wanted one is missing
+};
+
+XlsxSharedTexts readSharedStrings(const XlsxArchive& archive, const std::vector<qint64>& wanted)
 {
-    QStringList strings;
+    XlsxSharedTexts shared;
+    if (wanted.empty())
+        return shared;
+    shared.texts.resize(wanted.size());
     const QString name = QStringLiteral("xl/sharedStrings.xml");
-    if (!archive.has(name))
-        return std::nullopt;
     const std::unique_ptr<XlsxPart> part = archive.open(name);
     QXmlStreamReader xml(part.get());
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-            strings.append(readRichText(xml));
+    size_t next = 0;
+    while (next < wanted.size() && !xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
+            continue;
+        if (wanted[next] == shared.read) {
+            if (!readRichText(xml, shared.texts[next]))
+                throw Error(QStringLiteral("Der gemeinsame Text Nr. %1 der Arbeitsmappe %2").arg(shared.read).arg(tooLongText()));
+            ++next;
+        } else {
+            xml.skipCurrentElement();
+        }
+        ++shared.read;
     }
     archive.checkRead(*part, name);
-    return strings;
+    if (xml.hasError())
+        throw Error(QStringLiteral("Die gemeinsamen Texte der Arbeitsmappe sind beschädigt: %1").arg(xml.errorString()));
+    return shared;
 }
 
 // A number format that shows a date or time: the built-in ones, or a code with day, month,
@@ -291,7 +352,7 @@ QDateTime serialToDateTime(double serial, bool base1904)
 }
 
 struct XlsxCellContext {
-    const std::optional<QStringList>& strings;
+    bool hasSharedStrings;
     const std::vector<bool>& dateStyles;
     bool base1904;
 };
@@ -310,8 +371,11 @@ int cellColumn(const QXmlStreamReader& xml, int next)
     return attributes.hasAttribute(QLatin1String("r")) ? columnOfReference(attributes.value(QLatin1String("r"))) : next;
 }
 
-SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int row, int column)
+// A cell of the sheet; a shared text comes back as an empty text cell with its number in
+// `shared`, to be filled once the sheet is read.
+SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int row, int column, qint64& shared)
 {
+    shared = -1;
     const QXmlStreamAttributes attributes = xml.attributes();
     const QString type = attributes.value(QLatin1String("t")).toString();
     const int style = attributes.value(QLatin1String("s")).toInt();
@@ -330,7 +394,8 @@ SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int ro
                 formula = true;
                 xml.skipCurrentElement();
             } else if (xml.name() == QLatin1String("is")) {
-                inlineText = readRichText(xml);
+                if (!readRichText(xml, inlineText))
+                    throw cellError(row, column, QStringLiteral("Der Text der Zelle ") + tooLongText());
                 hasInline = true;
             } else
                 xml.skipCurrentElement();
@@ -349,15 +414,17 @@ SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int ro
     if (value.isEmpty())
         return {};
     if (type == QLatin1String("s")) {
-        if (!context.strings)
+        if (!context.hasSharedStrings)
             throw cellError(row, column, QStringLiteral("Die Zelle verweist auf einen gemeinsamen Text, aber die Datei "
                                                         "enthält keine gemeinsamen Texte (xl/sharedStrings.xml fehlt)."));
         bool ok = false;
-        const int index = value.toInt(&ok);
-        if (!ok || index < 0 || index >= context.strings->size())
+        shared = value.toLongLong(&ok);
+        if (!ok || shared < 0)
             throw cellError(row, column, QStringLiteral("Die Zelle verweist auf den gemeinsamen Text Nr. %1, den die Datei "
-                                                        "nicht enthält (sie hat %2).").arg(value).arg(context.strings->size()));
-        return SheetCell::ofText(context.strings->at(index));
+                                                        "nicht enthält.").arg(value));
+        SheetCell pending;
+        pending.kind = SheetCell::Kind::Text;
+        return pending;
     }
     if (type == QLatin1String("str") || type == QLatin1String("e"))
         return SheetCell::ofText(value);
@@ -377,6 +444,39 @@ SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int ro
         return SheetCell::ofDate(serialToDateTime(number, context.base1904));
     }
     return SheetCell::ofNumber(number);
+}
+
+// A shared text a cell uses, filled in once the sheet is read.
+struct XlsxSharedUse {
+    quint32 row;    // in the rows read, or HeaderRow
+    qint32 column;  // of the sheet
+    qint64 number;  // of the text
+};
+
+constexpr quint32 HeaderRow = std::numeric_limits<quint32>::max();
+
+// Reads the shared texts the cells use and puts each into its cell, in the order of the sheet;
+// a number the workbook does not hold refuses the sheet, naming the cell.
+void fillSharedTexts(const XlsxArchive& archive, SheetRow& header, std::vector<SheetRow>& rows,
+                     const std::vector<XlsxSharedUse>& uses)
+{
+    std::vector<qint64> wanted;
+    wanted.reserve(uses.size());
+    for (const XlsxSharedUse& use : uses)
+        wanted.push_back(use.number);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    const XlsxSharedTexts shared = readSharedStrings(archive, wanted);
+    for (const XlsxSharedUse& use : uses) {
+        SheetRow& row = use.row == HeaderRow ? header : rows[use.row];
+        if (use.number >= shared.read)
+            throw cellError(row.line, use.column, QStringLiteral("Die Zelle verweist auf den gemeinsamen Text Nr. %1, den "
+                                                                 "die Datei nicht enthält (sie hat %2).")
+                                                      .arg(use.number)
+                                                      .arg(shared.read));
+        const auto at = std::lower_bound(wanted.begin(), wanted.end(), use.number);
+        row.set(use.column, SheetCell::ofText(shared.texts[size_t(at - wanted.begin())]));
+    }
 }
 
 } // namespace
@@ -401,16 +501,18 @@ SheetData readXlsxSheet(const QString& path, const QString& sheet)
     }
     if (part.isEmpty())
         throw Error(QStringLiteral("Das Tabellenblatt %1 gibt es in der Datei nicht.").arg(sheet));
-    const std::optional<QStringList> strings = readSharedStrings(archive);
     const std::vector<bool> dateStyles = readDateStyles(archive);
-    const XlsxCellContext context{strings, dateStyles, info.base1904};
+    const XlsxCellContext context{archive.has(QStringLiteral("xl/sharedStrings.xml")), dateStyles, info.base1904};
 
-    // Only the cells under a named column are kept, each row as wide as the names: a cell far
-    // to the right widens nothing.
+    // The first row names the columns. Below it only the cells under a header cell are kept
+    // (its name may be a shared text, known once the sheet is read), each row holding only its
+    // cells: a cell far to the right and a header of many names widen nothing.
     constexpr int ColumnCount = 16384;
-    SheetData data;
-    std::vector<int> slotOfColumn; // the header column each sheet column is kept in, -1: none
+    SheetRow header;
     bool haveHeader = false;
+    std::vector<bool> headed; // the sheet's columns with a header cell
+    std::vector<SheetRow> rows;
+    std::vector<XlsxSharedUse> sharedUses;
     int lastRow = 0;
     const std::unique_ptr<XlsxPart> sheetPart = archive.open(part);
     QXmlStreamReader xml(sheetPart.get());
@@ -422,25 +524,22 @@ SheetData readXlsxSheet(const QString& path, const QString& sheet)
         const int numbered = xml.attributes().value(QLatin1String("r")).toInt();
         row.line = numbered > 0 ? numbered : lastRow + 1;
         lastRow = row.line;
-        if (haveHeader)
-            row.cells.resize(size_t(data.header.size()));
-        bool any = false;
+        const quint32 rowIndex = haveHeader ? quint32(rows.size()) : HeaderRow;
         int column = 0;
         while (!xml.atEnd()) {
             const auto token = xml.readNext();
             if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("c")) {
                 column = cellColumn(xml, column);
-                const int slot = !haveHeader ? column
-                                 : column >= 0 && size_t(column) < slotOfColumn.size() ? slotOfColumn[size_t(column)]
-                                                                                      : -1;
-                if (slot < 0 || slot >= ColumnCount) {
+                const bool kept = column >= 0 && column < ColumnCount
+                                  && (!haveHeader || (size_t(column) < headed.size() && headed[size_t(column)]));
+                if (!kept) {
                     xml.skipCurrentElement();
                 } else {
-                    SheetCell cell = readCell(xml, context, row.line, column);
-                    any = any || cell.kind != SheetCell::Kind::Empty;
-                    if (size_t(slot) >= row.cells.size())
-                        row.cells.resize(size_t(slot) + 1);
-                    row.cells[size_t(slot)] = std::move(cell);
+                    qint64 shared = -1;
+                    SheetCell cell = readCell(xml, context, row.line, column, shared);
+                    if (shared >= 0)
+                        sharedUses.push_back({rowIndex, column, shared});
+                    row.set(column, std::move(cell));
                 }
                 ++column;
             } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("row")) {
@@ -448,25 +547,47 @@ SheetData readXlsxSheet(const QString& path, const QString& sheet)
             }
         }
         if (!haveHeader) {
-            slotOfColumn.assign(row.cells.size(), -1);
-            for (size_t c = 0; c < row.cells.size(); ++c) {
-                const QString name = cellText(row.cells[c]).trimmed().toUpper();
-                if (name.isEmpty())
-                    continue;
-                slotOfColumn[c] = int(data.header.size());
-                data.header.append(name);
-            }
+            header = std::move(row);
             haveHeader = true;
-            continue;
+            headed.assign(header.held().empty() ? 0 : size_t(header.held().back().column) + 1, false);
+            for (const SheetColumnCell& held : header.held())
+                headed[size_t(held.column)] = true;
+        } else if (!row.held().empty()) {
+            rows.push_back(std::move(row));
         }
-        if (any)
-            data.rows.push_back(std::move(row));
     }
     archive.checkRead(*sheetPart, part);
     if (xml.hasError())
         throw Error(QStringLiteral("Das Tabellenblatt %1 ist beschädigt: %2").arg(sheet, xml.errorString()));
+    fillSharedTexts(archive, header, rows, sharedUses);
+
+    SheetData data;
+    std::vector<int> slotOfColumn(headed.size(), -1); // the header column each sheet column goes to
+    for (const SheetColumnCell& held : header.held()) {
+        const QString name = cellText(held.cell).trimmed().toUpper();
+        if (name.isEmpty())
+            continue;
+        slotOfColumn[size_t(held.column)] = int(data.header.size());
+        data.header.append(name);
+    }
     if (data.header.isEmpty())
         throw Error(QStringLiteral("Das Tabellenblatt %1 enthält keine Kopfzeile mit Spaltennamen.").arg(sheet));
+    for (SheetRow& row : rows) {
+        std::vector<SheetColumnCell>& cells = row.held();
+        size_t kept = 0;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const int slot = slotOfColumn[size_t(cells[i].column)];
+            if (slot < 0)
+                continue;
+            cells[i].column = slot;
+            if (kept != i)
+                cells[kept] = std::move(cells[i]);
+            ++kept;
+        }
+        cells.resize(kept);
+        if (kept > 0)
+            data.rows.push_back(std::move(row));
+    }
     return data;
 }
 

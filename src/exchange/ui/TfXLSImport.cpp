@@ -326,6 +326,15 @@ bool TfXLSImport::loadReview()
 
 void TfXLSImport::fillReviewTable()
 {
+    // The review table holds every column for every row: a header of thousands of names would
+    // make a small file take gigabytes there. A sheet of the old Excel format has 256 columns;
+    // the import reads at most 85.
+    constexpr int MaxReviewColumns = 256;
+    if (m_data.header.size() > MaxReviewColumns)
+        throw Error(QStringLiteral("Die Datei hat %1 benannte Spalten; zur Prüfung werden höchstens %2 angezeigt. Bitte "
+                                   "die nicht benötigten Spalten aus der Datei entfernen.")
+                        .arg(m_data.header.size())
+                        .arg(MaxReviewColumns));
     const QStringList names = reviewColumnNames(m_data.header);
     const bool delimited = format() == exchange::ImportFormat::Delimited;
     FieldDefs fields;
@@ -341,8 +350,9 @@ void TfXLSImport::fillReviewTable()
     rows.reserve(m_data.rows.size());
     for (const exchange::SheetRow& row : m_data.rows) {
         VarArray values;
-        for (const exchange::SheetCell& cell : row.cells)
-            values.push_back(Value(exchange::cellText(cell)));
+        values.reserve(size_t(names.size()));
+        for (int column = 0; column < names.size(); ++column)
+            values.push_back(Value(exchange::cellText(row.cell(column))));
         rows.push_back(std::move(values));
     }
     TADBs& temp = m_context.tempTables();
