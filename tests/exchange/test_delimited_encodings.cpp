@@ -8,6 +8,7 @@
 
 #include "support/QtPrinters.h"
 
+#include <QHash>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -21,9 +22,12 @@ using exchange::SheetData;
 
 QByteArray Cp1252Bytes(const QString& text)
 {
+    // The signs of the code page's upper half these tests write; every other character is Latin-1.
+    const QHash<char16_t, char> upperHalf{{u'€', '\x80'}, {u'„', '\x84'}, {u'…', '\x85'}, {u'“', '\x93'},
+                                          {u'”', '\x94'}, {u'–', '\x96'}, {u'—', '\x97'}};
     QByteArray bytes;
     for (const QChar c : text)
-        bytes.append(char(c.unicode()));
+        bytes.append(upperHalf.value(c.unicode(), char(c.unicode())));
     return bytes;
 }
 
@@ -34,7 +38,9 @@ QByteArray Utf16Bytes(const QString& text, QStringConverter::Encoding encoding)
 }
 
 // A text file whose encoding cannot be told for sure is named before anything is read into
-// rows: lines of two encodings, UTF-16 without its mark, NUL characters.
+// rows: lines of two encodings, UTF-16 without its mark, NUL characters. The UTF-8 mark says
+// UTF-8 and never reaches a value; Windows-1252 text that happens to be valid UTF-8 is read as
+// what it is.
 TEST(DelimitedEncodings, FilesOfUnclearEncodingAreReadRightOrRefusedByLine)
 {
     const QString text = QStringLiteral("NAME;ORT\r\nMüßig;Görlitz\r\nÖde;Zürich\r\n");
@@ -56,6 +62,28 @@ TEST(DelimitedEncodings, FilesOfUnclearEncodingAreReadRightOrRefusedByLine)
         {"Windows-1252 mit einer UTF-8-Zeile, nur LF",
          Cp1252Bytes(QStringLiteral("NAME;ORT\nÖde;Zürich\n")) + QStringLiteral("Müßig;Görlitz\n").toUtf8(), {},
          QStringLiteral("Zeile 3 ist als UTF-8 geschrieben, Zeile 2 nicht")},
+        {"UTF-8 mit Markierung", "\xEF\xBB\xBF" + text.toUtf8(), rows, {}},
+        {"UTF-8 mit Markierung und einer Windows-1252-Zeile",
+         "\xEF\xBB\xBF" + QByteArray("NAME;ORT\r\nMaier;Berlin\r\n") + Cp1252Bytes(QStringLiteral("Müßig;Görlitz\r\n")), {},
+         QStringLiteral("Die Datei ist nicht einheitlich kodiert: sie ist am Anfang als UTF-8 gekennzeichnet, Zeile 3 ist "
+                        "aber kein UTF-8")},
+        {"UTF-8 mit Markierung, ein Zeichen jenseits der lateinischen Schrift", "\xEF\xBB\xBF" + QStringLiteral("NAME;ORT\r\nFlu\u07D6;Görlitz\r\n").toUtf8(),
+         {{QStringLiteral("Flu\u07D6"), QStringLiteral("Görlitz")}}, {}},
+        // Ö, Ü and ß before a quote or a dash happen to be valid UTF-8, but of no script these files hold.
+        {"Windows-1252 mit „Gruß“ und „Fluß–Ufer“",
+         Cp1252Bytes(QStringLiteral("NAME;ORT\r\nGruß“;Am Fluß–Ufer\r\nMÜ„;Ö—\r\nMüßig;Görlitz\r\n")),
+         {{QStringLiteral("Gruß“"), QStringLiteral("Am Fluß–Ufer")}, {QStringLiteral("MÜ„"), QStringLiteral("Ö—")},
+          {QStringLiteral("Müßig"), QStringLiteral("Görlitz")}}, {}},
+        {"Windows-1252, ganz als UTF-8 lesbar", Cp1252Bytes(QStringLiteral("NAME;ORT\r\nGruß“;Am Fluß–Ufer\r\n")),
+         {{QStringLiteral("Gruß“"), QStringLiteral("Am Fluß–Ufer")}}, {}},
+        {"UTF-8 mit einer Windows-1252-Zeile mit „Fluß–Ufer“",
+         QStringLiteral("NAME;ORT\r\nMüßig;Görlitz\r\n").toUtf8() + Cp1252Bytes(QStringLiteral("Am Fluß–Ufer;Bonn\r\n")), {},
+         QStringLiteral("Die Datei ist nicht einheitlich kodiert: Zeile 2 ist als UTF-8 geschrieben, Zeile 3 nicht")},
+        {"UTF-8 mit Namen in griechischer und kyrillischer Schrift und zerlegten Umlauten",
+         QStringLiteral("NAME;ORT\r\nΟλγα Σμίρνοβα;Київ – „Süd“\r\nMu\u0308ller;Go\u0308rlitz € 5\r\n").toUtf8(),
+         {{QStringLiteral("Ολγα Σμίρνοβα"), QStringLiteral("Київ – „Süd“")},
+          {QStringLiteral("Mu\u0308ller"), QStringLiteral("Go\u0308rlitz € 5")}}, {}},
+        {"nur ASCII", QByteArray("NAME;ORT\r\nMaier;Berlin\n"), {{QStringLiteral("Maier"), QStringLiteral("Berlin")}}, {}},
         {"UTF-16 LE ohne Markierung", Utf16Bytes(text, QStringConverter::Utf16LE), rows, {}},
         {"UTF-16 BE ohne Markierung", Utf16Bytes(text, QStringConverter::Utf16BE), rows, {}},
         {"abgeschnittenes UTF-16 ohne Markierung", Utf16Bytes(text, QStringConverter::Utf16LE).chopped(1), {},

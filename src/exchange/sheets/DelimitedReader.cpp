@@ -151,39 +151,73 @@ QString decodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding encoding, 
     return text;
 }
 
-// A file that is not UTF-8 as a whole: refused when some of its lines are UTF-8 with letters
-// beyond ASCII and others are not UTF-8 at all (a file put together from two sources), since
-// either way of reading it would garble the letters of one kind.
-void refuseMixedEncodings(const QByteArray& bytes)
+// Whether a character read as UTF-8 is one these files hold: names, addresses and remarks of
+// clubs and their members. These are Latin letters with their signs (Latin-1, Latin Extended-A
+// and -B and Additional, combining accents as decomposed umlauts come from some systems), Greek
+// and Cyrillic letters for members' names, spacing accents, the punctuation that Windows-1252
+// writes in its upper half (dashes, quotes, "…", "‰"), currency signs ("€") and letterlike ones
+// ("™", "№").
+// German Windows-1252 text decodes to none of these where it happens to be valid UTF-8: "ö" and
+// "ü" (F6, FC) begin no UTF-8 sequence, "ä" (E4) would need two signs of 80-BF after it and
+// give a CJK character, and "Ö", "×", "Ü", "ß" (D6, D7, DC, DF) before a quote, a dash, "°" or
+// "§" (80-BF) give Armenian, Hebrew, Syriac or NKo characters ("Fluß–Ufer": DF 96 is U+07D6).
+// Only "Ä" and a few letters foreign to German (Å, Æ, Ç, È) before such a sign fall among the
+// Latin letters; that stays ambiguous, and a file with it and a line that is not UTF-8 at all
+// is named as mixed.
+bool plausibleCharacter(char16_t c)
 {
+    return c < 0x80 || (c >= 0x00A0 && c <= 0x024F) || (c >= 0x02B0 && c <= 0x04FF) || (c >= 0x1E00 && c <= 0x1EFF)
+           || (c >= 0x2000 && c <= 0x206F) || (c >= 0x20A0 && c <= 0x20CF) || (c >= 0x2100 && c <= 0x214F);
+}
+
+bool plausibleText(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return plausibleCharacter(c.unicode()); });
+}
+
+// The first line that reads as UTF-8 with characters beyond ASCII and the first that does not
+// (0: none), line numbers from 1. A line counts as UTF-8 when it decodes to plausible text, or
+// to any text at all when the file is marked as UTF-8.
+struct EncodingSurvey {
     int firstUtf8 = 0;
     int firstOther = 0;
+};
+
+EncodingSurvey surveyLines(const QByteArray& bytes, bool marked)
+{
+    EncodingSurvey survey;
     int line = 1;
     qsizetype start = 0;
-    while (start < bytes.size() && (firstUtf8 == 0 || firstOther == 0)) {
+    while (start < bytes.size() && (survey.firstUtf8 == 0 || survey.firstOther == 0)) {
         qsizetype end = start;
         while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
             ++end;
-        const QByteArray text = bytes.mid(start, end - start);
+        const QByteArrayView text(bytes.constData() + start, end - start);
         const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         if (!ascii) {
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString decoded = utf8.decode(text); // decodes only when taken as text
-            int& first = utf8.hasError() ? firstOther : firstUtf8;
+            const QString decoded = utf8.decode(text);
+            const bool isUtf8 = !utf8.hasError() && (marked || plausibleText(decoded));
+            int& first = isUtf8 ? survey.firstUtf8 : survey.firstOther;
             if (first == 0)
                 first = line;
+            if (marked && !isUtf8)
+                break;
         }
         if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
             ++end;
         start = end + 1;
         ++line;
     }
-    if (firstUtf8 > 0 && firstOther > 0)
-        throw Error(QStringLiteral("Die Datei ist nicht einheitlich kodiert: Zeile %1 ist als UTF-8 geschrieben, Zeile %2 "
-                                   "nicht (wohl Windows-1252). Umlaute und andere Sonderzeichen würden falsch gelesen. Bitte "
-                                   "die Datei einheitlich (am besten als UTF-8) speichern und erneut einlesen.")
-                        .arg(firstUtf8)
-                        .arg(firstOther));
+    return survey;
+}
+
+Error mixedEncodings(const QString& finding)
+{
+    return Error(QStringLiteral("Die Datei ist nicht einheitlich kodiert: %1 (wohl Windows-1252). Umlaute und andere "
+                                "Sonderzeichen würden falsch gelesen. Bitte die Datei einheitlich (am besten als UTF-8) "
+                                "speichern und erneut einlesen.")
+                     .arg(finding));
 }
 
 // A value holding a NUL character is no text a user typed: the file is binary or read in the
@@ -208,19 +242,33 @@ QString decodeImportText(const QByteArray& bytes)
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return decodeUtf16(bytes.mid(2), bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
                            QStringLiteral("Die Datei beginnt wie ein UTF-16-Text, ist aber keiner."));
+    // A file that begins with the UTF-8 mark is UTF-8: a line that is not is named, and the mark
+    // is no part of the first column's name.
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        const QByteArray data = bytes.mid(3);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(data);
+        if (!utf8.hasError())
+            return text;
+        throw mixedEncodings(QStringLiteral("sie ist am Anfang als UTF-8 gekennzeichnet, Zeile %1 ist aber kein UTF-8")
+                                 .arg(surveyLines(data, true).firstOther));
+    }
     // Without its mark, UTF-16 text of ASCII letters would pass for UTF-8 with NUL characters.
     if (const std::optional<QStringDecoder::Encoding> utf16 = unmarkedUtf16(bytes))
         return decodeUtf16(bytes, *utf16,
                            QStringLiteral("Die Datei sieht wie ein UTF-16-Text ohne Byte-Reihenfolge-Markierung aus, läßt "
                                           "sich aber nicht als solcher lesen. Bitte die Datei als UTF-8 speichern."));
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(data);
-    if (!utf8.hasError())
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError() && plausibleText(text))
         return text;
-    refuseMixedEncodings(data);
+    // Some lines are not UTF-8, or read as it only by chance: Windows-1252, unless other lines are
+    // UTF-8 (a file put together from two sources), which either way of reading would garble.
+    const EncodingSurvey survey = surveyLines(bytes, false);
+    if (survey.firstUtf8 > 0)
+        throw mixedEncodings(QStringLiteral("Zeile %1 ist als UTF-8 geschrieben, Zeile %2 nicht")
+                                 .arg(survey.firstUtf8)
+                                 .arg(survey.firstOther));
     return decodeCp1252(bytes);
 }
 

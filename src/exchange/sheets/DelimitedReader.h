@@ -22,10 +22,11 @@ SheetData readDelimitedFile(const QString& path, QChar separator);
 SheetData readDelimitedText(const QByteArray& bytes, QChar separator);
 
 // The file's bytes as text: UTF-16 when they begin with its byte-order mark or, without one,
-// have the zero bytes of UTF-16 text (refused when they do not read as it), UTF-8 (a byte-order
-// mark dropped) when they are valid UTF-8, else Windows-1252. A file that is not UTF-8 as a
-// whole but holds lines of UTF-8 with letters beyond ASCII beside lines that are not UTF-8 is
-// refused, naming the first line of each kind.
+// have the zero bytes of UTF-16 text (refused when they do not read as it); UTF-8 when they
+// begin with its mark (the mark dropped; a line that is not UTF-8 is refused, naming it); else
+// UTF-8 when they decode to the letters and signs these files hold, Windows-1252 when no line
+// with characters beyond ASCII does. A file with lines of both kinds is refused, naming the
+// first line of each.
 QString decodeImportText(const QByteArray& bytes);
 
 } // namespace qel::exchange
