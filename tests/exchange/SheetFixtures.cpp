@@ -147,4 +147,19 @@ void writeXls(const QString& path, const std::vector<FixtureSheet>& sheets)
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
 }
 
+void damageXlsSheetList(const QString& path, int which)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    qsizetype at = -1;
+    for (int i = 0; i <= which; ++i) {
+        at = bytes.indexOf(QByteArray("\x85\x00", 2), at + 1);
+        ASSERT_GE(at, 0);
+    }
+    bytes[at] = '\x86';
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
 } // namespace qel::test

@@ -33,5 +33,8 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 // the last, a formula "=2*3" with its cached value 6 when `withFormula` is set.
 void writeXlsx(const QString& path, const std::vector<FixtureSheet>& sheets, bool withFormula = false);
 void writeXls(const QString& path, const std::vector<FixtureSheet>& sheets);
+// Turns the sheet list record (BOUNDSHEET, 0x0085) of the `which`-th sheet (from 0) of an .xls
+// into one of no meaning, as damage leaves a file.
+void damageXlsSheetList(const QString& path, int which);
 
 } // namespace qel::test

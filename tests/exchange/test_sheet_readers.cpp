@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace qel {
 namespace {
 
@@ -135,6 +137,50 @@ TEST_F(WorkbookReaders, UnreadableFilesGiveAGermanMessage)
         } catch (const Error& error) {
             EXPECT_TRUE(error.message().contains(QStringLiteral("keine lesbare Excel-Datei"))) << error.message();
         }
+    }
+}
+
+// A damaged .xls that lists no readable sheet is named so, instead of opening with an empty
+// choice of sheets: a sheet list record of one sheet, or of the second of two, damaged.
+TEST_F(WorkbookReaders, AWorkbookWithoutAReadableSheetIsNamed)
+{
+    struct Case {
+        const char* name;
+        std::vector<FixtureSheet> sheets;
+        int damaged;  // the list record damaged
+    };
+    const Case cases[] = {{"ein Blatt", {m_sheet}, 0}, {"zwei Blätter, das zweite beschädigt", {m_notes, m_sheet}, 1}};
+    for (const Case& c : cases) {
+        const QString file = path(QStringLiteral("beschaedigt.xls"));
+        test::writeXls(file, c.sheets);
+        ASSERT_EQ(exchange::importSheetNames(ImportFormat::Xls, file).size(), qsizetype(c.sheets.size())) << c.name;
+        test::damageXlsSheetList(file, c.damaged);
+        const QString named = QStringLiteral("Die Datei %1 enthält kein lesbares Tabellenblatt; sie ist wohl beschädigt.").arg(file);
+        const auto refusal = [](const std::function<void()>& step) {
+            try {
+                step();
+            } catch (const Error& error) {
+                return error.message();
+            }
+            return QString();
+        };
+        const QString listing = refusal([&] { exchange::importSheetNames(ImportFormat::Xls, file); });
+        EXPECT_TRUE(listing.startsWith(named)) << c.name << ": " << listing.toStdString();
+        const QString reading = refusal([&] { exchange::readImportFile(ImportFormat::Xls, file, m_sheet.name, QLatin1Char(';')); });
+        EXPECT_TRUE(reading.startsWith(named)) << c.name << ": " << reading.toStdString();
+    }
+    // The same for a workbook of the newer format whose list of sheets is empty.
+    const QString empty = path(QStringLiteral("ohne_blatt.xlsx"));
+    test::WriteZip(empty, {{QStringLiteral("xl/workbook.xml"),
+                            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets/></workbook>"},
+                           {QStringLiteral("xl/_rels/workbook.xml.rels"),
+                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>"}});
+    try {
+        exchange::importSheetNames(ImportFormat::Xlsx, empty);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Die Datei %1 enthält kein lesbares Tabellenblatt").arg(empty)))
+            << error.message();
     }
 }
 

@@ -148,9 +148,10 @@ TEST_F(XlsImportWindow, AnUnreadableWorkbookIsReported)
     EXPECT_FALSE(window.importButton()->isEnabled());
 }
 
-// A file the review cannot show is named when it is opened, and nothing can be imported: a
+// Files the review cannot show are named when they are opened, and nothing can be imported: a
 // text file whose header names 16,384 columns (read, but more columns than the review shows,
-// the peak memory of the step measured). A file of 256 named columns is shown.
+// the peak memory of the step measured), and a damaged .xls that lists no sheet. A file of
+// 256 named columns is shown.
 TEST_F(XlsImportWindow, FilesTheReviewCannotShowAreNamedWhenOpened)
 {
     const auto wideText = [](int names, int rows) {
@@ -162,10 +163,13 @@ TEST_F(XlsImportWindow, FilesTheReviewCannotShowAreNamedWhenOpened)
             text += "Wert " + QByteArray::number(r) + "\r\n";
         return text;
     };
+    const QString damaged = m_dir.filePath(QStringLiteral("Mitglieder.xls"));
+    test::writeXls(damaged, {{QStringLiteral("Mitglieder"), {QStringLiteral("NAME")}, {{QStringLiteral("Müller")}}}});
+    test::damageXlsSheetList(damaged, 0);
     struct Case {
         const char* name;
         exchange::ImportFormat format;
-        QByteArray text;
+        QByteArray text;  // a text file; else the damaged .xls
         QString error;    // shown; none: the rows are there to review
         int rows;
     };
@@ -175,16 +179,24 @@ TEST_F(XlsImportWindow, FilesTheReviewCannotShowAreNamedWhenOpened)
                         "höchstens 256 angezeigt. Bitte die nicht benötigten Spalten aus der Datei entfernen."),
          0},
         {"256 Spalten", exchange::ImportFormat::Delimited, wideText(256, 50), {}, 50},
+        {"beschädigte .xls", exchange::ImportFormat::Xls, {},
+         QStringLiteral("Kann Excel-Tabelle nicht öffnen.\nDie Datei %1 enthält kein lesbares Tabellenblatt; sie ist wohl "
+                        "beschädigt.").arg(damaged),
+         0},
     };
     for (const Case& c : cases) {
         m_context.scriptedPrompter().clear();
         TfXLSImport window(m_context, QStringLiteral("VE"));
         window.formatBox()->setCurrentIndex(int(c.format));
-        const QString file = m_dir.filePath(QStringLiteral("mitglieder.csv"));
-        test::writeBytes(file, c.text);
+        QString file = damaged;
+        if (c.format == exchange::ImportFormat::Delimited) {
+            file = m_dir.filePath(QStringLiteral("mitglieder.csv"));
+            test::writeBytes(file, c.text);
+        }
         ASSERT_TRUE(test::resetPeakMemory());
         window.setFile(file);
-        window.openButton()->click();
+        if (c.format == exchange::ImportFormat::Delimited)
+            window.openButton()->click();
         EXPECT_LT(test::peakMegabytes(), 300) << c.name;
         const QStringList errors = prompterErrors(m_context.scriptedPrompter());
         if (c.error.isEmpty()) {

@@ -94,6 +94,13 @@ QString columnTypeName(const SheetData& data, int column)
     }
 }
 
+QString noReadableSheet(const QString& path)
+{
+    return QStringLiteral("Die Datei %1 enthält kein lesbares Tabellenblatt; sie ist wohl beschädigt. Bitte die Datei im "
+                          "Tabellenkalkulationsprogramm öffnen und neu speichern.")
+        .arg(path);
+}
+
 QString sheetCellProblem(int row, int column, const QString& why)
 {
     QString letters;

@@ -68,6 +68,9 @@ QStringList rowTexts(const SheetRow& row, int columns);
 // The type name of a column as the column list shows it, from the kinds of its cells.
 QString columnTypeName(const SheetData& data, int column);
 
+// A workbook that lists no sheet it can read: "Die Datei ... enthält kein lesbares Tabellenblatt".
+QString noReadableSheet(const QString& path);
+
 // A cell of a sheet that cannot be read as what it claims to be: "Zeile 3, Spalte B: " + why
 // (rows from 1, columns from 0).
 QString sheetCellProblem(int row, int column, const QString& why);

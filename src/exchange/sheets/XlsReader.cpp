@@ -3,6 +3,9 @@
 #include "foundation/core/Error.h"
 
 #include <QFile>
+#include <QList>
+
+#include <utility>
 #include <freexl.h>
 
 namespace qel::exchange {
@@ -12,7 +15,7 @@ namespace {
 // An open workbook, closed with the object.
 class XlsWorkbook {
 public:
-    explicit XlsWorkbook(const QString& path)
+    explicit XlsWorkbook(const QString& path) : m_path(path)
     {
         const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
         if (rc != FREEXL_OK) {
@@ -26,23 +29,29 @@ public:
     XlsWorkbook(const XlsWorkbook&) = delete;
     XlsWorkbook& operator=(const XlsWorkbook&) = delete;
 
-    QStringList sheetNames() const
+    // The sheets whose names can be read, each with its number in the workbook. A damaged
+    // workbook may list none: it is named so, instead of showing an empty choice.
+    QList<std::pair<unsigned short, QString>> sheets() const
     {
         unsigned int count = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-            return {};
-        QStringList names;
-        for (unsigned int i = 0; i < count; ++i) {
-            const char* name = nullptr;
-            if (freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name) == FREEXL_OK && name)
-                names.append(QString::fromUtf8(name));
+        QList<std::pair<unsigned short, QString>> found;
+        if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK) {
+            for (unsigned int i = 0; i < count && i <= 0xFFFF; ++i) {
+                const char* name = nullptr;
+                const auto index = static_cast<unsigned short>(i);
+                if (freexl_get_worksheet_name(m_handle, index, &name) == FREEXL_OK && name)
+                    found.append({index, QString::fromUtf8(name)});
+            }
         }
-        return names;
+        if (found.isEmpty())
+            throw Error(noReadableSheet(m_path));
+        return found;
     }
 
     const void* handle() const { return m_handle; }
 
 private:
+    QString m_path;
     const void* m_handle = nullptr;
 };
 
@@ -84,13 +93,20 @@ SheetCell xlsCell(const FreeXL_CellValue& value, unsigned int row, unsigned shor
 
 QStringList xlsSheetNames(const QString& path)
 {
-    return XlsWorkbook(path).sheetNames();
+    QStringList names;
+    for (const auto& sheet : XlsWorkbook(path).sheets())
+        names.append(sheet.second);
+    return names;
 }
 
 SheetData readXlsSheet(const QString& path, const QString& sheet)
 {
     XlsWorkbook workbook(path);
-    const int index = int(workbook.sheetNames().indexOf(sheet));
+    int index = -1;
+    for (const auto& listed : workbook.sheets()) {
+        if (listed.second == sheet && index < 0)
+            index = listed.first;
+    }
     if (index < 0)
         throw Error(QStringLiteral("Das Tabellenblatt %1 gibt es in der Datei nicht.").arg(sheet));
     if (freexl_select_active_worksheet(workbook.handle(), static_cast<unsigned short>(index)) != FREEXL_OK)

@@ -487,6 +487,8 @@ QStringList xlsxSheetNames(const QString& path)
     QStringList names;
     for (const XlsxSheetRef& sheet : readWorkbookInfo(archive).sheets)
         names.append(sheet.name);
+    if (names.isEmpty())
+        throw Error(noReadableSheet(path));
     return names;
 }
 
