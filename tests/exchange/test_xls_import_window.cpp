@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace qel {
 namespace {
 
@@ -194,9 +196,21 @@ TEST_F(XlsImportWindow, FilesTheReviewCannotShowAreNamedWhenOpened)
             test::writeBytes(file, c.text);
         }
         ASSERT_TRUE(test::resetPeakMemory());
-        window.setFile(file);
-        if (c.format == exchange::ImportFormat::Delimited)
+        if (c.format == exchange::ImportFormat::Delimited) {
+            window.setFile(file);
             window.openButton()->click();
+        } else {
+            // Typed into the field; the field loses its focus to the message, which names the
+            // file once.
+            bool focusLost = false;
+            m_context.scriptedPrompter().setOnMessage([&](const ScriptedPrompter::Message&) {
+                if (!std::exchange(focusLost, true))
+                    emit window.fileEdit()->editingFinished();
+            });
+            window.fileEdit()->setText(file);
+            emit window.fileEdit()->editingFinished();
+            m_context.scriptedPrompter().setOnMessage({});
+        }
         EXPECT_LT(test::peakMegabytes(), 300) << c.name;
         const QStringList errors = prompterErrors(m_context.scriptedPrompter());
         if (c.error.isEmpty()) {

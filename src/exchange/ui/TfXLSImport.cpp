@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -177,6 +178,9 @@ void TfXLSImport::buildUi()
     connect(m_separatorChoice, &QButtonGroup::idClicked, this, &TfXLSImport::separatorChoiceChanged);
     connect(browse, &QToolButton::clicked, this, &TfXLSImport::chooseFile);
     connect(m_file, &QLineEdit::editingFinished, this, [this] {
+        // The field loses its focus to a message about the file: that is no new choice.
+        if (m_openingFile)
+            return;
         if (format() != exchange::ImportFormat::Delimited && !m_file->text().trimmed().isEmpty() && m_sheet->count() == 0)
             setFile(m_file->text().trimmed());
     });
@@ -259,6 +263,7 @@ void TfXLSImport::chooseFile()
 
 void TfXLSImport::setFile(const QString& path)
 {
+    const QScopedValueRollback opening(m_openingFile, true);
     m_file->setText(path);
     m_sheet->clear();
     closeReview();

@@ -77,6 +77,7 @@ private:
     QList<exchange::ImportKind> m_kinds;
     exchange::SheetData m_data;
     bool m_loaded = false;
+    bool m_openingFile = false; // a file's sheets are being listed (its message may be showing)
 
     QComboBox* m_kind = nullptr;
     QLineEdit* m_file = nullptr;
