@@ -9,12 +9,13 @@ namespace qel::exchange {
 
 // One cell as a spreadsheet or a delimited file holds it.
 struct SheetCell {
-    enum class Kind { Empty, Text, Number, Date, Boolean };
+    enum class Kind : quint8 { Empty, Text, Number, Date, Boolean };
+    // kind and boolean side by side keep a cell small: a sheet may hold millions of them
     Kind kind = Kind::Empty;
+    bool boolean = false;
     QString text;
     double number = 0;
     QDateTime date;   // a date cell; the time is midnight for a plain date
-    bool boolean = false;
 
     static SheetCell ofText(const QString& value) { SheetCell c; c.kind = value.isEmpty() ? Kind::Empty : Kind::Text; c.text = value; return c; }
     static SheetCell ofNumber(double value) { SheetCell c; c.kind = Kind::Number; c.number = value; return c; }

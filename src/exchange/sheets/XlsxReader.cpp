@@ -10,7 +10,6 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <zip.h>
 
@@ -248,7 +247,7 @@ struct XlsxSharedTexts {
     qint64 read = 0;            // the texts passed; all the part holds when a wanted one is missing
 };
 
-XlsxSharedTexts readSharedStrings(const XlsxArchive& archive, const std::vector<qint64>& wanted)
+XlsxSharedTexts readSharedStrings(const XlsxArchive& archive, const std::vector<quint32>& wanted)
 {
     XlsxSharedTexts shared;
     if (wanted.empty())
@@ -371,11 +370,27 @@ int cellColumn(const QXmlStreamReader& xml, int next)
     return attributes.hasAttribute(QLatin1String("r")) ? columnOfReference(attributes.value(QLatin1String("r"))) : next;
 }
 
-// A cell of the sheet; a shared text comes back as an empty text cell with its number in
-// `shared`, to be filled once the sheet is read.
-SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int row, int column, qint64& shared)
+// The most shared texts a part of at most MaxPartBytes holds ("<si/>" takes five bytes).
+constexpr qint64 MaxSharedTexts = MaxPartBytes / 5;
+
+// A cell that refers to a shared text until the texts are read: a text cell without a text,
+// which no cell read is, holding the text's number.
+SheetCell sharedTextCell(qint64 number)
 {
-    shared = -1;
+    SheetCell cell;
+    cell.kind = SheetCell::Kind::Text;
+    cell.number = double(number);
+    return cell;
+}
+
+bool isSharedTextCell(const SheetCell& cell)
+{
+    return cell.kind == SheetCell::Kind::Text && cell.text.isNull();
+}
+
+// A cell of the sheet; one that refers to a shared text is a sharedTextCell.
+SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int row, int column)
+{
     const QXmlStreamAttributes attributes = xml.attributes();
     const QString type = attributes.value(QLatin1String("t")).toString();
     const int style = attributes.value(QLatin1String("s")).toInt();
@@ -418,13 +433,11 @@ SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int ro
             throw cellError(row, column, QStringLiteral("Die Zelle verweist auf einen gemeinsamen Text, aber die Datei "
                                                         "enthält keine gemeinsamen Texte (xl/sharedStrings.xml fehlt)."));
         bool ok = false;
-        shared = value.toLongLong(&ok);
-        if (!ok || shared < 0)
+        const qint64 number = value.toLongLong(&ok);
+        if (!ok || number < 0 || number >= MaxSharedTexts)
             throw cellError(row, column, QStringLiteral("Die Zelle verweist auf den gemeinsamen Text Nr. %1, den die Datei "
                                                         "nicht enthält.").arg(value));
-        SheetCell pending;
-        pending.kind = SheetCell::Kind::Text;
-        return pending;
+        return sharedTextCell(number);
     }
     if (type == QLatin1String("str") || type == QLatin1String("e"))
         return SheetCell::ofText(value);
@@ -446,37 +459,38 @@ SheetCell readCell(QXmlStreamReader& xml, const XlsxCellContext& context, int ro
     return SheetCell::ofNumber(number);
 }
 
-// A shared text a cell uses, filled in once the sheet is read.
-struct XlsxSharedUse {
-    quint32 row;    // in the rows read, or HeaderRow
-    qint32 column;  // of the sheet
-    qint64 number;  // of the text
-};
-
-constexpr quint32 HeaderRow = std::numeric_limits<quint32>::max();
-
-// Reads the shared texts the cells use and puts each into its cell, in the order of the sheet;
-// a number the workbook does not hold refuses the sheet, naming the cell.
+// Reads the shared texts the cells refer to (`wanted`: by number) and puts each into its cells,
+// in the order of the sheet; a number the workbook does not hold refuses the sheet, naming the
+// first cell that refers to it.
 void fillSharedTexts(const XlsxArchive& archive, SheetRow& header, std::vector<SheetRow>& rows,
-                     const std::vector<XlsxSharedUse>& uses)
+                     const std::vector<bool>& wanted)
 {
-    std::vector<qint64> wanted;
-    wanted.reserve(uses.size());
-    for (const XlsxSharedUse& use : uses)
-        wanted.push_back(use.number);
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-    const XlsxSharedTexts shared = readSharedStrings(archive, wanted);
-    for (const XlsxSharedUse& use : uses) {
-        SheetRow& row = use.row == HeaderRow ? header : rows[use.row];
-        if (use.number >= shared.read)
-            throw cellError(row.line, use.column, QStringLiteral("Die Zelle verweist auf den gemeinsamen Text Nr. %1, den "
-                                                                 "die Datei nicht enthält (sie hat %2).")
-                                                      .arg(use.number)
-                                                      .arg(shared.read));
-        const auto at = std::lower_bound(wanted.begin(), wanted.end(), use.number);
-        row.set(use.column, SheetCell::ofText(shared.texts[size_t(at - wanted.begin())]));
+    std::vector<quint32> numbers;
+    for (size_t n = 0; n < wanted.size(); ++n) {
+        if (wanted[n])
+            numbers.push_back(quint32(n));
     }
+    if (numbers.empty())
+        return;
+    const XlsxSharedTexts shared = readSharedStrings(archive, numbers);
+    const auto fill = [&](SheetRow& row) {
+        for (SheetColumnCell& held : row.held()) {
+            if (!isSharedTextCell(held.cell))
+                continue;
+            const auto number = quint32(held.cell.number);
+            if (number >= shared.read)
+                throw cellError(row.line, held.column, QStringLiteral("Die Zelle verweist auf den gemeinsamen Text Nr. %1, "
+                                                                      "den die Datei nicht enthält (sie hat %2).")
+                                                           .arg(number)
+                                                           .arg(shared.read));
+            const auto at = std::lower_bound(numbers.begin(), numbers.end(), number);
+            // An empty text leaves an empty cell, dropped with the cells under no name.
+            held.cell = SheetCell::ofText(shared.texts[size_t(at - numbers.begin())]);
+        }
+    };
+    fill(header);
+    for (SheetRow& row : rows)
+        fill(row);
 }
 
 } // namespace
@@ -514,7 +528,7 @@ SheetData readXlsxSheet(const QString& path, const QString& sheet)
     bool haveHeader = false;
     std::vector<bool> headed; // the sheet's columns with a header cell
     std::vector<SheetRow> rows;
-    std::vector<XlsxSharedUse> sharedUses;
+    std::vector<bool> sharedWanted; // by number: the shared texts the kept cells refer to
     int lastRow = 0;
     const std::unique_ptr<XlsxPart> sheetPart = archive.open(part);
     QXmlStreamReader xml(sheetPart.get());
@@ -526,7 +540,6 @@ SheetData readXlsxSheet(const QString& path, const QString& sheet)
         const int numbered = xml.attributes().value(QLatin1String("r")).toInt();
         row.line = numbered > 0 ? numbered : lastRow + 1;
         lastRow = row.line;
-        const quint32 rowIndex = haveHeader ? quint32(rows.size()) : HeaderRow;
         int column = 0;
         while (!xml.atEnd()) {
             const auto token = xml.readNext();
@@ -537,10 +550,13 @@ SheetData readXlsxSheet(const QString& path, const QString& sheet)
                 if (!kept) {
                     xml.skipCurrentElement();
                 } else {
-                    qint64 shared = -1;
-                    SheetCell cell = readCell(xml, context, row.line, column, shared);
-                    if (shared >= 0)
-                        sharedUses.push_back({rowIndex, column, shared});
+                    SheetCell cell = readCell(xml, context, row.line, column);
+                    if (isSharedTextCell(cell)) {
+                        const auto number = size_t(cell.number);
+                        if (number >= sharedWanted.size())
+                            sharedWanted.resize(number + 1);
+                        sharedWanted[number] = true;
+                    }
                     row.set(column, std::move(cell));
                 }
                 ++column;
@@ -561,7 +577,7 @@ SheetData readXlsxSheet(const QString& path, const QString& sheet)
     archive.checkRead(*sheetPart, part);
     if (xml.hasError())
         throw Error(QStringLiteral("Das Tabellenblatt %1 ist beschädigt: %2").arg(sheet, xml.errorString()));
-    fillSharedTexts(archive, header, rows, sharedUses);
+    fillSharedTexts(archive, header, rows, sharedWanted);
 
     SheetData data;
     std::vector<int> slotOfColumn(headed.size(), -1); // the header column each sheet column goes to
@@ -579,7 +595,7 @@ SheetData readXlsxSheet(const QString& path, const QString& sheet)
         size_t kept = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
             const int slot = slotOfColumn[size_t(cells[i].column)];
-            if (slot < 0)
+            if (slot < 0 || cells[i].cell.kind == SheetCell::Kind::Empty)
                 continue;
             cells[i].column = slot;
             if (kept != i)
