@@ -1,7 +1,9 @@
 // The package pickup against mailboxes that would fill the memory: a server that keeps sending
-// a mail far beyond the size its listing announced, and a mail listed at 500 MB. The pickup
-// ends with a message naming the mail, and the process's peak memory (VmHWM, set back to what
-// the process holds before each pickup) stays below 300 MB.
+// a mail far beyond the size its listing announced, a mail listed at 500 MB, a server that
+// keeps sending its listing or a mail's header. The pickup ends with a message naming the
+// mail (a listing without end is a mailbox that cannot be read, which ends the check
+// silently), and the process's peak memory (VmHWM, set back to what the process holds before
+// each pickup) stays below 300 MB.
 
 #include "MailTestServers.h"
 #include "TestAppContext.h"
@@ -62,9 +64,14 @@ TEST(Pop3Limits, AServerThatKeepsSendingOrAMailOf500MBEndsThePickupWithAMessageI
     const struct {
         const char* what;
         FloodingPop3Server::Kind kind;
-        QString problem;
-        bool fetched;  // whether the pickup asked for the whole mail
+        QString problem;  // empty: none
+        bool fetched;     // whether the pickup asked for the whole mail
     } cases[] = {
+        {"a listing without end", FloodingPop3Server::Kind::EndlessListing, QString(), false},
+        {"a header without end", FloodingPop3Server::Kind::EndlessHeader,
+         QStringLiteral("Die Mail Nr. 1 wurde nicht abgeholt und bleibt im Postfach: Der Server sendet den Kopf der Mail "
+                        "Nr. 1 länger als 67.661 Bytes; der Abruf wurde beendet."),
+         false},
         {"a server that keeps sending", FloodingPop3Server::Kind::EndlessMail,
          QStringLiteral("Die Paket-Mail Nr. 1 wurde nicht abgeholt und bleibt im Postfach: Der Server sendet die Mail "
                         "Nr. 1 länger, als er sie angekündigt hat (2.000 Bytes); der Abruf wurde beendet."),
@@ -89,10 +96,10 @@ TEST(Pop3Limits, AServerThatKeepsSendingOrAMailOf500MBEndsThePickupWithAMessageI
         ASSERT_GT(peak, 0);
         EXPECT_LT(peak, 300 * 1024) << "peak memory in KiB";
         EXPECT_TRUE(pickup.packages.empty());
-        EXPECT_EQ(pickup.problems, QStringList{c.problem});
+        EXPECT_EQ(pickup.problems, c.problem.isEmpty() ? QStringList() : QStringList{c.problem});
         EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
         const QStringList commands = server.commands();
-        EXPECT_TRUE(commands.contains(QStringLiteral("TOP 1 0"))) << commands.join(u',').toStdString();
+        EXPECT_TRUE(commands.contains(QStringLiteral("LIST"))) << commands.join(u',').toStdString();
         EXPECT_EQ(commands.contains(QStringLiteral("RETR 1")), c.fetched) << commands.join(u',').toStdString();
         EXPECT_FALSE(commands.contains(QStringLiteral("DELE 1"))) << commands.join(u',').toStdString();
     }

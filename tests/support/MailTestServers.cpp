@@ -188,7 +188,7 @@ const char* const kFloodingPop3Script = R"PY(
 import argparse, asyncio
 
 p = argparse.ArgumentParser()
-p.add_argument("--kind", choices=["endless", "huge"], required=True)
+p.add_argument("--kind", choices=["endless", "huge", "listing", "header"], required=True)
 p.add_argument("--log", required=True)
 p.add_argument("--flood", type=int, required=True)
 args = p.parse_args()
@@ -208,6 +208,14 @@ def note(text):
     with open(args.log, "a") as f:
         f.write(text + "\n")
 
+async def flood(writer, lines):
+    sent = 0
+    while sent < args.flood:
+        writer.write(lines)
+        await writer.drain()
+        sent += len(lines)
+    note("flood sent")
+
 async def session(reader, writer):
     writer.write(b"+OK bereit\r\n")
     try:
@@ -224,18 +232,19 @@ async def session(reader, writer):
                 writer.write(b"+OK\r\n")
             elif verb == "STAT":
                 writer.write(b"+OK 1 %d\r\n" % SIZE)
+            elif verb == "LIST" and args.kind == "listing":
+                writer.write(b"+OK 1 Mail\r\n1 %d\r\n" % SIZE)
+                await flood(writer, b"1 2000\r\n" * 10000)
             elif verb == "LIST":
                 writer.write(b"+OK 1 Mail\r\n1 %d\r\n.\r\n" % SIZE)
+            elif verb == "TOP" and args.kind == "header":
+                writer.write(b"+OK\r\n" + HEADER[:-2])
+                await flood(writer, b"X-Zeile: " + LINES[:1000])
             elif verb == "TOP":
                 writer.write(b"+OK\r\n" + HEADER + b".\r\n")
             elif verb == "RETR":
                 writer.write(b"+OK\r\n" + HEADER + ATTACHMENT)
-                sent = 0
-                while sent < args.flood:
-                    writer.write(LINES)
-                    await writer.drain()
-                    sent += len(LINES)
-                note("flood sent")
+                await flood(writer, LINES)
             elif verb == "QUIT":
                 writer.write(b"+OK\r\n")
                 await writer.drain()
@@ -546,8 +555,8 @@ QString FloodingPop3Server::start(Kind kind)
     const QString script = m_dir.filePath(QStringLiteral("pop3_flood.py"));
     writeFile(script, kFloodingPop3Script);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(python, {script, QStringLiteral("--kind"),
-                             kind == Kind::EndlessMail ? QStringLiteral("endless") : QStringLiteral("huge"),
+    static const char* const kinds[] = {"endless", "huge", "listing", "header"};
+    m_process.start(python, {script, QStringLiteral("--kind"), QString::fromLatin1(kinds[int(kind)]),
                              QStringLiteral("--log"), m_dir.filePath(QStringLiteral("commands.log")),
                              QStringLiteral("--flood"), QString::number(FloodBytes)});
     m_port = readyPort(m_process);

@@ -17,8 +17,9 @@ struct ReceivedPackage {
 };
 
 // A package mail is fetched up to this size (as the mailbox lists it): far above what a
-// federation sends (a few MB of zipped tables, mailed as base64) and what mail servers carry,
-// far below a seat's memory, which holds the mail while it is read (about four times its size).
+// federation sends (all data of a club of 2,000 members zip to 0.6 MB) and what mail servers
+// carry, far below a seat's memory, which holds a mail four to five times over while it is
+// fetched and read.
 inline constexpr qint64 MaxPackageMailBytes = qint64(100) << 20;
 
 struct PackagePickup {
