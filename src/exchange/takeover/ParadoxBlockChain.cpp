@@ -1,6 +1,7 @@
 #include "exchange/takeover/ParadoxBlockChain.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <vector>
 
@@ -29,18 +30,6 @@ constexpr int kLargestBlockKiB = 32;
 // of its last record (minus one record when it holds none).
 constexpr int kBlockHeader = 6;
 
-quint16 word(const char* bytes)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    return quint16(b[0] | b[1] << 8);
-}
-
-qint32 longWord(const char* bytes)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    return qint32(quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24);
-}
-
 // Where a block number came from, for the message: the header or another block.
 QString pointerSource(int from)
 {
@@ -61,19 +50,18 @@ void CheckParadoxBlockChain(const QString& path)
         throw Error(QStringLiteral("Die Tabelle %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
     const qint64 fileSize = file.size();
     const auto damaged = [&](const QString& why) { return DamagedTableError(path, why); };
+    // Every header reaches past the key: field descriptions follow its fixed part.
     const QByteArray head = file.read(kKeyAt + 4);
-    if (head.size() < kFixedHeader)
+    if (head.size() < kKeyAt + 4)
         throw damaged(QStringLiteral("die Datei ist kürzer als der Kopf einer Tabelle"));
 
-    const int recordSize = word(head.constData() + kRecordSizeAt);
-    const qint64 headerSize = word(head.constData() + kHeaderSizeAt);
+    const int recordSize = qFromLittleEndian<quint16>(head.constData() + kRecordSizeAt);
+    const qint64 headerSize = qFromLittleEndian<quint16>(head.constData() + kHeaderSizeAt);
     const int fileType = quint8(head.at(kFileTypeAt));
     const int blockKiB = quint8(head.at(kBlockKiBAt));
-    const qint64 recordCount = longWord(head.constData() + kRecordCountAt);
-    const quint32 oldKey = quint32(longWord(head.constData() + kOldKeyAt));
-    const quint32 key = oldKey != kNewerKeyMark ? oldKey
-                        : head.size() >= kKeyAt + 4 ? quint32(longWord(head.constData() + kKeyAt))
-                                                    : 1;  // the mark without the key
+    const qint64 recordCount = qFromLittleEndian<qint32>(head.constData() + kRecordCountAt);
+    const quint32 oldKey = qFromLittleEndian<quint32>(head.constData() + kOldKeyAt);
+    const quint32 key = oldKey != kNewerKeyMark ? oldKey : qFromLittleEndian<quint32>(head.constData() + kKeyAt);
     // Encrypted blocks hide their chain; the library would follow whatever they decrypt to.
     if (key != 0)
         throw Error(QStringLiteral("Die Tabelle %1 ist verschlüsselt (mit einem Kennwort geschützt) oder ihr Kopf ist "
@@ -92,7 +80,7 @@ void CheckParadoxBlockChain(const QString& path)
     std::vector<bool> visited(65536, false);
     qint64 recordsInChain = 0;
     int from = 0;
-    for (int block = word(head.constData() + kFirstBlockAt); block != 0;) {
+    for (int block = qFromLittleEndian<quint16>(head.constData() + kFirstBlockAt); block != 0;) {
         if (block > blocksInFile)
             throw damaged(QStringLiteral("%1 verweist auf Block %2 hinter dem Ende der Datei").arg(pointerSource(from)).arg(block));
         if (visited[size_t(block)])
@@ -101,9 +89,9 @@ void CheckParadoxBlockChain(const QString& path)
         char blockHead[kBlockHeader];
         if (!file.seek(headerSize + (block - 1) * blockSize) || file.read(blockHead, kBlockHeader) != kBlockHeader)
             throw Error(QStringLiteral("Die Tabelle %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
-        const int next = word(blockHead);
-        const int previous = word(blockHead + 2);
-        const int lastRecord = qint16(word(blockHead + 4));
+        const int next = qFromLittleEndian<quint16>(blockHead);
+        const int previous = qFromLittleEndian<quint16>(blockHead + 2);
+        const int lastRecord = qFromLittleEndian<qint16>(blockHead + 4);
         if (previous > blocksInFile)
             throw damaged(QStringLiteral("Block %1 verweist auf Block %2 hinter dem Ende der Datei").arg(block).arg(previous));
         if (lastRecord < -recordSize || lastRecord % recordSize != 0 || lastRecord + recordSize > blockSize - kBlockHeader)
