@@ -77,6 +77,23 @@ protected:
         return path;
     }
 
+    // The file is refused with a message that begins "Fehler bei: " + `line` and names
+    // `reason`, and the bank table stays as it was.
+    void expectRefused(const QString& path, const char* line, const char* reason)
+    {
+        const QStringList before = banks();
+        try {
+            const BankImportResult result = ImportBankFile(db(), path);
+            ADD_FAILURE() << "imported " << result.banks << " banks";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler bei: ") + QString::fromLatin1(line)))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(reason))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("nicht geändert")) << e.message().toStdString();
+        }
+        EXPECT_EQ(banks(), before);
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -222,17 +239,7 @@ TEST_F(BankImport, ALineThatIsNoRecordRefusesTheWholeFile)
         ASSERT_TRUE(ExecuteIBSQL(db(), "delete from T_BANKEN"));
         ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_BANKEN (BLZ, BANK, KURZBEZ, BIC) values (?, ?, ?, ?)",
                                  {"99999999", "Alte Bank", "Alte Bank", "ALTEDEFFXXX"}));
-        const QStringList before = banks();
-        try {
-            const BankImportResult result = ImportBankFile(db(), c.path);
-            ADD_FAILURE() << "imported " << result.banks << " banks";
-        } catch (const Error& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler bei: ") + QString::fromLatin1(c.line)))
-                << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.reason))) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains("nicht geändert")) << e.message().toStdString();
-        }
-        EXPECT_EQ(banks(), before);
+        expectRefused(c.path, c.line, c.reason);
     }
 }
 
@@ -258,7 +265,6 @@ TEST_F(BankImport, EveryKindOfLineBreakIsReadAndALineNotOfTheRecordLengthIsNamed
         EXPECT_EQ(logged, (QStringList{"1100208901168", "2100208902168", "3370400441168", "4860502001168", "5790900001168"}));
     }
 
-    const QStringList before = banks();
     QByteArray cutInCrFile = withBreak("\r");
     cutInCrFile.remove(168 + 1 + 100, 20);  // the second line (a branch) loses 20 characters
     const struct {
@@ -272,16 +278,7 @@ TEST_F(BankImport, EveryKindOfLineBreakIsReadAndALineNotOfTheRecordLengthIsNamed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            const BankImportResult result = ImportBankFile(db(), writeFile("kaputt.txt", c.bytes));
-            ADD_FAILURE() << "imported " << result.banks << " banks";
-        } catch (const Error& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler bei: ") + QString::fromLatin1(c.line)))
-                << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.reason))) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains("nicht geändert")) << e.message().toStdString();
-        }
-        EXPECT_EQ(banks(), before);
+        expectRefused(writeFile("kaputt.txt", c.bytes), c.line, c.reason);
     }
 }
 
