@@ -3,7 +3,7 @@
 // keeps sending its listing or a mail's header. The pickup ends with a message naming the
 // mail (a listing without end is a mailbox that cannot be read, which ends the check
 // silently), and the process's peak memory (VmHWM, set back to what the process holds before
-// each pickup) stays below 300 MB.
+// each pickup where the kernel allows it) stays below 300 MB.
 
 #include "MailTestServers.h"
 #include "TestAppContext.h"
@@ -39,11 +39,12 @@ qint64 statusKiB(const QByteArray& key)
     return 0;
 }
 
-// Sets the peak memory of the process back to what it holds now.
-bool resetPeakMemory()
+// Sets the peak memory of the process back to what it holds now (where the kernel allows it).
+void resetPeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 MailServerSettings plainSettings(int port)
@@ -59,7 +60,7 @@ MailServerSettings plainSettings(int port)
     return s;
 }
 
-TEST(Pop3Limits, AServerThatKeepsSendingOrAMailOf500MBEndsThePickupWithAMessageInBoundedMemory)
+TEST(Pop3Limits, AMailboxThatWouldFillTheMemoryEndsThePickupInBoundedMemory)
 {
     const struct {
         const char* what;
@@ -90,7 +91,9 @@ TEST(Pop3Limits, AServerThatKeepsSendingOrAMailOf500MBEndsThePickupWithAMessageI
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
 
-        ASSERT_TRUE(resetPeakMemory()) << "the peak memory cannot be set back";
+        // Where the peak cannot be set back it counts from the start of this suite's process,
+        // which has done nothing else: still a bound for the pickup.
+        resetPeakMemory();
         const PackagePickup pickup = CollectPackageMails(plainSettings(server.port()), folder.path());
         const qint64 peak = statusKiB("VmHWM");
         ASSERT_GT(peak, 0);
