@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "support/FinishedWithin.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,43 @@ TEST(MimeParser, ATruncatedMailOrABrokenAttachmentIsReportedNotDropped)
     // Whole, the same mail reads, and so does its header alone.
     EXPECT_EQ(parseMail(whole).attachments.size(), 2);
     EXPECT_NO_THROW(parseMail(whole.left(whole.indexOf("\r\n\r\n") + 4)));
+}
+
+// Multiparts nested under one boundary, each opening the next: a search of the whole mail per
+// multipart took 73 s for 2 MB. Reading takes time in proportion to the mail's size (here
+// under a second, most of it GMime's); the bound of ten seconds catches only a hang-like time.
+TEST(MimeParser, NestedMultipartsOfOneBoundaryAreReadInTimeProportionalToTheirSize)
+{
+    QByteArray nested = "From: verband@example.org\r\nSubject: QEL_XML_DP\r\nMIME-Version: 1.0\r\n"
+                        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+    while (nested.size() < 2 * 1024 * 1024)
+        nested += "--b\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+    nested += "--b\r\nContent-Type: application/zip\r\nContent-Disposition: attachment; filename=\"QELP1_250101.zip\"\r\n"
+              "Content-Transfer-Encoding: base64\r\n\r\n" + QByteArray("PK-Inhalt").toBase64() + "\r\n";
+    const struct {
+        const char* what;
+        QByteArray raw;
+        QString outcome;
+    } cases[] = {
+        {"closed", nested + "--b--\r\n", QStringLiteral("QELP1_250101.zip: PK-Inhalt")},
+        {"cut off before its closing line", nested, QStringLiteral("Die Mail ist unvollständig: sie bricht vor dem Ende ihrer Teile ab.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray raw = c.raw;
+        const std::optional<QString> outcome = test::FinishedWithin<QString>(std::chrono::seconds(10), [raw] {
+            try {
+                QStringList files;
+                for (const MailAttachment& attachment : parseMail(raw).attachments)
+                    files << attachment.fileName + QStringLiteral(": ") + QString::fromLatin1(attachment.content);
+                return files.join(QLatin1Char('|'));
+            } catch (const Error& failure) {
+                return failure.message();
+            }
+        });
+        ASSERT_TRUE(outcome.has_value()) << "still reading after ten seconds";
+        EXPECT_EQ(*outcome, c.outcome);
+    }
 }
 
 class MimeComposerTest : public ::testing::Test {

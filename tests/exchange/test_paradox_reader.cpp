@@ -2,6 +2,7 @@
 // the takeover reads, texts in the old code pages, memos inline, in shared and in own blocks.
 
 #include "ParadoxFixtures.h"
+#include "support/FinishedWithin.h"
 
 #include "exchange/takeover/ParadoxTable.h"
 #include "foundation/core/Error.h"
@@ -144,7 +145,7 @@ TEST(ParadoxFiles, AFileThatIsNoTableIsNamedInTheError)
 }
 
 // A table whose header does not fit it is refused whole, before a row is read: a field longer
-// than its record, a file cut short.
+// than its record, a field of no known type, a file cut short.
 TEST(ParadoxFiles, ADamagedTableIsRefusedWhole)
 {
     QTemporaryDir dir;
@@ -179,9 +180,120 @@ TEST(ParadoxFiles, ADamagedTableIsRefusedWhole)
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(0x78);
+        file.write(QByteArray(1, char(7)));
+    }
+    EXPECT_EQ(refusal(), QStringLiteral("Die Tabelle %1 ist beschädigt (das Feld NAME hat den unbekannten Typ 7) und kann "
+                                        "nicht übernommen werden.").arg(path));
+    write();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         file.resize(file.size() - 100);
     }
     EXPECT_TRUE(refusal().contains(QStringLiteral("beschädigt"))) << refusal().toStdString();
+}
+
+// The library follows the chain of data blocks without bounds: a chain that loops or leaves the
+// file is refused before the library reads it, at once, with the header and the blocks
+// named. So is a chain that holds other records than the header counts (the library would
+// read rows that are not there, or leave rows out without a word).
+TEST(ParadoxFiles, ALoopingOrBrokenBlockChainIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KETTE.DB"));
+    std::vector<VarArray> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.push_back({QStringLiteral("Name%1").arg(i), Value(qint64(i))});
+    // 14-byte records, the header and each of the two data blocks 2,048 bytes long.
+    constexpr qint64 block1 = 0x800;
+    constexpr qint64 block2 = 0x1000;
+    const struct {
+        const char* what;
+        qint64 at;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"a block that follows itself", block1, QByteArray("\x01\x00", 2),
+         "die Kette ihrer Datenblöcke kehrt von Block 1 zu Block 1 zurück"},
+        {"two blocks that follow each other", block2, QByteArray("\x01\x00", 2),
+         "die Kette ihrer Datenblöcke kehrt von Block 2 zu Block 1 zurück"},
+        {"a block followed by one past the file's end", block1, QByteArray("\x63\x00", 2),
+         "Block 1 verweist auf Block 99 hinter dem Ende der Datei"},
+        {"a first block past the file's end", 0x0E, QByteArray("\x09\x00", 2),
+         "ihr Kopf verweist auf Block 9 hinter dem Ende der Datei"},
+        {"a previous block past the file's end", block2 + 2, QByteArray("\x50\x00", 2),
+         "Block 2 verweist auf Block 80 hinter dem Ende der Datei"},
+        {"records reaching past their block", block1 + 4, QByteArray("\x00\x08", 2),
+         "Block 1 gibt für seine Sätze 2062 Bytes an, die nicht in den Block passen"},
+        {"more records counted than the blocks hold", 0x06, QByteArray("\x2c\x01\x00\x00", 4),
+         "ihr Kopf zählt 300 Sätze, ihre Datenblöcke enthalten 200"},
+        {"fewer records counted than the blocks hold", 0x06, QByteArray("\x64\x00\x00\x00", 4),
+         "ihr Kopf zählt 100 Sätze, ihre Datenblöcke enthalten 200"},
+    };
+    // The refusal, or the number of rows read.
+    const auto open = [path] {
+        try {
+            ParadoxTable table(path);
+            for (int i = 0; i < table.rowCount(); ++i)
+                table.row(i);
+            return QString::number(table.rowCount());
+        } catch (const Error& failure) {
+            return failure.message();
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteParadoxTable(path, {{QStringLiteral("NAME"), PxType::Alpha, 10}, {QStringLiteral("NR"), PxType::Long}}, rows);
+        ASSERT_EQ(QFileInfo(path).size(), 3 * 2048);
+        ASSERT_EQ(test::FinishedWithin<QString>(std::chrono::seconds(1), open), QStringLiteral("200"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek(c.at));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+        const std::optional<QString> refusal = test::FinishedWithin<QString>(std::chrono::seconds(1), open);
+        ASSERT_TRUE(refusal.has_value()) << "still reading after a second";
+        EXPECT_EQ(*refusal, QStringLiteral("Die Tabelle %1 ist beschädigt (%2) und kann nicht übernommen werden.")
+                                .arg(path, QString::fromUtf8(c.why)));
+    }
+}
+
+// An encrypted table hides its block chain, so it is refused before the library reads it;
+// its key stands at 0x5C behind the mark FF00FF00 at 0x25, or at 0x25 in tables before
+// version 4. A table the library cannot open is named in German, the library's own words
+// after it.
+TEST(ParadoxFiles, AnEncryptedTableOrOneTheLibraryCannotOpenIsNamedInGerman)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("GEHEIM.DB"));
+    const auto refusalAfter = [&](qint64 at, const QByteArray& bytes) {
+        test::WriteParadoxTable(path, {{QStringLiteral("NAME"), PxType::Alpha, 10}}, {{QStringLiteral("Maier")}});
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(at);
+        file.write(bytes);
+        file.close();
+        try {
+            ParadoxTable table(path);
+        } catch (const Error& failure) {
+            return failure.message();
+        }
+        return QString();
+    };
+    const QString encrypted = QStringLiteral("Die Tabelle %1 ist verschlüsselt (mit einem Kennwort geschützt) oder ihr "
+                                             "Kopf ist beschädigt und kann nicht übernommen werden.").arg(path);
+    EXPECT_EQ(refusalAfter(0x25, QByteArray("\x00\xff\x00\xff", 4)), QString()) << "the mark alone";
+    EXPECT_EQ(refusalAfter(0x5C, QByteArray("\x06\xdd\x7a\xfe", 4)), encrypted);
+    EXPECT_EQ(refusalAfter(0x25, QByteArray("\x06\xdd\x7a\xfe", 4)), encrypted);
+
+    const QString unknownVersion = refusalAfter(0x39, QByteArray("\x77", 1));
+    EXPECT_TRUE(unknownVersion.startsWith(QStringLiteral("Die Tabelle %1 kann nicht gelesen werden: ihr Kopf beschreibt "
+                                                         "keine lesbare Paradox-Tabelle (Meldung der Lesebibliothek: \"")
+                                              .arg(path)))
+        << unknownVersion.toStdString();
+    EXPECT_TRUE(unknownVersion.endsWith(QStringLiteral("\").")));
 }
 
 // A memo whose pointer leads nowhere makes its row unreadable, with row and field named; the

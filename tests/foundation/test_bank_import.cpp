@@ -77,6 +77,23 @@ protected:
         return path;
     }
 
+    // The file is refused with a message that begins "Fehler bei: " + `line` and names
+    // `reason`, and the bank table stays as it was.
+    void expectRefused(const QString& path, const char* line, const char* reason)
+    {
+        const QStringList before = banks();
+        try {
+            const BankImportResult result = ImportBankFile(db(), path);
+            ADD_FAILURE() << "imported " << result.banks << " banks";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler bei: ") + QString::fromLatin1(line)))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(reason))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("nicht geändert")) << e.message().toStdString();
+        }
+        EXPECT_EQ(banks(), before);
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -212,7 +229,8 @@ TEST_F(BankImport, ALineThatIsNoRecordRefusesTheWholeFile)
         {"flag blank", fixtureWith(QString(good).replace(8, 1, " "), "blank.txt"), "Zeile 6: ", "Spalte 9"},
         {"bank code alone", fixtureWith(QStringLiteral("12030000"), "blz_allein.txt"), "Zeile 6: ", "Spalte 9"},
         {"seven digits", fixtureWith(QString(good).replace(7, 1, " "), "sieben.txt"), "Zeile 6: ", "achtstellige"},
-        {"a branch line cut short is still a record", fixtureWith(QString(good).replace(8, 1, "2").left(40), "filiale.txt"), nullptr, nullptr},
+        {"a branch line cut short", fixtureWith(QString(good).replace(8, 1, "2").left(40), "filiale.txt"), "Zeile 6: ", "40 Zeichen lang"},
+        {"a line longer than a record", fixtureWith(good + "X", "lang.txt"), "Zeile 6: ", "169 Zeichen lang"},
         {"empty", writeFile("leer.txt", QByteArray()), "", "keine"},
         {"random bytes", writeFile("zufall.txt", noise), "Zeile ", "kein Satz"},
     };
@@ -221,23 +239,46 @@ TEST_F(BankImport, ALineThatIsNoRecordRefusesTheWholeFile)
         ASSERT_TRUE(ExecuteIBSQL(db(), "delete from T_BANKEN"));
         ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_BANKEN (BLZ, BANK, KURZBEZ, BIC) values (?, ?, ?, ?)",
                                  {"99999999", "Alte Bank", "Alte Bank", "ALTEDEFFXXX"}));
-        const QStringList before = banks();
-        if (!c.line) {
-            const BankImportResult result = ImportBankFile(db(), c.path);
-            EXPECT_EQ(result.banks, 4);
-            EXPECT_EQ(banks(), Imported);
-            continue;
-        }
-        try {
-            const BankImportResult result = ImportBankFile(db(), c.path);
-            ADD_FAILURE() << "imported " << result.banks << " banks";
-        } catch (const Error& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Fehler bei: ") + QString::fromLatin1(c.line)))
-                << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.reason))) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains("nicht geändert")) << e.message().toStdString();
-        }
-        EXPECT_EQ(banks(), before);
+        expectRefused(c.path, c.line, c.reason);
+    }
+}
+
+// Lines end in CR LF, LF or CR alone, each read as the same lines; where the line breaks are
+// lost, or a record is cut short in a CR file, the line is named before anything changes.
+TEST_F(BankImport, EveryKindOfLineBreakIsReadAndALineNotOfTheRecordLengthIsNamed)
+{
+    QFile source(fixture());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray crLf = source.readAll();
+    const auto withBreak = [&](const QByteArray& lineBreak) { return QByteArray(crLf).replace("\r\n", lineBreak); };
+    for (const char* lineBreak : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(QByteArray(lineBreak).toHex().toStdString());
+        ASSERT_TRUE(ExecuteIBSQL(db(), "delete from T_BANKEN"));
+        QStringList logged;
+        const BankImportResult result = ImportBankFile(db(), writeFile("umbruch.txt", withBreak(lineBreak)),
+                                                       [&](int line, const QString& text) {
+                                                           logged << QString::number(line) + text.left(9) + QString::number(text.size());
+                                                       });
+        EXPECT_EQ(result.lines, 5);
+        EXPECT_EQ(result.banks, 4);
+        EXPECT_EQ(banks(), Imported);
+        EXPECT_EQ(logged, (QStringList{"1100208901168", "2100208902168", "3370400441168", "4860502001168", "5790900001168"}));
+    }
+
+    QByteArray cutInCrFile = withBreak("\r");
+    cutInCrFile.remove(168 + 1 + 100, 20);  // the second line (a branch) loses 20 characters
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"CR file with a line cut short", cutInCrFile, "Zeile 2: ", "148 Zeichen lang; jeder Satz der Bankleitzahlendatei hat 168"},
+        {"line breaks lost", withBreak(""), "Zeile 1: ", "840 Zeichen lang"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefused(writeFile("kaputt.txt", c.bytes), c.line, c.reason);
     }
 }
 

@@ -184,6 +184,100 @@ async def main():
 asyncio.run(main())
 )PY";
 
+const char* const kFloodingPop3Script = R"PY(
+import argparse, asyncio
+
+p = argparse.ArgumentParser()
+p.add_argument("--kind", choices=["endless", "huge", "listing", "header"], required=True)
+p.add_argument("--log", required=True)
+p.add_argument("--flood", type=int, required=True)
+args = p.parse_args()
+
+SIZE = 524288000 if args.kind == "huge" else 2000
+HEADER = (b"From: Verband <verband@example.org>\r\n"
+          b"To: kassierer@gartenverein.example\r\n"
+          b"Subject: QEL_XML_DP\r\n"
+          b"MIME-Version: 1.0\r\n"
+          b"Content-Type: multipart/mixed; boundary=\"g\"\r\n\r\n")
+ATTACHMENT = (b"--g\r\nContent-Type: application/zip\r\n"
+              b"Content-Disposition: attachment; filename=\"QELP1_250101.zip\"\r\n"
+              b"Content-Transfer-Encoding: base64\r\n\r\n")
+LINES = (b"UEsDBBQAAAAIAAAAIQBQSwMEFAAAAAgAAAAhAFBLAwQUAAAACAAAACEAUEsDBBQAAAAIAAAAIQ\r\n") * 1000
+
+def note(text):
+    with open(args.log, "a") as f:
+        f.write(text + "\n")
+
+async def flood(writer, lines):
+    sent = 0
+    while sent < args.flood:
+        writer.write(lines)
+        await writer.drain()
+        sent += len(lines)
+    note("flood sent")
+
+async def session(reader, writer):
+    writer.write(b"+OK bereit\r\n")
+    try:
+        while True:
+            line = await reader.readline()
+            if not line:
+                break
+            command = line.decode("latin-1").strip()
+            verb = command.split(" ")[0].upper()
+            note("PASS" if verb == "PASS" else command)
+            if verb == "CAPA":
+                writer.write(b"+OK\r\nUSER\r\nTOP\r\nUIDL\r\n.\r\n")
+            elif verb in ("USER", "PASS", "NOOP", "DELE", "RSET"):
+                writer.write(b"+OK\r\n")
+            elif verb == "STAT":
+                writer.write(b"+OK 1 %d\r\n" % SIZE)
+            elif verb == "LIST" and args.kind == "listing":
+                writer.write(b"+OK 1 Mail\r\n1 %d\r\n" % SIZE)
+                await flood(writer, b"1 2000\r\n" * 10000)
+            elif verb == "LIST":
+                writer.write(b"+OK 1 Mail\r\n1 %d\r\n.\r\n" % SIZE)
+            elif verb == "TOP" and args.kind == "header":
+                writer.write(b"+OK\r\n" + HEADER[:-2])
+                await flood(writer, b"X-Zeile: " + LINES[:1000])
+            elif verb == "TOP":
+                writer.write(b"+OK\r\n" + HEADER + b".\r\n")
+            elif verb == "RETR":
+                writer.write(b"+OK\r\n" + HEADER + ATTACHMENT)
+                await flood(writer, LINES)
+            elif verb == "QUIT":
+                writer.write(b"+OK\r\n")
+                await writer.drain()
+                break
+            else:
+                writer.write(b"-ERR unbekannt\r\n")
+            await writer.drain()
+    except (ConnectionError, BrokenPipeError):
+        note("client gone")
+    finally:
+        writer.close()
+
+async def main():
+    server = await asyncio.start_server(session, "127.0.0.1", 0)
+    print("ready %d" % server.sockets[0].getsockname()[1], flush=True)
+    await server.serve_forever()
+
+asyncio.run(main())
+)PY";
+
+// Reads the "ready <port>" line a server script prints; 0 when it did not come.
+int readyPort(QProcess& process)
+{
+    QDeadlineTimer deadline(kStartSeconds * 1000);
+    QByteArray output;
+    while (!deadline.hasExpired() && !output.contains('\n')) {
+        if (!process.waitForReadyRead(200) && process.state() == QProcess::NotRunning)
+            break;
+        output += process.readAllStandardOutput();
+    }
+    return output.startsWith("ready ") ? output.mid(6).trimmed().toInt() : 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -260,19 +354,12 @@ QString SmtpTestServer::start(const Options& options)
 
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(python, arguments);
-    QDeadlineTimer deadline(kStartSeconds * 1000);
-    QByteArray output;
-    while (!deadline.hasExpired() && !output.contains('\n')) {
-        if (!m_process.waitForReadyRead(200) && m_process.state() == QProcess::NotRunning)
-            break;
-        output += m_process.readAllStandardOutput();
-    }
-    if (!output.startsWith("ready ")) {
+    m_port = readyPort(m_process);
+    if (m_port == 0) {
         const QString error = QString::fromLocal8Bit(m_process.readAllStandardError());
         stop(m_process);
         return QStringLiteral("SMTP-Testserver startet nicht / does not start: ") + error;
     }
-    m_port = output.mid(6).trimmed().toInt();
     return {};
 }
 
@@ -449,6 +536,41 @@ QString Pop3TestServer::tryStart(const QString& dovecot, int port)
     stop(m_process);
     return QStringLiteral("dovecot startet nicht / does not start: ")
            + QString::fromLocal8Bit(readFile(m_dir.filePath(QStringLiteral("dovecot.log"))).right(2000));
+}
+
+// ---------------------------------------------------------------------------------------
+
+FloodingPop3Server::~FloodingPop3Server()
+{
+    stop(m_process);
+}
+
+QString FloodingPop3Server::start(Kind kind)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return QStringLiteral("python3 nicht installiert / not installed");
+    if (!m_dir.isValid())
+        return QStringLiteral("kein Temp-Ordner / no temporary folder");
+    const QString script = m_dir.filePath(QStringLiteral("pop3_flood.py"));
+    writeFile(script, kFloodingPop3Script);
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    static const char* const kinds[] = {"endless", "huge", "listing", "header"};
+    m_process.start(python, {script, QStringLiteral("--kind"), QString::fromLatin1(kinds[int(kind)]),
+                             QStringLiteral("--log"), m_dir.filePath(QStringLiteral("commands.log")),
+                             QStringLiteral("--flood"), QString::number(FloodBytes)});
+    m_port = readyPort(m_process);
+    if (m_port == 0) {
+        const QString error = QString::fromLocal8Bit(m_process.readAllStandardError());
+        stop(m_process);
+        return QStringLiteral("POP3-Testserver startet nicht / does not start: ") + error;
+    }
+    return {};
+}
+
+QStringList FloodingPop3Server::commands() const
+{
+    return QString::fromLatin1(readFile(m_dir.filePath(QStringLiteral("commands.log")))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace qel::test

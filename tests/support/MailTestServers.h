@@ -94,4 +94,30 @@ private:
     int m_delivered = 0;
 };
 
+// A POP3 server of the test's own (python3, plain TCP, any login) holding one package mail
+// that misbehaves: EndlessMail lists it at 2,000 bytes and, on RETR, keeps sending attachment
+// lines, FloodBytes of them, then waits without ending the mail; HugeListing lists it at
+// 524,288,000 bytes (and would send like EndlessMail); EndlessListing and EndlessHeader keep
+// sending so on LIST and on TOP. Otherwise TOP gives the mail's header. The server notes
+// every command it receives.
+class FloodingPop3Server {
+public:
+    enum class Kind { EndlessMail, HugeListing, EndlessListing, EndlessHeader };
+    static constexpr qint64 FloodBytes = qint64(400) << 20;
+
+    FloodingPop3Server() = default;
+    ~FloodingPop3Server();
+
+    // Empty on success, else why the server could not be started.
+    QString start(Kind kind);
+    int port() const { return m_port; }
+    // The commands received so far, one per line as sent ("PASS" without its word).
+    QStringList commands() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
+
 } // namespace qel::test

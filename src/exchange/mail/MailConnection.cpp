@@ -41,12 +41,6 @@ QString hostForUrl(const QString& host)
 
 } // namespace
 
-size_t appendToByteArray(char* data, size_t size, size_t count, void* target)
-{
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
-    return size * count;
-}
-
 void requirePasswordProtection(const MailServerSettings& settings, bool sendsPassword)
 {
     if (sendsPassword && settings.tls == TlsMode::None && !settings.allowPlain)

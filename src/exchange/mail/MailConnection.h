@@ -49,7 +49,4 @@ private:
 // over a connection without TLS and the user has not allowed it for this server.
 void requirePasswordProtection(const MailServerSettings& settings, bool sendsPassword);
 
-// Collects what libcurl receives.
-size_t appendToByteArray(char* data, size_t size, size_t count, void* target);
-
 } // namespace qel

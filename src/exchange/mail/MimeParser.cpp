@@ -4,6 +4,8 @@
 #include "exchange/mail/HeaderText.h"
 #include "foundation/core/Error.h"
 
+#include <QSet>
+
 namespace qel {
 
 namespace {
@@ -33,11 +35,47 @@ QList<MailAddress> mailboxesOf(InternetAddressList* list)
     return result;
 }
 
+void collectBoundary(GMimeObject* /*parent*/, GMimeObject* object, gpointer data)
+{
+    if (GMIME_IS_MULTIPART(object)) {
+        if (const char* boundary = g_mime_multipart_get_boundary(GMIME_MULTIPART(object)))
+            static_cast<QSet<QByteArray>*>(data)->insert(QByteArray(boundary));
+    }
+}
+
+// Those boundaries of the mail's multiparts whose closing line ("--" boundary "--", blanks
+// after it allowed) the mail holds, found in one pass over it: a search per multipart would
+// read a mail of many nested multiparts once for each of them.
+QSet<QByteArray> closedBoundaries(GMimeMessage* message, const QByteArray& raw)
+{
+    QSet<QByteArray> boundaries;
+    g_mime_message_foreach(message, collectBoundary, &boundaries);
+    QSet<QByteArray> closed;
+    if (boundaries.isEmpty())
+        return closed;
+    const char* text = raw.constData();
+    for (qsizetype start = 0; start < raw.size();) {
+        qsizetype end = raw.indexOf('\n', start);
+        if (end < 0)
+            end = raw.size();
+        qsizetype stop = end;
+        while (stop > start && (text[stop - 1] == '\r' || text[stop - 1] == ' ' || text[stop - 1] == '\t'))
+            --stop;
+        if (stop - start >= 4 && text[start] == '-' && text[start + 1] == '-' && text[stop - 2] == '-' && text[stop - 1] == '-') {
+            const QByteArray boundary = QByteArray::fromRawData(text + start + 2, stop - start - 4);
+            if (boundaries.contains(boundary))
+                closed.insert(QByteArray(boundary.constData(), boundary.size()));
+        }
+        start = end + 1;
+    }
+    return closed;
+}
+
 // What a mail that came only partly (a connection that broke, a mailbox that cut it) or was
 // damaged on its way looks like; found while the parts are collected.
 struct Collected {
     ReceivedMail* mail = nullptr;
-    QByteArray raw;
+    QSet<QByteArray> closedBoundaries;
     QString problem;  // the first one found
 };
 
@@ -81,17 +119,10 @@ bool base64Intact(GMimePart* part)
 }
 
 // Every multipart closes with its boundary followed by "--"; a mail cut off lacks it.
-bool multipartClosed(GMimeMultipart* multipart, const QByteArray& raw)
+bool multipartClosed(GMimeMultipart* multipart, const QSet<QByteArray>& closedBoundaries)
 {
     const char* boundary = g_mime_multipart_get_boundary(multipart);
-    if (!boundary)
-        return false;
-    const QByteArray end = QByteArray("--") + boundary + "--";
-    for (qsizetype at = raw.indexOf(end); at >= 0; at = raw.indexOf(end, at + 1)) {
-        if (at == 0 || raw.at(at - 1) == '\n')
-            return true;
-    }
-    return false;
+    return boundary && closedBoundaries.contains(QByteArray(boundary));
 }
 
 QByteArray decodedContent(GMimePart* part)
@@ -109,7 +140,7 @@ void collectPart(GMimeObject* /*parent*/, GMimeObject* object, gpointer data)
     auto* collected = static_cast<Collected*>(data);
     ReceivedMail* mail = collected->mail;
     if (GMIME_IS_MULTIPART(object)) {
-        if (collected->problem.isEmpty() && !multipartClosed(GMIME_MULTIPART(object), collected->raw))
+        if (collected->problem.isEmpty() && !multipartClosed(GMIME_MULTIPART(object), collected->closedBoundaries))
             collected->problem = QStringLiteral("Die Mail ist unvollständig: sie bricht vor dem Ende ihrer Teile ab.");
         return;
     }
@@ -195,7 +226,7 @@ ReceivedMail parseMail(const QByteArray& raw)
     // The header alone (as the mailbox lists it) has no parts to check.
     if (!hasBody(raw))
         return mail;
-    Collected collected{&mail, raw, {}};
+    Collected collected{&mail, closedBoundaries(message.get(), raw), {}};
     g_mime_message_foreach(message.get(), collectPart, &collected);
     if (!collected.problem.isEmpty())
         throw Error(collected.problem);

@@ -15,6 +15,10 @@ class MailConnection;
 // their numbers (1 to count) for the whole session. Mails marked with remove() are deleted
 // by the server when the session ends (close() or the destructor); a session that breaks
 // off deletes nothing. Every failure throws qel::Error with the German description.
+// What the server sends is bounded: a mail by the size the listing announced for it (with
+// room for servers that count a line end as one byte), its header by that and by
+// MaxHeaderBytes, the listing by MaxListingBytes. A server that sends more ends the session
+// (isOpen() is false then): the rest of its answer would still be on its way.
 class Pop3Mailbox {
 public:
     struct Entry {
@@ -27,8 +31,13 @@ public:
     Pop3Mailbox(const Pop3Mailbox&) = delete;
     Pop3Mailbox& operator=(const Pop3Mailbox&) = delete;
 
+    static constexpr qint64 MaxHeaderBytes = qint64(1) << 20;
+    static constexpr qint64 MaxListingBytes = qint64(16) << 20;
+
     const QList<Entry>& messages() const { return m_messages; }
     int count() const { return static_cast<int>(m_messages.size()); }
+    // False once the session has ended (close(), or a server that sent more than it may).
+    bool isOpen() const { return m_connection != nullptr; }
 
     // The header of a mail only (TOP n 0), enough for its subject and sender.
     QByteArray header(int number);
@@ -40,8 +49,9 @@ public:
     void close();
 
 private:
-    QByteArray command(const QByteArray& text, bool multiLine);
-    void requireNumber(int number) const;
+    // `limit`: the most the answer may bring; `tooLong` the refusal when it brings more.
+    QByteArray command(const QByteArray& text, bool multiLine, qint64 limit, const QString& tooLong);
+    const Entry& requireNumber(int number) const;
 
     std::unique_ptr<MailConnection> m_connection;
     QList<Entry> m_messages;

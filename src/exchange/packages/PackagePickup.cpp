@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <memory>
 
@@ -23,22 +24,40 @@ bool isPackageName(const QString& name)
            && name.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive) && name.size() > 8;
 }
 
+QString tooLargeMessage(const Pop3Mailbox::Entry& entry, const QString& sender)
+{
+    const QLocale german(QLocale::German);
+    return QStringLiteral("Die Paket-Mail Nr. %1 von %2 ist %3 Bytes groß; Pakete werden bis %4 MB abgeholt. Sie "
+                          "wurde nicht abgeholt und bleibt im Postfach.")
+        .arg(entry.number)
+        .arg(sender, german.toString(entry.size))
+        .arg(MaxPackageMailBytes >> 20);
+}
+
 } // namespace
 
-std::vector<ReceivedPackage> CollectPackageMails(const MailServerSettings& pop3, const QString& folder)
+PackagePickup CollectPackageMails(const MailServerSettings& pop3, const QString& folder)
 {
-    std::vector<ReceivedPackage> received;
+    PackagePickup pickup;
+    std::vector<ReceivedPackage>& received = pickup.packages;
     std::unique_ptr<Pop3Mailbox> box;
     try {
         box = std::make_unique<Pop3Mailbox>(pop3);
     } catch (const Error&) {
-        return received;
+        return pickup;
     }
     createPrivateFolder(folder);
     for (const Pop3Mailbox::Entry& entry : box->messages()) {
+        bool packageMail = false;
         try {
-            if (parseMail(box->header(entry.number)).subject != PackageMailSubject)
+            const ReceivedMail header = parseMail(box->header(entry.number));
+            if (header.subject != PackageMailSubject)
                 continue;
+            packageMail = true;
+            if (entry.size > MaxPackageMailBytes) {
+                pickup.problems << tooLargeMessage(entry, header.from.address);
+                continue;
+            }
             const ReceivedMail mail = parseMail(box->retrieve(entry.number));
             std::vector<ReceivedPackage> saved;
             bool keptBack = false; // an attachment that is no package is not saved
@@ -54,9 +73,16 @@ std::vector<ReceivedPackage> CollectPackageMails(const MailServerSettings& pop3,
             if (!keptBack)
                 box->remove(entry.number);
             received.insert(received.end(), saved.begin(), saved.end());
-        } catch (const Error&) {
-            // A mail that cannot be read or saved stays in the mailbox for the next check.
-            continue;
+        } catch (const Error& failure) {
+            // A mail that cannot be read or saved stays in the mailbox for the next check; a
+            // session the server broke off by sending too much cannot go on.
+            if (packageMail || !box->isOpen())
+                pickup.problems << QStringLiteral("Die %1 Nr. %2 wurde nicht abgeholt und bleibt im Postfach: %3")
+                                       .arg(packageMail ? QStringLiteral("Paket-Mail") : QStringLiteral("Mail"))
+                                       .arg(entry.number)
+                                       .arg(failure.message());
+            if (!box->isOpen())
+                break;
         }
     }
     try {
@@ -64,7 +90,7 @@ std::vector<ReceivedPackage> CollectPackageMails(const MailServerSettings& pop3,
     } catch (const Error&) {
         // The session broke off: the server deletes nothing, the files stay saved.
     }
-    return received;
+    return pickup;
 }
 
 } // namespace qel

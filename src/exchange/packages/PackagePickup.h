@@ -3,6 +3,7 @@
 #include "exchange/mail/MailSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -15,11 +16,26 @@ struct ReceivedPackage {
     QString sender;
 };
 
+// A package mail is fetched up to this size (as the mailbox lists it): far above what a
+// federation sends (all data of a club of 2,000 members zip to 0.6 MB) and what mail servers
+// carry, far below a seat's memory, which holds a mail four to five times over while it is
+// fetched and read.
+inline constexpr qint64 MaxPackageMailBytes = qint64(100) << 20;
+
+struct PackagePickup {
+    std::vector<ReceivedPackage> packages;
+    // One German sentence per package mail that stays in the mailbox for a reason the user
+    // must hear: too large, not readable, not saved, or a server that sent more than it
+    // announced (which ends the pickup).
+    QStringList problems;
+};
+
 // Collects the package mails of the mailbox: every mail whose subject is exactly
 // "QEL_XML_DP" gives its attachments named "QELP…zip", saved into `folder` beside existing
 // files (saveAttachment), and is deleted on the server once all of them were saved. Other
-// mails stay untouched, and so does a mail whose attachments could not be saved. A mailbox
-// that cannot be reached gives nothing (the check ends silently).
-std::vector<ReceivedPackage> CollectPackageMails(const MailServerSettings& pop3, const QString& folder);
+// mails stay untouched, and so does a package mail that is larger than MaxPackageMailBytes
+// (it is not fetched) or whose attachments could not be read or saved; each is named in the
+// problems. A mailbox that cannot be reached gives nothing (the check ends silently).
+PackagePickup CollectPackageMails(const MailServerSettings& pop3, const QString& folder);
 
 } // namespace qel

@@ -1,6 +1,7 @@
 #include "exchange/takeover/ParadoxTable.h"
 
 #include "exchange/takeover/MemoFile.h"
+#include "exchange/takeover/ParadoxBlockChain.h"
 #include "foundation/core/Error.h"
 
 #include <QDir>
@@ -99,10 +100,19 @@ private:
     iconv_t m_handle;
 };
 
-void collectError(pxdoc_t*, int, const char* message, void* data)
+// The library's first error of a call (the more particular one; warnings are no errors), kept
+// for the German message that names it.
+void collectError(pxdoc_t*, int level, const char* message, void* data)
 {
-    if (data && message)
-        *static_cast<QString*>(data) = QString::fromLocal8Bit(message).trimmed();
+    auto* kept = static_cast<QString*>(data);
+    if (kept && message && level != PX_Warning && kept->isEmpty())
+        *kept = QString::fromLocal8Bit(message).trimmed();
+}
+
+// The library speaks English: its text follows the German sentence, as what it said.
+QString libraryWords(const QString& english)
+{
+    return english.isEmpty() ? QString() : QStringLiteral(" (Meldung der Lesebibliothek: \"%1\")").arg(english);
 }
 
 FieldDef paradoxFieldDef(const QString& name, int type, int length)
@@ -159,14 +169,31 @@ QString FindTableFile(const QString& folder, const QString& table)
 
 namespace {
 
-// A table whose header does not fit its records or its file is refused whole (its step takes
-// over nothing): the fields would be read past their record, or rows past the file's end would
-// come back empty as if they were data.
-void checkIntact(const pxhead_t* head, const std::vector<int>& lengths, qint64 recordSize, const QString& path)
+bool isFieldType(int type)
 {
-    const auto damaged = [&](const QString& why) {
-        return Error(QStringLiteral("Die Tabelle %1 ist beschädigt (%2) und kann nicht übernommen werden.").arg(path, why));
-    };
+    switch (type) {
+    case pxfAlpha: case pxfDate: case pxfShort: case pxfLong: case pxfCurrency: case pxfNumber: case pxfLogical:
+    case pxfMemoBLOb: case pxfBLOb: case pxfFmtMemoBLOb: case pxfOLE: case pxfGraphic: case pxfTime:
+    case pxfTimestamp: case pxfAutoInc: case pxfBCD: case pxfBytes:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A table whose header does not fit its records or its file is refused whole (its step takes
+// over nothing): the fields would be read past their record or as what they are not, or rows
+// past the file's end would come back empty as if they were data.
+void checkIntact(const pxhead_t* head, const FieldDefs& fields, const std::vector<int>& types,
+                 const std::vector<int>& lengths, qint64 recordSize, const QString& path)
+{
+    const auto damaged = [&](const QString& why) { return DamagedTableError(path, why); };
+    for (size_t i = 0; i < types.size(); ++i) {
+        if (!isFieldType(types[i]))
+            throw damaged(QStringLiteral("das Feld %1 hat den unbekannten Typ %2")
+                              .arg(fields[i].name.isEmpty() ? QStringLiteral("Nr. %1").arg(i + 1) : fields[i].name)
+                              .arg(types[i]));
+    }
     qint64 fieldBytes = 0;
     for (int length : lengths)
         fieldBytes += length;
@@ -188,6 +215,8 @@ ParadoxTable::ParadoxTable(const QString& path) : m_path(path), m_doc(std::make_
         return true;
     }();
     (void)booted;
+    // The library would follow a looping block chain for ever: the chain is walked first.
+    CheckParadoxBlockChain(path);
     m_doc->doc = PX_new3(collectError, nullptr, nullptr, nullptr, &m_doc->lastError);
     if (!m_doc->doc)
         throw Error(QStringLiteral("Die Tabelle %1 kann nicht gelesen werden.").arg(path));
@@ -195,7 +224,8 @@ ParadoxTable::ParadoxTable(const QString& path) : m_path(path), m_doc(std::make_
         const QString why = m_doc->lastError;
         PX_delete(m_doc->doc);
         m_doc->doc = nullptr;
-        throw Error(QStringLiteral("Die Tabelle %1 kann nicht gelesen werden%2").arg(path, why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why));
+        throw Error(QStringLiteral("Die Tabelle %1 kann nicht gelesen werden: ihr Kopf beschreibt keine lesbare "
+                                   "Paradox-Tabelle%2.").arg(path, libraryWords(why)));
     }
     pxhead_t* head = m_doc->doc->px_head;
     if (head && head->px_doscodepage > 0)
@@ -218,7 +248,7 @@ ParadoxTable::ParadoxTable(const QString& path) : m_path(path), m_doc(std::make_
         hasMemo = hasMemo || field->px_ftype == pxfMemoBLOb || field->px_ftype == pxfFmtMemoBLOb
                   || field->px_ftype == pxfBLOb || field->px_ftype == pxfGraphic || field->px_ftype == pxfOLE;
     }
-    checkIntact(head, m_lengths, qint64(m_doc->record.size()), path);
+    checkIntact(head, m_fields, m_types, m_lengths, qint64(m_doc->record.size()), path);
     if (hasMemo) {
         const QString memoPath = siblingFile(path, QStringLiteral("MB"));
         if (memoPath.isEmpty()) {
@@ -252,13 +282,14 @@ VarArray ParadoxTable::row(int index)
     m_doc->lastError.clear();
     char* data = m_doc->record.data();
     if (!PX_get_record(m_doc->doc, index, data)) {
-        throw Error(QStringLiteral("Satz %1 von %2 nicht lesbar%3").arg(index + 1).arg(m_path,
-                    m_doc->lastError.isEmpty() ? QString() : QStringLiteral(": ") + m_doc->lastError));
+        throw Error(QStringLiteral("Satz %1 von %2 nicht lesbar: er kann nicht aus den Datenblöcken der Tabelle "
+                                   "gelesen werden%3.").arg(index + 1).arg(m_path, libraryWords(m_doc->lastError)));
     }
     VarArray values;
     values.reserve(m_fields.size());
     int offset = 0;
     for (size_t i = 0; i < m_fields.size(); ++i) {
+        m_doc->lastError.clear();
         try {
             values.push_back(fieldValue(int(i), data + offset));
         } catch (const Error& failure) {
@@ -273,9 +304,7 @@ Value ParadoxTable::fieldValue(int field, char* data)
 {
     pxdoc_t* doc = m_doc->doc;
     const int length = m_lengths[size_t(field)];
-    const auto fail = [&] {
-        throw Error(m_doc->lastError.isEmpty() ? QStringLiteral("Wert nicht lesbar") : m_doc->lastError);
-    };
+    const auto fail = [&] { throw Error(QStringLiteral("Wert nicht lesbar") + libraryWords(m_doc->lastError)); };
     const int type = m_types[size_t(field)];
     // An empty field of a fixed-size kind is all zero bytes (pxlib reads it as a value).
     if (type != pxfAlpha && type != pxfBytes && type != pxfBCD && type != pxfMemoBLOb && type != pxfFmtMemoBLOb

@@ -21,7 +21,8 @@ QString FindTableFile(const QString& folder, const QString& table);
 // DateTime, time → Time, BCD → Text, binary fields → Bytes. Empty fields are Empty.
 class ParadoxTable {
 public:
-    // Throws qel::Error naming the file when it is no readable table.
+    // Throws qel::Error naming the file when it is no readable table, and DamagedTableError
+    // when its header or its chain of data blocks is damaged (CheckParadoxBlockChain).
     explicit ParadoxTable(const QString& path);
     ~ParadoxTable();
     ParadoxTable(const ParadoxTable&) = delete;

@@ -21,11 +21,14 @@ void CheckForXMLDP(AppContext& context, const MailServerSettings& pop3)
         ~Reset() { running = false; }
     } reset;
 
-    std::vector<ReceivedPackage> received;
+    PackagePickup pickup;
     {
         WaitCursor wait;
-        received = CollectPackageMails(pop3, context.state().paths.XMLDir);
+        pickup = CollectPackageMails(pop3, context.state().paths.XMLDir);
     }
+    if (!pickup.problems.isEmpty())
+        context.prompter().warning(pickup.problems.join(QStringLiteral("\n\n")));
+    const std::vector<ReceivedPackage>& received = pickup.packages;
     if (received.empty())
         return;
     QStringList lines{QStringLiteral("Folgende Pakete wurden empfangen:")};

@@ -7,8 +7,9 @@ namespace qel {
 class AppContext;
 
 // The mailbox check ("Briefkasten leeren", the start-up check and the mail timer): collects
-// the package mails into the package folder, lists the packages with their senders and, on
-// "Ja", opens the import window with them. A check that is running is not entered again.
+// the package mails into the package folder, names the package mails it left in the mailbox
+// (too large, unreadable), lists the packages with their senders and, on "Ja", opens the
+// import window with them. A check that is running is not entered again.
 void CheckForXMLDP(AppContext& context, const MailServerSettings& pop3);
 
 } // namespace qel

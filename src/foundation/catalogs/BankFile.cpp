@@ -20,6 +20,7 @@ namespace qel {
 namespace {
 
 constexpr int MainEntryLength = 150;  // a main entry reaches at least to the end of its BIC
+constexpr int RecordLength = 168;     // every line of the file, main entry or branch, up to the successor's bank code
 
 // Characters `from` to `to` (1-based, inclusive).
 QString columns(const QString& line, int from, int to)
@@ -121,7 +122,10 @@ BankImportResult ImportBankFile(db::Database& database, const QString& path, con
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Die Datei %1 kann nicht gelesen werden.\nDie Bankdaten wurden nicht geändert.")
                         .arg(path));
-    const QStringList lines = bankFileText(bytes).split(QLatin1Char('\n'));
+    // Lines end in CR LF as the Bundesbank writes them, or in LF or CR alone after another
+    // program saved the file: a file whose breaks went unseen would read as one long line.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    const QStringList lines = bankFileText(bytes).split(lineBreak);
 
     // The whole file is read before anything changes: a file without a single bank (empty,
     // cut off, another file altogether) must not empty the bank table.
@@ -133,6 +137,11 @@ BankImportResult ImportBankFile(db::Database& database, const QString& path, con
     int banks = 0;
     for (qsizetype i = 0; i < lineCount; ++i) {
         records.push_back(parseBankFileLine(lines[i], int(i) + 1));
+        if (!lines[i].trimmed().isEmpty() && lines[i].size() != RecordLength)
+            throw lineError(int(i) + 1, QStringLiteral("Die Zeile ist %1 Zeichen lang; jeder Satz der "
+                                                       "Bankleitzahlendatei hat %2 Zeichen.")
+                                            .arg(lines[i].size())
+                                            .arg(RecordLength));
         banks += records.back() ? 1 : 0;
     }
     if (banks == 0)

@@ -52,10 +52,11 @@ QString FewBanksQuestion(int banks);
 
 // Replaces the bank table by the main entries of the file (Latin-1, or UTF-8 when it is valid
 // UTF-8) in one transaction: the table is emptied and each bank written through P_WRITE_BANK.
-// The whole file is checked first: a file that cannot be read, holds no main entry at all, a
-// line that is no record of the file or a broken one (bank code, flag, postal code, the BIC's
-// form) or a refused write throws qel::Error and leaves the table as it was; the message
-// begins "Fehler bei: " and names the line. A file with fewer than FullBankFileBanks banks is
+// Lines end in CR LF, LF or CR. The whole file is checked first: a file that cannot be read,
+// holds no main entry at all, a line that is no record of the file, a broken one (bank code,
+// flag, postal code, the BIC's form) or one that is not the file's record length of 168
+// characters, or a refused write throws qel::Error and leaves the table as it was; the
+// message begins "Fehler bei: " and names the line. A file with fewer than FullBankFileBanks banks is
 // put to `confirmFewBanks` (when given) before anything changes; false throws qel::Abort.
 BankImportResult ImportBankFile(db::Database& database, const QString& path, const BankImportProgress& progress = {},
                                 const std::function<bool(int banks)>& confirmFewBanks = {});
