@@ -6,6 +6,7 @@
 // each pickup where the kernel allows it) stays below 300 MB.
 
 #include "MailTestServers.h"
+#include "support/ProcessMemory.h"
 #include "TestAppContext.h"
 #include "TestDatabase.h"
 
@@ -25,27 +26,6 @@ namespace qel {
 namespace {
 
 using test::FloodingPop3Server;
-
-// A value of /proc/self/status in KiB; 0 when unknown.
-qint64 statusKiB(const QByteArray& key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// Sets the peak memory of the process back to what it holds now (where the kernel allows it).
-void resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 MailServerSettings plainSettings(int port)
 {
@@ -93,11 +73,11 @@ TEST(Pop3Limits, AMailboxThatWouldFillTheMemoryEndsThePickupInBoundedMemory)
 
         // Where the peak cannot be set back it counts from the start of this suite's process,
         // which has done nothing else: still a bound for the pickup.
-        resetPeakMemory();
+        test::resetPeakMemory();
         const PackagePickup pickup = CollectPackageMails(plainSettings(server.port()), folder.path());
-        const qint64 peak = statusKiB("VmHWM");
+        const qint64 peak = test::peakMegabytes();
         ASSERT_GT(peak, 0);
-        EXPECT_LT(peak, 300 * 1024) << "peak memory in KiB";
+        EXPECT_LT(peak, 300) << "peak memory in MB";
         EXPECT_TRUE(pickup.packages.empty());
         EXPECT_EQ(pickup.problems, c.problem.isEmpty() ? QStringList() : QStringList{c.problem});
         EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
