@@ -536,6 +536,35 @@ INSTANTIATE_TEST_SUITE_P(
                       StuckPaymentCase{"Cancelled", false, {std::nullopt}, {takenIn2024(QStringLiteral("0005"))}, nullptr}),
     [](const ::testing::TestParamInfo<StuckPaymentCase>& info) { return std::string(info.param.name); });
 
+// Once 999999999 is taken, the number a payment would draw is past the largest counter: the
+// payment dialog and the batch booking refuse it by name before the payment is recorded.
+TEST_F(PaymentDialogs, ANumberDrawnPastTheLargestCounterIsRefusedBeforeThePaymentIsRecorded)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    UnitOfWork::run(books(), [](db::Transaction& t) { TakeVoucher(t, QStringLiteral("999999999"), Year); });
+    const QString tooLarge = QStringLiteral("Die Belegnummer 1000000000 ist zu groß: die laufende Nummer darf höchstens "
+                                            "999.999.999 sein.");
+    auto d = dialog(id, "40.00");
+    EXPECT_FALSE(d->BuchenClick());
+    EXPECT_EQ(lastMessage(), tooLarge);
+
+    prompter().clear();
+    TfRechnungen list(*m_context);
+    ASSERT_EQ(markAll(list), 1u);
+    prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
+    prompter().expectQuestion(Answer::No);  // "Abbrechen?"
+    closer.answer<TfLS_RE_Buchen>([](TfLS_RE_Buchen& batch) {
+        batch.chooseMoneyAccount(QStringLiteral("1200"));
+        batch.EDatum()->setDate(QDate(2024, 4, 2));
+        batch.OKClick();
+    });
+    list.bookMarkedPayments(false);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Nicht verbucht:\nR-1: ") + tooLarge);
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), 0);
+    EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("40.00"));
+    EXPECT_TRUE(bookings().isEmpty());
+}
+
 TEST_F(PaymentDialogs, BatchBookingListsWhatWasNotBooked)
 {
     const qint64 good = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});

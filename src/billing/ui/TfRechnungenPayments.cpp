@@ -144,7 +144,7 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
                 return BatchStep::Skipped;
             }
             plan.beleg = *voucher;
-            CheckPlanBookable(books->FB(), plan, books->waitingPayments());
+            CheckPlanBookable(books->FB(), plan, books->waitingPayments(), books->fibuSettings());
             group << GroupPayment{plan};
             return BatchStep::Planned;
         } catch (const std::exception& e) {

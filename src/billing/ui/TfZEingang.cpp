@@ -346,7 +346,7 @@ bool TfZEingang::BuchenClick()
             entry.beleg = *voucher;
         }
         const PaymentPlan plan = PlanPayment(m_invoice, settlement, entry);
-        CheckPlanBookable(books->FB(), plan, books->waitingPayments());
+        CheckPlanBookable(books->FB(), plan, books->waitingPayments(), books->fibuSettings());
         const PaymentPosted posted = RecordAndBookPayment(m_context, plan);
         if (!posted.recorded) {
             prompter.error(posted.failure);
