@@ -536,6 +536,57 @@ INSTANTIATE_TEST_SUITE_P(
                       StuckPaymentCase{"Cancelled", false, {std::nullopt}, {takenIn2024(QStringLiteral("0005"))}, nullptr}),
     [](const ::testing::TestParamInfo<StuckPaymentCase>& info) { return std::string(info.param.name); });
 
+// A payment of 0,00 is refused before anything is shown, drawn or written: no split, no
+// receipt (cash account), no voucher number, no journal row and no booking; also where fees are
+// open, whether "Mahngebühr buchen" is checked or not. A payment that only covers the open fees
+// books them as before.
+TEST_F(PaymentDialogs, APaymentOfNothingIsRefusedBeforeAnythingIsShownDrawnOrWritten)
+{
+    const qint64 plain = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    const qint64 withFee = invoice("R-2", {{"Mitgliedsbeitrag", "2000", "40.00", "40.00"}}, "5.00");
+    int receipts = 0;
+    closer.answer<TfQuittung>([&](TfQuittung& receipt) {
+        ++receipts;
+        receipt.reject();
+    });
+    const std::shared_ptr<bool> splitOpened = watchSplit();
+    const struct {
+        qint64 id;
+        const char* typed;
+        bool bookFees;
+    } cases[] = {{plain, "0,00", false}, {plain, "0", false}, {withFee, "0,00", true}, {withFee, "0,00", false}};
+    const QString circle = QStringLiteral("select NR as N from T_BELEGNR where BELEG = '' and JAHR = 2024");
+    const int circleBefore = count(books(), circle);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.bookFees ? " fees booked" : ""));
+        prompter().clear();
+        auto d = dialog(c.id, "0.00", "1000");
+        d->EZBETRAG()->setText(QString::fromLatin1(c.typed));
+        d->cbMGBuch()->setChecked(c.bookFees);
+        EXPECT_FALSE(d->BuchenClick());
+        EXPECT_EQ(prompter().messages(), (QList<ScriptedPrompter::Message>{
+                                             {ScriptedPrompter::MessageKind::Error,
+                                              QStringLiteral("Ein Zahlungseingang von 0,00 wird nicht gebucht.")}}));
+        EXPECT_TRUE(prompter().questions().isEmpty()) << prompter().questions().join(u'|').toStdString();
+        EXPECT_NE(d->result(), QDialog::Accepted);
+        EXPECT_EQ(d->EZBETRAG()->text(), QString::fromLatin1(c.typed)) << "the typed amount stays";
+    }
+    EXPECT_FALSE(*splitOpened);
+    EXPECT_EQ(receipts, 0);
+    EXPECT_EQ(count(books(), circle), circleBefore) << "no number drawn";
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), 0);
+    EXPECT_TRUE(bookings().isEmpty());
+    EXPECT_EQ(headerValue(plain, "OSUMME"), QStringLiteral("40.00"));
+
+    prompter().clear();
+    auto fees = dialog(withFee, "5.00");
+    fees->cbMGBuch()->setChecked(true);
+    ASSERT_TRUE(fees->BuchenClick());
+    EXPECT_EQ(lastMessage(), QStringLiteral("Buchung unter Belegnr: 0001"));
+    EXPECT_EQ(bookings(), (QStringList{"2190|1200|5.00|Mahngebühr, Müller,  Jörg, R-2, Mahngeb. 1|0001"}));
+    EXPECT_EQ(headerValue(withFee, "MAHN1BEZ"), QStringLiteral("5.00"));
+}
+
 // Once 999999999 is taken, the number a payment would draw is past the largest counter: the
 // payment dialog and the batch booking refuse it by name before the payment is recorded.
 TEST_F(PaymentDialogs, ANumberDrawnPastTheLargestCounterIsRefusedBeforeThePaymentIsRecorded)

@@ -141,9 +141,17 @@ PaymentInvoice ReadPaymentInvoice(db::Transaction& t, InvoiceLevel level, qint64
     return inv;
 }
 
+QString ZeroPaymentRefusal(Money payment)
+{
+    return payment.roundedToCents().isZero() ? QStringLiteral("Ein Zahlungseingang von 0,00 wird nicht gebucht.") : QString();
+}
+
 PaymentSettlement SettlePayment(const PaymentInvoice& invoice, Money payment, bool bookFees)
 {
     PaymentSettlement s;
+    s.refusal = ZeroPaymentRefusal(payment);
+    if (!s.refusal.isEmpty())
+        return s;
     Money z = payment.roundedToCents();
     Money os = invoice.osumme;
     const Money fees = invoice.openFee1() + invoice.openFee2();
@@ -167,8 +175,9 @@ PaymentSettlement SettlePayment(const PaymentInvoice& invoice, Money payment, bo
     s.remaining = z;
     if (s.payment.mode == PaymentMode::None) {
         s.payment = ClassifyPayment(invoice.summe, os, z);
+        // Nothing left after the fees: the payment was the fees.
         if (z.isZero())
-            s.payment.mode = (s.fee1 + s.fee2) > Money() ? PaymentMode::FeesOnly : PaymentMode::Partial;
+            s.payment.mode = PaymentMode::FeesOnly;
     }
     return s;
 }

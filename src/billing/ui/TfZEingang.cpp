@@ -251,6 +251,11 @@ bool TfZEingang::BuchenClick()
     if (!InputReadable(prompter, {m_date}))
         return false;
     const Money typed = m_payment->money().value_or(Money());
+    // A payment of nothing: no split, receipt or voucher number for it.
+    if (const QString refusal = ZeroPaymentRefusal(typed); !refusal.isEmpty()) {
+        prompter.error(refusal);
+        return false;
+    }
     try {
         const QString refusal =
             CheckInvoiceAccounts(m_context.mainDatabase(), books->FB(), m_level, m_idRe, year);
