@@ -616,6 +616,81 @@ TEST_F(PaymentDialogs, ANumberDrawnPastTheLargestCounterIsRefusedBeforeThePaymen
     EXPECT_TRUE(bookings().isEmpty());
 }
 
+// Booking direct debits names every marked invoice it passed over, with the reason, invoices of
+// one reason on one line; the invoice it could book is booked.
+TEST_F(PaymentDialogs, BookingDirectDebitsNamesEveryInvoicePassedOverWithItsReason)
+{
+    const QDate future = QDate::currentDate().addDays(10);
+    const struct {
+        const char* renr;
+        const char* change;
+    } invoices[] = {
+        {"R-01", ""},
+        {"R-02", "DRUCKDATUM = null"},
+        {"R-03", "STATUS = 'E'"},
+        {"R-04", "LS_DATUM = null"},
+        {"R-05", "LS_DATUM = ?"},
+        {"R-06", "LS_STATUS = 'B'"},
+        {"R-07", "ZA = 'Ü'"},
+        {"R-08", "ZM = null"},
+        {"R-09", "ZM = 'X'"},
+        {"R-10", "DRUCKDATUM = null"},
+    };
+    for (const auto& i : invoices) {
+        const qint64 id = invoice(i.renr, {{"Mitgliedsbeitrag", "2000", "40.00"}});
+        ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set ZA = 'L', LS_STATUS = 'L', LS_DATUM = '2024-03-01' "
+                                                        "where ID_RE = ?"), {id}));
+        if (*i.change) {
+            const bool dated = QString::fromUtf8(i.change).contains(u'?');
+            ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set %1 where ID_RE = ?").arg(QString::fromUtf8(i.change)),
+                                     dated ? db::Params{future, id} : db::Params{id}));
+        }
+    }
+    TfRechnungen list(*m_context);
+    ASSERT_EQ(markAll(list), std::size(invoices));
+    prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
+    closer.answer<TfLS_RE_Buchen>([](TfLS_RE_Buchen& batch) {
+        batch.chooseMoneyAccount(QStringLiteral("1200"));
+        batch.OKClick();
+    });
+    list.bookMarkedPayments(true);
+    EXPECT_TRUE(prompter().allAnswersUsed());
+    EXPECT_EQ(prompter().questions().size(), 1) << prompter().questions().join(u'|').toStdString();
+    EXPECT_EQ(prompter().lastMessage().kind, ScriptedPrompter::MessageKind::Warning);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Nicht verbucht:\n"
+                                            "R-02, R-10: nicht gedruckt (kein Druckdatum)\n"
+                                            "R-03: nicht offen (Status E)\n"
+                                            "R-04: kein Lastschriftdatum\n"
+                                            "R-05: Lastschriftdatum %1 liegt in der Zukunft\n"
+                                            "R-06: Lastschriftstatus B statt L\n"
+                                            "R-07: Zahlungsart Ü statt L (Lastschrift)\n"
+                                            "R-08: kein Zahlungsmodus\n"
+                                            "R-09: Zahlungsmodus X ist weder J (jährlich) noch H (halbjährlich)")
+                                 .arg(future.toString(QStringLiteral("dd.MM.yyyy"))));
+    EXPECT_EQ(bookings(), (QStringList{"2000|1200|40.00|17 Mitgliedsbeitrag, Müller,Jörg, R-01 LS|0001"}));
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VE_REKOPF where STATUS = 'B'")), 1);
+}
+
+// The full-amount command names the marked invoices it passes over as well.
+TEST_F(PaymentDialogs, BookingFullAmountsNamesTheInvoicesPassedOver)
+{
+    invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    const qint64 draft = invoice("R-2", {{"Pacht", "2030", "60.00"}});
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set STATUS = 'E', DRUCKDATUM = null where ID_RE = ?"),
+                             {draft}));
+    TfRechnungen list(*m_context);
+    ASSERT_EQ(markAll(list), 2u);
+    prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
+    closer.answer<TfLS_RE_Buchen>([](TfLS_RE_Buchen& batch) {
+        batch.chooseMoneyAccount(QStringLiteral("1200"));
+        batch.EDatum()->setDate(QDate(2024, 4, 2));
+        batch.OKClick();
+    });
+    list.bookMarkedPayments(false);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Nicht verbucht:\nR-2: nicht gedruckt (kein Druckdatum)"));
+    EXPECT_EQ(bookings().size(), 1);
+}
+
 TEST_F(PaymentDialogs, BatchBookingListsWhatWasNotBooked)
 {
     const qint64 good = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});

@@ -483,7 +483,7 @@ protected:
     void run(qint64 id)
     {
         const PaymentInvoice inv = read(id);
-        ASSERT_TRUE(DirectDebitBookable(inv, QDate(2024, 3, 2)));
+        ASSERT_EQ(DirectDebitPassOver(inv, QDate(2024, 3, 2)), QString());
         BatchEntry e;
         e.zm = inv.zm;
         e.date = inv.lsDatum;

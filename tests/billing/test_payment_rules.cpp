@@ -350,10 +350,10 @@ TEST(BatchPlanning, DirectDebitRowsNeedADebitDateNotInTheFuture)
     inv.za = QStringLiteral("L");
     inv.zm = QStringLiteral("J");
     inv.lsDatum = QDate(2024, 3, 1);
-    EXPECT_TRUE(DirectDebitBookable(inv, QDate(2024, 3, 1)));
-    EXPECT_FALSE(DirectDebitBookable(inv, QDate(2024, 2, 29)));
+    EXPECT_EQ(DirectDebitPassOver(inv, QDate(2024, 3, 1)), QString());
+    EXPECT_EQ(DirectDebitPassOver(inv, QDate(2024, 2, 29)), QStringLiteral("Lastschriftdatum 01.03.2024 liegt in der Zukunft"));
     inv.lsStatus = QStringLiteral("H");
-    EXPECT_FALSE(DirectDebitBookable(inv, QDate(2024, 3, 1)));
+    EXPECT_EQ(DirectDebitPassOver(inv, QDate(2024, 3, 1)), QStringLiteral("Lastschriftstatus H statt L"));
 }
 
 } // namespace

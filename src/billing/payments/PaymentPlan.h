@@ -139,13 +139,16 @@ struct BatchOutcome {
     enum class Kind { Book, Nothing, Refused };
     Kind kind = Kind::Nothing;
     PaymentPlan plan;
-    QString message;          // the refusal
+    QString message;          // the refusal, or why nothing is booked
 };
 
 BatchOutcome PlanBatchPayment(const PaymentInvoice& invoice, const BatchEntry& entry);
 
-// The marked rows each batch command takes.
-bool DirectDebitBookable(const PaymentInvoice& invoice, const QDate& today);
-bool FullAmountBookable(const PaymentInvoice& invoice);
+// Why a batch command passes over a marked row, empty for a row it takes: the direct-debit
+// command takes a printed open invoice with a debit date not after `today`, debit state "L",
+// payment kind "L" and a payment mode; the full-amount command a printed open invoice. The
+// first reason that holds, in this order.
+QString DirectDebitPassOver(const PaymentInvoice& invoice, const QDate& today);
+QString FullAmountPassOver(const PaymentInvoice& invoice);
 
 } // namespace qel
