@@ -62,6 +62,16 @@ protected:
         set.markRows(rows);
         return rows.size();
     }
+    // Answers the batch booking's dialog: money account 1200, booked on 2 April 2024 (a direct
+    // debit on its debit date).
+    void answerBatchDialog()
+    {
+        closer.answer<TfLS_RE_Buchen>([](TfLS_RE_Buchen& batch) {
+            batch.chooseMoneyAccount(QStringLiteral("1200"));
+            batch.EDatum()->setDate(QDate(2024, 4, 2));
+            batch.OKClick();
+        });
+    }
     // Notes whether the split opens (and closes it again when it does).
     std::shared_ptr<bool> watchSplit()
     {
@@ -604,11 +614,7 @@ TEST_F(PaymentDialogs, ANumberDrawnPastTheLargestCounterIsRefusedBeforeThePaymen
     ASSERT_EQ(markAll(list), 1u);
     prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
     prompter().expectQuestion(Answer::No);  // "Abbrechen?"
-    closer.answer<TfLS_RE_Buchen>([](TfLS_RE_Buchen& batch) {
-        batch.chooseMoneyAccount(QStringLiteral("1200"));
-        batch.EDatum()->setDate(QDate(2024, 4, 2));
-        batch.OKClick();
-    });
+    answerBatchDialog();
     list.bookMarkedPayments(false);
     EXPECT_EQ(lastMessage(), QStringLiteral("Nicht verbucht:\nR-1: ") + tooLarge);
     EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), 0);
@@ -649,10 +655,7 @@ TEST_F(PaymentDialogs, BookingDirectDebitsNamesEveryInvoicePassedOverWithItsReas
     TfRechnungen list(*m_context);
     ASSERT_EQ(markAll(list), std::size(invoices));
     prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
-    closer.answer<TfLS_RE_Buchen>([](TfLS_RE_Buchen& batch) {
-        batch.chooseMoneyAccount(QStringLiteral("1200"));
-        batch.OKClick();
-    });
+    answerBatchDialog();
     list.bookMarkedPayments(true);
     EXPECT_TRUE(prompter().allAnswersUsed());
     EXPECT_EQ(prompter().questions().size(), 1) << prompter().questions().join(u'|').toStdString();
@@ -681,11 +684,7 @@ TEST_F(PaymentDialogs, BookingFullAmountsNamesTheInvoicesPassedOver)
     TfRechnungen list(*m_context);
     ASSERT_EQ(markAll(list), 2u);
     prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
-    closer.answer<TfLS_RE_Buchen>([](TfLS_RE_Buchen& batch) {
-        batch.chooseMoneyAccount(QStringLiteral("1200"));
-        batch.EDatum()->setDate(QDate(2024, 4, 2));
-        batch.OKClick();
-    });
+    answerBatchDialog();
     list.bookMarkedPayments(false);
     EXPECT_EQ(lastMessage(), QStringLiteral("Nicht verbucht:\nR-2: nicht gedruckt (kein Druckdatum)"));
     EXPECT_EQ(bookings().size(), 1);

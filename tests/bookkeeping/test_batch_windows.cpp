@@ -100,6 +100,28 @@ protected:
         mask.okCancel()->ok();
     }
 
+    // A receipt as a treasurer types it: "Gießkannen für die Gärtnerin", 19,99 on 15.3.2024, on
+    // account 2300 from the cash 1000.
+    static void typeReceipt(TfBuchStapelMask& mask)
+    {
+        chooseAccount(mask.KontoBox(), "2300");
+        chooseAccount(mask.GKBox(), "1000");
+        test::typeText(mask.EText(), QStringLiteral("Gießkannen für die Gärtnerin"));
+        test::typeText(mask.EBetrag(), QStringLiteral("19,99"));
+        test::typeText(mask.DateEdit1(), QStringLiteral("15.3.2024"));
+    }
+    // The mask still open after its save was refused, with that receipt and `voucher` as typed.
+    static void expectReceiptKept(const TfBuchStapelMask& mask, const QString& voucher)
+    {
+        EXPECT_NE(mask.result(), QDialog::Accepted) << "the mask stays open";
+        EXPECT_EQ(mask.KontoBox()->currentKey().toString(), QStringLiteral("2300"));
+        EXPECT_EQ(mask.GKBox()->currentKey().toString(), QStringLiteral("1000"));
+        EXPECT_EQ(mask.EText()->currentText(), QStringLiteral("Gießkannen für die Gärtnerin"));
+        EXPECT_EQ(mask.EBetrag()->money(), *Money::parse(QStringLiteral("19.99")));
+        EXPECT_EQ(mask.DateEdit1()->date(), QDate(2024, 3, 15));
+        EXPECT_EQ(mask.EBELEG()->text(), voucher);
+    }
+
     Money saldoOf(const char* account)
     {
         return GetIBSQLResult(fb(), QStringLiteral("SALDO"), QStringLiteral("select SALDO from T_KONTEN where KONTO = ? and JAHR = 2024"),
@@ -265,21 +287,11 @@ TEST_F(BatchWindows, ARowTheDatabaseRefusesKeepsWhatWasTypedForCorrecting)
         window.setMaskRunner([&](TfBuchStapelMask& mask) {
             ++masks;
             mask.FormActivate();
-            chooseAccount(mask.KontoBox(), "2300");
-            chooseAccount(mask.GKBox(), "1000");
-            test::typeText(mask.EText(), QStringLiteral("Gießkannen für die Gärtnerin"));
-            test::typeText(mask.EBetrag(), QStringLiteral("19,99"));
-            test::typeText(mask.DateEdit1(), QStringLiteral("15.3.2024"));
+            typeReceipt(mask);
             test::typeText(mask.EBELEG(), QString::fromLatin1(c.typed));
             mask.okCancel()->ok();
             EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Fehler beim Speichern!\n") + QString::fromUtf8(c.why));
-            EXPECT_NE(mask.result(), QDialog::Accepted) << "the mask stays open";
-            EXPECT_EQ(mask.KontoBox()->currentKey().toString(), QStringLiteral("2300"));
-            EXPECT_EQ(mask.GKBox()->currentKey().toString(), QStringLiteral("1000"));
-            EXPECT_EQ(mask.EText()->currentText(), QStringLiteral("Gießkannen für die Gärtnerin"));
-            EXPECT_EQ(mask.EBetrag()->money(), *Money::parse(QStringLiteral("19.99")));
-            EXPECT_EQ(mask.DateEdit1()->date(), QDate(2024, 3, 15));
-            EXPECT_EQ(mask.EBELEG()->text(), QString::fromLatin1(c.typed));
+            expectReceiptKept(mask, QString::fromLatin1(c.typed));
             EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 0);
             test::typeText(mask.EBELEG(), QStringLiteral("4"));
             mask.okCancel()->ok();
@@ -304,10 +316,7 @@ TEST_F(BatchWindows, TheNumberAfterTheLargestCounterIsRefusedByNameAndTheRowKept
     window.setMaskRunner([&](TfBuchStapelMask& mask) {
         ++masks;
         mask.FormActivate();
-        chooseAccount(mask.KontoBox(), "2300");
-        chooseAccount(mask.GKBox(), "1000");
-        test::typeText(mask.EText(), QStringLiteral("Dünger für Beet %1").arg(masks));
-        test::typeText(mask.EBetrag(), QStringLiteral("4,20"));
+        typeReceipt(mask);
         if (masks == 1) {
             test::typeText(mask.EBELEG(), QStringLiteral("999999999"));
             mask.okCancel()->ok();
@@ -318,9 +327,7 @@ TEST_F(BatchWindows, TheNumberAfterTheLargestCounterIsRefusedByNameAndTheRowKept
         EXPECT_EQ(prompter().lastMessage().text,
                   QStringLiteral("Fehler beim Speichern!\nDie Belegnummer 1000000000 ist zu groß: die laufende Nummer darf "
                                  "höchstens 999.999.999 sein."));
-        EXPECT_NE(mask.result(), QDialog::Accepted) << "the mask stays open";
-        EXPECT_EQ(mask.EText()->currentText(), QStringLiteral("Dünger für Beet 2"));
-        EXPECT_EQ(mask.EBetrag()->money(), *Money::parse(QStringLiteral("4.20")));
+        expectReceiptKept(mask, QStringLiteral("1000000000"));
         EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 1);
         test::typeText(mask.EBELEG(), QStringLiteral("5"));
         mask.okCancel()->ok();
@@ -456,22 +463,12 @@ TEST_F(BatchWindowsTwoSeats, ACircleTheOtherSeatHoldsIsNamedAndTheTypedRowKept)
     TfBuStapel window(*m_context);
     window.setMaskRunner([&](TfBuchStapelMask& mask) {
         mask.FormActivate();
-        chooseAccount(mask.KontoBox(), "2300");
-        chooseAccount(mask.GKBox(), "1000");
-        test::typeText(mask.EText(), QStringLiteral("Gießkannen für die Gärtnerin"));
-        test::typeText(mask.EBetrag(), QStringLiteral("19,99"));
-        test::typeText(mask.DateEdit1(), QStringLiteral("15.3.2024"));
+        typeReceipt(mask);
         mask.okCancel()->ok();
         EXPECT_EQ(prompter().lastMessage().text,
                   QStringLiteral("Fehler beim Speichern!\nEin anderer Arbeitsplatz zieht gerade eine Belegnummer des "
                                  "Jahres 2024.\nBitte speichern Sie gleich noch einmal."));
-        EXPECT_NE(mask.result(), QDialog::Accepted) << "the mask stays open";
-        EXPECT_EQ(mask.KontoBox()->currentKey().toString(), QStringLiteral("2300"));
-        EXPECT_EQ(mask.GKBox()->currentKey().toString(), QStringLiteral("1000"));
-        EXPECT_EQ(mask.EText()->currentText(), QStringLiteral("Gießkannen für die Gärtnerin"));
-        EXPECT_EQ(mask.EBetrag()->money(), *Money::parse(QStringLiteral("19.99")));
-        EXPECT_EQ(mask.DateEdit1()->date(), QDate(2024, 3, 15));
-        EXPECT_EQ(mask.EBELEG()->text(), QStringLiteral("0001")) << "the proposal stays";
+        expectReceiptKept(mask, QStringLiteral("0001")); // the proposal stays
         EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 0);
         holding->commit();
         holding.reset();

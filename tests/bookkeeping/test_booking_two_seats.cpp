@@ -5,7 +5,6 @@
 #include "BookingTestSupport.h"
 #include "TestInstallation.h"
 
-#include "bookkeeping/AssetSaving.h"
 #include "bookkeeping/Balances.h"
 #include "bookkeeping/BookingBatch.h"
 #include "bookkeeping/BookingWork.h"
@@ -314,13 +313,7 @@ TEST_F(CircleHeldElsewhere, EveryPathSaysAnotherSeatDrawsANumberAndKeepsTheRow)
              RunBookingWork(saver, [&](db::Transaction& t) { Buche(t, r, env); });
          }},
         {"asset drawn", [&] {
-             AssetSave save;
-             save.isNew = true;
-             save.asset.JAHR = Year;
-             save.asset.ANLNR = 1;
-             save.asset.DATUM = QDate(Year, 3, 1);
-             save.voucher = {QStringLiteral("K"), 0, true};
-             RunBookingWork(saver, [&](db::Transaction& t) { SaveAsset(t, save, {}); });
+             RunBookingWork(saver, [&](db::Transaction& t) { SaveAsset(t, test::newAssetDrawingFrom(QStringLiteral("K"), Year), {}); });
          }},
     };
 

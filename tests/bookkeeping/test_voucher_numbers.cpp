@@ -3,7 +3,6 @@
 
 #include "BookingTestSupport.h"
 
-#include "bookkeeping/AssetSaving.h"
 #include "bookkeeping/BatchEntry.h"
 #include "bookkeeping/BookingBatch.h"
 #include "bookkeeping/FibuSettings.h"
@@ -313,15 +312,7 @@ TEST_F(VoucherTable, TheDrawAfterTheLargestCounterIsRefusedByNameOnEveryPath)
              row.lfd = NextBatchLfd(t);
              SaveBatchRow(t, row, {BatchVoucher::Kind::Draw, {QString(), Year}, 0}, 4);
          }},
-        {"asset", [](db::Transaction& t) {
-             AssetSave save;
-             save.isNew = true;
-             save.asset.JAHR = Year;
-             save.asset.ANLNR = 1;
-             save.asset.DATUM = QDate(Year, 3, 1);
-             save.voucher = {QString(), 0, true};
-             SaveAsset(t, save, {});
-         }},
+        {"asset", [](db::Transaction& t) { SaveAsset(t, test::newAssetDrawingFrom(QString(), Year), {}); }},
     };
     for (const auto& p : paths)
         EXPECT_EQ(refusal(p.draw), QStringLiteral("Die Belegnummer 1000000000 ist zu groß: die laufende Nummer darf "
