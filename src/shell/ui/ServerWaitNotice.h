@@ -27,7 +27,7 @@ public:
     ~ServerWaitNotice() override;
 
     // `wanted` empty: the server's text, unless another text is shown for the work going on.
-    void beforeCall(const QString& wanted = QString());
+    void beforeCall(const QString& wanted);
 
 private:
     void clearText();
