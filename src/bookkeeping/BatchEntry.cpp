@@ -2,9 +2,6 @@
 
 #include "bookkeeping/Bookings.h"
 #include "bookkeeping/FibuSettings.h"
-#include "foundation/db/ResultSet.h"
-#include "foundation/db/Statement.h"
-#include "foundation/db/Transaction.h"
 
 namespace qel {
 
@@ -20,20 +17,6 @@ std::optional<VoucherCircle> NextVoucherCircle(const FibuSettings& settings, Cir
     if (trigger == CircleTrigger::AccountChosen)
         rules.byMoneyAccount = false;
     return CircleForBooking(rules, accountKind.trimmed(), moneyAccount, bookingDate, businessYear);
-}
-
-qint64 PeekNextBelegnr(db::Transaction& transaction, const VoucherCircle& circle)
-{
-    // As the draw gives it: after the circle's counter (a circle not there yet starts after
-    // the numbers the year's bookings carry), the first number nothing of the year uses.
-    const QString prefix = circle.prefix.trimmed();
-    db::Statement peek(transaction, QStringLiteral(
-        "select F.NR from P_F_BELEGNR_FREI(?, ?, coalesce((select N.NR from T_BELEGNR N where N.BELEG = ? and N.JAHR = ?), "
-        "(select V.NR from P_F_BELEGNR_VERGEBEN(?, ?) V)) + 1) F"));
-    db::ResultSet rows = peek.open({prefix, circle.year, prefix, circle.year, prefix, circle.year});
-    const qint64 next = rows.next() ? rows.value(0).toInt64() : 1;
-    rows.close();
-    return next;
 }
 
 VoucherParts SplitVoucher(const QString& voucher)

@@ -10,12 +10,11 @@
 
 namespace qel {
 
-namespace db { class Transaction; }
 struct FibuSettings;
 
-// What the batch mask decides while a row is typed: the circle its voucher comes from, the
-// number it proposes, the tax codes it offers. Nothing here draws a number; the number is
-// drawn when the row is saved (SaveBatchRow).
+// What the batch mask decides while a row is typed: the circle its voucher comes from (the
+// number it proposes is PeekNextBelegnr's), the tax codes it offers. Nothing here draws a
+// number; the number is drawn when the row is saved (SaveBatchRow).
 
 // Which rule the mask leaves out when it looks for the circle: "G" (a money account was
 // chosen) leaves out the account-kind rule, "K" (an account was chosen) the money-account
@@ -26,10 +25,6 @@ enum class CircleTrigger { Both, MoneyAccountChosen, AccountChosen };
 std::optional<VoucherCircle> NextVoucherCircle(const FibuSettings& settings, CircleTrigger trigger,
                                                const QString& accountKind, const QString& moneyAccount,
                                                const QDate& bookingDate, int businessYear);
-
-// The number the next draw of the circle would give (numbers in use passed over), without
-// drawing it (another seat may take it meanwhile; the save then draws the next free one).
-qint64 PeekNextBelegnr(db::Transaction& transaction, const VoucherCircle& circle);
 
 // A voucher as the mask shows it: the leading letters are the prefix, the rest without dots
 // the counter (0 when it is no number).

@@ -134,6 +134,9 @@ QString SaveBatchRow(db::Transaction& t, BatchRow& row, const BatchVoucher& choi
     }
     if (voucher.size() > MaxVoucherLength)
         throw Error(TooLongVoucherMessage(voucher));
+    // Also a voucher the row carried already: one past the largest counter never stands saved.
+    if (const QString tooLarge = VoucherTooLargeRefusal(voucher); !tooLarge.isEmpty())
+        throw VoucherRefused(tooLarge);
     row.beleg = voucher;
 
     const db::Params values{row.client, row.lfd, textOrNull(voucher), row.datum, row.jahr, textOrNull(row.konto),

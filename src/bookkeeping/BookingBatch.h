@@ -56,16 +56,18 @@ int NextBatchLfd(db::Transaction& transaction);
 // Saves a row (insert when `row.id` is 0) in the caller's transaction and gives its voucher
 // number by `voucher`: drawn, or taken as typed (TakeVoucher: a number another booking, batch
 // row or asset of the year carries, or a payment waiting for its booking (`waiting`), is
-// refused, a free one moves its circle). The row's own voucher stays its own. Returns the
-// voucher the row was saved with; the row's id is set. A row another seat posted or deleted
-// meanwhile is refused with BatchRowGone.
+// refused, a free one moves its circle). The row's own voucher stays its own, unless its
+// counter is past the largest (VoucherRefused, also for a number drawn). Returns the voucher
+// the row was saved with; the row's id is set. A row another seat posted or deleted meanwhile
+// is refused with BatchRowGone.
 QString SaveBatchRow(db::Transaction& transaction, BatchRow& row, const BatchVoucher& voucher, int vornull,
                      const WaitingPaymentVouchers& waiting = {});
 
 // Saves a row as SaveBatchRow does, in a transaction of its own. When another seat holds the
-// number circle or the row at that moment, the save runs again from the start (RunBookingWork),
-// so a row is never lost to a busy number; a refusal for any other reason is thrown and
-// nothing is written. `row` is updated only when saved.
+// number circle or the row at that moment, the save runs again from the start for a few
+// seconds (RunBookingWork), then VoucherCircleBusy (or the database's conflict) is thrown; a
+// refusal for any other reason is thrown at once. Nothing is written then, and `row` is
+// updated only when saved.
 QString SaveBatchRowInOwnTransaction(db::Database& database, BatchRow& row, const BatchVoucher& voucher, int vornull,
                           const WaitingPaymentVouchers& waiting);
 

@@ -74,6 +74,8 @@ void RefuseLockedYear(db::Transaction& t, int client, int year)
 
 bool IsBookingConflict(const std::exception& error)
 {
+    if (dynamic_cast<const VoucherCircleBusy*>(&error))
+        return true;
     const auto* e = dynamic_cast<const DbError*>(&error);
     return e && e->isTakenMeanwhile();
 }
@@ -144,6 +146,9 @@ BookingResult Buche(db::Transaction& t, const BookingRequest& r, const BookingEn
         run(t, QStringLiteral("rollback to savepoint QEL_BUCHE"));
         if (IsBookingConflict(e))
             throw;
+        // A number the circle cannot give is refused as a typed one is.
+        if (const auto* refused = dynamic_cast<const VoucherRefused*>(&e))
+            throw BookingRefused(refused->message());
         const auto* error = dynamic_cast<const Error*>(&e);
         throw BookingRefused(QStringLiteral("Buchung: %1 auf Konto %2  fehlgeschlagen!").arg(voucher, account)
                              + (error ? QStringLiteral("\n") + error->message() : QString()));

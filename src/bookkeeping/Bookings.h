@@ -79,15 +79,17 @@ Money TaxOnNet(Money net, Money percent);
 // for it, and leaves the caller's earlier work in the transaction as it was.
 //
 // Refused (BookingRefused, nothing written), in this order: an empty account, an account or
-// money account missing in the year, a date outside the year, a locked year; a failing write
-// ("Buchung: … fehlgeschlagen!"). A row another seat holds at this moment is passed on as the
-// database's conflict (a caller retries its whole transaction).
+// money account missing in the year, a date outside the year, a locked year; a number drawn
+// past the largest counter (the message of a typed one); a failing write ("Buchung: …
+// fehlgeschlagen!"). A row another seat holds at this moment is passed on as the database's
+// conflict, a circle it holds as VoucherCircleBusy (a caller retries its whole transaction).
 BookingResult Buche(db::Transaction& transaction, const BookingRequest& request, const BookingEnvironment& environment);
 
 // Throws BookingRefused with the lock message when the client's year is closed.
 void RefuseLockedYear(db::Transaction& transaction, int client, int year);
 
-// Is `error` a row another seat holds or changed at this moment (the work may be retried)?
+// Is `error` a row or number circle another seat holds or changed at this moment (the work may
+// be retried)?
 bool IsBookingConflict(const std::exception& error);
 
 } // namespace qel

@@ -2,6 +2,7 @@
 
 #include "bookkeeping/FibuSettings.h"
 #include "foundation/core/Error.h"
+#include "foundation/db/DbError.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/StatementScope.h"
@@ -21,20 +22,63 @@ QString FormatVoucher(const QString& prefix, qint64 number, int vornull)
     return prefix.trimmed() + counter;
 }
 
+namespace {
+
+// Runs a step that draws or takes a number of a circle of `year`: another seat holding the
+// circle is told as such, not as the engine's conflict on a row the user never saw.
+template <typename Step>
+auto inCircle(int year, Step&& step)
+{
+    try {
+        return step();
+    } catch (const DbError& e) {
+        if (e.isTakenMeanwhile())
+            throw VoucherCircleBusy(year);
+        throw;
+    }
+}
+
+} // namespace
+
+VoucherCircleBusy::VoucherCircleBusy(int year)
+    : Error(QStringLiteral("Ein anderer Arbeitsplatz zieht gerade eine Belegnummer des Jahres %1.\n"
+                           "Bitte speichern Sie gleich noch einmal.").arg(year))
+{
+}
+
 QString GetNextBelegnr(db::Transaction& transaction, const QString& prefix, int year, int vornull,
                        const WaitingPaymentVouchers& waiting)
 {
     std::unique_ptr<db::Statement> owned;
     db::Statement& draw = db::statementIn(transaction, QStringLiteral("select NR from P_F_GETNEXT_BELEGNR(?, ?)"), owned);
     for (;;) {
-        db::ResultSet rows = draw.open({prefix.trimmed(), year});
-        const qint64 number = rows.next() ? rows.value(0).toInt64() : 0;
-        rows.close();
+        const qint64 number = inCircle(year, [&] {
+            db::ResultSet rows = draw.open({prefix.trimmed(), year});
+            const qint64 drawn = rows.next() ? rows.value(0).toInt64() : 0;
+            rows.close();
+            return drawn;
+        });
         const QString voucher = FormatVoucher(prefix, number, vornull);
+        if (number > MaxVoucherCounter)
+            throw VoucherRefused(VoucherTooLargeRefusal(voucher));
         // The circle has moved past a waiting payment's number: the next draw goes on after it.
         if (waiting.refusal(voucher, year).isEmpty())
             return voucher;
     }
+}
+
+qint64 PeekNextBelegnr(db::Transaction& transaction, const VoucherCircle& circle)
+{
+    // As the draw gives it: after the circle's counter (a circle not there yet starts after
+    // the numbers the year's bookings carry), the first number nothing of the year uses.
+    const QString prefix = circle.prefix.trimmed();
+    db::Statement peek(transaction, QStringLiteral(
+        "select F.NR from P_F_BELEGNR_FREI(?, ?, coalesce((select N.NR from T_BELEGNR N where N.BELEG = ? and N.JAHR = ?), "
+        "(select V.NR from P_F_BELEGNR_VERGEBEN(?, ?) V)) + 1) F"));
+    db::ResultSet rows = peek.open({prefix, circle.year, prefix, circle.year, prefix, circle.year});
+    const qint64 next = rows.next() ? rows.value(0).toInt64() : 1;
+    rows.close();
+    return next;
 }
 
 namespace {
@@ -51,17 +95,6 @@ qsizetype prefixLength(const QString& upper)
 bool allDigits(QStringView text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-// A counter beyond what a circle can count: the message naming the largest allowed.
-QString tooLargeRefusal(const QString& voucher)
-{
-    const QString key = VoucherKey(voucher);
-    const QStringView counter = QStringView(key).mid(prefixLength(key));
-    if (!allDigits(counter) || counter.size() <= 9)
-        return {};
-    return QStringLiteral("Die Belegnummer %1 ist zu groß: die laufende Nummer darf höchstens %2 sein.")
-        .arg(voucher.trimmed(), QLocale(QLocale::German).toString(MaxVoucherCounter));
 }
 
 QString refusalOf(const QString& voucher, int year, db::ResultSet& use)
@@ -81,10 +114,20 @@ QString refusalOf(const QString& voucher, int year, db::ResultSet& use)
 QString refusalBesideBooks(const QString& voucher, int year, const VoucherOwner& owner, const WaitingPaymentVouchers& waiting)
 {
     const QString waitingRefusal = waiting.refusal(voucher, year, owner.payment);
-    return waitingRefusal.isEmpty() ? tooLargeRefusal(voucher) : waitingRefusal;
+    return waitingRefusal.isEmpty() ? VoucherTooLargeRefusal(voucher) : waitingRefusal;
 }
 
 } // namespace
+
+QString VoucherTooLargeRefusal(const QString& voucher)
+{
+    const QString key = VoucherKey(voucher);
+    const QStringView counter = QStringView(key).mid(prefixLength(key));
+    if (!allDigits(counter) || counter.size() <= 9)
+        return {};
+    return QStringLiteral("Die Belegnummer %1 ist zu groß: die laufende Nummer darf höchstens %2 sein.")
+        .arg(voucher.trimmed(), QLocale(QLocale::German).toString(MaxVoucherCounter));
+}
 
 QString VoucherKey(const QString& voucher)
 {
@@ -113,9 +156,12 @@ void TakeVoucher(db::Transaction& transaction, const QString& voucher, int year,
                  const WaitingPaymentVouchers& waiting)
 {
     db::Statement take(transaction, QStringLiteral("select BENUTZT, DATUM from P_F_TAKE_BELEGNR(?, ?, ?, ?)"));
-    db::ResultSet use = take.open({voucher.trimmed(), year, owner.batchRow, owner.assetNumber});
-    QString refusal = refusalOf(voucher, year, use);
-    use.close();
+    QString refusal = inCircle(year, [&] {
+        db::ResultSet use = take.open({voucher.trimmed(), year, owner.batchRow, owner.assetNumber});
+        QString used = refusalOf(voucher, year, use);
+        use.close();
+        return used;
+    });
     // A refusal after the take undoes it with the caller's transaction.
     if (refusal.isEmpty())
         refusal = refusalBesideBooks(voucher, year, owner, waiting);

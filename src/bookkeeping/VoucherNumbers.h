@@ -14,6 +14,13 @@ struct FibuSettings;
 // Voucher numbers ("Belegnummern"): a prefix of letters and the counter of its circle, one
 // circle per prefix and business year in T_BELEGNR. The common circle has the empty prefix.
 
+// The circle a booking being entered draws its number from (batch mask, asset mask).
+struct VoucherCircle {
+    QString prefix;
+    int year = 0;
+    bool operator==(const VoucherCircle&) const = default;
+};
+
 // The prefix followed by the counter, padded with zeros to `vornull` digits; a longer
 // counter is written whole (cutting it would repeat earlier numbers).
 QString FormatVoucher(const QString& prefix, qint64 number, int vornull);
@@ -21,9 +28,15 @@ QString FormatVoucher(const QString& prefix, qint64 number, int vornull);
 // Draws the next number of the circle in the caller's transaction (its row stays locked
 // until that transaction ends) and returns the voucher number. A number a booking, a batch
 // row or an asset's own voucher of the year carries already is passed over, and so is one a
-// payment waiting for its booking carries (`waiting`).
+// payment waiting for its booking carries (`waiting`). A number past MaxVoucherCounter is
+// refused as a typed one is (VoucherRefused); the caller's transaction takes the draw back. A
+// circle another seat holds at this moment is VoucherCircleBusy.
 QString GetNextBelegnr(db::Transaction& transaction, const QString& prefix, int year, int vornull,
                        const WaitingPaymentVouchers& waiting = {});
+
+// The number the next draw of the circle would give (numbers in use passed over), without
+// drawing it (another seat may take it meanwhile; the save then draws the next free one).
+qint64 PeekNextBelegnr(db::Transaction& transaction, const VoucherCircle& circle);
 
 // Whose own use of a voucher number does not count when it is taken: the batch row being
 // saved (its ID_STAPEL), the asset whose voucher it is (its ANLNR, with the asset's bookings),
@@ -34,17 +47,29 @@ struct VoucherOwner {
     qint64 payment = 0;
 };
 
-// The largest counter a voucher typed by hand may have: a circle counts in an INTEGER.
+// The largest counter a voucher may have, typed or drawn: a circle counts in an INTEGER.
 inline constexpr qint64 MaxVoucherCounter = 999999999;
 
 // The voucher as the voucher checks compare it: upper case, the counter without leading zeros
 // ("k0005" and "K5" give "K5"); a rest that is no number is kept whole. Empty for an empty one.
 QString VoucherKey(const QString& voucher);
 
-// A typed voucher that cannot be taken (in use, or its counter too large); the message says why.
+// A voucher that cannot be taken (in use, or its counter too large); the message says why.
 class VoucherRefused : public Error {
 public:
     using Error::Error;
+};
+
+// "Die Belegnummer … ist zu groß …" for a voucher whose counter is beyond MaxVoucherCounter;
+// empty otherwise.
+QString VoucherTooLargeRefusal(const QString& voucher);
+
+// Another seat holds the circle a number is drawn from or taken in: its transaction draws or
+// takes a number of the same circle at this moment. Counts as a booking conflict (the work is
+// tried again for a moment); the message asks to save again.
+class VoucherCircleBusy : public Error {
+public:
+    explicit VoucherCircleBusy(int year);
 };
 
 // Why a voucher number cannot be taken for a booking of `year`: "Belegnummer 0003 ist in 2026
@@ -70,13 +95,6 @@ void CheckBelegNrKreise(db::Transaction& transaction, const FibuSettings& settin
 // counter goes down by one. False when nothing changed (another number is last, the rest is
 // no number, no such circle, the number is still used, the year is closed).
 bool ResetBelegnrIfLast(db::Transaction& transaction, const QString& voucher, int year);
-
-// The circle a booking being entered draws its number from (batch mask, asset mask).
-struct VoucherCircle {
-    QString prefix;
-    int year = 0;
-    bool operator==(const VoucherCircle&) const = default;
-};
 
 // With AUTOBNR on: with BELKONTO the kind of the booked account decides (income KAR, expense
 // KER, money KGT, asset the common circle); else with GELDKO the money account (the cash

@@ -62,6 +62,16 @@ protected:
         set.markRows(rows);
         return rows.size();
     }
+    // Answers the batch booking's dialog: money account 1200, booked on 2 April 2024 (a direct
+    // debit on its debit date).
+    void answerBatchDialog()
+    {
+        closer.answer<TfLS_RE_Buchen>([](TfLS_RE_Buchen& batch) {
+            batch.chooseMoneyAccount(QStringLiteral("1200"));
+            batch.EDatum()->setDate(QDate(2024, 4, 2));
+            batch.OKClick();
+        });
+    }
     // Notes whether the split opens (and closes it again when it does).
     std::shared_ptr<bool> watchSplit()
     {
@@ -535,6 +545,150 @@ INSTANTIATE_TEST_SUITE_P(
                       StuckPaymentCase{"Drawn", true, {}, {}, "0001"},
                       StuckPaymentCase{"Cancelled", false, {std::nullopt}, {takenIn2024(QStringLiteral("0005"))}, nullptr}),
     [](const ::testing::TestParamInfo<StuckPaymentCase>& info) { return std::string(info.param.name); });
+
+// A payment of 0,00 is refused before anything is shown, drawn or written: no split, no
+// receipt (cash account), no voucher number, no journal row and no booking; also where fees are
+// open, whether "Mahngebühr buchen" is checked or not. A payment that only covers the open fees
+// books them as before.
+TEST_F(PaymentDialogs, APaymentOfNothingIsRefusedBeforeAnythingIsShownDrawnOrWritten)
+{
+    const qint64 plain = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    const qint64 withFee = invoice("R-2", {{"Mitgliedsbeitrag", "2000", "40.00", "40.00"}}, "5.00");
+    int receipts = 0;
+    closer.answer<TfQuittung>([&](TfQuittung& receipt) {
+        ++receipts;
+        receipt.reject();
+    });
+    const std::shared_ptr<bool> splitOpened = watchSplit();
+    const struct {
+        qint64 id;
+        const char* typed;
+        bool bookFees;
+    } cases[] = {{plain, "0,00", false}, {plain, "0", false}, {withFee, "0,00", true}, {withFee, "0,00", false}};
+    const QString circle = QStringLiteral("select NR as N from T_BELEGNR where BELEG = '' and JAHR = 2024");
+    const int circleBefore = count(books(), circle);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.bookFees ? " fees booked" : ""));
+        prompter().clear();
+        auto d = dialog(c.id, "0.00", "1000");
+        d->EZBETRAG()->setText(QString::fromLatin1(c.typed));
+        d->cbMGBuch()->setChecked(c.bookFees);
+        EXPECT_FALSE(d->BuchenClick());
+        EXPECT_EQ(prompter().messages(), (QList<ScriptedPrompter::Message>{
+                                             {ScriptedPrompter::MessageKind::Error,
+                                              QStringLiteral("Ein Zahlungseingang von 0,00 wird nicht gebucht.")}}));
+        EXPECT_TRUE(prompter().questions().isEmpty()) << prompter().questions().join(u'|').toStdString();
+        EXPECT_NE(d->result(), QDialog::Accepted);
+        EXPECT_EQ(d->EZBETRAG()->text(), QString::fromLatin1(c.typed)) << "the typed amount stays";
+    }
+    EXPECT_FALSE(*splitOpened);
+    EXPECT_EQ(receipts, 0);
+    EXPECT_EQ(count(books(), circle), circleBefore) << "no number drawn";
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), 0);
+    EXPECT_TRUE(bookings().isEmpty());
+    EXPECT_EQ(headerValue(plain, "OSUMME"), QStringLiteral("40.00"));
+
+    prompter().clear();
+    auto fees = dialog(withFee, "5.00");
+    fees->cbMGBuch()->setChecked(true);
+    ASSERT_TRUE(fees->BuchenClick());
+    EXPECT_EQ(lastMessage(), QStringLiteral("Buchung unter Belegnr: 0001"));
+    EXPECT_EQ(bookings(), (QStringList{"2190|1200|5.00|Mahngebühr, Müller,  Jörg, R-2, Mahngeb. 1|0001"}));
+    EXPECT_EQ(headerValue(withFee, "MAHN1BEZ"), QStringLiteral("5.00"));
+}
+
+// Once 999999999 is taken, the number a payment would draw is past the largest counter: the
+// payment dialog and the batch booking refuse it by name before the payment is recorded.
+TEST_F(PaymentDialogs, ANumberDrawnPastTheLargestCounterIsRefusedBeforeThePaymentIsRecorded)
+{
+    const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    UnitOfWork::run(books(), [](db::Transaction& t) { TakeVoucher(t, QStringLiteral("999999999"), Year); });
+    const QString tooLarge = QStringLiteral("Die Belegnummer 1000000000 ist zu groß: die laufende Nummer darf höchstens "
+                                            "999.999.999 sein.");
+    auto d = dialog(id, "40.00");
+    EXPECT_FALSE(d->BuchenClick());
+    EXPECT_EQ(lastMessage(), tooLarge);
+
+    prompter().clear();
+    TfRechnungen list(*m_context);
+    ASSERT_EQ(markAll(list), 1u);
+    prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
+    prompter().expectQuestion(Answer::No);  // "Abbrechen?"
+    answerBatchDialog();
+    list.bookMarkedPayments(false);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Nicht verbucht:\nR-1: ") + tooLarge);
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), 0);
+    EXPECT_EQ(headerValue(id, "OSUMME"), QStringLiteral("40.00"));
+    EXPECT_TRUE(bookings().isEmpty());
+}
+
+// Booking direct debits names every marked invoice it passed over, with the reason, invoices of
+// one reason on one line; the invoice it could book is booked.
+TEST_F(PaymentDialogs, BookingDirectDebitsNamesEveryInvoicePassedOverWithItsReason)
+{
+    const QDate future = QDate::currentDate().addDays(10);
+    const struct {
+        const char* renr;
+        const char* change;
+    } invoices[] = {
+        {"R-01", ""},
+        {"R-02", "DRUCKDATUM = null"},
+        {"R-03", "STATUS = 'E'"},
+        {"R-04", "LS_DATUM = null"},
+        {"R-05", "LS_DATUM = ?"},
+        {"R-06", "LS_STATUS = 'B'"},
+        {"R-07", "ZA = 'Ü'"},
+        {"R-08", "ZM = null"},
+        {"R-09", "ZM = 'X'"},
+        {"R-10", "DRUCKDATUM = null"},
+    };
+    for (const auto& i : invoices) {
+        const qint64 id = invoice(i.renr, {{"Mitgliedsbeitrag", "2000", "40.00"}});
+        ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set ZA = 'L', LS_STATUS = 'L', LS_DATUM = '2024-03-01' "
+                                                        "where ID_RE = ?"), {id}));
+        if (*i.change) {
+            const bool dated = QString::fromUtf8(i.change).contains(u'?');
+            ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set %1 where ID_RE = ?").arg(QString::fromUtf8(i.change)),
+                                     dated ? db::Params{future, id} : db::Params{id}));
+        }
+    }
+    TfRechnungen list(*m_context);
+    ASSERT_EQ(markAll(list), std::size(invoices));
+    prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
+    answerBatchDialog();
+    list.bookMarkedPayments(true);
+    EXPECT_TRUE(prompter().allAnswersUsed());
+    EXPECT_EQ(prompter().questions().size(), 1) << prompter().questions().join(u'|').toStdString();
+    EXPECT_EQ(prompter().lastMessage().kind, ScriptedPrompter::MessageKind::Warning);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Nicht verbucht:\n"
+                                            "R-02, R-10: nicht gedruckt (kein Druckdatum)\n"
+                                            "R-03: nicht offen (Status E)\n"
+                                            "R-04: kein Lastschriftdatum\n"
+                                            "R-05: Lastschriftdatum %1 liegt in der Zukunft\n"
+                                            "R-06: Lastschriftstatus B statt L\n"
+                                            "R-07: Zahlungsart Ü statt L (Lastschrift)\n"
+                                            "R-08: kein Zahlungsmodus\n"
+                                            "R-09: Zahlungsmodus X ist weder J (jährlich) noch H (halbjährlich)")
+                                 .arg(future.toString(QStringLiteral("dd.MM.yyyy"))));
+    EXPECT_EQ(bookings(), (QStringList{"2000|1200|40.00|17 Mitgliedsbeitrag, Müller,Jörg, R-01 LS|0001"}));
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VE_REKOPF where STATUS = 'B'")), 1);
+}
+
+// The full-amount command names the marked invoices it passes over as well.
+TEST_F(PaymentDialogs, BookingFullAmountsNamesTheInvoicesPassedOver)
+{
+    invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    const qint64 draft = invoice("R-2", {{"Pacht", "2030", "60.00"}});
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set STATUS = 'E', DRUCKDATUM = null where ID_RE = ?"),
+                             {draft}));
+    TfRechnungen list(*m_context);
+    ASSERT_EQ(markAll(list), 2u);
+    prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
+    answerBatchDialog();
+    list.bookMarkedPayments(false);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Nicht verbucht:\nR-2: nicht gedruckt (kein Druckdatum)"));
+    EXPECT_EQ(bookings().size(), 1);
+}
 
 TEST_F(PaymentDialogs, BatchBookingListsWhatWasNotBooked)
 {

@@ -131,7 +131,7 @@ TEST_F(PaymentPosting, UnknownAccountIsRefusedBeforeAnythingIsWritten)
 {
     const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
     PaymentEntry e = entry("40.00", "1999");
-    EXPECT_THROW(CheckPlanBookable(books(), plan(id, e), m_bu->waitingPayments()), Error);
+    EXPECT_THROW(CheckPlanBookable(books(), plan(id, e), m_bu->waitingPayments(), m_bu->fibuSettings()), Error);
     EXPECT_EQ(CheckInvoiceAccounts(main(), books(), InvoiceLevel::Member, id, Year), QString());
     const qint64 unknown = invoice("R-2", {{"Spende", "8888", "10.00"}, {"Ohne", "", "5.00"}});
     EXPECT_EQ(CheckInvoiceAccounts(main(), books(), InvoiceLevel::Member, unknown, Year),
@@ -149,7 +149,7 @@ TEST_F(PaymentPosting, ATypedVoucherIsTakenOnceAndTheDrawsGoOnAfterIt)
     typed.beleg = QStringLiteral("0002");
     const qint64 first = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
     const PaymentPlan typedPlan = plan(first, typed);
-    EXPECT_NO_THROW(CheckPlanBookable(books(), typedPlan, m_bu->waitingPayments()));
+    EXPECT_NO_THROW(CheckPlanBookable(books(), typedPlan, m_bu->waitingPayments(), m_bu->fibuSettings()));
     EXPECT_EQ(book(record(typedPlan)), QStringLiteral("0002"));
 
     m_context->settings().WriteItem(Settings::AUTOBNR, true);
@@ -164,7 +164,7 @@ TEST_F(PaymentPosting, ATypedVoucherIsTakenOnceAndTheDrawsGoOnAfterIt)
     used.beleg = QStringLiteral("0004");
     const int recorded = count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING"));
     try {
-        CheckPlanBookable(books(), plan(again, used), m_bu->waitingPayments());
+        CheckPlanBookable(books(), plan(again, used), m_bu->waitingPayments(), m_bu->fibuSettings());
         ADD_FAILURE() << "a used number was taken";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Belegnummer 0004 ist in 2024 bereits vergeben (Buchung vom 05.03.2024)."));
@@ -189,10 +189,10 @@ TEST_F(PaymentPosting, AHandPaymentInALockedYearIsRefused)
     const qint64 id = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
     const PaymentPlan byHand = plan(id, entry("40.00", ""));
     ASSERT_TRUE(byHand.byHand);
-    EXPECT_NO_THROW(CheckPlanBookable(books(), byHand, m_bu->waitingPayments()));
+    EXPECT_NO_THROW(CheckPlanBookable(books(), byHand, m_bu->waitingPayments(), m_bu->fibuSettings()));
     ASSERT_TRUE(ExecuteIBSQL(books(), QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (?, ?)"), {Club, Year}));
     try {
-        CheckPlanBookable(books(), byHand, m_bu->waitingPayments());
+        CheckPlanBookable(books(), byHand, m_bu->waitingPayments(), m_bu->fibuSettings());
         ADD_FAILURE() << "a hand payment went into a locked year";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Geschäftsjahr abgeschlossen, Änderungen nicht mehr möglich"));
@@ -409,7 +409,7 @@ TEST_F(PaymentConsistency, AWaitingPaymentsTypedNumberIsUsedForEveryOtherBooking
     PaymentEntry again = entry("10.00");
     again.beleg = QStringLiteral("5");
     try {
-        CheckPlanBookable(books(), plan(invoice("R-2", {{"Pacht", "2030", "10.00"}}), again), m_bu->waitingPayments());
+        CheckPlanBookable(books(), plan(invoice("R-2", {{"Pacht", "2030", "10.00"}}), again), m_bu->waitingPayments(), m_bu->fibuSettings());
         ADD_FAILURE() << "another payment took the waiting number";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), used.arg(QStringLiteral("5")));
@@ -483,7 +483,7 @@ protected:
     void run(qint64 id)
     {
         const PaymentInvoice inv = read(id);
-        ASSERT_TRUE(DirectDebitBookable(inv, QDate(2024, 3, 2)));
+        ASSERT_EQ(DirectDebitPassOver(inv, QDate(2024, 3, 2)), QString());
         BatchEntry e;
         e.zm = inv.zm;
         e.date = inv.lsDatum;

@@ -127,10 +127,24 @@ TEST(PaymentSettlement, PaymentMustCoverBothFees)
     EXPECT_EQ(s.refusal, QStringLiteral("Betrag reicht nicht für Mahngebühr\nBuchung nicht möglich!"));
 }
 
-TEST(PaymentSettlement, PaymentOfZeroAfterTheFeesIsFeesOnlyOrElsePartial)
+// A payment that only covers the open fees books them; a payment of nothing is refused, also
+// where fees are open or the amount rounds to 0,00.
+TEST(PaymentSettlement, PaymentOfZeroAfterTheFeesIsFeesOnlyAndAPaymentOfNothingIsRefused)
 {
-    EXPECT_EQ(SettlePayment(invoiceOf({{"60", "60"}}, "5", "2.50"), m("7.50"), true).payment.mode, PaymentMode::FeesOnly);
-    EXPECT_EQ(SettlePayment(invoiceOf({{"60", "0"}}), m("0"), false).payment.mode, PaymentMode::Partial);
+    const PaymentSettlement fees = SettlePayment(invoiceOf({{"60", "60"}}, "5", "2.50"), m("7.50"), true);
+    EXPECT_EQ(fees.payment.mode, PaymentMode::FeesOnly);
+    EXPECT_EQ(fees.refusal, QString());
+    const struct {
+        const char* payment;
+        const char* fee;
+        bool bookFees;
+    } nothing[] = {{"0", "0", false}, {"0.004", "0", false}, {"-0.004", "0", false}, {"0", "5", true}, {"0", "5", false}};
+    for (const auto& c : nothing) {
+        SCOPED_TRACE(std::string(c.payment) + " fee " + c.fee);
+        const PaymentSettlement s = SettlePayment(invoiceOf({{"60", "0"}}, c.fee), m(c.payment), c.bookFees);
+        EXPECT_EQ(s.refusal, QStringLiteral("Ein Zahlungseingang von 0,00 wird nicht gebucht."));
+        EXPECT_EQ(s.payment.mode, PaymentMode::None);
+    }
 }
 
 TEST(PaymentSettlement, OverpaidWhenTheFeesAreNotBooked)
@@ -336,10 +350,10 @@ TEST(BatchPlanning, DirectDebitRowsNeedADebitDateNotInTheFuture)
     inv.za = QStringLiteral("L");
     inv.zm = QStringLiteral("J");
     inv.lsDatum = QDate(2024, 3, 1);
-    EXPECT_TRUE(DirectDebitBookable(inv, QDate(2024, 3, 1)));
-    EXPECT_FALSE(DirectDebitBookable(inv, QDate(2024, 2, 29)));
+    EXPECT_EQ(DirectDebitPassOver(inv, QDate(2024, 3, 1)), QString());
+    EXPECT_EQ(DirectDebitPassOver(inv, QDate(2024, 2, 29)), QStringLiteral("Lastschriftdatum 01.03.2024 liegt in der Zukunft"));
     inv.lsStatus = QStringLiteral("H");
-    EXPECT_FALSE(DirectDebitBookable(inv, QDate(2024, 3, 1)));
+    EXPECT_EQ(DirectDebitPassOver(inv, QDate(2024, 3, 1)), QStringLiteral("Lastschriftstatus H statt L"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "TestDatabase.h"
 
+#include "bookkeeping/AssetSaving.h"
 #include "bookkeeping/Bookings.h"
 #include "bookkeeping/ChartOfAccounts.h"
 #include "foundation/core/Money.h"
@@ -17,6 +18,19 @@ namespace qel::test {
 inline Money money(const char* text)
 {
     return *Money::parse(QString::fromUtf8(text));
+}
+
+// A new asset number 1 of `year`, booked on 1 March, whose voucher is drawn from the circle
+// `prefix` when it is saved.
+inline AssetSave newAssetDrawingFrom(const QString& prefix, int year)
+{
+    AssetSave save;
+    save.isNew = true;
+    save.asset.JAHR = year;
+    save.asset.ANLNR = 1;
+    save.asset.DATUM = QDate(year, 3, 1);
+    save.voucher = {prefix, 0, true};
+    return save;
 }
 
 // The tax codes the booking tests know: U19 19 %, U7 7 %, U0 0 %; every other code is unknown.

@@ -54,6 +54,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,28 @@ protected:
             test::typeText(mask.EText(), QString::fromUtf8(text));
         test::typeText(mask.EBetrag(), QString::fromLatin1(amount));
         mask.okCancel()->ok();
+    }
+
+    // A receipt as a treasurer types it: "Gießkannen für die Gärtnerin", 19,99 on 15.3.2024, on
+    // account 2300 from the cash 1000.
+    static void typeReceipt(TfBuchStapelMask& mask)
+    {
+        chooseAccount(mask.KontoBox(), "2300");
+        chooseAccount(mask.GKBox(), "1000");
+        test::typeText(mask.EText(), QStringLiteral("Gießkannen für die Gärtnerin"));
+        test::typeText(mask.EBetrag(), QStringLiteral("19,99"));
+        test::typeText(mask.DateEdit1(), QStringLiteral("15.3.2024"));
+    }
+    // The mask still open after its save was refused, with that receipt and `voucher` as typed.
+    static void expectReceiptKept(const TfBuchStapelMask& mask, const QString& voucher)
+    {
+        EXPECT_NE(mask.result(), QDialog::Accepted) << "the mask stays open";
+        EXPECT_EQ(mask.KontoBox()->currentKey().toString(), QStringLiteral("2300"));
+        EXPECT_EQ(mask.GKBox()->currentKey().toString(), QStringLiteral("1000"));
+        EXPECT_EQ(mask.EText()->currentText(), QStringLiteral("Gießkannen für die Gärtnerin"));
+        EXPECT_EQ(mask.EBetrag()->money(), *Money::parse(QStringLiteral("19.99")));
+        EXPECT_EQ(mask.DateEdit1()->date(), QDate(2024, 3, 15));
+        EXPECT_EQ(mask.EBELEG()->text(), voucher);
     }
 
     Money saldoOf(const char* account)
@@ -264,21 +287,11 @@ TEST_F(BatchWindows, ARowTheDatabaseRefusesKeepsWhatWasTypedForCorrecting)
         window.setMaskRunner([&](TfBuchStapelMask& mask) {
             ++masks;
             mask.FormActivate();
-            chooseAccount(mask.KontoBox(), "2300");
-            chooseAccount(mask.GKBox(), "1000");
-            test::typeText(mask.EText(), QStringLiteral("Gießkannen für die Gärtnerin"));
-            test::typeText(mask.EBetrag(), QStringLiteral("19,99"));
-            test::typeText(mask.DateEdit1(), QStringLiteral("15.3.2024"));
+            typeReceipt(mask);
             test::typeText(mask.EBELEG(), QString::fromLatin1(c.typed));
             mask.okCancel()->ok();
             EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Fehler beim Speichern!\n") + QString::fromUtf8(c.why));
-            EXPECT_NE(mask.result(), QDialog::Accepted) << "the mask stays open";
-            EXPECT_EQ(mask.KontoBox()->currentKey().toString(), QStringLiteral("2300"));
-            EXPECT_EQ(mask.GKBox()->currentKey().toString(), QStringLiteral("1000"));
-            EXPECT_EQ(mask.EText()->currentText(), QStringLiteral("Gießkannen für die Gärtnerin"));
-            EXPECT_EQ(mask.EBetrag()->money(), *Money::parse(QStringLiteral("19.99")));
-            EXPECT_EQ(mask.DateEdit1()->date(), QDate(2024, 3, 15));
-            EXPECT_EQ(mask.EBELEG()->text(), QString::fromLatin1(c.typed));
+            expectReceiptKept(mask, QString::fromLatin1(c.typed));
             EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 0);
             test::typeText(mask.EBELEG(), QStringLiteral("4"));
             mask.okCancel()->ok();
@@ -292,6 +305,39 @@ TEST_F(BatchWindows, ARowTheDatabaseRefusesKeepsWhatWasTypedForCorrecting)
         EXPECT_EQ(window.frTab()->CD().rowCount(), 1);
         ASSERT_TRUE(ExecuteIBSQL(fb(), QStringLiteral("delete from T_BUCHSTAPEL")));
     }
+}
+
+// After a row saved under 999999999 the next row's number would pass the largest counter: its
+// save is refused naming that number, the mask keeps the row, and a number typed then saves it.
+TEST_F(BatchWindows, TheNumberAfterTheLargestCounterIsRefusedByNameAndTheRowKept)
+{
+    TfBuStapel window(*m_context);
+    int masks = 0;
+    window.setMaskRunner([&](TfBuchStapelMask& mask) {
+        ++masks;
+        mask.FormActivate();
+        typeReceipt(mask);
+        if (masks == 1) {
+            test::typeText(mask.EBELEG(), QStringLiteral("999999999"));
+            mask.okCancel()->ok();
+            return mask.result();
+        }
+        EXPECT_EQ(mask.EBELEG()->text(), QStringLiteral("1000000000")) << "the proposal";
+        mask.okCancel()->ok();
+        EXPECT_EQ(prompter().lastMessage().text,
+                  QStringLiteral("Fehler beim Speichern!\nDie Belegnummer 1000000000 ist zu groß: die laufende Nummer darf "
+                                 "höchstens 999.999.999 sein."));
+        expectReceiptKept(mask, QStringLiteral("1000000000"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 1);
+        test::typeText(mask.EBELEG(), QStringLiteral("5"));
+        mask.okCancel()->ok();
+        return mask.result();
+    });
+    window.FormActivate();
+    window.newRow();
+    EXPECT_EQ(masks, 2);
+    EXPECT_EQ(vouchers(), (QStringList{QStringLiteral("999999999/H"), QStringLiteral("0005/H")}));
+    EXPECT_EQ(count(QStringLiteral("select NR as N from T_BELEGNR where BELEG = '' and JAHR = 2024")), 999999999);
 }
 
 // A year another seat closed while a row was typed: the refused row keeps its input until the
@@ -400,6 +446,41 @@ TEST_F(BatchWindowsTwoSeats, AHundredRowsFromEachSeatAtOnceNoneLostNoNumberTwice
     EXPECT_EQ(numbers.size(), rows) << "every number once";
     for (int n = 1; n <= rows; ++n)
         EXPECT_TRUE(numbers.contains(FormatVoucher(QString(), n, 4) + QStringLiteral("/H"))) << "gap at " << n;
+}
+
+// The common circle held by the other seat's open transaction (it draws a number and has not
+// finished): OK in the mask waits a moment, then says that another seat draws a number of the
+// year and to save again, and the mask keeps the row as typed; saved again once the other seat
+// is done, the row gets the next free number.
+TEST_F(BatchWindowsTwoSeats, ACircleTheOtherSeatHoldsIsNamedAndTheTypedRowKept)
+{
+    db::Database seatB;
+    test::attachThroughServerAs(seatB, m_bu->FibuDBFile.mid(m_bu->FibuDBFile.lastIndexOf(QStringLiteral(":/")) + 1),
+                                test::serverLogin(QStringLiteral("KREIS_B")));
+    std::optional<db::Transaction> holding(std::in_place, seatB);
+    ASSERT_EQ(GetNextBelegnr(*holding, QString(), Year, 4), QStringLiteral("0001"));
+
+    TfBuStapel window(*m_context);
+    window.setMaskRunner([&](TfBuchStapelMask& mask) {
+        mask.FormActivate();
+        typeReceipt(mask);
+        mask.okCancel()->ok();
+        EXPECT_EQ(prompter().lastMessage().text,
+                  QStringLiteral("Fehler beim Speichern!\nEin anderer Arbeitsplatz zieht gerade eine Belegnummer des "
+                                 "Jahres 2024.\nBitte speichern Sie gleich noch einmal."));
+        expectReceiptKept(mask, QStringLiteral("0001")); // the proposal stays
+        EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 0);
+        holding->commit();
+        holding.reset();
+        mask.okCancel()->ok();
+        return mask.result();
+    });
+    window.FormActivate();
+    EXPECT_EQ(prompter().lastMessage().text, QStringLiteral("Die Belegnummer 0001 wurde inzwischen an einem anderen "
+                                                            "Arbeitsplatz vergeben.\nDie Buchung erhielt die Nummer 0002."));
+    EXPECT_EQ(vouchers(), QStringList{QStringLiteral("0002/H")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL where TEXT = 'Gießkannen für die Gärtnerin' "
+                                   "and BETRAG = 19.99 and DATUM = '2024-03-15'")), 1);
 }
 
 TEST_F(BatchWindows, GrossEntryKeepsTheTypedAmountAndTheMaskRefusesWhatCannotBeBooked)

@@ -9,10 +9,13 @@
 #include "bookkeeping/BookingBatch.h"
 #include "bookkeeping/BookingWork.h"
 #include "bookkeeping/VoucherNumbers.h"
+#include "foundation/db/ConnectionGroup.h"
+#include "foundation/db/ServerCallNotice.h"
 
 #include <QSet>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -260,6 +263,98 @@ TEST_F(BookingTwoSeats, EditingARowTheOtherSeatPostedSaysItWasPosted)
     EXPECT_EQ(GetIBSQLResult(seatA, QStringLiteral("B"), QStringLiteral("select BETRAG as B from T_BUCHUNG where BELEG = 'K0001'"))
                   .toMoney(),
               test::money("500.00"));
+}
+
+// Two seats under logins of their own (neither SYSDBA nor the database's owner), as an
+// installation gives each user one.
+class CircleHeldElsewhere : public test::BookingDatabase {
+protected:
+    void SetUp() override
+    {
+        QEL_SKIP_WITHOUT_TEST_SERVER();
+        test::BookingDatabase::SetUp();
+        db().detach();
+        test::attachThroughServerAs(holder, m_database.path(), test::serverLogin(QStringLiteral("KREIS_A")));
+        test::attachThroughServerAs(saver, m_database.path(), test::serverLogin(QStringLiteral("KREIS_B")));
+    }
+    void TearDown() override { db::setServerCallNotice({}); }
+
+    int countOn(db::Database& seat, const char* sql)
+    {
+        return GetIBSQLResult(seat, QStringLiteral("N"), QString::fromUtf8(sql)).toInt();
+    }
+
+    db::Database holder, saver;
+};
+
+// A circle the other seat's open transaction holds (it draws a number and has not finished):
+// every path that draws or takes a number of it waits a moment, showing that it waits for
+// another seat, then says that another seat draws a number of the year and to save again;
+// nothing is written and the row keeps what was typed. Once the other seat is done, the same
+// save goes through.
+TEST_F(CircleHeldElsewhere, EveryPathSaysAnotherSeatDrawsANumberAndKeepsTheRow)
+{
+    BatchRow row{.client = Client, .datum = QDate(Year, 4, 1), .jahr = Year, .konto = QStringLiteral("2000"),
+                 .geldkonto = QStringLiteral("1000"), .text = QStringLiteral("Spende Gärtnerin Müller"),
+                 .betrag = test::money("25.00")};
+    const BatchRow typed = row;
+    const struct {
+        const char* path;
+        std::function<void()> save;
+    } paths[] = {
+        {"batch row drawn",
+         [&] { SaveBatchRowInOwnTransaction(saver, row, {BatchVoucher::Kind::Draw, {QStringLiteral("K"), Year}, 0}, 4, {}); }},
+        {"batch row typed",
+         [&] { SaveBatchRowInOwnTransaction(saver, row, {BatchVoucher::Kind::Typed, {QStringLiteral("K"), Year}, 9}, 4, {}); }},
+        {"booking drawn", [&] {
+             BookingRequest r = request("2000", "1000", "25.00");
+             r.beleg.clear();
+             r.drawFrom = QStringLiteral("K");
+             RunBookingWork(saver, [&](db::Transaction& t) { Buche(t, r, env); });
+         }},
+        {"asset drawn", [&] {
+             RunBookingWork(saver, [&](db::Transaction& t) { SaveAsset(t, test::newAssetDrawingFrom(QStringLiteral("K"), Year), {}); });
+         }},
+    };
+
+    db::Transaction holding(holder);
+    ASSERT_EQ(GetNextBelegnr(holding, QStringLiteral("K"), Year, 4), QStringLiteral("K0001"));
+    // The program keeps its connections to a server; the window's sign goes with them.
+    db::ConnectionGroup kept;
+    kept.add(saver);
+    QStringList signs;
+    db::setServerCallNotice([&](const QString& text) {
+        if (!text.isEmpty())
+            signs << text;
+    });
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.path);
+        signs.clear();
+        QString message;
+        try {
+            p.save();
+            ADD_FAILURE() << "saved while the circle was held";
+        } catch (const VoucherCircleBusy& e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message, QStringLiteral("Ein anderer Arbeitsplatz zieht gerade eine Belegnummer des Jahres 2024.\n"
+                                          "Bitte speichern Sie gleich noch einmal."));
+        EXPECT_FALSE(signs.isEmpty());
+        EXPECT_TRUE(signs.size() == signs.count(QStringLiteral("Warte auf einen anderen Arbeitsplatz …"))) << signs.join(u'|').toStdString();
+        EXPECT_EQ(row.id, 0);
+        EXPECT_EQ(row.beleg, typed.beleg);
+        EXPECT_EQ(row.text, typed.text);
+        EXPECT_EQ(row.betrag, typed.betrag);
+    }
+    db::setServerCallNotice({});
+    EXPECT_EQ(countOn(saver, "select count(*) as N from T_BUCHSTAPEL"), 0);
+    EXPECT_EQ(countOn(saver, "select count(*) as N from T_BUCHUNG"), 0);
+    EXPECT_EQ(countOn(saver, "select count(*) as N from T_ANLAGEN"), 0);
+
+    holding.commit();
+    EXPECT_EQ(SaveBatchRowInOwnTransaction(saver, row, {BatchVoucher::Kind::Draw, {QStringLiteral("K"), Year}, 0}, 4, {}),
+              QStringLiteral("K0002"));
+    EXPECT_EQ(countOn(holder, "select count(*) as N from T_BUCHSTAPEL where TEXT = 'Spende Gärtnerin Müller'"), 1);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace qel {
 namespace {
 
@@ -277,6 +279,79 @@ TEST_F(VoucherTable, ATypedCounterBeyondNineDigitsIsRefusedNamingTheLargest)
     EXPECT_EQ(nr(QString()), 999999999);
     EXPECT_EQ(nr(QStringLiteral("K")), 7);
     EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BELEGNR where BELEG in ('AR', 'ar')")), 0);
+}
+
+// Once 999999999 is taken, no path draws past it: the draw is refused with the message of a
+// typed number, naming the number it would have given; the circle stays, nothing is written.
+TEST_F(VoucherTable, TheDrawAfterTheLargestCounterIsRefusedByNameOnEveryPath)
+{
+    ASSERT_EQ(bookTyped(QStringLiteral("999999999")), QString());
+    const auto refusal = [this](const std::function<void(db::Transaction&)>& work) {
+        try {
+            UnitOfWork::run(db(), work);
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const struct {
+        const char* path;
+        std::function<void(db::Transaction&)> draw;
+    } paths[] = {
+        {"drawn", [](db::Transaction& t) { GetNextBelegnr(t, QString(), Year, 4); }},
+        {"booking", [this](db::Transaction& t) {
+             BookingRequest r = request("2000", "1200", "1.00");
+             r.beleg.clear();
+             r.drawFrom = QString();
+             Buche(t, r, env);
+         }},
+        {"batch row", [](db::Transaction& t) {
+             BatchRow row{.client = Client, .datum = QDate(Year, 4, 1), .jahr = Year, .konto = QStringLiteral("2000"),
+                          .geldkonto = QStringLiteral("1000"), .text = QStringLiteral("Spende Gärtnerin"),
+                          .betrag = test::money("12.50")};
+             row.lfd = NextBatchLfd(t);
+             SaveBatchRow(t, row, {BatchVoucher::Kind::Draw, {QString(), Year}, 0}, 4);
+         }},
+        {"asset", [](db::Transaction& t) { SaveAsset(t, test::newAssetDrawingFrom(QString(), Year), {}); }},
+    };
+    for (const auto& p : paths)
+        EXPECT_EQ(refusal(p.draw), QStringLiteral("Die Belegnummer 1000000000 ist zu groß: die laufende Nummer darf "
+                                                  "höchstens 999.999.999 sein."))
+            << p.path;
+    EXPECT_EQ(nr(QString()), 999999999);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHUNG")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_ANLAGEN")), 0);
+}
+
+// A batch row carrying a counter past the largest (drawn before the limit held) is refused when
+// it is saved again, with its voucher kept, typed unchanged, or shared as a split row; another
+// number saves it.
+TEST_F(VoucherTable, AStoredBatchRowPastTheLargestCounterIsRefusedWhenSavedAgain)
+{
+    for (const char* type : {"H", "U"})
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("insert into T_BUCHSTAPEL (ID_MD, LFD, JAHR, DATUM, BELEG, KONTO, GELDKONTO, "
+                                                      "TEXT, BETRAG, TYP) values (?, 1, 2024, '2024-02-02', 'K1000000000', "
+                                                      "'2000', '1000', 'Spende', 1, ?)"),
+                                 {Client, QString::fromLatin1(type)}));
+    const std::vector<BatchRow> stored = UnitOfWork::read(db(), [](db::Transaction& t) { return ReadBatch(t); });
+    ASSERT_EQ(stored.size(), 2u);
+    const auto saveAgain = [this](BatchRow row, const BatchVoucher& voucher) {
+        row.text = QStringLiteral("Spende Gärtnerverein Süd");
+        try {
+            return UnitOfWork::run(db(), [&](db::Transaction& t) { return SaveBatchRow(t, row, voucher, 4); });
+        } catch (const VoucherRefused& e) {
+            return e.message();
+        }
+    };
+    const QString tooLarge = QStringLiteral("Die Belegnummer K1000000000 ist zu groß: die laufende Nummer darf höchstens "
+                                            "999.999.999 sein.");
+    EXPECT_EQ(saveAgain(stored[0], {}), tooLarge) << "kept";
+    EXPECT_EQ(saveAgain(stored[0], {BatchVoucher::Kind::Typed, {QStringLiteral("K"), Year}, 1000000000}), tooLarge)
+        << "typed unchanged";
+    EXPECT_EQ(saveAgain(stored[1], {}), tooLarge) << "split row";
+    EXPECT_EQ(count(QStringLiteral("select count(*) as N from T_BUCHSTAPEL where TEXT = 'Spende'")), 2);
+    EXPECT_EQ(saveAgain(stored[0], {BatchVoucher::Kind::Typed, {QStringLiteral("K"), Year}, 5}), QStringLiteral("K0005"));
 }
 
 // Bookings a data package or the takeover brought with counters beyond a circle's count are no

@@ -14,8 +14,10 @@
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/ServerWaitNotice.h"
 
+#include "bookkeeping/BookingWork.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/data/MainDataModule.h"
+#include "foundation/db/DbError.h"
 #include "foundation/db/ServerWatch.h"
 #include "foundation/db/Statement.h"
 #include "foundation/interaction/ScriptedPrompter.h"
@@ -172,6 +174,45 @@ TEST_F(ServerLamp, WorkOnTheServerShowsTheWaitCursorAndTheTextBeforeItIsSent)
     // Back in the event loop the cursor comes back at once, the text a moment later.
     EXPECT_TRUE(runUntil([] { return QGuiApplication::overrideCursor() == nullptr; }, 100));
     EXPECT_TRUE(runUntil([&] { return !shownText(); }, 2 * ServerWaitNotice::LingerMs + 200));
+}
+
+// Work that waits for another seat (a login of its own holding the row in an open transaction)
+// shows the wait cursor and says in the status bar that it waits for another seat while it
+// tries again; after a few seconds the conflict ends it, and the text goes.
+TEST_F(ServerLamp, WorkWaitingForAnotherSeatShowsTheWaitCursorAndSaysSo)
+{
+    const QString waiting = QStringLiteral("Warte auf einen anderen Arbeitsplatz …");
+    const auto shown = [&](const QString& text) {
+        const QList<QLabel*> labels = m_main->statusBar()->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) { return label->text() == text; });
+    };
+    db::Database other;
+    test::attachThroughServerAs(other, m_install->home() + QStringLiteral("/DB/QEL.FDB"),
+                                test::serverLogin(QStringLiteral("WARTEN")));
+    db::Transaction holding(other);
+    db::Statement(holding, "update T_VERBAND set NAME = 'Gärtnerverband Süd' where ID_VB = 1").execute();
+    ASSERT_TRUE(runUntil([] { return QGuiApplication::overrideCursor() == nullptr; }, Deadline));
+
+    QStringList seenOnRetry;
+    int attempts = 0;
+    bool conflict = false;
+    try {
+        RunBookingWork(m_dm->IB(), [&](db::Transaction& t) {
+            if (++attempts == 2) {
+                const QCursor* cursor = QGuiApplication::overrideCursor();
+                seenOnRetry << QString::number(cursor ? int(cursor->shape()) : -1)
+                            << (shown(waiting) ? QStringLiteral("Text") : QStringLiteral("kein Text"));
+            }
+            db::Statement(t, "update T_VERBAND set NAME = 'Gärtnerverband Nord' where ID_VB = 1").execute();
+        });
+    } catch (const DbError& e) {
+        conflict = e.isConflict();
+    }
+    EXPECT_TRUE(conflict);
+    EXPECT_EQ(seenOnRetry, (QStringList{QString::number(int(Qt::WaitCursor)), QStringLiteral("Text")}));
+    EXPECT_TRUE(runUntil([] { return QGuiApplication::overrideCursor() == nullptr; }, 100));
+    EXPECT_TRUE(runUntil([&] { return !shown(waiting); }, 2 * ServerWaitNotice::LingerMs + 200));
+    holding.rollback();
 }
 
 // The light asks as the seat's own login: one that is neither SYSDBA nor the database's owner

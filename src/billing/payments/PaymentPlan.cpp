@@ -40,6 +40,12 @@ bool anythingPaid(const PaymentInvoice& inv)
                        [](const PaymentPosition& p) { return !p.bezahlt.isZero(); });
 }
 
+// A one-letter code as a reason names it.
+QString shownCode(const QString& code)
+{
+    return code.isEmpty() ? QStringLiteral("leer") : code;
+}
+
 Money paidFee(Money paid)
 {
     return std::max(paid.roundedToCents(), Money());
@@ -141,9 +147,17 @@ PaymentInvoice ReadPaymentInvoice(db::Transaction& t, InvoiceLevel level, qint64
     return inv;
 }
 
+QString ZeroPaymentRefusal(Money payment)
+{
+    return payment.roundedToCents().isZero() ? QStringLiteral("Ein Zahlungseingang von 0,00 wird nicht gebucht.") : QString();
+}
+
 PaymentSettlement SettlePayment(const PaymentInvoice& invoice, Money payment, bool bookFees)
 {
     PaymentSettlement s;
+    s.refusal = ZeroPaymentRefusal(payment);
+    if (!s.refusal.isEmpty())
+        return s;
     Money z = payment.roundedToCents();
     Money os = invoice.osumme;
     const Money fees = invoice.openFee1() + invoice.openFee2();
@@ -167,8 +181,9 @@ PaymentSettlement SettlePayment(const PaymentInvoice& invoice, Money payment, bo
     s.remaining = z;
     if (s.payment.mode == PaymentMode::None) {
         s.payment = ClassifyPayment(invoice.summe, os, z);
+        // Nothing left after the fees: the payment was the fees.
         if (z.isZero())
-            s.payment.mode = (s.fee1 + s.fee2) > Money() ? PaymentMode::FeesOnly : PaymentMode::Partial;
+            s.payment.mode = PaymentMode::FeesOnly;
     }
     return s;
 }
@@ -267,8 +282,14 @@ BatchOutcome PlanBatchPayment(const PaymentInvoice& inv, const BatchEntry& e)
     BatchOutcome out;
     const Money s = inv.summe;
     const Money os = inv.osumme;
-    if (os.isZero())
+    if (os.isZero()) {
+        out.message = QStringLiteral("kein offener Betrag");
         return out;
+    }
+    if (e.zm != QLatin1String("J") && e.zm != QLatin1String("H")) {
+        out.message = QStringLiteral("Zahlungsmodus %1 ist weder J (jährlich) noch H (halbjährlich)").arg(e.zm);
+        return out;
+    }
     // The full amount books every position in full: only for an invoice with nothing paid.
     if ((os != s || anythingPaid(inv)) && e.zm == QLatin1String("J")) {
         out.kind = BatchOutcome::Kind::Refused;
@@ -327,8 +348,10 @@ BatchOutcome PlanBatchPayment(const PaymentInvoice& inv, const BatchEntry& e)
         plan.paidOnPositions << qMakePair(p.pos, amount);
         a -= amount;
     }
-    if (plan.bookings.isEmpty())
+    if (plan.bookings.isEmpty()) {
+        out.message = QStringLiteral("keine Position mit offenem Betrag");
         return out;
+    }
     // The halves of the positions, each rounded, add up to the invoice's half exactly: the
     // last position takes the rest.
     if (allFirstHalf && e.zm == QLatin1String("H") && !a.isZero()) {
@@ -341,15 +364,30 @@ BatchOutcome PlanBatchPayment(const PaymentInvoice& inv, const BatchEntry& e)
     return out;
 }
 
-bool DirectDebitBookable(const PaymentInvoice& inv, const QDate& today)
+QString FullAmountPassOver(const PaymentInvoice& inv)
 {
-    return inv.druckdatum.isValid() && inv.status == QLatin1String("O") && inv.lsDatum.isValid() && inv.lsDatum <= today
-           && inv.lsStatus == QLatin1String("L") && inv.za == QLatin1String("L") && !inv.zm.isEmpty();
+    if (!inv.druckdatum.isValid())
+        return QStringLiteral("nicht gedruckt (kein Druckdatum)");
+    if (inv.status != QLatin1String("O"))
+        return QStringLiteral("nicht offen (Status %1)").arg(shownCode(inv.status));
+    return {};
 }
 
-bool FullAmountBookable(const PaymentInvoice& inv)
+QString DirectDebitPassOver(const PaymentInvoice& inv, const QDate& today)
 {
-    return inv.druckdatum.isValid() && inv.status == QLatin1String("O");
+    if (const QString reason = FullAmountPassOver(inv); !reason.isEmpty())
+        return reason;
+    if (!inv.lsDatum.isValid())
+        return QStringLiteral("kein Lastschriftdatum");
+    if (inv.lsDatum > today)
+        return QStringLiteral("Lastschriftdatum %1 liegt in der Zukunft").arg(inv.lsDatum.toString(QStringLiteral("dd.MM.yyyy")));
+    if (inv.lsStatus != QLatin1String("L"))
+        return QStringLiteral("Lastschriftstatus %1 statt L").arg(shownCode(inv.lsStatus));
+    if (inv.za != QLatin1String("L"))
+        return QStringLiteral("Zahlungsart %1 statt L (Lastschrift)").arg(shownCode(inv.za));
+    if (inv.zm.isEmpty())
+        return QStringLiteral("kein Zahlungsmodus");
+    return {};
 }
 
 } // namespace qel

@@ -90,10 +90,15 @@ struct PaymentSettlement {
     QString refusal;            // nothing may be booked
 };
 
+// "Ein Zahlungseingang von 0,00 wird nicht gebucht." for a payment of nothing (in cents); empty
+// otherwise. Such a payment is refused before anything is shown, drawn or written.
+QString ZeroPaymentRefusal(Money payment);
+
 // The fees are taken out of the payment first ("Mahngebühr buchen": the payment must cover both
 // open fees), then the rest is classified against the open amount without them. Money paid back
 // is classified against what was paid on the positions (open fees left out); "Mahngebühr buchen"
-// then gives the fees paid back first, and the amount must cover them. In cents.
+// then gives the fees paid back first, and the amount must cover them. In cents. A payment of
+// 0,00 is refused (ZeroPaymentRefusal); one that only covers the open fees books the fees.
 PaymentSettlement SettlePayment(const PaymentInvoice& invoice, Money payment, bool bookFees);
 
 // The dialog's choices for the plan.
@@ -134,13 +139,16 @@ struct BatchOutcome {
     enum class Kind { Book, Nothing, Refused };
     Kind kind = Kind::Nothing;
     PaymentPlan plan;
-    QString message;          // the refusal
+    QString message;          // the refusal, or why nothing is booked
 };
 
 BatchOutcome PlanBatchPayment(const PaymentInvoice& invoice, const BatchEntry& entry);
 
-// The marked rows each batch command takes.
-bool DirectDebitBookable(const PaymentInvoice& invoice, const QDate& today);
-bool FullAmountBookable(const PaymentInvoice& invoice);
+// Why a batch command passes over a marked row, empty for a row it takes: the direct-debit
+// command takes a printed open invoice with a debit date not after `today`, debit state "L",
+// payment kind "L" and a payment mode; the full-amount command a printed open invoice. The
+// first reason that holds, in this order.
+QString DirectDebitPassOver(const PaymentInvoice& invoice, const QDate& today);
+QString FullAmountPassOver(const PaymentInvoice& invoice);
 
 } // namespace qel

@@ -174,7 +174,8 @@ void noteFailure(db::Database& main, qint64 idZe, const QString& failure)
 
 } // namespace
 
-void CheckPlanBookable(db::Database& books, const PaymentPlan& plan, const WaitingPaymentVouchers& waiting)
+void CheckPlanBookable(db::Database& books, const PaymentPlan& plan, const WaitingPaymentVouchers& waiting,
+                       const FibuSettings& settings)
 {
     UnitOfWork::read(books, [&](db::Transaction& t) {
         // A payment kept by hand writes nothing here, but it belongs to the year's books: a
@@ -197,6 +198,14 @@ void CheckPlanBookable(db::Database& books, const PaymentPlan& plan, const Waiti
             const QString used = VoucherRefusal(t, plan.beleg, plan.jahr, {}, waiting);
             if (!used.isEmpty())
                 throw Error(used);
+        } else if (settings.autoBnr) {
+            // The number is drawn once the payment is recorded: one the circle cannot give is
+            // refused before.
+            const QString prefix = AutomaticVoucherPrefix(settings);
+            const qint64 next = PeekNextBelegnr(t, {prefix, plan.jahr});
+            if (const QString tooLarge = VoucherTooLargeRefusal(FormatVoucher(prefix, next, settings.vornull));
+                !tooLarge.isEmpty())
+                throw Error(tooLarge);
         }
     });
 }

@@ -23,9 +23,11 @@ class WaitingPaymentVouchers;
 
 // Refuses (throws the German error) what the bookkeeping would refuse: an empty or unknown
 // account, an unknown money account, a locked year, a typed voucher number in use already (also
-// by a payment waiting for its booking, `waiting`) or too large. A payment kept by hand (no
-// money account) is refused in a locked year only. Nothing is written.
-void CheckPlanBookable(db::Database& books, const PaymentPlan& plan, const WaitingPaymentVouchers& waiting);
+// by a payment waiting for its booking, `waiting`) or too large, and without a typed one a
+// number the circle could only draw past the largest counter (AUTOBNR). A payment kept by hand
+// (no money account) is refused in a locked year only. Nothing is written.
+void CheckPlanBookable(db::Database& books, const PaymentPlan& plan, const WaitingPaymentVouchers& waiting,
+                       const FibuSettings& settings);
 
 // One main-database transaction: the journal row ("O", "H" without money account) with its
 // bookings, every invoice change, and the invoice's totals. Refused when the invoice's open

@@ -17,6 +17,8 @@
 #include "foundation/settings/Storage.h"
 #include "foundation/widgets/dialogs/RunProgress.h"
 
+#include <QHash>
+
 #include <optional>
 
 namespace qel {
@@ -35,6 +37,29 @@ const QString FullAmountQuestion = QStringLiteral(
 
 // How the planning of one marked invoice ended.
 enum class BatchStep { Planned, Skipped, Stop };
+
+// The marked invoices a command passed over, one line per reason in the order first met:
+// "R-5, R-6: nicht gedruckt (kein Druckdatum)".
+class PassedOver {
+public:
+    void add(const QString& renr, const QString& reason)
+    {
+        if (!m_invoices.contains(reason))
+            m_reasons << reason;
+        m_invoices[reason] << renr;
+    }
+    QStringList lines() const
+    {
+        QStringList lines;
+        for (const QString& reason : m_reasons)
+            lines << m_invoices.value(reason).join(QStringLiteral(", ")) + QStringLiteral(": ") + reason;
+        return lines;
+    }
+
+private:
+    QStringList m_reasons;
+    QHash<QString, QStringList> m_invoices;
+};
 
 } // namespace
 
@@ -66,6 +91,7 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
     entry.client = books->aMandant.ID;
 
     QStringList notBooked;
+    PassedOver passedOver;
     bool stop = false;
     // Asks whether to stop after a failed invoice; once stopped, nothing more is asked.
     const auto failed = [&](const QString& renr, const QString& reason) {
@@ -101,8 +127,12 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
             notBooked << QStringLiteral("ID %1: %2").arg(id).arg(userMessage(e));
             return BatchStep::Skipped;
         }
-        if (lsMode ? !DirectDebitBookable(invoice, today) : !FullAmountBookable(invoice))
+        // Passing over is the command's rule; the closing list says which and why.
+        if (const QString reason = lsMode ? DirectDebitPassOver(invoice, today) : FullAmountPassOver(invoice);
+            !reason.isEmpty()) {
+            passedOver.add(invoice.renr, reason);
             return BatchStep::Skipped;
+        }
         const auto refuse = [&](const QString& reason) {
             postGroup();
             prompter.error(reason);
@@ -118,8 +148,10 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
             entry.zm = lsMode ? invoice.zm : QStringLiteral("J");
             entry.date = lsMode ? invoice.lsDatum : dialog.buchungsdatum();
             const BatchOutcome outcome = PlanBatchPayment(invoice, entry);
-            if (outcome.kind == BatchOutcome::Kind::Nothing)
+            if (outcome.kind == BatchOutcome::Kind::Nothing) {
+                passedOver.add(invoice.renr, outcome.message);
                 return BatchStep::Skipped;
+            }
             if (outcome.kind == BatchOutcome::Kind::Refused) {
                 postGroup();
                 prompter.error(outcome.message);
@@ -144,7 +176,7 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
                 return BatchStep::Skipped;
             }
             plan.beleg = *voucher;
-            CheckPlanBookable(books->FB(), plan, books->waitingPayments());
+            CheckPlanBookable(books->FB(), plan, books->waitingPayments(), books->fibuSettings());
             group << GroupPayment{plan};
             return BatchStep::Planned;
         } catch (const std::exception& e) {
@@ -179,6 +211,7 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
     bookStatements.reset();
     mainStatements.reset();
     m_context.setPercent(0, 0);
+    notBooked << passedOver.lines();
     if (!notBooked.isEmpty())
         prompter.warning(QStringLiteral("Nicht verbucht:\n") + notBooked.join(u'\n'));
     reloadOn(current);

@@ -251,6 +251,11 @@ bool TfZEingang::BuchenClick()
     if (!InputReadable(prompter, {m_date}))
         return false;
     const Money typed = m_payment->money().value_or(Money());
+    // A payment of nothing: no split, receipt or voucher number for it.
+    if (const QString refusal = ZeroPaymentRefusal(typed); !refusal.isEmpty()) {
+        prompter.error(refusal);
+        return false;
+    }
     try {
         const QString refusal =
             CheckInvoiceAccounts(m_context.mainDatabase(), books->FB(), m_level, m_idRe, year);
@@ -346,7 +351,7 @@ bool TfZEingang::BuchenClick()
             entry.beleg = *voucher;
         }
         const PaymentPlan plan = PlanPayment(m_invoice, settlement, entry);
-        CheckPlanBookable(books->FB(), plan, books->waitingPayments());
+        CheckPlanBookable(books->FB(), plan, books->waitingPayments(), books->fibuSettings());
         const PaymentPosted posted = RecordAndBookPayment(m_context, plan);
         if (!posted.recorded) {
             prompter.error(posted.failure);

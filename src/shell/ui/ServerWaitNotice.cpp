@@ -18,7 +18,7 @@ ServerWaitNotice::ServerWaitNotice(QLabel* field, QObject* parent)
 {
     m_clear.setSingleShot(true);
     connect(&m_clear, &QTimer::timeout, this, &ServerWaitNotice::clearText);
-    db::setServerCallNotice([this] { beforeCall(); });
+    db::setServerCallNotice([this](const QString& wanted) { beforeCall(wanted); });
 }
 
 ServerWaitNotice::~ServerWaitNotice()
@@ -28,7 +28,7 @@ ServerWaitNotice::~ServerWaitNotice()
         QGuiApplication::restoreOverrideCursor();
 }
 
-void ServerWaitNotice::beforeCall()
+void ServerWaitNotice::beforeCall(const QString& wanted)
 {
     m_lastCall.start();
     if (!m_cursorShown) {
@@ -39,14 +39,17 @@ void ServerWaitNotice::beforeCall()
             QGuiApplication::restoreOverrideCursor();
         });
     }
-    if (!m_textShown && m_field) {
+    if (!m_field || (m_textShown && (wanted.isEmpty() || wanted == m_shown)))
+        return;
+    if (!m_textShown) {
         m_textShown = true;
         m_before = m_field->text();
-        m_field->setText(text());
-        // Painted now: the call that follows may keep the event loop from painting for long.
-        m_field->repaint();
         m_clear.start(LingerMs);
     }
+    m_shown = wanted.isEmpty() ? text() : wanted;
+    m_field->setText(m_shown);
+    // Painted now: the call that follows may keep the event loop from painting for long.
+    m_field->repaint();
 }
 
 void ServerWaitNotice::clearText()
@@ -58,7 +61,7 @@ void ServerWaitNotice::clearText()
     }
     m_textShown = false;
     // A hint that came meanwhile stays.
-    if (m_field && m_field->text() == text())
+    if (m_field && m_field->text() == m_shown)
         m_field->setText(m_before);
 }
 
