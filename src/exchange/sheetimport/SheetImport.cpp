@@ -534,14 +534,15 @@ ImportResult importWorkHours(db::Transaction& transaction, const SheetData& data
 }
 
 // The member an import row names, found as the import procedure finds it: by key within the
-// club, else by the first member of the club with its number.
+// club, else by the first member of the club with its number (its few matches sorted, as the
+// procedure sorts them, not the whole key index walked).
 class MemberOfRow {
 public:
     MemberOfRow(db::Transaction& transaction, int club)
         : m_club(club),
           m_select(transaction, QStringLiteral(
                        "select coalesce((select ID_MG from T_MITGL where ID_MG = ? and ID_VE = ?), "
-                       "(select first 1 ID_MG from T_MITGL where ID_VE = ? and MNR = ? order by ID_MG)) from RDB$DATABASE"))
+                       "(select first 1 ID_MG from T_MITGL where ID_VE = ? and MNR = ? order by ID_MG + 0)) from RDB$DATABASE"))
     {
     }
     std::optional<qint64> find(const ImportRowView& row)
