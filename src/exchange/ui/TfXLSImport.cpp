@@ -450,7 +450,12 @@ bool TfXLSImport::runMembers()
     const bool ok = UnitOfWork::runReported(
         db,
         [&](db::Transaction& t) {
-            const auto shown = qScopeGuard([this] { showPendingMemo(); }); // before a failure is shown
+            // The rows' lines wait for the next progress step; all are shown before a failure is.
+            m_running = true;
+            const auto shown = qScopeGuard([this] {
+                m_running = false;
+                showPendingMemo();
+            });
             result = exchange::importMembers(t, m_data, club, archive, progress);
         },
         m_context.prompter());
@@ -466,11 +471,6 @@ void TfXLSImport::startImport()
     if (!m_loaded)
         return;
     m_import->setEnabled(false);
-    m_running = true;
-    const auto ended = qScopeGuard([this] {
-        m_running = false;
-        showPendingMemo();
-    });
     const exchange::ImportKind chosen = kind();
     addMemo(QStringLiteral("Excel-Import %1: %2").arg(exchange::importKindCaption(chosen), m_file->text()));
     if (chosen == exchange::ImportKind::Members) {
@@ -481,7 +481,12 @@ void TfXLSImport::startImport()
         const bool ok = UnitOfWork::runReported(
             m_context.mainDatabase(),
             [&](db::Transaction& t) {
-                const auto shown = qScopeGuard([this] { showPendingMemo(); }); // before a failure is shown
+                // The rows' lines wait for the next progress step; all are shown before a failure is.
+                m_running = true;
+                const auto shown = qScopeGuard([this] {
+                    m_running = false;
+                    showPendingMemo();
+                });
                 result = exchange::importSheetRows(t, chosen, m_data, progress);
             },
             m_context.prompter());
