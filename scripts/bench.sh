@@ -9,7 +9,7 @@ scripts/install-deps.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" -DQEL_BUILD_BENCH=ON
 cmake --build "$build_dir" --parallel --target qel_synth_federation federation_bench plot_list_bench \
   grid_bench invoice_list_bench member_list_bench charge_run_bench invoice_bench startup_bench list_print_bench \
-  report_bench payment_bench
+  report_bench payment_bench sheet_import_bench
 data="$(realpath "$build_dir")/bench-data/federation.fdb"
 mkdir -p "$(dirname "$data")"
 rm -f "$data"
@@ -43,6 +43,10 @@ echo "== startup_bench"
 echo
 echo "== member_list_bench 25000"
 "$build_dir/bin/member_list_bench" 25000 || status=1
+# 25,000 members of one club imported from a CSV (its own data).
+echo
+echo "== sheet_import_bench"
+"$build_dir/bin/sheet_import_bench" || status=1
 echo
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit "$status"

@@ -69,6 +69,33 @@ TEST(ImportValues, RulesAsATable)
     }
 }
 
+// A value in the memo and in messages: whole up to the limit, else its first 100 characters and
+// its length in characters as a user counts them.
+TEST(ImportValues, AValueBeyondItsLimitIsShownByItsBeginningAndLength)
+{
+    const QString sunflower = QString::fromUcs4(U"\U0001F33B");
+    const struct {
+        QString text;
+        qsizetype limit;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("Meier"), 60, QStringLiteral("Meier")},
+        {QString(100, QLatin1Char('a')), 100, QString(100, QLatin1Char('a'))},
+        {QString(101, QLatin1Char('a')), 100, QString(100, QLatin1Char('a')) + QStringLiteral("… (101 Zeichen)")},
+        {QStringLiteral("JA"), 1, QStringLiteral("JA (2 Zeichen)")},
+        {QString(3000, QChar(u'ß')), 2048, QString(100, QChar(u'ß')) + QStringLiteral("… (3.000 Zeichen)")},
+        // A pair of UTF-16 units is one character: within the limit, and never split.
+        {sunflower.repeated(60), 60, sunflower.repeated(60)},
+        {QStringLiteral("x") + sunflower.repeated(100), 100, QStringLiteral("x") + sunflower.repeated(99) + QStringLiteral("… (101 Zeichen)")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(memoValue(c.text, c.limit), c.shown) << c.text.left(20).toStdString();
+    // A cell that is no value is named by its beginning as well.
+    QString why;
+    EXPECT_FALSE(importKey(QString(131073, QLatin1Char('9')), &why));
+    EXPECT_EQ(why, QStringLiteral("„%1… (131.073 Zeichen)“ ist keine ganze Zahl").arg(QString(100, QLatin1Char('9'))));
+}
+
 TEST(ImportValues, CellsThatAreNoValueNameWhy)
 {
     struct Case {

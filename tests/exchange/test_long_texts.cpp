@@ -117,6 +117,53 @@ TEST_F(SheetImportLongTexts, EachTextIsStoredWholeOrItsRowIsListedNamingRowAndFi
     EXPECT_EQ(result.sent, int(cases.size()) - refused);
 }
 
+// The memo shows every value of a row sent; one up to its field's length whole, a longer one by
+// its first 100 characters and its length, so that a huge cell does not fill memo and protocol.
+TEST_F(SheetImportLongTexts, TheMemoShowsAValueWholeUpToItsFieldsLengthElseItsBeginningAndLength)
+{
+    const QString hundred(100, QLatin1Char('A'));
+    const struct {
+        const char* column;
+        QString value;
+        QString shown;  // what the memo line shows after "column="
+    } cases[] = {
+        {"VEREIN", QString(131073, QLatin1Char('A')), hundred + QStringLiteral("… (131.073 Zeichen)")},
+        {"NAME", QString(50 * kMiB, QLatin1Char('A')), hundred + QStringLiteral("… (52.428.800 Zeichen)")},
+        {"TEXT", QString(2048, QLatin1Char('x')), QString(2048, QLatin1Char('x'))},
+        {"TEXT", QString(2049, QLatin1Char('x')), QString(100, QLatin1Char('x')) + QStringLiteral("… (2.049 Zeichen)")},
+        {"VEREIN", QString(60, QChar(u'ü')), QString(60, QChar(u'ü'))},
+        {"VEREIN", QString(61, QChar(u'ü')), QString(61, QChar(u'ü')) + QStringLiteral(" (61 Zeichen)")},
+        // A character beyond the basic plane counts once and is never split.
+        {"VEREIN", QString(99, QLatin1Char('B')) + QString::fromUcs4(U"\U0001F33B").repeated(70),
+         QString(99, QLatin1Char('B')) + QString::fromUcs4(U"\U0001F33B") + QStringLiteral("… (169 Zeichen)")},
+    };
+    exchange::SheetData data;
+    for (const exchange::ImportArgument& argument : exchange::importArguments(exchange::ImportKind::Clubs))
+        data.header << QString::fromLatin1(argument.column);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        exchange::SheetRow row;
+        row.line = int(i) + 2;
+        row.set(int(data.header.indexOf(QStringLiteral("VNR"))), exchange::SheetCell::ofText(QString::number(2000 + i)));
+        row.set(int(data.header.indexOf(QString::fromLatin1(cases[i].column))), exchange::SheetCell::ofText(cases[i].value));
+        data.rows.push_back(std::move(row));
+    }
+    QStringList memo;
+    UnitOfWork::run(db(), [&](db::Transaction& t) {
+        return exchange::importSheetRows(t, exchange::ImportKind::Clubs, data, {[&](const QString& line) { memo << line; }, {}});
+    });
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(QStringLiteral("Zeile %1: %2").arg(i + 2).arg(QString::fromLatin1(cases[i].column)).toStdString());
+        const QString line = QStringLiteral("Zeile %1: VNR=%2; %3=").arg(i + 2).arg(2000 + i).arg(QString::fromLatin1(cases[i].column))
+                             + cases[i].shown;
+        EXPECT_TRUE(memo.contains(line)) << line.left(300).toStdString();
+    }
+    // Nothing in the memo comes near the long values' size.
+    const qsizetype longest = std::max_element(memo.begin(), memo.end(), [](const QString& a, const QString& b) {
+                                  return a.size() < b.size();
+                              })->size();
+    EXPECT_LT(longest, 2100);
+}
+
 class PackageImportLongTexts : public ::testing::Test {
 protected:
     void SetUp() override

@@ -2,6 +2,7 @@
 
 #include "foundation/core/DateInput.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace qel::exchange {
@@ -26,7 +27,35 @@ std::optional<QDate> readImportDate(const QString& text, QString* error)
     return date;
 }
 
+// The code points of a text; a surrogate pair is one character.
+qsizetype codePointCount(const QString& text)
+{
+    qsizetype count = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) {
+            --count;
+            ++i;
+        }
+    }
+    return count;
+}
+
 } // namespace
+
+QString memoValue(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    const qsizetype length = codePointCount(text);
+    if (length <= limit)
+        return text;
+    // The first characters, a pair never split.
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < MemoValuePrefix && end < text.size(); ++taken)
+        end += (text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()) ? 2 : 1;
+    const QString count = QStringLiteral(" (%1 Zeichen)").arg(QLocale(QLocale::German).toString(length));
+    return end < text.size() ? text.left(end) + QStringLiteral("…") + count : text + count;
+}
 
 std::optional<QString> decimalText(const QString& text)
 {
@@ -52,7 +81,7 @@ std::optional<Value> importKey(const QString& text, QString* why)
     const qint64 key = trimmed.toLongLong(&ok);
     if (!whole.match(trimmed).hasMatch() || !ok || key > 2147483647LL || key < -2147483648LL) {
         if (why)
-            *why = QStringLiteral("„%1“ ist keine ganze Zahl").arg(trimmed);
+            *why = QStringLiteral("„%1“ ist keine ganze Zahl").arg(memoValue(trimmed));
         return std::nullopt;
     }
     return Value(key);
@@ -66,7 +95,7 @@ std::optional<Value> importNumber(const QString& text, QString* why)
     const std::optional<QString> decimal = decimalText(trimmed);
     if (!decimal) {
         if (why)
-            *why = QStringLiteral("„%1“ ist keine Zahl").arg(trimmed.trimmed());
+            *why = QStringLiteral("„%1“ ist keine Zahl").arg(memoValue(trimmed.trimmed()));
         return std::nullopt;
     }
     return Value(*decimal);
@@ -80,7 +109,7 @@ std::optional<Value> importDate(const QString& text, QString* why)
     const std::optional<QDate> date = readImportDate(text, &error);
     if (!date) {
         if (why)
-            *why = QStringLiteral("„%1“ ist kein gültiges Datum").arg(text.trimmed());
+            *why = QStringLiteral("„%1“ ist kein gültiges Datum").arg(memoValue(text.trimmed()));
         return std::nullopt;
     }
     return Value(*date);

@@ -35,6 +35,12 @@ QString importMeterNumber(const QString& text);
 // A calibration or validity year: a whole number of at least 1, else NULL.
 Value importYear(const QString& text);
 
+// A cell's text as the memo and the messages show it: whole up to `limit` characters, a longer
+// one by its first 100 characters and its length ("Meier… (131.073 Zeichen)"), so that a huge
+// cell never fills the log. Characters are counted as a user counts them (code points).
+inline constexpr qsizetype MemoValuePrefix = 100;
+QString memoValue(const QString& text, qsizetype limit = MemoValuePrefix);
+
 // The exact decimal text of a number cell ("12,5" → "12.5"), std::nullopt when it is none.
 std::optional<QString> decimalText(const QString& text);
 

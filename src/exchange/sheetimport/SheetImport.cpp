@@ -13,8 +13,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qel::exchange {
 
@@ -118,15 +120,53 @@ QString callText(const QString& procedure, int count)
     return QStringLiteral("execute procedure %1(%2)").arg(procedure, marks.join(QStringLiteral(", ")));
 }
 
-// The memo's line for a row: its number and the columns it sends that hold a value.
-QString rowDescription(ImportKind kind, const ImportRowView& row)
+// How many characters of each argument of an import procedure the memo shows whole, from the
+// procedure's declaration: a text its declared length; a long text (a blob) the 2,048 characters
+// the review table gives such columns; a number or a date 100. A longer value is shown
+// shortened (memoValue), so that a huge cell never fills the memo and the protocol file.
+class ArgumentLimits {
+public:
+    ArgumentLimits(db::Transaction& transaction, const QString& procedure)
+    {
+        db::Statement select(transaction, QStringLiteral(
+            "select F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH from RDB$PROCEDURE_PARAMETERS P "
+            "join RDB$FIELDS F on F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
+            "where P.RDB$PROCEDURE_NAME = ? and P.RDB$PARAMETER_TYPE = 0 and P.RDB$PACKAGE_NAME is null "
+            "order by P.RDB$PARAMETER_NUMBER"));
+        db::ResultSet rows = select.open({procedure});
+        while (rows.next()) {
+            constexpr int Char = 14, Varchar = 37, Blob = 261;
+            const int type = rows.value(0).toInt();
+            if ((type == Char || type == Varchar) && !rows.value(1).isEmpty())
+                m_limits.push_back(qsizetype(rows.value(1).toInt64()));
+            else
+                m_limits.push_back(type == Blob ? LongTextShown : MemoValuePrefix);
+        }
+    }
+    qsizetype count() const { return qsizetype(m_limits.size()); }
+    qsizetype limit(qsizetype parameter) const
+    {
+        return parameter >= 0 && parameter < count() ? m_limits[size_t(parameter)] : MemoValuePrefix;
+    }
+
+private:
+    static constexpr qsizetype LongTextShown = 2048;
+    std::vector<qsizetype> m_limits;
+};
+
+// The memo's line for a row: its number and the columns it sends that hold a value, each whole
+// up to its field's length.
+QString rowDescription(ImportKind kind, const ImportRowView& row, const ArgumentLimits& limits)
 {
+    const std::vector<ImportArgument>& arguments = importArguments(kind);
+    // The procedure's first arguments (the members' club) come from no column.
+    const qsizetype leading = std::max<qsizetype>(0, limits.count() - qsizetype(arguments.size()));
     QStringList parts;
-    for (const ImportArgument& argument : importArguments(kind)) {
-        const QString column = QString::fromLatin1(argument.column);
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const QString column = QString::fromLatin1(arguments[i].column);
         const QString text = row.text(column).trimmed();
         if (!text.isEmpty())
-            parts.append(column + QLatin1Char('=') + text);
+            parts.append(column + QLatin1Char('=') + memoValue(text, limits.limit(leading + qsizetype(i))));
     }
     return QStringLiteral("Zeile %1: %2").arg(row.line()).arg(parts.join(QStringLiteral("; ")));
 }
@@ -179,6 +219,7 @@ ImportResult importRowsSkippingFailures(db::Transaction& transaction, ImportKind
     const QHash<QString, int> columns = importColumnIndex(data);
     const int count = int(importArguments(kind).size() + leading.size());
     db::Statement call(transaction, callText(importProcedure(kind), count));
+    const ArgumentLimits limits(transaction, importProcedure(kind));
     const QStringList callColumns = argumentColumns(kind, leading.size());
     RowSavepoint savepoint(transaction);
     const QString key = keyLabel(kind);
@@ -186,7 +227,7 @@ ImportResult importRowsSkippingFailures(db::Transaction& transaction, ImportKind
     int done = 0;
     for (const SheetRow& sheetRow : data.rows) {
         const ImportRowView row(columns, sheetRow);
-        const QString keyText = row.text(key).trimmed();
+        const QString keyText = memoValue(row.text(key).trimmed());
         db::Params params = leading;
         try {
             const db::Params own = rowArguments(kind, row);
@@ -199,7 +240,7 @@ ImportResult importRowsSkippingFailures(db::Transaction& transaction, ImportKind
             stepDone(progress, ++done, int(data.rows.size()));
             continue;
         }
-        addMemoLine(progress, rowDescription(kind, row));
+        addMemoLine(progress, rowDescription(kind, row, limits));
         savepoint.begin();
         try {
             call.execute(params);
@@ -266,7 +307,7 @@ Value requiredDate(const ImportRowView& row, const QString& column)
     const QString text = row.text(column);
     const std::optional<Value> date = importDate(text, nullptr);
     if (!date)
-        stopAtCell(row, column, text.trimmed() + QStringLiteral(" ist kein gültiges Datum!\n") + kNoImport);
+        stopAtCell(row, column, memoValue(text.trimmed()) + QStringLiteral(" ist kein gültiges Datum!\n") + kNoImport);
     return *date;
 }
 
@@ -276,7 +317,7 @@ QString requiredNumber(const ImportRowView& row, const QString& column, const QS
     const QString text = row.text(column);
     const std::optional<Value> number = importNumber(text, nullptr);
     if (!number)
-        stopAtCell(row, column, text.trimmed() + what + QLatin1Char('\n') + kNoImport);
+        stopAtCell(row, column, memoValue(text.trimmed()) + what + QLatin1Char('\n') + kNoImport);
     return number->toString();
 }
 
@@ -302,6 +343,7 @@ ImportResult importPlots(db::Transaction& transaction, const SheetData& data, co
         }
     }
     db::Statement call(transaction, callText(importProcedure(ImportKind::Plots), int(importArguments(ImportKind::Plots).size())));
+    const ArgumentLimits limits(transaction, importProcedure(ImportKind::Plots));
     // Always one row: NULL when no member of the club has the number.
     db::Statement memberByNumber(transaction, QStringLiteral("select (select first 1 ID_MG from T_MITGL where ID_VE = ? and MNR = ?) "
                                                              "from RDB$DATABASE"));
@@ -329,14 +371,14 @@ ImportResult importPlots(db::Transaction& transaction, const SheetData& data, co
             // the plot's lease.
             if (found.empty() || found[0].isEmpty())
                 stopAtCell(row, QStringLiteral("MNR"),
-                           QStringLiteral("kein Mitglied mit der MNR %1 im Verein!\nKeine Übernahme möglich!").arg(number));
+                           QStringLiteral("kein Mitglied mit der MNR %1 im Verein!\nKeine Übernahme möglich!").arg(memoValue(number)));
             params[3] = found[0];
         }
-        addMemoLine(progress, rowDescription(ImportKind::Plots, row));
+        addMemoLine(progress, rowDescription(ImportKind::Plots, row, limits));
         try {
             call.execute(params);
         } catch (const std::exception& failure) {
-            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1").arg(row.text(QStringLiteral("ID_PZ")).trimmed()));
+            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1").arg(memoValue(row.text(QStringLiteral("ID_PZ")).trimmed())));
             stopAt(row, executionFailure(failure, argumentColumns(ImportKind::Plots)));
         }
         ++result.sent;
@@ -349,6 +391,8 @@ ImportResult importMeters(db::Transaction& transaction, ImportKind kind, const S
 {
     const QHash<QString, int> columns = importColumnIndex(data);
     db::Statement call(transaction, callText(importProcedure(kind), 11));
+    // The meter number is the procedures' second argument.
+    const qsizetype meterShown = ArgumentLimits(transaction, importProcedure(kind)).limit(1);
     ImportResult result;
     std::optional<qint64> plot;
     int done = 0;
@@ -370,7 +414,8 @@ ImportResult importMeters(db::Transaction& transaction, ImportKind kind, const S
                                 importText(row.text(QStringLiteral("TYPENBEZ"))),
                                 importYear(row.text(QStringLiteral("GUELTIG_BIS")))};
         addMemoLine(progress, QStringLiteral("Zeile %1: ID_PZ=%2; ZNUMMER=%3; DATUM=%4; ANFSTAND=%5; GUTHABEN=%6")
-                          .arg(row.line()).arg(*plot).arg(meter, date.toString(), start, credit));
+                          .arg(row.line()).arg(*plot).arg(memoValue(meter, meterShown), date.toString(), memoValue(start),
+                               memoValue(credit)));
         try {
             call.execute(params);
         } catch (const std::exception& failure) {
@@ -387,6 +432,7 @@ ImportResult importReadings(db::Transaction& transaction, ImportKind kind, const
 {
     const QHash<QString, int> columns = importColumnIndex(data);
     db::Statement call(transaction, callText(importProcedure(kind), 6));
+    const qsizetype meterShown = ArgumentLimits(transaction, importProcedure(kind)).limit(1);
     ImportResult result;
     std::optional<qint64> plot;
     int done = 0;
@@ -398,21 +444,22 @@ ImportResult importReadings(db::Transaction& transaction, ImportKind kind, const
         if (!plot)
             stopAt(row, QStringLiteral("Zeile ohne zuordenbare ID_PZ, keine Übernahme möglich!"));
         const QString meter = meterNumberOf(row);
+        const QString meterText = memoValue(meter, meterShown);
         const Value date = requiredDate(row, QStringLiteral("NEU_DATUM"));
         const QString before = requiredNumber(row, QStringLiteral("ALT_STAND"), QStringLiteral(" ist kein gültiger Zählerstand!"));
         const QString reading = requiredNumber(row, QStringLiteral("NEU_STAND"), QStringLiteral(" ist kein gültiger Zählerstand!"));
         if (!isAboveZero(reading) || date.isEmpty()) {
             if (Money::parse(before) != Money::parse(reading))
-                addMemoLine(progress, QStringLiteral("Ablesung f. Zähler %1, neuer Zählerstand < alter Zählerstand od. Datum-neu leer.").arg(meter));
+                addMemoLine(progress, QStringLiteral("Ablesung f. Zähler %1, neuer Zählerstand < alter Zählerstand od. Datum-neu leer.").arg(meterText));
             else
-                addMemoLine(progress, QStringLiteral("Keine Zählerstandsänderung %1").arg(meter));
+                addMemoLine(progress, QStringLiteral("Keine Zählerstandsänderung %1").arg(meterText));
             ++result.notSent;
             continue;
         }
         const db::Params params{Value(*plot), Value(meter), date, Value(before), Value(reading),
                                 importText(row.text(QStringLiteral("BEM")))};
         addMemoLine(progress, QStringLiteral("Zeile %1: ID_PZ=%2; ZNUMMER=%3; NEU_DATUM=%4; NEU_STAND=%5")
-                          .arg(row.line()).arg(*plot).arg(meter, date.toString(), reading));
+                          .arg(row.line()).arg(*plot).arg(meterText, date.toString(), memoValue(reading)));
         VarArray outcome;
         try {
             outcome = call.execute(params);
@@ -425,14 +472,14 @@ ImportResult importReadings(db::Transaction& transaction, ImportKind kind, const
             ++result.sent;
         } else if (code == 1) {
             ++result.notSent;
-            addMemoLine(progress, QStringLiteral("Ablesung f. Zähler %1 vom %2 ist schon vorhanden.").arg(meter, date.toString()));
+            addMemoLine(progress, QStringLiteral("Ablesung f. Zähler %1 vom %2 ist schon vorhanden.").arg(meterText, date.toString()));
         } else {
             ++result.failed;
             addMemoLine(progress, code == 2
                               ? QStringLiteral("Ablesung f. Zähler %1 vom %2 nicht übernommen: es gibt eine Ablesung an "
-                                               "oder nach diesem Tag.").arg(meter, date.toString())
+                                               "oder nach diesem Tag.").arg(meterText, date.toString())
                               : QStringLiteral("Ablesung f. Zähler %1 vom %2 nicht übernommen: der neue Stand %3 liegt "
-                                               "unter dem letzten Stand.").arg(meter, date.toString(), reading));
+                                               "unter dem letzten Stand.").arg(meterText, date.toString(), memoValue(reading)));
         }
     }
     stepDone(progress, done, int(data.rows.size()));
@@ -458,7 +505,8 @@ ImportResult importWorkHours(db::Transaction& transaction, const SheetData& data
         const Value date = requiredDate(row, QStringLiteral("DATUM"));
         const QString hours = requiredNumber(row, QStringLiteral("STUNDEN"), QStringLiteral(" ist keine gültige Stundenangabe!"));
         if (!isAboveZero(hours) || date.isEmpty()) {
-            addMemoLine(progress, QStringLiteral("Bei MNR=%1 0 Stunden, keine Übernahme").arg(row.text(QStringLiteral("MNR")).trimmed()));
+            addMemoLine(progress, QStringLiteral("Bei MNR=%1 0 Stunden, keine Übernahme")
+                                      .arg(memoValue(row.text(QStringLiteral("MNR")).trimmed())));
             ++result.notSent;
             continue;
         }
@@ -486,14 +534,15 @@ ImportResult importWorkHours(db::Transaction& transaction, const SheetData& data
 }
 
 // The member an import row names, found as the import procedure finds it: by key within the
-// club, else by the first member of the club with its number.
+// club, else by the first member of the club with its number (its few matches sorted, as the
+// procedure sorts them, not the whole key index walked).
 class MemberOfRow {
 public:
     MemberOfRow(db::Transaction& transaction, int club)
         : m_club(club),
           m_select(transaction, QStringLiteral(
                        "select coalesce((select ID_MG from T_MITGL where ID_MG = ? and ID_VE = ?), "
-                       "(select first 1 ID_MG from T_MITGL where ID_VE = ? and MNR = ? order by ID_MG)) from RDB$DATABASE"))
+                       "(select first 1 ID_MG from T_MITGL where ID_VE = ? and MNR = ? order by ID_MG + 0)) from RDB$DATABASE"))
     {
     }
     std::optional<qint64> find(const ImportRowView& row)
@@ -584,7 +633,7 @@ int findMemberClub(db::Transaction& transaction, const SheetData& data)
         const VarArray found = lookup.execute({Value(number)});
         const int club = found.empty() ? 0 : found[0].toInt();
         if (club <= 0)
-            throw Error(QStringLiteral("Verein mit VNR ") + number + QStringLiteral(" nicht gefunden"));
+            throw Error(QStringLiteral("Verein mit VNR ") + memoValue(number) + QStringLiteral(" nicht gefunden"));
         return club;
     }
     QString why;

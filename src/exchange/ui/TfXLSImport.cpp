@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QToolButton>
@@ -390,17 +391,40 @@ void TfXLSImport::fillReviewTable()
 void TfXLSImport::addMemo(const QString& line)
 {
     // Every step of an import also goes to the protocol file.
-    m_memo->appendPlainText(line);
     m_context.writeProtocol(line);
+    if (m_running)
+        m_pendingMemo.append(line);
+    else
+        m_memo->appendPlainText(line);
+}
+
+void TfXLSImport::showPendingMemo()
+{
+    if (m_pendingMemo.isEmpty())
+        return;
+    m_memo->appendPlainText(m_pendingMemo.join(QLatin1Char('\n')));
+    m_pendingMemo.clear();
+}
+
+exchange::ImportProgress TfXLSImport::runProgress()
+{
+    m_shown.invalidate();
+    // During a run the memo, the progress bar and the window follow a few times a second: laying
+    // out and painting the memo for every row would cost more than sending the row.
+    return {[this](const QString& line) { addMemo(line); },
+            [this](int done, int total) {
+                if (m_shown.isValid() && m_shown.elapsed() < 100 && done < total)
+                    return;
+                m_context.setPercent(done, total);
+                showPendingMemo();
+                QCoreApplication::processEvents();
+                m_shown.start();
+            }};
 }
 
 bool TfXLSImport::runMembers()
 {
-    const exchange::ImportProgress progress{[this](const QString& line) { addMemo(line); },
-                                            [this](int done, int total) {
-                                                m_context.setPercent(done, total);
-                                                QCoreApplication::processEvents();
-                                            }};
+    const exchange::ImportProgress progress = runProgress();
     const bool archive = m_archive->isChecked();
     db::Database& db = m_context.mainDatabase();
     int club = 0;
@@ -424,7 +448,16 @@ bool TfXLSImport::runMembers()
     }
     exchange::ImportResult result;
     const bool ok = UnitOfWork::runReported(
-        db, [&](db::Transaction& t) { result = exchange::importMembers(t, m_data, club, archive, progress); },
+        db,
+        [&](db::Transaction& t) {
+            // The rows' lines wait for the next progress step; all are shown before a failure is.
+            m_running = true;
+            const auto shown = qScopeGuard([this] {
+                m_running = false;
+                showPendingMemo();
+            });
+            result = exchange::importMembers(t, m_data, club, archive, progress);
+        },
         m_context.prompter());
     if (ok)
         addMemo(QStringLiteral("%1 Zeilen übernommen, %2 nicht übernommen.").arg(result.sent).arg(result.failed));
@@ -443,15 +476,19 @@ void TfXLSImport::startImport()
     if (chosen == exchange::ImportKind::Members) {
         runMembers();
     } else {
-        const exchange::ImportProgress progress{[this](const QString& line) { addMemo(line); },
-                                                [this](int done, int total) {
-                                                    m_context.setPercent(done, total);
-                                                    QCoreApplication::processEvents();
-                                                }};
+        const exchange::ImportProgress progress = runProgress();
         exchange::ImportResult result;
         const bool ok = UnitOfWork::runReported(
             m_context.mainDatabase(),
-            [&](db::Transaction& t) { result = exchange::importSheetRows(t, chosen, m_data, progress); },
+            [&](db::Transaction& t) {
+                // The rows' lines wait for the next progress step; all are shown before a failure is.
+                m_running = true;
+                const auto shown = qScopeGuard([this] {
+                    m_running = false;
+                    showPendingMemo();
+                });
+                result = exchange::importSheetRows(t, chosen, m_data, progress);
+            },
             m_context.prompter());
         if (ok) {
             addMemo(QStringLiteral("%1 Zeilen übernommen, %2 nicht übernommen, %3 ohne neue Werte.")

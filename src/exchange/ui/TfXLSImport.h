@@ -1,10 +1,12 @@
 #pragma once
 
 #include "exchange/sheetimport/ImportKind.h"
+#include "exchange/sheetimport/SheetImport.h"
 #include "exchange/sheets/ImportFile.h"
 #include "exchange/sheets/SheetData.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 
 class QButtonGroup;
@@ -67,6 +69,9 @@ private:
     void closeReview();
     void fillReviewTable();
     void addMemo(const QString& line);
+    void showPendingMemo();
+    // The memo lines and progress steps of a run.
+    exchange::ImportProgress runProgress();
     exchange::ImportKind kind() const;
     exchange::ImportFormat format() const;
     QChar separator() const;
@@ -78,6 +83,9 @@ private:
     exchange::SheetData m_data;
     bool m_loaded = false;
     bool m_openingFile = false; // a file's sheets are being listed (its message may be showing)
+    bool m_running = false;     // an import runs: its memo lines wait in m_pendingMemo
+    QStringList m_pendingMemo;
+    QElapsedTimer m_shown;      // since the memo and progress were last shown
 
     QComboBox* m_kind = nullptr;
     QLineEdit* m_file = nullptr;
