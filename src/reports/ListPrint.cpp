@@ -51,13 +51,16 @@ void UseGermanTextOrder(TADBs& temp)
 
 QString PlotNumberOrder(const QString& column)
 {
-    // Firebird 3 takes no pattern in substring(): the leading digits are found by their count.
-    QString number = QStringLiteral("case");
-    for (int digits = 9; digits >= 1; --digits)
-        number += QStringLiteral(" when trim(%1) similar to '[0-9]{%2}%' then cast(left(trim(%1), %2) as bigint)")
-                      .arg(column)
+    // Firebird 3 takes no pattern in substring(): the number is the text before the first
+    // character that is no digit (up to nine digits), found character by character.
+    const QString text = QStringLiteral("trim(%1)").arg(column);
+    QString number = QStringLiteral("case when substring(%1 from 1 for 1) not between '0' and '9' then null").arg(text);
+    for (int digits = 1; digits < 9; ++digits)
+        number += QStringLiteral(" when substring(%1 from %2 for 1) not between '0' and '9' then cast(left(%1, %3) as bigint)")
+                      .arg(text)
+                      .arg(digits + 1)
                       .arg(digits);
-    return number + QStringLiteral(" end nulls last, ") + column;
+    return number + QStringLiteral(" else cast(left(%1, 9) as bigint) end nulls last, ").arg(text) + column;
 }
 
 ListPrint::ListPrint(TQELR& reports) : m_reports(reports)
