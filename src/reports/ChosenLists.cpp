@@ -44,7 +44,7 @@ bool Print_Auszeichnung_Auswahl(TQELR& reports, int idVe, const QString& award)
         sql += QStringLiteral(" and M.ID_VE = ? ");
         params.push_back(idVe);
     }
-    list.fill(sql + QStringLiteral(" order by V.VEREIN, M.NAME, M.VORNAME"), params);
+    list.fill(sql + QStringLiteral(" order by V.VEREIN collate UNICODE, M.NAME collate UNICODE, M.VORNAME collate UNICODE"), params);
     return list.show(QStringLiteral("AUSZEICHNUNGEN"), [&] {
         SetListHeader(reports, idVe);
         reports.SetMemoText(QStringLiteral("mTitel"), QStringLiteral("Auszeichnung ") + award.trimmed());
@@ -58,7 +58,7 @@ void Fill_Laubenversicherungen_Serienbrief(TQELR& reports, int year, const QStri
         QStringLiteral("select M.MNR,IIF((UPPER(M.ANREDE) like '%HERR%'),'Sehr geehrter','Sehr geehrte') as BANREDE, "
                        "M.ANREDE,M.NAME,M.VORNAME,M.STRASSE,M.PLZ,M.ORT,V.VNR,V.VEREIN,P.* from P_GET_TAB_LV_ALL(?) P "
                        "join T_MITGL M on (P.ID_MG=M.ID_MG) left join T_VEREINE V on (V.ID_VE=M.ID_VE) "
-                       "order by V.ID_VE, M.NAME, M.VORNAME"),
+                       "order by V.ID_VE, M.NAME collate UNICODE, M.VORNAME collate UNICODE"),
         {year});
 }
 

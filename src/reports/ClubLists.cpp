@@ -61,7 +61,7 @@ bool Print_Vereine_Mitgl_Parz(TQELR& reports, const QString& selection)
 
 bool Print_Vereine_SteuerGM(TQELR& reports, const QString& order)
 {
-    const QString clause = SortClause(order, {{"V", " order by VEREIN "},
+    const QString clause = SortClause(order, {{"V", " order by VEREIN collate UNICODE "},
                                               {"DS", " order by LA_STEUER_GEM"},
                                               {"DK", " order by LA_KG_GEM "}});
     ListPrint list(reports);
@@ -71,7 +71,7 @@ bool Print_Vereine_SteuerGM(TQELR& reports, const QString& order)
 
 bool Print_Anwesenheit_VE(TQELR& reports, int idVe, int lines, const QString& sort)
 {
-    const QString clause = SortClause(sort, {{"", " order by VEREIN"}, {"VNR", " order by VNR"}});
+    const QString clause = SortClause(sort, {{"", " order by VEREIN collate UNICODE"}, {"VNR", " order by VNR"}});
     const QString title = AskAttendanceTitle();
     ListPrint list(reports);
     db::Params params;

@@ -85,7 +85,7 @@ void Fill_Beitragsliste(ListPrint& list, int idVe, int year, const ListProgress&
     TQELR& reports = list.reports();
     RecordData members = ReadRows(reports, QStringLiteral(
         "select M.*,V.VNR,V.VEREIN from T_MITGL M left join T_VEREINE V on V.ID_VE=M.ID_VE where ")
-        + QLatin1String(CurrentMember) + QStringLiteral(" order by M.NAME,M.VORNAME,M.ID_MG"), {idVe});
+        + QLatin1String(CurrentMember) + QStringLiteral(" order by M.NAME collate UNICODE,M.VORNAME collate UNICODE,M.ID_MG"), {idVe});
     // The plots and the year's charges of all these members, one read each.
     const RecordData plots = ReadRows(reports, QStringLiteral(
         "select G.ID_MG,G.GARTEN,G.ATT,G.FLAECHE,F.EPACHT from T_PARZ G join T_MITGL M on M.ID_MG=G.ID_MG "
@@ -163,13 +163,14 @@ bool Print_OP_VE(TQELR& reports, int idVe, int year)
 {
     ListPrint list(reports);
     list.fill(QStringLiteral("select * from P_GET_TAB_OPOS_VB(?) where ID_VE = ?"), {year, idVe});
-    list.refill(QStringLiteral("select * from TEMP order by NAME,VORNAME"));
+    list.refill(QStringLiteral("select * from TEMP order by NAME collate UNICODE,VORNAME collate UNICODE"));
     return list.show(QStringLiteral("VE_OFFENEPOSTEN"), [&] { SetListHeader(reports, idVe, year); });
 }
 
 bool Print_Pflichtstunden(TQELR& reports, const QString& mode, const QString& sort, const QString& status)
 {
-    const QString order = SortClause(sort, {{"P", " GARTEN,ATT "}, {"M", "NAME,VORNAME"}});
+    const QString order = SortClause(sort, {{"P", " cast(GARTEN as integer),GARTEN,ATT "},
+                                            {"M", "NAME collate UNICODE,VORNAME collate UNICODE"}});
     const QString letters = status.trimmed().isEmpty() ? QStringLiteral("A") : status;
     const int club = reports.state().pID_VE > 0 ? reports.state().pID_VE : 0;
     const int year = reports.state().gjahr;
@@ -206,7 +207,7 @@ bool Print_Pflichtstunden(TQELR& reports, const QString& mode, const QString& so
 
 bool Print_Zeitungsbezug(TQELR& reports, const QString& mode, const QString& sort, const std::function<int()>& chooseMonth)
 {
-    const QString order = SortClause(sort, {{"", ""}, {"MNR", ""}, {"NAME", "select * from TEMP order by VNR,NAME"}});
+    const QString order = SortClause(sort, {{"", ""}, {"MNR", ""}, {"NAME", "select * from TEMP order by VNR,NAME collate UNICODE"}});
     const bool oneMonth = mode == QLatin1String("M");
     QString copies, condition;
     if (oneMonth) {
@@ -233,7 +234,7 @@ bool Print_Zeitungsbezug(TQELR& reports, const QString& mode, const QString& sor
         sql += QStringLiteral(" and (V.ID_VE = ?) ");
         params.push_back(club);
     }
-    list.fill(sql + QStringLiteral(" order by V.VNR,V.VEREIN,V.ZBNR2,M.ZBNR3"), params);
+    list.fill(sql + QStringLiteral(" order by V.VNR,V.VEREIN collate UNICODE,V.ZBNR2,M.ZBNR3"), params);
     if (!order.isEmpty())
         list.refill(order);
     // The number of subscriptions: the copies of the month, or of the year divided by 12 rounded up.

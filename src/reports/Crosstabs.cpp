@@ -13,6 +13,7 @@
 #include "foundation/interaction/Prompter.h"
 #include "foundation/interaction/WaitCursor.h"
 #include "foundation/tempdb/TempDatabase.h"
+#include "reports/ListPrint.h"
 
 #include <QHash>
 #include <QSet>
@@ -283,7 +284,8 @@ QStringList BuildInvoiceCrosstab(db::Transaction& transaction, TADBs& temp, int 
     // One row per invoice, with the member's plots.
     std::vector<VarArray> table;
     QHash<qint64, size_t> rowOfInvoice;
-    db::Statement plots(transaction, QStringLiteral("select GARTEN, ATT, FLAECHE from T_PARZ where ID_MG = ? order by GARTEN, ATT"));
+    db::Statement plots(transaction, QStringLiteral("select GARTEN, ATT, FLAECHE from T_PARZ where ID_MG = ? order by ")
+                                         + PlotNumberOrder(QStringLiteral("GARTEN")) + QStringLiteral(", ATT"));
     for (const VarArray& source : invoices.rows) {
         VarArray row(fields.size());
         auto set = [&](const QString& name, const Value& value) { row[size_t(columnIndexOf(fields, name))] = value; };

@@ -120,7 +120,8 @@ int fillGardenHouseAndAccident(ListPrint& list, const GardenHouseVariant& varian
                                 "PREIS_MG_UNFALL = coalesce((select U.PREIS_MG_UNFALL %1), 0)").arg(ofMember));
     // 5. ... which counts once, on the member's first row; rows without any contribution go.
     const QString total = QString::fromLatin1(variant.total);
-    list.refill(QStringLiteral("select * from TEMP_LAUBE order by ID_VE, NAME, VORNAME, ID_MG, GARTEN, ATT"));
+    list.refill(QStringLiteral("select * from TEMP_LAUBE order by ID_VE, NAME collate UNICODE, VORNAME collate UNICODE, ID_MG, "
+                                "cast(GARTEN as integer), GARTEN, ATT"));
     list.execute(QStringLiteral("create index IX_TEMP_MG on TEMP (ID_MG)"));
     list.execute(QStringLiteral("update TEMP set ANZ_MG_UNFALL = 0 where rowid > (select min(T2.rowid) from TEMP T2 where T2.ID_MG = TEMP.ID_MG)"));
     list.execute(QStringLiteral("update TEMP set PREIS_MG_UNFALL = 0 where coalesce(ANZ_MG_UNFALL, 0) = 0"));
@@ -223,7 +224,8 @@ bool printMemberInsurances(TQELR& reports, bool fromCharges)
         amounts << QString::fromLatin1(insurance.count) << QString::fromLatin1(insurance.contribution)
                 << QString::fromLatin1(insurance.total);
     }
-    list.refillAmounts(QStringLiteral("select X.*, %1, %2 as GBEITRAG from TEMP_M X %3 where %4 order by X.VNR, X.NAME, X.VORNAME")
+    list.refillAmounts(QStringLiteral("select X.*, %1, %2 as GBEITRAG from TEMP_M X %3 where %4 order by X.VNR, X.NAME collate UNICODE, "
+                                      "X.VORNAME collate UNICODE")
                            .arg(columns.join(QStringLiteral(", ")), totals.join(QStringLiteral(" + ")), joins.join(u' '),
                                 counts.join(QStringLiteral(" or "))),
                        amounts);
@@ -260,15 +262,18 @@ bool Print_LaubenVersListe(TQELR& reports, const QString& mode, const QString& r
     const int year = reports.state().gjahr;
     const int club = CurrentClub(reports);
     const QString plotAndMember = QStringLiteral("left join T_PARZ G on (G.ID_PZ=P.ID_PZ) left join T_MITGL M on (M.ID_MG=P.ID_MG) ");
+    const QString order = QStringLiteral(" order by P.VNR, ") + PlotNumberOrder(QStringLiteral("G.GARTEN")) + QStringLiteral(", G.ATT");
     if (club > 0)
         list.fill(QStringLiteral("select P.*, G.GARTEN, G.ATT, M.NAME, M.VORNAME, M.MNR, V.VEREIN, G.ID_VE from %1(?, ?) P %2"
-                                 "left join T_VEREINE V on (V.ID_VE=G.ID_VE) order by P.VNR, G.GARTEN, G.ATT")
-                      .arg(simple ? QStringLiteral("P_GET_TAB_LV_VE_E") : QStringLiteral("P_GET_TAB_LV_VE"), plotAndMember),
+                                 "left join T_VEREINE V on (V.ID_VE=G.ID_VE)")
+                          .arg(simple ? QStringLiteral("P_GET_TAB_LV_VE_E") : QStringLiteral("P_GET_TAB_LV_VE"), plotAndMember)
+                      + order,
                   {club, year});
     else
         list.fill(QStringLiteral("select P.*, G.GARTEN, G.ATT, M.NAME, M.VORNAME, M.MNR, V.VEREIN from %1(?) P %2"
-                                 "left join T_VEREINE V on (V.ID_VE=P.ID_VE) order by P.VNR, G.GARTEN, G.ATT")
-                      .arg(simple ? QStringLiteral("P_GET_TAB_LV_ALL_E") : QStringLiteral("P_GET_TAB_LV_ALL"), plotAndMember),
+                                 "left join T_VEREINE V on (V.ID_VE=P.ID_VE)")
+                          .arg(simple ? QStringLiteral("P_GET_TAB_LV_ALL_E") : QStringLiteral("P_GET_TAB_LV_ALL"), plotAndMember)
+                      + order,
                   {year});
     return list.show(report, [&] {
         SetListHeader(reports, club, year);

@@ -10,7 +10,58 @@
 #include "foundation/tempdb/TempDatabase.h"
 #include "reports/TQELR.h"
 
+#include <QCollator>
+#include <QLocale>
+
+#include <sqlite3.h>
+
 namespace qel {
+
+namespace {
+
+// The windows' order of texts (RecordSet's collator): German, case aside.
+int compareGermanText(void*, int leftBytes, const void* left, int rightBytes, const void* right)
+{
+    static const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::German, QLocale::Germany)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const QStringView a(static_cast<const char16_t*>(left), leftBytes / 2);
+    const QStringView b(static_cast<const char16_t*>(right), rightBytes / 2);
+    const int order = collator.compare(a, b);
+    // Texts equal but for case keep one order, so that a list prints the same each time.
+    return order != 0 ? order : a.compare(b);
+}
+
+void registerGermanCollation(void*, sqlite3* db, int, const char* name)
+{
+    if (qstricmp(name, "UNICODE") == 0)
+        sqlite3_create_collation_v2(db, "UNICODE", SQLITE_UTF16_ALIGNED, nullptr, compareGermanText, nullptr);
+}
+
+} // namespace
+
+void UseGermanTextOrder(TADBs& temp)
+{
+    // Made when a statement first asks for it, so nothing prepared before is disturbed.
+    if (temp.isOpen())
+        sqlite3_collation_needed(temp.connection().handle(), nullptr, registerGermanCollation);
+}
+
+QString PlotNumberOrder(const QString& column)
+{
+    // Firebird 3 takes no pattern in substring(): the number is the text before the first
+    // character that is no digit (up to nine digits), found character by character.
+    const QString text = QStringLiteral("trim(%1)").arg(column);
+    QString number = QStringLiteral("case when substring(%1 from 1 for 1) not between '0' and '9' then null").arg(text);
+    for (int digits = 1; digits < 9; ++digits)
+        number += QStringLiteral(" when substring(%1 from %2 for 1) not between '0' and '9' then cast(left(%1, %3) as bigint)")
+                      .arg(text)
+                      .arg(digits + 1)
+                      .arg(digits);
+    return number + QStringLiteral(" else cast(left(%1, 9) as bigint) end nulls last, ").arg(text) + column;
+}
 
 ListPrint::ListPrint(TQELR& reports) : m_reports(reports)
 {
@@ -43,12 +94,14 @@ void ListPrint::refill(const QString& sql, const VarArray& params, const QString
 {
     if (!m_tables.contains(table))
         m_tables << table;
+    UseGermanTextOrder(m_reports.tempTables());
     m_reports.tempTables().CreateAbsSQLResult(table, sql, params);
 }
 
 void ListPrint::refillAmounts(const QString& sql, const QStringList& amountColumns, const VarArray& params,
                               const QString& table)
 {
+    UseGermanTextOrder(m_reports.tempTables());
     RecordData data = m_reports.tempTables().readQuery(sql, params);
     for (size_t i = 0; i < data.fields.size(); ++i) {
         if (!amountColumns.contains(data.fields[i].name, Qt::CaseInsensitive))

@@ -16,6 +16,7 @@ namespace qel {
 
 class Prompter;
 class RecordSet;
+class TADBs;
 class TQELR;
 
 // The steps the list prints share. One object per print: the hourglass while it works; at
@@ -63,6 +64,17 @@ private:
 // The clause of a sort code: the codes a list accepts and the text each gives. Any other
 // code is refused with "Unbekannte Sortierung" before a statement runs.
 QString SortClause(const QString& code, std::initializer_list<std::pair<const char*, const char*>> clauses);
+
+// Names, streets and places are ordered as German readers and the program's windows order
+// them (Köhler, Kuhn, Ostermann, Öztürk, Straße, Strauch): a list's select compares such a
+// column with "collate UNICODE". The main database knows that collation; this teaches it the
+// temporary database (called before a select there; each new connection needs it anew).
+void UseGermanTextOrder(TADBs& temp);
+
+// The order of plot numbers in a select on the main database: by the number a plot number
+// begins with, then by its text ("2", "2a", "10"); numbers without leading digits ("A1") after
+// them, by their text. `column` is e.g. "G.GARTEN"; the result is two sort keys.
+QString PlotNumberOrder(const QString& column);
 
 // The current club of the lists (AppState::pID_VE when above 0), else 0.
 int CurrentClub(const TQELR& reports);

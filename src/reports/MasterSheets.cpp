@@ -145,7 +145,7 @@ bool Print_Stammblatt_VE(TQELR& reports, int idVe)
             board[p] = readBoardPosition(t, idVe, Positions[p]);
         t.commit();
     }
-    list.fill(QString::fromLatin1(ClubParcels) + QStringLiteral("where (V.ID_VE = ?) order by F.GEMARKUNG,F.FLURSTUECK,F.TEILSTUECK"),
+    list.fill(QString::fromLatin1(ClubParcels) + QStringLiteral("where (V.ID_VE = ?) order by F.GEMARKUNG collate UNICODE,F.FLURSTUECK,F.TEILSTUECK"),
               {idVe});
     return list.show(federation ? QStringLiteral("VE_STAMMBLATT_VB") : QStringLiteral("VE_STAMMBLATT_VE"), [&] {
         SetListHeader(reports, idVe, year);
@@ -206,7 +206,7 @@ bool Print_Stammblatt_VB(TQELR& reports)
         memoTexts.emplace_back(QStringLiteral("mJahr"), QString::number(year));
         t.commit();
     }
-    list.fill(QString::fromLatin1(ClubParcels) + QStringLiteral("order by V.ID_VE,F.GEMARKUNG,F.FLURSTUECK,F.TEILSTUECK"), {},
+    list.fill(QString::fromLatin1(ClubParcels) + QStringLiteral("order by V.ID_VE,F.GEMARKUNG collate UNICODE,F.FLURSTUECK,F.TEILSTUECK"), {},
               QStringLiteral("TEMP1"));
     // The federation row prints also when no land parcel exists.
     list.fill(QStringLiteral("select * from T_VERBAND V left join T_FLURST F on 1 = 1"));
@@ -222,7 +222,7 @@ bool Print_Stammblatt_VP(TQELR& reports, int idVp)
     ListPrint list(reports);
     list.fill(QStringLiteral(
         "select P.*,F.*,V.VEREIN from T_VERPACHT P left join T_FLURST F on F.ID_VP=P.ID_VP "
-        "left join T_VEREINE V on F.ID_VE=V.ID_VE where P.ID_VP = ? order by V.VEREIN,F.FLURSTUECK,F.TEILSTUECK"), {idVp});
+        "left join T_VEREINE V on F.ID_VE=V.ID_VE where P.ID_VP = ? order by V.VEREIN collate UNICODE,F.FLURSTUECK,F.TEILSTUECK"), {idVp});
     // A lessor without parcels uses no club.
     const qint64 clubs = reports.tempTables()
                              .GetAbsSQLResult(QStringLiteral("ANZ"), QStringLiteral(

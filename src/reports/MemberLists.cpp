@@ -64,7 +64,7 @@ void Fill_Mitglieder_Breit(ListPrint& list, const QString& typ, const QString& a
     const QString where = wideMemberCondition(reports, typ, arc, memberParams);
     RecordData members = ReadRows(reports, QStringLiteral(
         "select M.*,V.VNR,V.VEREIN from T_MITGL M left join T_VEREINE V on V.ID_VE=M.ID_VE where ") + where
-        + QStringLiteral(" order by V.VNR,M.NAME,M.VORNAME"), memberParams);
+        + QStringLiteral(" order by V.VNR,M.NAME collate UNICODE,M.VORNAME collate UNICODE"), memberParams);
     // All plots of these members in one read, in the order they were entered.
     const RecordData plots = ReadRows(reports, QStringLiteral(
         "select G.ID_MG,G.GARTEN,G.ATT,G.FLAECHE,G.BEREICH from T_PARZ G join T_MITGL M on M.ID_MG=G.ID_MG where ")
@@ -121,12 +121,12 @@ bool Print_Mitglieder_Breit(TQELR& reports, const QString& typ, const QString& o
                             const QString& selection, const QString& arc, const ListProgress& progress)
 {
     const QString order = SortClause(ord, {{"", ""},
-                                           {"N", " order by VNR,NAME,VORNAME"},
+                                           {"N", " order by VNR,NAME collate UNICODE,VORNAME collate UNICODE"},
                                            {"G", " order by VNR,PARZNR"},
                                            {"M", " order by VNR,MNR"},
-                                           {"BN", " order by VNR,BEREICH,NAME,VORNAME"},
-                                           {"BG", " order by VNR,BEREICH,PARZNR"},
-                                           {"BM", " order by VNR,BEREICH,MNR"}});
+                                           {"BN", " order by VNR,BEREICH collate UNICODE,NAME collate UNICODE,VORNAME collate UNICODE"},
+                                           {"BG", " order by VNR,BEREICH collate UNICODE,PARZNR"},
+                                           {"BM", " order by VNR,BEREICH collate UNICODE,MNR"}});
     ListPrint list(reports);
     Fill_Mitglieder_Breit(list, typ, arc, progress);
     if (!order.isEmpty())
@@ -150,19 +150,21 @@ bool Print_Mitglieder_Schmal(TQELR& reports)
         sql += QStringLiteral(" and (M.ID_VE = ?)");
         params.push_back(club);
     }
-    list.fill(sql + QStringLiteral(" order by V.VNR,M.NAME,M.VORNAME"), params);
+    list.fill(sql + QStringLiteral(" order by V.VNR,M.NAME collate UNICODE,M.VORNAME collate UNICODE"), params);
     return list.show(QStringLiteral("MITGLIEDER_SCHMAL"), [&] { SetListHeader(reports, club); });
 }
 
 bool Print_Mitglieder_Kurzform(TQELR& reports, const QString& order)
 {
-    const QString clause = SortClause(order, {{"", " order by V.VNR,G.GARTEN,G.ATT"},
-                                              {"B", " order by V.VNR,G.BEREICH,G.GARTEN,G.ATT"}});
+    // The select is distinct: it is ordered as a whole (its columns named by the alias G).
+    const QString clause = QStringLiteral(" order by G.VNR,")
+        + SortClause(order, {{"", ""}, {"B", "G.BEREICH collate UNICODE,"}})
+        + PlotNumberOrder(QStringLiteral("G.GARTEN")) + QStringLiteral(",G.ATT");
     ListPrint list(reports);
     const int club = CurrentClub(reports);
     db::Params params;
     QString sql = QStringLiteral(
-        "select distinct V.VNR,V.VEREIN,G.GARTEN,G.ATT,trim(G.GARTEN)||' '||coalesce(trim(G.ATT), '') as PARZNR,G.BEREICH,"
+        "select * from (select distinct V.VNR,V.VEREIN,G.GARTEN,G.ATT,trim(G.GARTEN)||' '||coalesce(trim(G.ATT), '') as PARZNR,G.BEREICH,"
         "G.FLAECHE,G.LFLAECHE,M.MNR,M.NAME,M.VORNAME,M.STRASSE,M.PLZ,M.ORT,M.GEBDATUM,M.STATUS,M.P_NAME,M.P_VORNAME,"
         "M.VERHEIRATET,G.ID_MG from T_PARZ G left join T_VEREINE V on V.ID_VE=G.ID_VE "
         "left join T_MITGL M on M.ID_MG=G.ID_MG ");
@@ -170,18 +172,21 @@ bool Print_Mitglieder_Kurzform(TQELR& reports, const QString& order)
         sql += QStringLiteral(" where (G.ID_VE = ?)");
         params.push_back(club);
     }
-    list.fill(sql + clause, params);
+    list.fill(sql + QStringLiteral(") G") + clause, params);
     return list.show(QStringLiteral("MITGLIEDER_SCHMAL_ONE_PAGE"), [&] { SetListHeader(reports, club); });
 }
 
 bool Print_Anwesenheit_MG(TQELR& reports, int idVe, const QString& status, const QString& plotFlag, const QString& sort)
 {
-    const QString byArea = plotFlag == QLatin1String("G") ? QStringLiteral(" order by P.BEREICH,P.GARTEN,P.ATT ")
-                                                          : QStringLiteral(" order by P.BEREICH,M.MNR ");
+    const QString plots = PlotNumberOrder(QStringLiteral("P.GARTEN")) + QStringLiteral(",P.ATT ");
+    const QString byArea = plotFlag == QLatin1String("G") ? QStringLiteral(" order by P.BEREICH collate UNICODE,") + plots
+                                                          : QStringLiteral(" order by P.BEREICH collate UNICODE,M.MNR ");
     QString clause = SortClause(sort, {{"", " order by M.MNR"},
                                        {"B", ""},
-                                       {"NAME,VORNAME", " order by M.NAME,M.VORNAME"},
-                                       {"GARTEN,ATT", " order by P.GARTEN,P.ATT"}});
+                                       {"NAME,VORNAME", " order by M.NAME collate UNICODE,M.VORNAME collate UNICODE"},
+                                       {"GARTEN,ATT", "P"}});
+    if (clause == QLatin1String("P"))
+        clause = QStringLiteral(" order by ") + plots;
     if (sort == QLatin1String("B"))
         clause = byArea;
     QString report;
@@ -227,15 +232,15 @@ bool Print_Durchschnittsalter(TQELR& reports)
         + QLatin1String(NotArchivedMember), {year}, QStringLiteral("TEMPV"));
     list.refill(QStringLiteral(
         "select VNR,VEREIN,sum(ALT) as ALT,count(*) as ANZ,cast((sum(ALT)*1.0/count(*)) as float) as DALT "
-        "from TEMPV group by VNR,VEREIN order by VNR,VEREIN"));
+        "from TEMPV group by VNR,VEREIN order by VNR,VEREIN collate UNICODE"));
     return list.show(QStringLiteral("AW_DURCHSCHNITTS_ALTER"), [&] { SetListHeader(reports, 0); });
 }
 
 bool Print_Auszeichnungen(TQELR& reports, const QString& sort)
 {
-    const QString clause = SortClause(sort, {{"", " order by V.VNR,M.NAME,A.DATUM"},
-                                             {"NAME", " order by V.VNR,M.NAME,A.DATUM"},
-                                             {"MNR", " order by V.VNR,A.DATUM,M.NAME,M.VORNAME"}});
+    const QString clause = SortClause(sort, {{"", " order by V.VNR,M.NAME collate UNICODE,A.DATUM"},
+                                             {"NAME", " order by V.VNR,M.NAME collate UNICODE,A.DATUM"},
+                                             {"MNR", " order by V.VNR,A.DATUM,M.NAME collate UNICODE,M.VORNAME collate UNICODE"}});
     ListPrint list(reports);
     const int club = CurrentClub(reports);
     db::Params params;

@@ -78,7 +78,8 @@ bool printConsumption(TQELR& reports, const ConsumptionKind& kind, const QString
         "left join T_MITGL M on M.ID_MG = G.ID_MG").arg(QLatin1String(kind.procedure));
     if (!conditions.isEmpty())
         sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    sql += byPlot ? QStringLiteral(" order by V.VNR, G.GARTEN, G.ATT, A.DATUM") : QStringLiteral(" order by V.VNR, M.NAME, M.VORNAME, A.DATUM");
+    sql += byPlot ? QStringLiteral(" order by V.VNR, ") + PlotNumberOrder(QStringLiteral("G.GARTEN")) + QStringLiteral(", G.ATT, A.DATUM")
+                  : QStringLiteral(" order by V.VNR, M.NAME collate UNICODE, M.VORNAME collate UNICODE, A.DATUM");
     list.fill(sql, params);
     const QString subtitle = period ? QStringLiteral("Verbräuche vom %1 bis %2")
                                           .arg(from.toString(QStringLiteral("dd.MM.yyyy")), to.toString(QStringLiteral("dd.MM.yyyy")))
@@ -101,7 +102,9 @@ bool Print_Eichamtsliste(TQELR& reports, const QString& mode)
                                  "left join T_PARZ P on Z.ID_PZ=P.ID_PZ left join T_VEREINE V on V.ID_VE=P.ID_VE "
                                  "where Z.AKTIV='J' ").arg(QLatin1String(kind.plotMeters));
     sql += AndClubCondition(club, params, "P.ID_VE");
-    list.fill(sql + QStringLiteral(" order by V.VEREIN, P.GARTEN, P.ATT"), params);
+    list.fill(sql + QStringLiteral(" order by V.VEREIN collate UNICODE, ") + PlotNumberOrder(QStringLiteral("P.GARTEN"))
+                  + QStringLiteral(", P.ATT"),
+              params);
     return list.show(QStringLiteral("VE_EICHAMTSLISTE"), [&] {
         SetListHeader(reports, club);
         reports.SetMemoText(QStringLiteral("sZTyp"), QString::fromUtf8(kind.meter));
@@ -128,7 +131,9 @@ bool Print_Ablauffrist(TQELR& reports, const QString& typ, const QString& mode, 
     } else {
         sql += QStringLiteral(" and ((Z.GUELTIG_BIS = 0) or (Z.GUELTIG_BIS is null)) ");
     }
-    list.fill(sql + QStringLiteral(" order by P.ID_VE, Z.GUELTIG_BIS, P.GARTEN, P.ATT"), params);
+    list.fill(sql + QStringLiteral(" order by P.ID_VE, Z.GUELTIG_BIS, ") + PlotNumberOrder(QStringLiteral("P.GARTEN"))
+                  + QStringLiteral(", P.ATT"),
+              params);
     // The chosen years are those of the column "gültig bis": the line names them once.
     const QString years = range ? QStringLiteral("Gültigkeitsjahr %1 bis %2").arg(from).arg(to) : QStringLiteral("ohne Gültigkeitsjahr");
     return list.show(QStringLiteral("VE_ZAEHLERABLAUF_LISTE"), [&] {
@@ -153,8 +158,9 @@ bool Print_VerbrauchsErfassung(TQELR& reports, const QString& mode)
         "left join T_MITGL M on M.ID_MG=P.ID_MG left join T_VEREINE V on P.ID_VE=V.ID_VE "
         "where V.ID_VE = ? and Z.AKTIV='J' "
         "group by V.VEREIN, M.VORNAME, M.NAME, P.%3, P.GARTEN, P.ATT, P.BEREICH, Z.ZNUMMER, Z.ASTAND, Z.EICHJAHR "
-        "order by P.BEREICH, P.%3, P.GARTEN, P.ATT")
-                  .arg(QLatin1String(kind.plotMeters), QLatin1String(kind.plotReadings), position),
+        "order by P.BEREICH collate UNICODE, P.%3, ")
+                      .arg(QLatin1String(kind.plotMeters), QLatin1String(kind.plotReadings), position)
+                  + PlotNumberOrder(QStringLiteral("P.GARTEN")) + QStringLiteral(", P.ATT"),
               {club});
     // A meter without readings shows its start reading.
     list.execute(QStringLiteral("update TEMP set ENDSTAND = ASTAND where ENDSTAND is null"));

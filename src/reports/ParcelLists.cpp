@@ -33,15 +33,18 @@ bool printPropertyTax(TQELR& reports, const char* column, const char* report)
     const int club = CurrentClub(reports);
     const int year = reports.state().gjahr;
     const QString tax = QString::fromLatin1(column);
+    const QString plots = PlotNumberOrder(QStringLiteral("P.GARTEN")) + QStringLiteral(", P.ATT");
     if (club > 0)
         list.fill(QStringLiteral("select P.*, M.NAME, M.VORNAME, M.MNR, V.VNR, V.VEREIN, V.ID_VE "
                                  "from P_GET_TAB_%1(?, ?, 'N', ?) P left join T_MITGL M on (M.ID_MG=P.ID_MG) "
-                                 "left join T_VEREINE V on (V.ID_VE = ?) order by P.GARTEN, P.ATT").arg(tax),
+                                 "left join T_VEREINE V on (V.ID_VE = ?) order by ").arg(tax)
+                      + plots,
                   {club, year, currency(reports), club});
     else
         list.fill(QStringLiteral("select P.*, M.NAME, M.VORNAME, M.MNR, V.VNR, V.VEREIN from P_GET_TAB_%1_ALL(?, 'N', ?) P "
                                  "left join T_MITGL M on (M.ID_MG=P.ID_MG) left join T_VEREINE V on (V.ID_VE=P.ID_VE) "
-                                 "order by V.VNR, P.GARTEN, P.ATT").arg(tax),
+                                 "order by V.VNR, ").arg(tax)
+                      + plots,
                   {year, currency(reports)});
     // One amount column for both lists, so that one layout serves them.
     list.refill(QStringLiteral("select T.*, T.%1 as GSX from TEMP T").arg(tax));
@@ -56,7 +59,7 @@ bool Print_Flurstuecke(TQELR& reports, const QString& selection)
     // The lessor's name is NAME, as in the parcel window's rows that print with the same layout.
     list.fill(QStringLiteral("select F.*, V.VNR, V.VEREIN, E.VPNR, E.NAME, E.VORNAME, E.STRASSE as STRASSE, E.PLZ, E.ORT "
                              "from T_FLURST F left join T_VEREINE V on (V.ID_VE=F.ID_VE) "
-                             "left join T_VERPACHT E on (E.ID_VP=F.ID_VP) order by V.VNR, F.GEMARKUNG, F.FLURSTUECK"));
+                             "left join T_VERPACHT E on (E.ID_VP=F.ID_VP) order by V.VNR, F.GEMARKUNG collate UNICODE, F.FLURSTUECK"));
     list.select(selection, QStringLiteral("ID_VE"));
     return list.show(QStringLiteral("FLURSTUECKE"), [&] { SetListHeader(reports, 0); }, true);
 }
@@ -103,13 +106,13 @@ bool Print_Flurst_pro_Klasse(TQELR& reports, const QString& type, const ClassCho
     if (single)
         list.fill(QStringLiteral("select F.KLASSE, P.NAME, P.VPNR, F.FLURSTUECK, V.VNR, V.VEREIN, V.ID_VE, F.FLAECHE, F.EPACHT, "
                                  "%1 as PACHT from T_FLURST F left join T_VEREINE V on F.ID_VE=V.ID_VE "
-                                 "left join T_VERPACHT P on P.ID_VP=F.ID_VP %2 order by F.KLASSE, V.VEREIN, P.VPNR, F.FLURSTUECK")
+                                 "left join T_VERPACHT P on P.ID_VP=F.ID_VP %2 order by F.KLASSE, V.VEREIN collate UNICODE, P.VPNR, F.FLURSTUECK")
                       .arg(QLatin1String(ParcelLease), where),
                   params);
     else
         list.fill(QStringLiteral("select F.KLASSE, V.VNR, V.VEREIN, V.ID_VE, sum(F.FLAECHE) as FLAECHE, count(*) as ANZ, "
                                  "sum(%1) as PACHT from T_FLURST F left join T_VEREINE V on F.ID_VE=V.ID_VE %2 "
-                                 "group by F.KLASSE, V.VNR, V.VEREIN, V.ID_VE order by F.KLASSE, V.VEREIN")
+                                 "group by F.KLASSE, V.VNR, V.VEREIN, V.ID_VE order by F.KLASSE, V.VEREIN collate UNICODE")
                       .arg(QLatin1String(ParcelLease), where),
                   params);
     return list.show(single ? QStringLiteral("FLURST_PRO_KLASSE_E") : QStringLiteral("FLURST_PRO_KLASSE"), [&] {
@@ -135,7 +138,7 @@ bool Print_Verpaechter(TQELR& reports, const QString& selection)
     ListPrint list(reports);
     list.fill(QStringLiteral("select P.*, V.ID_VE, V.VNR, V.VEREIN, F.FLURSTUECK, F.FLAECHE as FL_FLAECHE from T_VERPACHT P "
                              "left join T_FLURST F on F.ID_VP=P.ID_VP left join T_VEREINE V on V.ID_VE=F.ID_VE "
-                             "order by P.NAME, P.VORNAME, P.ID_VP, V.VNR, F.FLURSTUECK"));
+                             "order by P.NAME collate UNICODE, P.VORNAME collate UNICODE, P.ID_VP, V.VNR, F.FLURSTUECK"));
     list.select(selection, QStringLiteral("ID_VE"));
     return list.show(QStringLiteral("VB_VERPAECHTER"), [&] { SetListHeader(reports, 0); });
 }

@@ -7,6 +7,7 @@
 #include "foundation/util/PrivateFile.h"
 #include "reports/ReportRenderer.h"
 
+#include <QDate>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -128,6 +129,20 @@ std::optional<double> germanNumber(const QString& text)
     return std::nullopt;
 }
 
+// A date as the report prints a date field (19.06.1947). Days before 1900 have no date in the
+// spreadsheet's calendar: they stay texts.
+std::optional<QDate> printedDate(const QString& text)
+{
+    static const QRegularExpression date(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{4}$"));
+    const QString t = text.trimmed();
+    if (!date.match(t).hasMatch())
+        return std::nullopt;
+    const QDate day = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+    if (!day.isValid() || day.year() < 1900)
+        return std::nullopt;
+    return day;
+}
+
 void writeXlsx(const ReportGrid& grid, const QString& fileName)
 {
     writeFileAtomically(fileName, [&](const QString& temp) {
@@ -139,12 +154,21 @@ void writeXlsx(const ReportGrid& grid, const QString& fileName)
         lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Report");
         lxw_format* numberFormat = workbook_add_format(workbook);
         format_set_num_format(numberFormat, "#,##0.00");
+        // Dates as the windows' own export shows them.
+        lxw_format* dateFormat = workbook_add_format(workbook);
+        format_set_num_format(dateFormat, "dd.mm.yyyy");
         for (size_t r = 0; r < grid.rows.size(); ++r) {
             for (int c = 0; c < grid.rows[r].size(); ++c) {
                 const QString& text = grid.rows[r][c];
                 if (text.isEmpty())
                     continue;
-                if (auto n = germanNumber(text))
+                if (auto day = printedDate(text)) {
+                    lxw_datetime d{};
+                    d.year = day->year();
+                    d.month = day->month();
+                    d.day = day->day();
+                    worksheet_write_datetime(sheet, lxw_row_t(r), lxw_col_t(c), &d, dateFormat);
+                } else if (auto n = germanNumber(text))
                     worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), *n, text.contains(u',') ? numberFormat : nullptr);
                 else
                     worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.toUtf8().constData(), nullptr);

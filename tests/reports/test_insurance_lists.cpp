@@ -32,14 +32,14 @@ TEST_F(InsuranceLists, AccidentInsuranceOnTheMembersFirstRowOnly)
     // insurance only (both member number 2, in two clubs); Conrad has neither.
     const std::vector<Case> cases = {
         {Print_LaubenUnfallVersListe, "", "S", -1, "LV_UV", member,
-         {"1|12|1|4,5|14,5", "1|7|0|0|10", "2||1|4,5|4,5", "2||1|4,5|4,5"}},
+         {"1|7|1|4,5|14,5", "1|12|0|0|10", "2||1|4,5|4,5", "2||1|4,5|4,5"}},
         {Print_LaubenUnfallVersListe, "", "M", -1, "LV_UV", member,
-         {"1|12|1|4,5|14,5", "1|7|0|0|10", "2||1|4,5|4,5", "2||1|5|5"}},
-        {Print_LaubenUnfallVersListe, "", "S", 1, "LV_UV", member, {"1|12|1|4,5|14,5", "1|7|0|0|10", "2||1|4,5|4,5"}},
+         {"1|7|1|4,5|14,5", "1|12|0|0|10", "2||1|4,5|4,5", "2||1|5|5"}},
+        {Print_LaubenUnfallVersListe, "", "S", 1, "LV_UV", member, {"1|7|1|4,5|14,5", "1|12|0|0|10", "2||1|4,5|4,5"}},
         {Print_LaubenUnfallVersListe, "V", "S", 1, "LV_UV_VE", "VNR, GRUNDBEITRAG, UNFALL, GESBEITRAG",
          {"00011|20|9|29", "00012|0|4,5|4,5"}},
         {Print_LaubenUnfallVersListe_E, "", "S", -1, "LV_UV_E", simple,
-         {"1|12|1|4,5|16,5", "1|7|0|0|12", "2||1|4,5|4,5", "2||1|4,5|4,5"}},
+         {"1|7|1|4,5|16,5", "1|12|0|0|12", "2||1|4,5|4,5", "2||1|4,5|4,5"}},
         {Print_LaubenUnfallVersListe_E, "V", "M", -1, "LV_UV_VE_E", "VNR, VSSUMME, UNFALL, BEITRAG",
          {"00011|10000|9|33", "00012|0|5|5"}},
     };
@@ -58,12 +58,12 @@ TEST_F(InsuranceLists, GardenHouseListOfTheClubOrOfAllClubs)
     ASSERT_TRUE(Print_LaubenVersListe(module(), QString(), QStringLiteral("VE_LV_DZ")));
     EXPECT_EQ(module().reportname, QStringLiteral("VE_LV_DZ"));
     EXPECT_EQ(rows(QStringLiteral("select VEREIN, GARTEN, GESBEITRAG from TEMP")),
-              QStringList({QStringLiteral("KGV Am Wald|12|10"), QStringLiteral("KGV Am Wald|7|10")}));
+              QStringList({QStringLiteral("KGV Am Wald|7|10"), QStringLiteral("KGV Am Wald|12|10")}));
     state().pID_VE = 1;
     ASSERT_TRUE(Print_LaubenVersListe(module(), QStringLiteral("E"), QStringLiteral("VE_LV_D")));
     EXPECT_EQ(module().reportname, QStringLiteral("VE_LV_E"));
     EXPECT_EQ(rows(QStringLiteral("select VEREIN, GARTEN, VSUMME, BEITRAG from TEMP")),
-              QStringList({QStringLiteral("KGV Am Wald|12|5000|12"), QStringLiteral("KGV Am Wald|7|5000|12")}));
+              QStringList({QStringLiteral("KGV Am Wald|7|5000|12"), QStringLiteral("KGV Am Wald|12|5000|12")}));
     state().pID_VE = 2;
     ASSERT_TRUE(Print_LaubenVersListe(module(), QString(), QStringLiteral("VE_LV_D")));
     EXPECT_TRUE(rows(QStringLiteral("select GARTEN from TEMP")).isEmpty());

@@ -20,7 +20,7 @@ TEST_F(PlotLists, PlotsGroupedByParcelAndOrderedWithin)
     state().pID_VE = 1;
     ASSERT_TRUE(Print_ParzellenListe(module(), QString(), QString()));
     EXPECT_EQ(rows(QStringLiteral("select ID_FL, GARTEN from TEMP")),
-              QStringList({QStringLiteral("1|12"), QStringLiteral("1|20"), QStringLiteral("1|7"), QStringLiteral("3|A1"),
+              QStringList({QStringLiteral("1|7"), QStringLiteral("1|12"), QStringLiteral("1|20"), QStringLiteral("3|A1"),
                            QStringLiteral("4|5"), QStringLiteral("11|30"), QStringLiteral("11|99")}));
     ASSERT_TRUE(Print_ParzellenListe(module(), QStringLiteral("NAME,VORNAME"), QString()));
     EXPECT_EQ(rows(QStringLiteral("select ID_FL, NAME from TEMP")).first(), QStringLiteral("1|"));

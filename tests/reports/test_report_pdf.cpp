@@ -308,14 +308,16 @@ TEST(ReportPdf, PdfThatCannotBeWrittenWholeLeavesTheOldFile)
     }
 }
 
-// The spreadsheet takes the report's numbers as numbers; digits with a leading zero (postcode,
-// member number, phone) stay texts, so no zero is lost.
+// The spreadsheet takes the report's numbers as numbers and its dates as dates; digits with a
+// leading zero (postcode, member number, phone) stay texts, so no zero is lost.
 TEST(ReportPdf, XlsxKeepsLeadingZerosAsText)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"01067", "01067"}, {"0815", "0815"}, {"03511234567", "03511234567"}, {"00", "00"}, {"-0815", "-0815"},
         {"0.815", "0.815"}, {"0,5", "=0.5"},  {"0", "=0"},                    {"-7", "=-7"}, {"12345", "=12345"},
         {"1.234,50", "=1234.5"},
+        // A date is a date (the spreadsheet's day number); what is no date stays a text.
+        {"19.06.1947", "=17337"}, {"31.02.2024", "31.02.2024"}, {"19.06.47", "19.06.47"}, {"01.01.1899", "01.01.1899"},
     };
     std::vector<VarArray> data;
     for (const auto& [text, expected] : cases)

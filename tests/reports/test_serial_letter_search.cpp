@@ -134,6 +134,19 @@ TEST_F(SerialLetterSearch, EachCriterionAloneAndCombinedFindsExactlyThePeopleAsk
     }
 }
 
+// A member's plots stand by their numbers, then their texts.
+TEST_F(SerialLetterSearch, AMembersPlotsStandByTheirNumbers)
+{
+    const char* plot = "insert into T_PARZ (ID_PZ, ID_VE, ID_MG, GARTEN) values (?, 1, 11, ?)";
+    test::exec(db(), plot, {103, QStringLiteral("10")});
+    test::exec(db(), plot, {104, QStringLiteral("2a")});
+    test::exec(db(), plot, {105, QStringLiteral("2")});
+    AddressSearch s;
+    s.name = QStringLiteral("O'Brien");
+    ASSERT_EQ(search(s), 1);
+    EXPECT_EQ(valueOf(11, QStringLiteral("GARTEN")).toString(), QStringLiteral("2, 2a, 10, 14"));
+}
+
 TEST_F(SerialLetterSearch, AMembersPlotsStandInOneRowAndTheListHasItsColumnsInOrder)
 {
     AddressSearch s;

@@ -231,6 +231,70 @@ TEST_F(SerialLetterWindow, AMissingOrBrokenWordProcessorIsNamed)
               QStringLiteral("Der Textprozessor %1 konnte nicht gestartet werden.").arg(missing));
 }
 
+// The started word processors' watches that are still at work.
+int runningWatches()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return int(qApp->findChildren<QObject*>(QStringLiteral("WordProcessorWatch"), Qt::FindDirectChildrenOnly).size());
+}
+
+// A word processor that ends at once with an error (xdg-open with no application for the
+// template ends with status 1; here a program that does just that) is told, with the paths of
+// the template and of the address file; the window stays usable meanwhile.
+TEST_F(SerialLetterWindow, AWordProcessorEndingAtOnceWithAnErrorIsTold)
+{
+    const QString failing = m_dir.path() + QStringLiteral("/scheitert");
+    {
+        QFile file(failing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nexit 1\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    m_context.setSetting(QStringLiteral("WORDPROC"), failing, tStoragetyp::stUser);
+    const QString letter = m_templates + QStringLiteral("Einladung 2024.DOT");
+    const std::pair<std::optional<QString>, const char*> cases[] = {
+        {letter, "die Vorlage"}, {std::nullopt, "die Adressdatei"}};
+    for (const auto& [chosen, what] : cases) {
+        SCOPED_TRACE(what);
+        TfSerienBrf dialog(m_context);
+        searchName(dialog, QStringLiteral("Mü"));
+        prompter().expectFile(chosen);
+        dialog.SerialLetterClick();
+        // Told only after the click returned: the window did not wait for the program.
+        EXPECT_EQ(prompter().lastMessage().kind, ScriptedPrompter::MessageKind::Information);
+        const QString expected = QStringLiteral("Der Textprozessor %1 konnte %2 nicht öffnen (Status 1).\n"
+                                                "Bitte öffnen Sie die Dateien selbst:\nVorlage: %3\nAdressdatei: %4")
+                                     .arg(failing, QString::fromLatin1(what),
+                                          chosen ? *chosen : QStringLiteral("keine gewählt"), dialog.addressFile());
+        const QDeadlineTimer deadline(30000);
+        while (prompter().lastMessage().text != expected && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
+        }
+        EXPECT_EQ(prompter().lastMessage().text, expected);
+        EXPECT_EQ(prompter().lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+        EXPECT_EQ(fileLines(dialog.addressFile()).size(), 3);
+    }
+}
+
+// A word processor that starts and ends well is told nothing.
+TEST_F(SerialLetterWindow, AWordProcessorThatEndsWellIsNotTold)
+{
+    TfSerienBrf dialog(m_context);
+    searchName(dialog, QStringLiteral("O'Brien"));
+    prompter().expectFile(std::nullopt);
+    dialog.SerialLetterClick();
+    EXPECT_EQ(recordedArguments(), QStringList({QStringLiteral("1"), dialog.addressFile()}));
+    const QDeadlineTimer deadline(30000);
+    while (runningWatches() > 0 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(runningWatches(), 0);
+    EXPECT_EQ(messages(), QStringLiteral("Adressdaten in %1 geschrieben").arg(dialog.addressFile()));
+}
+
 TEST_F(SerialLetterWindow, TheAddressFileIsRefusedWithoutListRowsOrName)
 {
     TfSerienBrf dialog(m_context);

@@ -6,6 +6,7 @@
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/tempdb/TempDatabase.h"
 #include "foundation/util/StringUtils.h"
+#include "reports/ListPrint.h"
 
 #include <QHash>
 #include <QSet>
@@ -111,8 +112,8 @@ SearchQuery memberQuery(const AddressSearch& search)
         q.params.push_back(from);
         q.params.push_back(to);
     }
-    // A member's plots in the order of their numbers (9 before 12).
-    q.sql += QStringLiteral(" order by T.ID_MG, char_length(P.GARTEN), P.GARTEN, P.ATT");
+    // A member's plots in the order of their numbers (9 before 12, 2a before 10).
+    q.sql += QStringLiteral(" order by T.ID_MG, ") + PlotNumberOrder(QStringLiteral("P.GARTEN")) + QStringLiteral(", P.ATT");
     return q;
 }
 

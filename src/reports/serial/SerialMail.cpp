@@ -1,6 +1,7 @@
 #include "reports/serial/SerialMail.h"
 
 #include "foundation/tempdb/TempDatabase.h"
+#include "reports/ListPrint.h"
 #include "reports/TQELR.h"
 
 namespace qel {
@@ -24,8 +25,9 @@ void RemoveRecipientsWithoutEmail(TADBs& temp)
 
 void Print_Mailempfaenger(TQELR& reports, TADBs& temp)
 {
-    temp.CreateAbsSQLResult(QStringLiteral("TEMP"),
-                            QStringLiteral("select distinct NAME, VORNAME, VNR, EMAIL from TRECH order by VNR, NAME, VORNAME"));
+    UseGermanTextOrder(temp);
+    temp.CreateAbsSQLResult(QStringLiteral("TEMP"), QStringLiteral("select distinct NAME, VORNAME, VNR, EMAIL from TRECH "
+                                                                   "order by VNR, NAME collate UNICODE, VORNAME collate UNICODE"));
     temp.ATAB().setTableName(QStringLiteral("TEMP"));
     reports.Print_Report_from_ATAB(QStringLiteral("MAIL_EMPFAENGER"));
 }

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace qel {
 
@@ -38,7 +41,21 @@ QString EffectiveWordProcessor(const QString& program);
 // merge data open at least. Throws qel::Error: "Kein Textprozessor definiert
 // (s.Einstellungen->Sonstiges)" without a program, "Der Textprozessor <program> konnte nicht
 // gestartet werden." when it does not start.
+//
+// The started program runs on when this program ends. It is watched for its first seconds
+// (WordProcessorWatchSeconds) without blocking: when it ends with an error by then (xdg-open
+// with no application for the file), `failed` gets the message for the user
+// (WordProcessorFailure), as long as `receiver` lives.
 void StartWordProcessor(const QString& program, const std::optional<QString>& templateFile,
-                        const QString& addressFile);
+                        const QString& addressFile, QObject* receiver = nullptr,
+                        std::function<void(const QString&)> failed = {});
+
+inline constexpr int WordProcessorWatchSeconds = 5;
+
+// "Der Textprozessor <program> konnte die Vorlage nicht öffnen (Status 1)." with the paths of
+// the template and the address file, so that the user can open them without it. `ending` is
+// "Status 1" or "Signal 11".
+QString WordProcessorFailure(const QString& program, const std::optional<QString>& templateFile,
+                             const QString& addressFile, const QString& ending);
 
 } // namespace qel

@@ -373,7 +373,10 @@ void TfSerienBrf::startWordProcessor()
         throw Error(QStringLiteral("Kein Textprozessor definiert (s.Einstellungen->Sonstiges)"));
     const std::optional<QString> chosen = m_context.prompter().chooseOpenFile(
         QStringLiteral("Wählen Sie eine Dokumentenvorlage"), m_word.templateFolder, TemplateFilter(m_word.templateType));
-    StartWordProcessor(m_word.program, chosen, addressFile());
+    // An end with an error in its first seconds is told even when this window is closed by then.
+    Prompter& prompter = m_context.prompter();
+    StartWordProcessor(m_word.program, chosen, addressFile(), &m_context.events(),
+                       [&prompter](const QString& message) { prompter.error(message); });
 }
 
 void TfSerienBrf::AddressFileClick()
