@@ -43,7 +43,7 @@ QString movementSelect(const char* dateColumn)
 
 ClubListResult PrintContributionList(TQELR& reports, int idVe, int year, const QString& letters, const QString& order)
 {
-    const QString orderBy = SortClause(order, {{"MNR", " order by M.MNR"}, {"NAME,VORNAME", " order by M.NAME,M.VORNAME"}});
+    const QString orderBy = SortClause(order, {{"MNR", " order by M.MNR"}, {"NAME,VORNAME", " order by M.NAME collate UNICODE,M.VORNAME collate UNICODE"}});
     db::Params params{idVe};
     QStringList marks;
     for (const QChar letter : letters.trimmed()) {

@@ -1,6 +1,7 @@
 #include "members_plots/LeaseLists.h"
 
 #include "payments/transfers/LeaseTransfers.h"
+#include "reports/ListPrint.h"
 
 #include "foundation/core/Error.h"
 #include "foundation/dataset/ClientDataSet.h"
@@ -97,7 +98,8 @@ int FillLesseeList(TADBs& temp, db::Database& database, qint64 idVp)
                        "F.TEILSTUECK, P.GARTEN, P.ATT, P.ID_VE, P.ID_MG, X.NAME as NAMEV, X.VORNAME as VORNAMEV "
                        "from T_FLURST F left join T_VERPACHT X on X.ID_VP = F.ID_VP "
                        "join T_PARZ P on P.ID_FL = F.ID_FL left join T_VEREINE V on V.ID_VE = P.ID_VE "
-                       "left join T_MITGL M on M.ID_MG = P.ID_MG where F.ID_VP = ? order by V.ID_VE, P.GARTEN, P.ATT"),
+                       "left join T_MITGL M on M.ID_MG = P.ID_MG where F.ID_VP = ? order by V.ID_VE, ")
+            + PlotNumberOrder(QStringLiteral("P.GARTEN")) + QStringLiteral(", P.ATT"),
         {idVp});
     tempdb::makeNamesUnique(data.fields);
     temp.createTable(Temp, data.fields);

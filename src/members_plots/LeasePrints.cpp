@@ -105,7 +105,7 @@ bool Print_PachtzinsTerminliste(TQELR& reports)
         rows.push_back({row[size_t(n - 3)], row[size_t(n - 2)], row[0], row[1], row[2], row[3], row[4], row[5], value.second});
     }
     list.write(QStringLiteral("TEMP"), fields, rows);
-    list.refill(QStringLiteral("select * from TEMP order by MONAT, TAG, NAME, ORT"));
+    list.refill(QStringLiteral("select * from TEMP order by MONAT, TAG, NAME collate UNICODE, ORT collate UNICODE"));
     return list.show(QStringLiteral("PACHTTERMINLISTE"), [&] { SetListHeader(reports, CurrentClub(reports)); });
 }
 

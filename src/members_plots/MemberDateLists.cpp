@@ -2,6 +2,7 @@
 
 #include "foundation/core/Error.h"
 #include "foundation/tempdb/TempDatabase.h"
+#include "reports/ListPrint.h"
 
 #include <QStringList>
 
@@ -157,8 +158,9 @@ int BuildBirthdayList(TADBs& temp, db::Database& database, const BirthdayListOpt
         temp.ExecuteAbsSQL(QStringLiteral("delete from TEMP where ALT is null or ALT<=0 or ALT%10<>0"));
         break;
     }
-    temp.CreateAbsSQLResult(kTemp, o.byAge ? QStringLiteral("select * from TEMP order by VNR,ALT,MONAT,DA,NAME,VORNAME")
-                                           : QStringLiteral("select * from TEMP order by VNR,MONAT,DA,NAME,VORNAME"));
+    UseGermanTextOrder(temp);
+    temp.CreateAbsSQLResult(kTemp, o.byAge ? QStringLiteral("select * from TEMP order by VNR,ALT,MONAT,DA,NAME collate UNICODE,VORNAME collate UNICODE")
+                                           : QStringLiteral("select * from TEMP order by VNR,MONAT,DA,NAME collate UNICODE,VORNAME collate UNICODE"));
     return rowCount(temp, kTemp);
 }
 
@@ -172,7 +174,8 @@ int BuildWeddingList(TADBs& temp, db::Database& database, JubileeChoice choice, 
     sql += memberScope(idVe, params);
     temp.CreateIBSQLResult(database, kTemp, sql, params);
     keepJubilees(temp, choice, 25, 0);
-    temp.CreateAbsSQLResult(kTemp, QStringLiteral("select * from TEMP where JAHRE>0 ORDER BY JAHRE,MNR,NAME,VORNAME"));
+    UseGermanTextOrder(temp);
+    temp.CreateAbsSQLResult(kTemp, QStringLiteral("select * from TEMP where JAHRE>0 ORDER BY JAHRE,MNR,NAME collate UNICODE,VORNAME collate UNICODE"));
     return rowCount(temp, kTemp);
 }
 

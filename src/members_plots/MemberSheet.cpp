@@ -59,7 +59,8 @@ bool Print_Stammblatt_MG(TQELR& reports, qint64 idMg, int year)
     const QString newspapers = quantity(reports, idMg, year, 6100);
     ListPrint list(reports);
     list.fill(QStringLiteral("select M.*, V.VEREIN, V.VNR, P.* from T_MITGL M left join T_VEREINE V on V.ID_VE = M.ID_VE "
-                             "left join T_PARZ P on P.ID_MG = M.ID_MG where M.ID_MG = ? order by P.GARTEN, P.ATT"),
+                             "left join T_PARZ P on P.ID_MG = M.ID_MG where M.ID_MG = ? order by ")
+                  + PlotNumberOrder(QStringLiteral("P.GARTEN")) + QStringLiteral(", P.ATT"),
               {idMg});
     return list.show(QStringLiteral("STAMMBLATT_MG"), [&] {
         reports.SetMemoText(QStringLiteral("sKinder"), children);

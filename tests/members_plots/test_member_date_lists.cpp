@@ -138,6 +138,22 @@ TEST_F(BirthdayListTest, PeriodsSelectByMonthDayAndRangeAcrossTheYearsEnd)
     }
 }
 
+// Members born on one day are listed by name as German readers order them, by age or not.
+TEST_F(MemberDateListTest, NamesOfOneDayAreInGermanOrder)
+{
+    int id = 20;
+    for (const char* name : {"Strauch", "Öztürk", "Kuhn", "Köhler", "Straße", "Ostermann"})
+        member(id++, name, "1964-03-15");
+    BirthdayListOptions o;
+    o.period = Period::CurrentMonth;
+    const QStringList german{"Köhler", "Kuhn", "Ostermann", "Öztürk", "Straße", "Strauch"};
+    for (const bool byAge : {false, true}) {
+        o.byAge = byAge;
+        ASSERT_EQ(birthdays(o, day("2024-03-10")), 6);
+        EXPECT_EQ(column("NAME"), german) << (byAge ? "by age" : "by day");
+    }
+}
+
 TEST_F(BirthdayListTest, TheListIsOrderedByMonthAndDayAndCarriesTheAgeOfTheBusinessYear)
 {
     BirthdayListOptions o;

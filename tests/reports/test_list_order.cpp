@@ -6,6 +6,7 @@
 
 #include "Workbooks.h"
 
+#include "members_plots/ClubPlotPrints.h"
 #include "reports/ListPrint.h"
 #include "reports/MemberLists.h"
 #include "reports/PlotLists.h"
@@ -82,6 +83,7 @@ TEST_F(ListOrder, NamesAndPlotNumbersPrintInTheOrderOfTheWindows)
         {"MITGLIEDER_SCHMAL_ONE_PAGE", [](TQELR& r) { return Print_Mitglieder_Kurzform(r, ""); }, byPlot},
         {"PARZELLEN_LISTE_VE", [](TQELR& r) { return Print_ParzellenListe(r, "", ""); }, byPlot},
         {"PARZELLEN_GASANSCHLUSS", [](TQELR& r) { return Print_Propanliste(r); }, byPlot},
+        {"PARZELLEN_LISTE_P_FL", [](TQELR& r) { return Print_Parzellen_nach_Flurstueck(r, OrderClub); }, byPlot},
     };
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.report);
