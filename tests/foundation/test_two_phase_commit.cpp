@@ -1,7 +1,10 @@
 // A commit over two databases whose connection is dropped during the commit: once both have
-// prepared, the caller rolls none back; the next attachment ends both alike. Embedded, and
-// through the test server when one runs.
+// prepared, the caller rolls none back; the next attachment ends both alike. Another seat that
+// starts while a commit is under way leaves it alone; one whose seat was killed (a child
+// process here) is ended alike in both databases at the next start. Embedded, and through the
+// test server when one runs.
 
+#include "ChildProcess.h"
 #include "TestDatabase.h"
 #include "TestInstallation.h"
 
@@ -11,9 +14,18 @@
 #include "foundation/db/TwoPhaseCommit.h"
 #include "foundation/sql/SqlHelpers.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace qel {
 namespace {
@@ -147,6 +159,315 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param) == Access::Server ? "Server" : "Embedded") + "_"
                + std::get<1>(info.param).name;
     });
+
+
+// --- Two seats ------------------------------------------------------------------------------
+
+const char* const kSeatMain = "QEL_TPC_MAIN";
+const char* const kSeatFibu = "QEL_TPC_FIBU";
+const char* const kSeatLogin = "QEL_TPC_LOGIN";   // set: through the test server as this login
+const char* const kSeatStopAfter = "QEL_TPC_STOP_AFTER";
+
+// What a seat commits: a club in the main database and a booking in the bookkeeping database,
+// both under `key`.
+void WriteClubAndBooking(db::Transaction& main, db::Transaction& fibu, int key)
+{
+    db::Statement(main, QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, ?, 'Gartenfreunde')"))
+        .execute({key, QString::number(100 + key)});
+    db::Statement(fibu, QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG, TEXT) "
+                                       "values (?, '2024-02-03', 2024, '4000', '1200', 7.5, 'Pacht')"))
+        .execute({key});
+}
+
+int SeatCount(db::Database& database, const QString& sql, const db::Params& params = {})
+{
+    db::Transaction t(database, db::Transaction::Mode::ReadOnly);
+    db::Statement s(t, sql);
+    db::ResultSet rows = s.open(params);
+    const int n = rows.next() ? rows.value(0).toInt() : -1;
+    rows.close();
+    return n;
+}
+
+int InLimbo(db::Database& database)
+{
+    return SeatCount(database, QStringLiteral("select count(*) from RDB$TRANSACTIONS where RDB$TRANSACTION_STATE = 1"));
+}
+
+// A main and a bookkeeping database; each seat attaches them on its own: through the test server
+// with a login of its own that is neither SYSDBA nor the owner, embedded as attachments of this
+// process.
+class SeatFiles {
+public:
+    explicit SeatFiles(bool server) : m_server(server)
+    {
+        for (TestDatabase& file : m_files)
+            file.db().detach();
+    }
+    bool server() const { return m_server; }
+    QString path(int i) const { return m_files[i].path(); }
+    void attachSeat(db::Database (&seat)[2], const QString& login)
+    {
+        for (int i = 0; i < 2; ++i) {
+            if (m_server) {
+                test::attachThroughServerAs(seat[i], path(i), test::serverLogin(login));
+            } else {
+                db::ConnectParams params;
+                params.database = path(i);
+                seat[i].attach(params);
+            }
+        }
+    }
+
+private:
+    bool m_server;
+    TestDatabase m_files[2] = {TestDatabase(Template::Main), TestDatabase(Template::Fibu)};
+};
+
+class TwoPhaseCommitSeats : public ::testing::TestWithParam<Access> {
+protected:
+    void SetUp() override
+    {
+        if (server())
+            QEL_SKIP_WITHOUT_TEST_SERVER();
+    }
+    bool server() const { return GetParam() == Access::Server; }
+    void attachSeat(db::Database (&seat)[2], const QString& login) { m_files.attachSeat(seat, login); }
+
+    SeatFiles m_files{server()};
+};
+
+TEST_P(TwoPhaseCommitSeats, TheSecondSeatsRepairDuringTheCommitLeavesItAloneAndSaysNothing)
+{
+    db::Database first[2];
+    db::Database second[2];
+    attachSeat(first, QStringLiteral("erster"));
+    attachSeat(second, QStringLiteral("zweiter"));
+    QStringList steps;
+    {
+        db::Transaction main(first[0]);
+        db::Transaction fibu(first[1]);
+        WriteClubAndBooking(main, fibu, 7);
+        // After each "vorbereitet" and the first "festgeschrieben" the second seat starts: its
+        // repair finds the transactions in limbo and must not touch them.
+        const int limboAfter[3][2] = {{1, 0}, {1, 1}, {0, 1}};
+        db::CommitTogether({&main, &fibu}, QStringLiteral("Probe"), [&](const QString& step) {
+            steps << step.section(u' ', 0, 0);
+            const qsizetype at = steps.size() - 1;
+            if (at >= 3)
+                return;
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(InLimbo(second[i]), limboAfter[at][i]) << step.toStdString();
+                const std::vector<db::InterruptedCommit> ended = db::FinishInterruptedCommits(second[i]);
+                EXPECT_TRUE(ended.empty()) << step.toStdString() << ": " << db::interruptedCommitReport(ended.front()).toStdString();
+                EXPECT_EQ(InLimbo(second[i]), limboAfter[at][i]) << step.toStdString();
+            }
+        });
+    }
+    EXPECT_EQ(steps, QStringList({QStringLiteral("vorbereitet"), QStringLiteral("vorbereitet"),
+                                  QStringLiteral("festgeschrieben"), QStringLiteral("festgeschrieben")}));
+    // The first seat's work is whole in both databases, nothing waits, and its lock row is gone.
+    EXPECT_EQ(SeatCount(second[0], QStringLiteral("select count(*) from T_VEREINE where ID_VE = 7")), 1);
+    EXPECT_EQ(SeatCount(second[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH = 7")), 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(InLimbo(second[i]), 0) << i;
+        EXPECT_EQ(SeatCount(second[i], QStringLiteral("select count(*) from T_FESTSCHREIB_SPERREN")), 0) << i;
+    }
+}
+
+TEST_P(TwoPhaseCommitSeats, RepairsRunOverAndOverBesideCommitsLeaveEveryCommitWhole)
+{
+    constexpr int Commits = 12;
+    db::Database first[2];
+    db::Database second[2];
+    attachSeat(first, QStringLiteral("erster"));
+    attachSeat(second, QStringLiteral("zweiter"));
+
+    std::atomic<bool> committing{true};
+    std::atomic<int> rounds{0};
+    QStringList reported;
+    QString failure;
+    std::thread repairing([&] {
+        try {
+            while (committing) {
+                for (db::Database& database : second) {
+                    for (const db::InterruptedCommit& ended : db::FinishInterruptedCommits(database))
+                        reported << db::interruptedCommitReport(ended);
+                }
+                ++rounds;
+            }
+        } catch (const Error& e) {
+            failure = e.message();
+        }
+    });
+    while (rounds == 0 && failure.isEmpty())
+        QThread::msleep(1);
+    try {
+        for (int key = 1; key <= Commits; ++key) {
+            db::Transaction main(first[0]);
+            db::Transaction fibu(first[1]);
+            WriteClubAndBooking(main, fibu, key);
+            const int before = rounds;
+            db::CommitTogether({&main, &fibu}, QStringLiteral("Probe %1").arg(key), [&](const QString&) {
+                // Each step waits for one repair round of the other seat to pass it.
+                for (int spin = 0; spin < 2000 && rounds < before + 1 && failure.isEmpty(); ++spin)
+                    QThread::msleep(1);
+            });
+        }
+    } catch (const Error& e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    committing = false;
+    repairing.join();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_GT(rounds, Commits);
+    EXPECT_EQ(SeatCount(second[0], QStringLiteral("select count(*) from T_VEREINE where ID_VE between 1 and ?"), {Commits}),
+              Commits);
+    EXPECT_EQ(SeatCount(second[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH between 1 and ?"), {Commits}),
+              Commits);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(InLimbo(second[i]), 0) << i;
+}
+
+// Where the first seat is killed: after the main database prepared (1), after both prepared (2),
+// after the main database committed (3).
+struct KilledAt {
+    int afterStep;
+    bool completed; // the next start completes the work (else it undoes it)
+};
+
+void PrintTo(const KilledAt& k, std::ostream* os) { *os << "AfterStep" << k.afterStep; }
+
+// Embedded the child opens the files alone.
+class TwoPhaseCommitKilled : public ::testing::TestWithParam<std::tuple<Access, KilledAt>> {
+protected:
+    void SetUp() override
+    {
+        if (server())
+            QEL_SKIP_WITHOUT_TEST_SERVER();
+    }
+    bool server() const { return std::get<0>(GetParam()) == Access::Server; }
+    QString path(int i) const { return m_files.path(i); }
+    void attachSeat(db::Database (&seat)[2], const QString& login) { m_files.attachSeat(seat, login); }
+
+    SeatFiles m_files{server()};
+};
+
+TEST_P(TwoPhaseCommitKilled, TheNextStartEndsTheKilledSeatsCommitAlikeInBothDatabasesAndSaysSo)
+{
+    const KilledAt killed = std::get<1>(GetParam());
+    // Embedded the child attaches by paths relative to a working folder of its own; the next
+    // start here, in another working folder, must find both all the same.
+    const QString childFolder = QFileInfo(path(0)).absolutePath();
+    const QString mainName = server() ? path(0) : QFileInfo(path(0)).fileName();
+    const QString fibuName = server() ? path(1) : QDir(childFolder).relativeFilePath(path(1));
+    ASSERT_NE(QDir::currentPath(), childFolder);
+    QProcess child;
+    QByteArray seen;
+    const bool reached = test::StartChildUntil(
+        child, QStringLiteral("TwoPhaseCommitChild.CommitsUntilKilled"),
+        {{QString::fromLatin1(kSeatMain), mainName},
+         {QString::fromLatin1(kSeatFibu), fibuName},
+         {QStringLiteral("QEL_TPC_FOLDER"), childFolder},
+         {QString::fromLatin1(kSeatLogin), server() ? test::serverLogin(QStringLiteral("erster")) : QString()},
+         {QString::fromLatin1(kSeatStopAfter), QString::number(killed.afterStep)}},
+        "SCHRITT ERREICHT", seen);
+    child.kill();
+    child.waitForFinished(10000);
+    ASSERT_TRUE(reached) << seen.toStdString();
+
+    db::Database next[2];
+    attachSeat(next, QStringLiteral("zweiter"));
+    if (server()) {
+        // The server lets go of the killed seat's attachments once it notices the connection gone.
+        db::Database administrator;
+        test::attachThroughServer(administrator, path(0));
+        QElapsedTimer clock;
+        clock.start();
+        while (SeatCount(administrator, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$USER = ?"),
+                         {test::serverLogin(QStringLiteral("erster"))})
+                   > 0
+               && clock.elapsed() < 20000)
+            QThread::msleep(50);
+    }
+    // The start attaches the bookkeeping database before the main one here: what waits there
+    // names the main database, found by its absolute path.
+    std::vector<db::InterruptedCommit> ended;
+    for (int i : {1, 0})
+        for (db::InterruptedCommit& commit : db::FinishInterruptedCommits(next[i]))
+            ended.push_back(std::move(commit));
+    ASSERT_EQ(ended.size(), 1u) << seen.toStdString();
+    const db::InterruptedCommit& commit = ended.front();
+    EXPECT_EQ(commit.outcome, killed.completed ? db::InterruptedCommit::Outcome::Completed : db::InterruptedCommit::Outcome::Undone);
+    EXPECT_TRUE(commit.unresolved.isEmpty()) << commit.unresolved.join(u'\n').toStdString();
+    ASSERT_EQ(commit.databases.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(commit.databases[i].endsWith(QFileInfo(path(i)).absoluteFilePath())) << commit.databases[i].toStdString();
+    const QString report = db::interruptedCommitReport(commit);
+    EXPECT_TRUE(report.contains(QStringLiteral("„Probe“"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(killed.completed ? QStringLiteral("vollständig ausgeführt") : QStringLiteral("es wurde nichts geändert")))
+        << report.toStdString();
+
+    const int expected = killed.completed ? 1 : 0;
+    EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_VEREINE where ID_VE = 7")), expected);
+    EXPECT_EQ(SeatCount(next[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH = 7")), expected);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(InLimbo(next[i]), 0) << i;
+        EXPECT_TRUE(db::FinishInterruptedCommits(next[i]).empty()) << i;
+    }
+    EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_FESTSCHREIB_SPERREN")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TwoPhaseCommitKilled,
+    ::testing::Combine(::testing::Values(Access::Embedded, Access::Server),
+                       ::testing::Values(KilledAt{1, false}, KilledAt{2, false}, KilledAt{3, true})),
+    [](const ::testing::TestParamInfo<std::tuple<Access, KilledAt>>& info) {
+        return std::string(std::get<0>(info.param) == Access::Server ? "Server" : "Embedded") + "_AfterStep"
+               + std::to_string(std::get<1>(info.param).afterStep);
+    });
+
+INSTANTIATE_TEST_SUITE_P(Access, TwoPhaseCommitSeats, ::testing::Values(Access::Embedded, Access::Server),
+                         [](const ::testing::TestParamInfo<Access>& info) {
+                             return std::string(info.param == Access::Server ? "Server" : "Embedded");
+                         });
+
+// The child process of the tests above: commits over both databases and, after the given step,
+// tells the parent and waits to be killed.
+TEST(TwoPhaseCommitChild, CommitsUntilKilled)
+{
+    const QString mainName = qEnvironmentVariable(kSeatMain);
+    if (mainName.isEmpty())
+        GTEST_SKIP() << "Nur als Kindprozess der Abbruchtests sinnvoll.";
+    const QString login = qEnvironmentVariable(kSeatLogin);
+    const int stopAfter = qEnvironmentVariable(kSeatStopAfter).toInt();
+    db::Database seat[2];
+    const QString names[2] = {mainName, qEnvironmentVariable(kSeatFibu)};
+    if (login.isEmpty()) {
+        ASSERT_TRUE(QDir::setCurrent(qEnvironmentVariable("QEL_TPC_FOLDER")));
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!login.isEmpty()) {
+            test::attachThroughServerAs(seat[i], names[i], login);
+        } else {
+            db::ConnectParams params;
+            params.database = names[i];
+            seat[i].attach(params);
+        }
+    }
+    db::Transaction main(seat[0]);
+    db::Transaction fibu(seat[1]);
+    WriteClubAndBooking(main, fibu, 7);
+    int steps = 0;
+    db::CommitTogether({&main, &fibu}, QStringLiteral("Probe"), [&](const QString& step) {
+        std::printf("%s\n", step.toUtf8().constData());
+        if (++steps >= stopAfter)
+            test::TellParentAndWait("SCHRITT ERREICHT");
+    });
+    std::puts("OHNE HALT FERTIG");
+    std::fflush(stdout);
+}
 
 } // namespace
 } // namespace qel
