@@ -16,8 +16,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -167,6 +169,8 @@ const char* const kSeatMain = "QEL_TPC_MAIN";
 const char* const kSeatFibu = "QEL_TPC_FIBU";
 const char* const kSeatLogin = "QEL_TPC_LOGIN";   // set: through the test server as this login
 const char* const kSeatStopAfter = "QEL_TPC_STOP_AFTER";
+const char* const kSeatResumed = "QEL_TPC_RESUMED";
+const char* const kSeatRepair = "QEL_TPC_REPAIR";
 
 // What a seat commits: a club in the main database and a booking in the bookkeeping database,
 // both under `key`.
@@ -433,6 +437,150 @@ INSTANTIATE_TEST_SUITE_P(Access, TwoPhaseCommitSeats, ::testing::Values(Access::
                              return std::string(info.param == Access::Server ? "Server" : "Embedded");
                          });
 
+
+// --- Two processes on the files, embedded -------------------------------------------------------
+
+// A root folder for the children's embedded engine in which several processes share a database
+// file (SuperClassic), made from the installed engine as the test server's root is. This test
+// program's own engine opens a file alone, so it looks only once the children are gone.
+class SharedEngineRoot {
+public:
+    SharedEngineRoot()
+    {
+        const QDir install(QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0"));
+        QFile conf(install.filePath(QStringLiteral("firebird.conf")));
+        if (!conf.open(QIODevice::ReadOnly))
+            return;
+        for (const QFileInfo& entry : install.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry.fileName() != QLatin1String("firebird.conf") && entry.fileName() != QLatin1String("databases.conf"))
+                QFile::link(entry.canonicalFilePath(), m_root.filePath(entry.fileName()));
+        }
+        QFile shared(m_root.filePath(QStringLiteral("firebird.conf")));
+        if (!shared.open(QIODevice::WriteOnly))
+            return;
+        shared.write(conf.readAll() + "\nServerMode = SuperClassic\n");
+        m_usable = QDir(m_root.path()).mkdir(QStringLiteral("lock"));
+    }
+    bool usable() const { return m_usable; }
+    QList<QPair<QString, QString>> environment() const
+    {
+        return {{QStringLiteral("FIREBIRD"), m_root.path()}, {QStringLiteral("FIREBIRD_LOCK"), m_root.filePath(QStringLiteral("lock"))}};
+    }
+
+private:
+    QTemporaryDir m_root;
+    bool m_usable = false;
+};
+
+class TwoPhaseCommitTwoProcesses : public ::testing::Test {
+public:
+protected:
+    void SetUp() override
+    {
+        if (!m_root.usable())
+            GTEST_SKIP() << "Kein installierter Firebird-Server unter /usr/lib/x86_64-linux-gnu/firebird/3.0: "
+                            "die Tests mit zwei Prozessen auf einer Datei werden übersprungen.";
+    }
+    // The first seat, attached by paths relative to a working folder of its own.
+    bool startCommitting(QProcess& child, QByteArray& seen, int stopAfter, bool resumed)
+    {
+        const QString folder = QFileInfo(m_files.path(0)).absolutePath();
+        QList<QPair<QString, QString>> environment = m_root.environment();
+        environment << qMakePair(QString::fromLatin1(kSeatMain), QFileInfo(m_files.path(0)).fileName())
+                    << qMakePair(QString::fromLatin1(kSeatFibu), QDir(folder).relativeFilePath(m_files.path(1)))
+                    << qMakePair(QStringLiteral("QEL_TPC_FOLDER"), folder)
+                    << qMakePair(QString::fromLatin1(kSeatStopAfter), QString::number(stopAfter));
+        if (resumed)
+            environment << qMakePair(QString::fromLatin1(kSeatResumed), QStringLiteral("1"));
+        return test::StartChildUntil(child, QStringLiteral("TwoPhaseCommitChild.CommitsUntilKilled"), environment,
+                                     "SCHRITT ERREICHT", seen);
+    }
+    // The second seat's start, in this test program's working folder; its output.
+    QByteArray repair()
+    {
+        QList<QPair<QString, QString>> environment = m_root.environment();
+        environment << qMakePair(QString::fromLatin1(kSeatMain), m_files.path(0))
+                    << qMakePair(QString::fromLatin1(kSeatFibu), m_files.path(1))
+                    << qMakePair(QString::fromLatin1(kSeatRepair), QStringLiteral("1"));
+        QProcess child;
+        QByteArray seen;
+        EXPECT_TRUE(test::StartChildUntil(child, QStringLiteral("TwoPhaseCommitChild.RepairsAtStart"), environment,
+                                          "REPARATUR FERTIG", seen))
+            << seen.toStdString();
+        child.waitForFinished(10000);
+        return seen + child.readAll();
+    }
+    // Once the children are gone: the club and the booking in both databases or in neither,
+    // nothing waiting, no lock row left.
+    void expectWholeOrNothing(bool arrived)
+    {
+        db::Database files[2];
+        for (int i = 0; i < 2; ++i) {
+            db::ConnectParams params;
+            params.database = m_files.path(i);
+            files[i].attach(params);
+            EXPECT_EQ(InLimbo(files[i]), 0) << i;
+        }
+        EXPECT_EQ(SeatCount(files[0], QStringLiteral("select count(*) from T_VEREINE where ID_VE = 7")), arrived ? 1 : 0);
+        EXPECT_EQ(SeatCount(files[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH = 7")), arrived ? 1 : 0);
+        EXPECT_EQ(SeatCount(files[0], QStringLiteral("select count(*) from T_FESTSCHREIB_SPERREN")), 0);
+    }
+
+    SharedEngineRoot m_root;
+    SeatFiles m_files{false};
+};
+
+class TwoPhaseCommitTwoProcessesKilled : public TwoPhaseCommitTwoProcesses, public ::testing::WithParamInterface<KilledAt> {};
+
+TEST_F(TwoPhaseCommitTwoProcesses, ASecondProcessStartingDuringTheCommitLeavesItAlone)
+{
+    QProcess committing;
+    QByteArray seen;
+    ASSERT_TRUE(startCommitting(committing, seen, 3, true)) << seen.toStdString();
+    // After each "vorbereitet" and the first "festgeschrieben" the second process starts.
+    for (int step = 1; step <= 3; ++step) {
+        const QByteArray told = repair();
+        EXPECT_TRUE(told.contains("BEENDET 0")) << step << ": " << told.toStdString();
+        const qsizetype stops = seen.count("SCHRITT ERREICHT");
+        committing.write("weiter\n");
+        if (step < 3) {
+            while (seen.count("SCHRITT ERREICHT") == stops && committing.waitForReadyRead(30000))
+                seen += committing.readAll();
+        }
+    }
+    committing.closeWriteChannel();
+    EXPECT_TRUE(committing.waitForFinished(30000));
+    seen += committing.readAll();
+    EXPECT_TRUE(seen.contains("OHNE HALT FERTIG")) << seen.toStdString();
+    EXPECT_TRUE(repair().contains("BEENDET 0"));
+    expectWholeOrNothing(true);
+}
+
+TEST_P(TwoPhaseCommitTwoProcessesKilled, IsEndedByTheNextStartAlikeInBothDatabases)
+{
+    const KilledAt killed = GetParam();
+    QProcess committing;
+    QByteArray seen;
+    ASSERT_TRUE(startCommitting(committing, seen, killed.afterStep, false)) << seen.toStdString();
+    EXPECT_TRUE(repair().contains("BEENDET 0"));
+    committing.kill();
+    committing.waitForFinished(10000);
+    const QByteArray told = repair();
+    EXPECT_TRUE(told.contains("BEENDET 1")) << told.toStdString();
+    const int outcome = int(killed.completed ? db::InterruptedCommit::Outcome::Completed : db::InterruptedCommit::Outcome::Undone);
+    EXPECT_TRUE(told.contains("AUSGANG " + QByteArray::number(outcome))) << told.toStdString();
+    EXPECT_TRUE(told.contains(killed.completed ? QByteArray("vollständig ausgeführt") : QByteArray("es wurde nichts geändert")))
+        << told.toStdString();
+    EXPECT_TRUE(repair().contains("BEENDET 0"));
+    expectWholeOrNothing(killed.completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstKilled, TwoPhaseCommitTwoProcessesKilled,
+                         ::testing::Values(KilledAt{1, false}, KilledAt{2, false}, KilledAt{3, true}),
+                         [](const ::testing::TestParamInfo<KilledAt>& info) {
+                             return "AfterStep" + std::to_string(info.param.afterStep);
+                         });
+
 // The child process of the tests above: commits over both databases and, after the given step,
 // tells the parent and waits to be killed.
 TEST(TwoPhaseCommitChild, CommitsUntilKilled)
@@ -459,13 +607,46 @@ TEST(TwoPhaseCommitChild, CommitsUntilKilled)
     db::Transaction main(seat[0]);
     db::Transaction fibu(seat[1]);
     WriteClubAndBooking(main, fibu, 7);
+    // Resumed: it stops after each step up to the given one until the parent writes a line.
+    const bool resumed = qEnvironmentVariableIsSet(kSeatResumed);
     int steps = 0;
     db::CommitTogether({&main, &fibu}, QStringLiteral("Probe"), [&](const QString& step) {
         std::printf("%s\n", step.toUtf8().constData());
-        if (++steps >= stopAfter)
+        ++steps;
+        if (!resumed && steps >= stopAfter)
             test::TellParentAndWait("SCHRITT ERREICHT");
+        if (resumed && steps <= stopAfter) {
+            std::puts("SCHRITT ERREICHT");
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                std::_Exit(3);
+        }
     });
     std::puts("OHNE HALT FERTIG");
+    std::fflush(stdout);
+}
+
+// The child that starts beside (or after) the one above: the repair of a seat's start, over the
+// bookkeeping database first, then the main one; prints what it ended.
+TEST(TwoPhaseCommitChild, RepairsAtStart)
+{
+    if (!qEnvironmentVariableIsSet(kSeatRepair))
+        GTEST_SKIP() << "Nur als Kindprozess der Abbruchtests sinnvoll.";
+    db::Database seat[2];
+    const QString names[2] = {qEnvironmentVariable(kSeatMain), qEnvironmentVariable(kSeatFibu)};
+    std::vector<db::InterruptedCommit> ended;
+    for (int i : {1, 0}) {
+        db::ConnectParams params;
+        params.database = names[i];
+        seat[i].attach(params);
+        for (db::InterruptedCommit& commit : db::FinishInterruptedCommits(seat[i]))
+            ended.push_back(std::move(commit));
+    }
+    std::printf("BEENDET %d\n", int(ended.size()));
+    for (const db::InterruptedCommit& commit : ended)
+        std::printf("AUSGANG %d\n%s\n", int(commit.outcome), db::interruptedCommitReport(commit).toUtf8().constData());
+    std::puts("REPARATUR FERTIG");
     std::fflush(stdout);
 }
 
