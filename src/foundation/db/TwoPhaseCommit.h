@@ -19,7 +19,8 @@ class Transaction;
 // committed in the same order. From before the first prepare until the last commit the seat
 // holds the commit's lock row in the first participant's database (T_FESTSCHREIB_SPERREN, in a
 // transaction of its own that the server ends with the seat's connection): so another seat's
-// FinishInterruptedCommits tells a commit under way from one whose seat is gone.
+// FinishInterruptedCommits tells a commit under way from one whose seat is gone. The main and
+// the bookkeeping databases have that table: one of them comes first.
 // A failure before every participant has prepared rolls every participant back and throws the
 // failure. Once all have prepared none is rolled back here: a commit that fails (a lost
 // connection leaves open whether it committed) leaves it and the rest in limbo and throws
