@@ -162,7 +162,6 @@ INSTANTIATE_TEST_SUITE_P(
                + std::get<1>(info.param).name;
     });
 
-
 // --- Two seats ------------------------------------------------------------------------------
 
 const char* const kSeatMain = "QEL_TPC_MAIN";
@@ -171,6 +170,7 @@ const char* const kSeatLogin = "QEL_TPC_LOGIN";   // set: through the test serve
 const char* const kSeatStopAfter = "QEL_TPC_STOP_AFTER";
 const char* const kSeatResumed = "QEL_TPC_RESUMED";
 const char* const kSeatRepair = "QEL_TPC_REPAIR";
+const char* const kSeatFolder = "QEL_TPC_FOLDER"; // embedded: the working folder the names are relative to
 
 // What a seat commits: a club in the main database and a booking in the bookkeeping database,
 // both under `key`.
@@ -373,7 +373,7 @@ TEST_P(TwoPhaseCommitKilled, TheNextStartEndsTheKilledSeatsCommitAlikeInBothData
         child, QStringLiteral("TwoPhaseCommitChild.CommitsUntilKilled"),
         {{QString::fromLatin1(kSeatMain), mainName},
          {QString::fromLatin1(kSeatFibu), fibuName},
-         {QStringLiteral("QEL_TPC_FOLDER"), childFolder},
+         {QString::fromLatin1(kSeatFolder), childFolder},
          {QString::fromLatin1(kSeatLogin), server() ? test::serverLogin(QStringLiteral("erster")) : QString()},
          {QString::fromLatin1(kSeatStopAfter), QString::number(killed.afterStep)}},
         "SCHRITT ERREICHT", seen);
@@ -488,7 +488,7 @@ protected:
         QList<QPair<QString, QString>> environment = m_root.environment();
         environment << qMakePair(QString::fromLatin1(kSeatMain), QFileInfo(m_files.path(0)).fileName())
                     << qMakePair(QString::fromLatin1(kSeatFibu), QDir(folder).relativeFilePath(m_files.path(1)))
-                    << qMakePair(QStringLiteral("QEL_TPC_FOLDER"), folder)
+                    << qMakePair(QString::fromLatin1(kSeatFolder), folder)
                     << qMakePair(QString::fromLatin1(kSeatStopAfter), QString::number(stopAfter));
         if (resumed)
             environment << qMakePair(QString::fromLatin1(kSeatResumed), QStringLiteral("1"));
@@ -593,7 +593,7 @@ TEST(TwoPhaseCommitChild, CommitsUntilKilled)
     db::Database seat[2];
     const QString names[2] = {mainName, qEnvironmentVariable(kSeatFibu)};
     if (login.isEmpty()) {
-        ASSERT_TRUE(QDir::setCurrent(qEnvironmentVariable("QEL_TPC_FOLDER")));
+        ASSERT_TRUE(QDir::setCurrent(qEnvironmentVariable(kSeatFolder)));
     }
     for (int i = 0; i < 2; ++i) {
         if (!login.isEmpty()) {

@@ -146,9 +146,7 @@ struct Prepared {
     QByteArray description;
 };
 
-// The transactions of the database that were prepared with a description (Firebird keeps them
-// until they end; a committed one may vanish from the list).
-std::vector<Prepared> preparedTransactions(Database& database, std::optional<qint64> only = std::nullopt)
+std::vector<Prepared> readPrepared(Database& database, std::optional<qint64> only)
 {
     std::vector<Prepared> found;
     Transaction t(database, Transaction::Mode::ReadOnly);
@@ -162,6 +160,23 @@ std::vector<Prepared> preparedTransactions(Database& database, std::optional<qin
     rows.close();
     t.commit();
     return found;
+}
+
+// The transactions of the database that were prepared with a description (Firebird keeps them
+// until they end; a committed one may vanish from the list). A transaction that another seat
+// ends while the list is read takes its description along ("BLOB not found"): read again, the
+// list no longer holds it.
+std::vector<Prepared> preparedTransactions(Database& database, std::optional<qint64> only = std::nullopt)
+{
+    constexpr int Attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return readPrepared(database, only);
+        } catch (const DbError& e) {
+            if (attempt == Attempts || e.isAttachmentGone())
+                throw;
+        }
+    }
 }
 
 // Takes over the transaction in limbo and commits or rolls it back.
