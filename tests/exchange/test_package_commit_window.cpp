@@ -1,6 +1,8 @@
 // The package window when the commit over two databases fails: its last line says what became
 // of the import, and the next connection finishes an interrupted commit alike in both
-// databases. Embedded, and as a seat on the test server when one runs.
+// databases. A package of one database whose commit loses its connection: the window cannot
+// tell whether it was written, and says so. Embedded, and as a seat on the test server when one
+// runs.
 
 #include "PackageFixtures.h"
 #include "TestAppContext.h"
@@ -31,8 +33,8 @@ namespace {
 using Answer = Prompter::Answer;
 using test::Access;
 
-// A club for the main database and a stored document for the objects database.
-QString TwoDatabasePackage(const QString& folder)
+// A club for the main database and, unless `mainOnly`, a stored document for the objects database.
+QString TwoDatabasePackage(const QString& folder, bool mainOnly = false)
 {
     test::Installation source;
     ExecuteIBSQL(source.main.db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (4, '104', 'Gartenfreunde Süd')"));
@@ -42,12 +44,14 @@ QString TwoDatabasePackage(const QString& folder)
         db::Transaction t(database, db::Transaction::Mode::ReadOnly);
         return readQuery(t, QStringLiteral("select * from ") + table);
     };
-    return test::HandMadePackage(
-        folder,
-        {{1, QString(), QStringLiteral("T_VEREINE"), {}, QStringLiteral("select * from T_VEREINE"), {}, false},
-         {2, QStringLiteral("O"), QStringLiteral("T_OBJECTS"), {}, QStringLiteral("select * from T_OBJECTS"), {}, false}},
-        {{QStringLiteral("T_VEREINE"), rows(source.main.db(), QStringLiteral("T_VEREINE"))},
-         {QStringLiteral("T_OBJECTS"), rows(source.objects.db(), QStringLiteral("T_OBJECTS"))}});
+    std::vector<PackagePosition> positions = {
+        {1, QString(), QStringLiteral("T_VEREINE"), {}, QStringLiteral("select * from T_VEREINE"), {}, false}};
+    std::vector<std::pair<QString, RecordData>> tables = {{QStringLiteral("T_VEREINE"), rows(source.main.db(), QStringLiteral("T_VEREINE"))}};
+    if (!mainOnly) {
+        positions.push_back({2, QStringLiteral("O"), QStringLiteral("T_OBJECTS"), {}, QStringLiteral("select * from T_OBJECTS"), {}, false});
+        tables.emplace_back(QStringLiteral("T_OBJECTS"), rows(source.objects.db(), QStringLiteral("T_OBJECTS")));
+    }
+    return test::HandMadePackage(folder, positions, tables);
 }
 
 // Where the commit breaks: after the given step (1: main prepared, 2: objects prepared,
@@ -135,8 +139,9 @@ TEST_P(PackageCommitWindow, TheLastLineSaysWhatBecameOfTheImportAndTheNextConnec
         EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("============================="));
         EXPECT_EQ(lines.last(), QString::fromUtf8(c.lastLine));
         ASSERT_EQ(prompter.messages().size(), c.afterStep == 0 ? 0 : 1);
-        if (c.afterStep != 0)
+        if (c.afterStep != 0) {
             EXPECT_EQ(prompter.messages().front().kind, ScriptedPrompter::MessageKind::Error);
+        }
 
         // A seat on a server reads on: the connections the commit lost are connected again first,
         // and that ends the interrupted commit.
@@ -183,6 +188,89 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param) == Access::Server ? "Server" : "Embedded") + "_"
                + std::get<1>(info.param).name;
     });
+
+
+const char* const kCannotTell =
+    "Abgebrochen beim Festschreiben: die Verbindung zur Datenbank brach ab, und ob der Import geschrieben wurde, ist "
+    "nicht zu erkennen. Sobald die Datenbank wieder verbunden ist (etwa nach einem Neustart des Programms), zeigen die "
+    "oben genannten Tabellen, ob die Daten des Pakets darin stehen.";
+
+// A package of the main database alone: its one transaction is simply committed.
+class PackageLoneCommitWindow : public ::testing::TestWithParam<Access> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Access::Server)
+            QEL_SKIP_WITHOUT_TEST_SERVER();
+        m_install = std::make_unique<test::TestInstallation>(GetParam());
+        m_verein = std::make_unique<TVEREIN>(m_install->state);
+        m_dm = std::make_unique<TDM>(m_install->state, m_verein.get());
+        ASSERT_TRUE(m_dm->ConnectIB());
+        ASSERT_TRUE(m_dm->ConnectODB());
+    }
+
+    std::unique_ptr<test::TestInstallation> m_install;
+    std::unique_ptr<TVEREIN> m_verein;
+    std::unique_ptr<TDM> m_dm;
+};
+
+TEST_P(PackageLoneCommitWindow, AConnectionLostDuringTheCommitLeavesItUntoldWhetherTheImportWasWritten)
+{
+    QTemporaryDir folder;
+    const QString archive = TwoDatabasePackage(folder.path(), true);
+    test::TestAppContext context(m_dm->IB());
+    context.dataModuleOverride = m_dm.get();
+    context.state().paths.XMLDir = folder.filePath(QStringLiteral("XML")) + u'/';
+    QDir().mkpath(context.state().paths.XMLDir);
+    db::Database& main = m_dm->IB();
+    const qint64 attachment =
+        GetIBSQLResult(main, QStringLiteral("A"), QStringLiteral("select current_connection as A from rdb$database")).toInt64();
+
+    TfXMLImport window(context);
+    window.fileEdit()->setText(archive);
+    QStringList steps;
+    window.setCommitStep([&](const QString& step) {
+        steps << step.section(u' ', 0, 0);
+        // Right before the commit the connection goes.
+        if (steps.size() != 1)
+            return;
+        db::Database other;
+        other.attach(main.params());
+        ASSERT_TRUE(ExecuteIBSQL(other, QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ?"), {attachment}));
+    });
+    ScriptedPrompter& prompter = context.scriptedPrompter();
+    prompter.expectQuestion(Answer::Yes); // the backup
+    prompter.expectQuestion(Answer::Yes); // the tables shown
+    window.runImport();
+    EXPECT_EQ(steps, QStringList{QStringLiteral("festschreiben")});
+    const QStringList lines = window.memo()->toPlainText().split(u'\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("============================="));
+    EXPECT_EQ(lines.last(), QString::fromUtf8(kCannotTell));
+    EXPECT_FALSE(window.memo()->toPlainText().contains(QString::fromUtf8(kNothingChanged)));
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages().front().kind, ScriptedPrompter::MessageKind::Error);
+    EXPECT_TRUE(prompter.messages().front().text.contains(QStringLiteral("nicht zu erkennen")))
+        << prompter.messages().front().text.toStdString();
+    // The protocol above names the table to look into.
+    EXPECT_TRUE(window.memo()->toPlainText().contains(QStringLiteral("******** Vereine **********")))
+        << window.memo()->toPlainText().toStdString();
+
+    // Connected again, the database shows what became of it: here the connection went before
+    // the commit reached the server, so nothing arrived, and nothing waits.
+    db::Database again;
+    again.attach(main.params());
+    EXPECT_EQ(GetIBSQLResult(again, QStringLiteral("N"), QStringLiteral("select count(*) as N from T_VEREINE where ID_VE = 4")).toInt(), 0);
+    EXPECT_EQ(GetIBSQLResult(again, QStringLiteral("N"),
+                             QStringLiteral("select count(*) as N from RDB$TRANSACTIONS where RDB$TRANSACTION_STATE = 1"))
+                  .toInt(),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Access, PackageLoneCommitWindow, ::testing::Values(Access::Embedded, Access::Server),
+                         [](const ::testing::TestParamInfo<Access>& info) {
+                             return std::string(info.param == Access::Server ? "Server" : "Embedded");
+                         });
 
 } // namespace
 } // namespace qel

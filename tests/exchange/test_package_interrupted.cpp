@@ -1,7 +1,10 @@
 // A package import over three databases whose program is killed during the final commit: the
 // next start completes it in every database when one had committed, and undoes it everywhere
 // otherwise. A child process (this test program, started again) runs the import and stops
-// after a given step of the commit, where the parent kills it.
+// after a given step of the commit, where the parent kills it. Through the test server with two
+// logins of their own (neither SYSDBA nor the owner): a second seat starting while the first
+// commits leaves the import alone and says nothing; once the first is killed, the second's
+// start ends it.
 
 #include "ChildProcess.h"
 #include "PackageFixtures.h"
@@ -17,9 +20,11 @@
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/sql/SqlHelpers.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +39,7 @@ const char* const kImportMain = "QEL_IMPORT_MAIN";
 const char* const kImportFibu = "QEL_IMPORT_FIBU";
 const char* const kImportObjects = "QEL_IMPORT_OBJECTS";
 const char* const kImportStopAfter = "QEL_IMPORT_STOP_AFTER";
+const char* const kImportLogin = "QEL_IMPORT_LOGIN"; // set: through the test server as this login
 
 // The package's three tables, one in each database.
 const std::vector<PackagePosition> kInterruptedImportPositions = {
@@ -174,6 +180,134 @@ INSTANTIATE_TEST_SUITE_P(
         CommitStop{5, "festgeschrieben", true}),
     [](const ::testing::TestParamInfo<CommitStop>& info) { return "AfterStep" + std::to_string(info.param.afterStep); });
 
+
+// --- Two seats on the test server, each with a login of its own --------------------------------
+
+class PackageImportTwoLogins : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEL_SKIP_WITHOUT_TEST_SERVER();
+        m_archive = MakeThreeDatabasePackage(m_folder.path());
+        for (test::TestDatabase* file : files())
+            file->db().detach();
+    }
+    std::vector<test::TestDatabase*> files() { return {&m_target.main, &m_target.fibu, &m_target.objects}; }
+    // main, bookkeeping, objects
+    void attachSeat(db::Database (&seat)[3], const QString& login)
+    {
+        const std::vector<test::TestDatabase*> all = files();
+        for (int i = 0; i < 3; ++i)
+            test::attachThroughServerAs(seat[i], all[size_t(i)]->path(), test::serverLogin(login));
+    }
+    // The import in all three databases or in none, nothing waiting.
+    void expectWholeOrNothing(db::Database (&seat)[3], bool arrived)
+    {
+        const int expected = arrived ? 1 : 0;
+        EXPECT_EQ(InterruptedImportCount(seat[0], QStringLiteral("select count(*) as N from T_VEREINE where ID_VE = 4")), expected);
+        EXPECT_EQ(InterruptedImportCount(seat[1], QStringLiteral("select count(*) as N from T_BUCHUNG where ID_BUCH = 9")), expected);
+        EXPECT_EQ(InterruptedImportCount(seat[2], QStringLiteral("select count(*) as N from T_OBJECTS where ID_B = 3")), expected);
+        for (db::Database& database : seat)
+            EXPECT_EQ(InterruptedImportCount(database, QStringLiteral("select count(*) as N from RDB$TRANSACTIONS where RDB$TRANSACTION_STATE = 1")), 0);
+    }
+
+    QTemporaryDir m_folder;
+    QString m_archive;
+    test::Installation m_target;
+};
+
+TEST_F(PackageImportTwoLogins, ASecondSeatStartingDuringTheCommitLeavesTheImportWholeAndSaysNothing)
+{
+    db::Database first[3];
+    db::Database second[3];
+    attachSeat(first, QStringLiteral("erster"));
+    attachSeat(second, QStringLiteral("zweiter"));
+    PackageDatabases databases;
+    databases.main = &first[0];
+    databases.bookkeeping = [&first] { return &first[1]; };
+    databases.objects = &first[2];
+    ScriptedPrompter prompter;
+    QStringList steps;
+    PackageImportCallbacks callbacks;
+    callbacks.commitStep = [&](const QString& step) {
+        steps << step.section(u' ', 0, 0);
+        // After each "vorbereitet" and the first "festgeschrieben" the second seat starts (and
+        // connects again): main, objects, then the bookkeeping database.
+        if (steps.size() > 4)
+            return;
+        for (int i : {0, 2, 1})
+            FinishInterruptedCommitsTold(second[i], prompter);
+    };
+    ImportPackage(databases, OpenPackage(m_archive), callbacks);
+    EXPECT_EQ(steps.count(QStringLiteral("vorbereitet")), 3);
+    EXPECT_EQ(steps.count(QStringLiteral("festgeschrieben")), 3);
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.messages().front().text.toStdString();
+    expectWholeOrNothing(second, true);
+}
+
+class PackageImportTwoLoginsKilled : public PackageImportTwoLogins, public ::testing::WithParamInterface<CommitStop> {};
+
+TEST_P(PackageImportTwoLoginsKilled, TheSecondSeatsNextStartEndsItInEveryDatabaseAndSaysSo)
+{
+    const CommitStop& stop = GetParam();
+    const QString login = test::serverLogin(QStringLiteral("erster"));
+    {
+        // The login is made before the child attaches as it.
+        db::Database made;
+        test::attachThroughServerAs(made, m_target.main.path(), login);
+    }
+    QProcess child;
+    QByteArray seen;
+    const bool reached = test::StartChildUntil(child, QStringLiteral("InterruptedImportChild.ImportsUntilKilled"),
+                                               {{QString::fromLatin1(kImportArchive), m_archive},
+                                                {QString::fromLatin1(kImportMain), m_target.main.path()},
+                                                {QString::fromLatin1(kImportFibu), m_target.fibu.path()},
+                                                {QString::fromLatin1(kImportObjects), m_target.objects.path()},
+                                                {QString::fromLatin1(kImportLogin), login},
+                                                {QString::fromLatin1(kImportStopAfter), QString::number(stop.afterStep)}},
+                                               "SCHRITT ERREICHT", seen);
+    db::Database second[3];
+    attachSeat(second, QStringLiteral("zweiter"));
+    // While the first seat stands at the step, the second's start says nothing.
+    ScriptedPrompter meanwhile;
+    for (int i : {0, 2, 1})
+        FinishInterruptedCommitsTold(second[i], meanwhile);
+    EXPECT_TRUE(meanwhile.messages().empty()) << meanwhile.messages().front().text.toStdString();
+    child.kill();
+    child.waitForFinished(10000);
+    ASSERT_TRUE(reached) << seen.toStdString();
+    {
+        // The server lets go of the killed seat's attachments once it notices the connection gone.
+        db::Database administrator;
+        test::attachThroughServer(administrator, m_target.main.path());
+        QElapsedTimer clock;
+        clock.start();
+        while (GetIBSQLResult(administrator, QStringLiteral("N"),
+                              QStringLiteral("select count(*) as N from MON$ATTACHMENTS where MON$USER = ?"), {login})
+                       .toInt()
+                   > 0
+               && clock.elapsed() < 20000)
+            QThread::msleep(50);
+    }
+    // The second seat's next start (or reconnect) ends it and says what it did.
+    ScriptedPrompter prompter;
+    for (int i : {0, 2, 1})
+        FinishInterruptedCommitsTold(second[i], prompter);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    const ScriptedPrompter::Message& message = prompter.messages().front();
+    EXPECT_EQ(message.kind, ScriptedPrompter::MessageKind::Information) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(stop.completed ? QStringLiteral("vollständig ausgeführt") : QStringLiteral("nichts geändert")))
+        << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(QStringLiteral("Paketimport 30"))) << message.text.toStdString();
+    expectWholeOrNothing(second, stop.completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PackageImportTwoLoginsKilled,
+    ::testing::Values(CommitStop{1, "vorbereitet", false}, CommitStop{3, "vorbereitet", false},
+                      CommitStop{4, "festgeschrieben", true}),
+    [](const ::testing::TestParamInfo<CommitStop>& info) { return "AfterStep" + std::to_string(info.param.afterStep); });
+
 // The child process of the tests above: imports the package and, after the given step of the
 // commit, tells the parent and waits to be killed.
 TEST(InterruptedImportChild, ImportsUntilKilled)
@@ -187,10 +321,15 @@ TEST(InterruptedImportChild, ImportsUntilKilled)
     db::Database objects;
     const std::vector<std::pair<db::Database*, const char*>> files = {
         {&main, kImportMain}, {&fibu, kImportFibu}, {&objects, kImportObjects}};
+    const QString login = qEnvironmentVariable(kImportLogin);
     for (const auto& [database, variable] : files) {
-        db::ConnectParams params;
-        params.database = qEnvironmentVariable(variable);
-        database->attach(params);
+        if (!login.isEmpty()) {
+            test::attachThroughServerAs(*database, qEnvironmentVariable(variable), login);
+        } else {
+            db::ConnectParams params;
+            params.database = qEnvironmentVariable(variable);
+            database->attach(params);
+        }
     }
     PackageDatabases databases;
     databases.main = &main;

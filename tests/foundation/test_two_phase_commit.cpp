@@ -1,7 +1,10 @@
 // A commit over two databases whose connection is dropped during the commit: once both have
-// prepared, the caller rolls none back; the next attachment ends both alike. Embedded, and
-// through the test server when one runs.
+// prepared, the caller rolls none back; the next attachment ends both alike. Another seat that
+// starts while a commit is under way leaves it alone; one whose seat was killed (a child
+// process here) is ended alike in both databases at the next start. Embedded, and through the
+// test server when one runs.
 
+#include "ChildProcess.h"
 #include "TestDatabase.h"
 #include "TestInstallation.h"
 
@@ -11,9 +14,20 @@
 #include "foundation/db/TwoPhaseCommit.h"
 #include "foundation/sql/SqlHelpers.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace qel {
 namespace {
@@ -147,6 +161,494 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param) == Access::Server ? "Server" : "Embedded") + "_"
                + std::get<1>(info.param).name;
     });
+
+// --- Two seats ------------------------------------------------------------------------------
+
+const char* const kSeatMain = "QEL_TPC_MAIN";
+const char* const kSeatFibu = "QEL_TPC_FIBU";
+const char* const kSeatLogin = "QEL_TPC_LOGIN";   // set: through the test server as this login
+const char* const kSeatStopAfter = "QEL_TPC_STOP_AFTER";
+const char* const kSeatResumed = "QEL_TPC_RESUMED";
+const char* const kSeatRepair = "QEL_TPC_REPAIR";
+const char* const kSeatFolder = "QEL_TPC_FOLDER"; // embedded: the working folder the names are relative to
+
+// What a seat commits: a club in the main database and a booking in the bookkeeping database,
+// both under `key`.
+void WriteClubAndBooking(db::Transaction& main, db::Transaction& fibu, int key)
+{
+    db::Statement(main, QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, ?, 'Gartenfreunde')"))
+        .execute({key, QString::number(100 + key)});
+    db::Statement(fibu, QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG, TEXT) "
+                                       "values (?, '2024-02-03', 2024, '4000', '1200', 7.5, 'Pacht')"))
+        .execute({key});
+}
+
+int SeatCount(db::Database& database, const QString& sql, const db::Params& params = {})
+{
+    db::Transaction t(database, db::Transaction::Mode::ReadOnly);
+    db::Statement s(t, sql);
+    db::ResultSet rows = s.open(params);
+    const int n = rows.next() ? rows.value(0).toInt() : -1;
+    rows.close();
+    return n;
+}
+
+int InLimbo(db::Database& database)
+{
+    return SeatCount(database, QStringLiteral("select count(*) from RDB$TRANSACTIONS where RDB$TRANSACTION_STATE = 1"));
+}
+
+// A main and a bookkeeping database; each seat attaches them on its own: through the test server
+// with a login of its own that is neither SYSDBA nor the owner, embedded as attachments of this
+// process.
+class SeatFiles {
+public:
+    explicit SeatFiles(bool server) : m_server(server)
+    {
+        for (TestDatabase& file : m_files)
+            file.db().detach();
+    }
+    bool server() const { return m_server; }
+    QString path(int i) const { return m_files[i].path(); }
+    void attachSeat(db::Database (&seat)[2], const QString& login)
+    {
+        for (int i = 0; i < 2; ++i) {
+            if (m_server) {
+                test::attachThroughServerAs(seat[i], path(i), test::serverLogin(login));
+            } else {
+                db::ConnectParams params;
+                params.database = path(i);
+                seat[i].attach(params);
+            }
+        }
+    }
+
+private:
+    bool m_server;
+    TestDatabase m_files[2] = {TestDatabase(Template::Main), TestDatabase(Template::Fibu)};
+};
+
+class TwoPhaseCommitSeats : public ::testing::TestWithParam<Access> {
+protected:
+    void SetUp() override
+    {
+        if (server())
+            QEL_SKIP_WITHOUT_TEST_SERVER();
+    }
+    bool server() const { return GetParam() == Access::Server; }
+    void attachSeat(db::Database (&seat)[2], const QString& login) { m_files.attachSeat(seat, login); }
+
+    SeatFiles m_files{server()};
+};
+
+TEST_P(TwoPhaseCommitSeats, TheSecondSeatsRepairDuringTheCommitLeavesItAloneAndSaysNothing)
+{
+    db::Database first[2];
+    db::Database second[2];
+    attachSeat(first, QStringLiteral("erster"));
+    attachSeat(second, QStringLiteral("zweiter"));
+    QStringList steps;
+    {
+        db::Transaction main(first[0]);
+        db::Transaction fibu(first[1]);
+        WriteClubAndBooking(main, fibu, 7);
+        // After each "vorbereitet" and the first "festgeschrieben" the second seat starts: its
+        // repair finds the transactions in limbo and must not touch them.
+        const int limboAfter[3][2] = {{1, 0}, {1, 1}, {0, 1}};
+        db::CommitTogether({&main, &fibu}, QStringLiteral("Probe"), [&](const QString& step) {
+            steps << step.section(u' ', 0, 0);
+            const qsizetype at = steps.size() - 1;
+            if (at >= 3)
+                return;
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(InLimbo(second[i]), limboAfter[at][i]) << step.toStdString();
+                const std::vector<db::InterruptedCommit> ended = db::FinishInterruptedCommits(second[i]);
+                EXPECT_TRUE(ended.empty()) << step.toStdString() << ": " << db::interruptedCommitReport(ended.front()).toStdString();
+                EXPECT_EQ(InLimbo(second[i]), limboAfter[at][i]) << step.toStdString();
+            }
+        });
+    }
+    EXPECT_EQ(steps, QStringList({QStringLiteral("vorbereitet"), QStringLiteral("vorbereitet"),
+                                  QStringLiteral("festgeschrieben"), QStringLiteral("festgeschrieben")}));
+    // The first seat's work is whole in both databases, nothing waits, and its lock row is gone.
+    EXPECT_EQ(SeatCount(second[0], QStringLiteral("select count(*) from T_VEREINE where ID_VE = 7")), 1);
+    EXPECT_EQ(SeatCount(second[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH = 7")), 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(InLimbo(second[i]), 0) << i;
+        EXPECT_EQ(SeatCount(second[i], QStringLiteral("select count(*) from T_FESTSCHREIB_SPERREN")), 0) << i;
+    }
+}
+
+TEST_P(TwoPhaseCommitSeats, RepairsRunOverAndOverBesideCommitsLeaveEveryCommitWhole)
+{
+    constexpr int Commits = 12;
+    db::Database first[2];
+    db::Database second[2];
+    attachSeat(first, QStringLiteral("erster"));
+    attachSeat(second, QStringLiteral("zweiter"));
+
+    std::atomic<bool> committing{true};
+    std::atomic<int> rounds{0};
+    QStringList reported;
+    QString failure;
+    std::thread repairing([&] {
+        try {
+            while (committing) {
+                for (db::Database& database : second) {
+                    for (const db::InterruptedCommit& ended : db::FinishInterruptedCommits(database))
+                        reported << db::interruptedCommitReport(ended);
+                }
+                ++rounds;
+            }
+        } catch (const Error& e) {
+            failure = e.message();
+        }
+    });
+    while (rounds == 0 && failure.isEmpty())
+        QThread::msleep(1);
+    try {
+        for (int key = 1; key <= Commits; ++key) {
+            db::Transaction main(first[0]);
+            db::Transaction fibu(first[1]);
+            WriteClubAndBooking(main, fibu, key);
+            const int before = rounds;
+            db::CommitTogether({&main, &fibu}, QStringLiteral("Probe %1").arg(key), [&](const QString&) {
+                // Each step waits for one repair round of the other seat to pass it.
+                for (int spin = 0; spin < 2000 && rounds < before + 1 && failure.isEmpty(); ++spin)
+                    QThread::msleep(1);
+            });
+        }
+    } catch (const Error& e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    committing = false;
+    repairing.join();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_GT(rounds, Commits);
+    EXPECT_EQ(SeatCount(second[0], QStringLiteral("select count(*) from T_VEREINE where ID_VE between 1 and ?"), {Commits}),
+              Commits);
+    EXPECT_EQ(SeatCount(second[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH between 1 and ?"), {Commits}),
+              Commits);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(InLimbo(second[i]), 0) << i;
+}
+
+// Where the first seat is killed: after the main database prepared (1), after both prepared (2),
+// after the main database committed (3).
+struct KilledAt {
+    int afterStep;
+    bool completed; // the next start completes the work (else it undoes it)
+};
+
+void PrintTo(const KilledAt& k, std::ostream* os) { *os << "AfterStep" << k.afterStep; }
+
+// Embedded the child opens the files alone.
+class TwoPhaseCommitKilled : public ::testing::TestWithParam<std::tuple<Access, KilledAt>> {
+protected:
+    void SetUp() override
+    {
+        if (server())
+            QEL_SKIP_WITHOUT_TEST_SERVER();
+    }
+    bool server() const { return std::get<0>(GetParam()) == Access::Server; }
+    QString path(int i) const { return m_files.path(i); }
+    void attachSeat(db::Database (&seat)[2], const QString& login) { m_files.attachSeat(seat, login); }
+
+    SeatFiles m_files{server()};
+};
+
+TEST_P(TwoPhaseCommitKilled, TheNextStartEndsTheKilledSeatsCommitAlikeInBothDatabasesAndSaysSo)
+{
+    const KilledAt killed = std::get<1>(GetParam());
+    // Embedded the child attaches by paths relative to a working folder of its own; the next
+    // start here, in another working folder, must find both all the same.
+    const QString childFolder = QFileInfo(path(0)).absolutePath();
+    const QString mainName = server() ? path(0) : QFileInfo(path(0)).fileName();
+    const QString fibuName = server() ? path(1) : QDir(childFolder).relativeFilePath(path(1));
+    ASSERT_NE(QDir::currentPath(), childFolder);
+    QProcess child;
+    QByteArray seen;
+    const bool reached = test::StartChildUntil(
+        child, QStringLiteral("TwoPhaseCommitChild.CommitsUntilKilled"),
+        {{QString::fromLatin1(kSeatMain), mainName},
+         {QString::fromLatin1(kSeatFibu), fibuName},
+         {QString::fromLatin1(kSeatFolder), childFolder},
+         {QString::fromLatin1(kSeatLogin), server() ? test::serverLogin(QStringLiteral("erster")) : QString()},
+         {QString::fromLatin1(kSeatStopAfter), QString::number(killed.afterStep)}},
+        "SCHRITT ERREICHT", seen);
+    child.kill();
+    child.waitForFinished(10000);
+    ASSERT_TRUE(reached) << seen.toStdString();
+
+    db::Database next[2];
+    attachSeat(next, QStringLiteral("zweiter"));
+    if (server()) {
+        // The server lets go of the killed seat's attachments once it notices the connection gone.
+        db::Database administrator;
+        test::attachThroughServer(administrator, path(0));
+        QElapsedTimer clock;
+        clock.start();
+        while (SeatCount(administrator, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$USER = ?"),
+                         {test::serverLogin(QStringLiteral("erster"))})
+                   > 0
+               && clock.elapsed() < 20000)
+            QThread::msleep(50);
+    }
+    // The start attaches the bookkeeping database before the main one here: what waits there
+    // names the main database, found by its absolute path.
+    std::vector<db::InterruptedCommit> ended;
+    for (int i : {1, 0})
+        for (db::InterruptedCommit& commit : db::FinishInterruptedCommits(next[i]))
+            ended.push_back(std::move(commit));
+    ASSERT_EQ(ended.size(), 1u) << seen.toStdString();
+    const db::InterruptedCommit& commit = ended.front();
+    EXPECT_EQ(commit.outcome, killed.completed ? db::InterruptedCommit::Outcome::Completed : db::InterruptedCommit::Outcome::Undone);
+    EXPECT_TRUE(commit.unresolved.isEmpty()) << commit.unresolved.join(u'\n').toStdString();
+    ASSERT_EQ(commit.databases.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(commit.databases[i].endsWith(QFileInfo(path(i)).absoluteFilePath())) << commit.databases[i].toStdString();
+    const QString report = db::interruptedCommitReport(commit);
+    EXPECT_TRUE(report.contains(QStringLiteral("„Probe“"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(killed.completed ? QStringLiteral("vollständig ausgeführt") : QStringLiteral("es wurde nichts geändert")))
+        << report.toStdString();
+
+    const int expected = killed.completed ? 1 : 0;
+    EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_VEREINE where ID_VE = 7")), expected);
+    EXPECT_EQ(SeatCount(next[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH = 7")), expected);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(InLimbo(next[i]), 0) << i;
+        EXPECT_TRUE(db::FinishInterruptedCommits(next[i]).empty()) << i;
+    }
+    EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_FESTSCHREIB_SPERREN")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TwoPhaseCommitKilled,
+    ::testing::Combine(::testing::Values(Access::Embedded, Access::Server),
+                       ::testing::Values(KilledAt{1, false}, KilledAt{2, false}, KilledAt{3, true})),
+    [](const ::testing::TestParamInfo<std::tuple<Access, KilledAt>>& info) {
+        return std::string(std::get<0>(info.param) == Access::Server ? "Server" : "Embedded") + "_AfterStep"
+               + std::to_string(std::get<1>(info.param).afterStep);
+    });
+
+INSTANTIATE_TEST_SUITE_P(Access, TwoPhaseCommitSeats, ::testing::Values(Access::Embedded, Access::Server),
+                         [](const ::testing::TestParamInfo<Access>& info) {
+                             return std::string(info.param == Access::Server ? "Server" : "Embedded");
+                         });
+
+
+// --- Two processes on the files, embedded -------------------------------------------------------
+
+// A root folder for the children's embedded engine in which several processes share a database
+// file (SuperClassic), made from the installed engine as the test server's root is. This test
+// program's own engine opens a file alone, so it looks only once the children are gone.
+class SharedEngineRoot {
+public:
+    SharedEngineRoot()
+    {
+        const QDir install(QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0"));
+        QFile conf(install.filePath(QStringLiteral("firebird.conf")));
+        if (!conf.open(QIODevice::ReadOnly))
+            return;
+        for (const QFileInfo& entry : install.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry.fileName() != QLatin1String("firebird.conf") && entry.fileName() != QLatin1String("databases.conf"))
+                QFile::link(entry.canonicalFilePath(), m_root.filePath(entry.fileName()));
+        }
+        QFile shared(m_root.filePath(QStringLiteral("firebird.conf")));
+        if (!shared.open(QIODevice::WriteOnly))
+            return;
+        shared.write(conf.readAll() + "\nServerMode = SuperClassic\n");
+        m_usable = QDir(m_root.path()).mkdir(QStringLiteral("lock"));
+    }
+    bool usable() const { return m_usable; }
+    QList<QPair<QString, QString>> environment() const
+    {
+        return {{QStringLiteral("FIREBIRD"), m_root.path()}, {QStringLiteral("FIREBIRD_LOCK"), m_root.filePath(QStringLiteral("lock"))}};
+    }
+
+private:
+    QTemporaryDir m_root;
+    bool m_usable = false;
+};
+
+class TwoPhaseCommitTwoProcesses : public ::testing::Test {
+public:
+protected:
+    void SetUp() override
+    {
+        if (!m_root.usable())
+            GTEST_SKIP() << "Kein installierter Firebird-Server unter /usr/lib/x86_64-linux-gnu/firebird/3.0: "
+                            "die Tests mit zwei Prozessen auf einer Datei werden übersprungen.";
+    }
+    // The first seat, attached by paths relative to a working folder of its own.
+    bool startCommitting(QProcess& child, QByteArray& seen, int stopAfter, bool resumed)
+    {
+        const QString folder = QFileInfo(m_files.path(0)).absolutePath();
+        QList<QPair<QString, QString>> environment = m_root.environment();
+        environment << qMakePair(QString::fromLatin1(kSeatMain), QFileInfo(m_files.path(0)).fileName())
+                    << qMakePair(QString::fromLatin1(kSeatFibu), QDir(folder).relativeFilePath(m_files.path(1)))
+                    << qMakePair(QString::fromLatin1(kSeatFolder), folder)
+                    << qMakePair(QString::fromLatin1(kSeatStopAfter), QString::number(stopAfter));
+        if (resumed)
+            environment << qMakePair(QString::fromLatin1(kSeatResumed), QStringLiteral("1"));
+        return test::StartChildUntil(child, QStringLiteral("TwoPhaseCommitChild.CommitsUntilKilled"), environment,
+                                     "SCHRITT ERREICHT", seen);
+    }
+    // The second seat's start, in this test program's working folder; its output.
+    QByteArray repair()
+    {
+        QList<QPair<QString, QString>> environment = m_root.environment();
+        environment << qMakePair(QString::fromLatin1(kSeatMain), m_files.path(0))
+                    << qMakePair(QString::fromLatin1(kSeatFibu), m_files.path(1))
+                    << qMakePair(QString::fromLatin1(kSeatRepair), QStringLiteral("1"));
+        QProcess child;
+        QByteArray seen;
+        EXPECT_TRUE(test::StartChildUntil(child, QStringLiteral("TwoPhaseCommitChild.RepairsAtStart"), environment,
+                                          "REPARATUR FERTIG", seen))
+            << seen.toStdString();
+        child.waitForFinished(10000);
+        return seen + child.readAll();
+    }
+    // Once the children are gone: the club and the booking in both databases or in neither,
+    // nothing waiting, no lock row left.
+    void expectWholeOrNothing(bool arrived)
+    {
+        db::Database files[2];
+        for (int i = 0; i < 2; ++i) {
+            db::ConnectParams params;
+            params.database = m_files.path(i);
+            files[i].attach(params);
+            EXPECT_EQ(InLimbo(files[i]), 0) << i;
+        }
+        EXPECT_EQ(SeatCount(files[0], QStringLiteral("select count(*) from T_VEREINE where ID_VE = 7")), arrived ? 1 : 0);
+        EXPECT_EQ(SeatCount(files[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH = 7")), arrived ? 1 : 0);
+        EXPECT_EQ(SeatCount(files[0], QStringLiteral("select count(*) from T_FESTSCHREIB_SPERREN")), 0);
+    }
+
+    SharedEngineRoot m_root;
+    SeatFiles m_files{false};
+};
+
+class TwoPhaseCommitTwoProcessesKilled : public TwoPhaseCommitTwoProcesses, public ::testing::WithParamInterface<KilledAt> {};
+
+TEST_F(TwoPhaseCommitTwoProcesses, ASecondProcessStartingDuringTheCommitLeavesItAlone)
+{
+    QProcess committing;
+    QByteArray seen;
+    ASSERT_TRUE(startCommitting(committing, seen, 3, true)) << seen.toStdString();
+    // After each "vorbereitet" and the first "festgeschrieben" the second process starts.
+    for (int step = 1; step <= 3; ++step) {
+        const QByteArray told = repair();
+        EXPECT_TRUE(told.contains("BEENDET 0")) << step << ": " << told.toStdString();
+        const qsizetype stops = seen.count("SCHRITT ERREICHT");
+        committing.write("weiter\n");
+        if (step < 3) {
+            while (seen.count("SCHRITT ERREICHT") == stops && committing.waitForReadyRead(30000))
+                seen += committing.readAll();
+        }
+    }
+    committing.closeWriteChannel();
+    EXPECT_TRUE(committing.waitForFinished(30000));
+    seen += committing.readAll();
+    EXPECT_TRUE(seen.contains("OHNE HALT FERTIG")) << seen.toStdString();
+    EXPECT_TRUE(repair().contains("BEENDET 0"));
+    expectWholeOrNothing(true);
+}
+
+TEST_P(TwoPhaseCommitTwoProcessesKilled, IsEndedByTheNextStartAlikeInBothDatabases)
+{
+    const KilledAt killed = GetParam();
+    QProcess committing;
+    QByteArray seen;
+    ASSERT_TRUE(startCommitting(committing, seen, killed.afterStep, false)) << seen.toStdString();
+    EXPECT_TRUE(repair().contains("BEENDET 0"));
+    committing.kill();
+    committing.waitForFinished(10000);
+    const QByteArray told = repair();
+    EXPECT_TRUE(told.contains("BEENDET 1")) << told.toStdString();
+    const int outcome = int(killed.completed ? db::InterruptedCommit::Outcome::Completed : db::InterruptedCommit::Outcome::Undone);
+    EXPECT_TRUE(told.contains("AUSGANG " + QByteArray::number(outcome))) << told.toStdString();
+    EXPECT_TRUE(told.contains(killed.completed ? QByteArray("vollständig ausgeführt") : QByteArray("es wurde nichts geändert")))
+        << told.toStdString();
+    EXPECT_TRUE(repair().contains("BEENDET 0"));
+    expectWholeOrNothing(killed.completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstKilled, TwoPhaseCommitTwoProcessesKilled,
+                         ::testing::Values(KilledAt{1, false}, KilledAt{2, false}, KilledAt{3, true}),
+                         [](const ::testing::TestParamInfo<KilledAt>& info) {
+                             return "AfterStep" + std::to_string(info.param.afterStep);
+                         });
+
+// The child process of the tests above: commits over both databases and, after the given step,
+// tells the parent and waits to be killed.
+TEST(TwoPhaseCommitChild, CommitsUntilKilled)
+{
+    const QString mainName = qEnvironmentVariable(kSeatMain);
+    if (mainName.isEmpty())
+        GTEST_SKIP() << "Nur als Kindprozess der Abbruchtests sinnvoll.";
+    const QString login = qEnvironmentVariable(kSeatLogin);
+    const int stopAfter = qEnvironmentVariable(kSeatStopAfter).toInt();
+    db::Database seat[2];
+    const QString names[2] = {mainName, qEnvironmentVariable(kSeatFibu)};
+    if (login.isEmpty()) {
+        ASSERT_TRUE(QDir::setCurrent(qEnvironmentVariable(kSeatFolder)));
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!login.isEmpty()) {
+            test::attachThroughServerAs(seat[i], names[i], login);
+        } else {
+            db::ConnectParams params;
+            params.database = names[i];
+            seat[i].attach(params);
+        }
+    }
+    db::Transaction main(seat[0]);
+    db::Transaction fibu(seat[1]);
+    WriteClubAndBooking(main, fibu, 7);
+    // Resumed: it stops after each step up to the given one until the parent writes a line.
+    const bool resumed = qEnvironmentVariableIsSet(kSeatResumed);
+    int steps = 0;
+    db::CommitTogether({&main, &fibu}, QStringLiteral("Probe"), [&](const QString& step) {
+        std::printf("%s\n", step.toUtf8().constData());
+        ++steps;
+        if (!resumed && steps >= stopAfter)
+            test::TellParentAndWait("SCHRITT ERREICHT");
+        if (resumed && steps <= stopAfter) {
+            std::puts("SCHRITT ERREICHT");
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                std::_Exit(3);
+        }
+    });
+    std::puts("OHNE HALT FERTIG");
+    std::fflush(stdout);
+}
+
+// The child that starts beside (or after) the one above: the repair of a seat's start, over the
+// bookkeeping database first, then the main one; prints what it ended.
+TEST(TwoPhaseCommitChild, RepairsAtStart)
+{
+    if (!qEnvironmentVariableIsSet(kSeatRepair))
+        GTEST_SKIP() << "Nur als Kindprozess der Abbruchtests sinnvoll.";
+    db::Database seat[2];
+    const QString names[2] = {qEnvironmentVariable(kSeatMain), qEnvironmentVariable(kSeatFibu)};
+    std::vector<db::InterruptedCommit> ended;
+    for (int i : {1, 0}) {
+        db::ConnectParams params;
+        params.database = names[i];
+        seat[i].attach(params);
+        for (db::InterruptedCommit& commit : db::FinishInterruptedCommits(seat[i]))
+            ended.push_back(std::move(commit));
+    }
+    std::printf("BEENDET %d\n", int(ended.size()));
+    for (const db::InterruptedCommit& commit : ended)
+        std::printf("AUSGANG %d\n%s\n", int(commit.outcome), db::interruptedCommitReport(commit).toUtf8().constData());
+    std::puts("REPARATUR FERTIG");
+    std::fflush(stdout);
+}
 
 } // namespace
 } // namespace qel

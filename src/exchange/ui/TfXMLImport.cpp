@@ -138,6 +138,13 @@ void TfXMLImport::runImport()
                       : QStringLiteral("Abgebrochen beim Festschreiben: ob der Import geschrieben wurde, entscheidet sich "
                                        "beim nächsten Verbinden der Datenbanken; er wird dann überall vervollständigt oder "
                                        "überall zurückgenommen.");
+    } catch (const db::UncertainCommit& e) {
+        // The database's connection broke off during its commit: it may have landed or not.
+        prompter.error(e.message());
+        outcome = QStringLiteral("Abgebrochen beim Festschreiben: die Verbindung zur Datenbank brach ab, und ob der Import "
+                                 "geschrieben wurde, ist nicht zu erkennen. Sobald die Datenbank wieder verbunden ist (etwa "
+                                 "nach einem Neustart des Programms), zeigen die oben genannten Tabellen, ob die Daten des "
+                                 "Pakets darin stehen.");
     } catch (const Error& e) {
         prompter.error(e.message());
     }

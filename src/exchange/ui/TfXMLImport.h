@@ -35,7 +35,8 @@ public:
 
     // "als ZIP-Paket in Datenbank importieren".
     void runImport();
-    // Hears each step of the final commit over the databases (for tests that interrupt it).
+    // Hears each step of the final commit over the databases, and the moment before the commit
+    // of a package of one database (for tests that interrupt it).
     void setCommitStep(std::function<void(const QString&)> step) { m_commitStep = std::move(step); }
     void chooseFile();
 

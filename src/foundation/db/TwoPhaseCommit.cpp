@@ -8,6 +8,8 @@
 
 #include <ibase.h>
 
+#include <QFileInfo>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,8 +18,10 @@ namespace qel::db {
 
 namespace {
 
-// The description's first line starts so; each further line is "<number>\t<database>".
+// The description's first line starts so; the second names the commit's lock row
+// ("Sperre\t<number>"), each further line a participant ("<number>\t<database>").
 const QString DescriptionMark = QStringLiteral("QEL: ");
+const QString LockMark = QStringLiteral("Sperre\t");
 
 // Firebird's states in RDB$TRANSACTIONS.
 constexpr int StateLimbo = 1;
@@ -31,25 +35,38 @@ struct Participant {
 
 struct Described {
     QString title;
+    qint64 lock = 0;
     std::vector<Participant> participants;
 };
 
-QByteArray describe(const QString& title, const std::vector<Transaction*>& transactions)
+// A participant's database as a later start finds it from any working folder: a local file by
+// its absolute path, a server's database as the server reads it.
+QString participantName(const Database& database)
 {
-    QStringList lines{DescriptionMark + title};
+    const QString& name = database.params().database;
+    return database.isRemote() ? name : QFileInfo(name).absoluteFilePath();
+}
+
+QByteArray describe(const QString& title, qint64 lock, const std::vector<Transaction*>& transactions)
+{
+    QStringList lines{DescriptionMark + title, LockMark + QString::number(lock)};
     for (Transaction* t : transactions)
-        lines << QStringLiteral("%1\t%2").arg(t->id()).arg(t->database().params().database);
+        lines << QStringLiteral("%1\t%2").arg(t->id()).arg(participantName(t->database()));
     return lines.join(u'\n').toUtf8();
 }
 
 std::optional<Described> parseDescription(const QByteArray& bytes)
 {
     const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    if (lines.size() < 2 || !lines.front().startsWith(DescriptionMark))
+    if (lines.size() < 3 || !lines[0].startsWith(DescriptionMark) || !lines[1].startsWith(LockMark))
         return std::nullopt;
     Described described;
-    described.title = lines.front().mid(DescriptionMark.size());
-    for (qsizetype i = 1; i < lines.size(); ++i) {
+    described.title = lines[0].mid(DescriptionMark.size());
+    bool lockOk = false;
+    described.lock = lines[1].mid(LockMark.size()).toLongLong(&lockOk);
+    if (!lockOk || described.lock <= 0)
+        return std::nullopt;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
         const qsizetype tab = lines[i].indexOf(u'\t');
         bool ok = false;
         const qint64 id = tab > 0 ? lines[i].left(tab).toLongLong(&ok) : 0;
@@ -60,15 +77,76 @@ std::optional<Described> parseDescription(const QByteArray& bytes)
     return described;
 }
 
+// The commit's lock row: written and committed first, then held in a transaction of its own
+// until the commit has ended. The participants' own transactions never touch it.
+class CommitLock {
+public:
+    explicit CommitLock(Database& database) : m_database(database)
+    {
+        Transaction t(database);
+        m_id = Statement(t, QStringLiteral("insert into T_FESTSCHREIB_SPERREN (ID_SPERRE) "
+                                           "values (next value for G_ID_FESTSCHREIB_SPERRE) returning ID_SPERRE"))
+                   .execute()
+                   .at(0)
+                   .toInt64();
+        t.commit();
+        try {
+            m_lock = std::make_unique<Transaction>(database);
+            Statement s(*m_lock, QStringLiteral("select ID_SPERRE from T_FESTSCHREIB_SPERREN where ID_SPERRE = ? with lock"));
+            ResultSet rows = s.open({m_id});
+            if (!rows.next())
+                throw Error(QStringLiteral("Die Sperre des Festschreibens ist nicht zu setzen."));
+            rows.close();
+        } catch (...) {
+            remove();
+            throw;
+        }
+    }
+    CommitLock(const CommitLock&) = delete;
+    CommitLock& operator=(const CommitLock&) = delete;
+    ~CommitLock() { release(); }
+
+    qint64 id() const { return m_id; }
+
+    // The commit has ended in every database: the row goes. A row left behind (a connection
+    // lost just now) names no transaction in limbo and is never looked at.
+    void remove() noexcept
+    {
+        try {
+            if (!m_lock || !m_lock->isActive())
+                m_lock = std::make_unique<Transaction>(m_database);
+            Statement(*m_lock, QStringLiteral("delete from T_FESTSCHREIB_SPERREN where ID_SPERRE = ?")).execute({m_id});
+            m_lock->commit();
+        } catch (const Error&) {
+        }
+        m_lock.reset();
+    }
+    // The commit is left to FinishInterruptedCommits: the row stays, the lock is let go of.
+    void release() noexcept
+    {
+        if (!m_lock)
+            return;
+        try {
+            m_lock->rollback();
+        } catch (const Error&) {
+            // The connection is gone, and the server let go of the lock with it.
+        }
+        m_lock.reset();
+    }
+
+private:
+    Database& m_database;
+    qint64 m_id = 0;
+    std::unique_ptr<Transaction> m_lock;
+};
+
 struct Prepared {
     qint64 id = 0;
     int state = 0;
     QByteArray description;
 };
 
-// The transactions of the database that were prepared with a description (Firebird keeps them
-// until they end; a committed one may vanish from the list).
-std::vector<Prepared> preparedTransactions(Database& database, std::optional<qint64> only = std::nullopt)
+std::vector<Prepared> readPrepared(Database& database, std::optional<qint64> only)
 {
     std::vector<Prepared> found;
     Transaction t(database, Transaction::Mode::ReadOnly);
@@ -82,6 +160,23 @@ std::vector<Prepared> preparedTransactions(Database& database, std::optional<qin
     rows.close();
     t.commit();
     return found;
+}
+
+// The transactions of the database that were prepared with a description (Firebird keeps them
+// until they end; a committed one may vanish from the list). A transaction that another seat
+// ends while the list is read takes its description along ("BLOB not found"): read again, the
+// list no longer holds it.
+std::vector<Prepared> preparedTransactions(Database& database, std::optional<qint64> only = std::nullopt)
+{
+    constexpr int Attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return readPrepared(database, only);
+        } catch (const DbError& e) {
+            if (attempt == Attempts || e.isAttachmentGone())
+                throw;
+        }
+    }
 }
 
 // Takes over the transaction in limbo and commits or rolls it back.
@@ -109,12 +204,12 @@ void endInLimbo(Database& database, qint64 id, bool commit)
 // The participants' databases: the one at hand, the others attached as it is.
 class Attachments {
 public:
-    explicit Attachments(Database& home) : m_home(home) {}
+    explicit Attachments(Database& home) : m_home(home), m_homeName(participantName(home)) {}
 
     // nullptr when it cannot be attached (failure() says why).
     Database* get(const QString& name)
     {
-        if (name == m_home.params().database)
+        if (name == m_homeName)
             return &m_home;
         if (m_failures.count(name))
             return nullptr;
@@ -143,6 +238,7 @@ public:
 
 private:
     Database& m_home;
+    QString m_homeName;
     std::map<QString, std::unique_ptr<Database>> m_others;
     std::map<QString, QString> m_failures;
 };
@@ -162,19 +258,18 @@ Outcome firstOutcome(Database& database, const Participant& first)
     return Outcome::Undecided;
 }
 
-InterruptedCommit finish(Attachments& attachments, const Described& described, const QByteArray& description)
+// Ends a commit whose seat is gone (its lock is held by the caller), `first` being the first
+// participant's database.
+InterruptedCommit finish(Attachments& attachments, Database& first, const Described& described, const QByteArray& description)
 {
     InterruptedCommit result;
     result.title = described.title;
     for (const Participant& p : described.participants)
         result.databases << p.database;
 
-    const QString& firstName = result.databases.front();
-    Database* first = attachments.get(firstName);
-    result.outcome = first ? firstOutcome(*first, described.participants.front()) : Outcome::Undecided;
+    result.outcome = firstOutcome(first, described.participants.front());
     if (result.outcome == Outcome::Undecided) {
-        const QString reason = first ? QStringLiteral("der Ausgang ist in %1 nicht zu erkennen").arg(firstName)
-                                     : QStringLiteral("%1 ist nicht erreichbar: %2").arg(firstName, attachments.failure(firstName));
+        const QString reason = QStringLiteral("der Ausgang ist in %1 nicht zu erkennen").arg(result.databases.front());
         for (const QString& name : result.databases)
             result.unresolved << name + QStringLiteral(" (") + reason + u')';
         return result;
@@ -200,6 +295,44 @@ InterruptedCommit finish(Attachments& attachments, const Described& described, c
     return result;
 }
 
+enum class LockState { Held, Taken, Missing };
+
+// Tries the commit's lock row without waiting, in `probe`, which keeps it when it is taken. Held:
+// its seat commits still (or another seat is ending it). Missing: the commit has ended since
+// its transactions were listed.
+LockState tryLock(Transaction& probe, qint64 id)
+{
+    try {
+        Statement s(probe, QStringLiteral("select ID_SPERRE from T_FESTSCHREIB_SPERREN where ID_SPERRE = ? with lock"));
+        ResultSet rows = s.open({id});
+        const bool found = rows.next();
+        rows.close();
+        return found ? LockState::Taken : LockState::Missing;
+    } catch (const DbError& e) {
+        if (!e.isConflict())
+            throw;
+        return LockState::Held;
+    }
+}
+
+// Commits a lone participant. With nothing prepared a failure before the commit leaves the work
+// to the callers' rollback; a connection lost during the commit leaves its outcome unknown.
+void commitAlone(Transaction& t, const QString& title, const std::function<void(const QString&, Transaction*)>& done)
+{
+    done(QStringLiteral("festschreiben"), &t);
+    const QString where = t.database().params().database;
+    try {
+        t.commit();
+    } catch (const DbError& e) {
+        if (!e.isAttachmentGone())
+            throw;
+        throw UncertainCommit(QStringLiteral("Die Verbindung zu %1 brach beim Festschreiben von „%2“ ab: %3\n"
+                                             "Ob „%2“ festgeschrieben wurde, ist von hier aus nicht zu erkennen.")
+                                  .arg(where, title, e.message()));
+    }
+    done(QStringLiteral("festgeschrieben"), &t);
+}
+
 } // namespace
 
 void CommitTogether(const std::vector<Transaction*>& transactions, const QString& title,
@@ -209,12 +342,38 @@ void CommitTogether(const std::vector<Transaction*>& transactions, const QString
         if (step)
             step(what + u' ' + t->database().params().database);
     };
-    if (transactions.size() > 1) {
-        const QByteArray description = describe(title, transactions);
+    if (transactions.empty())
+        return;
+    if (transactions.size() == 1) {
+        commitAlone(*transactions.front(), title, done);
+        return;
+    }
+    CommitLock lock(transactions.front()->database());
+    const QByteArray description = describe(title, lock.id(), transactions);
+    size_t prepared = 0;
+    try {
         for (Transaction* t : transactions) {
             t->prepare(description);
+            ++prepared;
             done(QStringLiteral("vorbereitet"), t);
         }
+    } catch (...) {
+        // Not every participant prepared: every one is rolled back. One prepared (or perhaps
+        // prepared: its connection broke during the prepare) that cannot be rolled back waits in
+        // limbo; the lock let go of, the next attachment undoes it.
+        bool leftInLimbo = false;
+        for (size_t i = 0; i < transactions.size(); ++i) {
+            try {
+                transactions[i]->rollback();
+            } catch (const Error&) {
+                leftInLimbo = leftInLimbo || i <= prepared;
+            }
+        }
+        if (leftInLimbo)
+            lock.release();
+        else
+            lock.remove();
+        throw;
     }
     QStringList committed;
     for (size_t i = 0; i < transactions.size(); ++i) {
@@ -222,13 +381,12 @@ void CommitTogether(const std::vector<Transaction*>& transactions, const QString
         try {
             t->commit();
         } catch (const Error& e) {
-            if (transactions.size() == 1)
-                throw; // nothing prepared: the callers' rollback undoes it
             // Every participant has prepared, and a commit that failed may have happened all the
             // same (a lost connection): rolling any back could leave the work half done. They wait
-            // in limbo; the next attachment ends all of them alike.
+            // in limbo; once the lock is let go of, the next attachment ends all of them alike.
             for (size_t j = i; j < transactions.size(); ++j)
                 transactions[j]->leaveInLimbo();
+            lock.release();
             const QString where = t->database().params().database;
             if (committed.isEmpty())
                 throw UnfinishedCommit(
@@ -247,6 +405,7 @@ void CommitTogether(const std::vector<Transaction*>& transactions, const QString
         committed << t->database().params().database;
         done(QStringLiteral("festgeschrieben"), t);
     }
+    lock.remove();
 }
 
 std::vector<InterruptedCommit> FinishInterruptedCommits(Database& database)
@@ -256,16 +415,28 @@ std::vector<InterruptedCommit> FinishInterruptedCommits(Database& database)
     for (const Prepared& limbo : preparedTransactions(database)) {
         const std::optional<Described> described = parseDescription(limbo.description);
         if (!described)
-            continue; // not one of ours: left to the administrator
-        finished.push_back(finish(attachments, *described, limbo.description));
+            continue; // not one of ours (or of no lock to tell it by): left to the administrator
+        // Whether its seat is gone is told by its lock, in the first participant's database.
+        Database* first = attachments.get(described->participants.front().database);
+        if (!first)
+            continue;
+        Transaction probe(*first);
+        if (tryLock(probe, described->lock) != LockState::Taken)
+            continue;
+        // Held from here until it is ended: another seat finds the lock held and leaves it.
+        InterruptedCommit ended = finish(attachments, *first, *described, limbo.description);
+        if (ended.unresolved.isEmpty())
+            Statement(probe, QStringLiteral("delete from T_FESTSCHREIB_SPERREN where ID_SPERRE = ?")).execute({described->lock});
+        probe.commit();
+        finished.push_back(std::move(ended));
     }
     return finished;
 }
 
 QString interruptedCommitReport(const InterruptedCommit& commit)
 {
-    QString text = QStringLiteral("Der Vorgang „%1“ wurde beim letzten Programmlauf während des Festschreibens "
-                                  "unterbrochen.\n").arg(commit.title);
+    QString text = QStringLiteral("Der Vorgang „%1“ wurde während des Festschreibens unterbrochen: das Programm, das "
+                                  "ihn festschrieb, wurde beendet oder verlor die Verbindung zur Datenbank.\n").arg(commit.title);
     switch (commit.outcome) {
     case InterruptedCommit::Outcome::Completed:
         text += QStringLiteral("Er war bereits in einer Datenbank festgeschrieben und wurde jetzt auch in den übrigen "

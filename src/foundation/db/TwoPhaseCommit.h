@@ -14,15 +14,30 @@ class Database;
 class Transaction;
 
 // Commits transactions of several databases as one. Each is prepared, in the given order, with
-// a description that names the work (`title`) and every participant (its transaction number and
-// database); then each is committed in the same order. A failure before every participant has
-// prepared throws the failure, and the callers' rollback undoes every database. Once all have
-// prepared none is rolled back here: a commit that fails (a lost connection leaves open whether
-// it committed) leaves it and the rest in limbo and throws UnfinishedCommit, as a program killed
-// before the last commit does; FinishInterruptedCommits ends them alike at the next attachment.
-// `step`, when set, hears each step done ("vorbereitet <database>", "festgeschrieben <database>").
+// a description that names the work (`title`), the commit's lock row and every participant (its
+// transaction number and database, by absolute path where it is a local file); then each is
+// committed in the same order. From before the first prepare until the last commit the seat
+// holds the commit's lock row in the first participant's database (T_FESTSCHREIB_SPERREN, in a
+// transaction of its own that the server ends with the seat's connection): so another seat's
+// FinishInterruptedCommits tells a commit under way from one whose seat is gone. The main and
+// the bookkeeping databases have that table: one of them comes first.
+// A failure before every participant has prepared rolls every participant back and throws the
+// failure. Once all have prepared none is rolled back here: a commit that fails (a lost
+// connection leaves open whether it committed) leaves it and the rest in limbo and throws
+// UnfinishedCommit, as a program killed before the last commit does; FinishInterruptedCommits
+// ends them alike at the next attachment. A lone participant is simply committed; a lost
+// connection during its commit throws UncertainCommit.
+// `step`, when set, hears each step done ("vorbereitet <database>", "festgeschrieben <database>"),
+// and with a lone participant also the moment before its commit ("festschreiben <database>").
 void CommitTogether(const std::vector<Transaction*>& transactions, const QString& title,
                     const std::function<void(const QString& step)>& step = {});
+
+// The commit of a lone participant whose connection broke off during the commit: the server may
+// have committed it or not, and this side cannot tell which.
+class UncertainCommit : public Error {
+public:
+    using Error::Error;
+};
 
 // A commit of CommitTogether that failed after every participant had prepared. The participants
 // not committed wait in limbo for the next attachment.
@@ -37,22 +52,26 @@ private:
     bool m_partlyCommitted;
 };
 
-// A commit of CommitTogether that a killed program left unfinished, as it was ended.
+// A commit of CommitTogether whose seat is gone (killed, its connection lost), as it was ended.
 struct InterruptedCommit {
     QString title;
     QStringList databases; // every participant's database, in order
     // Completed: committed everywhere. Undone: rolled back everywhere. Undecided: the first
-    // participant's database could not be reached, so nothing was ended.
+    // participant's state could not be told, so nothing was ended.
     enum class Outcome { Completed, Undone, Undecided } outcome = Outcome::Undecided;
     // The participants still in limbo, each with the reason.
     QStringList unresolved;
 };
 
 // Ends the transactions CommitTogether left in limbo in `database`, in every database they
-// belong to (attached with `database`'s connection data). The first participant commits first,
-// so the whole commit is completed when the first participant's transaction committed, and
-// undone everywhere when it is in limbo or was rolled back. Rows a transaction in limbo wrote
-// cannot be read until it ends; call this right after attaching.
+// belong to (attached with `database`'s connection data), where the commit's seat is gone: its
+// lock row, tried without waiting, can be taken. A commit whose lock is held goes on at another
+// seat (or is being ended by another seat) and is left alone, unreported, as is one whose lock
+// cannot be tried (its first database out of reach) or whose description names no lock. The
+// first participant commits first, so the whole commit is completed when the first
+// participant's transaction committed, and undone everywhere when it is in limbo or was rolled
+// back. Rows a transaction in limbo wrote cannot be read until it ends; call this right after
+// attaching.
 std::vector<InterruptedCommit> FinishInterruptedCommits(Database& database);
 
 // The German report of an ended commit for the user.
