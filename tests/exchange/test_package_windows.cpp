@@ -213,8 +213,9 @@ TEST(ExportClubParameter, TheClubNamedIsTheOneTheParametersFillIn)
             return p.name == QLatin1String("ID_VE");
         });
         EXPECT_EQ(clubValue != filled.end(), c.named);
-        if (clubValue != filled.end())
+        if (clubValue != filled.end()) {
             EXPECT_EQ(clubValue->value, QString::number(c.key));
+        }
     }
 }
 
