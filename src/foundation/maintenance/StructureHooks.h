@@ -17,9 +17,9 @@ struct MainStructureHookContext {
 };
 
 // The structure date a main database of this program version has.
-inline const QString MainStructureDate = QStringLiteral("17.12.2026");
+inline const QString MainStructureDate = QStringLiteral("18.12.2026");
 // The structure date of the bookkeeping databases of this program version.
-inline const QString BookkeepingStructureDate = QStringLiteral("18.12.2026");
+inline const QString BookkeepingStructureDate = QStringLiteral("19.12.2026");
 
 // True when the stored structure date lies before the step's date. A stored text that is not a
 // date comes from an older version and counts as earlier than every step.
