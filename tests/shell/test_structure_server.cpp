@@ -25,12 +25,11 @@
 
 #include <gtest/gtest.h>
 
-using namespace qel;
-using namespace qel::structure;
+namespace qel::structure {
+namespace {
+
 using test::Template;
 using test::TestDatabase;
-
-namespace {
 
 // The structure before this program's: the triggers and procedures hold no right on the
 // procedures they call (granted since).
@@ -345,3 +344,4 @@ TEST_F(ServerUpgrade, ALoginThatMayNotAdaptIsToldAndNothingChanges)
 }
 
 } // namespace
+} // namespace qel::structure

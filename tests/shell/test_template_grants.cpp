@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
-using namespace qel;
+namespace qel {
+namespace {
+
 using test::Template;
 using test::TestDatabase;
-
-namespace {
 
 // The calls (RDB$DEPENDENCIES: a trigger or procedure on a procedure) that hold no right to
 // execute what they call, as "caller -> called".
@@ -73,3 +73,4 @@ TEST(TemplateGrants, EveryCalledProcedureIsGrantedToEachOfItsCallers)
 }
 
 } // namespace
+} // namespace qel
