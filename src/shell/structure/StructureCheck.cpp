@@ -31,11 +31,12 @@ bool hasVersionNumberColumn(db::Database& db)
         .toInt() > 0;
 }
 
+// `database` empty: the one named before.
 QString loginMayNotAdapt(const QString& database, const QString& user)
 {
-    return QStringLiteral("Die Anmeldung %1 darf die Struktur der Datenbank %2 nicht ändern: die Datenbank muss zuerst vom "
+    return QStringLiteral("Die Anmeldung %1 darf die Struktur der Datenbank%2 nicht ändern: die Datenbank muss zuerst vom "
                           "Administrator (SYSDBA) angepasst werden, der dazu das Programm mit seiner Anmeldung startet.")
-        .arg(user, database);
+        .arg(user, database.isEmpty() ? QString() : QLatin1Char(' ') + database);
 }
 
 } // namespace
@@ -129,7 +130,7 @@ QString AdministratorMustAdaptMessage(const QString& database, const QString& us
     return QStringLiteral("Die Datenbank %1 hat die Struktur vom %2, dieses Programm braucht die Struktur vom %3.\n")
                .arg(database, storedDate.trimmed().isEmpty() ? QStringLiteral("(unbekannt)") : storedDate.trimmed(),
                     expectedDate)
-           + loginMayNotAdapt(database, user) + QLatin1Char('\n') + consequence;
+           + loginMayNotAdapt(QString(), user) + QLatin1Char('\n') + consequence;
 }
 
 StructureAdaption::StructureAdaption(Settings settings, StructureCallbacks callbacks)
