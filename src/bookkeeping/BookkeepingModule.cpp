@@ -107,8 +107,17 @@ bool TDMBu::ConnectToFiBu()
         FinishInterruptedCommitsTold(m_fb, m_context.prompter());
         m_dm.keepConnected(m_fb, [this] { FinishInterruptedCommitsTold(m_fb, m_context.prompter()); });
     }
-    if (m_fb.isConnected() && !ConnectSofort)
-        m_context.checkStructure(QStringLiteral("F"), FibuDBFile, ExpectedStructureDate);
+    if (m_fb.isConnected() && !ConnectSofort
+        && m_context.checkStructure(QStringLiteral("F"), FibuDBFile, ExpectedStructureDate)
+               == StructureAdaptionRefused) {
+        // Older than the program and this login may not adapt them (told already): the books
+        // stay closed rather than be worked on in their old structure.
+        try {
+            m_fb.detach();
+        } catch (const DbError&) {
+        }
+        return false;
+    }
     if (!m_fb.isConnected() && fibuPath.isEmpty())
         m_context.prompter().error(QStringLiteral("FIBU-Datei %1 kann nicht automatisch erzeugt werden weil keine Netzwerkfreigabe existiert.\n"
                                         "Bitte erzeugen Sie die Datei manuell").arg(name));

@@ -92,6 +92,22 @@ TEST_P(Bookkeeping, ClubDatabaseIsCreatedFromTheTemplateAndChecked)
     EXPECT_TRUE(prompter().messages().isEmpty());
 }
 
+// Books older than the program that this seat's login may not adapt (the check told so) stay
+// closed: no bookkeeping window works on their old structure.
+TEST_P(Bookkeeping, BooksTheLoginMayNotAdaptStayClosed)
+{
+    addClub(43, QStringLiteral("Am Hang"));
+    state().pID_VE = 43;
+    m_context->structureAnswer = StructureAdaptionRefused;
+
+    EXPECT_FALSE(m_bu->ConnectToFiBu());
+    EXPECT_FALSE(m_bu->FB().isConnected());
+    EXPECT_EQ(m_context->structureChecks.size(), 1);
+
+    m_context->structureAnswer = QStringLiteral("A");
+    EXPECT_TRUE(m_bu->ConnectToFiBu()) << "once adapted, they open";
+}
+
 // The copy of the template holds bookings: the owner's alone, whatever the template's mode
 // and the umask; through a server the server's account reaches it by the group of its folder,
 // and nobody else does.

@@ -155,6 +155,31 @@ TEST_F(MainStartup, FreshHomeCreatesConnectsAndChecksTheDatabases)
     EXPECT_TRUE(m_prompter.questions().isEmpty());
 }
 
+// A database older than the program that the seat's login may not adapt (told by the check):
+// the run ends there, before anything works on the database or checks the others.
+TEST_F(MainStartup, ADatabaseTheLoginMayNotAdaptEndsTheRunBeforeAnythingWorksOnIt)
+{
+    auto run = start();
+    int notices = 0;
+    int closeRequests = 0;
+    run->sequence->hooks().checkDBVersion = [&](const QString& kind, const QString&, const QString&) {
+        run->checks << kind;
+        return kind == QLatin1String("S") ? StructureAdaptionRefused : QStringLiteral("A");
+    };
+    run->sequence->hooks().startNotices = [&] { ++notices; };
+    QObject::connect(run->sequence.get(), &StartupSequence::closeRequested, [&] { ++closeRequests; });
+
+    EXPECT_FALSE(run->sequence->activate());
+    EXPECT_EQ(closeRequests, 1);
+    EXPECT_EQ(run->checks, QStringList{"S"});
+    EXPECT_EQ(notices, 0);
+    EXPECT_FALSE(run->state.initialisiert);
+    EXPECT_EQ(GetIBSQLResult(run->dm->IB(), "N", "select count(*) as N from T_GT_USER_TEMP").toInt(), 0)
+        << "the editing user is not written";
+    EXPECT_FALSE(run->sequence->activate());
+    EXPECT_EQ(run->checks, QStringList{"S"});
+}
+
 TEST_F(MainStartup, ProgramPasswordIsAskedRightAfterConnecting)
 {
     prepare([](TStorage& vars) { vars.WriteItem(QEL, "X$1", HashPassword("Gärten", 1000)); });

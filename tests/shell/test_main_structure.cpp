@@ -1,7 +1,9 @@
 // The program's structure check at start-up: an older main database is adapted to the template
 // through the compare dialog, and only then marked current.
 
+#include "ServerFiles.h"
 #include "TestDatabase.h"
+#include "TestInstallation.h"
 
 #include "shell/ui/BackupDialog.h"
 #include "shell/ui/DbCompareDialog.h"
@@ -10,6 +12,9 @@
 
 #include "foundation/data/MainDataModule.h"
 #include "foundation/db/Database.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/maintenance/StructureHooks.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/tempdb/TempDatabase.h"
@@ -21,6 +26,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +120,152 @@ TEST(MainStructureCheck, OlderMainDatabaseIsAdaptedAtStartAndMarkedCurrent)
     EXPECT_EQ(GetIBSQLResult(dm.IB(), "T", "select TEXT as T from T_KOST_ART where ID_KA = 5").toString(), "Wasser");
     EXPECT_EQ(GetIBSQLResult(dm.IB(), "N", "select count(*) as N from T_KOST_ART where ID_KA = 2400 and BEZUG = 'V'").toInt(), 1);
     EXPECT_TRUE(main->close());
+}
+
+
+// A server installation's data folder with a main database of the structure before this
+// program's (the triggers and procedures held no right on the procedures they call, the date
+// before), the objects and user databases and the templates beside them, as the server sees
+// them; the seat's connection file names the server, the login and its role.
+class ServerStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::serverAddress().isEmpty())
+            GTEST_SKIP() << "QEL_TEST_SERVER nicht gesetzt: kein Firebird-Server für den Server-Test.";
+        m_roots.installDir = QFileInfo(test::templatePath(Template::Main)).absolutePath();
+        m_roots.homeDir = m_root.filePath("home");
+        m_roots.userDir = m_root.filePath("user");
+        m_roots.currentUser = "tester";
+        m_data = m_roots.homeDir + "/DB/";
+        test::makeServerFolder(m_data);
+        const struct {
+            const char* from;
+            const char* to;
+        } files[] = {{"TEMPLATE.FDB", "QEL.FDB"}, {"QEL_OBJECTS_TEMPLATE.FDB", "QEL_OBJECTS.FDB"}, {"USR_TEMPLATE.FDB", "QEL_USER.FDB"},
+                     {"TEMPLATE.FDB", "TEMPLATE.FDB"}, {"QEL_OBJECTS_TEMPLATE.FDB", "QEL_OBJECTS_TEMPLATE.FDB"},
+                     {"USR_TEMPLATE.FDB", "USR_TEMPLATE.FDB"}};
+        for (const auto& f : files) {
+            ASSERT_TRUE(QFile::copy(m_roots.installDir + "/" + f.from, m_data + f.to));
+            QFile::setPermissions(m_data + f.to, QFile::ReadOwner | QFile::WriteOwner);
+            test::shareWithServer(m_data + f.to);
+        }
+        db::Database old;
+        db::ConnectParams params;
+        params.database = m_data + "QEL.FDB";
+        old.attach(params);
+        QStringList revokes;
+        {
+            db::Transaction t(old, db::Transaction::Mode::ReadOnly);
+            db::Statement select(t, "select trim(RDB$RELATION_NAME), trim(RDB$USER), RDB$USER_TYPE from RDB$USER_PRIVILEGES "
+                                    "where RDB$PRIVILEGE = 'X' and RDB$USER_TYPE in (2, 5)");
+            db::ResultSet rows = select.open();
+            while (rows.next())
+                revokes << QString("revoke execute on procedure %1 from %2 %3")
+                               .arg(rows.value(0).toString(), rows.value(2).toInt() == 2 ? "trigger" : "procedure", rows.value(1).toString());
+            t.commit();
+        }
+        ASSERT_FALSE(revokes.isEmpty());
+        for (const QString& sql : revokes)
+            ASSERT_TRUE(ExecuteIBSQL(old, sql));
+        ASSERT_TRUE(ExecuteIBSQL(old, "update T_DB_VERSION set DBVERSION = '17.12.2026'"));
+    }
+
+    // The connection file of a seat that attaches as `user` with `password` and `role`.
+    void writeConnectionFile(const QString& user, const QString& password, const QString& role)
+    {
+        QFile file(m_roots.homeDir + "/QEL_DB.INI");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QTextStream(&file) << "[DB]\nCONNECTIONSTRING=" << test::serverAddress() << ":" << m_data << "QEL.FDB\nUSERNAME=" << user
+                           << "\nPASSWORD=" << password << "\nSQLROLE=" << role << "\nEMBEDDEDMODE=0\nLOGIN=0\nUSERDB=1\n";
+    }
+
+    // The main database as the administrator sees it through the server.
+    QString administratorReads(const QString& column, const QString& sql)
+    {
+        db::Database administrator;
+        test::attachThroughServer(administrator, m_data + "QEL.FDB");
+        return GetIBSQLResult(administrator, column, sql).toString().trimmed();
+    }
+
+    QTemporaryDir m_root;
+    TfMain::Roots m_roots;
+    QString m_data;
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scope{m_prompter};
+};
+
+TEST_F(ServerStart, TheAdministratorsSeatAdaptsThroughTheServerAndGoesOnAsItself)
+{
+    writeConnectionFile("SYSDBA", test::serverPassword(), {});
+    // A second seat works meanwhile under a login of its own.
+    const QString login = test::serverLogin("nachbar");
+    db::Database second;
+    test::attachThroughServerAs(second, m_data + "QEL.FDB", login);
+
+    auto main = std::make_unique<TfMain>(m_roots);
+    TADBs adbs;
+    TDM dm(main->state(), &main->aVerein());
+    ProgramModules modules;
+    modules.temp = &adbs;
+    modules.dm = &dm;
+    main->attachModules(modules);
+    DialogUser user;
+
+    ASSERT_TRUE(main->FormActivate());
+
+    EXPECT_EQ(user.comparesShown, 1);
+    ASSERT_TRUE(dm.IB().isUsable());
+    EXPECT_TRUE(dm.IB().isRemote());
+    EXPECT_EQ(dm.IB().params().user, "SYSDBA");
+    EXPECT_FALSE(GetIBSQLResult(dm.IB(), "P", "select MON$REMOTE_PROTOCOL as P from MON$ATTACHMENTS "
+                                              "where MON$ATTACHMENT_ID = CURRENT_CONNECTION").toString().trimmed().isEmpty());
+    EXPECT_EQ(GetIBSQLResult(dm.IB(), "D", "select DBVERSION as D from T_DB_VERSION").toString(), MainStructureDate);
+    EXPECT_NE(GetIBSQLResult(dm.IB(), "N", "select count(*) as N from RDB$USER_PRIVILEGES where RDB$PRIVILEGE = 'X' "
+                                           "and RDB$USER_TYPE in (2, 5)").toInt(), 0);
+    // The second seat was sent away by the shutdown and comes back through the server as itself.
+    second.reattach();
+    EXPECT_EQ(GetIBSQLResult(second, "U", "select CURRENT_USER as U from RDB$DATABASE").toString().trimmed(), login);
+    EXPECT_EQ(GetIBSQLResult(second, "D", "select DBVERSION as D from T_DB_VERSION").toString(), MainStructureDate);
+    EXPECT_TRUE(main->close());
+}
+
+TEST_F(ServerStart, ASeatWhoseLoginMayNotAdaptIsToldAndTheProgramEnds)
+{
+    const QString login = test::serverLogin("platz");
+    for (const char* file : {"QEL.FDB", "QEL_OBJECTS.FDB", "QEL_USER.FDB"}) {
+        db::Database seat; // makes the login and its role in each database
+        test::attachThroughServerAs(seat, m_data + file, login);
+    }
+    writeConnectionFile(login, test::serverLoginPassword(login), test::serverLoginRole());
+
+    auto main = std::make_unique<TfMain>(m_roots);
+    TADBs adbs;
+    TDM dm(main->state(), &main->aVerein());
+    ProgramModules modules;
+    modules.temp = &adbs;
+    modules.dm = &dm;
+    main->attachModules(modules);
+    DialogUser user;
+
+    EXPECT_FALSE(main->FormActivate());
+
+    EXPECT_EQ(user.comparesShown, 0);
+    QStringList shown;
+    for (const auto& m : m_prompter.messages())
+        shown << m.text;
+    ASSERT_EQ(shown.size(), 1) << shown.join("\n---\n").toStdString();
+    EXPECT_TRUE(shown[0].contains("muss zuerst vom Administrator (SYSDBA) angepasst werden")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith("Das Programm wird beendet.")) << shown[0].toStdString();
+    // Its connection stayed its own, and nothing was adapted or written.
+    EXPECT_EQ(dm.IB().params().user, login);
+    EXPECT_EQ(administratorReads("D", "select DBVERSION as D from T_DB_VERSION"), "17.12.2026");
+    EXPECT_EQ(administratorReads("N", "select count(*) as N from RDB$USER_PRIVILEGES where RDB$PRIVILEGE = 'X' "
+                                      "and RDB$USER_TYPE in (2, 5)"), "0");
+    EXPECT_EQ(administratorReads("N", "select count(*) as N from MON$ATTACHMENTS where MON$USER = 'SYSDBA' "
+                                      "and MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$REMOTE_PROTOCOL is null"), "0")
+        << "no embedded SYSDBA attachment";
+    main->close();
 }
 
 } // namespace

@@ -71,6 +71,7 @@ public:
     QList<std::pair<qint64, qint64>> progress;
     QStringList closedWindows;
     QStringList structureChecks; // "kind|file|date"
+    QString structureAnswer = QStringLiteral("A"); // what the structure check answers
     int closedDatasetCalls = 0;
     int protocolShows = 0;
     int passwordQuestions = 0;
@@ -155,7 +156,7 @@ public:
     QString checkStructure(const QString& kind, const QString& file, const QString& expectedDate) override
     {
         structureChecks << kind + u'|' + file + u'|' + expectedDate;
-        return QStringLiteral("A");
+        return structureAnswer;
     }
 
 private:

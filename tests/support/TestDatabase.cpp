@@ -105,6 +105,16 @@ QString serverLogin(const QString& name)
     return QStringLiteral("%1_%2").arg(name.toUpper()).arg(QCoreApplication::applicationPid());
 }
 
+QString serverLoginPassword(const QString& login)
+{
+    return loginPassword(login);
+}
+
+QString serverLoginRole()
+{
+    return SeatRole;
+}
+
 void attachThroughServerAs(db::Database& seat, const QString& path, const QString& login)
 {
     {

@@ -47,6 +47,9 @@ void attachThroughServer(db::Database& seat, const QString& path);
 // made when a seat first attaches as it; the name goes to attachThroughServerAs, also in a
 // child process.
 QString serverLogin(const QString& name);
+// The password and the role a login of serverLogin attaches with (for a connection file).
+QString serverLoginPassword(const QString& login);
+QString serverLoginRole();
 
 // Attaches `seat` to the database file at `path` through the test server as `login` (from
 // serverLogin) with the role an administrator gives the program's users: every table, view,

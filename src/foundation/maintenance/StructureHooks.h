@@ -20,6 +20,9 @@ struct MainStructureHookContext {
 inline const QString MainStructureDate = QStringLiteral("18.12.2026");
 // The structure date of the bookkeeping databases of this program version.
 inline const QString BookkeepingStructureDate = QStringLiteral("19.12.2026");
+// What the structure check answers when the database is older than this program and the seat's
+// login may not adapt it: the program does not work with that database.
+inline const QString StructureAdaptionRefused = QStringLiteral("refused");
 
 // True when the stored structure date lies before the step's date. A stored text that is not a
 // date comes from an older version and counts as earlier than every step.

@@ -24,6 +24,7 @@
 #include "foundation/data/UserValues.h"
 #include "foundation/grid/GridColors.h"
 #include "foundation/maintenance/ShutdownOnline.h"
+#include "foundation/maintenance/StructureHooks.h"
 #include "foundation/settings/PasswordHash.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/sql/SqlHelpers.h"
@@ -112,7 +113,8 @@ bool StartupSequence::activate()
     readSettings();
     if (!m_state.Activated)
         checkedOnce();
-    if (m_closed)
+    // A database older than the program that this seat may not adapt ends the run here.
+    if (m_closed || m_closeRequested)
         return false;
     if (!everyActivation()) {
         endProgram();
@@ -339,18 +341,26 @@ void StartupSequence::checkedOnce()
             prompter().error(e.message());
         }
         if (m_hooks.checkDBVersion) {
-            const QString folder = m_state.conn.DBDataDir;
-            const std::pair<QString, QString> checks[] = {
-                {QStringLiteral("S"), folder + m_state.conn.DBFileName},
-                {QStringLiteral("O"), folder + m_state.ObjDBFileName},
-                {QStringLiteral("U"), folder + m_state.UserDBFileName},
+            // Each database by the name its connection opened it with: on a server the server's
+            // name of the file, so that the adaption goes through the server as the seat does.
+            const std::pair<QString, db::Database*> checks[] = {
+                {QStringLiteral("S"), &main},
+                {QStringLiteral("O"), &m_dm.ODB()},
+                {QStringLiteral("U"), &m_dm.UDB()},
             };
             const QString expected[] = {MainStructureDate, ObjectsDatabaseDate, UserDatabaseDate};
             for (int i = 0; i < 3; ++i) {
+                QString result;
                 try {
-                    m_hooks.checkDBVersion(checks[i].first, checks[i].second, expected[i]);
+                    result = m_hooks.checkDBVersion(checks[i].first, checks[i].second->params().database, expected[i]);
                 } catch (const Error& e) {
                     prompter().error(e.message());
+                }
+                // Told already: the program does not work on a structure older than itself.
+                if (result == StructureAdaptionRefused) {
+                    m_state.Activated = true;
+                    endProgram();
+                    return;
                 }
             }
         }

@@ -29,7 +29,8 @@ struct MenuSetup {
 struct StartupHooks {
     // The structure check of one database: kind "S", "O" or "U", its file and the structure date
     // this program expects. "A" when current, "ok" after an adaption attempt, empty when the
-    // database is not connected.
+    // database is not connected, StructureAdaptionRefused when the seat's login may not adapt
+    // an older database (told already; the program ends).
     std::function<QString(const QString& kind, const QString& file, const QString& expectedDate)> checkDBVersion;
     // The program password dialog; the text entered, std::nullopt when it was cancelled.
     // Unset: the prompter asks ("Paßwort-Dialog", "Paßwort eingeben:", hidden input).

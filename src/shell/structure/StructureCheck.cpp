@@ -2,6 +2,7 @@
 
 #include "foundation/db/DbError.h"
 #include "foundation/maintenance/ShutdownOnline.h"
+#include "foundation/maintenance/StructureHooks.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "shell/structure/LegacyFixes.h"
 #include "foundation/interaction/Prompter.h"
@@ -18,11 +19,24 @@ QDate asDate(const QString& text)
     return QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
 }
 
+int shutdownModeOf(db::Database& db)
+{
+    return GetIBSQLResult(db, QStringLiteral("M"), QStringLiteral("select MON$SHUTDOWN_MODE as M from MON$DATABASE")).toInt();
+}
+
 bool hasVersionNumberColumn(db::Database& db)
 {
     return GetIBSQLResult(db, QStringLiteral("N"), QStringLiteral(
         "select count(*) as N from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'T_DB_VERSION' and RDB$FIELD_NAME = 'VERSNR'"))
         .toInt() > 0;
+}
+
+// `database` empty: the one named before.
+QString loginMayNotAdapt(const QString& database, const QString& user)
+{
+    return QStringLiteral("Die Anmeldung %1 darf die Struktur der Datenbank%2 nicht ändern: die Datenbank muss zuerst vom "
+                          "Administrator (SYSDBA) angepasst werden, der dazu das Programm mit seiner Anmeldung startet.")
+        .arg(user, database.isEmpty() ? QString() : QLatin1Char(' ') + database);
 }
 
 } // namespace
@@ -78,6 +92,16 @@ QString CheckDBVersion(const CheckedDatabase& database, const QString& dbFile, c
         break;
     }
 
+    // A login that may not change the structure would fail half-way and leave the program on a
+    // structure older than itself: it is told and nothing runs, not even the pre-adaption step.
+    if (!LoginMayAdapt(*db)) {
+        const bool books = database.kind == QLatin1String("F");
+        prompter().error(AdministratorMustAdaptMessage(
+            dbFile, db->params().user, stored, database.expectedDate,
+            books ? QStringLiteral("Die Buchhaltung wird bis dahin nicht geöffnet.") : QStringLiteral("Das Programm wird beendet.")));
+        return StructureAdaptionRefused;
+    }
+
     if (database.preAdaption)
         database.preAdaption(stored);
     const bool adapted = compare && compare(database.templateName, dbFile, database.expectedDate, stored, database.kind);
@@ -87,6 +111,26 @@ QString CheckDBVersion(const CheckedDatabase& database, const QString& dbFile, c
             database.postAdaption(stored);
     }
     return QStringLiteral("ok");
+}
+
+bool LoginMayAdapt(db::Database& connection)
+{
+    if (!connection.isRemote())
+        return true;
+    return GetIBSQLResult(connection, QStringLiteral("N"),
+                          QStringLiteral("select iif(CURRENT_USER = 'SYSDBA' or CURRENT_ROLE = 'RDB$ADMIN' "
+                                         "or CURRENT_USER = M.MON$OWNER, 1, 0) as N from MON$DATABASE M"))
+               .toInt()
+           == 1;
+}
+
+QString AdministratorMustAdaptMessage(const QString& database, const QString& user, const QString& storedDate,
+                                      const QString& expectedDate, const QString& consequence)
+{
+    return QStringLiteral("Die Datenbank %1 hat die Struktur vom %2, dieses Programm braucht die Struktur vom %3.\n")
+               .arg(database, storedDate.trimmed().isEmpty() ? QStringLiteral("(unbekannt)") : storedDate.trimmed(),
+                    expectedDate)
+           + loginMayNotAdapt(QString(), user) + QLatin1Char('\n') + consequence;
 }
 
 StructureAdaption::StructureAdaption(Settings settings, StructureCallbacks callbacks)
@@ -100,15 +144,40 @@ db::ConnectParams StructureAdaption::paramsFor(const QString& name) const
     params.database = name;
     params.user = m_settings.user;
     params.password = m_settings.password;
+    params.role = m_role;
     return params;
+}
+
+void StructureAdaption::takeLoginOf(db::Database* liveConnection)
+{
+    if (!liveConnection || !liveConnection->isConnected() || !liveConnection->isRemote())
+        return;
+    const db::ConnectParams& live = liveConnection->params();
+    m_settings.user = live.user;
+    m_settings.password = live.password;
+    m_role = live.role;
+    // Shutting down and bringing online is the same login's work.
+    m_settings.service.user = live.user;
+    m_settings.service.password = live.password;
 }
 
 bool StructureAdaption::run(const QString& masterName, const QString& targetName, db::Database* liveConnection, QString* script)
 {
     m_online = false;
+    if (liveConnection && liveConnection->isConnected() && !LoginMayAdapt(*liveConnection)) {
+        const QString message = loginMayNotAdapt(targetName, liveConnection->params().user);
+        prompter().error(message);
+        m_callbacks.line(QStringLiteral("Fehler: ") + message);
+        m_callbacks.line(QStringLiteral("< Anpassung nicht erfolgreich! >"));
+        return false;
+    }
+    takeLoginOf(liveConnection);
     if (m_backupOffer)
         m_backupOffer();
-    if (liveConnection) {
+    // The live connection comes back as it was: its name, login, role and cache.
+    db::ConnectParams liveParams;
+    if (liveConnection && liveConnection->isConnected()) {
+        liveParams = liveConnection->params();
         try {
             liveConnection->detach();
         } catch (const DbError&) {
@@ -167,28 +236,38 @@ bool StructureAdaption::run(const QString& masterName, const QString& targetName
         if (!result.run.failedStatement.isEmpty())
             m_callbacks.line(result.run.failedStatement + QLatin1Char('\n') + result.run.error);
     }
-    m_online = bringOnline(targetName, liveConnection);
+    m_online = bringOnline(targetName, liveConnection, liveParams);
     return success;
 }
 
-bool StructureAdaption::bringOnline(const QString& targetName, db::Database* liveConnection)
+bool StructureAdaption::bringOnline(const QString& targetName, db::Database* liveConnection, const db::ConnectParams& liveParams)
 {
-    db::Database scratch;
-    db::Database& connection = liveConnection ? *liveConnection : scratch;
-    for (int attempt = 0; attempt < m_settings.onlineAttempts; ++attempt) {
+    bool online = false;
+    for (int attempt = 0; attempt < m_settings.onlineAttempts && !online; ++attempt) {
         try {
-            if (!connection.isConnected())
-                connection.attach(paramsFor(targetName));
-            if (BringOnline(connection, m_settings.service))
-                return true;
+            // The adapting login brings the database online (only it may attach while the
+            // database is shut down); the seat then attaches as itself.
+            db::Database administrator;
+            administrator.attach(paramsFor(targetName));
+            online = (administrator.isUsable() && shutdownModeOf(administrator) == 0)
+                     || BringOnline(administrator, m_settings.service);
         } catch (const Error& e) {
             m_callbacks.line(e.message());
         }
-        if (m_keepWaiting && !m_keepWaiting())
-            return false;
+        if (online || (m_keepWaiting && !m_keepWaiting()))
+            break;
         QThread::msleep(100);
     }
-    return false;
+    // The seat's connection comes back as it was, also when the database stays shut down (it
+    // then tells the seat so at its next call).
+    if (liveConnection && !liveParams.database.isEmpty() && !liveConnection->isConnected()) {
+        try {
+            liveConnection->attach(liveParams);
+        } catch (const Error& e) {
+            m_callbacks.line(e.message());
+        }
+    }
+    return online;
 }
 
 } // namespace qel::structure

@@ -37,17 +37,38 @@ using CompareDatabasesFn = std::function<bool(const QString& master, const QStri
 // the pre-adaption step, the compare dialog, and only after a successful adaption writes the
 // expected date and runs the post-adaption step. "A" when the date was current, "ok" after an
 // adaption attempt, "" when the database is not connected or is newer than this program.
+// A login that may not change the structure (see LoginMayAdapt) is told that the administrator
+// must adapt the database first (AdministratorMustAdaptMessage), and nothing runs:
+// StructureAdaptionRefused then.
 QString CheckDBVersion(const CheckedDatabase& database, const QString& dbFile, const CompareDatabasesFn& compare);
+
+// Whether the login of `connection` may change the database's structure: SYSDBA, the database's
+// owner or a login in the role RDB$ADMIN. An embedded connection always may (the adaption opens
+// the file as SYSDBA, which the embedded engine lets the file's owner do).
+bool LoginMayAdapt(db::Database& connection);
+
+// What a seat is told whose login may not adapt a database older than this program.
+// `consequence` ends the message ("Das Programm wird beendet.").
+QString AdministratorMustAdaptMessage(const QString& database, const QString& user, const QString& storedDate,
+                                      const QString& expectedDate, const QString& consequence);
 
 // The adaption the compare dialog runs when the user presses "Anpassen": offer a backup,
 // disconnect the live connection, shut the database down, adapt it to the template and
 // verify, bring it online and connect the live connection again.
+//
+// The database and the template are opened by the names the dialog shows, as the live
+// connection's login (its user, password and role) when one is given: on a server that is the
+// server's own name of the file, reached through the server, never the file by a local path.
+// The live connection comes back as it was (its name, user, role and cache). An embedded
+// connection is adapted as SYSDBA, as it always was. A login that may not change the structure
+// (LoginMayAdapt) is refused before anything happens.
 class StructureAdaption {
 public:
     struct Settings {
         QString kind;                 // "S", "F", "O", "U"
         bool embedded = true;
         db::ServiceTarget service;    // for shutdown and online
+        // Without a live connection (or embedded): the login the adaption uses.
         QString user = QStringLiteral("SYSDBA");
         QString password;             // the connection file's password
         int oldVersionNumber = 0;     // below 115 the main database gets its legacy fix
@@ -69,10 +90,13 @@ public:
     bool online() const { return m_online; }
 
 private:
-    bool bringOnline(const QString& targetName, db::Database* liveConnection);
+    bool bringOnline(const QString& targetName, db::Database* liveConnection, const db::ConnectParams& liveParams);
     db::ConnectParams paramsFor(const QString& name) const;
+    // The login of the live connection on a server; the settings' login otherwise.
+    void takeLoginOf(db::Database* liveConnection);
 
     Settings m_settings;
+    QString m_role;
     StructureCallbacks m_callbacks;
     std::function<void()> m_backupOffer;
     std::function<bool()> m_keepWaiting;

@@ -17,12 +17,19 @@ namespace qel {
 
 namespace {
 
-db::ConnectParams administratorParams(const AppState& state, const QString& database)
+// The template as the adaption reads it: on a server as the seat's own login, embedded as SYSDBA.
+db::ConnectParams templateParams(const AppState& state, const db::Database& live, const QString& database)
 {
     db::ConnectParams params;
     params.database = database;
-    params.user = QStringLiteral("SYSDBA");
-    params.password = state.conn.DBPassword;
+    if (live.isConnected() && live.isRemote()) {
+        params.user = live.params().user;
+        params.password = live.params().password;
+        params.role = live.params().role;
+    } else {
+        params.user = QStringLiteral("SYSDBA");
+        params.password = state.conn.DBPassword;
+    }
     return params;
 }
 
@@ -75,7 +82,7 @@ QString TfMain::CheckDBVersion(const QString& kind, const QString& file, const Q
         checked.templateName = names.SDB_T_DATABASE_NAME;
         const auto hooks = [this, &state] {
             db::Database& ib = m_modules.dm->IB();
-            const db::ConnectParams templ = administratorParams(state, state.names.SDB_T_DATABASE_NAME);
+            const db::ConnectParams templ = templateParams(state, ib, state.names.SDB_T_DATABASE_NAME);
             return MainStructureHookContext{
                 ib, [this] { m_vars.WriteItem(Settings::SEPAON, true); },
                 [&ib, templ, &state] { Copy_Template_FReports(ib, templ, state.paths.F_ReportPath); },

@@ -1,0 +1,347 @@
+// Upgrading a server installation: a database of the structure before this program's is
+// adapted through the server as the seat's own login while another seat is attached, the seat
+// goes on as it was, a login whose role held every right before books as before, and a login
+// that may not adapt is told and changes nothing.
+
+#include "ServerFiles.h"
+#include "TestDatabase.h"
+#include "TestInstallation.h"
+
+#include "foundation/db/DbError.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
+#include "foundation/maintenance/ShutdownOnline.h"
+#include "foundation/maintenance/StructureHooks.h"
+#include "foundation/sql/SqlHelpers.h"
+#include "shell/structure/StructureCheck.h"
+#include "foundation/interaction/ScriptedPrompter.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <ibase.h>
+
+#include <gtest/gtest.h>
+
+namespace qel::structure {
+namespace {
+
+using test::Template;
+using test::TestDatabase;
+
+// The structure before this program's: the triggers and procedures hold no right on the
+// procedures they call (granted since).
+void revokeCallerRights(db::Database& database)
+{
+    QStringList revokes;
+    {
+        db::Transaction t(database, db::Transaction::Mode::ReadOnly);
+        db::Statement select(t, QStringLiteral(
+            "select trim(RDB$RELATION_NAME), trim(RDB$USER), RDB$USER_TYPE from RDB$USER_PRIVILEGES "
+            "where RDB$PRIVILEGE = 'X' and RDB$USER_TYPE in (2, 5)"));
+        db::ResultSet rows = select.open();
+        while (rows.next())
+            revokes << QStringLiteral("revoke execute on procedure %1 from %2 %3")
+                           .arg(rows.value(0).toString(), rows.value(2).toInt() == 2 ? QStringLiteral("trigger") : QStringLiteral("procedure"),
+                                rows.value(1).toString());
+        t.commit();
+    }
+    for (const QString& sql : revokes)
+        ASSERT_TRUE(ExecuteIBSQL(database, sql)) << sql.toStdString();
+}
+
+// The books before the year lock's release procedure: its trigger and the procedure reading it
+// did not exist or did without it.
+const QStringList OlderBooksStatements = {
+    QStringLiteral("drop trigger TR_JAHRABSCHLUSS_GESPERRT"),
+    QStringLiteral("alter procedure P_F_JAHR_GESPERRT (JAHR INTEGER) returns (GESPERRT CHAR(1)) as\n"
+                   "declare variable LETZTES integer;\nbegin\n  GESPERRT = 'N';\n"
+                   "  select max(A.JAHR) from T_JAHRABSCHLUSS A into :LETZTES;\n"
+                   "  if (JAHR <= LETZTES) then GESPERRT = 'J';\n  suspend;\nend"),
+    QStringLiteral("drop procedure P_F_SPERRE_FREI"),
+};
+
+const QString OlderMainDate = QStringLiteral("17.12.2026");
+const QString OlderBooksDate = QStringLiteral("18.12.2026");
+
+QString storedDateOf(db::Database& database)
+{
+    return GetIBSQLResult(database, QStringLiteral("D"), QStringLiteral("select DBVERSION as D from T_DB_VERSION")).toString();
+}
+
+int callerRightsOf(db::Database& database)
+{
+    return GetIBSQLResult(database, QStringLiteral("N"),
+                          QStringLiteral("select count(*) as N from RDB$USER_PRIVILEGES where RDB$PRIVILEGE = 'X' "
+                                         "and RDB$USER_TYPE in (2, 5)"))
+        .toInt();
+}
+
+bool procedureExists(db::Database& database, const QString& name)
+{
+    return GetIBSQLResult(database, QStringLiteral("N"),
+                          QStringLiteral("select count(*) as N from RDB$PROCEDURES where RDB$PROCEDURE_NAME = ?"), {name})
+               .toInt()
+           == 1;
+}
+
+// The protocol of the connection's own attachment: empty for one the embedded engine opened.
+QString protocolOf(db::Database& database)
+{
+    return GetIBSQLResult(database, QStringLiteral("P"),
+                          QStringLiteral("select MON$REMOTE_PROTOCOL as P from MON$ATTACHMENTS "
+                                         "where MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+        .toString()
+        .trimmed();
+}
+
+QString failureOf(const std::function<void()>& work, DbError* caught = nullptr)
+{
+    try {
+        work();
+    } catch (const DbError& e) {
+        if (caught)
+            *caught = e;
+        return e.message();
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
+// A database of the kind copied from the build's template and brought back to the structure
+// before this program's, its template beside it, both reached through the test server.
+class ServerUpgrade : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::serverAddress().isEmpty())
+            GTEST_SKIP() << "QEL_TEST_SERVER nicht gesetzt: kein Firebird-Server für den Server-Test.";
+    }
+
+    void makeOlder(Template kind)
+    {
+        m_kind = kind;
+        m_database = std::make_unique<TestDatabase>(kind);
+        db::Database& old = m_database->db();
+        ASSERT_GT(callerRightsOf(old), 0) << "the template grants the called procedures to their callers";
+        revokeCallerRights(old);
+        if (kind == Template::Fibu)
+            for (const QString& sql : OlderBooksStatements)
+                ASSERT_TRUE(ExecuteIBSQL(old, sql)) << sql.toStdString();
+        ASSERT_TRUE(ExecuteIBSQL(old, QStringLiteral("update T_DB_VERSION set DBVERSION = ?"), {olderDate()}));
+        ASSERT_EQ(callerRightsOf(old), 0);
+        m_templatePath = m_templateDir.filePath(kind == Template::Fibu ? QStringLiteral("FBTEMPLATE.FDB") : QStringLiteral("TEMPLATE.FDB"));
+        ASSERT_TRUE(QFile::copy(test::templatePath(kind), m_templatePath));
+        QFile::setPermissions(m_templatePath, QFile::ReadOwner | QFile::WriteOwner);
+        test::shareWithServer(m_templatePath);
+        // From now on the file is the server's alone, as in an installation.
+        old.detach();
+    }
+
+    QString olderDate() const { return m_kind == Template::Fibu ? OlderBooksDate : OlderMainDate; }
+    QString expectedDate() const { return m_kind == Template::Fibu ? BookkeepingStructureDate : MainStructureDate; }
+    QString kindLetter() const { return m_kind == Template::Fibu ? QStringLiteral("F") : QStringLiteral("S"); }
+    QString serverName(const QString& path) const { return test::serverAddress() + QLatin1Char(':') + path; }
+
+    // The structure check with the real adaption, as the main window runs it: the settings'
+    // own login is a wrong one, so that only the live connection's login can open anything.
+    QString checkAndAdapt(db::Database& live, QStringList* log, const std::function<void(const QString&)>& onLine = {})
+    {
+        CheckedDatabase checked{kindLetter(), &live, serverName(m_templatePath), expectedDate(), {}, {}};
+        const auto compare = [&](const QString& master, const QString& target, const QString&, const QString&,
+                                 const QString& mode) {
+            StructureAdaption::Settings settings;
+            settings.kind = mode;
+            settings.embedded = false;
+            settings.service = SetCommonProperties(false, test::serverAddress(), QStringLiteral("falsch"));
+            settings.password = QStringLiteral("falsch");
+            StructureCallbacks callbacks;
+            callbacks.log = [&](const QString& line) {
+                *log << line;
+                if (onLine)
+                    onLine(line);
+            };
+            return StructureAdaption(settings, callbacks).run(master, target, &live);
+        };
+        return CheckDBVersion(checked, live.params().database, compare);
+    }
+
+    Template m_kind = Template::Main;
+    std::unique_ptr<TestDatabase> m_database;
+    QTemporaryDir m_templateDir;
+    QString m_templatePath;
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scope{m_prompter};
+};
+
+TEST_F(ServerUpgrade, AdaptedThroughTheServerWhileASecondSeatIsAttachedAndTheSeatGoesOnAsItWas)
+{
+    makeOlder(Template::Main);
+    const QString path = m_database->path();
+    db::Database live;
+    test::attachThroughServer(live, path);
+    const db::ConnectParams before = live.params();
+    db::Database second;
+    const QString login = test::serverLogin(QStringLiteral("zweiter_platz"));
+    test::attachThroughServerAs(second, path, login);
+    ASSERT_EQ(storedDateOf(second), OlderMainDate);
+
+    // While the adaption works on the database, a third seat comes through the server: it is
+    // told the database is shut down, not that another engine holds the file.
+    QString whileAdapting;
+    DbError thirdSeat(QString{});
+    const QString log = [&] {
+        QStringList lines;
+        EXPECT_EQ(checkAndAdapt(live, &lines,
+                                [&](const QString& line) {
+                                    if (line != QLatin1String("< Vergleich beendet. >"))
+                                        return;
+                                    db::Database third;
+                                    whileAdapting = failureOf([&] { test::attachThroughServerAs(third, path, login); }, &thirdSeat);
+                                }),
+                  QStringLiteral("ok"));
+        return lines.join(QLatin1Char('\n'));
+    }();
+    EXPECT_TRUE(log.contains(QStringLiteral("< Anpassung erfolgreich >"))) << log.toStdString();
+    EXPECT_TRUE(thirdSeat.hasCode(isc_shutdown)) << whileAdapting.toStdString();
+    EXPECT_FALSE(thirdSeat.hasCode(isc_already_opened) || thirdSeat.hasCode(isc_io_error)) << whileAdapting.toStdString();
+
+    // The seat's connection is the one it had: through the server, its user, role and name.
+    ASSERT_TRUE(live.isUsable());
+    EXPECT_TRUE(live.isRemote());
+    EXPECT_EQ(live.params().database, before.database);
+    EXPECT_EQ(live.params().user, before.user);
+    EXPECT_EQ(live.params().role, before.role);
+    EXPECT_FALSE(protocolOf(live).isEmpty()) << "attached through the server";
+    EXPECT_EQ(storedDateOf(live), MainStructureDate);
+    EXPECT_GT(callerRightsOf(live), 0) << "the adaption grants the called procedures to their callers";
+    EXPECT_EQ(GetIBSQLResult(live, QStringLiteral("M"), QStringLiteral("select MON$SHUTDOWN_MODE as M from MON$DATABASE")).toInt(), 0);
+
+    // The second seat was sent away by the shutdown and told so; it comes back through the
+    // server under its own login.
+    const QString told = failureOf([&] { storedDateOf(second); });
+    EXPECT_FALSE(told.isEmpty());
+    second.reattach();
+    EXPECT_EQ(storedDateOf(second), MainStructureDate);
+    EXPECT_EQ(GetIBSQLResult(second, QStringLiteral("U"), QStringLiteral("select CURRENT_USER as U from RDB$DATABASE")).toString().trimmed(),
+              login);
+}
+
+// The year lock's release procedure comes with the adaption; a login whose role held every right
+// on the books before reaches it through the triggers and procedures that call it.
+TEST_F(ServerUpgrade, ALoginWhoseRoleHeldEveryRightBooksInTheOpenYearAndIsRefusedInTheClosedOne)
+{
+    makeOlder(Template::Fibu);
+    const QString path = m_database->path();
+    db::Database live;
+    test::attachThroughServer(live, path);
+    for (int year : {2024, 2025}) {
+        ASSERT_TRUE(ExecuteIBSQL(live, QStringLiteral("insert into T_KONTEN (KONTO, JAHR, TEXT, ART) values ('2000', ?, 'Porto', 'A')"), {year}));
+        ASSERT_TRUE(ExecuteIBSQL(live, QStringLiteral("insert into T_KONTEN (KONTO, JAHR, TEXT, ART) values ('1200', ?, 'Bank', 'G')"), {year}));
+    }
+    ASSERT_TRUE(ExecuteIBSQL(live, QStringLiteral("insert into T_JAHRABSCHLUSS (ID_MANDANT, JAHR) values (7, 2024)")));
+    // The role is made on the older books: it holds every right they had.
+    const QString login = test::serverLogin(QStringLiteral("buchhalterin"));
+    {
+        db::Database seat;
+        test::attachThroughServerAs(seat, path, login);
+    }
+    ASSERT_FALSE(procedureExists(live, QStringLiteral("P_F_SPERRE_FREI")));
+
+    QStringList log;
+    ASSERT_EQ(checkAndAdapt(live, &log), QStringLiteral("ok")) << log.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(storedDateOf(live), BookkeepingStructureDate);
+    ASSERT_TRUE(procedureExists(live, QStringLiteral("P_F_SPERRE_FREI")));
+
+    db::Database seat;
+    test::attachThroughServerAs(seat, path, login);
+    const struct {
+        int id;
+        const char* date;
+        int year;
+        bool refused;
+    } bookings[] = {{1, "2025-03-01", 2025, false}, {2, "2024-12-30", 2024, true}, {3, "2024-12-30", 2025, true}};
+    for (const auto& b : bookings) {
+        const QString failure = failureOf([&] {
+            ExecuteIBSQL(seat, QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG) "
+                                              "values (?, ?, ?, '2000', '1200', 5)"),
+                         {b.id, QDate::fromString(QLatin1String(b.date), Qt::ISODate), b.year});
+        });
+        if (b.refused)
+            EXPECT_TRUE(failure.startsWith(QStringLiteral("Geschäftsjahr abgeschlossen"))) << b.id << ": " << failure.toStdString();
+        else
+            EXPECT_EQ(failure, QString()) << b.id;
+    }
+    // The booking went the whole way: the balance trigger moved the account.
+    EXPECT_EQ(GetIBSQLResult(seat, QStringLiteral("S"), QStringLiteral("select SALDO as S from T_KONTEN where KONTO = '2000' and JAHR = 2025"))
+                  .toDouble(),
+              5.0);
+    // The closed year's lock row stays, also for this login.
+    EXPECT_TRUE(failureOf([&] { ExecuteIBSQL(seat, QStringLiteral("delete from T_JAHRABSCHLUSS")); })
+                    .startsWith(QStringLiteral("Geschäftsjahr abgeschlossen")));
+}
+
+// A seat whose login is neither SYSDBA nor the owner is told that the administrator must adapt
+// the database first; nothing runs, nothing changes, and its connection stays its own.
+TEST_F(ServerUpgrade, ALoginThatMayNotAdaptIsToldAndNothingChanges)
+{
+    const struct {
+        Template kind;
+        const char* consequence;
+    } cases[] = {{Template::Main, "Das Programm wird beendet."}, {Template::Fibu, "Die Buchhaltung wird bis dahin nicht geöffnet."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.consequence);
+        makeOlder(c.kind);
+        const QString path = m_database->path();
+        const QString login = test::serverLogin(QStringLiteral("platz"));
+        db::Database live;
+        test::attachThroughServerAs(live, path, login);
+        EXPECT_FALSE(LoginMayAdapt(live));
+        const db::ConnectParams before = live.params();
+
+        QStringList steps;
+        CheckedDatabase checked{kindLetter(), &live, serverName(m_templatePath), expectedDate(),
+                                [&](const QString&) { steps << QStringLiteral("pre"); },
+                                [&](const QString&) { steps << QStringLiteral("post"); }};
+        const auto compare = [&](const QString&, const QString&, const QString&, const QString&, const QString&) {
+            steps << QStringLiteral("compare");
+            return true;
+        };
+        m_prompter.clear();
+        EXPECT_EQ(CheckDBVersion(checked, live.params().database, compare), StructureAdaptionRefused);
+        EXPECT_TRUE(steps.isEmpty()) << steps.join(u',').toStdString();
+        ASSERT_EQ(m_prompter.messages().size(), 1);
+        const QString told = m_prompter.lastMessage().text;
+        EXPECT_TRUE(told.contains(QStringLiteral("muss zuerst vom Administrator (SYSDBA) angepasst werden"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(login)) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QString::fromUtf8(c.consequence))) << told.toStdString();
+
+        // Pressing "Anpassen" in the dialog anyway changes nothing either.
+        m_prompter.clear();
+        QStringList log;
+        StructureAdaption::Settings settings;
+        settings.kind = kindLetter();
+        settings.embedded = false;
+        settings.service = SetCommonProperties(false, test::serverAddress(), test::serverPassword());
+        settings.password = test::serverPassword();
+        StructureCallbacks callbacks;
+        callbacks.log = [&](const QString& line) { log << line; };
+        EXPECT_FALSE(StructureAdaption(settings, callbacks).run(serverName(m_templatePath), live.params().database, &live));
+        EXPECT_TRUE(log.contains(QStringLiteral("< Anpassung nicht erfolgreich! >")));
+        EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("geöffnet"))) << "nothing was opened";
+
+        ASSERT_TRUE(live.isUsable());
+        EXPECT_EQ(live.params().user, before.user);
+        EXPECT_EQ(live.params().role, before.role);
+        EXPECT_EQ(storedDateOf(live), olderDate());
+        EXPECT_EQ(callerRightsOf(live), 0);
+        live.detach();
+        m_database.reset();
+    }
+}
+
+} // namespace
+} // namespace qel::structure
