@@ -91,9 +91,10 @@ TEST_F(ListOrder, NamesAndPlotNumbersPrintInTheOrderOfTheWindows)
         const std::vector<qsizetype> at = positions(c.report, c.expected);
         for (size_t i = 0; i < at.size(); ++i) {
             EXPECT_GE(at[i], 0) << c.expected[qsizetype(i)].toStdString();
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(at[i - 1], at[i]) << c.expected[qsizetype(i - 1)].toStdString() << " before "
                                             << c.expected[qsizetype(i)].toStdString();
+            }
         }
         EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().lastMessage().text.toStdString();
     }

@@ -128,9 +128,10 @@ protected:
         db::Database& old = m_database->db();
         ASSERT_GT(callerRightsOf(old), 0) << "the template grants the called procedures to their callers";
         revokeCallerRights(old);
-        if (kind == Template::Fibu)
+        if (kind == Template::Fibu) {
             for (const QString& sql : OlderBooksStatements)
                 ASSERT_TRUE(ExecuteIBSQL(old, sql)) << sql.toStdString();
+        }
         ASSERT_TRUE(ExecuteIBSQL(old, QStringLiteral("update T_DB_VERSION set DBVERSION = ?"), {olderDate()}));
         ASSERT_EQ(callerRightsOf(old), 0);
         m_templatePath = m_templateDir.filePath(kind == Template::Fibu ? QStringLiteral("FBTEMPLATE.FDB") : QStringLiteral("TEMPLATE.FDB"));
