@@ -540,8 +540,10 @@ TEST_F(ConnectionFileTest, ThroughAServerTheFormerHomeDefaultMeansTheServersData
                                 .toUtf8());
         create();
         EXPECT_EQ(ServerFoldersReachable(m_state.conn), c.reachable) << c.host;
-        // The settings' default (the embedded one) and an empty setting alike.
-        for (const QString& stored : {m_home + QStringLiteral("DB_Backups/"), m_home + QStringLiteral("DB_Backups"), QString()}) {
+        // The settings' default (the embedded one), another user's as earlier versions wrote it
+        // into shared settings, and an empty setting alike.
+        for (const QString& stored : {m_home + QStringLiteral("DB_Backups/"), m_home + QStringLiteral("DB_Backups"),
+                                      QStringLiteral("/home/erste/.local/share/qel/DB_Backups/"), QString()}) {
             InitBackupPaths(m_state.paths, m_state.conn, stored, stored);
             EXPECT_EQ(m_state.paths.SBackupPath, dataDir + QStringLiteral("DB_Backups/")) << c.host;
             EXPECT_EQ(m_state.paths.SBackupDir_auto, m_state.paths.SBackupPath) << c.host;
@@ -552,10 +554,13 @@ TEST_F(ConnectionFileTest, ThroughAServerTheFormerHomeDefaultMeansTheServersData
             EXPECT_EQ(test::modeOf(dataDir + QStringLiteral("DB_Backups")), 02770) << c.host;
             EXPECT_EQ(QFileInfo(dataDir + QStringLiteral("DB_Backups")).groupId(), QFileInfo(dataDir).groupId()) << c.host;
         }
-        // A folder of the user's own stays, on the server.
-        InitBackupPaths(m_state.paths, m_state.conn, QStringLiteral("/srv/sicherung"), QString());
-        EXPECT_EQ(m_state.paths.SBackupPath, QStringLiteral("/srv/sicherung/")) << c.host;
-        EXPECT_EQ(m_state.paths.SBackupDir_auto, QStringLiteral("/srv/sicherung/")) << c.host;
+        // A folder of the user's own stays, on the server, also one of the default's name.
+        for (const char* folder : {"sicherung/", "srv/qel/DB_Backups/", "home/erste/DB_Backups/"}) {
+            const QString chosen = m_root.filePath(QString::fromLatin1(folder));
+            InitBackupPaths(m_state.paths, m_state.conn, chosen, QString());
+            EXPECT_EQ(m_state.paths.SBackupPath, chosen) << c.host;
+            EXPECT_EQ(m_state.paths.SBackupDir_auto, chosen) << c.host;
+        }
         m_prompter.clear();
     }
     // Embedded the default below the home folder stays what it is.

@@ -114,15 +114,25 @@ bool ServerFoldersReachable(const ConnectionSettings& connection)
     return host == QLatin1String("localhost") || host == QLatin1String("::1") || host.startsWith(QLatin1String("127."));
 }
 
+bool IsHomeBackupDefault(const AppPaths& paths, const QString& folder)
+{
+    const QString stored = QDir::cleanPath(folder.trimmed());
+    if (stored.isEmpty() || stored == QLatin1String("."))
+        return false;
+    const QString withEnd = withSlash(stored);
+    // The home folder a seat has unless QEL_HOME names another (DefaultHomeDir), of any user.
+    return withEnd == withSlash(QDir::cleanPath(paths.HomeDir)) + QStringLiteral("DB_Backups/")
+        || withEnd.endsWith(QStringLiteral("/.local/share/qel/DB_Backups/"));
+}
+
 BackupFolders BackupFoldersFor(const AppPaths& paths, const ConnectionSettings& connection, const QString& backupDir,
                                const QString& autoBackupDir)
 {
     const QString& delim = connection.Delim;
-    // The default of the settings is the embedded one; the server cannot write below this
-    // machine's home folder, nor would anything create the folder there.
-    const QString homeDefault = paths.HomeDir + QStringLiteral("DB_Backups/");
+    // A home folder's default is a seat's own: the server cannot write below a seat's home
+    // folder, and another seat would make the writing seat's home path on its own machine.
     const auto setting = [&](const QString& folder) {
-        return !connection.embedmode && withSlash(folder.trimmed()) == homeDefault ? QString() : folder;
+        return !connection.embedmode && IsHomeBackupDefault(paths, folder) ? QString() : folder;
     };
     BackupFolders folders;
     folders.manual = withDelim(setting(backupDir), delim);

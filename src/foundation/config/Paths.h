@@ -74,10 +74,16 @@ void InitPaths(AppPaths& paths, const QString& installDir, const QString& homeDi
 // with the server on this machine ("localhost" or a loopback address, with or without port).
 bool ServerFoldersReachable(const ConnectionSettings& connection);
 
+// Whether a stored backup folder is the default below a seat's home folder (home folder +
+// "DB_Backups/", the default a seat of its own registers): this seat's, or the one in the
+// standard home folder of any user (".../.local/share/qel/DB_Backups/"), which earlier versions
+// wrote into settings that all seats of a server share. A folder a user chose elsewhere is none.
+bool IsHomeBackupDefault(const AppPaths& paths, const QString& folder);
+
 // The manual and automatic backup folders from the settings QEL/SBACKUPDIR and
 // QEL/SAUTOBACKUPDIR (empty: DBDataDir + "DB_Backups", the automatic one the manual one).
-// Through a server the folders are the server's: there a stored folder equal to the embedded
-// default below the home folder (HomeDir + "DB_Backups/") counts as empty. Where this machine
+// Through a server the folders are the server's: there a stored home folder default
+// (IsHomeBackupDefault) counts as empty, whichever seat wrote it. Where this machine
 // reaches the folders (ServerFoldersReachable) missing ones are created (EnsureServerDir); one
 // that cannot be is reported with the hint to the backup settings.
 void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, const QString& backupDir,
