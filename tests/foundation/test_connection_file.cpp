@@ -9,6 +9,7 @@
 #include "foundation/config/IniFile.h"
 #include "foundation/config/Paths.h"
 #include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/util/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <grp.h>
+#include <unistd.h>
 
 namespace qel {
 namespace {
@@ -540,8 +544,10 @@ TEST_F(ConnectionFileTest, ThroughAServerTheFormerHomeDefaultMeansTheServersData
                                 .toUtf8());
         create();
         EXPECT_EQ(ServerFoldersReachable(m_state.conn), c.reachable) << c.host;
-        // The settings' default (the embedded one) and an empty setting alike.
-        for (const QString& stored : {m_home + QStringLiteral("DB_Backups/"), m_home + QStringLiteral("DB_Backups"), QString()}) {
+        // The settings' default (the embedded one), another user's as earlier versions wrote it
+        // into shared settings, and an empty setting alike.
+        for (const QString& stored : {m_home + QStringLiteral("DB_Backups/"), m_home + QStringLiteral("DB_Backups"),
+                                      QStringLiteral("/home/erste/.local/share/qel/DB_Backups/"), QString()}) {
             InitBackupPaths(m_state.paths, m_state.conn, stored, stored);
             EXPECT_EQ(m_state.paths.SBackupPath, dataDir + QStringLiteral("DB_Backups/")) << c.host;
             EXPECT_EQ(m_state.paths.SBackupDir_auto, m_state.paths.SBackupPath) << c.host;
@@ -552,10 +558,13 @@ TEST_F(ConnectionFileTest, ThroughAServerTheFormerHomeDefaultMeansTheServersData
             EXPECT_EQ(test::modeOf(dataDir + QStringLiteral("DB_Backups")), 02770) << c.host;
             EXPECT_EQ(QFileInfo(dataDir + QStringLiteral("DB_Backups")).groupId(), QFileInfo(dataDir).groupId()) << c.host;
         }
-        // A folder of the user's own stays, on the server.
-        InitBackupPaths(m_state.paths, m_state.conn, QStringLiteral("/srv/sicherung"), QString());
-        EXPECT_EQ(m_state.paths.SBackupPath, QStringLiteral("/srv/sicherung/")) << c.host;
-        EXPECT_EQ(m_state.paths.SBackupDir_auto, QStringLiteral("/srv/sicherung/")) << c.host;
+        // A folder of the user's own stays, on the server, also one of the default's name.
+        for (const char* folder : {"sicherung/", "srv/qel/DB_Backups/", "home/erste/DB_Backups/"}) {
+            const QString chosen = m_root.filePath(QString::fromLatin1(folder));
+            InitBackupPaths(m_state.paths, m_state.conn, chosen, QString());
+            EXPECT_EQ(m_state.paths.SBackupPath, chosen) << c.host;
+            EXPECT_EQ(m_state.paths.SBackupDir_auto, chosen) << c.host;
+        }
         m_prompter.clear();
     }
     // Embedded the default below the home folder stays what it is.
@@ -564,6 +573,44 @@ TEST_F(ConnectionFileTest, ThroughAServerTheFormerHomeDefaultMeansTheServersData
     EXPECT_TRUE(ServerFoldersReachable(m_state.conn));
     InitBackupPaths(m_state.paths, m_state.conn, m_home + QStringLiteral("DB_Backups/"), QString());
     EXPECT_EQ(m_state.paths.SBackupPath, m_home + QStringLiteral("DB_Backups/"));
+}
+
+// A server on this machine whose data folder has a group this user may not give (the change
+// made to fail) and no set-group-id bit: the backup folder made there stays the user's alone,
+// and the start names it and the group; a database folder is not reported missing but named the
+// same way.
+TEST_F(ConnectionFileTest, AServerFolderThatCannotBeGivenTheServersGroupIsNamed)
+{
+    const QString dataDir = m_root.filePath(QStringLiteral("srv/DB/"));
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    const gid_t group = ::geteuid() == 0 ? gid_t(65534) : ::getegid();
+    if (group == ::getegid())
+        GTEST_SKIP() << "Dieser Benutzer kann keinem Verzeichnis eine andere Gruppe als seine eigene geben.";
+    ASSERT_EQ(::chown(QFile::encodeName(dataDir).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dataDir).constData(), 0770), 0); // no set-group-id bit
+    writeAll(iniPath(), QStringLiteral("[DB]\nCONNECTIONSTRING=localhost:%1QEL.FDB\nEMBEDDEDMODE=0\nUSERDB=0\n")
+                            .arg(dataDir)
+                            .toUtf8());
+    create();
+    test::GroupChangeRefused refused;
+
+    InitBackupPaths(m_state.paths, m_state.conn, QString(), QString());
+    const QString backups = dataDir + QStringLiteral("DB_Backups");
+    EXPECT_EQ(test::modeOf(backups), 0700);
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+    EXPECT_EQ(m_prompter.lastMessage().text, ServerFolderGroupMessage(backups));
+    EXPECT_TRUE(m_prompter.lastMessage().text.startsWith(QStringLiteral("Das Verzeichnis %1 konnte nicht der Gruppe „%2“")
+                                                             .arg(backups, QString::fromLocal8Bit(::getgrgid(group)->gr_name))));
+
+    const QString fibu = dataDir + QStringLiteral("FIBU/");
+    EXPECT_FALSE(EnsureDatabaseFolder(fibu, m_state.conn));
+    EXPECT_EQ(test::modeOf(fibu), 0700);
+    EXPECT_EQ(ServerFolderToSetUpMessage(fibu), ServerFolderGroupMessage(fibu));
+    EXPECT_TRUE(ServerFolderToSetUpMessage(fibu).contains(QStringLiteral("Rechte 2770")));
+    // A folder that is missing is still the one to set up on the server.
+    EXPECT_TRUE(ServerFolderToSetUpMessage(dataDir + QStringLiteral("fehlt/")).startsWith(QStringLiteral("Das Verzeichnis ")
+                                                                                           + dataDir + QStringLiteral("fehlt/ fehlt.")));
 }
 
 TEST_F(ConnectionFileTest, EditionFile)

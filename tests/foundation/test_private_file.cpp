@@ -8,6 +8,8 @@
 
 #include "FileModes.h"
 
+#include "foundation/core/Error.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <unistd.h>
 
 namespace qel {
@@ -106,6 +109,78 @@ TEST(PrivateFile, FoldersForTheServerTakeTheGroupAboveWithGroupWriteAndSetGid)
         EXPECT_EQ(test::modeOf(backups) & 0777, 0700);
     }
     EXPECT_FALSE(createServerFolder(QString()));
+}
+
+// The server's data folder with a group this user may not give (the change made to fail), and
+// without the set-group-id bit: what is made in it keeps the user's group and stays the user's
+// alone, and the error names the folder and the group.
+TEST(PrivateFile, AFolderThatCannotBeGivenTheServersGroupStaysTheOwnersAloneAndIsNamed)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const gid_t group = anotherGroup();
+    if (group == ::getegid())
+        GTEST_SKIP() << "Dieser Benutzer kann keinem Verzeichnis eine andere Gruppe als seine eigene geben.";
+    ASSERT_EQ(::chown(QFile::encodeName(data).constData(), uid_t(-1), group), 0);
+    ASSERT_TRUE(QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                | QFile::WriteGroup | QFile::ExeGroup));
+    const QString groupName = QString::fromLocal8Bit(::getgrgid(group)->gr_name);
+    test::GroupChangeRefused refused;
+    test::UmaskScope umask(0);
+
+    const struct {
+        const char* what;
+        const char* path;  // below the data folder
+        const char* named; // the folder the administrator must give the group
+        const char* inner; // what the text adds for the folders made in it
+    } cases[] = {
+        {"one folder", "DB_Backups", "DB_Backups", ""},
+        {"folders in folders", "Sicherung/Verein 7", "Sicherung", " und denen darin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = data + QLatin1Char('/') + QString::fromUtf8(c.path);
+        const QString named = data + QLatin1Char('/') + QString::fromUtf8(c.named);
+        try {
+            createServerFolder(folder);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Das Verzeichnis %1 konnte nicht der Gruppe „%2“ des Verzeichnisses darüber gegeben "
+                                     "werden; es bleibt nur für Sie zugänglich, und der Datenbankserver kann dort nichts "
+                                     "anlegen.\nBitte lassen Sie den Administrator dem Verzeichnis%3 die Gruppe „%2“ "
+                                     "geben, für sie beschreibbar (Rechte 2770), oder Ihren Benutzer in die Gruppe „%2“ "
+                                     "aufnehmen.")
+                          .arg(named, groupName, QString::fromUtf8(c.inner)));
+        }
+        for (QString at = folder; at != data; at = QFileInfo(at).absolutePath()) {
+            EXPECT_EQ(test::modeOf(at), 0700) << at.toStdString();
+            EXPECT_EQ(QFileInfo(at).groupId(), ::getegid()) << at.toStdString();
+        }
+        // Made, so a second call has nothing to make; the text stays to be had.
+        EXPECT_TRUE(createServerFolder(folder));
+        EXPECT_TRUE(ServerFolderGroupMessage(folder).startsWith(QStringLiteral("Das Verzeichnis %1 ").arg(named)));
+    }
+    EXPECT_GT(refused.tried, 0);
+    EXPECT_EQ(test::modeOf(data), 0770);
+
+    // A backup the server restores from: not readable under the user's own group either.
+    const QString backup = data + QStringLiteral("/SDB_QEL_240726.GBK");
+    ASSERT_TRUE(test::createReadableByAll(backup));
+    try {
+        makeBackupReadableByServer(backup);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Die Datensicherung %1 konnte nicht der Gruppe „%2“ ihres Verzeichnisses gegeben werden; "
+                                 "sie bleibt nur für Sie lesbar, und der Datenbankserver kann sie nicht zurücksichern.\n"
+                                 "Bitte lassen Sie den Administrator der Datei die Gruppe „%2“ geben (Rechte 0640) oder "
+                                 "Ihren Benutzer in die Gruppe „%2“ aufnehmen.")
+                      .arg(backup, groupName));
+    }
+    EXPECT_EQ(test::modeOf(backup), 0600);
+    EXPECT_EQ(QFileInfo(backup).groupId(), ::getegid());
 }
 
 TEST(PrivateFile, ADatabaseIsTheOwnersAloneOrItsFoldersGroups)

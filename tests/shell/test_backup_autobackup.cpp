@@ -2,14 +2,17 @@
 // real main, objects and bookkeeping databases with pruning and the current club kept.
 
 #include "BackupTestSupport.h"
+#include "FileModes.h"
 
 #include "shell/backup/Autobackup.h"
 #include "shell/backup/BackupNames.h"
 
 #include "foundation/core/Error.h"
+#include "foundation/util/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <limits>
 
@@ -289,4 +292,40 @@ TEST_F(AutobackupRun, AFailingBackupStillRestoresClubAndTimers)
     EXPECT_EQ(m_currentClub, 7);
     EXPECT_EQ(m_timerHolds, (QList<bool>{true, false}));
     EXPECT_EQ(files(QStringLiteral("FB_QELi_12_*.GBK")).size(), 1); // the clubs before it were backed up
+}
+
+// A folder made for the server that cannot be given the server's group ends the run before any
+// backup with the message naming the folder and the group, and the timers run again.
+TEST(Autobackup, AFolderWithoutTheServersGroupEndsTheRunWithItsName)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("DB"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "Nur als root kann der Test dem Datenordner eine fremde Gruppe geben.";
+    ASSERT_EQ(::chown(QFile::encodeName(data).constData(), uid_t(-1), gid_t(65534)), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0770), 0); // no set-group-id bit
+    qel::test::GroupChangeRefused refused;
+    AutoBackupPlan plan;
+    plan.folder = data + QStringLiteral("/DB_Backups/");
+    plan.createFolder = true;
+    plan.embedded = false;
+    plan.steps.append(AutoBackupStep{BackupKind::Main, 0, data + QStringLiteral("/QEL.FDB"),
+                                     plan.folder + QStringLiteral("SDB_QELi_240726_101530.GBK"),
+                                     QStringLiteral("Stammdaten"), QString(), 0});
+    QList<bool> held;
+    QStringList notices;
+    AutoBackupHooks hooks;
+    hooks.holdTimers = [&](bool on) { held << on; };
+    hooks.notice = [&](const QString& text) { notices << text; };
+    try {
+        RunAutobackup(plan, db::ServiceTarget{}, hooks);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), ServerFolderGroupMessage(plan.folder));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Das Verzeichnis %1/DB_Backups konnte nicht der Gruppe").arg(data)));
+    }
+    EXPECT_EQ(held, (QList<bool>{true, false}));
+    EXPECT_EQ(notices, (QStringList{QStringLiteral("Automatische Datensicherung QEL"), QString()}));
+    EXPECT_EQ(qel::test::modeOf(plan.folder), 0700);
 }

@@ -2,6 +2,7 @@
 // messages answered by the scripted prompter.
 
 #include "BackupTestSupport.h"
+#include "FileModes.h"
 
 #include "shell/backup/BackupChecks.h"
 #include "shell/backup/GbakRunner.h"
@@ -10,6 +11,7 @@
 
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/interaction/ScriptedPrompter.h"
+#include "foundation/util/PrivateFile.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,6 +24,9 @@
 #include <QTabWidget>
 
 #include <functional>
+
+#include <grp.h>
+#include <unistd.h>
 
 using namespace qel;
 using Answer = qel::Prompter::Answer;
@@ -222,6 +227,35 @@ TEST_F(BackupDialogTest, ABackupFolderThatTakesNoFileIsToldApartFromAMissingOne)
             EXPECT_FALSE(QDir(c.folder).exists());
         }
     }
+}
+
+// Through a server on this machine, a backup folder made in a data folder whose group this user
+// may not give (the change made to fail): named with the group, and no backup is tried there.
+TEST_F(BackupDialogTest, AFolderMadeWithoutTheServersGroupIsNamedAndNothingIsBackedUp)
+{
+    const QString data = m_main.folder() + QStringLiteral("server/");
+    ASSERT_TRUE(QDir().mkpath(data));
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "Nur als root kann der Test dem Datenordner eine fremde Gruppe geben.";
+    ASSERT_EQ(::chown(QFile::encodeName(data).constData(), uid_t(-1), gid_t(65534)), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0770), 0); // no set-group-id bit
+    test::GroupChangeRefused refused;
+    m_setup.embedded = false;
+    m_setup.foldersReachable = true;
+    TfBackup dialog(m_setup, QStringLiteral("S"));
+    const QString folder = data + QStringLiteral("DB_Backups/");
+    dialog.folderEdit()->setText(folder);
+    m_prompter.expectQuestion(Answer::Yes); // create the missing folder? yes
+    dialog.backup();
+    EXPECT_TRUE(m_prompter.allAnswersUsed());
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.lastMessage().kind, ScriptedPrompter::MessageKind::Error);
+    EXPECT_EQ(m_prompter.lastMessage().text, ServerFolderGroupMessage(folder));
+    const QString group = QString::fromLocal8Bit(::getgrgid(65534)->gr_name);
+    EXPECT_TRUE(m_prompter.lastMessage().text.contains(QStringLiteral("Gruppe „%1“").arg(group))) << m_prompter.lastMessage();
+    EXPECT_EQ(test::modeOf(folder), 0700);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(dialog.memo()->toPlainText().contains(QStringLiteral("Beginne Datensicherung")));
 }
 
 TEST_F(BackupDialogTest, RestoreKeepsBillingRowsAndOffersTheRestart)

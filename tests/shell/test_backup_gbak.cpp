@@ -1,6 +1,7 @@
 // The backup through Debian's gbak: how it is called, and a real run against the test server.
 
 #include "BackupTestSupport.h"
+#include "FileModes.h"
 
 #include "shell/backup/BackupService.h"
 #include "shell/backup/GbakRunner.h"
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qel;
 
@@ -92,4 +95,38 @@ TEST(Gbak, BackupThroughTheServerRestoresLikeAServiceBackup)
     ASSERT_TRUE(result.restored) << result.failure.toStdString();
     EXPECT_EQ(GetIBSQLResult(data.db(), QStringLiteral("VEREIN"), QStringLiteral("select VEREIN from T_VEREINE")).toString(),
               QStringLiteral("Sonnenschein"));
+}
+
+// A backup whose folder's group this user may not give it (the change made to fail): written
+// and kept under its name, its owner's alone, and the error names it and the group.
+TEST(Gbak, ABackupThatCannotBeGivenItsFoldersGroupIsKeptForItsOwnerAloneAndNamed)
+{
+    qel::test::BackupDatabase data(qel::test::Access::Server);
+    std::string why;
+    if (!data.open(why))
+        GTEST_SKIP() << why;
+    if (FindGbak().isEmpty())
+        GTEST_SKIP() << "gbak ist nicht installiert.";
+    if (QFileInfo(data.folder()).groupId() == ::getegid())
+        GTEST_SKIP() << "Der Ordner des Test-Servers hat die Gruppe dieses Benutzers (der Server läuft nicht unter "
+                        "einem eigenen Konto).";
+    // The server's folder without the set-group-id bit: a file made there has this user's group.
+    ASSERT_EQ(::chmod(QFile::encodeName(data.folder()).constData(), 0770), 0);
+    const QString file = data.folder() + QStringLiteral("SDB_QEL_240727.GBK");
+    qel::test::GroupChangeRefused refused;
+    try {
+        RunGbakBackup(FindGbak(), qEnvironmentVariable("QEL_TEST_SERVER"), data.serverPath(), file,
+                      QStringLiteral("SYSDBA"), qEnvironmentVariable("QEL_TEST_SERVER_PASSWORD"));
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Die Datensicherung %1 konnte nicht der Gruppe „%2“")
+                                               .arg(file, QString::fromLocal8Bit(
+                                                              ::getgrgid(QFileInfo(data.folder()).groupId())->gr_name))))
+            << e.message().toStdString();
+    }
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    EXPECT_FALSE(QFile::exists(PartialBackupName(file)));
+    EXPECT_EQ(qel::test::modeOf(file), 0600);
+    EXPECT_EQ(QFileInfo(file).groupId(), ::getegid());
 }

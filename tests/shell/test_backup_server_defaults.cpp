@@ -27,6 +27,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <functional>
 
 #include <pwd.h>
 
@@ -59,9 +62,9 @@ protected:
 
 TEST_F(ServerBackupDefaults, TheDialogsBackupWritesIntoTheServersDataFolder)
 {
-    // The settings hold the embedded default below the home folder; through the server it is none.
-    EXPECT_EQ(m_vars.readString(QStringLiteral("QEL"), QStringLiteral("SBACKUPDIR")),
-              m_seat->home() + QStringLiteral("DB_Backups/"));
+    // Through the server the settings hold no folder below a seat's home: empty, the server's.
+    EXPECT_EQ(m_vars.readString(QStringLiteral("QEL"), QStringLiteral("SBACKUPDIR")), QString());
+    EXPECT_EQ(m_vars.readString(QStringLiteral("QEL"), QStringLiteral("SAUTOBACKUPDIR")), QString());
     const BackupSetup setup = BackupSetupFromProgram(state(), *m_dm, m_vars);
     EXPECT_FALSE(setup.embedded);
     EXPECT_EQ(setup.backupFolder, serversFolder());
@@ -143,6 +146,199 @@ TEST_F(ServerBackupDefaults, TheAutomaticBackupFollowsTheSameDefault)
     const QDir folder(serversFolder());
     EXPECT_EQ(folder.entryList({QStringLiteral("SDB_QELi_*.GBK")}, QDir::Files).size(), 1);
     EXPECT_EQ(folder.entryList({QStringLiteral("OBJ_QELi_*.GBK")}, QDir::Files).size(), 1);
+}
+
+// A second seat with a home folder of its own on the first seat's data folder, through the same
+// server: its connection file names the first seat's databases, so the two share the settings
+// table of the user database.
+class SecondSeat {
+public:
+    explicit SecondSeat(const QString& dataFolder)
+    {
+        m_home = m_root.filePath(QStringLiteral("zweiter")) + QLatin1Char('/');
+        QDir().mkpath(m_home);
+        QFile ini(m_home + QStringLiteral("QEL_DB.INI"));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[DB]\nCONNECTIONSTRING=%1:%2QEL.FDB\nUSERNAME=SYSDBA\nPASSWORD=%3\n"
+                                 "EMBEDDEDMODE=0\nLOGIN=0\nUSERDB=1\n")
+                      .arg(test::serverAddress(), dataFolder, test::serverPassword())
+                      .toUtf8());
+        ini.close();
+        m_state.CurrentUser = QStringLiteral("KASSIERER");
+        m_state.create(test::installDir(), m_home, m_root.filePath(QStringLiteral("zweiter-nutzer")));
+        m_verein = std::make_unique<TVEREIN>(m_state);
+        m_dm = std::make_unique<TDM>(m_state, m_verein.get());
+        EXPECT_TRUE(m_dm->ConnectIB());
+        EXPECT_TRUE(m_dm->ConnectODB());
+        EXPECT_TRUE(m_dm->ConnectUDB());
+    }
+
+    AppState& state() { return m_state; }
+    TDM& dm() { return *m_dm; }
+    const QString& home() const { return m_home; }
+
+private:
+    QTemporaryDir m_root;
+    QString m_home;
+    AppState m_state;
+    std::unique_ptr<TVEREIN> m_verein;
+    std::unique_ptr<TDM> m_dm;
+};
+
+class TwoSeatsBackupDefaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEL_SKIP_WITHOUT_TEST_SERVER();
+        m_first = std::make_unique<test::ProgramSeat>();
+        m_second = std::make_unique<SecondSeat>(m_first->state().conn.DBDataDir);
+        ASSERT_NE(m_first->home(), m_second->home());
+    }
+
+    // The first seat's home folder default, as it registers for a seat of its own.
+    QString firstHomeDefault() const { return m_first->home() + QStringLiteral("DB_Backups/"); }
+    QString serversFolder() const { return m_first->state().conn.DBDataDir + QStringLiteral("DB_Backups/"); }
+    // What the shared settings table holds for a key.
+    QString stored(const char* key)
+    {
+        return GetIBSQLResult(m_first->dm().UDB(), QStringLiteral("W"),
+                              QStringLiteral("select WERT as W from T_PARAMETER where USERNAME = 'GENERIC' and "
+                                             "SECTION = 'QEL' and PARAM = ?"),
+                              {QString::fromLatin1(key)})
+            .toString();
+    }
+    // Writes the two folders into the shared table, as another program wrote them.
+    void storeShared(const QString& folder)
+    {
+        for (const char* key : {"SBACKUPDIR", "SAUTOBACKUPDIR"})
+            ASSERT_TRUE(ExecuteIBSQL(m_first->dm().UDB(),
+                                     QStringLiteral("update or insert into T_PARAMETER (USERNAME, SECTION, PARAM, WERT) "
+                                                    "values ('GENERIC', 'QEL', ?, ?) matching (USERNAME, SECTION, PARAM)"),
+                                     {QString::fromLatin1(key), folder}));
+    }
+    // A start of a seat: its settings registered, its backup folders set.
+    void start(AppState& state, TDM& dm, TStorage& vars)
+    {
+        RegisterSettings(vars, state, &dm.UDB());
+        InitBackupPaths(state.paths, state.conn, vars);
+    }
+
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scoped{m_prompter};
+    std::unique_ptr<test::ProgramSeat> m_first;
+    std::unique_ptr<SecondSeat> m_second;
+};
+
+// Whatever the first seat left in the shared settings as its home folder's default, the second
+// seat's folders are the server's, at its first start and at the next; a folder chosen stays.
+TEST_F(TwoSeatsBackupDefaults, TheSecondSeatTakesTheServersFolderForAnotherSeatsHomeDefault)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> firstSeat; // what the first seat leaves in the shared settings
+        bool chosen;
+    };
+    const QString chosen = m_first->state().conn.DBDataDir + QStringLiteral("Sicherungen/");
+    const Case cases[] = {
+        {"this version's first start", [&] {
+             TStorage vars;
+             start(m_first->state(), m_first->dm(), vars);
+             EXPECT_EQ(stored("SBACKUPDIR"), QString());
+             EXPECT_EQ(stored("SAUTOBACKUPDIR"), QString());
+         }, false},
+        {"an earlier version's default in the standard home folder", [&] {
+             storeShared(QStringLiteral("/home/erste/.local/share/qel/DB_Backups/"));
+         }, false},
+        {"an earlier version's default, then this one's starts", [&] {
+             storeShared(firstHomeDefault());
+             for (int run = 1; run <= 2; ++run) {
+                 TStorage vars;
+                 start(m_first->state(), m_first->dm(), vars);
+                 EXPECT_EQ(vars.readString(Settings::SBACKUPDIR), QString());
+             }
+             EXPECT_EQ(stored("SBACKUPDIR"), QString());
+             EXPECT_EQ(stored("SAUTOBACKUPDIR"), QString());
+         }, false},
+        {"a folder chosen", [&] { storeShared(chosen); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Two seats that never ran.
+        ASSERT_TRUE(ExecuteIBSQL(m_first->dm().UDB(), QStringLiteral("delete from T_PARAMETER")));
+        for (AppState* state : {&m_first->state(), &m_second->state()})
+            for (const QString& end : {QString(), QStringLiteral(".imp"), QStringLiteral(".bak")})
+                QFile::remove(state->genericSettingsFile() + end);
+        c.firstSeat();
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            TStorage vars;
+            start(m_second->state(), m_second->dm(), vars);
+            const QString expected = c.chosen ? chosen : serversFolder();
+            EXPECT_EQ(m_second->state().paths.SBackupPath, expected);
+            EXPECT_EQ(m_second->state().paths.SBackupDir_auto, expected);
+            EXPECT_EQ(BackupFoldersFor(m_second->state().paths, m_second->state().conn, vars).automatic, expected);
+            EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+        }
+        // Nothing of a seat's home reached the shared table, and no seat's home got a folder.
+        EXPECT_FALSE(stored("SBACKUPDIR").contains(m_second->home()));
+        EXPECT_FALSE(QFileInfo::exists(firstHomeDefault()));
+        EXPECT_FALSE(QFileInfo::exists(m_second->home() + QStringLiteral("DB_Backups")));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/home/erste/.local/share/qel/DB_Backups")));
+    }
+}
+
+// The second seat's default backups, through the dialog and automatically, are the server's
+// files in its data folder under its own account, and the server restores the dialog's.
+TEST_F(TwoSeatsBackupDefaults, TheSecondSeatsDefaultBackupIsWrittenAndRestoredThroughTheServer)
+{
+    std::optional<test::ServerBackupTurn> turn;
+    turn.emplace();
+    {
+        TStorage first;
+        start(m_first->state(), m_first->dm(), first);
+    }
+    TStorage vars;
+    start(m_second->state(), m_second->dm(), vars);
+    ASSERT_TRUE(ExecuteIBSQL(m_second->dm().IB(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, ?, ?)"),
+                             {8, QStringLiteral("108"), QStringLiteral("Zweiter Platz am Gießbach")}));
+
+    const BackupSetup setup = BackupSetupFromProgram(m_second->state(), m_second->dm(), vars);
+    TfBackup dialog(setup, QStringLiteral("S"));
+    EXPECT_EQ(dialog.folderEdit()->text(), serversFolder());
+    dialog.backup();
+    ASSERT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage();
+    const QStringList written = QDir(serversFolder()).entryList({QStringLiteral("SDB_QEL_*.GBK")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    const QString backup = serversFolder() + written.first();
+    if (!test::serverAccount().isEmpty()) {
+        const passwd* account = ::getpwnam(test::serverAccount().toLocal8Bit().constData());
+        ASSERT_NE(account, nullptr);
+        EXPECT_EQ(QFileInfo(backup).ownerId(), account->pw_uid) << "the server's own file";
+        EXPECT_EQ(QFileInfo(serversFolder()).groupId(), account->pw_gid);
+        EXPECT_EQ(test::modeOf(serversFolder()), 02770);
+    }
+
+    const QString restored = serversFolder() + QStringLiteral("ZWEITER.FDB");
+    RunRestore(setup.target, backup, restored, RestoreOptions{});
+    db::Database reader;
+    db::ConnectParams params = m_second->dm().IB().params();
+    params.database = test::serverAddress() + QLatin1Char(':') + restored;
+    reader.attach(params);
+    EXPECT_EQ(GetIBSQLResult(reader, QStringLiteral("V"), QStringLiteral("select VEREIN as V from T_VEREINE where ID_VE = 8"))
+                  .toString(),
+              QStringLiteral("Zweiter Platz am Gießbach"));
+    reader.detach();
+
+    vars.WriteItem(Settings::AUTOBACKUP, true);
+    vars.WriteItem(Settings::AUTOBACKUPMODE, 1);
+    m_second->state().vVerband = true;
+    AutoBackupHooks hooks;
+    hooks.connectBookkeeping = [] { return false; };
+    ASSERT_TRUE(AutobackupOnTrigger(AutoBackupTrigger::ProgramEnd, m_second->state(), m_second->dm(), vars, hooks))
+        << (m_prompter.messages().isEmpty() ? std::string() : m_prompter.lastMessage().text.toStdString());
+    EXPECT_EQ(QDir(serversFolder()).entryList({QStringLiteral("SDB_QELi_*.GBK")}, QDir::Files).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(firstHomeDefault()));
+    EXPECT_FALSE(QFileInfo::exists(m_second->home() + QStringLiteral("DB_Backups")));
 }
 
 } // namespace

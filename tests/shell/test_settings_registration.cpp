@@ -242,6 +242,22 @@ TEST_F(SettingsRegistration, FirstStartInDatabaseModeNeverOverwritesTheTableLate
     EXPECT_EQ(again.readString("QEL", "LAND"), "TH");
 }
 
+// A seat without a settings file of its own on a table other seats filled: its first start
+// reads their values, and its defaults leave the table as it was.
+TEST_F(SettingsRegistration, ANewSeatReadsTheSharedTableAtItsFirstStart)
+{
+    TestDatabase userDb(Template::User);
+    m_state.conn.UseUserDB = true;
+    ExecuteIBSQL(userDb.db(), "execute procedure P_WRITE_PARAM('QEL', 'LAND', 'GENERIC', 'BB')");
+    ExecuteIBSQL(userDb.db(), "execute procedure P_WRITE_PARAM('QEL', 'SBACKUPDIR', 'GENERIC', '/srv/sicherung/')");
+    TStorage vars;
+    registerInto(vars, &userDb.db());
+    EXPECT_EQ(vars.readString("QEL", "LAND"), "BB");
+    EXPECT_EQ(vars.readString(Settings::SBACKUPDIR), "/srv/sicherung/");
+    EXPECT_EQ(GetIBSQLResult(userDb.db(), "WERT", "select WERT from T_PARAMETER where PARAM = 'LAND'").toString(), "BB");
+    EXPECT_TRUE(QFile::exists(m_home + "qelgeneric.ini.imp"));
+}
+
 TEST_F(SettingsRegistration, PasswordsFoundInTheSharedFileEndInTheOwnerOnlyStoreAlone)
 {
     const QString shared = "[QEL]\nLAND=SN\nSMTPPW=smtp-im-klartext\nPOPPW=pop-im-klartext\n";

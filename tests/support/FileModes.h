@@ -1,7 +1,9 @@
 #pragma once
 
-// The mode bits of files and folders the program writes, and a umask for the length of a test
-// (the process's umask is restored when the scope ends).
+// The mode bits of files and folders the program writes, and a umask and a refused change of
+// group for the length of a test (what was there is restored when the scope ends).
+
+#include "foundation/util/PrivateFile.h"
 
 #include <QFile>
 #include <QString>
@@ -29,6 +31,27 @@ inline bool createReadableByAll(const QString& path)
     file.close();
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
+
+// For the length of a test every change of a file's group the program makes fails, as it does
+// where the user is not in the group (a superuser's never does); `tried` counts the attempts.
+class GroupChangeRefused {
+public:
+    GroupChangeRefused()
+        : m_previous(setGroupChange([this](const QByteArray&, gid_t) {
+              ++tried;
+              return false;
+          }))
+    {
+    }
+    ~GroupChangeRefused() { setGroupChange(m_previous); }
+    GroupChangeRefused(const GroupChangeRefused&) = delete;
+    GroupChangeRefused& operator=(const GroupChangeRefused&) = delete;
+
+    int tried = 0;
+
+private:
+    GroupChange m_previous;
+};
 
 class UmaskScope {
 public:

@@ -1,6 +1,7 @@
 #include "foundation/config/Paths.h"
 
 #include "foundation/config/ConnectionFile.h"
+#include "foundation/core/Error.h"
 #include "foundation/settings/Storage.h"
 #include "foundation/interaction/Prompter.h"
 #include "foundation/util/PrivateFile.h"
@@ -67,14 +68,23 @@ bool EnsureServerDir(const QString& folder, bool embedded)
 
 bool EnsureDatabaseFolder(const QString& folder, const ConnectionSettings& connection)
 {
-    if (ServerFoldersReachable(connection))
-        return EnsureServerDir(folder, connection.embedmode);
+    if (ServerFoldersReachable(connection)) {
+        try {
+            return EnsureServerDir(folder, connection.embedmode);
+        } catch (const Error&) {
+            return false; // ServerFolderToSetUpMessage names the group it lacks
+        }
+    }
     // Who may write there is settled on the server's machine.
     return QFileInfo(folder).isDir();
 }
 
 QString ServerFolderToSetUpMessage(const QString& folder)
 {
+    if (QFileInfo(folder).isDir()) {
+        if (const QString lacking = ServerFolderGroupMessage(folder); !lacking.isEmpty())
+            return lacking;
+    }
     return QStringLiteral("Das Verzeichnis %1 fehlt. Es liegt auf dem Rechner des Datenbankservers, wo das Programm "
                           "nichts anlegt.\nBitte legen Sie es dort an: in der Gruppe des Datenverzeichnisses des "
                           "Servers und für diese Gruppe beschreibbar (Rechte 2770).").arg(folder);
@@ -114,15 +124,25 @@ bool ServerFoldersReachable(const ConnectionSettings& connection)
     return host == QLatin1String("localhost") || host == QLatin1String("::1") || host.startsWith(QLatin1String("127."));
 }
 
+bool IsHomeBackupDefault(const AppPaths& paths, const QString& folder)
+{
+    const QString stored = QDir::cleanPath(folder.trimmed());
+    if (stored.isEmpty() || stored == QLatin1String("."))
+        return false;
+    const QString withEnd = withSlash(stored);
+    // The home folder a seat has unless QEL_HOME names another (DefaultHomeDir), of any user.
+    return withEnd == withSlash(QDir::cleanPath(paths.HomeDir)) + QStringLiteral("DB_Backups/")
+        || withEnd.endsWith(QStringLiteral("/.local/share/qel/DB_Backups/"));
+}
+
 BackupFolders BackupFoldersFor(const AppPaths& paths, const ConnectionSettings& connection, const QString& backupDir,
                                const QString& autoBackupDir)
 {
     const QString& delim = connection.Delim;
-    // The default of the settings is the embedded one; the server cannot write below this
-    // machine's home folder, nor would anything create the folder there.
-    const QString homeDefault = paths.HomeDir + QStringLiteral("DB_Backups/");
+    // A home folder's default is a seat's own: the server cannot write below a seat's home
+    // folder, and another seat would make the writing seat's home path on its own machine.
     const auto setting = [&](const QString& folder) {
-        return !connection.embedmode && withSlash(folder.trimmed()) == homeDefault ? QString() : folder;
+        return !connection.embedmode && IsHomeBackupDefault(paths, folder) ? QString() : folder;
     };
     BackupFolders folders;
     folders.manual = withDelim(setting(backupDir), delim);
@@ -145,14 +165,21 @@ void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, cons
 {
     const BackupFolders folders = BackupFoldersFor(paths, connection, backupDir, autoBackupDir);
     const bool reachable = ServerFoldersReachable(connection);
+    const auto ensure = [&](const QString& folder, const QString& kind) {
+        try {
+            if (!EnsureServerDir(folder, connection.embedmode))
+                prompter().error(QStringLiteral("Überprüfen Sie bitte unter Extras-Einstellungen-Datensicherung\n"
+                                                "die eingestellten Pfade für die  %1 Datensicherung").arg(kind));
+        } catch (const Error& e) {
+            prompter().error(e.message());
+        }
+    };
     paths.SBackupPath = folders.manual;
-    if (reachable && !EnsureServerDir(paths.SBackupPath, connection.embedmode))
-        prompter().error(QStringLiteral("Überprüfen Sie bitte unter Extras-Einstellungen-Datensicherung\n"
-                                        "die eingestellten Pfade für die  manuelle Datensicherung"));
+    if (reachable)
+        ensure(paths.SBackupPath, QStringLiteral("manuelle"));
     paths.SBackupDir_auto = folders.automatic;
-    if (reachable && !EnsureServerDir(paths.SBackupDir_auto, connection.embedmode))
-        prompter().error(QStringLiteral("Überprüfen Sie bitte unter Extras-Einstellungen-Datensicherung\n"
-                                        "die eingestellten Pfade für die  automatische Datensicherung"));
+    if (reachable)
+        ensure(paths.SBackupDir_auto, QStringLiteral("automatische"));
 }
 
 void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, const TStorage& vars)

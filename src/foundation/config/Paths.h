@@ -54,16 +54,21 @@ bool EnsureDir(const QString& folder);
 // A folder the database server writes into (backups, the databases the program copies for it):
 // in embedded mode as EnsureDir; through a server (on this machine: callers check
 // ServerFoldersReachable first) created with the group of the folder above it, the server's
-// data folder (createServerFolder). True when the folder exists or could be created.
+// data folder (createServerFolder). True when the folder exists or could be created. Throws
+// qel::Error naming the folder and the group where a folder made could not be given that group.
 bool EnsureServerDir(const QString& folder, bool embedded);
 
 // The folder for databases the program copies for the server (at start-up into a mounted data
 // folder, a new bookkeeping database): as EnsureServerDir where this machine sees the server's
 // folders as the server does; on another machine's folder (a mounted share) nothing is created,
 // and false tells that a missing folder is to be set up there (ServerFolderToSetUpMessage).
+// False too where a folder made here could not be given the group of the server's folder:
+// nothing is to be copied into it before the administrator gave it that group.
 bool EnsureDatabaseFolder(const QString& folder, const ConnectionSettings& connection);
 
-// What the user is told of a missing folder on the database server's machine.
+// What the user is told when EnsureDatabaseFolder returned false: the missing folder on the
+// database server's machine, or the folder made that lacks the group of the server's folder
+// and the group the administrator must give it.
 QString ServerFolderToSetUpMessage(const QString& folder);
 
 // Sets the roots (a trailing '/' is added where missing), creates the user, common, TEMP,
@@ -74,12 +79,19 @@ void InitPaths(AppPaths& paths, const QString& installDir, const QString& homeDi
 // with the server on this machine ("localhost" or a loopback address, with or without port).
 bool ServerFoldersReachable(const ConnectionSettings& connection);
 
+// Whether a stored backup folder is the default below a seat's home folder (home folder +
+// "DB_Backups/", the default a seat of its own registers): this seat's, or the one in the
+// standard home folder of any user (".../.local/share/qel/DB_Backups/"), which earlier versions
+// wrote into settings that all seats of a server share. A folder a user chose elsewhere is none.
+bool IsHomeBackupDefault(const AppPaths& paths, const QString& folder);
+
 // The manual and automatic backup folders from the settings QEL/SBACKUPDIR and
 // QEL/SAUTOBACKUPDIR (empty: DBDataDir + "DB_Backups", the automatic one the manual one).
-// Through a server the folders are the server's: there a stored folder equal to the embedded
-// default below the home folder (HomeDir + "DB_Backups/") counts as empty. Where this machine
+// Through a server the folders are the server's: there a stored home folder default
+// (IsHomeBackupDefault) counts as empty, whichever seat wrote it. Where this machine
 // reaches the folders (ServerFoldersReachable) missing ones are created (EnsureServerDir); one
-// that cannot be is reported with the hint to the backup settings.
+// that cannot be is reported with the hint to the backup settings, one made without the
+// server's group with the folder and the group the administrator must give it.
 void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, const QString& backupDir,
                      const QString& autoBackupDir);
 void InitBackupPaths(AppPaths& paths, const ConnectionSettings& connection, const TStorage& vars);

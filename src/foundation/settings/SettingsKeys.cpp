@@ -25,9 +25,9 @@ SettingsKey key(const Setting& setting, tStoragetyp scope, StorageDataType type,
 
 } // namespace
 
-std::vector<SettingsKey> SettingsKeys(const AppPaths& paths)
+std::vector<SettingsKey> SettingsKeys(const AppPaths& paths, bool embedded)
 {
-    const QString backups = paths.HomeDir + QStringLiteral("DB_Backups/");
+    const QString backups = embedded ? paths.HomeDir + QStringLiteral("DB_Backups/") : QString();
     const QString userDir = paths.UserAppDataDir;
     const QString none;
 
@@ -165,11 +165,18 @@ std::vector<SettingsKey> SettingsKeys(const AppPaths& paths)
     };
 }
 
-void RegisterSettingsKeys(TStorage& vars, const AppPaths& paths)
+void RegisterSettingsKeys(TStorage& vars, const AppPaths& paths, bool embedded)
 {
-    TStorage::Batch batch(vars);
-    for (const SettingsKey& key : SettingsKeys(paths))
-        vars.CheckItem(key.section, key.name, key.type, key.defaultValue, key.scope, key.secret);
+    {
+        TStorage::Batch batch(vars);
+        for (const SettingsKey& key : SettingsKeys(paths, embedded))
+            vars.CheckItem(key.section, key.name, key.type, key.defaultValue, key.scope, key.secret);
+    }
+    if (embedded)
+        return;
+    for (const Setting& folder : {Settings::SBACKUPDIR, Settings::SAUTOBACKUPDIR})
+        if (IsHomeBackupDefault(paths, vars.readString(folder)))
+            vars.WriteItem(folder, QString());
 }
 
 } // namespace qel

@@ -8,6 +8,10 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
+#include <utility>
+
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,38 +95,118 @@ bool createPrivateFolder(const QString& path)
     });
 }
 
+namespace {
+
+GroupChange& groupChange()
+{
+    static GroupChange change;
+    return change;
+}
+
+// Gives the file or folder the group; true when it has it afterwards.
+bool giveGroup(const QByteArray& name, gid_t group)
+{
+    struct stat now {};
+    if (::stat(name.constData(), &now) != 0)
+        return false;
+    if (now.st_gid == group)
+        return true;
+    if (groupChange()) {
+        if (!groupChange()(name, group))
+            return false;
+    } else if (::chown(name.constData(), uid_t(-1), group) != 0) {
+        return false;
+    }
+    return ::stat(name.constData(), &now) == 0 && now.st_gid == group;
+}
+
+QString groupName(gid_t id)
+{
+    const struct group* entry = ::getgrgid(id);
+    return entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(id);
+}
+
+QString folderOf(const QByteArray& name)
+{
+    return QFileInfo(QFile::decodeName(name)).absolutePath();
+}
+
+} // namespace
+
+GroupChange setGroupChange(GroupChange change)
+{
+    return std::exchange(groupChange(), std::move(change));
+}
+
 bool createServerFolder(const QString& path)
 {
-    return createFolders(path, [](const QByteArray& name) {
-        struct stat above {};
-        const QByteArray parent = QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath());
-        // Where this user may not give it the group above, it keeps the user's group: the
-        // server's refusal to write there then names the folder.
-        if (::stat(parent.constData(), &above) == 0) {
-            const int changed = ::chown(name.constData(), uid_t(-1), above.st_gid);
-            Q_UNUSED(changed);
+    // The group of the folder above the first one made (the server's data folder); every
+    // folder made takes it.
+    std::optional<gid_t> wanted;
+    bool ungrouped = false;
+    const bool exists = createFolders(path, [&](const QByteArray& name) {
+        if (!wanted && !ungrouped) {
+            struct stat above {};
+            if (::stat(QFile::encodeName(folderOf(name)).constData(), &above) == 0)
+                wanted = above.st_gid;
+        }
+        // Under this user's own group the folder stays the user's alone: a folder in it would
+        // only take that group in turn.
+        if (ungrouped || !wanted || !giveGroup(name, *wanted)) {
+            ungrouped = true;
+            const int set = ::chmod(name.constData(), S_IRWXU);
+            Q_UNUSED(set);
+            return;
         }
         // After the group: a change of group may clear the set-group-id bit.
         const int set = ::chmod(name.constData(), S_ISGID | S_IRWXU | S_IRWXG);
         Q_UNUSED(set);
     });
+    if (ungrouped) {
+        const QString told = ServerFolderGroupMessage(path);
+        throw Error(told.isEmpty() ? QStringLiteral("Das Verzeichnis %1 konnte nicht für den Datenbankserver "
+                                                    "eingerichtet werden.").arg(path)
+                                   : told);
+    }
+    return exists;
+}
+
+QString ServerFolderGroupMessage(const QString& path)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    struct stat own {};
+    if (::stat(QFile::encodeName(folder).constData(), &own) != 0)
+        return {};
+    // The folders made carry this user's group up to the one whose group they lacked.
+    for (QString outer = folder;;) {
+        const QString above = QFileInfo(outer).absolutePath();
+        struct stat up {};
+        if (above == outer || ::stat(QFile::encodeName(above).constData(), &up) != 0)
+            return {};
+        if (up.st_gid != own.st_gid)
+            return QStringLiteral("Das Verzeichnis %1 konnte nicht der Gruppe „%2“ des Verzeichnisses darüber gegeben "
+                                  "werden; es bleibt nur für Sie zugänglich, und der Datenbankserver kann dort nichts "
+                                  "anlegen.\nBitte lassen Sie den Administrator dem Verzeichnis%3 die Gruppe „%2“ "
+                                  "geben, für sie beschreibbar (Rechte 2770), oder Ihren Benutzer in die Gruppe „%2“ "
+                                  "aufnehmen.")
+                .arg(outer, groupName(up.st_gid), outer == folder ? QString() : QStringLiteral(" und denen darin"));
+        outer = above;
+    }
 }
 
 namespace {
 
 // Gives the file the group of its folder (the server's folder), through which the server's
-// account reaches it. Where this user may not give the file that group, it keeps its own.
-void takeFolderGroup(const QString& path)
+// account reaches it. The folder's group where this user may not give it that group, else
+// nothing.
+std::optional<gid_t> takeFolderGroup(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
     struct stat folder {};
     if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) != 0)
-        return;
-    struct stat file {};
-    if (::stat(name.constData(), &file) == 0 && file.st_gid != folder.st_gid) {
-        const int changed = ::chown(name.constData(), uid_t(-1), folder.st_gid);
-        Q_UNUSED(changed);
-    }
+        return std::nullopt;
+    if (giveGroup(QFile::encodeName(path), folder.st_gid))
+        return std::nullopt;
+    return folder.st_gid;
 }
 
 } // namespace
@@ -137,7 +221,15 @@ bool makeDatabasePrivate(const QString& path, bool embedded)
 
 bool makeBackupReadableByServer(const QString& path)
 {
-    takeFolderGroup(path);
+    if (const std::optional<gid_t> group = takeFolderGroup(path); group && QFileInfo::exists(path)) {
+        // Readable for the user's own group it would be readable for whoever shares that group.
+        QFile::setPermissions(path, OwnerOnly);
+        throw Error(QStringLiteral("Die Datensicherung %1 konnte nicht der Gruppe „%2“ ihres Verzeichnisses gegeben "
+                                   "werden; sie bleibt nur für Sie lesbar, und der Datenbankserver kann sie nicht "
+                                   "zurücksichern.\nBitte lassen Sie den Administrator der Datei die Gruppe „%2“ geben "
+                                   "(Rechte 0640) oder Ihren Benutzer in die Gruppe „%2“ aufnehmen.")
+                        .arg(path, groupName(*group)));
+    }
     return QFile::setPermissions(path, OwnerOnly | QFileDevice::ReadGroup);
 }
 

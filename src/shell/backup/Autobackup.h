@@ -105,7 +105,8 @@ struct AutoBackupReport {
 // after a successful backup. A bookkeeping step first makes its club current and opens its
 // bookkeeping database; when that fails the step is skipped. The current club is set back
 // afterwards and the timers run again, also when a backup fails (its error reaches the
-// caller).
+// caller), or when a folder made for the server could not be given the server's group (the
+// qel::Error of createServerFolder, naming the folder and the group).
 AutoBackupReport RunAutobackup(const AutoBackupPlan& plan, const db::ServiceTarget& target, const AutoBackupHooks& hooks);
 
 } // namespace qel

@@ -86,13 +86,14 @@ void RunGbakBackup(const QString& gbak, const QString& host, const QString& data
     try {
         createPrivateFile(partial);
         RunGbak(GbakBackupCommand(gbak, host, database, partial, user, password), onLine);
-        // The server restores it from there, under its own account.
-        makeBackupReadableByServer(partial);
         CompleteBackupFile(partial, backupFile);
     } catch (const Error&) {
         QFile::remove(partial);
         throw;
     }
+    // The server restores it from there, under its own account. A backup that cannot be given
+    // the folder's group is kept, its owner's alone, and the error says so.
+    makeBackupReadableByServer(backupFile);
 }
 
 } // namespace qel

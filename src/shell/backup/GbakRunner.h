@@ -37,7 +37,8 @@ void RunGbak(const GbakCommand& command, const ServiceLineHandler& onLine = {});
 // file created with mode 0600 first (gbak keeps the mode of a file it overwrites, and would
 // create one readable by every user), named only once gbak ended successfully, removed when
 // it did not. Once written, the group of its folder may read it too (the server's account,
-// which restores it; makeBackupReadableByServer). Throws qel::Error as RunGbak.
+// which restores it; makeBackupReadableByServer). Throws qel::Error as RunGbak, and
+// makeBackupReadableByServer's where the written backup could not be given that group.
 void RunGbakBackup(const QString& gbak, const QString& host, const QString& database, const QString& backupFile,
                    const QString& user, const QString& password, const ServiceLineHandler& onLine = {});
 

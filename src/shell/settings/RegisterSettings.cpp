@@ -33,8 +33,10 @@ void takeOverIntoTable(TStorage& vars)
     if (exists(generic)) {
         BlockCopyFile(generic, marker);
     } else {
-        // Nothing to take over: the marker alone, so that the table is never replaced by a
-        // file of defaults at a later start.
+        // Nothing to take over: a new seat starts from what the other seats share (a folder
+        // chosen there included), and the marker alone keeps the table from being replaced by
+        // a file of defaults at a later start.
+        vars.Export_2_Ini(QStringLiteral("G"));
         QFile file(marker);
         if (!file.open(QIODevice::WriteOnly))
             throw Error(QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(marker));
@@ -82,7 +84,7 @@ RegisterResult RegisterSettings(TStorage& vars, const AppState& state, db::Datab
     // table) they move to the user's secret file before anything copies the shared values
     // between file and table.
     repairUserFile(vars);
-    const std::vector<SettingsKey> keys = SettingsKeys(state.paths);
+    const std::vector<SettingsKey> keys = SettingsKeys(state.paths, state.conn.embedmode);
     for (const SettingsKey& key : keys)
         if (key.secret)
             vars.CheckItem(key.section, key.name, key.type, key.defaultValue, key.scope, key.secret);
@@ -99,7 +101,7 @@ RegisterResult RegisterSettings(TStorage& vars, const AppState& state, db::Datab
     if (vars.FileTyp() == TStorage::Kind::INI)
         repairIniMode(vars);
 
-    RegisterSettingsKeys(vars, state.paths);
+    RegisterSettingsKeys(vars, state.paths, state.conn.embedmode);
     if (vars.readString(Settings::KGT).isEmpty())
         vars.WriteItem(Settings::KGT, QStringLiteral("GT"));
 

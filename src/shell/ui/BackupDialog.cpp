@@ -346,8 +346,14 @@ QString TfBackup::checkBeforeBackup()
         if (!prompter().confirm(QStringLiteral("Lokales Verzeichnis für die Datensicherung nicht vorhanden!\n"
                                                "Soll es angelegt werden?")))
             return {};
-        if (!EnsureServerDir(folder, m_setup.embedded)) {
-            prompter().error(QStringLiteral("Verzeichnis %1 kann nicht erstellt werden").arg(folder));
+        try {
+            if (!EnsureServerDir(folder, m_setup.embedded)) {
+                prompter().error(QStringLiteral("Verzeichnis %1 kann nicht erstellt werden").arg(folder));
+                return {};
+            }
+        } catch (const Error& e) {
+            // Made, but the server could not write there.
+            prompter().error(e.message());
             return {};
         }
     }
