@@ -181,6 +181,13 @@ TEST(PrivateFile, AFolderThatCannotBeGivenTheServersGroupStaysTheOwnersAloneAndI
     }
     EXPECT_EQ(test::modeOf(backup), 0600);
     EXPECT_EQ(QFileInfo(backup).groupId(), ::getegid());
+
+    // A database copied there for the server: the same.
+    const QString database = data + QStringLiteral("/QEL.FDB");
+    ASSERT_TRUE(test::createReadableByAll(database));
+    EXPECT_FALSE(makeDatabasePrivate(database, false));
+    EXPECT_EQ(test::modeOf(database), 0600);
+    EXPECT_EQ(QFileInfo(database).groupId(), ::getegid());
 }
 
 TEST(PrivateFile, ADatabaseIsTheOwnersAloneOrItsFoldersGroups)

@@ -215,7 +215,12 @@ bool makeDatabasePrivate(const QString& path, bool embedded)
 {
     if (embedded)
         return makePrivate(path);
-    takeFolderGroup(path);
+    // Under the user's own group the group's rights would reach whoever shares it, never the
+    // server: such a copy stays the user's alone, and the server's refusal names it at the connect.
+    if (takeFolderGroup(path)) {
+        QFile::setPermissions(path, OwnerOnly);
+        return false;
+    }
     return QFile::setPermissions(path, OwnerAndGroup);
 }
 

@@ -59,7 +59,8 @@ QString ServerFolderGroupMessage(const QString& path);
 // The mode of a database file this program copied or restored: 0600 where the embedded engine
 // of this program opens it; through a server 0660, with the group of the folder it lies in
 // (the server's folder), so that the server's account reaches it and nobody else does.
-// False when the mode could not be set.
+// False when the mode could not be set, and where this user may not give the file that group
+// (it then stays the user's alone, mode 0600).
 bool makeDatabasePrivate(const QString& path, bool embedded);
 
 // The mode of a backup this program wrote where a server restores it from (gbak's, on the
