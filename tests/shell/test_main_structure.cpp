@@ -71,6 +71,22 @@ private:
     bool m_pressed = false;
 };
 
+// The main window with its data modules, as the program starts it, and the user in front of it.
+struct StartedProgram {
+    explicit StartedProgram(const TfMain::Roots& roots)
+        : main(std::make_unique<TfMain>(roots)), dm(main->state(), &main->aVerein())
+    {
+        ProgramModules modules;
+        modules.temp = &adbs;
+        modules.dm = &dm;
+        main->attachModules(modules);
+    }
+    std::unique_ptr<TfMain> main;
+    TADBs adbs;
+    TDM dm;
+    DialogUser user;
+};
+
 TEST(MainStructureCheck, OlderMainDatabaseIsAdaptedAtStartAndMarkedCurrent)
 {
     QTemporaryDir root;
@@ -103,14 +119,8 @@ TEST(MainStructureCheck, OlderMainDatabaseIsAdaptedAtStartAndMarkedCurrent)
         ASSERT_TRUE(QFile::copy(roots.installDir + "/" + name, install + "/" + name));
     roots.installDir = install;
 
-    auto main = std::make_unique<TfMain>(roots);
-    TADBs adbs;
-    TDM dm(main->state(), &main->aVerein());
-    ProgramModules modules;
-    modules.temp = &adbs;
-    modules.dm = &dm;
-    main->attachModules(modules);
-    DialogUser user;
+    StartedProgram program(roots);
+    auto& [main, adbs, dm, user] = program;
 
     ASSERT_TRUE(main->FormActivate());
 
@@ -203,14 +213,8 @@ TEST_F(ServerStart, TheAdministratorsSeatAdaptsThroughTheServerAndGoesOnAsItself
     db::Database second;
     test::attachThroughServerAs(second, m_data + "QEL.FDB", login);
 
-    auto main = std::make_unique<TfMain>(m_roots);
-    TADBs adbs;
-    TDM dm(main->state(), &main->aVerein());
-    ProgramModules modules;
-    modules.temp = &adbs;
-    modules.dm = &dm;
-    main->attachModules(modules);
-    DialogUser user;
+    StartedProgram program(m_roots);
+    auto& [main, adbs, dm, user] = program;
 
     ASSERT_TRUE(main->FormActivate());
 
@@ -239,14 +243,8 @@ TEST_F(ServerStart, ASeatWhoseLoginMayNotAdaptIsToldAndTheProgramEnds)
     }
     writeConnectionFile(login, test::serverLoginPassword(login), test::serverLoginRole());
 
-    auto main = std::make_unique<TfMain>(m_roots);
-    TADBs adbs;
-    TDM dm(main->state(), &main->aVerein());
-    ProgramModules modules;
-    modules.temp = &adbs;
-    modules.dm = &dm;
-    main->attachModules(modules);
-    DialogUser user;
+    StartedProgram program(m_roots);
+    auto& [main, adbs, dm, user] = program;
 
     EXPECT_FALSE(main->FormActivate());
 
