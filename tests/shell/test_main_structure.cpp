@@ -1,6 +1,7 @@
 // The program's structure check at start-up: an older main database is adapted to the template
 // through the compare dialog, and only then marked current.
 
+#include "CallerRights.h"
 #include "ServerFiles.h"
 #include "TestDatabase.h"
 #include "TestInstallation.h"
@@ -164,20 +165,7 @@ protected:
         db::ConnectParams params;
         params.database = m_data + "QEL.FDB";
         old.attach(params);
-        QStringList revokes;
-        {
-            db::Transaction t(old, db::Transaction::Mode::ReadOnly);
-            db::Statement select(t, "select trim(RDB$RELATION_NAME), trim(RDB$USER), RDB$USER_TYPE from RDB$USER_PRIVILEGES "
-                                    "where RDB$PRIVILEGE = 'X' and RDB$USER_TYPE in (2, 5)");
-            db::ResultSet rows = select.open();
-            while (rows.next())
-                revokes << QString("revoke execute on procedure %1 from %2 %3")
-                               .arg(rows.value(0).toString(), rows.value(2).toInt() == 2 ? "trigger" : "procedure", rows.value(1).toString());
-            t.commit();
-        }
-        ASSERT_FALSE(revokes.isEmpty());
-        for (const QString& sql : revokes)
-            ASSERT_TRUE(ExecuteIBSQL(old, sql));
+        ASSERT_GT(test::revokeCallerRights(old), 0);
         ASSERT_TRUE(ExecuteIBSQL(old, "update T_DB_VERSION set DBVERSION = '17.12.2026'"));
     }
 

@@ -3,6 +3,7 @@
 // goes on as it was, a login whose role held every right before books as before, and a login
 // that may not adapt is told and changes nothing.
 
+#include "CallerRights.h"
 #include "ServerFiles.h"
 #include "TestDatabase.h"
 #include "TestInstallation.h"
@@ -30,27 +31,6 @@ namespace {
 
 using test::Template;
 using test::TestDatabase;
-
-// The structure before this program's: the triggers and procedures hold no right on the
-// procedures they call (granted since).
-void revokeCallerRights(db::Database& database)
-{
-    QStringList revokes;
-    {
-        db::Transaction t(database, db::Transaction::Mode::ReadOnly);
-        db::Statement select(t, QStringLiteral(
-            "select trim(RDB$RELATION_NAME), trim(RDB$USER), RDB$USER_TYPE from RDB$USER_PRIVILEGES "
-            "where RDB$PRIVILEGE = 'X' and RDB$USER_TYPE in (2, 5)"));
-        db::ResultSet rows = select.open();
-        while (rows.next())
-            revokes << QStringLiteral("revoke execute on procedure %1 from %2 %3")
-                           .arg(rows.value(0).toString(), rows.value(2).toInt() == 2 ? QStringLiteral("trigger") : QStringLiteral("procedure"),
-                                rows.value(1).toString());
-        t.commit();
-    }
-    for (const QString& sql : revokes)
-        ASSERT_TRUE(ExecuteIBSQL(database, sql)) << sql.toStdString();
-}
 
 // The books before the year lock's release procedure: its trigger and the procedure reading it
 // did not exist or did without it.
@@ -127,7 +107,7 @@ protected:
         m_database = std::make_unique<TestDatabase>(kind);
         db::Database& old = m_database->db();
         ASSERT_GT(callerRightsOf(old), 0) << "the template grants the called procedures to their callers";
-        revokeCallerRights(old);
+        test::revokeCallerRights(old);
         if (kind == Template::Fibu) {
             for (const QString& sql : OlderBooksStatements)
                 ASSERT_TRUE(ExecuteIBSQL(old, sql)) << sql.toStdString();
