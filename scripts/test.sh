@@ -17,7 +17,8 @@ fi
 
 if server_env=$(scripts/start-test-server.sh); then
   eval "export ${server_env//$'\n'/; export }"
-  trap 'kill "$QEL_TEST_SERVER_PID" 2>/dev/null || true; rm -rf "$QEL_TEST_SERVER_ROOT"' EXIT
+  # The run's status stays the tests' status, whatever stopping the server meets.
+  trap 'status=$?; scripts/stop-test-server.sh "$QEL_TEST_SERVER_PID" "$QEL_TEST_SERVER_ROOT"; exit $status' EXIT
   echo "Firebird-Server für die Tests auf $QEL_TEST_SERVER"
 else
   echo "Kein Firebird-Server: die Server-Tests werden übersprungen."
