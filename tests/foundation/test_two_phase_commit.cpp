@@ -797,6 +797,39 @@ INSTANTIATE_TEST_SUITE_P(Participants, TwoPhaseCommitRepairFailure,
                          ::testing::Values(BrokenParticipant{"HoldingTheLock", true}, BrokenParticipant{"NotHoldingTheLock", false}),
                          [](const ::testing::TestParamInfo<BrokenParticipant>& info) { return std::string(info.param.name); });
 
+// A title with line breaks and tabs: the description keeps it on its first line, and the commit
+// is still found and reported, the title's breaks made blanks.
+TEST(TwoPhaseCommitTitle, ATitleWithLineBreaksAndTabsIsReportedOnOneLine)
+{
+    TestDatabase files[2] = {TestDatabase(Template::Main), TestDatabase(Template::Main)};
+    const qint64 attachment =
+        GetIBSQLResult(files[0].db(), QStringLiteral("A"), QStringLiteral("select current_connection as A from rdb$database")).toInt64();
+    {
+        db::Transaction first(files[0].db());
+        db::Transaction second(files[1].db());
+        for (db::Transaction* t : {&first, &second})
+            db::Statement(*t, QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (7, '107', 'Probe')")).execute();
+        int steps = 0;
+        EXPECT_THROW(db::CommitTogether({&first, &second}, QStringLiteral("Paketimport QELP3\n0.zip,\tVerein\r\n104\u2028Süd"),
+                                        [&](const QString&) {
+                                            if (++steps != 2)
+                                                return;
+                                            db::Database other;
+                                            other.attach(files[0].db().params());
+                                            ExecuteIBSQL(other, QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ?"),
+                                                         {attachment});
+                                        }),
+                     db::UnfinishedCommit);
+    }
+    db::Database next;
+    next.attach(files[1].db().params());
+    const std::vector<db::InterruptedCommit> ended = db::FinishInterruptedCommits(next);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended.front().title, QStringLiteral("Paketimport QELP3 0.zip, Verein  104 Süd"));
+    EXPECT_EQ(ended.front().outcome, db::InterruptedCommit::Outcome::Undone);
+    EXPECT_EQ(InLimbo(next), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Access, TwoPhaseCommitSeats, ::testing::Values(Access::Embedded, Access::Server),
                          [](const ::testing::TestParamInfo<Access>& info) {
                              return std::string(info.param == Access::Server ? "Server" : "Embedded");

@@ -47,9 +47,22 @@ QString participantName(const Database& database)
     return database.isRemote() ? name : QFileInfo(name).absoluteFilePath();
 }
 
+// The title on the description's first line: a line break in it would end the line (and leave
+// the commit unreadable for the repair), a tab is the lines' separator.
+QString oneLine(const QString& title)
+{
+    QString line = title;
+    for (QChar& c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x85 || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = u' ';
+    }
+    return line;
+}
+
 QByteArray describe(const QString& title, qint64 lock, const std::vector<Transaction*>& transactions)
 {
-    QStringList lines{DescriptionMark + title, LockMark + QString::number(lock)};
+    QStringList lines{DescriptionMark + oneLine(title), LockMark + QString::number(lock)};
     for (Transaction* t : transactions)
         lines << QStringLiteral("%1\t%2").arg(t->id()).arg(participantName(t->database()));
     return lines.join(u'\n').toUtf8();

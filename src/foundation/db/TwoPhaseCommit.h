@@ -14,7 +14,7 @@ class Database;
 class Transaction;
 
 // Commits transactions of several databases as one. Each is prepared, in the given order, with
-// a description that names the work (`title`), the
+// a description that names the work (`title`, its line breaks and tabs made blanks), the
 // commit's lock row and every participant (its transaction number and database: the connection
 // string, a local file by its absolute path); then each is committed in the same order. From
 // before the first prepare until the last commit the seat holds the commit's lock row in the
