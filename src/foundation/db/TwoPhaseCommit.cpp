@@ -285,7 +285,8 @@ public:
         const QString named = serverName(*database);
         if (namesFile(named, described.file) || holdsInLimbo(*database, p, description))
             return database;
-        unreached = QStringLiteral("nicht erreichbar: %1; %2 ist eine andere Datenbank (%3)").arg(failure, other, named);
+        unreached = QStringLiteral("nicht erreichbar: %1; %2 nennt der Server %3, und dort wartet kein Teil dieses Vorgangs")
+                        .arg(failure, other, named);
         return nullptr;
     }
 
