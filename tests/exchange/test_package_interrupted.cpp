@@ -41,6 +41,10 @@ const char* const kImportObjects = "QEL_IMPORT_OBJECTS";
 const char* const kImportStopAfter = "QEL_IMPORT_STOP_AFTER";
 const char* const kImportLogin = "QEL_IMPORT_LOGIN"; // set: through the test server as this login
 
+// The title by which an interrupted import of the package below is reported: the archive and
+// the club it carries.
+const QString kInterruptedImportTitle = QStringLiteral("Paketimport QELP30_250101.zip, Verein 104 (Gartenfreunde Süd)");
+
 // The package's three tables, one in each database.
 const std::vector<PackagePosition> kInterruptedImportPositions = {
     {1, QString(), QStringLiteral("T_VEREINE"), {}, QStringLiteral("select * from T_VEREINE"), {}, false},
@@ -125,7 +129,7 @@ TEST_P(InterruptedPackageImport, TheNextStartCompletesOrUndoesItInEveryDatabase)
         db::ResultSet rows = s.open();
         ASSERT_TRUE(rows.next());
         const QString description = QString::fromUtf8(rows.value(0).toBytes());
-        EXPECT_TRUE(description.contains(QStringLiteral("Paketimport 30"))) << description.toStdString();
+        EXPECT_TRUE(description.startsWith(QStringLiteral("QEL: ") + kInterruptedImportTitle + u'\n')) << description.toStdString();
         for (const db::ConnectParams* p : {&mainParams, &fibuParams, &objectsParams})
             EXPECT_TRUE(description.contains(p->database)) << description.toStdString();
     }
@@ -150,7 +154,7 @@ TEST_P(InterruptedPackageImport, TheNextStartCompletesOrUndoesItInEveryDatabase)
     EXPECT_EQ(message.kind, ScriptedPrompter::MessageKind::Information) << message.text.toStdString();
     EXPECT_TRUE(message.text.contains(stop.completed ? QStringLiteral("vollständig ausgeführt") : QStringLiteral("nichts geändert")))
         << message.text.toStdString();
-    EXPECT_TRUE(message.text.contains(QStringLiteral("Paketimport 30"))) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(u'„' + kInterruptedImportTitle + u'“')) << message.text.toStdString();
 
     // Every table readable again, and the package in all three databases or in none.
     const int expected = stop.completed ? 1 : 0;
@@ -298,7 +302,7 @@ TEST_P(PackageImportTwoLoginsKilled, TheSecondSeatsNextStartEndsItInEveryDatabas
     EXPECT_EQ(message.kind, ScriptedPrompter::MessageKind::Information) << message.text.toStdString();
     EXPECT_TRUE(message.text.contains(stop.completed ? QStringLiteral("vollständig ausgeführt") : QStringLiteral("nichts geändert")))
         << message.text.toStdString();
-    EXPECT_TRUE(message.text.contains(QStringLiteral("Paketimport 30"))) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(u'„' + kInterruptedImportTitle + u'“')) << message.text.toStdString();
     expectWholeOrNothing(second, stop.completed);
 }
 
@@ -307,6 +311,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CommitStop{1, "vorbereitet", false}, CommitStop{3, "vorbereitet", false},
                       CommitStop{4, "festgeschrieben", true}),
     [](const ::testing::TestParamInfo<CommitStop>& info) { return "AfterStep" + std::to_string(info.param.afterStep); });
+
+// The title of an import's commit: the archive's file name, and the clubs the package carries
+// where it names them, each once, more than three counted.
+TEST(PackageCommitTitle, NamesTheArchiveAndTheClubsItCarries)
+{
+    const PackageClub south{4, QStringLiteral("104"), QStringLiteral("Gartenfreunde Süd")};
+    const PackageClub north{5, QStringLiteral("105"), QStringLiteral("Gartenfreunde Nord")};
+    const PackageClub east{6, QStringLiteral("106"), QString()};
+    const PackageClub west{7, QString(), QStringLiteral("Gartenfreunde West")};
+    const PackageClub lake{8, QStringLiteral("108"), QStringLiteral("Am See")};
+    struct Case {
+        std::vector<PackageClub> clubs;
+        QString title;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("Paketimport QELP30_250101.zip")},
+        {{south}, QStringLiteral("Paketimport QELP30_250101.zip, Verein 104 (Gartenfreunde Süd)")},
+        {{south, north, south}, QStringLiteral("Paketimport QELP30_250101.zip, Vereine 104 (Gartenfreunde Süd), 105 (Gartenfreunde Nord)")},
+        {{south, north, east, west, lake},
+         QStringLiteral("Paketimport QELP30_250101.zip, Vereine 104 (Gartenfreunde Süd), 105 (Gartenfreunde Nord), 106 und 2 weitere")},
+        {{west}, QStringLiteral("Paketimport QELP30_250101.zip, Verein Gartenfreunde West (Schlüssel 7)")},
+    };
+    OpenedPackage package;
+    package.archiveName = QStringLiteral("QELP30_250101.zip");
+    package.files.key = QStringLiteral("30");
+    for (const Case& c : cases)
+        EXPECT_EQ(packageCommitTitle(package, c.clubs), c.title);
+}
 
 // The child process of the tests above: imports the package and, after the given step of the
 // commit, tells the parent and waits to be killed.

@@ -5,13 +5,16 @@
 // test server when one runs.
 
 #include "ChildProcess.h"
+#include "ServerFiles.h"
 #include "TestDatabase.h"
 #include "TestInstallation.h"
 
+#include "foundation/app/InterruptedCommits.h"
 #include "foundation/db/DbError.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/db/TwoPhaseCommit.h"
+#include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/sql/SqlHelpers.h"
 
 #include <QDir>
@@ -26,6 +29,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -358,15 +362,19 @@ protected:
     SeatFiles m_files{server()};
 };
 
-TEST_P(TwoPhaseCommitKilled, TheNextStartEndsTheKilledSeatsCommitAlikeInBothDatabasesAndSaysSo)
+// The first seat in a child process: it commits the club and the booking (through the test
+// server as `erster`, embedded by paths relative to a working folder of its own) and is killed
+// after the given step of the commit. Through the server this waits until the server has let go
+// of the killed seat's attachments. Empty when the child reached the step, else its output.
+std::string KillCommittingSeat(const SeatFiles& files, int afterStep)
 {
-    const KilledAt killed = std::get<1>(GetParam());
     // Embedded the child attaches by paths relative to a working folder of its own; the next
     // start here, in another working folder, must find both all the same.
-    const QString childFolder = QFileInfo(path(0)).absolutePath();
-    const QString mainName = server() ? path(0) : QFileInfo(path(0)).fileName();
-    const QString fibuName = server() ? path(1) : QDir(childFolder).relativeFilePath(path(1));
-    ASSERT_NE(QDir::currentPath(), childFolder);
+    const QString childFolder = QFileInfo(files.path(0)).absolutePath();
+    const QString mainName = files.server() ? files.path(0) : QFileInfo(files.path(0)).fileName();
+    const QString fibuName = files.server() ? files.path(1) : QDir(childFolder).relativeFilePath(files.path(1));
+    if (QDir::currentPath() == childFolder)
+        return "the child's working folder is this one's";
     QProcess child;
     QByteArray seen;
     const bool reached = test::StartChildUntil(
@@ -374,19 +382,17 @@ TEST_P(TwoPhaseCommitKilled, TheNextStartEndsTheKilledSeatsCommitAlikeInBothData
         {{QString::fromLatin1(kSeatMain), mainName},
          {QString::fromLatin1(kSeatFibu), fibuName},
          {QString::fromLatin1(kSeatFolder), childFolder},
-         {QString::fromLatin1(kSeatLogin), server() ? test::serverLogin(QStringLiteral("erster")) : QString()},
-         {QString::fromLatin1(kSeatStopAfter), QString::number(killed.afterStep)}},
+         {QString::fromLatin1(kSeatLogin), files.server() ? test::serverLogin(QStringLiteral("erster")) : QString()},
+         {QString::fromLatin1(kSeatStopAfter), QString::number(afterStep)}},
         "SCHRITT ERREICHT", seen);
     child.kill();
     child.waitForFinished(10000);
-    ASSERT_TRUE(reached) << seen.toStdString();
-
-    db::Database next[2];
-    attachSeat(next, QStringLiteral("zweiter"));
-    if (server()) {
+    if (!reached)
+        return seen.isEmpty() ? std::string("the child did not reach the step") : seen.toStdString();
+    if (files.server()) {
         // The server lets go of the killed seat's attachments once it notices the connection gone.
         db::Database administrator;
-        test::attachThroughServer(administrator, path(0));
+        test::attachThroughServer(administrator, files.path(0));
         QElapsedTimer clock;
         clock.start();
         while (SeatCount(administrator, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$USER = ?"),
@@ -395,13 +401,24 @@ TEST_P(TwoPhaseCommitKilled, TheNextStartEndsTheKilledSeatsCommitAlikeInBothData
                && clock.elapsed() < 20000)
             QThread::msleep(50);
     }
+    return {};
+}
+
+TEST_P(TwoPhaseCommitKilled, TheNextStartEndsTheKilledSeatsCommitAlikeInBothDatabasesAndSaysSo)
+{
+    const KilledAt killed = std::get<1>(GetParam());
+    const std::string failure = KillCommittingSeat(m_files, killed.afterStep);
+    ASSERT_TRUE(failure.empty()) << failure;
+
+    db::Database next[2];
+    attachSeat(next, QStringLiteral("zweiter"));
     // The start attaches the bookkeeping database before the main one here: what waits there
     // names the main database, found by its absolute path.
     std::vector<db::InterruptedCommit> ended;
     for (int i : {1, 0})
         for (db::InterruptedCommit& commit : db::FinishInterruptedCommits(next[i]))
             ended.push_back(std::move(commit));
-    ASSERT_EQ(ended.size(), 1u) << seen.toStdString();
+    ASSERT_EQ(ended.size(), 1u);
     const db::InterruptedCommit& commit = ended.front();
     EXPECT_EQ(commit.outcome, killed.completed ? db::InterruptedCommit::Outcome::Completed : db::InterruptedCommit::Outcome::Undone);
     EXPECT_TRUE(commit.unresolved.isEmpty()) << commit.unresolved.join(u'\n').toStdString();
@@ -431,6 +448,387 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param) == Access::Server ? "Server" : "Embedded") + "_AfterStep"
                + std::to_string(std::get<1>(info.param).afterStep);
     });
+
+// --- A lock row gone, other names for the databases, a participant failing ---------------------
+
+// What became of the killed seat's lock row before the next start: deleted, or given another
+// number (every login may change that table).
+struct LockRowChange {
+    const char* name;
+    const char* sql; // on the row's number
+    int rowsLeft;    // rows of the table after the repair
+};
+
+void PrintTo(const LockRowChange& c, std::ostream* os) { *os << c.name; }
+
+class TwoPhaseCommitLockRowGone : public ::testing::TestWithParam<std::tuple<LockRowChange, KilledAt>> {
+protected:
+    void SetUp() override { QEL_SKIP_WITHOUT_TEST_SERVER(); }
+    SeatFiles m_files{true};
+};
+
+TEST_P(TwoPhaseCommitLockRowGone, TheNextStartPutsTheRowBackAndEndsTheCommitAlikeAndSaysSo)
+{
+    const auto& [change, killed] = GetParam();
+    const std::string failure = KillCommittingSeat(m_files, killed.afterStep);
+    ASSERT_TRUE(failure.empty()) << failure;
+
+    db::Database next[2];
+    m_files.attachSeat(next, QStringLiteral("zweiter"));
+    const qint64 lock = GetIBSQLResult(next[0], QStringLiteral("ID"), QStringLiteral("select ID_SPERRE as ID from T_FESTSCHREIB_SPERREN")).toInt64();
+    ASSERT_GT(lock, 0);
+    ASSERT_TRUE(ExecuteIBSQL(next[0], QString::fromLatin1(change.sql), {lock}));
+    const int waiting[2] = {InLimbo(next[0]), InLimbo(next[1])};
+    ASSERT_EQ(waiting[1], 1);
+
+    {
+        // Another seat that has put the row back (its insert not yet committed) is ending the
+        // commit: this one leaves it alone and says nothing.
+        db::Database other;
+        test::attachThroughServerAs(other, m_files.path(0), test::serverLogin(QStringLiteral("zweiter")));
+        db::Transaction ending(other);
+        db::Statement(ending, QStringLiteral("insert into T_FESTSCHREIB_SPERREN (ID_SPERRE) values (?)")).execute({lock});
+        for (int i : {1, 0}) {
+            const std::vector<db::InterruptedCommit> ended = db::FinishInterruptedCommits(next[i]);
+            EXPECT_TRUE(ended.empty()) << i << ": " << db::interruptedCommitReport(ended.front()).toStdString();
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(InLimbo(next[i]), waiting[i]) << i;
+        ending.rollback();
+    }
+
+    // The next start puts the row back, ends the commit in both databases and reports it.
+    std::vector<db::InterruptedCommit> ended;
+    for (int i : {1, 0})
+        for (db::InterruptedCommit& commit : db::FinishInterruptedCommits(next[i]))
+            ended.push_back(std::move(commit));
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended.front().outcome, killed.completed ? db::InterruptedCommit::Outcome::Completed : db::InterruptedCommit::Outcome::Undone);
+    EXPECT_TRUE(ended.front().unresolved.isEmpty()) << ended.front().unresolved.join(u'\n').toStdString();
+    const QString report = db::interruptedCommitReport(ended.front());
+    EXPECT_TRUE(report.contains(QStringLiteral("„Probe“"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(killed.completed ? QStringLiteral("vollständig ausgeführt") : QStringLiteral("es wurde nichts geändert")))
+        << report.toStdString();
+
+    const int expected = killed.completed ? 1 : 0;
+    EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_VEREINE where ID_VE = 7")), expected);
+    EXPECT_EQ(SeatCount(next[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH = 7")), expected);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(InLimbo(next[i]), 0) << i;
+        EXPECT_TRUE(db::FinishInterruptedCommits(next[i]).empty()) << i;
+    }
+    EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_FESTSCHREIB_SPERREN where ID_SPERRE = ?"), {lock}), 0);
+    EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_FESTSCHREIB_SPERREN")), change.rowsLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TwoPhaseCommitLockRowGone,
+    ::testing::Combine(::testing::Values(LockRowChange{"Deleted", "delete from T_FESTSCHREIB_SPERREN where ID_SPERRE = ?", 0},
+                                         LockRowChange{"Renumbered", "update T_FESTSCHREIB_SPERREN set ID_SPERRE = ID_SPERRE + 1000 "
+                                                                     "where ID_SPERRE = ?", 1}),
+                       ::testing::Values(KilledAt{2, false}, KilledAt{3, true})),
+    [](const ::testing::TestParamInfo<std::tuple<LockRowChange, KilledAt>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_AfterStep" + std::to_string(std::get<1>(info.param).afterStep);
+    });
+
+// Commits the work `write` puts into each of `seat`'s transactions as one and cuts the connection
+// of `seat[cut]` after `afterStep` steps of the commit: the commit is left in limbo as a killed
+// seat leaves it, its lock let go of. After two prepared steps the first's commit fails (undone at
+// the next start); after the first commit the second's (completed at the next start).
+void InterruptCommit(const std::vector<db::Database*>& seat, const QString& title, int afterStep, size_t cut,
+                     const std::function<void(size_t i, db::Transaction&)>& write)
+{
+    std::vector<std::unique_ptr<db::Transaction>> owned;
+    std::vector<db::Transaction*> transactions;
+    for (size_t i = 0; i < seat.size(); ++i) {
+        owned.push_back(std::make_unique<db::Transaction>(*seat[i]));
+        write(i, *owned.back());
+        transactions.push_back(owned.back().get());
+    }
+    int steps = 0;
+    EXPECT_THROW(db::CommitTogether(transactions, title,
+                                    [&](const QString&) {
+                                        if (++steps == afterStep)
+                                            seat[cut]->cutConnection();
+                                    }),
+                 db::UnfinishedCommit);
+}
+
+// The test server's address under the other name of the same machine: "localhost" for
+// "127.0.0.1" (empty when the server is not addressed so).
+QString LocalhostAddress()
+{
+    const QString address = test::serverAddress();
+    const QString loopback = QStringLiteral("127.0.0.1");
+    return address.startsWith(loopback) ? QStringLiteral("localhost") + address.mid(loopback.size()) : QString();
+}
+
+// Where the committing seat is cut (see InterruptCommit) and whether the main database is named
+// through a linked folder, which the server names by the folder the link leads to.
+struct OtherName {
+    const char* name;
+    int afterStep;
+    bool completed;
+    bool linkedFolder;
+    bool ended; // the seat that reaches the files under another name ends the commit
+};
+
+void PrintTo(const OtherName& c, std::ostream* os) { *os << c.name; }
+
+class TwoPhaseCommitOtherNames : public ::testing::TestWithParam<OtherName> {
+protected:
+    void SetUp() override
+    {
+        QEL_SKIP_WITHOUT_TEST_SERVER();
+        if (LocalhostAddress().isEmpty())
+            GTEST_SKIP() << "Der Test-Server ist nicht unter 127.0.0.1 erreichbar.";
+    }
+    SeatFiles m_files{true};
+};
+
+TEST_P(TwoPhaseCommitOtherNames, ASeatReachingTheDatabasesUnderAnotherNameEndsTheCommitThatNamedThemAsLocalhost)
+{
+    const OtherName& c = GetParam();
+    // The committing seat names its databases "localhost/<port>:<file>", the main one through a
+    // linked folder where the case says so.
+    QTemporaryDir links;
+    const QString linked = links.filePath(QStringLiteral("verknuepft"));
+    const QString mainFile = c.linkedFolder ? linked + u'/' + QFileInfo(m_files.path(0)).fileName() : m_files.path(0);
+    if (c.linkedFolder) {
+        ASSERT_TRUE(QFile::link(QFileInfo(m_files.path(0)).absolutePath(), linked));
+        test::shareWithServer(links.path());
+    }
+    const QString login = test::serverLogin(QStringLiteral("erster"));
+    db::Database committing[2];
+    {
+        db::Database made[2];
+        m_files.attachSeat(made, QStringLiteral("erster"));
+        for (int i = 0; i < 2; ++i) {
+            db::ConnectParams params = made[i].params();
+            params.database = LocalhostAddress() + u':' + (i == 0 ? mainFile : m_files.path(1));
+            committing[i].attach(params);
+        }
+    }
+    InterruptCommit({&committing[0], &committing[1]}, QStringLiteral("Probe"), c.afterStep, c.completed ? 1 : 0,
+                    [](size_t i, db::Transaction& t) {
+                        if (i == 0)
+                            db::Statement(t, QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (7, '107', 'Probe')")).execute();
+                        else
+                            db::Statement(t, QStringLiteral("insert into T_BUCHUNG (ID_BUCH, DATUM, JAHR, KONTO, GELDKONTO, BETRAG, TEXT) "
+                                                            "values (7, '2024-02-03', 2024, '4000', '1200', 7.5, 'Pacht')"))
+                                .execute();
+                    });
+
+    // The other seat reaches the server as "127.0.0.1", and "localhost" is not this server there.
+    db::Database next[2];
+    m_files.attachSeat(next, QStringLiteral("zweiter"));
+    ASSERT_TRUE(next[0].params().database.startsWith(QStringLiteral("127.0.0.1")));
+    QStringList attached;
+    db::RepairHooks hooks;
+    hooks.attachName = [](const QString& name) {
+        return name.startsWith(QStringLiteral("localhost/")) ? QStringLiteral("localhost/1:") + name.section(u':', 1) : name;
+    };
+    hooks.attached = [&attached](db::Database& database) { attached << database.params().database; };
+
+    // Where neither name reaches the main database, the report names it and nothing is ended.
+    db::RepairHooks nowhere;
+    nowhere.attachName = [](const QString& name) { return QStringLiteral("localhost/1:") + name.section(u':', 1); };
+    {
+        const std::vector<db::InterruptedCommit> told = db::FinishInterruptedCommits(next[1], nowhere);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told.front().outcome, db::InterruptedCommit::Outcome::Unexamined);
+        ASSERT_EQ(told.front().unresolved.size(), 1);
+        EXPECT_TRUE(told.front().unresolved.front().startsWith(LocalhostAddress() + u':' + mainFile))
+            << told.front().unresolved.front().toStdString();
+        const QString report = db::interruptedCommitReport(told.front());
+        EXPECT_TRUE(report.contains(QStringLiteral("„Probe“")) && report.contains(QStringLiteral("nicht erreichbar")))
+            << report.toStdString();
+        EXPECT_EQ(InLimbo(next[1]), 1);
+    }
+
+    // The bookkeeping database's seat: the main database is reached through its own server, the
+    // bookkeeping database is the one at hand.
+    std::vector<db::InterruptedCommit> ended;
+    for (int i : {1, 0})
+        for (db::InterruptedCommit& commit : db::FinishInterruptedCommits(next[i], hooks))
+            ended.push_back(std::move(commit));
+    ASSERT_EQ(ended.size(), 1u);
+    const db::InterruptedCommit& commit = ended.front();
+    const QStringList described = {LocalhostAddress() + u':' + mainFile, LocalhostAddress() + u':' + m_files.path(1)};
+    EXPECT_EQ(commit.databases, described);
+    // The main database was attached through this seat's server by the file the name holds.
+    EXPECT_TRUE(attached.contains(test::serverAddress() + u':' + mainFile)) << attached.join(u' ').toStdString();
+    const QString report = db::interruptedCommitReport(commit);
+    EXPECT_TRUE(report.contains(QStringLiteral("„Probe“"))) << report.toStdString();
+    if (c.ended) {
+        EXPECT_EQ(commit.outcome, c.completed ? db::InterruptedCommit::Outcome::Completed : db::InterruptedCommit::Outcome::Undone);
+        EXPECT_TRUE(commit.unresolved.isEmpty()) << commit.unresolved.join(u'\n').toStdString();
+        const int expected = c.completed ? 1 : 0;
+        EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_VEREINE where ID_VE = 7")), expected);
+        EXPECT_EQ(SeatCount(next[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH = 7")), expected);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(InLimbo(next[i]), 0) << i;
+        EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_FESTSCHREIB_SPERREN")), 0);
+    } else {
+        // The server names the main database by the folder the link leads to, and its part of the
+        // commit has committed: nothing there shows it is the described one, and taking it for
+        // the participant would take it for committed on no evidence. The report names it.
+        EXPECT_EQ(commit.outcome, db::InterruptedCommit::Outcome::Unexamined);
+        ASSERT_EQ(commit.unresolved.size(), 1);
+        EXPECT_TRUE(commit.unresolved.front().startsWith(described.front())) << commit.unresolved.front().toStdString();
+        EXPECT_TRUE(commit.unresolved.front().contains(m_files.path(0))) << commit.unresolved.front().toStdString();
+        EXPECT_EQ(InLimbo(next[1]), 1);
+    }
+    // Reached by the names it wrote, the commit is ended by any seat.
+    std::vector<db::InterruptedCommit> later;
+    for (int i : {1, 0})
+        for (db::InterruptedCommit& commit : db::FinishInterruptedCommits(next[i]))
+            later.push_back(std::move(commit));
+    EXPECT_EQ(later.size(), c.ended ? 0u : 1u);
+    EXPECT_EQ(SeatCount(next[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH = 7")), c.completed ? 1 : 0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(InLimbo(next[i]), 0) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TwoPhaseCommitOtherNames,
+    ::testing::Values(OtherName{"Undone", 2, false, false, true}, OtherName{"Completed", 3, true, false, true},
+                      // In limbo, the main database's part shows it by its description.
+                      OtherName{"LinkedFolderUndone", 2, false, true, true},
+                      OtherName{"LinkedFolderCompleted", 3, true, true, false}),
+    [](const ::testing::TestParamInfo<OtherName>& info) { return std::string(info.param.name); });
+
+// Which participant of the first of two interrupted commits breaks off right after the repair
+// attached it: the one holding the commit's lock, or the other one.
+struct BrokenParticipant {
+    const char* name;
+    bool holdsLock;
+};
+
+void PrintTo(const BrokenParticipant& c, std::ostream* os) { *os << c.name; }
+
+class TwoPhaseCommitRepairFailure : public ::testing::TestWithParam<BrokenParticipant> {
+protected:
+    void SetUp() override
+    {
+        QEL_SKIP_WITHOUT_TEST_SERVER();
+        for (TestDatabase& file : m_files)
+            file.db().detach();
+    }
+    QString path(int i) const { return m_files[i].path(); }
+    // Two interrupted commits (both undone at the next start), each over the seat's database
+    // and one other: the first over `x` (the lock in x or in the seat's database), the second
+    // over `y`, each writing club `key`.
+    void interrupt(int x, bool xFirst, int key)
+    {
+        db::Database seat;
+        db::Database other;
+        test::attachThroughServerAs(seat, path(Home), test::serverLogin(QStringLiteral("erster")));
+        test::attachThroughServerAs(other, path(x), test::serverLogin(QStringLiteral("erster")));
+        const std::vector<db::Database*> order = xFirst ? std::vector<db::Database*>{&other, &seat}
+                                                        : std::vector<db::Database*>{&seat, &other};
+        InterruptCommit(order, QStringLiteral("Probe %1").arg(key), 2, 0, [key](size_t, db::Transaction& t) {
+            db::Statement(t, QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, ?, 'Probe')"))
+                .execute({key, QString::number(100 + key)});
+        });
+    }
+    static constexpr int Home = 0;
+    static constexpr int X = 1;
+    static constexpr int Y = 2;
+    TestDatabase m_files[3] = {TestDatabase(Template::Main), TestDatabase(Template::Main), TestDatabase(Template::Main)};
+};
+
+TEST_P(TwoPhaseCommitRepairFailure, AParticipantLostDuringTheRepairLeavesTheOtherCommitEndedAndBothReported)
+{
+    const BrokenParticipant& c = GetParam();
+    interrupt(X, c.holdsLock, 7);
+    interrupt(Y, true, 8);
+    db::Database next[3];
+    for (int i = 0; i < 3; ++i)
+        test::attachThroughServerAs(next[i], path(i), test::serverLogin(QStringLiteral("zweiter")));
+    ASSERT_EQ(InLimbo(next[Home]), 2);
+
+    // The first commit's other database breaks off after the repair attached it, before its
+    // transactions are read.
+    int cuts = 0;
+    db::RepairHooks hooks;
+    hooks.attached = [&](db::Database& database) {
+        if (database.params().database.endsWith(path(X)) && cuts++ == 0)
+            database.cutConnection();
+    };
+    ScriptedPrompter prompter;
+    FinishInterruptedCommitsTold(next[Home], prompter, hooks);
+    EXPECT_EQ(cuts, 1);
+    ASSERT_EQ(prompter.messages().size(), 2u);
+    for (const ScriptedPrompter::Message& message : prompter.messages())
+        EXPECT_EQ(message.kind, ScriptedPrompter::MessageKind::Information) << message.text.toStdString();
+    const QString& first = prompter.messages()[0].text;
+    const QString& second = prompter.messages()[1].text;
+    EXPECT_TRUE(first.contains(QStringLiteral("„Probe 7“"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(path(X))) << first.toStdString();
+    EXPECT_TRUE(first.contains(c.holdsLock ? QStringLiteral("Nicht zu prüfen") : QStringLiteral("Noch nicht beendet")))
+        << first.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("„Probe 8“"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("es wurde nichts geändert"))) << second.toStdString();
+    EXPECT_FALSE(second.contains(QStringLiteral("Noch nicht beendet"))) << second.toStdString();
+
+    // The second commit is undone in both its databases; the first waits where the break left it.
+    EXPECT_EQ(InLimbo(next[Y]), 0);
+    EXPECT_EQ(InLimbo(next[X]), 1);
+    EXPECT_EQ(InLimbo(next[Home]), c.holdsLock ? 1 : 0);
+    EXPECT_EQ(SeatCount(next[Y], QStringLiteral("select count(*) from T_VEREINE where ID_VE = 8")), 0);
+
+    // The next start ends the first one too.
+    ScriptedPrompter later;
+    FinishInterruptedCommitsTold(next[Home], later);
+    FinishInterruptedCommitsTold(next[X], later);
+    ASSERT_EQ(later.messages().size(), 1u);
+    EXPECT_TRUE(later.messages().front().text.contains(QStringLiteral("„Probe 7“"))) << later.messages().front().text.toStdString();
+    EXPECT_TRUE(later.messages().front().text.contains(QStringLiteral("es wurde nichts geändert")))
+        << later.messages().front().text.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(InLimbo(next[i]), 0) << i;
+        EXPECT_EQ(SeatCount(next[i], QStringLiteral("select count(*) from T_VEREINE where ID_VE in (7, 8)")), 0) << i;
+        EXPECT_EQ(SeatCount(next[i], QStringLiteral("select count(*) from T_FESTSCHREIB_SPERREN")), 0) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Participants, TwoPhaseCommitRepairFailure,
+                         ::testing::Values(BrokenParticipant{"HoldingTheLock", true}, BrokenParticipant{"NotHoldingTheLock", false}),
+                         [](const ::testing::TestParamInfo<BrokenParticipant>& info) { return std::string(info.param.name); });
+
+// A title with line breaks and tabs: the description keeps it on its first line, and the commit
+// is still found and reported, the title's breaks made blanks.
+TEST(TwoPhaseCommitTitle, ATitleWithLineBreaksAndTabsIsReportedOnOneLine)
+{
+    TestDatabase files[2] = {TestDatabase(Template::Main), TestDatabase(Template::Main)};
+    const qint64 attachment =
+        GetIBSQLResult(files[0].db(), QStringLiteral("A"), QStringLiteral("select current_connection as A from rdb$database")).toInt64();
+    {
+        db::Transaction first(files[0].db());
+        db::Transaction second(files[1].db());
+        for (db::Transaction* t : {&first, &second})
+            db::Statement(*t, QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (7, '107', 'Probe')")).execute();
+        int steps = 0;
+        EXPECT_THROW(db::CommitTogether({&first, &second}, QStringLiteral("Paketimport QELP3\n0.zip,\tVerein\r\n104\u2028Süd"),
+                                        [&](const QString&) {
+                                            if (++steps != 2)
+                                                return;
+                                            db::Database other;
+                                            other.attach(files[0].db().params());
+                                            ExecuteIBSQL(other, QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ?"),
+                                                         {attachment});
+                                        }),
+                     db::UnfinishedCommit);
+    }
+    db::Database next;
+    next.attach(files[1].db().params());
+    const std::vector<db::InterruptedCommit> ended = db::FinishInterruptedCommits(next);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended.front().title, QStringLiteral("Paketimport QELP3 0.zip, Verein  104 Süd"));
+    EXPECT_EQ(ended.front().outcome, db::InterruptedCommit::Outcome::Undone);
+    EXPECT_EQ(InLimbo(next), 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(Access, TwoPhaseCommitSeats, ::testing::Values(Access::Embedded, Access::Server),
                          [](const ::testing::TestParamInfo<Access>& info) {

@@ -19,6 +19,7 @@
 #include "reports/Report.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -318,6 +319,7 @@ void logUnfitMandates(db::Transaction& t, const PreparedTable& table, const std:
 OpenedPackage OpenPackage(const QString& archivePath, qint64 sizeCap)
 {
     OpenedPackage package;
+    package.archiveName = QFileInfo(archivePath).fileName();
     package.files = extractPackageArchive(archivePath, sizeCap);
     const QString listEntry = tableListEntry(package.files.key);
     RecordData list;
@@ -355,6 +357,29 @@ OpenedPackage OpenPackage(const QString& archivePath, qint64 sizeCap)
         }
     }
     return package;
+}
+
+QString packageCommitTitle(const OpenedPackage& package, const std::vector<PackageClub>& clubs)
+{
+    constexpr qsizetype NamedClubs = 3;
+    QString title = QStringLiteral("Paketimport ")
+                    + (package.archiveName.isEmpty() ? QStringLiteral("QELP%1").arg(package.files.key) : package.archiveName);
+    if (clubs.empty())
+        return title;
+    // A club the origin entry names may come again with the package's club rows.
+    QSet<qint64> seen;
+    QStringList names;
+    for (const PackageClub& club : clubs) {
+        if (!seen.contains(club.key)) {
+            seen.insert(club.key);
+            names << clubTitle(club);
+        }
+    }
+    title += (names.size() == 1 ? QStringLiteral(", Verein ") : QStringLiteral(", Vereine "))
+             + names.mid(0, NamedClubs).join(QStringLiteral(", "));
+    if (names.size() > NamedClubs)
+        title += QStringLiteral(" und %1 weitere").arg(names.size() - NamedClubs);
+    return title;
 }
 
 QStringList packageContentLines(const OpenedPackage& package)
@@ -468,6 +493,7 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
     // One writing transaction per database, opened when a position first needs it; nothing is
     // written before every position was checked.
     std::map<PackageDatabase, std::unique_ptr<db::Transaction>> transactions;
+    QString commitTitle;
     const auto transaction = [&](PackageDatabase which) -> db::Transaction& {
         auto& t = transactions[which];
         if (!t)
@@ -530,6 +556,7 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
             totalRows += qint64(prepared.rows.rows.size());
             tables.push_back(std::move(prepared));
         }
+        commitTitle = packageCommitTitle(package, named);
 
         // --- Bookkeeping client ---------------------------------------------------------------
         const bool wholeBooks = replacesWholeBooks(package.positions);
@@ -710,7 +737,7 @@ void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, co
     std::vector<db::Transaction*> writing;
     for (auto& [which, t] : transactions)
         writing.push_back(t.get());
-    db::CommitTogether(writing, QStringLiteral("Paketimport ") + package.files.key, callbacks.commitStep);
+    db::CommitTogether(writing, commitTitle, callbacks.commitStep);
     if (callbacks.progress)
         callbacks.progress(0, 0);
 }

@@ -18,6 +18,7 @@ struct PackageDatabases;
 // A package archive unpacked, its table list read (in ascending POS) and what it says of its
 // origin (PackageOrigin; not known for a package written without that entry).
 struct OpenedPackage {
+    QString archiveName; // the archive's file name, without its folder ("QELP30_250101.zip")
     ExtractedPackage files;
     std::vector<PackagePosition> positions;
     PackageOrigin origin;
@@ -84,7 +85,8 @@ QString booksClientQuestion(const PackageReview& review);
 // order, each inserted row must lie in its position's selection and belong to a club the
 // package carries (a package without origin entry: a club of its rows must not lose rows it
 // does not bring), and the key sequences of the written tables are moved past their keys.
-// Several databases commit together by two-phase commit (db::CommitTogether). A plot meter's
+// Several databases commit together by two-phase commit (db::CommitTogether), under a title
+// naming the archive and the clubs it is known to carry (packageCommitTitle). A plot meter's
 // reading below or before the meter's newest one passes the reading tables' check when its
 // figures are those the program stores (VERBRAUCH = ENDSTAND - ANFSTAND). Any refusal (a
 // check, a row the database refuses, a deletion) throws qel::Error naming the table, the
@@ -97,6 +99,12 @@ QString booksClientQuestion(const PackageReview& review);
 // were (LockedYearRows), else it is refused naming the table and the year. Any other package
 // meets the year lock like every writer.
 void ImportPackage(PackageDatabases& databases, const OpenedPackage& package, const PackageImportCallbacks& callbacks);
+
+// The title an import's commit over several databases carries, by which a later start reports
+// it when it was interrupted: "Paketimport " + the archive's file name, and the clubs the
+// package carries where it names them ("…, Verein 104 (Gartenfreunde Süd)"; more than three
+// are counted).
+QString packageCommitTitle(const OpenedPackage& package, const std::vector<PackageClub>& clubs);
 
 // The protocol lines of the table list: "POS<tab>" and the table as a user calls it (for a
 // table the program has no words for, the position's description when it has one).

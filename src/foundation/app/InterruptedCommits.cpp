@@ -6,15 +6,17 @@
 
 namespace qel {
 
-void FinishInterruptedCommitsTold(db::Database& database, Prompter& prompter)
+void FinishInterruptedCommitsTold(db::Database& database, Prompter& prompter, const db::RepairHooks& hooks)
 {
+    std::vector<db::InterruptedCommit> ended;
     try {
-        for (const db::InterruptedCommit& commit : db::FinishInterruptedCommits(database))
-            prompter.information(db::interruptedCommitReport(commit), QStringLiteral("Unterbrochener Vorgang"));
+        ended = db::FinishInterruptedCommits(database, hooks);
     } catch (const Error& e) {
         prompter.error(QStringLiteral("Unterbrochene Vorgänge der letzten Programmläufe konnten nicht beendet werden:\n")
                        + e.message());
     }
+    for (const db::InterruptedCommit& commit : ended)
+        prompter.information(db::interruptedCommitReport(commit), QStringLiteral("Unterbrochener Vorgang"));
 }
 
 } // namespace qel

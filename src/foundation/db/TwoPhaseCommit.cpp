@@ -47,9 +47,22 @@ QString participantName(const Database& database)
     return database.isRemote() ? name : QFileInfo(name).absoluteFilePath();
 }
 
+// The title on the description's first line: a line break in it would end the line (and leave
+// the commit unreadable for the repair), a tab is the lines' separator.
+QString oneLine(const QString& title)
+{
+    QString line = title;
+    for (QChar& c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x85 || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = u' ';
+    }
+    return line;
+}
+
 QByteArray describe(const QString& title, qint64 lock, const std::vector<Transaction*>& transactions)
 {
-    QStringList lines{DescriptionMark + title, LockMark + QString::number(lock)};
+    QStringList lines{DescriptionMark + oneLine(title), LockMark + QString::number(lock)};
     for (Transaction* t : transactions)
         lines << QStringLiteral("%1\t%2").arg(t->id()).arg(participantName(t->database()));
     return lines.join(u'\n').toUtf8();
@@ -153,7 +166,7 @@ std::vector<Prepared> readPrepared(Database& database, std::optional<qint64> onl
     Statement s(t, only ? QStringLiteral("select RDB$TRANSACTION_ID, RDB$TRANSACTION_STATE, RDB$TRANSACTION_DESCRIPTION "
                                          "from RDB$TRANSACTIONS where RDB$TRANSACTION_ID = ?")
                         : QStringLiteral("select RDB$TRANSACTION_ID, RDB$TRANSACTION_STATE, RDB$TRANSACTION_DESCRIPTION "
-                                         "from RDB$TRANSACTIONS where RDB$TRANSACTION_STATE = 1"));
+                                         "from RDB$TRANSACTIONS where RDB$TRANSACTION_STATE = 1 order by RDB$TRANSACTION_ID"));
     ResultSet rows = only ? s.open({*only}) : s.open();
     while (rows.next())
         found.push_back({rows.value(0).toInt64(), rows.value(1).toInt(), rows.value(2).toBytes()});
@@ -201,46 +214,149 @@ void endInLimbo(Database& database, qint64 id, bool commit)
     }
 }
 
-// The participants' databases: the one at hand, the others attached as it is.
+// A connection string taken apart: the server with its separator ("host:", "host/port:",
+// "inet://host:port/"; empty for a local file) and the file as the server names it.
+struct Location {
+    QString server;
+    QString file;
+};
+
+Location locationOf(const QString& name)
+{
+    if (name.startsWith(u'/'))
+        return {QString(), name};
+    const qsizetype scheme = name.indexOf(QLatin1String("://"));
+    if (scheme > 0) {
+        const qsizetype slash = name.indexOf(u'/', scheme + 3);
+        return slash < 0 ? Location{QString(), name} : Location{name.left(slash + 1), name.mid(slash + 1)};
+    }
+    const qsizetype bracket = name.startsWith(u'[') ? name.indexOf(u']') : 0; // an IPv6 address
+    const qsizetype colon = bracket < 0 ? -1 : name.indexOf(u':', bracket);
+    // No server, or a drive letter ("C:\..."): a local file.
+    if (colon <= 1)
+        return {QString(), name};
+    return {name.left(colon + 1), name.mid(colon + 1)};
+}
+
+// Whether the server's name of a database (MON$DATABASE_NAME) is the file a description names.
+// A Windows server's names match in any case and with either slash.
+bool namesFile(const QString& serverName, const QString& file)
+{
+    const QString named = serverName.trimmed();
+    if (named == file)
+        return true;
+    const bool windows = file.contains(u'\\') || (file.size() > 2 && file[1] == u':');
+    const auto folded = [](QString name) { return name.replace(u'/', u'\\').toCaseFolded(); };
+    return windows && folded(named) == folded(file);
+}
+
+// The participants' databases: the one at hand, the others attached with its login.
 class Attachments {
 public:
-    explicit Attachments(Database& home) : m_home(home), m_homeName(participantName(home)) {}
+    Attachments(Database& home, const RepairHooks& hooks) : m_home(home), m_homeName(participantName(home)), m_hooks(hooks) {}
 
-    // nullptr when it cannot be attached (failure() says why).
-    Database* get(const QString& name)
+    const QString& homeName() const { return m_homeName; }
+
+    // The participant's database, by the name the committing seat wrote; where that name does
+    // not reach it (another machine's "localhost"), the described file through this seat's own
+    // server. A database reached so counts as the participant only when its server names the
+    // described file or it holds the participant's transaction of this very commit in limbo:
+    // a participant that cannot be found is taken for committed. nullptr when neither name
+    // reaches it (`unreached` says why); a failure of the check itself is thrown.
+    Database* reach(const Participant& p, const QByteArray& description, QString& unreached)
     {
-        if (name == m_homeName)
+        if (p.database == m_homeName)
             return &m_home;
-        if (m_failures.count(name))
+        QString failure;
+        if (Database* database = attach(p.database, failure))
+            return database;
+        const Location described = locationOf(p.database);
+        const QString other = locationOf(m_homeName).server + described.file;
+        if (other == p.database) {
+            unreached = QStringLiteral("nicht erreichbar: ") + failure;
             return nullptr;
+        }
+        QString otherFailure;
+        Database* database = other == m_homeName ? &m_home : attach(other, otherFailure);
+        if (!database) {
+            unreached = QStringLiteral("nicht erreichbar: %1; auch nicht als %2: %3").arg(failure, other, otherFailure);
+            return nullptr;
+        }
+        const QString named = serverName(*database);
+        if (namesFile(named, described.file) || holdsInLimbo(*database, p, description))
+            return database;
+        unreached = QStringLiteral("nicht erreichbar: %1; %2 nennt der Server %3, und dort wartet kein Teil dieses Vorgangs")
+                        .arg(failure, other, named);
+        return nullptr;
+    }
+
+    // Attachments found broken are let go of: the next commit that needs one attaches anew.
+    void dropBroken()
+    {
+        for (auto it = m_others.begin(); it != m_others.end();) {
+            if (it->second->isConnected() && !it->second->isLost()) {
+                ++it;
+                continue;
+            }
+            m_serverNames.erase(it->second.get());
+            it = m_others.erase(it);
+        }
+    }
+
+private:
+    // nullptr when it cannot be attached (`failure` says why; remembered for this run).
+    Database* attach(const QString& name, QString& failure)
+    {
+        if (const auto known = m_failures.find(name); known != m_failures.end()) {
+            failure = known->second;
+            return nullptr;
+        }
         auto& slot = m_others[name];
         if (!slot) {
             ConnectParams params = m_home.params();
-            params.database = name;
+            params.database = m_hooks.attachName ? m_hooks.attachName(name) : name;
             params.pageBuffers = 0;
             auto attached = std::make_unique<Database>();
             try {
                 attached->attach(params);
             } catch (const Error& e) {
-                m_failures[name] = e.message();
+                m_others.erase(name);
+                m_failures[name] = failure = e.message();
                 return nullptr;
             }
             slot = std::move(attached);
+            if (m_hooks.attached)
+                m_hooks.attached(*slot);
         }
         return slot.get();
     }
 
-    QString failure(const QString& name) const
+    QString serverName(Database& database)
     {
-        const auto it = m_failures.find(name);
-        return it == m_failures.end() ? QString() : it->second;
+        const auto known = m_serverNames.find(&database);
+        if (known != m_serverNames.end())
+            return known->second;
+        Transaction t(database, Transaction::Mode::ReadOnly);
+        Statement s(t, QStringLiteral("select MON$DATABASE_NAME from MON$DATABASE"));
+        ResultSet rows = s.open();
+        const QString name = rows.next() ? rows.value(0).toString() : QString();
+        rows.close();
+        t.commit();
+        return m_serverNames[&database] = name;
     }
 
-private:
+    static bool holdsInLimbo(Database& database, const Participant& p, const QByteArray& description)
+    {
+        const std::vector<Prepared> rows = preparedTransactions(database, p.id);
+        return !rows.empty() && rows.front().state == StateLimbo && rows.front().description == description;
+    }
+
     Database& m_home;
     QString m_homeName;
+    const RepairHooks& m_hooks;
     std::map<QString, std::unique_ptr<Database>> m_others;
     std::map<QString, QString> m_failures;
+    std::map<Database*, QString> m_serverNames;
 };
 
 using Outcome = InterruptedCommit::Outcome;
@@ -258,35 +374,49 @@ Outcome firstOutcome(Database& database, const Participant& first)
     return Outcome::Undecided;
 }
 
-// Ends a commit whose seat is gone (its lock is held by the caller), `first` being the first
-// participant's database.
-InterruptedCommit finish(Attachments& attachments, Database& first, const Described& described, const QByteArray& description)
+InterruptedCommit reportOf(const Described& described, Outcome outcome)
 {
     InterruptedCommit result;
     result.title = described.title;
     for (const Participant& p : described.participants)
         result.databases << p.database;
+    result.outcome = outcome;
+    return result;
+}
 
-    result.outcome = firstOutcome(first, described.participants.front());
+// Ends a commit whose seat is gone (its lock is held by the caller), `first` being the first
+// participant's database. A participant that cannot be reached or fails is left in limbo and
+// named; the others are ended all the same.
+InterruptedCommit finish(Attachments& attachments, Database& first, const Described& described, const QByteArray& description)
+{
+    InterruptedCommit result = reportOf(described, Outcome::Undecided);
+    QString undecided;
+    try {
+        result.outcome = firstOutcome(first, described.participants.front());
+        if (result.outcome == Outcome::Undecided)
+            undecided = QStringLiteral("der Ausgang ist in %1 nicht zu erkennen").arg(result.databases.front());
+    } catch (const Error& e) {
+        undecided = QStringLiteral("der Ausgang ist in %1 nicht zu erkennen: %2").arg(result.databases.front(), e.message());
+    }
     if (result.outcome == Outcome::Undecided) {
-        const QString reason = QStringLiteral("der Ausgang ist in %1 nicht zu erkennen").arg(result.databases.front());
         for (const QString& name : result.databases)
-            result.unresolved << name + QStringLiteral(" (") + reason + u')';
+            result.unresolved << name + QStringLiteral(" (") + undecided + u')';
         return result;
     }
     // Commits go in the order of the first run; a rollback may go in any order, since the first
     // participant keeps its rolled-back state.
     for (const Participant& p : described.participants) {
-        Database* database = attachments.get(p.database);
-        if (!database) {
-            result.unresolved << p.database + QStringLiteral(" (nicht erreichbar: ") + attachments.failure(p.database) + u')';
-            continue;
-        }
-        const std::vector<Prepared> rows = preparedTransactions(*database, p.id);
-        // Only the transaction of this commit: a database restored since may use the number anew.
-        if (rows.empty() || rows.front().state != StateLimbo || rows.front().description != description)
-            continue;
         try {
+            QString unreached;
+            Database* database = attachments.reach(p, description, unreached);
+            if (!database) {
+                result.unresolved << p.database + QStringLiteral(" (") + unreached + u')';
+                continue;
+            }
+            const std::vector<Prepared> rows = preparedTransactions(*database, p.id);
+            // Only the transaction of this commit: a database restored since may use the number anew.
+            if (rows.empty() || rows.front().state != StateLimbo || rows.front().description != description)
+                continue;
             endInLimbo(*database, p.id, result.outcome == Outcome::Completed);
         } catch (const Error& e) {
             result.unresolved << p.database + QStringLiteral(" (") + e.message() + u')';
@@ -299,7 +429,7 @@ enum class LockState { Held, Taken, Missing };
 
 // Tries the commit's lock row without waiting, in `probe`, which keeps it when it is taken. Held:
 // its seat commits still (or another seat is ending it). Missing: the commit has ended since
-// its transactions were listed.
+// its transactions were listed, or the row was deleted or renumbered by hand.
 LockState tryLock(Transaction& probe, qint64 id)
 {
     try {
@@ -313,6 +443,75 @@ LockState tryLock(Transaction& probe, qint64 id)
             throw;
         return LockState::Held;
     }
+}
+
+// Puts a lock row that is gone back under its number, held by `probe` until it ends. False: another
+// seat has put it back (and ends the commit), or a row of that number came back meanwhile.
+bool putBack(Transaction& probe, qint64 id)
+{
+    try {
+        Statement(probe, QStringLiteral("insert into T_FESTSCHREIB_SPERREN (ID_SPERRE) values (?)")).execute({id});
+        return true;
+    } catch (const DbError& e) {
+        if (!e.isTakenMeanwhile())
+            throw;
+        return false;
+    }
+}
+
+// Whether the transaction listed still waits in limbo, as it was listed.
+bool stillInLimbo(Database& database, const Prepared& listed)
+{
+    const std::vector<Prepared> rows = preparedTransactions(database, listed.id);
+    return !rows.empty() && rows.front().state == StateLimbo && rows.front().description == listed.description;
+}
+
+// One transaction in limbo of `home`: its commit ended where its seat is gone (nothing where
+// the commit goes on or has ended meanwhile). `where` follows the database being worked on, for
+// the report of a failure.
+std::optional<InterruptedCommit> endIfSeatGone(Database& home, Attachments& attachments, const Prepared& limbo,
+                                               const Described& described, QString& where)
+{
+    // Whether its seat is gone is told by its lock, in the first participant's database.
+    const Participant& lockHolder = described.participants.front();
+    where = lockHolder.database;
+    QString unreached;
+    Database* first = attachments.reach(lockHolder, limbo.description, unreached);
+    if (!first) {
+        InterruptedCommit result = reportOf(described, Outcome::Unexamined);
+        result.unresolved << lockHolder.database + QStringLiteral(" (") + unreached + u')';
+        return result;
+    }
+    Transaction probe(*first);
+    switch (tryLock(probe, described.lock)) {
+    case LockState::Held:
+        return std::nullopt;
+    case LockState::Taken:
+        break;
+    case LockState::Missing:
+        // A live seat holds its row locked from before its first prepare until after its last
+        // commit: a row gone while the transaction still waits was deleted or renumbered, and
+        // its seat is gone. Put back and held, it keeps other seats off while this one ends it.
+        where = attachments.homeName();
+        if (!stillInLimbo(home, limbo))
+            return std::nullopt;
+        where = lockHolder.database;
+        if (!putBack(probe, described.lock))
+            return std::nullopt;
+        break;
+    }
+    // Held from here until it is ended: another seat finds the lock held and leaves it.
+    InterruptedCommit ended = finish(attachments, *first, described, limbo.description);
+    // The row goes once every participant has ended; one left behind here (a connection lost
+    // now) names no transaction in limbo any more and does no harm. With a participant still
+    // waiting it stays (put back, where it was gone) for the next attachment.
+    try {
+        if (ended.unresolved.isEmpty())
+            Statement(probe, QStringLiteral("delete from T_FESTSCHREIB_SPERREN where ID_SPERRE = ?")).execute({described.lock});
+        probe.commit();
+    } catch (const Error&) {
+    }
+    return ended;
 }
 
 // Commits a lone participant. With nothing prepared a failure before the commit leaves the work
@@ -408,33 +607,39 @@ void CommitTogether(const std::vector<Transaction*>& transactions, const QString
     lock.remove();
 }
 
-std::vector<InterruptedCommit> FinishInterruptedCommits(Database& database)
+std::vector<InterruptedCommit> FinishInterruptedCommits(Database& database, const RepairHooks& hooks)
 {
     std::vector<InterruptedCommit> finished;
-    Attachments attachments(database);
+    Attachments attachments(database, hooks);
     for (const Prepared& limbo : preparedTransactions(database)) {
         const std::optional<Described> described = parseDescription(limbo.description);
         if (!described)
             continue; // not one of ours (or of no lock to tell it by): left to the administrator
-        // Whether its seat is gone is told by its lock, in the first participant's database.
-        Database* first = attachments.get(described->participants.front().database);
-        if (!first)
-            continue;
-        Transaction probe(*first);
-        if (tryLock(probe, described->lock) != LockState::Taken)
-            continue;
-        // Held from here until it is ended: another seat finds the lock held and leaves it.
-        InterruptedCommit ended = finish(attachments, *first, *described, limbo.description);
-        if (ended.unresolved.isEmpty())
-            Statement(probe, QStringLiteral("delete from T_FESTSCHREIB_SPERREN where ID_SPERRE = ?")).execute({described->lock});
-        probe.commit();
-        finished.push_back(std::move(ended));
+        // A failure here concerns this commit alone: it is reported, and the next one is looked at.
+        QString where;
+        try {
+            if (std::optional<InterruptedCommit> ended = endIfSeatGone(database, attachments, limbo, *described, where))
+                finished.push_back(std::move(*ended));
+        } catch (const Error& e) {
+            InterruptedCommit unexamined = reportOf(*described, Outcome::Unexamined);
+            unexamined.unresolved << where + QStringLiteral(" (") + e.message() + u')';
+            finished.push_back(std::move(unexamined));
+        }
+        attachments.dropBroken();
     }
     return finished;
 }
 
 QString interruptedCommitReport(const InterruptedCommit& commit)
 {
+    if (commit.outcome == InterruptedCommit::Outcome::Unexamined)
+        return QStringLiteral("Der Vorgang „%1“ wartet darauf, dass sein Festschreiben abgeschlossen wird. Ob das Programm, "
+                              "das ihn festschreibt, noch arbeitet, ist von hier aus nicht zu prüfen; er bleibt offen, und "
+                              "die Tabellen, in die er schrieb, sind bis dahin nicht lesbar.\nBeteiligte Datenbanken:\n")
+                   .arg(commit.title)
+               + commit.databases.join(u'\n')
+               + QStringLiteral("\n\nNicht zu prüfen (das geschieht wieder, sobald die Datenbank verbunden wird):\n")
+               + commit.unresolved.join(u'\n');
     QString text = QStringLiteral("Der Vorgang „%1“ wurde während des Festschreibens unterbrochen: das Programm, das "
                                   "ihn festschrieb, wurde beendet oder verlor die Verbindung zur Datenbank.\n").arg(commit.title);
     switch (commit.outcome) {
@@ -447,6 +652,7 @@ QString interruptedCommitReport(const InterruptedCommit& commit)
                                "nichts geändert.");
         break;
     case InterruptedCommit::Outcome::Undecided:
+    case InterruptedCommit::Outcome::Unexamined:
         text += QStringLiteral("Ob er festgeschrieben war, ist noch nicht zu erkennen; er bleibt offen, und die "
                                "Tabellen, in die er schrieb, sind bis dahin nicht lesbar.");
         break;
