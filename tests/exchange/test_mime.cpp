@@ -5,6 +5,7 @@
 #include "foundation/core/Error.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -171,21 +172,32 @@ TEST(MimeParser, ATruncatedMailOrABrokenAttachmentIsReportedNotDropped)
 // Multiparts nested under one boundary, each opening the next: a search of the whole mail per
 // multipart took 73 s for 2 MB. Reading takes time in proportion to the mail's size (here
 // under a second, most of it GMime's); the bound of ten seconds catches only a hang-like time.
+// Nested up to the bound of parts they are read; 2 MB of them (tens of thousands of parts) are
+// refused with their count before GMime builds them.
 TEST(MimeParser, NestedMultipartsOfOneBoundaryAreReadInTimeProportionalToTheirSize)
 {
-    QByteArray nested = "From: verband@example.org\r\nSubject: QEL_XML_DP\r\nMIME-Version: 1.0\r\n"
-                        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
-    while (nested.size() < 2 * 1024 * 1024)
-        nested += "--b\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
-    nested += "--b\r\nContent-Type: application/zip\r\nContent-Disposition: attachment; filename=\"QELP1_250101.zip\"\r\n"
-              "Content-Transfer-Encoding: base64\r\n\r\n" + QByteArray("PK-Inhalt").toBase64() + "\r\n";
+    const auto nested = [](qint64 levels) {
+        QByteArray mail = "From: verband@example.org\r\nSubject: QEL_XML_DP\r\nMIME-Version: 1.0\r\n"
+                          "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+        for (qint64 i = 0; i < levels; ++i)
+            mail += "--b\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+        mail += "--b\r\nContent-Type: application/zip\r\nContent-Disposition: attachment; filename=\"QELP1_250101.zip\"\r\n"
+                "Content-Transfer-Encoding: base64\r\n\r\n" + QByteArray("PK-Inhalt").toBase64() + "\r\n";
+        return mail;
+    };
+    const QByteArray level = "--b\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+    const qint64 twoMegabytes = 2 * 1024 * 1024 / level.size() + 1;
     const struct {
         const char* what;
         QByteArray raw;
         QString outcome;
     } cases[] = {
-        {"closed", nested + "--b--\r\n", QStringLiteral("QELP1_250101.zip: PK-Inhalt")},
-        {"cut off before its closing line", nested, QStringLiteral("Die Mail ist unvollständig: sie bricht vor dem Ende ihrer Teile ab.")},
+        {"as deep as parts are read, closed", nested(MaxMailParts - 1) + "--b--\r\n", QStringLiteral("QELP1_250101.zip: PK-Inhalt")},
+        {"as deep, cut off before its closing line", nested(MaxMailParts - 1),
+         QStringLiteral("Die Mail ist unvollständig: sie bricht vor dem Ende ihrer Teile ab.")},
+        {"2 MB deep", nested(twoMegabytes) + "--b--\r\n",
+         QStringLiteral("Die Mail besteht aus %1 Teilen; gelesen werden Mails mit höchstens 1.000 Teilen.")
+             .arg(QLocale(QLocale::German).toString(twoMegabytes + 1))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,6 +214,69 @@ TEST(MimeParser, NestedMultipartsOfOneBoundaryAreReadInTimeProportionalToTheirSi
         });
         ASSERT_TRUE(outcome.has_value()) << "still reading after ten seconds";
         EXPECT_EQ(*outcome, c.outcome);
+    }
+}
+
+// GMime builds every part of a mail before it can be asked about one, a mail of 400,000 empty
+// parts in 60 times its size: the parts are counted on the text first, as GMime would build
+// them, and a mail of more than 1,000 is refused naming the count. Boundary lines that no
+// multipart declares (a text quoting one) are no parts; a boundary split or encoded in the
+// header's other form is one, and so is a mail carried in a mail.
+TEST(MimeParser, PartsAreCountedBeforeTheMailIsBuiltAndTooManyRefused)
+{
+    const QByteArray head = "From: verband@example.org\r\nSubject: QEL_XML_DP\r\nMIME-Version: 1.0\r\n";
+    const QByteArray text = "Content-Type: text/plain; charset=utf-8\r\n\r\nPaket anbei.\r\n";
+    const QByteArray archive = "Content-Type: application/zip\r\nContent-Disposition: attachment; "
+                               "filename=\"QELP1_250101.zip\"\r\nContent-Transfer-Encoding: base64\r\n\r\nUEstSW5oYWx0\r\n";
+    const auto manyParts = [&](int parts) {
+        QByteArray mail = head + "Content-Type: multipart/mixed; boundary=\"gg\"\r\n\r\n";
+        for (int i = 0; i < parts; ++i)
+            mail += "--gg\r\nContent-Type: text/plain\r\n\r\n\r\n";
+        return mail + "--gg--\r\n";
+    };
+    const struct {
+        const char* what;
+        QByteArray raw;
+        qint64 parts;
+        int attachments;  // read; -1: refused
+    } cases[] = {
+        {"a text mail", head + text, 0, 0},
+        {"a package mail of one archive",
+         head + "Content-Type: multipart/mixed; boundary=\"g\"\r\n\r\n--g\r\n" + text + "--g\r\n" + archive + "--g--\r\n", 2, 1},
+        {"a text and its HTML form beside the archive, blanks after the boundary lines",
+         head + "Content-Type: multipart/mixed;\r\n boundary=aussen\r\n\r\nVorspann\r\n--aussen  \r\n"
+                "Content-Type: multipart/alternative; boundary=\"innen\"\r\n\r\n--innen\r\n" + text
+             + "--innen\r\nContent-Type: text/html\r\n\r\n<p>Paket anbei.</p>\r\n--innen--\r\n--aussen\r\n" + archive
+             + "--aussen--\r\n",
+         4, 1},
+        {"a mail carried in the mail",
+         head + "Content-Type: multipart/mixed; boundary=\"g\"\r\n\r\n--g\r\n" + text
+             + "--g\r\nContent-Type: message/rfc822\r\n\r\n" + head
+             + "Content-Type: multipart/mixed; boundary=\"h\"\r\n\r\n--h\r\n" + text + "--h\r\n" + archive + "--h--\r\n--g--\r\n",
+         5, 0},
+        {"a boundary split and encoded",
+         head + "Content-Type: multipart/mixed; boundary*0=\"gr\"; boundary*1*=%C3%BCn\r\n\r\n--gr\xC3\xBCn\r\n" + text
+             + "--gr\xC3\xBCn\r\n" + archive + "--gr\xC3\xBCn--\r\n",
+         2, 1},
+        {"boundary lines quoted in a text",
+         head + text + "--g\r\n--gg\r\n--g--\r\n", 0, 0},
+        {"1,000 empty parts", manyParts(1000), 1000, 0},
+        {"1,001 empty parts", manyParts(1001), 1001, -1},
+        {"400,000 empty parts (14.4 MB)", manyParts(400000), 400000, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(countMailParts(c.raw), c.parts);
+        try {
+            const ReceivedMail mail = parseMail(c.raw);
+            EXPECT_EQ(mail.attachments.size(), c.attachments);
+            if (c.attachments == 1)
+                EXPECT_EQ(mail.attachments.first().content, QByteArray("PK-Inhalt"));
+        } catch (const Error& refused) {
+            EXPECT_EQ(c.attachments, -1) << refused.message().toStdString();
+            EXPECT_EQ(refused.message(), QStringLiteral("Die Mail besteht aus %1 Teilen; gelesen werden Mails mit höchstens "
+                                                        "1.000 Teilen.").arg(QLocale(QLocale::German).toString(c.parts)));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ParadoxFixtures.h"
 #include "support/FinishedWithin.h"
 
+#include "exchange/takeover/ParadoxBlockChain.h"
 #include "exchange/takeover/ParadoxTable.h"
 #include "foundation/core/Error.h"
 
@@ -257,6 +258,66 @@ TEST(ParadoxFiles, ALoopingOrBrokenBlockChainIsRefusedAtOnce)
         ASSERT_TRUE(refusal.has_value()) << "still reading after a second";
         EXPECT_EQ(*refusal, QStringLiteral("Die Tabelle %1 ist beschädigt (%2) und kann nicht übernommen werden.")
                                 .arg(path, QString::fromUtf8(c.why)));
+    }
+}
+
+// A header that counts more fields than its descriptions can fit in would have the library read
+// field descriptions from past the header (seconds long for tens of thousands of them) and name a
+// field of whatever bytes it found there: the count is refused before the library is asked, at
+// once, with the count named. The header's own count still opens.
+TEST(ParadoxFiles, AFieldCountTheHeaderCannotHoldIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("FELDER.DB"));
+    std::vector<VarArray> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({QStringLiteral("Name%1").arg(i), Value(qint64(i))});
+    const auto open = [path] {
+        try {
+            ParadoxTable table(path);
+            return QStringLiteral("%1 Felder, %2 Sätze").arg(table.fields().size()).arg(table.rowCount());
+        } catch (const Error& failure) {
+            return failure.message();
+        }
+    };
+    const struct {
+        quint16 count;
+        const char* outcome;  // %1: the path
+    } cases[] = {
+        {2, "2 Felder, 300 Sätze"},
+        {65535, "Die Tabelle %1 ist beschädigt (ihr Kopf nennt 65535 Felder, deren Beschreibungen nicht in seine 2048 "
+                "Bytes passen) und kann nicht übernommen werden."},
+        {16000, "Die Tabelle %1 ist beschädigt (ihr Kopf nennt 16000 Felder, deren Beschreibungen nicht in seine 2048 "
+                "Bytes passen) und kann nicht übernommen werden."},
+        {260, "Die Tabelle %1 ist beschädigt (ihr Kopf nennt 260 Felder, deren Beschreibungen nicht in seine 2048 "
+              "Bytes passen) und kann nicht übernommen werden."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        test::WriteParadoxTable(path, {{QStringLiteral("NAME"), PxType::Alpha, 10}, {QStringLiteral("NR"), PxType::Long}}, rows);
+        ASSERT_EQ(QFileInfo(path).size(), 8 * 1024);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek(0x21));
+            ASSERT_EQ(file.read(2), QByteArray("\x02\x00", 2)) << "the header's own count";
+            ASSERT_TRUE(file.seek(0x21));
+            const char count[2] = {char(c.count & 0xff), char(c.count >> 8)};
+            ASSERT_EQ(file.write(count, 2), 2);
+        }
+        const QString expected = c.count == 2 ? QString::fromUtf8(c.outcome) : QString::fromUtf8(c.outcome).arg(path);
+        // Refused by the check that runs before the library opens the table.
+        if (c.count != 2) {
+            try {
+                CheckParadoxBlockChain(path);
+                ADD_FAILURE() << "not refused before the library";
+            } catch (const Error& failure) {
+                EXPECT_EQ(failure.message(), expected);
+            }
+        }
+        const std::optional<QString> outcome = test::FinishedWithin<QString>(std::chrono::seconds(1), open);
+        ASSERT_TRUE(outcome.has_value()) << "still reading after a second";
+        EXPECT_EQ(*outcome, expected);
     }
 }
 

@@ -188,7 +188,8 @@ const char* const kFloodingPop3Script = R"PY(
 import argparse, asyncio
 
 p = argparse.ArgumentParser()
-p.add_argument("--kind", choices=["endless", "huge", "listing", "header"], required=True)
+p.add_argument("--kind", choices=["endless", "huge", "listing", "header", "barelf", "smtp", "silent", "lflisting",
+                                  "parts"], required=True)
 p.add_argument("--log", required=True)
 p.add_argument("--flood", type=int, required=True)
 args = p.parse_args()
@@ -204,6 +205,27 @@ ATTACHMENT = (b"--g\r\nContent-Type: application/zip\r\n"
               b"Content-Transfer-Encoding: base64\r\n\r\n")
 LINES = (b"UEsDBBQAAAAIAAAAIQBQSwMEFAAAAAgAAAAhAFBLAwQUAAAACAAAACEAUEsDBBQAAAAIAAAAIQ\r\n") * 1000
 
+# "parts": a package mail of 400,000 empty parts (36 bytes each) and one of one archive.
+def many_parts():
+    head = (b"From: Verband <verband@example.org>\r\nTo: kassierer@gartenverein.example\r\n"
+            b"Subject: QEL_XML_DP\r\nMIME-Version: 1.0\r\n"
+            b"Content-Type: multipart/mixed; boundary=\"gg\"\r\n\r\n")
+    return head + b"--gg\r\nContent-Type: text/plain\r\n\r\n\r\n" * 400000 + b"--gg--\r\n"
+
+def one_archive():
+    return (b"From: Kreis <kreis@example.org>\r\nTo: kassierer@gartenverein.example\r\n"
+            b"Subject: QEL_XML_DP\r\nMIME-Version: 1.0\r\n"
+            b"Content-Type: multipart/mixed; boundary=\"g\"\r\n\r\n"
+            b"--g\r\nContent-Type: text/plain\r\n\r\nPaket anbei.\r\n"
+            b"--g\r\nContent-Type: application/zip\r\n"
+            b"Content-Disposition: attachment; filename=\"QELP2_250101.zip\"\r\n"
+            b"Content-Transfer-Encoding: base64\r\n\r\nUEstSW5oYWx0\r\n--g--\r\n")
+
+MAILS = [many_parts(), one_archive()] if args.kind == "parts" else []
+
+def header_of(mail):
+    return mail[:mail.index(b"\r\n\r\n") + 4]
+
 def note(text):
     with open(args.log, "a") as f:
         f.write(text + "\n")
@@ -217,7 +239,13 @@ async def flood(writer, lines):
     note("flood sent")
 
 async def session(reader, writer):
-    writer.write(b"+OK bereit\r\n")
+    # "barelf" ends every line it sends with a bare line feed.
+    def out(data):
+        writer.write(data.replace(b"\r\n", b"\n") if args.kind == "barelf" else data)
+    if args.kind == "smtp":
+        out(b"220 mail.example.org ESMTP Postfix\r\n")
+    elif args.kind != "silent":
+        out(b"+OK bereit\r\n")
     try:
         while True:
             line = await reader.readline()
@@ -226,31 +254,43 @@ async def session(reader, writer):
             command = line.decode("latin-1").strip()
             verb = command.split(" ")[0].upper()
             note("PASS" if verb == "PASS" else command)
-            if verb == "CAPA":
-                writer.write(b"+OK\r\nUSER\r\nTOP\r\nUIDL\r\n.\r\n")
+            if args.kind in ("smtp", "silent"):
+                if args.kind == "smtp":
+                    out(b"502 5.5.2 Error: command not recognized\r\n")
+            elif args.kind == "parts" and verb == "LIST":
+                out(b"+OK 2 Mails\r\n" + b"".join(b"%d %d\r\n" % (i + 1, len(m)) for i, m in enumerate(MAILS)) + b".\r\n")
+            elif args.kind == "parts" and verb == "STAT":
+                out(b"+OK 2 %d\r\n" % sum(len(m) for m in MAILS))
+            elif args.kind == "parts" and verb in ("TOP", "RETR"):
+                mail = MAILS[int(command.split(" ")[1]) - 1]
+                out(b"+OK\r\n" + (header_of(mail) if verb == "TOP" else mail) + b".\r\n")
+            elif args.kind == "lflisting" and verb == "LIST":
+                out(b"+OK 1 Mail\r\n1 %d\n.\n" % SIZE)
+            elif verb == "CAPA":
+                out(b"+OK\r\nUSER\r\nTOP\r\nUIDL\r\n.\r\n")
             elif verb in ("USER", "PASS", "NOOP", "DELE", "RSET"):
-                writer.write(b"+OK\r\n")
+                out(b"+OK\r\n")
             elif verb == "STAT":
-                writer.write(b"+OK 1 %d\r\n" % SIZE)
+                out(b"+OK 1 %d\r\n" % SIZE)
             elif verb == "LIST" and args.kind == "listing":
                 writer.write(b"+OK 1 Mail\r\n1 %d\r\n" % SIZE)
                 await flood(writer, b"1 2000\r\n" * 10000)
             elif verb == "LIST":
-                writer.write(b"+OK 1 Mail\r\n1 %d\r\n.\r\n" % SIZE)
+                out(b"+OK 1 Mail\r\n1 %d\r\n.\r\n" % SIZE)
             elif verb == "TOP" and args.kind == "header":
                 writer.write(b"+OK\r\n" + HEADER[:-2])
                 await flood(writer, b"X-Zeile: " + LINES[:1000])
             elif verb == "TOP":
-                writer.write(b"+OK\r\n" + HEADER + b".\r\n")
+                out(b"+OK\r\n" + HEADER + b".\r\n")
             elif verb == "RETR":
                 writer.write(b"+OK\r\n" + HEADER + ATTACHMENT)
                 await flood(writer, LINES)
             elif verb == "QUIT":
-                writer.write(b"+OK\r\n")
+                out(b"+OK\r\n")
                 await writer.drain()
                 break
             else:
-                writer.write(b"-ERR unbekannt\r\n")
+                out(b"-ERR unbekannt\r\n")
             await writer.drain()
     except (ConnectionError, BrokenPipeError):
         note("client gone")
@@ -555,7 +595,8 @@ QString FloodingPop3Server::start(Kind kind)
     const QString script = m_dir.filePath(QStringLiteral("pop3_flood.py"));
     writeFile(script, kFloodingPop3Script);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    static const char* const kinds[] = {"endless", "huge", "listing", "header"};
+    static const char* const kinds[] = {"endless", "huge", "listing", "header", "barelf", "smtp", "silent", "lflisting",
+                                        "parts"};
     m_process.start(python, {script, QStringLiteral("--kind"), QString::fromLatin1(kinds[int(kind)]),
                              QStringLiteral("--log"), m_dir.filePath(QStringLiteral("commands.log")),
                              QStringLiteral("--flood"), QString::number(FloodBytes)});

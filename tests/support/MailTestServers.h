@@ -98,11 +98,26 @@ private:
 // that misbehaves: EndlessMail lists it at 2,000 bytes and, on RETR, keeps sending attachment
 // lines, FloodBytes of them, then waits without ending the mail; HugeListing lists it at
 // 524,288,000 bytes (and would send like EndlessMail); EndlessListing and EndlessHeader keep
-// sending so on LIST and on TOP. Otherwise TOP gives the mail's header. The server notes
+// sending so on LIST and on TOP. Otherwise TOP gives the mail's header. Servers that do not
+// answer as a POP3 server: BareLineFeeds ends every line with a bare line feed, SmtpGreeting
+// greets as an SMTP server ("220 …") and answers nothing it understands, Silent accepts the
+// connection and says nothing, BareLineFeedListing answers in CR LF but ends the lines of its
+// listing with bare line feeds. ManyParts holds two package mails: one of 400,000 empty parts
+// (14.4 MB) and one of one archive (QELP2_250101.zip holding "PK-Inhalt"). The server notes
 // every command it receives.
 class FloodingPop3Server {
 public:
-    enum class Kind { EndlessMail, HugeListing, EndlessListing, EndlessHeader };
+    enum class Kind {
+        EndlessMail,
+        HugeListing,
+        EndlessListing,
+        EndlessHeader,
+        BareLineFeeds,
+        SmtpGreeting,
+        Silent,
+        BareLineFeedListing,
+        ManyParts
+    };
     static constexpr qint64 FloodBytes = qint64(400) << 20;
 
     FloodingPop3Server() = default;

@@ -39,6 +39,17 @@ QString hostForUrl(const QString& host)
     return host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
 }
 
+// A line a server sent, shortened and with its control characters as "?", for a message.
+QString shownLine(const QByteArray& line)
+{
+    QString text = QString::fromLatin1(line.trimmed().left(60));
+    for (QChar& ch : text) {
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            ch = QLatin1Char('?');
+    }
+    return text;
+}
+
 } // namespace
 
 void requirePasswordProtection(const MailServerSettings& settings, bool sendsPassword)
@@ -55,6 +66,8 @@ void requirePasswordProtection(const MailServerSettings& settings, bool sendsPas
 MailConnection::MailConnection(const MailServerSettings& settings, Protocol protocol)
     : m_settings(settings), m_protocol(protocol)
 {
+    if (m_settings.answerTimeoutSeconds <= 0)
+        m_settings.answerTimeoutSeconds = MailServerSettings().answerTimeoutSeconds;
     if (!isUsableHost(settings.host))
         throw Error(QStringLiteral("Ungültiger Servername: \"%1\"").arg(settings.host));
     if (settings.port < 1 || settings.port > 65535)
@@ -88,6 +101,17 @@ MailConnection::MailConnection(const MailServerSettings& settings, Protocol prot
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, caFile.constData());
     }
 
+    if (protocol == Protocol::Pop3) {
+        // What comes back is watched line by line (the commands sent, the password among them,
+        // only mark the time), and the progress calls, made at least once a second, give up.
+        curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, &MailConnection::watchDebug);
+        curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &MailConnection::watchProgress);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    }
+
     if (sendsPassword) {
         const QByteArray user = settings.user.toUtf8();
         const QByteArray password = settings.password.toUtf8();
@@ -106,7 +130,28 @@ MailConnection::~MailConnection()
 void MailConnection::perform()
 {
     m_errorBuffer[0] = '\0';
+    m_watch.lastExchange.reset();
+    m_watch.tail.clear();
+    m_watch.silent = false;
     const CURLcode code = curl_easy_perform(m_curl);
+    if (m_protocol == Protocol::Pop3 && (!m_watch.notPop3.isEmpty() || (code != CURLE_OK && m_watch.silent))) {
+        m_watch.gaveUp = true;
+        const QString notPop3 =
+            QStringLiteral("Der Server %1 antwortet nicht, wie ein POP3-Server antworten sollte: %2.\nBitte prüfen Sie "
+                           "Server und Port des Postfachs in den Einstellungen.");
+        if (!m_watch.notPop3.isEmpty())
+            throw Pop3ProtocolError(notPop3.arg(server(), m_watch.notPop3));
+        const int seconds = m_settings.answerTimeoutSeconds;
+        if (!m_watch.greeted)
+            throw Pop3ProtocolError(
+                notPop3.arg(server(), QStringLiteral("er meldet sich nach dem Verbindungsaufbau %1 Sekunden lang nicht").arg(seconds)));
+        // A listing or mail whose lines end with a bare line feed: its end is not seen as one.
+        if (m_watch.tail == ".\n" || m_watch.tail.endsWith("\n.\n"))
+            throw Pop3ProtocolError(notPop3.arg(server(), QStringLiteral("seine Zeilen enden nicht mit CR LF")));
+        throw Error(QStringLiteral("Der Server %1 hat %2 Sekunden lang nicht geantwortet; der Abruf wurde beendet.")
+                        .arg(server())
+                        .arg(seconds));
+    }
     if (code == CURLE_OK)
         return;
     // The server refused a recipient (RCPT TO): the connection and the login were fine.
@@ -116,6 +161,79 @@ void MailConnection::perform()
                                      .arg(m_settings.port)
                                      .arg(QString::fromUtf8(m_errorBuffer)));
     throw Error(describeFailure(code));
+}
+
+void MailConnection::noteExchange()
+{
+    m_watch.lastExchange = std::chrono::steady_clock::now();
+}
+
+void MailConnection::noteLine(const char* data, size_t size)
+{
+    noteExchange();
+    const QByteArray line(data, qsizetype(size));
+    if (!m_watch.greeted) {
+        m_watch.greeted = true;
+        // As libcurl tells answers: case-sensitive.
+        if (!line.startsWith("+OK") && !line.startsWith("-ERR"))
+            m_watch.notPop3 = QStringLiteral("er begrüßt mit „%1“ statt mit „+OK“").arg(shownLine(line));
+    }
+    if (m_watch.notPop3.isEmpty() && line.endsWith('\n') && !line.endsWith("\r\n"))
+        m_watch.notPop3 = QStringLiteral("seine Zeilen enden nicht mit CR LF");
+}
+
+void MailConnection::noteAnswerData(const char* data, size_t size)
+{
+    noteExchange();
+    m_watch.tail.append(data, qsizetype(size));
+    if (m_watch.tail.size() > 3)
+        m_watch.tail = m_watch.tail.right(3);
+}
+
+int MailConnection::watchDebug(CURL* /*handle*/, curl_infotype type, char* data, size_t size, void* self)
+{
+    auto* connection = static_cast<MailConnection*>(self);
+    switch (type) {
+    case CURLINFO_HEADER_IN:
+        connection->noteLine(data, size);
+        break;
+    case CURLINFO_HEADER_OUT:
+    case CURLINFO_DATA_IN:
+    case CURLINFO_DATA_OUT:
+    case CURLINFO_SSL_DATA_IN:
+        connection->noteExchange();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int MailConnection::watchProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* connection = static_cast<MailConnection*>(self);
+    AnswerWatch& watch = connection->m_watch;
+    if (!watch.notPop3.isEmpty())
+        return 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (!watch.lastExchange) {
+        // Connecting has a time-out of its own; the silence counts from the connection on.
+        curl_off_t connected = 0;
+        curl_easy_getinfo(connection->m_curl, CURLINFO_CONNECT_TIME_T, &connected);
+        if (connected > 0)
+            watch.lastExchange = now;
+        return 0;
+    }
+    if (now - *watch.lastExchange > std::chrono::seconds(connection->m_settings.answerTimeoutSeconds)) {
+        watch.silent = true;
+        return 1;
+    }
+    return 0;
+}
+
+QString MailConnection::server() const
+{
+    return QStringLiteral("%1:%2").arg(m_settings.host).arg(m_settings.port);
 }
 
 long MailConnection::newConnections() const

@@ -29,6 +29,9 @@ struct MailServerSettings {
     QString caFile;
     // Upper limit for one connection step (connect, send, fetch one mail), in seconds.
     int timeoutSeconds = 60;
+    // POP3: how long the server may stay silent once connected (before its greeting, after a
+    // command, between the lines of an answer), in seconds; a mailbox server answers at once.
+    int answerTimeoutSeconds = 10;
 };
 
 // The security of the SMTP connection by its port: 465 implicit TLS, 587 STARTTLS

@@ -4,7 +4,11 @@
 #include "exchange/mail/HeaderText.h"
 #include "foundation/core/Error.h"
 
+#include <QLocale>
 #include <QSet>
+
+#include <map>
+#include <unordered_set>
 
 namespace qel {
 
@@ -203,11 +207,209 @@ bool hasBody(const QByteArray& raw)
     return end >= 0 && !raw.mid(end + skip).trimmed().isEmpty();
 }
 
+// A header parameter's value: unquoted, or as written up to its end.
+QByteArray parameterValue(QByteArray value)
+{
+    value = value.trimmed();
+    if (value.size() < 2 || !value.startsWith('"'))
+        return value;
+    QByteArray plain;
+    for (qsizetype i = 1; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\\' && i + 1 < value.size())
+            plain += value[++i];
+        else if (c == '"')
+            break;
+        else
+            plain += c;
+    }
+    return plain;
+}
+
+// "%xx" decoded, as a parameter in the encoded form carries it.
+QByteArray percentDecoded(const QByteArray& text)
+{
+    return QByteArray::fromPercentEncoding(text);
+}
+
+// The parameters of a header field's value ("type/sub; name=value; ..."), ';' inside quotes kept.
+QList<QByteArray> splitParameters(const QByteArray& value)
+{
+    QList<QByteArray> parts;
+    qsizetype start = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\\' && quoted) {
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';' && !quoted) {
+            parts << value.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    parts << value.mid(start);
+    return parts;
+}
+
+// The type ("multipart/mixed", in lower case) and the boundary a Content-Type field declares:
+// "boundary=...", "boundary*=charset'language'%xx..." or split into "boundary*0", "boundary*1*", ...
+// An unquoted boundary with a blank in it is taken both whole and up to the blank, as a reader
+// may take either.
+struct ContentType {
+    QByteArray type;
+    QList<QByteArray> boundaries;
+};
+
+ContentType contentTypeOf(const QByteArray& value)
+{
+    const QList<QByteArray> parameters = splitParameters(value);
+    ContentType result;
+    result.type = parameters.value(0).trimmed().toLower();
+    std::map<int, QByteArray> sections;
+    for (qsizetype i = 1; i < parameters.size(); ++i) {
+        const qsizetype equals = parameters[i].indexOf('=');
+        if (equals < 0)
+            continue;
+        const QByteArray name = parameters[i].left(equals).trimmed().toLower();
+        if (!name.startsWith("boundary"))
+            continue;
+        const QByteArray value = parameterValue(parameters[i].mid(equals + 1));
+        if (name == "boundary") {
+            result.boundaries << value;
+            const qsizetype blank = value.indexOf(' ');
+            if (blank > 0 && !parameters[i].mid(equals + 1).trimmed().startsWith('"'))
+                result.boundaries << value.left(blank);
+            continue;
+        }
+        const bool encoded = name.endsWith('*');
+        QByteArray section = name.mid(8);
+        if (encoded)
+            section.chop(1);
+        if (section.isEmpty()) {
+            // "boundary*=charset'language'text"
+            sections[0] = percentDecoded(value.mid(value.indexOf('\'', value.indexOf('\'') + 1) + 1));
+            continue;
+        }
+        if (!section.startsWith('*'))
+            continue;
+        bool number = false;
+        const int index = section.mid(1).toInt(&number);
+        if (!number || index < 0)
+            continue;
+        if (!encoded)
+            sections[index] = value;
+        else if (index == 0)
+            sections[index] = percentDecoded(value.mid(value.indexOf('\'', value.indexOf('\'') + 1) + 1));
+        else
+            sections[index] = percentDecoded(value);
+    }
+    QByteArray split;
+    for (const auto& [index, text] : sections)
+        split += text;
+    if (!split.isEmpty())
+        result.boundaries << split;
+    return result;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
 } // namespace
+
+qint64 countMailParts(const QByteArray& raw)
+{
+    // The declared boundaries by their hashes: a mail of many parts may declare one boundary
+    // for each of them.
+    std::unordered_set<size_t> boundaries;
+    const auto declared = [&](const char* text, qsizetype length) {
+        return !boundaries.empty() && boundaries.count(qHash(QByteArrayView(text, length))) > 0;
+    };
+    qint64 parts = 0;
+    bool inHeader = true;          // the header of the mail, of a part or of a mail in a part
+    bool inContentType = false;    // the field being read is Content-Type (with its folded lines)
+    QByteArray contentType;
+    QByteArray partType;           // the type the header declared so far
+    const auto endField = [&] {
+        if (!inContentType)
+            return;
+        inContentType = false;
+        const ContentType declaredType = contentTypeOf(contentType);
+        contentType.clear();
+        partType = declaredType.type;
+        if (partType.startsWith("multipart/")) {
+            for (const QByteArray& boundary : declaredType.boundaries)
+                boundaries.insert(qHash(QByteArrayView(boundary)));
+        }
+    };
+    const char* text = raw.constData();
+    for (qsizetype start = 0; start < raw.size();) {
+        qsizetype end = raw.indexOf('\n', start);
+        if (end < 0)
+            end = raw.size();
+        qsizetype stop = end;
+        while (stop > start && isBlank(text[stop - 1]))
+            --stop;
+        const qsizetype length = stop - start;
+        const char* line = text + start;
+        start = end + 1;
+        // A boundary line, wherever it stands: its part ends the header or body before it.
+        if (length > 2 && line[0] == '-' && line[1] == '-') {
+            if (length > 4 && line[length - 2] == '-' && line[length - 1] == '-' && declared(line + 2, length - 4)) {
+                endField();
+                inHeader = false;  // what follows the closing line belongs to the enclosing part
+                partType.clear();
+                continue;
+            }
+            if (declared(line + 2, length - 2)) {
+                endField();
+                ++parts;
+                inHeader = true;
+                partType.clear();
+                continue;
+            }
+        }
+        if (!inHeader)
+            continue;
+        // The header ends at an empty line; one of blanks continues the field before it.
+        const qsizetype whole = end - (line - text);
+        if (whole == 0 || (whole == 1 && line[0] == '\r')) {
+            endField();
+            // A mail carried in the part: its own header follows.
+            if (partType.startsWith("message/")) {
+                ++parts;
+                partType.clear();
+            } else {
+                inHeader = false;
+            }
+            continue;
+        }
+        if (line[0] == ' ' || line[0] == '\t') {
+            if (inContentType)
+                contentType.append(' ').append(line, length);
+            continue;
+        }
+        endField();
+        const qsizetype colon = QByteArrayView(line, length).indexOf(':');
+        if (colon >= 0 && QByteArrayView(line, colon).trimmed().compare("Content-Type", Qt::CaseInsensitive) == 0) {
+            inContentType = true;
+            contentType = QByteArray(line + colon + 1, length - colon - 1);
+        }
+    }
+    return parts;
+}
 
 ReceivedMail parseMail(const QByteArray& raw)
 {
     gmime::ensureInitialised();
+    if (const qint64 parts = countMailParts(raw); parts > MaxMailParts) {
+        const QLocale german(QLocale::German);
+        throw Error(QStringLiteral("Die Mail besteht aus %1 Teilen; gelesen werden Mails mit höchstens %2 Teilen.")
+                        .arg(german.toString(parts), german.toString(MaxMailParts)));
+    }
 
     Ref<GMimeStream> stream = gmime::streamFromBytes(raw);
     Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));

@@ -14,12 +14,14 @@ struct BoundedAnswer {
     QByteArray bytes;
     qint64 limit = 0;
     bool overflow = false;
+    MailConnection* connection = nullptr;  // times the server's silence and sees how the answer ends
 };
 
 size_t appendBounded(char* data, size_t size, size_t count, void* target)
 {
     auto* answer = static_cast<BoundedAnswer*>(target);
     const qint64 length = qint64(size * count);
+    answer->connection->noteAnswerData(data, size * count);
     if (answer->bytes.size() + length > answer->limit) {
         answer->overflow = true;
         return 0;
@@ -73,6 +75,7 @@ QByteArray Pop3Mailbox::command(const QByteArray& text, bool multiLine, qint64 l
     CURL* curl = m_connection->handle();
     BoundedAnswer answer;
     answer.limit = limit;
+    answer.connection = m_connection.get();
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, text.constData());
     curl_easy_setopt(curl, CURLOPT_NOBODY, multiLine ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBounded);
@@ -80,6 +83,11 @@ QByteArray Pop3Mailbox::command(const QByteArray& text, bool multiLine, qint64 l
     try {
         m_connection->perform();
     } catch (const Error&) {
+        if (!m_connection->sessionUsable()) {
+            // Given up on a server that does not answer as it should: nothing more is asked of it.
+            m_connection.reset();
+            throw;
+        }
         if (!answer.overflow)
             throw;
         m_connection.reset();

@@ -18,7 +18,9 @@ class MailConnection;
 // What the server sends is bounded: a mail by the size the listing announced for it (with
 // room for servers that count a line end as one byte), its header by that and by
 // MaxHeaderBytes, the listing by MaxListingBytes. A server that sends more ends the session
-// (isOpen() is false then): the rest of its answer would still be on its way.
+// (isOpen() is false then): the rest of its answer would still be on its way. So does a server
+// that does not answer as a POP3 server (Pop3ProtocolError, see MailConnection::perform) or
+// stays silent longer than the settings' answer time-out.
 class Pop3Mailbox {
 public:
     struct Entry {

@@ -1,6 +1,7 @@
 #include "exchange/packages/PackagePickup.h"
 
 #include "exchange/mail/AttachmentSaver.h"
+#include "exchange/mail/MailConnection.h"
 #include "exchange/mail/MimeParser.h"
 #include "exchange/mail/Pop3Mailbox.h"
 #include "exchange/packages/PackageMail.h"
@@ -43,6 +44,9 @@ PackagePickup CollectPackageMails(const MailServerSettings& pop3, const QString&
     std::unique_ptr<Pop3Mailbox> box;
     try {
         box = std::make_unique<Pop3Mailbox>(pop3);
+    } catch (const Pop3ProtocolError& fault) {
+        pickup.serverFault = fault.message();
+        return pickup;
     } catch (const Error&) {
         return pickup;
     }
@@ -73,6 +77,10 @@ PackagePickup CollectPackageMails(const MailServerSettings& pop3, const QString&
             if (!keptBack)
                 box->remove(entry.number);
             received.insert(received.end(), saved.begin(), saved.end());
+        } catch (const Pop3ProtocolError& fault) {
+            // The server stopped answering as it should: the session is given up.
+            pickup.serverFault = fault.message();
+            break;
         } catch (const Error& failure) {
             // A mail that cannot be read or saved stays in the mailbox for the next check; a
             // session the server broke off by sending too much cannot go on.

@@ -28,6 +28,10 @@ struct PackagePickup {
     // must hear: too large, not readable, not saved, or a server that sent more than it
     // announced (which ends the pickup).
     QStringList problems;
+    // Set when the server at the mailbox's address does not answer as a POP3 server should (an
+    // SMTP server's greeting, lines without CR LF, silence): what it did. A pickup the user
+    // started tells it; the timed check stays silent, as for a server it cannot reach.
+    QString serverFault;
 };
 
 // Collects the package mails of the mailbox: every mail whose subject is exactly
@@ -35,7 +39,8 @@ struct PackagePickup {
 // files (saveAttachment), and is deleted on the server once all of them were saved. Other
 // mails stay untouched, and so does a package mail that is larger than MaxPackageMailBytes
 // (it is not fetched) or whose attachments could not be read or saved; each is named in the
-// problems. A mailbox that cannot be reached gives nothing (the check ends silently).
+// problems. A mailbox that cannot be reached gives nothing (the check ends silently); one whose
+// server does not speak POP3 is given up within seconds, with serverFault set.
 PackagePickup CollectPackageMails(const MailServerSettings& pop3, const QString& folder);
 
 } // namespace qel

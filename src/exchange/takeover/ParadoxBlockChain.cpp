@@ -17,6 +17,8 @@ constexpr int kFileTypeAt = 0x04;
 constexpr int kBlockKiBAt = 0x05;
 constexpr int kRecordCountAt = 0x06;
 constexpr int kFirstBlockAt = 0x0E;
+constexpr int kFieldCountAt = 0x21;
+constexpr int kVersionAt = 0x39;
 // The key of an encrypted table: at 0x25 in tables before version 4, which newer tables mark
 // there with FF00FF00 and keep at 0x5C instead; 0 when the table is not encrypted.
 constexpr int kOldKeyAt = 0x25;
@@ -29,6 +31,18 @@ constexpr int kLargestBlockKiB = 32;
 // Each data block begins with the numbers of the next and the previous block and the offset
 // of its last record (minus one record when it holds none).
 constexpr int kBlockHeader = 6;
+// Behind the fixed part the header describes each field: its type and length (2 bytes), then
+// the pointer to the table's name (4 bytes), one name pointer per field (4 bytes), the table's
+// name and each field's name with its closing zero (at least 1 byte). Data tables of version 4
+// and later (version byte 5 and above) keep 32 more bytes in the fixed part, those of version 7
+// (byte 12 and above) a table name of 261 bytes instead of 79.
+constexpr int kBytesPerField = 2 + 4 + 1;
+constexpr int kTableNamePointer = 4;
+constexpr qint64 kLongerFixedHeader = 0x78;
+constexpr int kLongerHeaderVersion = 5;
+constexpr int kLongNameVersion = 12;
+constexpr int kShortTableName = 79;
+constexpr int kLongTableName = 261;
 
 // Where a block number came from, for the message: the header or another block.
 QString pointerSource(int from)
@@ -59,6 +73,8 @@ void CheckParadoxBlockChain(const QString& path)
     const qint64 headerSize = qFromLittleEndian<quint16>(head.constData() + kHeaderSizeAt);
     const int fileType = quint8(head.at(kFileTypeAt));
     const int blockKiB = quint8(head.at(kBlockKiBAt));
+    const qint64 fieldCount = qFromLittleEndian<quint16>(head.constData() + kFieldCountAt);
+    const int version = quint8(head.at(kVersionAt));
     const qint64 recordCount = qFromLittleEndian<qint32>(head.constData() + kRecordCountAt);
     const quint32 oldKey = qFromLittleEndian<quint32>(head.constData() + kOldKeyAt);
     const quint32 key = oldKey != kNewerKeyMark ? oldKey : qFromLittleEndian<quint32>(head.constData() + kKeyAt);
@@ -72,6 +88,15 @@ void CheckParadoxBlockChain(const QString& path)
         throw damaged(QStringLiteral("ihr Kopf nennt keine Satzlänge"));
     if (headerSize < kFixedHeader || headerSize > fileSize)
         throw damaged(QStringLiteral("ihr Kopf gibt seine Länge mit %1 Bytes an, die Datei hat %2").arg(headerSize).arg(fileSize));
+    // The library reads as many field descriptions as the header counts, past its end and past
+    // the file's if need be, and takes what it finds there for fields (or spends many seconds
+    // on a count of tens of thousands): a count whose descriptions cannot fit is refused first.
+    const qint64 describedFrom = version >= kLongerHeaderVersion ? kLongerFixedHeader : kFixedHeader;
+    const qint64 tableName = version >= kLongNameVersion ? kLongTableName : kShortTableName;
+    if (describedFrom + fieldCount * kBytesPerField + kTableNamePointer + tableName > headerSize)
+        throw damaged(QStringLiteral("ihr Kopf nennt %1 Felder, deren Beschreibungen nicht in seine %2 Bytes passen")
+                          .arg(fieldCount)
+                          .arg(headerSize));
     if (blockKiB < 1 || blockKiB > kLargestBlockKiB)
         throw damaged(QStringLiteral("ihr Kopf nennt die Blockgröße %1 KB").arg(blockKiB));
 

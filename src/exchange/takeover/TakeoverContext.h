@@ -30,6 +30,7 @@ struct TakeoverSettings {
     QString clublessNumber;     // "VNR (alt) von vereinslosen Personen:"
     int businessYear = 0;       // the business year of the main window
     int bookkeepingYear = 0;    // the year of the bookkeeping folder
+    QString user;               // who runs it, for the run's record (empty: the login name)
     // Connects the bookkeeping database of the current client (the bookkeeping steps ask).
     std::function<BookkeepingConnection()> bookkeeping;
 };

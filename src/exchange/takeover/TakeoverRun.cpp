@@ -1,5 +1,6 @@
 #include "exchange/takeover/TakeoverRun.h"
 
+#include "exchange/takeover/TakeoverRunMark.h"
 #include "exchange/takeover/TakeoverSteps.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/db/Database.h"
@@ -7,6 +8,9 @@
 #include "foundation/sql/KeySequence.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
 
 namespace qel::exchange {
 
@@ -102,9 +106,26 @@ TakeoverOutcome RunTakeover(db::Database& database, const TakeoverSettings& sett
             view.notice(QStringLiteral("In diesem Lauf wurden %1 Texte auf die Länge ihres Feldes gekürzt; jeder steht "
                                        "oben mit Satz, Feld und Länge.").arg(runCuts));
     };
+    order.erase(std::remove_if(order.begin(), order.end(), [&](int index) { return index < 0 || size_t(index) >= all.size(); }),
+                order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    // Recorded before the first step, so that a run cut off is known by the steps it lacks.
+    std::unique_ptr<TakeoverRunMark> mark;
+    try {
+        mark = std::make_unique<TakeoverRunMark>(database, order, settings.user);
+    } catch (const std::exception& refused) {
+        reportStepFailure(view, userMessage(refused));
+        return TakeoverOutcome::Failed;
+    }
+    // Through, cancelled or failed (the latter two told now): the record goes, the run was not cut off.
+    const auto endReported = [&] {
+        try {
+            mark->ended();
+        } catch (const std::exception& failure) {
+            reportStepFailure(view, userMessage(failure));
+        }
+    };
     for (const int index : order) {
-        if (index < 0 || size_t(index) >= all.size())
-            continue;
         const TakeoverStep& step = all[size_t(index)];
         if (view.clearMemos)
             view.clearMemos();
@@ -115,6 +136,7 @@ TakeoverOutcome RunTakeover(db::Database& database, const TakeoverSettings& sett
             TakeoverContext context(step.caption, transaction, source, settings, counting);
             try {
                 step.run(context);
+                mark->stepDone(transaction, index);
                 transaction.commit();
             } catch (...) {
                 generators = context.resetGenerators();
@@ -124,21 +146,25 @@ TakeoverOutcome RunTakeover(db::Database& database, const TakeoverSettings& sett
             raiseGenerators(database, generators);
             if (!refused.message().isEmpty())
                 reportStepFailure(view, refused.message());
+            mark->stepPassed(index);
             continue;
         } catch (const SourceTableError& missing) {
             raiseGenerators(database, generators);
             reportStepFailure(view, missing.message());
+            mark->stepPassed(index);
             continue;
         } catch (const TakeoverCancelled&) {
             raiseGenerators(database, generators);
             if (view.memo)
                 view.memo(QStringLiteral("Abgebrochen: %1").arg(step.caption));
             endOfRun();
+            endReported();
             return TakeoverOutcome::Cancelled;
         } catch (const std::exception& failure) {
             raiseGenerators(database, generators);
             reportStepFailure(view, QStringLiteral("%1: %2").arg(step.caption, userMessage(failure)));
             endOfRun();
+            endReported();
             return TakeoverOutcome::Failed;
         }
         if (stepCuts > 0 && view.memo)
@@ -147,6 +173,8 @@ TakeoverOutcome RunTakeover(db::Database& database, const TakeoverSettings& sett
             stepDone(index);
     }
     endOfRun();
+    // Should the record stay behind (no connection), it names the run as cut off.
+    endReported();
     if (view.progress)
         view.progress(0, 0);
     return TakeoverOutcome::Finished;

@@ -16,6 +16,10 @@ enum class TakeoverOutcome { Finished, Cancelled, Failed };
 // whole when it is cancelled or fails otherwise than by single rows, which ends the run. A
 // step whose source table is missing or unreadable changes nothing and the run goes on.
 // `stepDone` is called with the index of each step that was committed.
+// The run is recorded while it goes (TakeoverRunMark): a run cut off before its last step stays
+// recorded with the steps it went through, until later runs have gone through the missing ones;
+// a run that is cancelled or fails is reported as such and leaves no record. A run going on at
+// another seat refuses the start (Failed, its message as the error line).
 TakeoverOutcome RunTakeover(db::Database& database, const TakeoverSettings& settings, const QList<int>& steps,
                             const TakeoverView& view, const std::function<void(int)>& stepDone = {});
 

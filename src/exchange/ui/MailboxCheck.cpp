@@ -11,7 +11,7 @@
 
 namespace qel {
 
-void CheckForXMLDP(AppContext& context, const MailServerSettings& pop3)
+void CheckForXMLDP(AppContext& context, const MailServerSettings& pop3, bool startedByUser)
 {
     static bool running = false;
     if (running)
@@ -26,6 +26,8 @@ void CheckForXMLDP(AppContext& context, const MailServerSettings& pop3)
         WaitCursor wait;
         pickup = CollectPackageMails(pop3, context.state().paths.XMLDir);
     }
+    if (startedByUser && !pickup.serverFault.isEmpty())
+        context.prompter().warning(pickup.serverFault);
     if (!pickup.problems.isEmpty())
         context.prompter().warning(pickup.problems.join(QStringLiteral("\n\n")));
     const std::vector<ReceivedPackage>& received = pickup.packages;

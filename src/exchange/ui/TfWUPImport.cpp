@@ -1,8 +1,10 @@
 #include "exchange/ui/TfWUPImport.h"
 #include "bookkeeping/BookkeepingModule.h"
 
+#include "exchange/takeover/TakeoverRunMark.h"
 #include "exchange/takeover/TakeoverSteps.h"
 #include "foundation/app/AppContext.h"
+#include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
 #include "foundation/data/CurrentClub.h"
 #include "foundation/interaction/Prompter.h"
@@ -55,6 +57,7 @@ TfWUPImport::TfWUPImport(AppContext& context, QWidget* parent) : QDialog(parent)
     if (!m_bookkeeping->text().trimmed().isEmpty())
         m_bookkeepingYear = exchange::BookkeepingYear(m_bookkeeping->text());
     setCounters(0, 0, 0);
+    showRecordedRuns();
     resize(900, 640);
     m_context.formScale(*this);
 }
@@ -96,6 +99,13 @@ void TfWUPImport::buildUi()
                                           "existieren, werden diese in den neuen Verein '0000000000' übernommen"));
     form->addRow(m_clublessLabel, m_clubless);
     outer->addLayout(form);
+
+    m_runNotice = new QLabel(this);
+    m_runNotice->setObjectName(QStringLiteral("runNotice"));
+    m_runNotice->setWordWrap(true);
+    m_runNotice->setStyleSheet(QStringLiteral("QLabel { color: #a40000; font-weight: bold; }"));
+    m_runNotice->hide();
+    outer->addWidget(m_runNotice);
 
     auto* middle = new QHBoxLayout;
     auto* left = new QVBoxLayout;
@@ -172,6 +182,19 @@ void TfWUPImport::setCounters(int rows, int written, int errors)
     m_errorCount->setText(QStringLiteral("Fehlerhafte-Datensätze: %1").arg(errors));
 }
 
+// The runs recorded as cut off (or going on at another seat) are named above the steps.
+void TfWUPImport::showRecordedRuns()
+{
+    QStringList messages;
+    try {
+        messages = exchange::TakeoverRunMessages(m_context.mainDatabase());
+    } catch (const std::exception&) {
+        // Without the record nothing can be named; a run refuses with the reason.
+    }
+    m_runNotice->setText(messages.join(QStringLiteral("\n\n")));
+    m_runNotice->setVisible(!messages.isEmpty());
+}
+
 // Leaving either folder field keeps the bookkeeping folder and reads its year.
 void TfWUPImport::folderLeft()
 {
@@ -242,6 +265,7 @@ exchange::TakeoverSettings TfWUPImport::settings() const
     settings.clublessNumber = m_clubless->isEnabled() ? m_clubless->text().trimmed() : QString();
     settings.businessYear = m_context.businessYear();
     settings.bookkeepingYear = m_bookkeepingYear;
+    settings.user = m_context.state().CurrentUser;
     // Connected once a run, when the first bookkeeping step asks.
     auto connected = std::make_shared<std::optional<exchange::BookkeepingConnection>>();
     settings.bookkeeping = [this, connected] {
@@ -310,11 +334,16 @@ void TfWUPImport::convert()
         return !m_cancelled;
     };
     exchange::TakeoverOutcome outcome = exchange::TakeoverOutcome::Finished;
-    {
+    try {
         WaitCursor wait;
         outcome = exchange::RunTakeover(m_context.mainDatabase(), settings(), chosen, view,
                                         [this](int step) { m_steps->item(step)->setCheckState(Qt::Unchecked); });
+    } catch (const std::exception& failure) {
+        lastError = userMessage(failure);
+        AddError(lastError);
+        outcome = exchange::TakeoverOutcome::Failed;
     }
+    showRecordedRuns();
     m_context.currentClub().Refresh();
     m_context.setPercent(0, 0);
     setCounters(0, 0, 0);

@@ -37,6 +37,9 @@ public:
     QLabel* errorCount() const { return m_errorCount; }
     QPushButton* convertButton() const { return m_convert; }
     QPushButton* cancelButton() const { return m_cancel; }
+    // Names a run that ended before its last step (cut off, neither cancelled nor failed) and
+    // one going on at another seat; hidden when there is none.
+    QLabel* runNotice() const { return m_runNotice; }
     int bookkeepingYear() const { return m_bookkeepingYear; }
 
     // The window's commands, as its buttons run them.
@@ -63,6 +66,7 @@ private:
     void buildUi();
     void folderLeft();
     void setCounters(int rows, int written, int errors);
+    void showRecordedRuns();
     exchange::TakeoverSettings settings() const;
 
     AppContext& m_context;
@@ -81,6 +85,7 @@ private:
     QLabel* m_sourceCount = nullptr;
     QLabel* m_writtenCount = nullptr;
     QLabel* m_errorCount = nullptr;
+    QLabel* m_runNotice = nullptr;
     QPushButton* m_convert = nullptr;
     QPushButton* m_cancel = nullptr;
 };

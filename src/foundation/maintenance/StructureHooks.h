@@ -17,7 +17,7 @@ struct MainStructureHookContext {
 };
 
 // The structure date a main database of this program version has.
-inline const QString MainStructureDate = QStringLiteral("18.12.2026");
+inline const QString MainStructureDate = QStringLiteral("19.12.2026");
 // The structure date of the bookkeeping databases of this program version.
 inline const QString BookkeepingStructureDate = QStringLiteral("19.12.2026");
 // What the structure check answers when the database is older than this program and the seat's

@@ -155,7 +155,7 @@ void TfMain::wireStartup()
         };
 }
 
-void TfMain::CheckMailbox()
+void TfMain::CheckMailbox(bool startedByUser)
 {
     MailServerSettings pop3;
     try {
@@ -163,7 +163,7 @@ void TfMain::CheckMailbox()
     } catch (const Error&) {
         return; // settings that name no usable mailbox: the check ends silently
     }
-    CheckForXMLDP(context(), pop3);
+    CheckForXMLDP(context(), pop3, startedByUser);
 }
 
 void TfMain::runAutobackup()

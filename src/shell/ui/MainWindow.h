@@ -95,8 +95,9 @@ public:
     // --- Shared state ---------------------------------------------------------------------
     AppState& state() { return m_state; }
     const AppState& state() const { return m_state; }
-    // The mailbox check of "Briefkasten leeren", the start-up and the mail timer.
-    void CheckMailbox();
+    // The mailbox check of "Briefkasten leeren" (started by the user: a server that does not
+    // answer as a POP3 server is named), the start-up and the mail timer.
+    void CheckMailbox(bool startedByUser = false);
     TStorage& Vars() { return m_vars; }
     TVEREIN& aVerein() { return m_verein; }
     ClubSelection& clubs() { return m_clubs; }

@@ -204,7 +204,7 @@ void registerShellWindows(WindowRegistry& registry, TfMain& main)
         dialog.exec();
     });
     registry.registerCommand(QStringLiteral("TAboutBox"), [&m = main]() { ShowAboutBox(m.dm(), &m); });
-    registry.registerCommand(QStringLiteral("cmd:BriefkastenLeeren"), [&m = main]() { m.CheckMailbox(); });
+    registry.registerCommand(QStringLiteral("cmd:BriefkastenLeeren"), [&m = main]() { m.CheckMailbox(true); });
     registry.registerCommand(QStringLiteral("TfParameter"), [&m = main]() {
         ProgramParameterSources sources;
         sources.state = &m.state();
