@@ -511,13 +511,14 @@ TEST_F(SheetImportMeters, WorkHoursCarryTheMemberForward)
 }
 
 // A text longer than a value can carry stops the meter, reading and work-hour imports naming the
-// row and the file's column it came from; nothing of the file is imported.
+// row, the file's column it came from and the field's own length; nothing of the file is imported.
 TEST_F(SheetImportMeters, ATextTooLongForAValueStopsTheImportNamingRowAndColumn)
 {
     const QString tooLong(40000, QLatin1Char('A'));
     const auto refused = [](const char* column) {
-        return QStringLiteral("Zeile 2: Der Wert für das Feld %1 ist zu lang (40.000 Bytes, höchstens 32.765 Bytes).")
-            .arg(QLatin1String(column));
+        const int limit = QLatin1String(column) == QLatin1String("HERSTELLER") ? 60 : 200;
+        return QStringLiteral("Zeile 2: Der Wert für das Feld %1 ist zu lang (40.000 Zeichen, höchstens %2 Zeichen).")
+            .arg(QLatin1String(column)).arg(limit);
     };
 
     FixtureSheet meters = meterSheet();
