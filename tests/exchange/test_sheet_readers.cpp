@@ -73,6 +73,27 @@ TEST(DelimitedReader, ApostrophesSeparatorsAndFieldCounts)
     EXPECT_TRUE(data.refused[0].startsWith(QStringLiteral("Zeile 3:"))) << data.refused[0];
 }
 
+// A spreadsheet's CSV export writes empty fields up to its widest row: after the header's last
+// name they are no columns, and below it they refuse no row; a value there still does.
+TEST(DelimitedReader, TrailingSeparatorsAreNoColumns)
+{
+    const QByteArray bytes = "NAME;ORT;PLZ" + QByteArray(300, ';') + "\r\n"
+                             "Maier;Berlin;10115;\r\n"
+                             "Schulz;K\xC3\xB6ln" + QByteArray(300, ';') + "\r\n"
+                             "Krause;Bonn;53111;;x\r\n";
+    const SheetData data = exchange::readDelimitedText(bytes, QLatin1Char(';'));
+    EXPECT_EQ(data.header, (QStringList{QStringLiteral("NAME"), QStringLiteral("ORT"), QStringLiteral("PLZ")}));
+    ASSERT_EQ(data.rows.size(), 2u);
+    EXPECT_EQ(cellTexts(data, 0), (QStringList{QStringLiteral("Maier"), QStringLiteral("Berlin"), QStringLiteral("10115")}));
+    EXPECT_EQ(cellTexts(data, 1), (QStringList{QStringLiteral("Schulz"), QStringLiteral("Köln"), QString()}));
+    EXPECT_EQ(data.refused, QStringList{QStringLiteral("Zeile 4: 5 Felder, die Kopfzeile hat nur 3 Spalten; nicht übernommen.")});
+    // Under a header without trailing separators as well.
+    const SheetData two = exchange::readDelimitedText("NAME;ORT\r\nMaier;Berlin;\r\n", QLatin1Char(';'));
+    ASSERT_EQ(two.rows.size(), 1u);
+    EXPECT_EQ(cellTexts(two, 0), (QStringList{QStringLiteral("Maier"), QStringLiteral("Berlin")}));
+    EXPECT_TRUE(two.refused.isEmpty());
+}
+
 TEST(DelimitedReader, AFileWithoutHeaderIsRefused)
 {
     EXPECT_THROW(exchange::readDelimitedText(QByteArray("\r\n\r\n"), QLatin1Char(';')), Error);

@@ -326,10 +326,16 @@ SheetData readDelimitedText(const QByteArray& bytes, QChar separator)
         if (!haveHeader) {
             for (const QString& field : fields)
                 data.header.append(unquotedField(field).trimmed().toUpper());
+            // A spreadsheet writes empty fields up to the widest row: no columns.
+            while (!data.header.isEmpty() && data.header.last().isEmpty())
+                data.header.removeLast();
             haveHeader = true;
             continue;
         }
-        if (fields.size() > data.header.size()) {
+        // Empty fields beyond the header are those separators too; a value there has no column.
+        const auto beyond = std::find_if(fields.cbegin() + std::min(fields.size(), data.header.size()), fields.cend(),
+                                         [](const QString& field) { return !unquotedField(field).trimmed().isEmpty(); });
+        if (beyond != fields.cend()) {
             data.refused.append(QStringLiteral("Zeile %1: %2 Felder, die Kopfzeile hat nur %3 Spalten; "
                                                "nicht übernommen.")
                                     .arg(lineNumber).arg(fields.size()).arg(data.header.size()));
@@ -337,7 +343,7 @@ SheetData readDelimitedText(const QByteArray& bytes, QChar separator)
         }
         SheetRow row;
         row.line = lineNumber;
-        for (int i = 0; i < fields.size(); ++i)
+        for (int i = 0; i < std::min(fields.size(), data.header.size()); ++i)
             row.set(i, SheetCell::ofText(unquotedField(fields[i])));
         data.rows.push_back(std::move(row));
     }

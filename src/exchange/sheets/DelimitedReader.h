@@ -13,8 +13,10 @@ namespace qel::exchange {
 // begins with a double quote runs to its closing quote (RFC 4180: a doubled quote stands for
 // one, separators and line breaks inside belong to the value). A field that begins with "'"
 // loses it and a closing "'" (the program's exports mark numbers and formulas so). Encodings as
-// decodeImportText; lines end in CR LF, LF or CR. Names are upper-cased. A row with more fields
-// than the header is refused; a row with fewer leaves its last columns empty. Empty lines are
+// decodeImportText; lines end in CR LF, LF or CR. Names are upper-cased; empty names after the
+// last named column (the separators a spreadsheet writes up to its widest row) are no columns.
+// A row with a value beyond the header is refused (empty fields there are ignored); a row with
+// fewer fields leaves its last columns empty. Empty lines are
 // skipped. Throws Error when the file cannot be read or decoded, has no header, a quote is not
 // closed (naming the line it opens on) or a value holds a NUL character (naming row and column).
 // A row keeps only its fields with a value.
