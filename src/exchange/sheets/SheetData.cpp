@@ -54,9 +54,12 @@ QString cellText(const SheetCell& cell)
         return {};
     case SheetCell::Kind::Text:
         return cell.text;
-    case SheetCell::Kind::Number:
-        // 'f' with the shortest precision: no exponent, no binary noise (12.34, not 12.33999…).
-        return QString::number(cell.number, 'f', QLocale::FloatingPointShortest);
+    case SheetCell::Kind::Number: {
+        // The 15 digits a spreadsheet shows and computes with: no binary noise (12.34, not
+        // 12.33999…; 0.3 for 0.1 + 0.2), and no exponent.
+        const QString shown = QString::number(cell.number, 'g', 15);
+        return shown.contains(QLatin1Char('e')) ? QString::number(cell.number, 'f', QLocale::FloatingPointShortest) : shown;
+    }
     case SheetCell::Kind::Date:
         if (cell.date.time() == QTime(0, 0))
             return cell.date.date().toString(QStringLiteral("dd.MM.yyyy"));

@@ -60,7 +60,7 @@ struct SheetData {
 };
 
 // The text a cell stands for in the review table and for the import rules: numbers as the
-// shortest decimal text that reads back to the same double ("12.34", "1067"), dates as
+// decimal text of the 15 digits a spreadsheet shows ("12.34", "1067", "0.3"), dates as
 // dd.MM.yyyy (with the time when there is one), booleans as WAHR/FALSCH.
 QString cellText(const SheetCell& cell);
 
