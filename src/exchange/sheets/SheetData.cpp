@@ -124,7 +124,8 @@ QDateTime serialToDateTime(double serial, bool base1904)
     const QDate base = base1904 ? QDate(1904, 1, 1) : (serial < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
     const double whole = std::floor(serial);
     const qint64 seconds = qint64(std::llround((serial - whole) * 86400.0));
-    return QDateTime(base.addDays(qint64(whole)), QTime(0, 0)).addSecs(seconds);
+    // A wall-clock time of no zone: no gap of a clock change shifts it, and no zone is looked up.
+    return QDateTime(base.addDays(qint64(whole)), QTime(0, 0), Qt::UTC).addSecs(seconds);
 }
 
 QString windows1252Text(QByteArrayView bytes)

@@ -245,6 +245,7 @@ QByteArray readWorkbookStream(const QString& path)
 std::vector<BiffRecord> splitRecords(const QByteArray& stream)
 {
     std::vector<BiffRecord> records;
+    records.reserve(size_t(stream.size() / 16));  // a cell's record takes 14 to 22 bytes
     qsizetype at = 0;
     while (at + 4 <= stream.size()) {
         const quint16 type = qFromLittleEndian<quint16>(stream.constData() + at);
