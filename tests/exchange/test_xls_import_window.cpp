@@ -278,6 +278,9 @@ TEST_F(XlsImportWindow, AFailedRunNamesItsReasonInTheMemo)
     EXPECT_TRUE(memo.contains(QStringLiteral("Ausführungsfehler bei ID_MG %1 (Zeile 3): ").arg(member) + reason))
         << memo.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(memo.last(), QStringLiteral("Import abgebrochen, nichts übernommen: Zeile 3: ") + reason);
+    // The protocol holds the same lines.
+    EXPECT_TRUE(m_context.protocol.contains(QStringLiteral("Ausführungsfehler bei ID_MG %1 (Zeile 3): ").arg(member) + reason));
+    EXPECT_EQ(m_context.protocol.last(), memo.last());
     EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"), QStringLiteral("select count(*) as N from T_MITGL_ARBL")).toInt(), 0);
 }
 
