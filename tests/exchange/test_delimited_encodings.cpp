@@ -3,6 +3,7 @@
 
 #include "SheetFixtures.h"
 
+#include "exchange/sheets/DelimitedReader.h"
 #include "exchange/sheets/ImportFile.h"
 #include "foundation/core/Error.h"
 
@@ -108,6 +109,59 @@ TEST(DelimitedEncodings, FilesOfUnclearEncodingAreReadRightOrRefusedByLine)
             EXPECT_FALSE(c.refusal.isEmpty()) << c.name << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(c.refusal)) << c.name << ": " << e.message().toStdString();
         }
+    }
+}
+
+// Valid UTF-8 is read as UTF-8, signs and other scripts included, unless its Windows-1252
+// reading is ordinary text and its UTF-8 reading is not: a character of another script or a sign
+// right beside a Latin letter, as German Windows-1252 text gives where it happens to be UTF-8.
+TEST(DelimitedEncodings, ValidUtf8IsReadAsWrittenAndWindows1252ThatLooksLikeItIsNot)
+{
+    struct Case {
+        const char* name;
+        QByteArray line;  // one line below the header "NAME;ORT"
+        QStringList row;  // read so
+    };
+    const Case cases[] = {
+        // UTF-8
+        {"Minuszeichen", "Meyer;\xE2\x88\x92" "5", {QStringLiteral("Meyer"), QStringLiteral("\u2212" "5")}},
+        {"Pfeil", "Alt \xE2\x86\x92 Neu;x", {QStringLiteral("Alt \u2192 Neu"), QStringLiteral("x")}},
+        {"Telefonzeichen", "\xE2\x98\x8E 0341;x", {QStringLiteral("\u260E 0341"), QStringLiteral("x")}},
+        {"ein Drittel", "\xE2\x85\x93 Anteil;x", {QStringLiteral("\u2153 Anteil"), QStringLiteral("x")}},
+        {"chinesischer Name und Umlaut", "\xE7\x8E\x8B;K\xC3\xB6ln", {QStringLiteral("\u738B"), QStringLiteral("K\u00F6ln")}},
+        {"Emoji", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80;x",
+         {QStringLiteral("Gr\u00FC\u00DFe ") + QString::fromUcs4(U"\U0001F600"), QStringLiteral("x")}},
+        {"polnisch, tschechisch, türkisch, vietnamesisch", QStringLiteral("Łukasz Dvořák;Şükrü Nguyễn").toUtf8(),
+         {QStringLiteral("Łukasz Dvořák"), QStringLiteral("Şükrü Nguyễn")}},
+        // Windows-1252
+        {"„Gruß“", Cp1252Bytes(QStringLiteral("Gruß“;x")), {QStringLiteral("Gruß“"), QStringLiteral("x")}},
+        {"„Fluß–Ufer“", Cp1252Bytes(QStringLiteral("Fluß–Ufer;x")), {QStringLiteral("Fluß–Ufer"), QStringLiteral("x")}},
+        {"„Straße„Ost““", Cp1252Bytes(QStringLiteral("Straße„Ost“;x")), {QStringLiteral("Straße„Ost“"), QStringLiteral("x")}},
+        {"„Café – Ost“", QByteArray("Caf\xE9\xA0\x96 Ost;x"), {QStringLiteral("Caf\u00E9\u00A0\u2013 Ost"), QStringLiteral("x")}},
+        {"Euro", Cp1252Bytes(QStringLiteral("5 €;x")), {QStringLiteral("5 €"), QStringLiteral("x")}},
+        {"nur ASCII", "Maier;Berlin", {QStringLiteral("Maier"), QStringLiteral("Berlin")}},
+    };
+    for (const Case& c : cases) {
+        const SheetData data = exchange::readDelimitedText("NAME;ORT\r\n" + c.line + "\r\n", QLatin1Char(';'));
+        ASSERT_EQ(data.rows.size(), 1u) << c.name;
+        EXPECT_EQ(exchange::rowTexts(data.rows[0], 2), c.row) << c.name;
+    }
+    // Lines of both kinds of UTF-8 text are one file.
+    const SheetData both = exchange::readDelimitedText(
+        QByteArray("NAME;ORT\r\nM\xC3\xBCller;K\xC3\xB6ln\r\nMeyer;\xE2\x88\x92" "5\r\n"), QLatin1Char(';'));
+    ASSERT_EQ(both.rows.size(), 2u);
+    EXPECT_EQ(exchange::rowTexts(both.rows[0], 2), (QStringList{QStringLiteral("Müller"), QStringLiteral("Köln")}));
+    EXPECT_EQ(exchange::rowTexts(both.rows[1], 2), (QStringList{QStringLiteral("Meyer"), QStringLiteral("\u2212" "5")}));
+    // A file marked as UTF-8 with a Windows-1252 line names it and a UTF-8 line.
+    try {
+        exchange::readDelimitedText(QByteArray("\xEF\xBB\xBFNAME;ORT\r\nM\xC3\xBCller;K\xC3\xB6ln\r\n")
+                                        + Cp1252Bytes(QStringLiteral("Öde;Zürich\r\n")),
+                                    QLatin1Char(';'));
+        ADD_FAILURE() << "gelesen";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Die Datei ist nicht einheitlich kodiert: sie ist am Anfang als UTF-8 "
+                                                          "gekennzeichnet, Zeile 2 ist als UTF-8 geschrieben, Zeile 3 aber nicht")))
+            << e.message().toStdString();
     }
 }
 

@@ -125,5 +125,71 @@ TEST(ImportValues, CellsThatAreNoValueNameWhy)
     }
 }
 
+// Numbers as a German reader reads them, each column by its field's decimals and by all its
+// values: "1.234,56" is German notation; points before groups of three digits group them in a
+// column of a field that cannot hold three decimals; elsewhere a point is a decimal point. What
+// reads either way, or has more decimals than its field, is refused by its value, never rounded.
+TEST(ImportValues, NumbersAreReadAsAGermanReaderReadsThemColumnByColumn)
+{
+    struct Column {
+        const char* name;
+        int decimals;             // of the field; -1 none fixed
+        QStringList cells;
+        QStringList read;         // each cell's value; empty: refused
+        QStringList why = {};     // the refusals, in order
+    };
+    const QString unclear = QStringLiteral("„1.235“ ist nicht eindeutig: der Punkt kann Dezimalpunkt oder Tausenderpunkt sein "
+                                           "(bitte mit Dezimalkomma schreiben, z. B. 1,235 oder 1235)");
+    const Column columns[] = {
+        {"deutsche Schreibweise", 2, {QStringLiteral("1.234,56"), QStringLiteral("-12.000,5")},
+         {QStringLiteral("1234.56"), QStringLiteral("-12000.5")}},
+        {"Fläche mit Tausenderpunkten", 2,
+         {QStringLiteral("1.235"), QStringLiteral("1.000"), QStringLiteral("2.750"), QStringLiteral("950")},
+         {QStringLiteral("1235"), QStringLiteral("1000"), QStringLiteral("2750"), QStringLiteral("950")}},
+        {"Zählerstand", 4, {QStringLiteral("123.456"), QStringLiteral("98.500")}, {QStringLiteral("123.456"), QStringLiteral("98.5")}},
+        {"Dezimalkomma", 2, {QStringLiteral("12,5")}, {QStringLiteral("12.5")}},
+        {"Dezimalpunkt", 2, {QStringLiteral("12.5")}, {QStringLiteral("12.5")}},
+        {"Nullen hinter dem Komma", 2, {QStringLiteral("0.3500")}, {QStringLiteral("0.35")}},
+        {"vier Nachkommastellen, zwei im Feld", 2, {QStringLiteral("1.2345")}, {QString()},
+         {QStringLiteral("„1.2345“ hat mehr Nachkommastellen, als das Feld aufnimmt (höchstens 2); gerundet wird nicht")}},
+        {"Dezimal- und Tausenderpunkt in einer Spalte", 2, {QStringLiteral("12.5"), QStringLiteral("1.235")},
+         {QStringLiteral("12.5"), QString()}, {unclear}},
+        {"englische Schreibweise", 2, {QStringLiteral("1,234.56")}, {QString()}, {QStringLiteral("„1,234.56“ ist keine Zahl")}},
+        {"ganze Zahl", 0, {QStringLiteral("12,5"), QStringLiteral("1.000")}, {QString(), QStringLiteral("1000")},
+         {QStringLiteral("„12,5“ hat mehr Nachkommastellen, als das Feld aufnimmt (höchstens 0); gerundet wird nicht")}},
+        {"Feld ohne feste Stellen", -1, {QStringLiteral("1.235")}, {QStringLiteral("1.235")}},
+        {"zu groß", 2, {QStringLiteral("12345678901234567")}, {QString()}, {QStringLiteral("„12345678901234567“ ist zu groß für das Feld")}},
+    };
+    for (const Column& c : columns) {
+        const NumberColumn column{c.decimals, groupedNumberColumn(c.cells, c.decimals)};
+        QStringList refusals;
+        for (qsizetype i = 0; i < c.cells.size(); ++i) {
+            QString why;
+            const std::optional<Value> value = importNumber(c.cells[i], &why, column);
+            if (c.read[i].isEmpty()) {
+                EXPECT_FALSE(value.has_value()) << c.name << ": " << c.cells[i].toStdString();
+                refusals << why;
+            } else {
+                ASSERT_TRUE(value.has_value()) << c.name << ": " << c.cells[i].toStdString() << ": " << why.toStdString();
+                EXPECT_EQ(value->toString(), c.read[i]) << c.name;
+            }
+        }
+        EXPECT_EQ(refusals, c.why) << c.name;
+    }
+}
+
+// A birth date with a two-digit year lies in the past; other dates keep the input's window.
+TEST(ImportValues, ABirthDateWithATwoDigitYearIsNeverAfterToday)
+{
+    const QDate today(2026, 12, 14);
+    QString why;
+    EXPECT_EQ(importBirthDate(QStringLiteral("02.02.41"), &why, today), Value(QDate(1941, 2, 2)));
+    EXPECT_EQ(importBirthDate(QStringLiteral("31.12.99"), &why, today), Value(QDate(1999, 12, 31)));
+    EXPECT_EQ(importBirthDate(QStringLiteral("02.02.41 00:00:00"), &why, today), Value(QDate(1941, 2, 2)));
+    EXPECT_EQ(importBirthDate(QString(), &why, today), Value());
+    EXPECT_FALSE(importBirthDate(QStringLiteral("31.02.41"), &why, today).has_value());
+    EXPECT_EQ(why, QStringLiteral("„31.02.41“ ist kein gültiges Datum"));
+}
+
 } // namespace
 } // namespace qel

@@ -48,21 +48,21 @@ struct LongText {
 };
 
 // Each length into VEREIN (60 characters), UGRUPPE (200) and TEXT (a blob); a text the server
-// can take (up to 32,765 bytes) is refused by its field, a longer one before it is sent.
+// can take (up to 32,765 bytes) is refused by its field, a longer one before it is sent, each
+// naming the field's own length in characters.
 std::vector<LongText> LongTextCases()
 {
     std::vector<LongText> cases;
     for (const qsizetype size : {qsizetype(32765), qsizetype(32766), qsizetype(65535), qsizetype(65536), qsizetype(65541), 50 * kMiB}) {
         const QString text(size, QLatin1Char('A'));
-        const bool sent = size <= 32765;
-        cases.push_back({QStringLiteral("VEREIN"), text, size, sent ? 60 : 32765, !sent});
-        cases.push_back({QStringLiteral("UGRUPPE"), text, size, sent ? 200 : 32765, !sent});
+        cases.push_back({QStringLiteral("VEREIN"), text, size, 60, false});
+        cases.push_back({QStringLiteral("UGRUPPE"), text, size, 200, false});
         cases.push_back({QStringLiteral("TEXT"), text});
     }
-    // Lengths of what travels are bytes: umlauts take two.
+    // Characters are counted, not the bytes they travel as: umlauts take two.
     cases.push_back({QStringLiteral("VEREIN"), QString(60, QChar(u'ü'))});
     cases.push_back({QStringLiteral("VEREIN"), QString(61, QChar(u'ü')), 61, 60, false});
-    cases.push_back({QStringLiteral("UGRUPPE"), QString(16383, QChar(u'ü')), 32766, 32765, true});
+    cases.push_back({QStringLiteral("UGRUPPE"), QString(16383, QChar(u'ü')), 16383, 200, false});
     cases.push_back({QStringLiteral("TEXT"), QString(40000, QChar(u'ü'))});
     return cases;
 }

@@ -1,5 +1,7 @@
+#include "BiffFixtures.h"
 #include "SheetFixtures.h"
 
+#include "exchange/sheetimport/ImportArguments.h"
 #include "exchange/sheetimport/SheetImport.h"
 #include "exchange/sheets/DelimitedReader.h"
 #include "exchange/sheets/ImportFile.h"
@@ -247,9 +249,52 @@ TEST_F(SheetImport, AFailingRowIsListedAndTheOthersArrive)
     EXPECT_EQ(result.sent, 2);
     EXPECT_EQ(result.failed, 1);
     EXPECT_EQ(members().size(), 2);
-    EXPECT_TRUE(std::any_of(m_memo.begin(), m_memo.end(), [](const QString& line) {
-        return line.startsWith(QStringLiteral("Ausführungsfehler bei ID_MG  (Zeile 3)"));
-    })) << m_memo.join(QLatin1Char('\n'));
+    // A new member has no key yet: its row names it, with the reason.
+    EXPECT_TRUE(m_memo.contains(QStringLiteral("Ausführungsfehler bei Zeile 3 (neues Mitglied): Der Wert für das Feld NAME ist zu "
+                                               "lang (61 Zeichen, höchstens 60 Zeichen).")))
+        << m_memo.join(QLatin1Char('\n'));
+}
+
+// A value too long for its field is refused naming the field's own length, however long the
+// value; the memo's line of the row names it, and the row of a member who has a key by its key.
+TEST_F(SheetImport, AMemberValueTooLongIsNamedWithItsFieldsLength)
+{
+    importMembers(delimited(memberSheet(3)));
+    FixtureSheet sheet = memberSheet(3);
+    sheet.rows[0][size_t(kMemberColumns.indexOf(QStringLiteral("NAME")))] = QString(40000, QLatin1Char('N'));
+    sheet.rows[1][size_t(kMemberColumns.indexOf(QStringLiteral("ARBBEFR_TEXT")))] = QString(200000, QLatin1Char('T'));
+    const QString member = rows(QStringLiteral("select ID_MG from T_MITGL where MNR = 3")).value(0);
+    sheet.rows[2][size_t(kMemberColumns.indexOf(QStringLiteral("ID_MG")))] = member;
+    sheet.rows[2][size_t(kMemberColumns.indexOf(QStringLiteral("ARBBEFR_TEXT")))] = QString(201, QLatin1Char('T'));
+    m_memo.clear();
+    const exchange::ImportResult result = importMembers(delimited(sheet));
+    EXPECT_EQ(result.failed, 3);
+    const QStringList expected{
+        QStringLiteral("Ausführungsfehler bei Zeile 2 (neues Mitglied): Der Wert für das Feld NAME ist zu lang (40.000 Zeichen, "
+                       "höchstens 60 Zeichen)."),
+        QStringLiteral("Ausführungsfehler bei Zeile 3 (neues Mitglied): Der Wert für das Feld ARBBEFR_TEXT ist zu lang "
+                       "(200.000 Zeichen, höchstens 200 Zeichen)."),
+        QStringLiteral("Ausführungsfehler bei ID_MG %1 (Zeile 4): Der Wert für das Feld ARBBEFR_TEXT ist zu lang (201 Zeichen, "
+                       "höchstens 200 Zeichen).").arg(member)};
+    for (const QString& line : expected)
+        EXPECT_TRUE(m_memo.contains(line)) << line.toStdString() << "\n" << m_memo.join(QLatin1Char('\n')).left(3000).toStdString();
+}
+
+// Birth dates written with two-digit years (a spreadsheet's short display) lie in the past;
+// another date keeps the window of date input.
+TEST_F(SheetImport, ABirthDateWithATwoDigitYearLiesInThePast)
+{
+    FixtureSheet sheet = memberSheet(2);
+    sheet.rows[0][size_t(kMemberColumns.indexOf(QStringLiteral("GEBDATUM")))] = QStringLiteral("02.02.41");
+    sheet.rows[0][size_t(kMemberColumns.indexOf(QStringLiteral("P_GEBDATUM")))] = QStringLiteral("31.12.99");
+    sheet.rows[1][size_t(kMemberColumns.indexOf(QStringLiteral("GEBDATUM")))] = QStringLiteral("31.12.99");
+    sheet.rows[1][size_t(kMemberColumns.indexOf(QStringLiteral("P_GEBDATUM")))] = QStringLiteral("020241");
+    sheet.rows[1][size_t(kMemberColumns.indexOf(QStringLiteral("H_DATUM")))] = QStringLiteral("01.06.30");
+    const exchange::ImportResult result = importMembers(delimited(sheet));
+    EXPECT_EQ(result.failed, 0) << m_memo.join(QLatin1Char('\n'));
+    EXPECT_EQ(rows(QStringLiteral("select MNR, GEBDATUM, P_GEBDATUM, H_DATUM from T_MITGL order by MNR")),
+              (QStringList{QStringLiteral("1 | 02.02.1941 | 31.12.1999 | NULL"),
+                           QStringLiteral("2 | 31.12.1999 | 02.02.1941 | 01.06.2030")}));
 }
 
 // The file's mandate references are stored as they are; those a bank file would refuse are named.
@@ -510,25 +555,31 @@ TEST_F(SheetImportMeters, WorkHoursCarryTheMemberForward)
         << m_memo.join(QLatin1Char('\n'));
 }
 
-// A text longer than a value can carry stops the meter, reading and work-hour imports naming the
-// row and the file's column it came from; nothing of the file is imported.
-TEST_F(SheetImportMeters, ATextTooLongForAValueStopsTheImportNamingRowAndColumn)
+// A text longer than its field stops the meter, reading, work-hour and plot imports naming the
+// row, the file's column it came from and the field's own length, however long the text (here
+// 200,000 characters, the last a blank); the memo's line of the row names the same. Nothing of
+// the file is imported. A long text for a blob field is stored whole.
+TEST_F(SheetImportMeters, ATextTooLongForItsFieldStopsTheImportNamingRowColumnAndLength)
 {
-    const QString tooLong(40000, QLatin1Char('A'));
-    const auto refused = [](const char* column) {
-        return QStringLiteral("Zeile 2: Der Wert für das Feld %1 ist zu lang (40.000 Bytes, höchstens 32.765 Bytes).")
-            .arg(QLatin1String(column));
+    const QString tooLong = QString(199999, QLatin1Char('A')) + QLatin1Char(' ');
+    const auto refused = [](const char* column, int limit) {
+        return QStringLiteral("Der Wert für das Feld %1 ist zu lang (200.000 Zeichen, höchstens %2 Zeichen).")
+            .arg(QLatin1String(column)).arg(limit);
     };
 
     FixtureSheet meters = meterSheet();
     meters.rows.front()[size_t(meters.header.indexOf(QStringLiteral("HERSTELLER")))] = tooLong;
-    EXPECT_EQ(refusal(ImportKind::WaterMeters, delimited(meters)), refused("HERSTELLER"));
+    EXPECT_EQ(refusal(ImportKind::WaterMeters, delimited(meters)), QStringLiteral("Zeile 2: ") + refused("HERSTELLER", 60));
+    EXPECT_TRUE(m_memo.contains(QStringLiteral("Ausführungsfehler bei ID_PZ %1 (Zeile 2): ").arg(m_plots[0]) + refused("HERSTELLER", 60)))
+        << m_memo.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(rows(QStringLiteral("select count(*) from T_PARZ_WZ")), QStringList{QStringLiteral("0")});
 
     importKind(ImportKind::WaterMeters, delimited(meterSheet()));
     const FixtureSheet readings = readingSheet({{QStringLiteral("0"), QStringLiteral("z_4711"), QStringLiteral("100,5"),
                                                  QStringLiteral("110"), QStringLiteral("01.06.2024"), tooLong}});
-    EXPECT_EQ(refusal(ImportKind::WaterReadings, delimited(readings)), refused("BEM"));
+    EXPECT_EQ(refusal(ImportKind::WaterReadings, delimited(readings)), QStringLiteral("Zeile 2: ") + refused("BEM", 200));
+    EXPECT_TRUE(m_memo.contains(QStringLiteral("Ausführungsfehler bei ID_PZ %1 (Zeile 2): ").arg(m_plots[0]) + refused("BEM", 200)))
+        << m_memo.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(this->readings().isEmpty());
 
     const QStringList columns{QStringLiteral("MNR"), QStringLiteral("DATUM"), QStringLiteral("STUNDEN"),
@@ -537,8 +588,110 @@ TEST_F(SheetImportMeters, ATextTooLongForAValueStopsTheImportNamingRowAndColumn)
     hours.rows.push_back(sheetRow(columns, {{QStringLiteral("MNR"), QStringLiteral("1")}, {QStringLiteral("ID_MG"), QString::number(m_member)},
                                             {QStringLiteral("DATUM"), QStringLiteral("06.04.2024")},
                                             {QStringLiteral("STUNDEN"), QStringLiteral("2")}, {QStringLiteral("BEMERKUNG"), tooLong}}));
-    EXPECT_EQ(refusal(ImportKind::WorkHours, delimited(hours)), refused("BEMERKUNG"));
+    EXPECT_EQ(refusal(ImportKind::WorkHours, delimited(hours)), QStringLiteral("Zeile 2: ") + refused("BEMERKUNG", 200));
+    EXPECT_TRUE(m_memo.contains(QStringLiteral("Ausführungsfehler bei ID_MG %1 (Zeile 2): ").arg(m_member) + refused("BEMERKUNG", 200)))
+        << m_memo.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(rows(QStringLiteral("select count(*) from T_MITGL_ARBL")), QStringList{QStringLiteral("0")});
+
+    // Plots: the location (VARCHAR(100)) refused, the remark (a blob) stored whole; the memo shows
+    // each by its beginning and its length as the file holds it.
+    const QStringList plotColumns = QStringLiteral("VNR,ID_VE,ID_PZ,GARTEN,LAGE,BEMERKUNG").split(QLatin1Char(','));
+    FixtureSheet plots{QStringLiteral("Parzellen"), plotColumns, {}};
+    plots.rows.push_back(sheetRow(plotColumns, {{QStringLiteral("VNR"), QStringLiteral("0815")},
+                                                {QStringLiteral("ID_VE"), QString::number(m_club)},
+                                                {QStringLiteral("ID_PZ"), QString::number(m_plots[2])},
+                                                {QStringLiteral("GARTEN"), QStringLiteral("3")},
+                                                {QStringLiteral("LAGE"), tooLong}}));
+    for (const QString& column : exchange::requiredImportColumns(ImportKind::Plots)) {
+        if (!plots.header.contains(column)) {
+            plots.header << column;
+            plots.rows[0].push_back(QString());
+        }
+    }
+    m_memo.clear();
+    EXPECT_EQ(refusal(ImportKind::Plots, delimited(plots)), QStringLiteral("Zeile 2: ") + refused("LAGE", 100));
+    const QString shown = QStringLiteral("LAGE=") + QString(100, QLatin1Char('A')) + QStringLiteral("… (200.000 Zeichen)");
+    EXPECT_TRUE(std::any_of(m_memo.begin(), m_memo.end(), [&](const QString& line) { return line.contains(shown); }))
+        << m_memo.join(QLatin1Char('\n')).left(2000).toStdString();
+    EXPECT_TRUE(m_memo.contains(QStringLiteral("Ausführungsfehler bei ID_PZ %1 (Zeile 2): ").arg(m_plots[2]) + refused("LAGE", 100)))
+        << m_memo.join(QLatin1Char('\n')).left(2000).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select coalesce(LAGE, '') from T_PARZ where ID_PZ = ?"), {m_plots[2]}), QStringList{QString()});
+
+    plots.rows[0][size_t(plots.header.indexOf(QStringLiteral("LAGE")))] = QStringLiteral("Am Bach");
+    plots.rows[0][size_t(plots.header.indexOf(QStringLiteral("BEMERKUNG")))] = tooLong;
+    m_memo.clear();
+    importKind(ImportKind::Plots, delimited(plots));
+    EXPECT_TRUE(std::any_of(m_memo.begin(), m_memo.end(), [&](const QString& line) {
+        return line.contains(QStringLiteral("BEMERKUNG=") + QString(100, QLatin1Char('A')) + QStringLiteral("… (200.000 Zeichen)"));
+    })) << m_memo.join(QLatin1Char('\n')).left(2000).toStdString();
+    const QString stored = UnitOfWork::read(db(), [&](db::Transaction& t) {
+        db::Statement select(t, QStringLiteral("select BEMERKUNG from T_PARZ where ID_PZ = ?"));
+        return select.execute({m_plots[2]})[0].toString();
+    });
+    EXPECT_EQ(stored.size(), tooLong.size());
+    EXPECT_TRUE(stored == tooLong) << "stored whole";
+}
+
+// Plot areas written with German digit grouping are read as a German reader reads them; a value
+// with more decimals than its field stops the import naming row, column and value, and nothing of
+// the file stays.
+TEST_F(SheetImport, GroupedNumbersAreReadAsWrittenAndNoneIsRounded)
+{
+    const QStringList columns = QStringLiteral("VNR,ID_VE,ID_PZ,GARTEN,ATT,ID_FL,ID_MG,MNR,ID_VP,KL,BEREICH,POS_ZABL_W,POS_ZABL_E,"
+                                               "FLAECHE,LAGE,BEMERKUNG,ELT,WASSER,LFLAECHE,GSA,GSB,F1,F2,F3,F4")
+                                    .split(QLatin1Char(','));
+    FixtureSheet sheet{QStringLiteral("Parzellen"), columns, {}};
+    const QStringList areas{QStringLiteral("1.235"), QStringLiteral("1.000"), QStringLiteral("2.750"), QStringLiteral("950")};
+    const QStringList shares{QStringLiteral("1.234,56"), QStringLiteral("0.3500"), QStringLiteral("12,5"), QStringLiteral("12.5")};
+    for (int i = 0; i < 4; ++i) {
+        sheet.rows.push_back(sheetRow(columns, {{QStringLiteral("VNR"), QStringLiteral("0815")},
+                                                {QStringLiteral("ID_VE"), QString::number(m_club)},
+                                                {QStringLiteral("ID_PZ"), QString::number(m_plots[size_t(i)])},
+                                                {QStringLiteral("GARTEN"), QString::number(i + 1)},
+                                                {QStringLiteral("FLAECHE"), areas[i]},
+                                                {QStringLiteral("LFLAECHE"), shares[i]}}));
+    }
+    const exchange::ImportResult result = importKind(ImportKind::Plots, delimited(sheet));
+    EXPECT_EQ(result.sent, 4) << m_memo.join(QLatin1Char('\n'));
+    EXPECT_EQ(rows(QStringLiteral("select FLAECHE, LFLAECHE from T_PARZ where ID_PZ in (?, ?, ?, ?) order by ID_PZ"),
+                   {m_plots[0], m_plots[1], m_plots[2], m_plots[3]}),
+              (QStringList{QStringLiteral("1235 | 1234,56"), QStringLiteral("1000 | 0,35"), QStringLiteral("2750 | 12,5"),
+                           QStringLiteral("950 | 12,5")}));
+
+    sheet.rows[2][size_t(columns.indexOf(QStringLiteral("LFLAECHE")))] = QStringLiteral("1.2345");
+    for (FixtureRow& row : sheet.rows)
+        row[size_t(columns.indexOf(QStringLiteral("FLAECHE")))] = QStringLiteral("400");
+    EXPECT_EQ(refusal(ImportKind::Plots, delimited(sheet)),
+              QStringLiteral("Zeile 4, Spalte LFLAECHE: „1.2345“ hat mehr Nachkommastellen, als das Feld aufnimmt (höchstens 2); "
+                             "gerundet wird nicht"));
+    EXPECT_EQ(rows(QStringLiteral("select FLAECHE from T_PARZ where ID_PZ = ?"), {m_plots[0]}), QStringList{QStringLiteral("1235")});
+}
+
+// A plot sheet saved by a spreadsheet in the old Excel format whose share is the formula =1/8
+// and whose location is a formula giving a text: the saved results are stored.
+TEST_F(SheetImport, FormulaResultsOfAnOldExcelFileAreImported)
+{
+    test::BiffSheetWriter sheet;
+    QStringList columns{QStringLiteral("VNR"), QStringLiteral("ID_VE"), QStringLiteral("ID_PZ"), QStringLiteral("GARTEN"),
+                        QStringLiteral("GSA"), QStringLiteral("LAGE")};
+    for (const QString& column : exchange::requiredImportColumns(ImportKind::Plots)) {
+        if (!columns.contains(column))
+            columns << column;
+    }
+    for (int c = 0; c < columns.size(); ++c)
+        sheet.text(0, c, columns[c]);
+    sheet.text(1, 0, QStringLiteral("0815"));
+    sheet.number(1, 1, m_club);
+    sheet.number(1, 2, m_plots[6]);
+    sheet.text(1, 3, QStringLiteral("7"));
+    sheet.formulaNumber(1, 4, 0.125);
+    sheet.formulaText(1, 5, QStringLiteral("Am Bächlein"));
+    const QString file = path(QStringLiteral("Parzellen.xls"));
+    sheet.write(file, QStringLiteral("Parzellen"));
+    const exchange::ImportResult result = importKind(ImportKind::Plots, read(exchange::ImportFormat::Xls, file));
+    EXPECT_EQ(result.sent, 1) << m_memo.join(QLatin1Char('\n'));
+    EXPECT_EQ(rows(QStringLiteral("select GSA, LAGE from T_PARZ where ID_PZ = ?"), {m_plots[6]}),
+              QStringList{QStringLiteral("0,125 | Am Bächlein")});
 }
 
 TEST_F(SheetImport, PlotRowsNeedTheirKeyAndFindTheTenantByNumber)

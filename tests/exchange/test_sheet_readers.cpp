@@ -1,9 +1,12 @@
+#include "BiffFixtures.h"
 #include "PackageFixtures.h"
 #include "SheetFixtures.h"
 
 #include "exchange/sheets/DelimitedReader.h"
 #include "exchange/sheets/ImportFile.h"
 #include "foundation/core/Error.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/GridLayout.h"
 #include "foundation/grid/TableExport.h"
 
 #include "support/QtPrinters.h"
@@ -70,6 +73,27 @@ TEST(DelimitedReader, ApostrophesSeparatorsAndFieldCounts)
     EXPECT_TRUE(data.refused[0].startsWith(QStringLiteral("Zeile 3:"))) << data.refused[0];
 }
 
+// A spreadsheet's CSV export writes empty fields up to its widest row: after the header's last
+// name they are no columns, and below it they refuse no row; a value there still does.
+TEST(DelimitedReader, TrailingSeparatorsAreNoColumns)
+{
+    const QByteArray bytes = "NAME;ORT;PLZ" + QByteArray(300, ';') + "\r\n"
+                             "Maier;Berlin;10115;\r\n"
+                             "Schulz;K\xC3\xB6ln" + QByteArray(300, ';') + "\r\n"
+                             "Krause;Bonn;53111;;x\r\n";
+    const SheetData data = exchange::readDelimitedText(bytes, QLatin1Char(';'));
+    EXPECT_EQ(data.header, (QStringList{QStringLiteral("NAME"), QStringLiteral("ORT"), QStringLiteral("PLZ")}));
+    ASSERT_EQ(data.rows.size(), 2u);
+    EXPECT_EQ(cellTexts(data, 0), (QStringList{QStringLiteral("Maier"), QStringLiteral("Berlin"), QStringLiteral("10115")}));
+    EXPECT_EQ(cellTexts(data, 1), (QStringList{QStringLiteral("Schulz"), QStringLiteral("Köln"), QString()}));
+    EXPECT_EQ(data.refused, QStringList{QStringLiteral("Zeile 4: 5 Felder, die Kopfzeile hat nur 3 Spalten; nicht übernommen.")});
+    // Under a header without trailing separators as well.
+    const SheetData two = exchange::readDelimitedText("NAME;ORT\r\nMaier;Berlin;\r\n", QLatin1Char(';'));
+    ASSERT_EQ(two.rows.size(), 1u);
+    EXPECT_EQ(cellTexts(two, 0), (QStringList{QStringLiteral("Maier"), QStringLiteral("Berlin")}));
+    EXPECT_TRUE(two.refused.isEmpty());
+}
+
 TEST(DelimitedReader, AFileWithoutHeaderIsRefused)
 {
     EXPECT_THROW(exchange::readDelimitedText(QByteArray("\r\n\r\n"), QLatin1Char(';')), Error);
@@ -123,6 +147,93 @@ TEST_F(WorkbookReaders, XlsCellsAndSheets)
     EXPECT_EQ(cellTexts(data, 0), (QStringList{QStringLiteral("z_4711"), QStringLiteral("12.34"), QStringLiteral("29.02.2024"),
                                            QStringLiteral("Gärtnerweg")}));
     EXPECT_EQ(cellTexts(data, 1), (QStringList{QStringLiteral("0815"), QStringLiteral("1067"), QStringLiteral("31.12.1999"), QString()}));
+}
+
+// Formula cells of an old Excel file hold the results the spreadsheet saved with them: a
+// number, a text (in the record after the formula), an empty text, a truth value; a row of
+// formulas only is a row. A text of no characters is an empty cell. A formula the file saved no
+// result for is named by row and column, unless it stands beyond the named columns.
+TEST_F(WorkbookReaders, XlsFormulasGiveTheirSavedResultsAndEmptyTextsAreEmptyCells)
+{
+    test::BiffSheetWriter sheet;
+    sheet.text(0, 0, QStringLiteral("NAME"));
+    sheet.text(0, 1, QStringLiteral("GSA"));
+    sheet.text(0, 2, QStringLiteral("ORT"));
+    sheet.text(0, 3, QStringLiteral("AKTIV"));
+    sheet.formulaText(1, 0, QStringLiteral("Müßig"));
+    sheet.formulaNumber(1, 1, 0.125);
+    sheet.text(1, 2, QStringLiteral("Görlitz"));
+    sheet.formulaBoolean(1, 3, true);
+    sheet.formulaText(2, 0, QStringLiteral("Öztürk"));
+    sheet.formulaNumber(2, 1, 0.25);
+    sheet.formulaEmptyText(2, 2);
+    sheet.formulaBoolean(2, 3, false);
+    sheet.text(3, 0, QStringLiteral("Maier"));
+    sheet.text(3, 1, QString());
+    sheet.number(3, 2, 4711);
+    sheet.formulaWithoutResult(3, 5);  // beyond the named columns
+    const QString file = path(QStringLiteral("formeln.xls"));
+    sheet.write(file, QStringLiteral("Parzellen"));
+    EXPECT_EQ(exchange::importSheetNames(ImportFormat::Xls, file), QStringList{QStringLiteral("Parzellen")});
+    const SheetData data = exchange::readImportFile(ImportFormat::Xls, file, QStringLiteral("Parzellen"), QLatin1Char(';'));
+    EXPECT_EQ(data.header, (QStringList{QStringLiteral("NAME"), QStringLiteral("GSA"), QStringLiteral("ORT"), QStringLiteral("AKTIV")}));
+    ASSERT_EQ(data.rows.size(), 3u);
+    EXPECT_EQ(cellTexts(data, 0), (QStringList{QStringLiteral("Müßig"), QStringLiteral("0.125"), QStringLiteral("Görlitz"),
+                                           QStringLiteral("WAHR")}));
+    EXPECT_EQ(cellTexts(data, 1), (QStringList{QStringLiteral("Öztürk"), QStringLiteral("0.25"), QString(), QStringLiteral("FALSCH")}));
+    EXPECT_EQ(data.rows[1].line, 3);
+    EXPECT_EQ(cellTexts(data, 2), (QStringList{QStringLiteral("Maier"), QString(), QStringLiteral("4711"), QString()}));
+
+    // A formula without its result under a named column.
+    test::BiffSheetWriter unsaved;
+    unsaved.text(0, 0, QStringLiteral("NAME"));
+    unsaved.text(0, 1, QStringLiteral("ORT"));
+    unsaved.text(1, 0, QStringLiteral("Maier"));
+    unsaved.formulaWithoutResult(1, 1);
+    unsaved.text(2, 0, QStringLiteral("Schulz"));
+    const QString unsavedFile = path(QStringLiteral("ungerechnet.xls"));
+    unsaved.write(unsavedFile, QStringLiteral("Mitglieder"));
+    try {
+        exchange::readImportFile(ImportFormat::Xls, unsavedFile, QStringLiteral("Mitglieder"), QLatin1Char(';'));
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Zeile 2, Spalte B: Die Formel der Zelle hat keinen gespeicherten Wert. Bitte "
+                                                  "die Datei im Tabellenkalkulationsprogramm öffnen, neu berechnen und speichern."));
+    }
+}
+
+// The program's own export in the old format: its shared texts run on through several records,
+// a long text split between them, and an empty text is no cell. Read back whole, every text as
+// it was.
+TEST_F(WorkbookReaders, XlsTextsAcrossRecordsOfTheProgramsExportAreReadWhole)
+{
+    RecordData data;
+    FieldDef name;
+    name.name = QStringLiteral("NAME");
+    name.type = Value::Type::Text;
+    FieldDef remark = name;
+    remark.name = QStringLiteral("BEMERKUNG");
+    data.fields = {name, remark};
+    QStringList names;
+    QStringList remarks;
+    for (int i = 0; i < 400; ++i) {
+        names << (i % 2 ? QStringLiteral("Müßig-Öztürk %1").arg(i) : QStringLiteral("Maier %1").arg(i));
+        remarks << (i == 7 ? QString(20000, QChar(u'ä')) + QStringLiteral("Ende") : i == 9 ? QString() : QStringLiteral("Beet %1").arg(i));
+        data.rows.push_back({names.last(), remarks.last()});
+    }
+    RecordSet set;
+    set.open(std::move(data));
+    exportToFile(makeExportSource(set, defaultColumns(set.fields()), QStringLiteral("T_MITGL")), ExportFormat::Xls,
+                 path(QStringLiteral("export.xls")));
+    const SheetData read = exchange::readImportFile(ImportFormat::Xls, path(QStringLiteral("export.xls")),
+                                                    QStringLiteral("T_MITGL"), QLatin1Char(';'));
+    EXPECT_EQ(read.header, (QStringList{QStringLiteral("NAME"), QStringLiteral("BEMERKUNG")}));
+    ASSERT_EQ(read.rows.size(), 400u);
+    for (size_t r = 0; r < read.rows.size(); ++r) {
+        const QStringList texts = cellTexts(read, r);
+        EXPECT_EQ(texts[0], names[qsizetype(r)]) << r;
+        EXPECT_TRUE(texts[1] == remarks[qsizetype(r)]) << r << ": " << texts[1].size() << " Zeichen";
+    }
 }
 
 TEST_F(WorkbookReaders, UnreadableFilesGiveAGermanMessage)

@@ -1,6 +1,9 @@
 #include "SheetFixtures.h"
 
 #include "exchange/ui/TfXLSImport.h"
+#include "foundation/dataset/RecordSet.h"
+#include "foundation/grid/ui/TfmyExport2.h"
+#include "members_plots/ui/TfMitglieder.h"
 #include "foundation/grid/ui/TfrTabG.h"
 #include "foundation/sql/SqlHelpers.h"
 
@@ -227,6 +230,111 @@ TEST_F(XlsImportWindow, FilesTheReviewCannotShowAreNamedWhenOpened)
         EXPECT_EQ(window.columnList()->count(), 0) << c.name;
         EXPECT_FALSE(window.importButton()->isEnabled()) << c.name;
     }
+}
+
+// A spreadsheet's CSV export with empty fields up to its widest row opens with its three named
+// columns; its umlauts and minus signs (UTF-8) are read as written.
+TEST_F(XlsImportWindow, ACsvWithTrailingSeparatorsOpensWithItsNamedColumns)
+{
+    const QString file = m_dir.filePath(QStringLiteral("mitglieder.csv"));
+    test::writeBytes(file, "NAME;ORT;PLZ" + QByteArray(300, ';') + "\r\n"
+                           "M\xC3\xBC\xC3\x9F" "ig;G\xC3\xB6rlitz;02826;\r\n"
+                           "Meyer;\xE2\x88\x92" "5;10115" + QByteArray(300, ';') + "\r\n");
+    TfXLSImport window(m_context, QStringLiteral("VE"));
+    window.setFile(file);
+    window.openButton()->click();
+    EXPECT_TRUE(prompterErrors(m_context.scriptedPrompter()).isEmpty());
+    ASSERT_EQ(window.columnList()->count(), 3);
+    EXPECT_EQ(window.columnList()->item(2)->text(), QStringLiteral("3) NAME: PLZ TYPE: WideString"));
+    RecordSet& rows = window.reviewGrid()->CD();
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.value(0, 0).toString(), QStringLiteral("Müßig"));
+    EXPECT_EQ(rows.value(1, 1).toString(), QStringLiteral("\u2212" "5"));
+    EXPECT_TRUE(window.memo()->toPlainText().isEmpty()) << window.memo()->toPlainText().toStdString();
+}
+
+// A run that fails lists the failing row with its reason, and ends the memo with the reason too.
+TEST_F(XlsImportWindow, AFailedRunNamesItsReasonInTheMemo)
+{
+    const int club = GetIBSQLResult(db(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_VE")).toInt();
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, '0815', 'KGV Sonnenschein')"), {club});
+    const int member = GetIBSQLResult(db(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_MG")).toInt();
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, NAME, MNR) values (?, ?, 'Müßig', 1)"), {member, club});
+    const QString file = m_dir.filePath(QStringLiteral("stunden.csv"));
+    test::writeBytes(file, QStringLiteral("ID_MG;MNR;DATUM;STUNDEN;BEMERKUNG\r\n%1;1;06.04.2024;2,5;Hecke\r\n;1;07.04.2024;1;%2\r\n")
+                               .arg(member)
+                               .arg(QString(200000, QLatin1Char('x')))
+                               .toUtf8());
+    TfXLSImport window(m_context, QStringLiteral("VE"));
+    window.kindBox()->setCurrentIndex(int(itemsOf(*window.kindBox()).indexOf(QStringLiteral("Pflichtstunden"))));
+    window.setFile(file);
+    window.openButton()->click();
+    window.importButton()->click();
+    const QString reason = QStringLiteral("Der Wert für das Feld BEMERKUNG ist zu lang (200.000 Zeichen, höchstens 200 Zeichen).");
+    const QStringList errors = prompterErrors(m_context.scriptedPrompter());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("Zeile 3: ") + reason);
+    const QStringList memo = window.memo()->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_TRUE(memo.contains(QStringLiteral("Ausführungsfehler bei ID_MG %1 (Zeile 3): ").arg(member) + reason))
+        << memo.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(memo.last(), QStringLiteral("Import abgebrochen, nichts übernommen: Zeile 3: ") + reason);
+    // The protocol holds the same lines.
+    EXPECT_TRUE(m_context.protocol.contains(QStringLiteral("Ausführungsfehler bei ID_MG %1 (Zeile 3): ").arg(member) + reason));
+    EXPECT_EQ(m_context.protocol.last(), memo.last());
+    EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"), QStringLiteral("select count(*) as N from T_MITGL_ARBL")).toInt(), 0);
+}
+
+// The member list's own export in the old Excel format, empty texts and all, is read back by
+// the import: every member with the values the list shows.
+TEST_F(XlsImportWindow, TheMemberListsOwnOldExcelExportIsReadBack)
+{
+    const int club = GetIBSQLResult(db(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_VE")).toInt();
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_VEREINE (ID_VE, VNR, VEREIN) values (?, '0815', 'KGV Sonnenschein')"), {club});
+    const QStringList names{QStringLiteral("Müßig"), QStringLiteral("Öztürk"), QStringLiteral("Łukasz")};
+    for (int i = 0; i < names.size(); ++i) {
+        const int member = GetIBSQLResult(db(), QStringLiteral("ID"), QStringLiteral("select ID from P_GETNEXT_ID_MG")).toInt();
+        // The sheet import stores an empty cell as an empty text.
+        ExecuteIBSQL(db(), QStringLiteral("insert into T_MITGL (ID_MG, ID_VE, MNR, NAME, VORNAME, ORT, STATUS, ARCHIVSATZ) "
+                                          "values (?, ?, ?, ?, ?, '', 'A', 'N')"),
+                     {member, club, i + 1, names[i], i == 1 ? QString() : QStringLiteral("Jörg")});
+    }
+    m_context.setCurrentClub(club);
+    const QString file = m_dir.filePath(QStringLiteral("MITGL.XLS"));
+    {
+        TfMitglieder list(m_context);
+        ASSERT_EQ(list.frTab()->CD().rowCount(), 3);
+        TfmyExport2 dialog(*list.frTab());
+        dialog.setFilename(QStringLiteral("T_MITGL"));  // as the list's frame sets it
+        dialog.setOpenAfterExport(false);
+        dialog.chooseFormat(0);
+        dialog.setExportFile(file);
+        ASSERT_TRUE(dialog.exportClick());
+    }
+    TfXLSImport window(m_context, QStringLiteral("VE"));
+    window.formatBox()->setCurrentIndex(int(exchange::ImportFormat::Xls));
+    window.setFile(file);
+    EXPECT_EQ(itemsOf(*window.sheetBox()), QStringList{QStringLiteral("T_MITGL")});
+    window.sheetBox()->setCurrentIndex(0);
+    window.openButton()->click();
+    EXPECT_TRUE(prompterErrors(m_context.scriptedPrompter()).isEmpty())
+        << prompterErrors(m_context.scriptedPrompter()).join(u'|').toStdString();
+    ASSERT_TRUE(window.reviewGrid()->CD().isOpen());
+    EXPECT_EQ(window.reviewGrid()->CD().rowCount(), 3);
+    const exchange::SheetData data =
+        exchange::readImportFile(exchange::ImportFormat::Xls, file, window.sheetBox()->currentText(), QLatin1Char(';'));
+    const qsizetype name = data.header.indexOf(QStringLiteral("NAME"));
+    const qsizetype first = data.header.indexOf(QStringLiteral("VORNAME"));
+    const qsizetype place = data.header.indexOf(QStringLiteral("ORT"));
+    ASSERT_GE(name, 0);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(place, 0);
+    QStringList read;
+    for (const exchange::SheetRow& row : data.rows) {
+        read << exchange::cellText(row.cell(int(name))) + QLatin1Char('|') + exchange::cellText(row.cell(int(first))) + QLatin1Char('|')
+                    + exchange::cellText(row.cell(int(place)));
+    }
+    read.sort();
+    EXPECT_EQ(read, (QStringList{QStringLiteral("Müßig|Jörg|"), QStringLiteral("Öztürk||"), QStringLiteral("Łukasz|Jörg|")}));
 }
 
 } // namespace

@@ -153,7 +153,8 @@ TEST_P(ConnectionTest, FailingStatementRaisesDbErrorAndLeavesNoTransactionOpen)
 // Texts around the longest string a field holds (32,765 bytes) and the longest the length word
 // of a value could carry (65,535), and far beyond, into a short column, the longest one a text
 // of this connection can fill (8,191 characters) and a blob: stored whole, or refused naming
-// the parameter and both lengths, never cut. Lengths of what travels are bytes of UTF-8.
+// the parameter, its length and the field's own, never cut. Texts are counted in characters;
+// what no field holds is refused before it is sent.
 TEST_P(ConnectionTest, TextsAreStoredWholeOrRefusedNamingTheParameterNeverCut)
 {
     ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("create table T_LAENGEN (ID integer not null primary key, KURZ varchar(60), "
@@ -173,10 +174,9 @@ TEST_P(ConnectionTest, TextsAreStoredWholeOrRefusedNamingTheParameterNeverCut)
     std::vector<Case> cases;
     for (const qsizetype bytes : {qsizetype(32765), qsizetype(32766), qsizetype(65535), qsizetype(65536), qsizetype(65541), 50 * MiB}) {
         // The server refuses what fits in a value but not in the field; the statement refuses
-        // before sending what no field holds.
-        const bool sent = bytes <= 32765;
-        cases.push_back({"KURZ", text(bytes), bytes, sent ? 60 : 32765, sent ? Unit::Characters : Unit::Bytes});
-        cases.push_back({"LANG", text(bytes), bytes, sent ? 8191 : 32765, sent ? Unit::Characters : Unit::Bytes});
+        // before sending what no field holds. Either names the field's own length.
+        cases.push_back({"KURZ", text(bytes), bytes, 60, Unit::Characters});
+        cases.push_back({"LANG", text(bytes), bytes, 8191, Unit::Characters});
         cases.push_back({"NOTIZ", text(bytes)});
     }
     cases.push_back({"KURZ", text(60, QStringLiteral("ü"))});
@@ -184,7 +184,7 @@ TEST_P(ConnectionTest, TextsAreStoredWholeOrRefusedNamingTheParameterNeverCut)
     cases.push_back({"LANG", text(8191, QStringLiteral("ü"))});
     cases.push_back({"LANG", text(8191, smiley)});                                  // 32,764 bytes
     cases.push_back({"LANG", text(8192, QStringLiteral("ü")), 8192, 8191, Unit::Characters});
-    cases.push_back({"LANG", text(16383, QStringLiteral("ü")), 32766, 32765, Unit::Bytes}); // 16,383 characters
+    cases.push_back({"LANG", text(16383, QStringLiteral("ü")), 16383, 8191, Unit::Characters}); // 32,766 bytes
     cases.push_back({"NOTIZ", text(40000, QStringLiteral("ü"))});
     cases.push_back({"DATEN", Value::bytes(QByteArray(70000, '\xA5'))});
 
@@ -225,6 +225,12 @@ TEST_P(ConnectionTest, TextsAreStoredWholeOrRefusedNamingTheParameterNeverCut)
     Statement insert(t, QStringLiteral("insert into T_LAENGEN (ID, KURZ) values (?, ?)"));
     EXPECT_THROW(insert.execute({1000, text(65536)}), ValueTooLong);
     insert.execute({1001, QStringLiteral("danach")});
+    // Blanks beyond the field's end are dropped as the server drops them, however many.
+    insert.execute({1002, QStringLiteral("KGV Sonnenschein") + QString(40000, QLatin1Char(' '))});
+    Statement padded(t, QStringLiteral("select KURZ from T_LAENGEN where ID = 1002"));
+    ResultSet stored = padded.open();
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.value(0).toString(), QStringLiteral("KGV Sonnenschein") + QString(44, QLatin1Char(' ')));
     t.commit();
     EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("K"), QStringLiteral("select KURZ as K from T_LAENGEN where ID = 1001")).toString(),
               QStringLiteral("danach"));

@@ -56,6 +56,26 @@ TEST(DateInput, ReadsTheWaysUsersTypeDates)
     EXPECT_TRUE(error.isEmpty()) << "an empty field is no date, and no error";
 }
 
+// A date that never lies ahead (a birth date): a two-digit year takes the century that puts the
+// day on or before today; four digits stay as typed, and other dates keep the window above.
+TEST(DateInput, ATwoDigitYearOfAPastDateLiesInThePast)
+{
+    const struct { const char* typed; QDate date; } cases[] = {
+        {"02.02.41", QDate(1941, 2, 2)},   {"31.12.99", QDate(1999, 12, 31)}, {"020241", QDate(1941, 2, 2)},
+        {"09.03.26", QDate(2026, 3, 9)},   {"10.03.26", QDate(1926, 3, 10)},  {"1.1.00", QDate(2000, 1, 1)},
+        {"29.02.24", QDate(2024, 2, 29)},  {"02.02.2041", QDate(2041, 2, 2)}, {"15.04.1921", QDate(1921, 4, 15)},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_EQ(parsePastDateInput(QString::fromLatin1(c.typed), &error, Today), c.date) << c.typed;
+        EXPECT_TRUE(error.isEmpty()) << c.typed << ": " << error.toStdString();
+    }
+    EXPECT_EQ(parseDateInput(u"02.02.41", nullptr, Today), QDate(2041, 2, 2));
+    QString error;
+    EXPECT_FALSE(parsePastDateInput(u"29.02.23", &error, Today).has_value());
+    EXPECT_TRUE(error.contains(QStringLiteral("Den 29.02.2023 gibt es nicht."))) << error.toStdString();
+}
+
 FieldDefs dateFields()
 {
     FieldDef geb;

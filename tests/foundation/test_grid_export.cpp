@@ -202,6 +202,36 @@ TEST_F(GridExport, XlsIsABiff8WorkbookWithTitlesAndValues)
     freexl_close(handle);
 }
 
+// An empty text, a title included, is no cell of the old Excel format: a shared string of no
+// characters makes readers of the format (libfreexl among them) refuse the whole workbook.
+TEST_F(GridExport, XlsWritesNoCellForAnEmptyText)
+{
+    RecordData data;
+    data.fields = {field("NAME", Value::Type::Text, 40), field("VORNAME", Value::Type::Text, 40)};
+    data.rows = {{QStringLiteral("Müller"), QString()}, {QString(), QStringLiteral("Änne")}};
+    RecordSet set;
+    set.open(std::move(data));
+    ExportSource source = makeExportSource(set, defaultColumns(set.fields()), QStringLiteral("T_MITGL"));
+    source.columns[1].title.clear();
+    exportToFile(source, ExportFormat::Xls, path("leer.xls"));
+    const void* handle = nullptr;
+    ASSERT_EQ(freexl_open(QFile::encodeName(path("leer.xls")).constData(), &handle), FREEXL_OK);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(freexl_select_active_worksheet(handle, 0), FREEXL_OK);
+    const auto type = [&](unsigned row, unsigned short column) {
+        FreeXL_CellValue value;
+        EXPECT_EQ(freexl_get_cell_value(handle, row, column, &value), FREEXL_OK);
+        return value.type;
+    };
+    EXPECT_EQ(type(0, 0), FREEXL_CELL_SST_TEXT);
+    EXPECT_EQ(type(0, 1), FREEXL_CELL_NULL);
+    EXPECT_EQ(type(1, 0), FREEXL_CELL_SST_TEXT);
+    EXPECT_EQ(type(1, 1), FREEXL_CELL_NULL);
+    EXPECT_EQ(type(2, 0), FREEXL_CELL_NULL);
+    EXPECT_EQ(type(2, 1), FREEXL_CELL_SST_TEXT);
+    freexl_close(handle);
+}
+
 TEST_F(GridExport, PdfShowsTheDisplayedTexts)
 {
     exportToFile(m_source, ExportFormat::Pdf, path("a.pdf"));

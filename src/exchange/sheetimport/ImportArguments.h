@@ -12,6 +12,7 @@ enum class ArgumentRule {
     Key,          // whole number as typed; NULL when empty
     Number,       // decimal number; 0 when empty
     Date,         // date; NULL when empty
+    BirthDate,    // date never after today (a two-digit year in the past); NULL when empty
     Text,         // the text
     TextTrimmed,  // the text, trailing blanks cut
     TextOrNull,   // the text; NULL when empty

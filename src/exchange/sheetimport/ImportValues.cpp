@@ -17,14 +17,32 @@ QString withoutTrailingBlanks(const QString& text)
     return text.left(end);
 }
 
-// A date as typed, also with a time behind it (spreadsheet date-time cells).
-std::optional<QDate> readImportDate(const QString& text, QString* error)
+// A date as typed, also with a time behind it (spreadsheet date-time cells). A birth date's
+// two-digit year lies in the past.
+std::optional<QDate> readImportDate(const QString& text, QString* error, bool birth = false,
+                                    const QDate& today = QDate::currentDate())
 {
     const QString trimmed = text.trimmed();
-    std::optional<QDate> date = parseDateInput(trimmed, error);
+    const auto parse = [&](const QString& typed) {
+        return birth ? parsePastDateInput(typed, error, today) : parseDateInput(typed, error, today);
+    };
+    std::optional<QDate> date = parse(trimmed);
     if (!date && trimmed.contains(QLatin1Char(' ')))
-        date = parseDateInput(trimmed.section(QLatin1Char(' '), 0, 0), error);
+        date = parse(trimmed.section(QLatin1Char(' '), 0, 0));
     return date;
+}
+
+// Digits grouped by thousands with points: "1.235", "12.000.000" (no leading zero).
+bool thousandsGrouped(const QString& digits)
+{
+    static const QRegularExpression grouped(QStringLiteral("^[1-9]\\d{0,2}(?:\\.\\d{3})+$"));
+    return grouped.match(digits).hasMatch();
+}
+
+void giveReason(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
 }
 
 // The code points of a text; a surrogate pair is one character.
@@ -57,17 +75,85 @@ QString memoValue(const QString& text, qsizetype limit)
     return end < text.size() ? text.left(end) + QStringLiteral("…") + count : text + count;
 }
 
-std::optional<QString> decimalText(const QString& text)
+bool groupedNumberColumn(const QStringList& texts, int decimals)
 {
-    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d*)(?:[.,](\\d*))?$"));
+    if (decimals < 0 || decimals >= 3)
+        return false;
+    bool seen = false;
+    for (const QString& text : texts) {
+        QString digits = text.trimmed();
+        if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
+            digits.remove(0, 1);
+        if (!digits.contains(QLatin1Char('.')) || digits.contains(QLatin1Char(',')))
+            continue;
+        if (!thousandsGrouped(digits))
+            return false;
+        seen = true;
+    }
+    return seen;
+}
+
+std::optional<QString> decimalText(const QString& text, const NumberColumn& column, QString* why)
+{
+    static const QRegularExpression number(QStringLiteral("^([+-]?)([0-9.]*)(?:,(\\d*))?$"));
     const QString trimmed = text.trimmed();
+    const QString shown = memoValue(trimmed);
     const QRegularExpressionMatch match = number.match(trimmed);
-    if (!match.hasMatch() || (match.captured(2).isEmpty() && match.captured(3).isEmpty()))
+    QString whole = match.captured(2);
+    QString fraction = match.captured(3);
+    const qsizetype points = whole.count(QLatin1Char('.'));
+    if (!match.hasMatch() || whole.size() + fraction.size() == points) {
+        giveReason(why, QStringLiteral("„%1“ ist keine Zahl").arg(shown));
         return std::nullopt;
-    QString whole = match.captured(2).isEmpty() ? QStringLiteral("0") : match.captured(2);
+    }
+    if (points > 0) {
+        const bool comma = trimmed.contains(QLatin1Char(','));
+        if (!column.stored && (comma || points > 1 || column.grouped)) {
+            // German notation: points only between groups of three digits.
+            if (!thousandsGrouped(whole)) {
+                giveReason(why, QStringLiteral("„%1“ ist keine Zahl").arg(shown));
+                return std::nullopt;
+            }
+            whole.remove(QLatin1Char('.'));
+        } else {
+            const qsizetype at = whole.indexOf(QLatin1Char('.'));
+            const bool eitherWay = !column.stored && thousandsGrouped(whole) && column.decimals >= 0 && column.decimals < 3;
+            if (eitherWay) {
+                giveReason(why, QStringLiteral("„%1“ ist nicht eindeutig: der Punkt kann Dezimalpunkt oder Tausenderpunkt sein "
+                                         "(bitte mit Dezimalkomma schreiben, z. B. %2 oder %3)")
+                              .arg(shown, QString(whole).replace(QLatin1Char('.'), QLatin1Char(',')),
+                                   QString(whole).remove(QLatin1Char('.'))));
+                return std::nullopt;
+            }
+            fraction = whole.mid(at + 1);
+            whole = whole.left(at);
+        }
+    }
+    if (column.decimals >= 0) {
+        qsizetype significant = fraction.size();
+        while (significant > 0 && fraction.at(significant - 1) == QLatin1Char('0'))
+            --significant;
+        if (significant > column.decimals) {
+            giveReason(why, QStringLiteral("„%1“ hat mehr Nachkommastellen, als das Feld aufnimmt (höchstens %2); "
+                                     "gerundet wird nicht")
+                          .arg(shown)
+                          .arg(column.decimals));
+            return std::nullopt;
+        }
+        fraction.truncate(significant);
+        qsizetype leading = 0;
+        while (leading + 1 < whole.size() && whole.at(leading) == QLatin1Char('0'))
+            ++leading;
+        if (whole.size() - leading + column.decimals > 18) {
+            giveReason(why, QStringLiteral("„%1“ ist zu groß für das Feld").arg(shown));
+            return std::nullopt;
+        }
+    }
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
     QString result = match.captured(1) == QLatin1String("-") ? QStringLiteral("-") + whole : whole;
-    if (!match.captured(3).isEmpty())
-        result += QLatin1Char('.') + match.captured(3);
+    if (!fraction.isEmpty())
+        result += QLatin1Char('.') + fraction;
     return result;
 }
 
@@ -87,17 +173,14 @@ std::optional<Value> importKey(const QString& text, QString* why)
     return Value(key);
 }
 
-std::optional<Value> importNumber(const QString& text, QString* why)
+std::optional<Value> importNumber(const QString& text, QString* why, const NumberColumn& column)
 {
     const QString trimmed = withoutTrailingBlanks(text);
     if (trimmed.trimmed().isEmpty())
         return Value(QStringLiteral("0"));
-    const std::optional<QString> decimal = decimalText(trimmed);
-    if (!decimal) {
-        if (why)
-            *why = QStringLiteral("„%1“ ist keine Zahl").arg(memoValue(trimmed.trimmed()));
+    const std::optional<QString> decimal = decimalText(trimmed, column, why);
+    if (!decimal)
         return std::nullopt;
-    }
     return Value(*decimal);
 }
 
@@ -107,6 +190,20 @@ std::optional<Value> importDate(const QString& text, QString* why)
         return Value();
     QString error;
     const std::optional<QDate> date = readImportDate(text, &error);
+    if (!date) {
+        if (why)
+            *why = QStringLiteral("„%1“ ist kein gültiges Datum").arg(memoValue(text.trimmed()));
+        return std::nullopt;
+    }
+    return Value(*date);
+}
+
+std::optional<Value> importBirthDate(const QString& text, QString* why, const QDate& today)
+{
+    if (text.trimmed().isEmpty())
+        return Value();
+    QString error;
+    const std::optional<QDate> date = readImportDate(text, &error, true, today);
     if (!date) {
         if (why)
             *why = QStringLiteral("„%1“ ist kein gültiges Datum").arg(memoValue(text.trimmed()));

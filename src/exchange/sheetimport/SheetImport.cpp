@@ -3,6 +3,7 @@
 #include "exchange/sheetimport/ImportArguments.h"
 #include "exchange/sheetimport/ImportValues.h"
 #include "foundation/app/UnitOfWork.h"
+#include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/core/Money.h"
 #include "foundation/db/DbError.h"
@@ -33,6 +34,14 @@ public:
         const int index = m_columns.value(column, -1);
         return index < 0 ? QString() : cellText(m_row.cell(index));
     }
+    // How a number in the column is read: a number cell of a spreadsheet by its decimal point.
+    NumberColumn number(const QString& column, const QHash<QString, NumberColumn>& numbers) const
+    {
+        NumberColumn reading = numbers.value(column);
+        const int index = m_columns.value(column, -1);
+        reading.stored = index >= 0 && m_row.cell(index).kind == SheetCell::Kind::Number;
+        return reading;
+    }
     int line() const { return m_row.line; }
 
 private:
@@ -58,7 +67,11 @@ struct CellFailure {
     QString text() const { return QStringLiteral("Zeile %1, Spalte %2: %3").arg(line).arg(column, why); }
 };
 
-Value argumentValue(const ImportArgument& argument, const ImportRowView& row)
+// How each number column of a file is read, by column name: the decimals of the procedure's
+// argument it goes to and whether the column's points group digits.
+using NumberColumns = QHash<QString, NumberColumn>;
+
+Value argumentValue(const ImportArgument& argument, const ImportRowView& row, const NumberColumns& numbers)
 {
     const QString column = QString::fromLatin1(argument.column);
     if (argument.rule == ArgumentRule::GroupList && !row.has(column))
@@ -68,8 +81,9 @@ Value argumentValue(const ImportArgument& argument, const ImportRowView& row)
     std::optional<Value> value;
     switch (argument.rule) {
     case ArgumentRule::Key: value = importKey(text, &why); break;
-    case ArgumentRule::Number: value = importNumber(text, &why); break;
+    case ArgumentRule::Number: value = importNumber(text, &why, row.number(column, numbers)); break;
     case ArgumentRule::Date: value = importDate(text, &why); break;
+    case ArgumentRule::BirthDate: value = importBirthDate(text, &why); break;
     case ArgumentRule::SinceDate: value = importSinceDate(text, &why); break;
     case ArgumentRule::Text: value = importText(text); break;
     case ArgumentRule::TextTrimmed: value = importText(text, true); break;
@@ -84,11 +98,11 @@ Value argumentValue(const ImportArgument& argument, const ImportRowView& row)
     return *value;
 }
 
-db::Params rowArguments(ImportKind kind, const ImportRowView& row)
+db::Params rowArguments(ImportKind kind, const ImportRowView& row, const NumberColumns& numbers)
 {
     db::Params params;
     for (const ImportArgument& argument : importArguments(kind))
-        params.push_back(argumentValue(argument, row));
+        params.push_back(argumentValue(argument, row, numbers));
     return params;
 }
 
@@ -112,6 +126,17 @@ QString executionFailure(const std::exception& failure, const QStringList& colum
     return userMessage(failure);
 }
 
+// The same as the memo's line tells it: shortened (failureReason).
+QString executionReason(const std::exception& failure, const QStringList& columns)
+{
+    if (const auto* tooLong = dynamic_cast<const ValueTooLong*>(&failure)) {
+        const qsizetype at = tooLong->parameter();
+        if (at < columns.size() && !columns[at].isEmpty())
+            return tooLong->forField(columns[at]);
+    }
+    return failureReason(failure);
+}
+
 QString callText(const QString& procedure, int count)
 {
     QStringList marks;
@@ -124,23 +149,27 @@ QString callText(const QString& procedure, int count)
 // procedure's declaration: a text its declared length; a long text (a blob) the 2,048 characters
 // the review table gives such columns; a number or a date 100. A longer value is shown
 // shortened (memoValue), so that a huge cell never fills the memo and the protocol file.
+// Also the decimals an exact number argument holds (-1 for any other).
 class ArgumentLimits {
 public:
     ArgumentLimits(db::Transaction& transaction, const QString& procedure)
     {
         db::Statement select(transaction, QStringLiteral(
-            "select F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH from RDB$PROCEDURE_PARAMETERS P "
+            "select F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_SCALE from RDB$PROCEDURE_PARAMETERS P "
             "join RDB$FIELDS F on F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
             "where P.RDB$PROCEDURE_NAME = ? and P.RDB$PARAMETER_TYPE = 0 and P.RDB$PACKAGE_NAME is null "
             "order by P.RDB$PARAMETER_NUMBER"));
         db::ResultSet rows = select.open({procedure});
         while (rows.next()) {
             constexpr int Char = 14, Varchar = 37, Blob = 261;
+            constexpr int SmallInt = 7, Integer = 8, BigInt = 16, Int128 = 26;
             const int type = rows.value(0).toInt();
             if ((type == Char || type == Varchar) && !rows.value(1).isEmpty())
                 m_limits.push_back(qsizetype(rows.value(1).toInt64()));
             else
                 m_limits.push_back(type == Blob ? LongTextShown : MemoValuePrefix);
+            const bool exact = type == SmallInt || type == Integer || type == BigInt || type == Int128;
+            m_decimals.push_back(exact ? -rows.value(2).toInt() : -1);
         }
     }
     qsizetype count() const { return qsizetype(m_limits.size()); }
@@ -148,14 +177,48 @@ public:
     {
         return parameter >= 0 && parameter < count() ? m_limits[size_t(parameter)] : MemoValuePrefix;
     }
+    int decimals(qsizetype parameter) const
+    {
+        return parameter >= 0 && parameter < count() ? m_decimals[size_t(parameter)] : -1;
+    }
 
 private:
     static constexpr qsizetype LongTextShown = 2048;
     std::vector<qsizetype> m_limits;
+    std::vector<int> m_decimals;
 };
 
+// How the file's number columns that go to a kind's procedure are read: the decimals of their
+// arguments, and whether their points group digits (all the column's values decide).
+NumberColumns numberColumns(ImportKind kind, const SheetData& data, const ArgumentLimits& limits)
+{
+    const QHash<QString, int> columns = importColumnIndex(data);
+    const std::vector<ImportArgument>& arguments = importArguments(kind);
+    const qsizetype leading = std::max<qsizetype>(0, limits.count() - qsizetype(arguments.size()));
+    NumberColumns numbers;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i].rule != ArgumentRule::Number)
+            continue;
+        const QString column = QString::fromLatin1(arguments[i].column);
+        NumberColumn number;
+        number.decimals = limits.decimals(leading + qsizetype(i));
+        const int index = columns.value(column, -1);
+        if (index >= 0) {
+            // The texts decide; a spreadsheet's number cells have a decimal point.
+            QStringList texts;
+            for (const SheetRow& row : data.rows) {
+                if (row.cell(index).kind == SheetCell::Kind::Text)
+                    texts.append(row.cell(index).text);
+            }
+            number.grouped = groupedNumberColumn(texts, number.decimals);
+        }
+        numbers.insert(column, number);
+    }
+    return numbers;
+}
+
 // The memo's line for a row: its number and the columns it sends that hold a value, each whole
-// up to its field's length.
+// up to its field's length; a longer one by its beginning and its length as the file holds it.
 QString rowDescription(ImportKind kind, const ImportRowView& row, const ArgumentLimits& limits)
 {
     const std::vector<ImportArgument>& arguments = importArguments(kind);
@@ -164,9 +227,13 @@ QString rowDescription(ImportKind kind, const ImportRowView& row, const Argument
     QStringList parts;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const QString column = QString::fromLatin1(arguments[i].column);
-        const QString text = row.text(column).trimmed();
-        if (!text.isEmpty())
-            parts.append(column + QLatin1Char('=') + memoValue(text, limits.limit(leading + qsizetype(i))));
+        const QString text = row.text(column);
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const qsizetype limit = limits.limit(leading + qsizetype(i));
+        const QString shown = memoValue(trimmed, limit);
+        parts.append(column + QLatin1Char('=') + (shown == trimmed ? trimmed : memoValue(text, limit)));
     }
     return QStringLiteral("Zeile %1: %2").arg(row.line()).arg(parts.join(QStringLiteral("; ")));
 }
@@ -220,6 +287,7 @@ ImportResult importRowsSkippingFailures(db::Transaction& transaction, ImportKind
     const int count = int(importArguments(kind).size() + leading.size());
     db::Statement call(transaction, callText(importProcedure(kind), count));
     const ArgumentLimits limits(transaction, importProcedure(kind));
+    const NumberColumns numbers = numberColumns(kind, data, limits);
     const QStringList callColumns = argumentColumns(kind, leading.size());
     RowSavepoint savepoint(transaction);
     const QString key = keyLabel(kind);
@@ -228,12 +296,16 @@ ImportResult importRowsSkippingFailures(db::Transaction& transaction, ImportKind
     for (const SheetRow& sheetRow : data.rows) {
         const ImportRowView row(columns, sheetRow);
         const QString keyText = memoValue(row.text(key).trimmed());
+        // A new member has no key yet: its row names it.
+        const bool newMember = kind == ImportKind::Members && keyText.isEmpty();
         db::Params params = leading;
         try {
-            const db::Params own = rowArguments(kind, row);
+            const db::Params own = rowArguments(kind, row, numbers);
             params.insert(params.end(), own.begin(), own.end());
         } catch (const CellFailure& failure) {
-            addMemoLine(progress, QStringLiteral("Konvertierungsfehler bei %1 %2 (%3)").arg(key, keyText, failure.text()));
+            addMemoLine(progress, newMember ? QStringLiteral("Konvertierungsfehler bei Zeile %1 (neues Mitglied): Spalte %2: %3")
+                                                  .arg(failure.line).arg(failure.column, failure.why)
+                                            : QStringLiteral("Konvertierungsfehler bei %1 %2 (%3)").arg(key, keyText, failure.text()));
             ++result.failed;
             if (notStored)
                 notStored(row);
@@ -247,8 +319,10 @@ ImportResult importRowsSkippingFailures(db::Transaction& transaction, ImportKind
             ++result.sent;
         } catch (const std::exception& failure) {
             savepoint.undo();
-            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei %1 %2 (Zeile %3): %4")
-                              .arg(key, keyText).arg(row.line()).arg(executionFailure(failure, callColumns)));
+            const QString reason = executionReason(failure, callColumns);
+            addMemoLine(progress, newMember ? QStringLiteral("Ausführungsfehler bei Zeile %1 (neues Mitglied): %2").arg(row.line()).arg(reason)
+                                            : QStringLiteral("Ausführungsfehler bei %1 %2 (Zeile %3): %4")
+                                                  .arg(key, keyText).arg(row.line()).arg(reason));
             ++result.failed;
             if (notStored)
                 notStored(row);
@@ -311,13 +385,17 @@ Value requiredDate(const ImportRowView& row, const QString& column)
     return *date;
 }
 
-// A number cell the run needs: 0 when empty, else a number or the run stops with `what`.
-QString requiredNumber(const ImportRowView& row, const QString& column, const QString& what)
+// A number cell the run needs: 0 when empty, else a number or the run stops with `what`; one
+// its field cannot take as written (more decimals, unclear points) stops it with the reason.
+QString requiredNumber(const ImportRowView& row, const QString& column, const QString& what, const NumberColumns& numbers)
 {
     const QString text = row.text(column);
-    const std::optional<Value> number = importNumber(text, nullptr);
-    if (!number)
+    if (!importNumber(text, nullptr))
         stopAtCell(row, column, memoValue(text.trimmed()) + what + QLatin1Char('\n') + kNoImport);
+    QString why;
+    const std::optional<Value> number = importNumber(text, &why, row.number(column, numbers));
+    if (!number)
+        stopAtCell(row, column, why + QLatin1Char('\n') + kNoImport);
     return number->toString();
 }
 
@@ -344,6 +422,7 @@ ImportResult importPlots(db::Transaction& transaction, const SheetData& data, co
     }
     db::Statement call(transaction, callText(importProcedure(ImportKind::Plots), int(importArguments(ImportKind::Plots).size())));
     const ArgumentLimits limits(transaction, importProcedure(ImportKind::Plots));
+    const NumberColumns numbers = numberColumns(ImportKind::Plots, data, limits);
     // Always one row: NULL when no member of the club has the number.
     db::Statement memberByNumber(transaction, QStringLiteral("select (select first 1 ID_MG from T_MITGL where ID_VE = ? and MNR = ?) "
                                                              "from RDB$DATABASE"));
@@ -355,7 +434,7 @@ ImportResult importPlots(db::Transaction& transaction, const SheetData& data, co
             stopAt(row, QStringLiteral("Zeile ohne zuordenbare ID_PZ, keine Übernahme möglich!"));
         db::Params params;
         try {
-            params = rowArguments(ImportKind::Plots, row);
+            params = rowArguments(ImportKind::Plots, row, numbers);
         } catch (const CellFailure& failure) {
             throw Error(failure.text());
         }
@@ -378,8 +457,12 @@ ImportResult importPlots(db::Transaction& transaction, const SheetData& data, co
         try {
             call.execute(params);
         } catch (const std::exception& failure) {
-            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1").arg(memoValue(row.text(QStringLiteral("ID_PZ")).trimmed())));
-            stopAt(row, executionFailure(failure, argumentColumns(ImportKind::Plots)));
+            const QStringList callColumns = argumentColumns(ImportKind::Plots);
+            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1 (Zeile %2): %3")
+                                      .arg(memoValue(row.text(QStringLiteral("ID_PZ")).trimmed()))
+                                      .arg(row.line())
+                                      .arg(executionReason(failure, callColumns)));
+            stopAt(row, executionFailure(failure, callColumns));
         }
         ++result.sent;
         stepDone(progress, ++done, int(data.rows.size()));
@@ -391,8 +474,10 @@ ImportResult importMeters(db::Transaction& transaction, ImportKind kind, const S
 {
     const QHash<QString, int> columns = importColumnIndex(data);
     db::Statement call(transaction, callText(importProcedure(kind), 11));
+    const ArgumentLimits limits(transaction, importProcedure(kind));
+    const NumberColumns numbers = numberColumns(kind, data, limits);
     // The meter number is the procedures' second argument.
-    const qsizetype meterShown = ArgumentLimits(transaction, importProcedure(kind)).limit(1);
+    const qsizetype meterShown = limits.limit(1);
     ImportResult result;
     std::optional<qint64> plot;
     int done = 0;
@@ -404,8 +489,8 @@ ImportResult importMeters(db::Transaction& transaction, ImportKind kind, const S
             stopAt(row, QStringLiteral("Zeile ohne zuordenbare ID_PZ, keine Übernahme möglich!"));
         const QString meter = meterNumberOf(row);
         const Value date = requiredDate(row, QStringLiteral("DATUM"));
-        const QString start = requiredNumber(row, QStringLiteral("ANFSTAND"), QStringLiteral(" ist kein gültiger Zählerstand!"));
-        const QString credit = requiredNumber(row, QStringLiteral("GUTHABEN"), QStringLiteral(" ist kein gültiges Guthaben!"));
+        const QString start = requiredNumber(row, QStringLiteral("ANFSTAND"), QStringLiteral(" ist kein gültiger Zählerstand!"), numbers);
+        const QString credit = requiredNumber(row, QStringLiteral("GUTHABEN"), QStringLiteral(" ist kein gültiges Guthaben!"), numbers);
         const bool off = row.text(QStringLiteral("AKTIV")) == QLatin1String("N");
         const db::Params params{Value(*plot), Value(meter), Value(off ? QStringLiteral("N") : QStringLiteral("J")), date,
                                 Value(start), Value(credit), importText(row.text(QStringLiteral("INFO"))),
@@ -419,7 +504,8 @@ ImportResult importMeters(db::Transaction& transaction, ImportKind kind, const S
         try {
             call.execute(params);
         } catch (const std::exception& failure) {
-            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1").arg(*plot));
+            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1 (Zeile %2): %3")
+                                      .arg(*plot).arg(row.line()).arg(executionReason(failure, argumentColumns(kind))));
             stopAt(row, executionFailure(failure, argumentColumns(kind)));
         }
         ++result.sent;
@@ -432,7 +518,9 @@ ImportResult importReadings(db::Transaction& transaction, ImportKind kind, const
 {
     const QHash<QString, int> columns = importColumnIndex(data);
     db::Statement call(transaction, callText(importProcedure(kind), 6));
-    const qsizetype meterShown = ArgumentLimits(transaction, importProcedure(kind)).limit(1);
+    const ArgumentLimits limits(transaction, importProcedure(kind));
+    const NumberColumns numbers = numberColumns(kind, data, limits);
+    const qsizetype meterShown = limits.limit(1);
     ImportResult result;
     std::optional<qint64> plot;
     int done = 0;
@@ -446,8 +534,8 @@ ImportResult importReadings(db::Transaction& transaction, ImportKind kind, const
         const QString meter = meterNumberOf(row);
         const QString meterText = memoValue(meter, meterShown);
         const Value date = requiredDate(row, QStringLiteral("NEU_DATUM"));
-        const QString before = requiredNumber(row, QStringLiteral("ALT_STAND"), QStringLiteral(" ist kein gültiger Zählerstand!"));
-        const QString reading = requiredNumber(row, QStringLiteral("NEU_STAND"), QStringLiteral(" ist kein gültiger Zählerstand!"));
+        const QString before = requiredNumber(row, QStringLiteral("ALT_STAND"), QStringLiteral(" ist kein gültiger Zählerstand!"), numbers);
+        const QString reading = requiredNumber(row, QStringLiteral("NEU_STAND"), QStringLiteral(" ist kein gültiger Zählerstand!"), numbers);
         if (!isAboveZero(reading) || date.isEmpty()) {
             if (Money::parse(before) != Money::parse(reading))
                 addMemoLine(progress, QStringLiteral("Ablesung f. Zähler %1, neuer Zählerstand < alter Zählerstand od. Datum-neu leer.").arg(meterText));
@@ -464,7 +552,8 @@ ImportResult importReadings(db::Transaction& transaction, ImportKind kind, const
         try {
             outcome = call.execute(params);
         } catch (const std::exception& failure) {
-            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1").arg(*plot));
+            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_PZ %1 (Zeile %2): %3")
+                                      .arg(*plot).arg(row.line()).arg(executionReason(failure, argumentColumns(kind))));
             stopAt(row, executionFailure(failure, argumentColumns(kind)));
         }
         const int code = outcome.empty() ? 0 : outcome[0].toInt();
@@ -490,6 +579,8 @@ ImportResult importWorkHours(db::Transaction& transaction, const SheetData& data
 {
     const QHash<QString, int> columns = importColumnIndex(data);
     db::Statement call(transaction, callText(importProcedure(ImportKind::WorkHours), 4));
+    const NumberColumns numbers =
+        numberColumns(ImportKind::WorkHours, data, ArgumentLimits(transaction, importProcedure(ImportKind::WorkHours)));
     // The procedure leaves out a row the member already has (same day, hours and remark).
     db::Statement entries(transaction, QStringLiteral("select count(*) from T_MITGL_ARBL where ID_MG = ?"));
     ImportResult result;
@@ -503,7 +594,7 @@ ImportResult importWorkHours(db::Transaction& transaction, const SheetData& data
         if (!member)
             stopAt(row, QStringLiteral("Zeile ohne zuordenbare ID_MG, keine Übernahme möglich!"));
         const Value date = requiredDate(row, QStringLiteral("DATUM"));
-        const QString hours = requiredNumber(row, QStringLiteral("STUNDEN"), QStringLiteral(" ist keine gültige Stundenangabe!"));
+        const QString hours = requiredNumber(row, QStringLiteral("STUNDEN"), QStringLiteral(" ist keine gültige Stundenangabe!"), numbers);
         if (!isAboveZero(hours) || date.isEmpty()) {
             addMemoLine(progress, QStringLiteral("Bei MNR=%1 0 Stunden, keine Übernahme")
                                       .arg(memoValue(row.text(QStringLiteral("MNR")).trimmed())));
@@ -518,7 +609,9 @@ ImportResult importWorkHours(db::Transaction& transaction, const SheetData& data
             before = entries.execute({Value(*member)})[0].toInt64();
             call.execute(params);
         } catch (const std::exception& failure) {
-            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_MG %1").arg(*member));
+            addMemoLine(progress, QStringLiteral("Ausführungsfehler bei ID_MG %1 (Zeile %2): %3")
+                                      .arg(*member).arg(row.line())
+                                      .arg(executionReason(failure, argumentColumns(ImportKind::WorkHours))));
             stopAt(row, executionFailure(failure, argumentColumns(ImportKind::WorkHours)));
         }
         if (entries.execute({Value(*member)})[0].toInt64() > before) {
@@ -601,14 +694,30 @@ ImportResult finishMembers(db::Transaction& transaction, const ImportResult& res
     savepoint.begin();
     try {
         db::Statement(transaction, QStringLiteral("execute procedure P_AKTUAL_PID_DATEN")).execute();
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         savepoint.undo();
-        addMemoLine(progress, QStringLiteral("Aktualisierung Partnerdaten fehlgeschlagen "));
+        addMemoLine(progress, QStringLiteral("Aktualisierung Partnerdaten fehlgeschlagen (%1)").arg(failureReason(failure)));
     }
     return result;
 }
 
 } // namespace
+
+QString failureReason(const std::exception& failure)
+{
+    if (dynamic_cast<const Abort*>(&failure))
+        return {};
+    QString reason;
+    if (const auto* database = dynamic_cast<const DbError*>(&failure))
+        reason = database->message();
+    else
+        reason = userMessage(failure);
+    // Firebird's own text stays in the message box.
+    const qsizetype detail = reason.indexOf(QStringLiteral("\nFirebird: "));
+    if (detail > 0)
+        reason.truncate(detail);
+    return reason.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
 
 void checkImportColumns(ImportKind kind, const SheetData& data)
 {

@@ -5,6 +5,7 @@
 #include "foundation/db/Transaction.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace qel::exchange {
@@ -20,6 +21,10 @@ struct ImportResult {
     int failed = 0;   // rows listed as not imported
     int notSent = 0;  // rows the rules leave out (readings without a new value, 0 hours)
 };
+
+// A failure's reason as a line of the memo and the protocol tells it: the German text without
+// the database's own technical detail, on one line.
+QString failureReason(const std::exception& failure);
 
 // The columns the kind needs that the file lacks: "Spalte X fehlt in der Datei" for the first.
 // Throws Error before any row is sent.

@@ -12,23 +12,6 @@ namespace qel::exchange {
 
 namespace {
 
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unused codes stay as they are.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039,
-    0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString decodeCp1252(const QByteArray& bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        text.append(byte >= 0x80 && byte < 0xA0 ? QChar(kCp1252High[byte - 0x80]) : QChar(byte));
-    }
-    return text;
-}
-
 // A field without its enclosing apostrophes: the first one always goes, the last only when
 // it is one (cutting any last character would lose data).
 QString unquotedField(const QString& field)
@@ -151,33 +134,78 @@ QString decodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding encoding, 
     return text;
 }
 
-// Whether a character read as UTF-8 is one these files hold: names, addresses and remarks of
-// clubs and their members. These are Latin letters with their signs (Latin-1, Latin Extended-A
-// and -B and Additional, combining accents as decomposed umlauts come from some systems), Greek
-// and Cyrillic letters for members' names, spacing accents, the punctuation that Windows-1252
-// writes in its upper half (dashes, quotes, "…", "‰"), currency signs ("€") and letterlike ones
-// ("™", "№").
-// German Windows-1252 text decodes to none of these where it happens to be valid UTF-8: "ö" and
-// "ü" (F6, FC) begin no UTF-8 sequence, "ä" (E4) would need two signs of 80-BF after it and
-// give a CJK character, and "Ö", "×", "Ü", "ß" (D6, D7, DC, DF) before a quote, a dash, "°" or
-// "§" (80-BF) give Armenian, Hebrew, Syriac or NKo characters ("Fluß–Ufer": DF 96 is U+07D6).
-// Only "Ä" and a few letters foreign to German (Å, Æ, Ç, È) before such a sign fall among the
-// Latin letters; that stays ambiguous, and a file with it and a line that is not UTF-8 at all
-// is named as mixed.
-bool plausibleCharacter(char16_t c)
+// Characters of the scripts and signs these files hold around Latin words: Latin letters with
+// their signs (Latin-1, Latin Extended-A and -B and Additional, combining accents as decomposed
+// umlauts come from some systems), the punctuation that Windows-1252 writes in its upper half
+// (dashes, quotes, "…", "‰"), currency signs ("€") and letterlike ones ("™", "№").
+bool latinTextCharacter(char32_t c)
 {
-    return c < 0x80 || (c >= 0x00A0 && c <= 0x024F) || (c >= 0x02B0 && c <= 0x04FF) || (c >= 0x1E00 && c <= 0x1EFF)
-           || (c >= 0x2000 && c <= 0x206F) || (c >= 0x20A0 && c <= 0x20CF) || (c >= 0x2100 && c <= 0x214F);
+    return c < 0x0250 || (c >= 0x0300 && c <= 0x036F) || (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x2000 && c <= 0x206F)
+           || (c >= 0x20A0 && c <= 0x20CF) || (c >= 0x2100 && c <= 0x214F);
 }
 
-bool plausibleText(const QString& text)
+bool latinLetter(char32_t c)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return plausibleCharacter(c.unicode()); });
+    return QChar::isLetter(c) && QChar::script(c) == QChar::Script_Latin;
+}
+
+// Whether text read as UTF-8 is ordinary text: no character of another script or another sign
+// standing right beside a Latin letter (inside or at the end of a Latin word). German
+// Windows-1252 text that happens to be valid UTF-8 reads so: "ß", "Ü" or "Ö" before a quote or a
+// dash (80-BF) give NKo, Syriac or Hebrew characters ("Fluß–Ufer": DF 96 is U+07D6), a small "à"
+// to "ï" before two such signs a CJK character ("Café – Ost": E9 A0 96 is U+9816). A name in
+// another script, a minus sign, an arrow or an emoji stand apart from Latin letters.
+bool ordinaryUtf8Text(const QString& text)
+{
+    const QList<uint> chars = text.toUcs4();
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        if (latinTextCharacter(chars[i]))
+            continue;
+        if ((i > 0 && latinLetter(chars[i - 1])) || (i + 1 < chars.size() && latinLetter(chars[i + 1])))
+            return false;
+    }
+    return true;
+}
+
+// Whether valid UTF-8 bytes read as Windows-1252 are ordinary text: each of their sequences a
+// letter that ends a word, followed by punctuation (a quote, a dash, "…", "°", "§", a no-break
+// space). UTF-8 text read so shows signs no one writes behind a letter ("Ã¶", "â†’", "çŽ‹"):
+// "Ã", "Â" and "â" lead nearly every UTF-8 letter and sign a German file holds.
+bool ordinaryCp1252Reading(QByteArrayView bytes)
+{
+    static const QByteArray punctuation("\x80\x82\x84\x85\x8B\x91\x92\x93\x94\x96\x97\x9B\xA0\xA7\xAB\xB0\xB4\xBB");
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80)
+            continue;
+        const bool letter = (lead >= 0xC4 && lead <= 0xDF && lead != 0xD7) || (lead >= 0xE0 && lead <= 0xEF && lead != 0xE2)
+                            || (lead >= 0xF0 && lead <= 0xF4);
+        if (!letter)
+            return false;
+        const int following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+        for (int k = 1; k <= following; ++k) {
+            if (i + k >= bytes.size() || !punctuation.contains(bytes[i + k]))
+                return false;
+        }
+        i += following;
+    }
+    return true;
+}
+
+// How a line with characters beyond ASCII reads: valid UTF-8 is UTF-8, unless its Windows-1252
+// reading is ordinary text and its UTF-8 reading is not.
+bool readsAsUtf8(QByteArrayView line)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(line);
+    if (utf8.hasError())
+        return false;
+    return ordinaryUtf8Text(decoded) || !ordinaryCp1252Reading(line);
 }
 
 // The first line that reads as UTF-8 with characters beyond ASCII and the first that does not
-// (0: none), line numbers from 1. A line counts as UTF-8 when it decodes to plausible text, or
-// to any text at all when the file is marked as UTF-8.
+// (0: none), line numbers from 1. In a file marked as UTF-8 every line that decodes counts as
+// UTF-8.
 struct EncodingSurvey {
     int firstUtf8 = 0;
     int firstOther = 0;
@@ -195,14 +223,17 @@ EncodingSurvey surveyLines(const QByteArray& bytes, bool marked)
         const QByteArrayView text(bytes.constData() + start, end - start);
         const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         if (!ascii) {
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString decoded = utf8.decode(text);
-            const bool isUtf8 = !utf8.hasError() && (marked || plausibleText(decoded));
+            bool isUtf8 = false;
+            if (marked) {
+                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                const QString decoded = utf8.decode(text);
+                isUtf8 = !utf8.hasError();
+            } else {
+                isUtf8 = readsAsUtf8(text);
+            }
             int& first = isUtf8 ? survey.firstUtf8 : survey.firstOther;
             if (first == 0)
                 first = line;
-            if (marked && !isUtf8)
-                break;
         }
         if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
             ++end;
@@ -250,8 +281,14 @@ QString decodeImportText(const QByteArray& bytes)
         const QString text = utf8.decode(data);
         if (!utf8.hasError())
             return text;
+        const EncodingSurvey survey = surveyLines(data, true);
+        if (survey.firstUtf8 > 0)
+            throw mixedEncodings(QStringLiteral("sie ist am Anfang als UTF-8 gekennzeichnet, Zeile %1 ist als UTF-8 "
+                                                "geschrieben, Zeile %2 aber nicht")
+                                     .arg(survey.firstUtf8)
+                                     .arg(survey.firstOther));
         throw mixedEncodings(QStringLiteral("sie ist am Anfang als UTF-8 gekennzeichnet, Zeile %1 ist aber kein UTF-8")
-                                 .arg(surveyLines(data, true).firstOther));
+                                 .arg(survey.firstOther));
     }
     // Without its mark, UTF-16 text of ASCII letters would pass for UTF-8 with NUL characters.
     if (const std::optional<QStringDecoder::Encoding> utf16 = unmarkedUtf16(bytes))
@@ -260,16 +297,18 @@ QString decodeImportText(const QByteArray& bytes)
                                           "sich aber nicht als solcher lesen. Bitte die Datei als UTF-8 speichern."));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
-    if (!utf8.hasError() && plausibleText(text))
+    if (!utf8.hasError() && ordinaryUtf8Text(text))
         return text;
     // Some lines are not UTF-8, or read as it only by chance: Windows-1252, unless other lines are
     // UTF-8 (a file put together from two sources), which either way of reading would garble.
     const EncodingSurvey survey = surveyLines(bytes, false);
+    if (survey.firstOther == 0 && !utf8.hasError())
+        return text;
     if (survey.firstUtf8 > 0)
         throw mixedEncodings(QStringLiteral("Zeile %1 ist als UTF-8 geschrieben, Zeile %2 nicht")
                                  .arg(survey.firstUtf8)
                                  .arg(survey.firstOther));
-    return decodeCp1252(bytes);
+    return windows1252Text(bytes);
 }
 
 SheetData readDelimitedText(const QByteArray& bytes, QChar separator)
@@ -287,10 +326,16 @@ SheetData readDelimitedText(const QByteArray& bytes, QChar separator)
         if (!haveHeader) {
             for (const QString& field : fields)
                 data.header.append(unquotedField(field).trimmed().toUpper());
+            // A spreadsheet writes empty fields up to the widest row: no columns.
+            while (!data.header.isEmpty() && data.header.last().isEmpty())
+                data.header.removeLast();
             haveHeader = true;
             continue;
         }
-        if (fields.size() > data.header.size()) {
+        // Empty fields beyond the header are those separators too; a value there has no column.
+        const auto beyond = std::find_if(fields.cbegin() + std::min(fields.size(), data.header.size()), fields.cend(),
+                                         [](const QString& field) { return !unquotedField(field).trimmed().isEmpty(); });
+        if (beyond != fields.cend()) {
             data.refused.append(QStringLiteral("Zeile %1: %2 Felder, die Kopfzeile hat nur %3 Spalten; "
                                                "nicht übernommen.")
                                     .arg(lineNumber).arg(fields.size()).arg(data.header.size()));
@@ -298,7 +343,7 @@ SheetData readDelimitedText(const QByteArray& bytes, QChar separator)
         }
         SheetRow row;
         row.line = lineNumber;
-        for (int i = 0; i < fields.size(); ++i)
+        for (int i = 0; i < std::min(fields.size(), data.header.size()); ++i)
             row.set(i, SheetCell::ofText(unquotedField(fields[i])));
         data.rows.push_back(std::move(row));
     }

@@ -1,8 +1,10 @@
 #include "exchange/sheets/SheetData.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qel::exchange {
 
@@ -52,9 +54,12 @@ QString cellText(const SheetCell& cell)
         return {};
     case SheetCell::Kind::Text:
         return cell.text;
-    case SheetCell::Kind::Number:
-        // 'f' with the shortest precision: no exponent, no binary noise (12.34, not 12.33999…).
-        return QString::number(cell.number, 'f', QLocale::FloatingPointShortest);
+    case SheetCell::Kind::Number: {
+        // The 15 digits a spreadsheet shows and computes with: no binary noise (12.34, not
+        // 12.33999…; 0.3 for 0.1 + 0.2), and no exponent.
+        const QString shown = QString::number(cell.number, 'g', 15);
+        return shown.contains(QLatin1Char('e')) ? QString::number(cell.number, 'f', QLocale::FloatingPointShortest) : shown;
+    }
     case SheetCell::Kind::Date:
         if (cell.date.time() == QTime(0, 0))
             return cell.date.date().toString(QStringLiteral("dd.MM.yyyy"));
@@ -92,6 +97,51 @@ QString columnTypeName(const SheetData& data, int column)
     case SheetCell::Kind::Boolean: return QStringLiteral("Boolean");
     default: return QStringLiteral("WideString");
     }
+}
+
+bool isDateFormatCode(const QString& code)
+{
+    static const QRegularExpression noise(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\.|_.|\\*."));
+    QString bare = code;
+    bare.remove(noise);
+    bare = bare.section(QLatin1Char(';'), 0, 0).toLower();
+    for (QChar c : bare) {
+        if (c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y') || c == QLatin1Char('h')
+            || c == QLatin1Char('s'))
+            return true;
+    }
+    return false;
+}
+
+bool isBuiltInDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+}
+
+QDateTime serialToDateTime(double serial, bool base1904)
+{
+    // Base 1900 counts the day 29.02.1900 that never was: serials from 61 on start at 30.12.1899.
+    const QDate base = base1904 ? QDate(1904, 1, 1) : (serial < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
+    const double whole = std::floor(serial);
+    const qint64 seconds = qint64(std::llround((serial - whole) * 86400.0));
+    // A wall-clock time of no zone: no gap of a clock change shifts it, and no zone is looked up.
+    return QDateTime(base.addDays(qint64(whole)), QTime(0, 0), Qt::UTC).addSecs(seconds);
+}
+
+QString windows1252Text(QByteArrayView bytes)
+{
+    // Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unused codes stay as they are.
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039,
+        0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text;
+    text.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text.append(byte >= 0x80 && byte < 0xA0 ? QChar(high[byte - 0x80]) : QChar(byte));
+    }
+    return text;
 }
 
 QString noReadableSheet(const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -59,7 +60,7 @@ struct SheetData {
 };
 
 // The text a cell stands for in the review table and for the import rules: numbers as the
-// shortest decimal text that reads back to the same double ("12.34", "1067"), dates as
+// decimal text of the 15 digits a spreadsheet shows ("12.34", "1067", "0.3"), dates as
 // dd.MM.yyyy (with the time when there is one), booleans as WAHR/FALSCH.
 QString cellText(const SheetCell& cell);
 
@@ -68,6 +69,21 @@ QStringList rowTexts(const SheetRow& row, int columns);
 
 // The type name of a column as the column list shows it, from the kinds of its cells.
 QString columnTypeName(const SheetData& data, int column);
+
+// A number format that shows a date or time: a code with day, month, year, hour or second
+// letters outside quoted text and [colour] brackets.
+bool isDateFormatCode(const QString& code);
+// Whether a spreadsheet's built-in number format (by its number) shows a date or time.
+bool isBuiltInDateFormat(int id);
+
+// The largest serial a spreadsheet shows as a date: 31.12.9999.
+inline constexpr double LastDateSerial = 2958465.0;
+// The date and time a spreadsheet's serial number stands for, counted from 1900 (with the day
+// 29.02.1900 that never was) or from 1904.
+QDateTime serialToDateTime(double serial, bool base1904);
+
+// Bytes of the Windows-1252 code page as text.
+QString windows1252Text(QByteArrayView bytes);
 
 // A workbook that lists no sheet it can read: "Die Datei ... enthält kein lesbares Tabellenblatt".
 QString noReadableSheet(const QString& path);

@@ -275,22 +275,6 @@ XlsxSharedTexts readSharedStrings(const XlsxArchive& archive, const std::vector<
     return shared;
 }
 
-// A number format that shows a date or time: the built-in ones, or a code with day, month,
-// year, hour or second letters outside quoted text and [colour] brackets.
-bool isDateFormatCode(const QString& code)
-{
-    static const QRegularExpression noise(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\.|_.|\\*."));
-    QString bare = code;
-    bare.remove(noise);
-    bare = bare.section(QLatin1Char(';'), 0, 0).toLower();
-    for (QChar c : bare) {
-        if (c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y') || c == QLatin1Char('h')
-            || c == QLatin1Char('s'))
-            return true;
-    }
-    return false;
-}
-
 // For each cell style (index of <xf> in cellXfs): whether it formats its number as a date.
 std::vector<bool> readDateStyles(const XlsxArchive& archive)
 {
@@ -312,9 +296,7 @@ std::vector<bool> readDateStyles(const XlsxArchive& archive)
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
                 const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-                const bool builtInDate = (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36)
-                                         || (id >= 50 && id <= 58);
-                dateStyles.push_back(customDate.contains(id) ? customDate.value(id) : builtInDate);
+                dateStyles.push_back(customDate.contains(id) ? customDate.value(id) : isBuiltInDateFormat(id));
             }
         } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs")) {
             inCellXfs = false;
@@ -336,18 +318,6 @@ int columnOfReference(QStringView reference)
         ++letters;
     }
     return letters == 0 ? -1 : column - 1;
-}
-
-// The largest serial a spreadsheet shows as a date: 31.12.9999.
-constexpr double LastDateSerial = 2958465.0;
-
-QDateTime serialToDateTime(double serial, bool base1904)
-{
-    // Base 1900 counts the day 29.02.1900 that never was: serials from 61 on start at 30.12.1899.
-    const QDate base = base1904 ? QDate(1904, 1, 1) : (serial < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
-    const double whole = std::floor(serial);
-    const qint64 seconds = qint64(std::llround((serial - whole) * 86400.0));
-    return QDateTime(base.addDays(qint64(whole)), QTime(0, 0)).addSecs(seconds);
 }
 
 struct XlsxCellContext {

@@ -71,6 +71,13 @@ QStringList reviewColumnNames(const QStringList& header)
     return names;
 }
 
+// The memo's last line of a run that failed: nothing of it stays, and why.
+QString abortedLine(const QString& reason)
+{
+    const QString line = QStringLiteral("Import abgebrochen, nichts übernommen.");
+    return reason.isEmpty() ? line : line.chopped(1) + QStringLiteral(": ") + reason;
+}
+
 } // namespace
 
 TfXLSImport::TfXLSImport(AppContext& context, const QString& mode, QWidget* parent)
@@ -447,6 +454,7 @@ bool TfXLSImport::runMembers()
             return false;
     }
     exchange::ImportResult result;
+    QString failure;
     const bool ok = UnitOfWork::runReported(
         db,
         [&](db::Transaction& t) {
@@ -456,13 +464,18 @@ bool TfXLSImport::runMembers()
                 m_running = false;
                 showPendingMemo();
             });
-            result = exchange::importMembers(t, m_data, club, archive, progress);
+            try {
+                result = exchange::importMembers(t, m_data, club, archive, progress);
+            } catch (const std::exception& e) {
+                failure = exchange::failureReason(e);
+                throw;
+            }
         },
         m_context.prompter());
     if (ok)
         addMemo(QStringLiteral("%1 Zeilen übernommen, %2 nicht übernommen.").arg(result.sent).arg(result.failed));
     else
-        addMemo(QStringLiteral("Import abgebrochen, nichts übernommen."));
+        addMemo(abortedLine(failure));
     return ok;
 }
 
@@ -478,6 +491,7 @@ void TfXLSImport::startImport()
     } else {
         const exchange::ImportProgress progress = runProgress();
         exchange::ImportResult result;
+        QString failure;
         const bool ok = UnitOfWork::runReported(
             m_context.mainDatabase(),
             [&](db::Transaction& t) {
@@ -487,14 +501,19 @@ void TfXLSImport::startImport()
                     m_running = false;
                     showPendingMemo();
                 });
-                result = exchange::importSheetRows(t, chosen, m_data, progress);
+                try {
+                    result = exchange::importSheetRows(t, chosen, m_data, progress);
+                } catch (const std::exception& e) {
+                    failure = exchange::failureReason(e);
+                    throw;
+                }
             },
             m_context.prompter());
         if (ok) {
             addMemo(QStringLiteral("%1 Zeilen übernommen, %2 nicht übernommen, %3 ohne neue Werte.")
                         .arg(result.sent).arg(result.failed).arg(result.notSent));
         } else {
-            addMemo(QStringLiteral("Import abgebrochen, nichts übernommen."));
+            addMemo(abortedLine(failure));
         }
     }
     m_context.setPercent(0, 0);

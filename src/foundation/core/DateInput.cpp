@@ -14,17 +14,27 @@ std::optional<QDate> refuse(QString* error, const QString& message)
     return std::nullopt;
 }
 
-int fullYear(int year, int digits, const QDate& today)
+// A two-digit year in the hundred years around `today`, or (`past`) in the century that puts
+// the day on or before it.
+int fullYear(int year, int digits, int month, int day, const QDate& today, bool past)
 {
     if (digits > 2)
         return year;
     int candidate = today.year() / 100 * 100 + year;
+    if (past) {
+        if (candidate > today.year()
+            || (candidate == today.year() && (month > today.month() || (month == today.month() && day > today.day()))))
+            candidate -= 100;
+        return candidate;
+    }
     if (candidate > today.year() + 19)
         candidate -= 100;
     else if (candidate <= today.year() - 81)
         candidate += 100;
     return candidate;
 }
+
+std::optional<QDate> parseDate(QStringView text, QString* error, const QDate& today, bool past);
 
 } // namespace
 
@@ -34,6 +44,18 @@ QString dateInputText(const QDate& date)
 }
 
 std::optional<QDate> parseDateInput(QStringView text, QString* error, const QDate& today)
+{
+    return parseDate(text, error, today, false);
+}
+
+std::optional<QDate> parsePastDateInput(QStringView text, QString* error, const QDate& today)
+{
+    return parseDate(text, error, today, true);
+}
+
+namespace {
+
+std::optional<QDate> parseDate(QStringView text, QString* error, const QDate& today, bool past)
 {
     if (error)
         error->clear();
@@ -72,7 +94,7 @@ std::optional<QDate> parseDateInput(QStringView text, QString* error, const QDat
     } else {
         return refuse(error, notADate);
     }
-    year = fullYear(year, yearDigits, today);
+    year = fullYear(year, yearDigits, month, day, today, past);
     if (month < 1 || month > 12)
         return refuse(error, QStringLiteral("\"%1\": Einen Monat %2 gibt es nicht.").arg(typed).arg(month));
     if (year < 1 || year > 9999)
@@ -85,5 +107,7 @@ std::optional<QDate> parseDateInput(QStringView text, QString* error, const QDat
                                  .arg(year, 4, 10, QLatin1Char('0')));
     return date;
 }
+
+} // namespace
 
 } // namespace qel

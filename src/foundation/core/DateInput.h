@@ -20,6 +20,12 @@ namespace qel {
 std::optional<QDate> parseDateInput(QStringView text, QString* error = nullptr,
                                     const QDate& today = QDate::currentDate());
 
+// As parseDateInput, for a date that never lies ahead, such as a birth date: a two-digit year
+// takes the century that puts the date on or before `today` (on 14.12.2026: 02.02.41 is
+// 02.02.1941, 14.12.26 is 14.12.2026, 15.12.26 is 15.12.1926).
+std::optional<QDate> parsePastDateInput(QStringView text, QString* error = nullptr,
+                                        const QDate& today = QDate::currentDate());
+
 // The text a date field shows: dd.MM.yyyy; empty for an invalid date.
 QString dateInputText(const QDate& date);
 

@@ -70,6 +70,24 @@ unsigned bytesPerCharacter(unsigned charSet)
     return charSet == CharsetUtf8 ? 4 : charSet == CharsetUnicodeFss ? 3 : 1;
 }
 
+QString withoutTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+// A text whose trailing blanks run beyond the field: as many of them kept as fill it, as the
+// server stores it.
+QString withBlanksUpTo(const QString& text, qint64 limit, unsigned charSet)
+{
+    const QString bare = withoutTrailingBlanks(text);
+    const qint64 room = limit - serverLength(Value(bare), charSet);
+    return room > 0 ? bare + QString(qsizetype(room), QLatin1Char(' ')) : bare;
+}
+
 QString traceText(const Value& v)
 {
     switch (v.type()) {
@@ -135,9 +153,11 @@ Statement::Statement(Transaction& transaction, const QString& sql)
         m_parameterCount = int(m_inputMeta->getCount(&st));
         m_serverTypes.resize(size_t(m_parameterCount));
         m_serverLengths.resize(size_t(m_parameterCount));
+        m_serverCharSets.resize(size_t(m_parameterCount));
         for (unsigned i = 0; i < unsigned(m_parameterCount); ++i) {
             m_serverTypes[i] = m_inputMeta->getType(&st, i) & ~1u;
             m_serverLengths[i] = m_inputMeta->getLength(&st, i);
+            m_serverCharSets[i] = m_inputMeta->getCharSet(&st, i);
         }
         Firebird::IMessageMetadata* output = m_handle->getOutputMetadata(&st);
         if (output->getCount(&st) > 0)
@@ -257,9 +277,17 @@ Statement::InputMessage Statement::buildInput(const Params& params)
         case Value::Type::Bytes: {
             bytes[i] = payload(v);
             // Refused before anything is sent: the length word would wrap, or the server would
-            // refuse it anyway, after the whole value had travelled.
-            if (bytes[i].size() > MaxStringBytes)
-                throw ValueTooLong(int(i), bytes[i].size(), MaxStringBytes, ValueTooLong::Unit::Bytes);
+            // refuse it anyway, after the whole value had travelled. A string field names its own
+            // length; trailing blanks beyond it go, as the server drops them.
+            if (bytes[i].size() > MaxStringBytes) {
+                if (!isTextType(serverType))
+                    throw ValueTooLong(int(i), bytes[i].size(), MaxStringBytes, ValueTooLong::Unit::Bytes);
+                if (const std::optional<ValueTooLong> refused = beyondField(i, v, nullptr))
+                    throw *refused;
+                const unsigned charSet = m_serverCharSets[i];
+                const qint64 limit = qint64(m_serverLengths[i]) / bytesPerCharacter(charSet);
+                bytes[i] = payload(Value(withBlanksUpTo(v.toString(), limit, charSet)));
+            }
             // At least the parameter's own length, so that texts of any length up to it share
             // one layout; a longer one travels as it is (the server judges it).
             const auto size = std::max<unsigned>({1u, unsigned(bytes[i].size()), m_serverLengths[i]});
@@ -342,30 +370,31 @@ Database& Statement::connection() const
     return database;
 }
 
+std::optional<ValueTooLong> Statement::beyondField(size_t parameter, const Value& v, const DbError* refused) const
+{
+    if ((v.type() != Value::Type::Text && v.type() != Value::Type::Bytes) || !isTextType(m_serverTypes[parameter]))
+        return std::nullopt;
+    const unsigned charSet = m_serverCharSets[parameter];
+    const qint64 limit = m_serverLengths[parameter] / bytesPerCharacter(charSet);
+    const qint64 length = serverLength(v, charSet);
+    // Blanks beyond the field's end the server drops without a word: not the one refused.
+    qint64 counted = length;
+    if (v.type() == Value::Type::Text)
+        counted = serverLength(Value(withoutTrailingBlanks(v.toString())), charSet);
+    if (counted <= limit)
+        return std::nullopt;
+    const bool inBytes = v.type() == Value::Type::Bytes || bytesPerCharacter(charSet) == 1;
+    return ValueTooLong(int(parameter), length, limit, inBytes ? ValueTooLong::Unit::Bytes : ValueTooLong::Unit::Characters,
+                        refused);
+}
+
 void Statement::rethrowNamingTooLong(const DbError& refused, const Params& params) const
 {
     if (!refused.hasCode(isc_string_truncation))
         throw refused;
     for (size_t i = 0; i < params.size(); ++i) {
-        const Value& v = params[i];
-        if ((v.type() != Value::Type::Text && v.type() != Value::Type::Bytes) || !isTextType(m_serverTypes[i]))
-            continue;
-        const unsigned charSet = fb::call([&](fb::Status& st) { return m_inputMeta->getCharSet(&st, unsigned(i)); });
-        const qint64 limit = m_serverLengths[i] / bytesPerCharacter(charSet);
-        const qint64 length = serverLength(v, charSet);
-        // Blanks beyond the field's end the server drops without a word: not the one refused.
-        qint64 counted = length;
-        if (v.type() == Value::Type::Text) {
-            QString text = v.toString();
-            while (text.endsWith(QLatin1Char(' ')))
-                text.chop(1);
-            counted = serverLength(Value(text), charSet);
-        }
-        if (counted <= limit)
-            continue;
-        const bool inBytes = v.type() == Value::Type::Bytes || bytesPerCharacter(charSet) == 1;
-        throw ValueTooLong(int(i), length, limit, inBytes ? ValueTooLong::Unit::Bytes : ValueTooLong::Unit::Characters,
-                           &refused);
+        if (const std::optional<ValueTooLong> tooLong = beyondField(i, params[i], &refused))
+            throw *tooLong;
     }
     throw refused;
 }

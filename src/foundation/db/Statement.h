@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -56,6 +57,9 @@ private:
     // Throws the server's refusal; one of a value too long as ValueTooLong naming the text
     // parameter the server could not take.
     [[noreturn]] void rethrowNamingTooLong(const DbError& refused, const Params& params) const;
+    // The refusal of a text or byte value for a string parameter that its field cannot hold,
+    // counted as the server counts (trailing blanks, which the server drops, left out).
+    std::optional<ValueTooLong> beyondField(size_t parameter, const Value& value, const DbError* refused) const;
     // The connection the statement runs on; refused when it was prepared on an earlier attachment.
     Database& connection() const;
 
@@ -68,6 +72,7 @@ private:
     // Per parameter: the server's type (without the NULL bit) and length in bytes.
     std::vector<unsigned> m_serverTypes;
     std::vector<unsigned> m_serverLengths;
+    std::vector<unsigned> m_serverCharSets;
     // The input layouts built so far, the last used first.
     std::vector<std::unique_ptr<InputLayout>> m_layouts;
     std::set<int> m_secret;

@@ -200,6 +200,10 @@ QByteArray workbookStream(const ExportSource& source)
     };
     Stream cells;
     auto label = [&](int row, int column, const QString& text) {
+        // An empty text is no cell: a shared string of no characters makes some readers of the
+        // format (libfreexl) give up on the whole workbook, and an absent cell reads the same.
+        if (text.isEmpty())
+            return;
         Stream c;
         c.u16(quint16(row));
         c.u16(quint16(column));
