@@ -12,8 +12,6 @@
 #include "reports/PlotLists.h"
 #include "reports/ReportExport.h"
 
-#include <QXmlStreamReader>
-
 using namespace qel;
 using namespace qel::test;
 
@@ -118,52 +116,6 @@ TEST_F(ListOrder, PlotNumbersOrderByTheirNumberThenTheirText)
                                   QStringLiteral("A1"), QStringLiteral("B")}));
 }
 
-namespace {
-
-// The number format of a cell of the first sheet ("dd.mm.yyyy"), its type attribute and value.
-struct ExportedCell {
-    QString type, value, format;
-};
-
-std::map<QString, ExportedCell> cellsWithFormats(const QString& file)
-{
-    std::map<int, QString> formatCodes{{14, QStringLiteral("mm-dd-yy")}};
-    std::vector<int> styleFormats;
-    QXmlStreamReader styles(zipEntry(file, "xl/styles.xml"));
-    bool inCellStyles = false;
-    while (!styles.atEnd()) {
-        const auto token = styles.readNext();
-        if (token == QXmlStreamReader::StartElement && styles.name() == QLatin1String("numFmt"))
-            formatCodes[styles.attributes().value("numFmtId").toInt()] = styles.attributes().value("formatCode").toString();
-        else if (token == QXmlStreamReader::StartElement && styles.name() == QLatin1String("cellXfs"))
-            inCellStyles = true;
-        else if (token == QXmlStreamReader::EndElement && styles.name() == QLatin1String("cellXfs"))
-            inCellStyles = false;
-        else if (token == QXmlStreamReader::StartElement && inCellStyles && styles.name() == QLatin1String("xf"))
-            styleFormats.push_back(styles.attributes().value("numFmtId").toInt());
-    }
-    std::map<QString, ExportedCell> cells;
-    QXmlStreamReader sheet(zipEntry(file, "xl/worksheets/sheet1.xml"));
-    QString ref;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (sheet.name() == QLatin1String("c")) {
-            ref = sheet.attributes().value("r").toString();
-            ExportedCell& cell = cells[ref];
-            cell.type = sheet.attributes().value("t").toString();
-            const int style = sheet.attributes().value("s").toInt();
-            if (style >= 0 && size_t(style) < styleFormats.size())
-                cell.format = formatCodes[styleFormats[size_t(style)]];
-        } else if (sheet.name() == QLatin1String("v")) {
-            cells[ref].value = sheet.readElementText();
-        }
-    }
-    return cells;
-}
-
-} // namespace
-
 // "Mitglieder (A4 quer)" exported from its preview: the birth date is a date cell shown as
 // dd.mm.yyyy, as the member window's own export writes it.
 TEST_F(ListOrder, TheExportedBirthDateIsADateCell)
@@ -171,7 +123,7 @@ TEST_F(ListOrder, TheExportedBirthDateIsADateCell)
     ASSERT_TRUE(Print_Mitglieder_Breit(module(), "", "N", "", "", "N", {}));
     const QString file = QDir(m_home.path()).filePath(QStringLiteral("mitglieder.xlsx"));
     reports::exportReport(shown.back(), reports::ReportExportFormat::Xlsx, file);
-    const auto cells = cellsWithFormats(file);
+    const auto cells = sheetCellsAsWritten(file);
     const QString serial = QString::number(QDate(1899, 12, 30).daysTo(QDate(1947, 6, 19)));
     int dates = 0;
     for (const auto& [ref, cell] : cells) {
