@@ -1,6 +1,7 @@
 #include "billing/InvoiceCrosstabs.h"
 
 #include "foundation/core/Error.h"
+#include "reports/ListPrint.h"
 
 namespace qel {
 
@@ -95,8 +96,8 @@ CrosstabQueries InvoiceCrosstabQueries(InvoiceLevel level, int sender, const Inv
     } else {
         const QString from = QStringLiteral(" from T_VE_REKOPF K left join T_MITGL M on M.ID_MG = K.ID_MG "
                                             "left join T_VEREINE V on V.ID_VE = K.ID_ABS");
-        const QString garden = QStringLiteral("(select first 1 PZ.GARTEN from T_PARZ PZ where PZ.ID_MG = K.ID_MG "
-                                              "order by PZ.GARTEN)");
+        // A member's first plot, in the order of plot numbers.
+        const QString garden = FirstPlotColumn(QStringLiteral("K.ID_MG"), QStringLiteral("GARTEN"));
         if (perInvoice) {
             q.rows = QStringLiteral("select distinct K.ID_MG, K.NAME, K.VORNAME, M.MNR, K.RENR, %1 as GARTEN, M.ID_VE, V.VNR")
                          .arg(garden)

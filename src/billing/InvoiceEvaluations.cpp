@@ -3,6 +3,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/sql/SqlHelpers.h"
 #include "foundation/tempdb/TempDatabase.h"
+#include "reports/ListPrint.h"
 
 namespace qel {
 
@@ -103,21 +104,22 @@ void BuildYearOverviewPerRecipient(db::Database& main, db::Database& books, TADB
                        "from T_VE_REPOS P join T_VE_REKOPF K on K.ID_RE = P.ID_RE "
                        "where K.STATUS not in ('S', 'Z') and extract(year from K.ZAHLZIEL) = ? group by K.ID_MG, P.KONTO"),
         {year});
-    // A member with several plots is listed under the first (the lowest plot number).
-    QString members = QStringLiteral("select M.ID_MG, M.MNR, M.NAME, M.VORNAME, "
-                                     "(select first 1 P.GARTEN from T_PARZ P where P.ID_MG = M.ID_MG order by P.GARTEN, P.ATT) as GARTEN, "
-                                     "(select first 1 P.ATT from T_PARZ P where P.ID_MG = M.ID_MG order by P.GARTEN, P.ATT) as ATT "
-                                     "from T_MITGL M");
+    // A member with several plots is listed under the first (in the order of plot numbers).
+    QString members = QStringLiteral("select M.ID_MG, M.MNR, M.NAME, M.VORNAME, %1 as GARTEN, %2 as ATT from T_MITGL M")
+                          .arg(FirstPlotColumn(QStringLiteral("M.ID_MG"), QStringLiteral("GARTEN")),
+                               FirstPlotColumn(QStringLiteral("M.ID_MG"), QStringLiteral("ATT")));
     db::Params params;
     if (club != -1) {
         members += QStringLiteral(" where M.ID_VE = ?");
         params.emplace_back(qint64(club));
     }
     temp.CreateIBSQLResult(main, QStringLiteral("TEMPMG"), members, params);
+    UseListOrders(temp);
     temp.CreateAbsSQLResult(QStringLiteral("TEMP"),
         QStringLiteral("select G.*, K.TEXT, M.MNR, M.NAME, M.VORNAME, M.GARTEN, M.ATT, G.GESAMT as BETRAG from TEMPG G "
                        "join TEMPKO K on G.KONTO = K.KONTO join TEMPMG M on M.ID_MG = G.ID_MG where G.ANZAHL <> 0 order by ")
-            + (order == 'G' ? QStringLiteral("M.GARTEN, M.ATT, G.ID_MG, G.KONTO") : QStringLiteral("G.ID_MG, G.KONTO")));
+            + (order == 'G' ? TempPlotNumberOrder(QStringLiteral("M.GARTEN")) + QStringLiteral(", M.ATT, G.ID_MG, G.KONTO")
+                            : QStringLiteral("G.ID_MG, G.KONTO")));
 }
 
 } // namespace qel

@@ -27,7 +27,7 @@ void BuildPartialPaymentList(db::Database& main, db::Database& books, TADBs& tem
                            QStringLiteral("select ID_BUCH, BELEG, DATUM, KONTO, GELDKONTO, TYP, BETRAG, TEXT, ID_RE "
                                           "from T_BUCHUNG where ID_RE > 0"));
     // The booking's columns get names of their own beside the invoice's.
-    UseGermanTextOrder(temp);
+    UseListOrders(temp);
     temp.CreateAbsSQLResult(QStringLiteral("TEMP"),
                             QStringLiteral("select K.*, B.ID_BUCH, B.BELEG, B.DATUM as BUCHUNGSDATUM, B.KONTO, B.GELDKONTO, "
                                            "B.TYP, B.BETRAG, B.TEXT from TEMPK K left join TEMPB B on B.ID_RE = K.ID_RE "

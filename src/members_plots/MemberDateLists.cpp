@@ -158,7 +158,7 @@ int BuildBirthdayList(TADBs& temp, db::Database& database, const BirthdayListOpt
         temp.ExecuteAbsSQL(QStringLiteral("delete from TEMP where ALT is null or ALT<=0 or ALT%10<>0"));
         break;
     }
-    UseGermanTextOrder(temp);
+    UseListOrders(temp);
     temp.CreateAbsSQLResult(kTemp, o.byAge ? QStringLiteral("select * from TEMP order by VNR,ALT,MONAT,DA,NAME collate UNICODE,VORNAME collate UNICODE")
                                            : QStringLiteral("select * from TEMP order by VNR,MONAT,DA,NAME collate UNICODE,VORNAME collate UNICODE"));
     return rowCount(temp, kTemp);
@@ -174,7 +174,7 @@ int BuildWeddingList(TADBs& temp, db::Database& database, JubileeChoice choice, 
     sql += memberScope(idVe, params);
     temp.CreateIBSQLResult(database, kTemp, sql, params);
     keepJubilees(temp, choice, 25, 0);
-    UseGermanTextOrder(temp);
+    UseListOrders(temp);
     temp.CreateAbsSQLResult(kTemp, QStringLiteral("select * from TEMP where JAHRE>0 ORDER BY JAHRE,MNR,NAME collate UNICODE,VORNAME collate UNICODE"));
     return rowCount(temp, kTemp);
 }

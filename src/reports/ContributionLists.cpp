@@ -169,8 +169,10 @@ bool Print_OP_VE(TQELR& reports, int idVe, int year)
 
 bool Print_Pflichtstunden(TQELR& reports, const QString& mode, const QString& sort, const QString& status)
 {
-    const QString order = SortClause(sort, {{"P", " cast(GARTEN as integer),GARTEN,ATT "},
-                                            {"M", "NAME collate UNICODE,VORNAME collate UNICODE"}});
+    // By plot: by the member's first plot, members without a plot last, by name.
+    QString order = SortClause(sort, {{"P", ""}, {"M", "NAME collate UNICODE,VORNAME collate UNICODE"}});
+    if (sort == QLatin1String("P"))
+        order = TempPlotNumberOrder(QStringLiteral("GARTEN")) + QStringLiteral(",ATT,NAME collate UNICODE,VORNAME collate UNICODE");
     const QString letters = status.trimmed().isEmpty() ? QStringLiteral("A") : status;
     const int club = reports.state().pID_VE > 0 ? reports.state().pID_VE : 0;
     const int year = reports.state().gjahr;
@@ -183,7 +185,12 @@ bool Print_Pflichtstunden(TQELR& reports, const QString& mode, const QString& so
     }
     if (mode == QLatin1String("F"))
         conditions << QStringLiteral(" ((A.ARBBEFREIT<>'J') or (A.ARBBEFREIT is NULL)) ");
-    QString sql = QStringLiteral("select A.* from P_GET_TAB_MITGL_SUM_ARBLEIST(?, ?) A ");
+    // The member's first plot in the order of plot numbers, as every list picks it.
+    QString sql = QStringLiteral("select A.ID_MG, A.ID_VE, A.MNR, A.NAME, A.VORNAME, A.MSTATUS, %1 as GARTEN, %2 as ATT, "
+                                 "A.ARBBEFREIT, A.SOLL, A.GELEISTET, A.UEBERHANG, A.BERECHNET, A.FEHLSTUNDEN, A.MEHRSTUNDEN "
+                                 "from P_GET_TAB_MITGL_SUM_ARBLEIST(?, ?) A ")
+                      .arg(FirstPlotColumn(QStringLiteral("A.ID_MG"), QStringLiteral("GARTEN")),
+                           FirstPlotColumn(QStringLiteral("A.ID_MG"), QStringLiteral("ATT")));
     if (!conditions.isEmpty())
         sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     list.fill(sql, params);

@@ -120,8 +120,8 @@ int fillGardenHouseAndAccident(ListPrint& list, const GardenHouseVariant& varian
                                 "PREIS_MG_UNFALL = coalesce((select U.PREIS_MG_UNFALL %1), 0)").arg(ofMember));
     // 5. ... which counts once, on the member's first row; rows without any contribution go.
     const QString total = QString::fromLatin1(variant.total);
-    list.refill(QStringLiteral("select * from TEMP_LAUBE order by ID_VE, NAME collate UNICODE, VORNAME collate UNICODE, ID_MG, "
-                                "cast(GARTEN as integer), GARTEN, ATT"));
+    list.refill(QStringLiteral("select * from TEMP_LAUBE order by ID_VE, NAME collate UNICODE, VORNAME collate UNICODE, ID_MG, ")
+                + TempPlotNumberOrder(QStringLiteral("GARTEN")) + QStringLiteral(", ATT"));
     list.execute(QStringLiteral("create index IX_TEMP_MG on TEMP (ID_MG)"));
     list.execute(QStringLiteral("update TEMP set ANZ_MG_UNFALL = 0 where rowid > (select min(T2.rowid) from TEMP T2 where T2.ID_MG = TEMP.ID_MG)"));
     list.execute(QStringLiteral("update TEMP set PREIS_MG_UNFALL = 0 where coalesce(ANZ_MG_UNFALL, 0) = 0"));

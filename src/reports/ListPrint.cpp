@@ -13,6 +13,9 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace qel {
@@ -34,19 +37,68 @@ int compareGermanText(void*, int leftBytes, const void* left, int rightBytes, co
     return order != 0 ? order : a.compare(b);
 }
 
-void registerGermanCollation(void*, sqlite3* db, int, const char* name)
+// The number a plot number begins with (blanks before it aside), as the main database's order
+// reads it: up to nine digits; none when it begins with no digit.
+std::optional<qint64> leadingPlotNumber(QStringView plot)
+{
+    qsizetype from = 0;
+    while (from < plot.size() && plot[from] == u' ')
+        ++from;
+    qsizetype to = from;
+    while (to < plot.size() && to - from < 9 && plot[to] >= u'0' && plot[to] <= u'9')
+        ++to;
+    if (to == from)
+        return std::nullopt;
+    return plot.sliced(from, to - from).toLongLong();
+}
+
+// Texts as the main database compares plot numbers: character by character, the shorter
+// filled with blanks.
+int comparePaddedText(QStringView a, QStringView b)
+{
+    const qsizetype n = std::max(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = i < a.size() ? a[i].unicode() : u' ';
+        const char16_t y = i < b.size() ? b[i].unicode() : u' ';
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+int comparePlotText(QStringView a, QStringView b)
+{
+    const std::optional<qint64> x = leadingPlotNumber(a), y = leadingPlotNumber(b);
+    if (x && y && *x != *y)
+        return *x < *y ? -1 : 1;
+    if (x.has_value() != y.has_value())
+        return x ? -1 : 1;
+    return comparePaddedText(a, b);
+}
+
+int collatePlotNumbers(void*, int leftBytes, const void* left, int rightBytes, const void* right)
+{
+    return comparePlotText(QStringView(static_cast<const char16_t*>(left), leftBytes / 2),
+                           QStringView(static_cast<const char16_t*>(right), rightBytes / 2));
+}
+
+const char* const PlotNumberCollation = "PLOTNUMBER";
+
+void registerListCollations(void*, sqlite3* db, int, const char* name)
 {
     if (qstricmp(name, "UNICODE") == 0)
         sqlite3_create_collation_v2(db, "UNICODE", SQLITE_UTF16_ALIGNED, nullptr, compareGermanText, nullptr);
+    else if (qstricmp(name, PlotNumberCollation) == 0)
+        sqlite3_create_collation_v2(db, PlotNumberCollation, SQLITE_UTF16_ALIGNED, nullptr, collatePlotNumbers, nullptr);
 }
 
 } // namespace
 
-void UseGermanTextOrder(TADBs& temp)
+void UseListOrders(TADBs& temp)
 {
     // Made when a statement first asks for it, so nothing prepared before is disturbed.
     if (temp.isOpen())
-        sqlite3_collation_needed(temp.connection().handle(), nullptr, registerGermanCollation);
+        sqlite3_collation_needed(temp.connection().handle(), nullptr, registerListCollations);
 }
 
 QString PlotNumberOrder(const QString& column)
@@ -60,7 +112,25 @@ QString PlotNumberOrder(const QString& column)
                       .arg(text)
                       .arg(digits + 1)
                       .arg(digits);
-    return number + QStringLiteral(" else cast(left(%1, 9) as bigint) end nulls last, ").arg(text) + column;
+    return number + QStringLiteral(" else cast(left(%1, 9) as bigint) end nulls last, %2 nulls last").arg(text, column);
+}
+
+QString TempPlotNumberOrder(const QString& column)
+{
+    return QStringLiteral("%1 collate %2 nulls last").arg(column, QLatin1String(PlotNumberCollation));
+}
+
+QString FirstPlotColumn(const QString& memberKey, const QString& column)
+{
+    return QStringLiteral("(select first 1 FP.%1 from T_PARZ FP where FP.ID_MG = %2 order by %3, FP.ATT)")
+        .arg(column, memberKey, PlotNumberOrder(QStringLiteral("FP.GARTEN")));
+}
+
+int ComparePlotNumbers(const Value& left, const Value& right)
+{
+    if (left.isEmpty() || right.isEmpty())
+        return int(left.isEmpty()) - int(right.isEmpty());
+    return comparePlotText(left.toString(), right.toString());
 }
 
 ListPrint::ListPrint(TQELR& reports) : m_reports(reports)
@@ -94,14 +164,14 @@ void ListPrint::refill(const QString& sql, const VarArray& params, const QString
 {
     if (!m_tables.contains(table))
         m_tables << table;
-    UseGermanTextOrder(m_reports.tempTables());
+    UseListOrders(m_reports.tempTables());
     m_reports.tempTables().CreateAbsSQLResult(table, sql, params);
 }
 
 void ListPrint::refillAmounts(const QString& sql, const QStringList& amountColumns, const VarArray& params,
                               const QString& table)
 {
-    UseGermanTextOrder(m_reports.tempTables());
+    UseListOrders(m_reports.tempTables());
     RecordData data = m_reports.tempTables().readQuery(sql, params);
     for (size_t i = 0; i < data.fields.size(); ++i) {
         if (!amountColumns.contains(data.fields[i].name, Qt::CaseInsensitive))

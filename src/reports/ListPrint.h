@@ -68,13 +68,22 @@ QString SortClause(const QString& code, std::initializer_list<std::pair<const ch
 // Names, streets and places are ordered as German readers and the program's windows order
 // them (Köhler, Kuhn, Ostermann, Öztürk, Straße, Strauch): a list's select compares such a
 // column with "collate UNICODE". The main database knows that collation; this teaches it the
-// temporary database (called before a select there; each new connection needs it anew).
-void UseGermanTextOrder(TADBs& temp);
+// temporary database, together with the order of plot numbers (TempPlotNumberOrder). Called
+// before a select there; each new connection needs it anew.
+void UseListOrders(TADBs& temp);
 
 // The order of plot numbers in a select on the main database: by the number a plot number
 // begins with, then by its text ("2", "2a", "10"); numbers without leading digits ("A1") after
-// them, by their text. `column` is e.g. "G.GARTEN"; the result is two sort keys.
+// them, by their text; no plot (NULL, a member without one) last. `column` is e.g. "G.GARTEN";
+// the result is two sort keys.
 QString PlotNumberOrder(const QString& column);
+// The same order in a select on the temporary database (after UseListOrders): one sort key.
+QString TempPlotNumberOrder(const QString& column);
+// The same order in the program: below 0 when `left` comes first, 0 for the same place.
+int ComparePlotNumbers(const Value& left, const Value& right);
+// A column ("GARTEN", "ATT") of a member's first plot in that order (then by suffix), as a
+// subselect of a select on the main database; `memberKey` is e.g. "M.ID_MG". NULL without a plot.
+QString FirstPlotColumn(const QString& memberKey, const QString& column);
 
 // The current club of the lists (AppState::pID_VE when above 0), else 0.
 int CurrentClub(const TQELR& reports);

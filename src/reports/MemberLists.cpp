@@ -29,6 +29,9 @@ QString wideMemberCondition(TQELR& reports, const QString& typ, const QString& a
     return where;
 }
 
+// The table beside TEMP that holds each member's first plot, by which the wide list orders.
+const char* const FirstPlots = "TEMP_ERSTE_PARZ";
+
 // The computed columns of one member of the wide list, from the member's plots in the order read.
 struct WidePlots {
     QString parz;
@@ -36,9 +39,14 @@ struct WidePlots {
     QString att;
     Money flaeche;
     QString bereich;
+    // The member's first plot in the order of plot numbers, then suffixes: the list's place.
+    bool anyPlot = false;
+    Value firstGarten, firstAtt;
 
-    void add(const QString& garten, const QString& suffix, const Value& area, const QString& grounds)
+    void add(const Value& gardenValue, const Value& suffixValue, const Value& area, const QString& grounds)
     {
+        const QString garten = gardenValue.toString();
+        const QString suffix = suffixValue.toString();
         QString plot = garten;
         const QString trimmedSuffix = QString(suffix).remove(QRegularExpression(QStringLiteral("\\s+$")));
         if (!trimmedSuffix.isEmpty())
@@ -52,6 +60,12 @@ struct WidePlots {
             att = trimmedSuffix;
         flaeche += area.toMoney();
         bereich += (bereich.isEmpty() ? QString() : QStringLiteral(",")) + grounds;
+        const int order = ComparePlotNumbers(gardenValue, firstGarten);
+        if (!anyPlot || order < 0 || (order == 0 && suffixValue.toString() < firstAtt.toString())) {
+            firstGarten = gardenValue;
+            firstAtt = suffixValue;
+        }
+        anyPlot = true;
     }
 };
 
@@ -71,7 +85,7 @@ void Fill_Mitglieder_Breit(ListPrint& list, const QString& typ, const QString& a
         + where + QStringLiteral(" order by G.ID_MG,G.ID_PZ"), memberParams);
     std::unordered_map<qint64, WidePlots> byMember;
     for (const VarArray& p : plots.rows)
-        byMember[p[0].toInt64()].add(p[1].toString(), p[2].toString(), p[3], p[4].toString());
+        byMember[p[0].toInt64()].add(p[1], p[2], p[3], p[4].toString());
 
     int idColumn = -1, birthColumn = -1;
     for (int i = 0; i < int(members.fields.size()); ++i) {
@@ -113,6 +127,13 @@ void Fill_Mitglieder_Breit(ListPrint& list, const QString& typ, const QString& a
             progress(qint64(n + 1), total);
     }
     list.write(QStringLiteral("TEMP"), fields, rows);
+    std::vector<VarArray> firstPlots;
+    firstPlots.reserve(byMember.size());
+    for (const auto& [idMg, computed] : byMember)
+        firstPlots.push_back({idMg, computed.firstGarten, computed.firstAtt});
+    list.write(QLatin1String(FirstPlots), {ListField(QStringLiteral("ID_MG"), Value::Type::Int),
+                                           ListField(QStringLiteral("GARTEN"), Value::Type::Text, 20),
+                                           ListField(QStringLiteral("ATT"), Value::Type::Text, 10)}, firstPlots);
     if (progress)
         progress(0, 100);
 }
@@ -120,17 +141,25 @@ void Fill_Mitglieder_Breit(ListPrint& list, const QString& typ, const QString& a
 bool Print_Mitglieder_Breit(TQELR& reports, const QString& typ, const QString& ord, const QString& part,
                             const QString& selection, const QString& arc, const ListProgress& progress)
 {
-    const QString order = SortClause(ord, {{"", ""},
-                                           {"N", " order by VNR,NAME collate UNICODE,VORNAME collate UNICODE"},
-                                           {"G", " order by VNR,PARZNR"},
-                                           {"M", " order by VNR,MNR"},
-                                           {"BN", " order by VNR,BEREICH collate UNICODE,NAME collate UNICODE,VORNAME collate UNICODE"},
-                                           {"BG", " order by VNR,BEREICH collate UNICODE,PARZNR"},
-                                           {"BM", " order by VNR,BEREICH collate UNICODE,MNR"}});
+    // By plot: by each member's first plot, members without a plot last, by name.
+    const QString names = QStringLiteral("T.NAME collate UNICODE,T.VORNAME collate UNICODE");
+    const QString byPlot = TempPlotNumberOrder(QStringLiteral("P.GARTEN")) + QStringLiteral(",P.ATT,") + names;
+    QString order = SortClause(ord, {{"", ""},
+                                     {"N", " order by T.VNR,"},
+                                     {"G", " order by T.VNR,"},
+                                     {"M", " order by T.VNR,T.MNR"},
+                                     {"BN", " order by T.VNR,T.BEREICH collate UNICODE,"},
+                                     {"BG", " order by T.VNR,T.BEREICH collate UNICODE,"},
+                                     {"BM", " order by T.VNR,T.BEREICH collate UNICODE,T.MNR"}});
+    if (ord == QLatin1String("N") || ord == QLatin1String("BN"))
+        order += names;
+    else if (ord == QLatin1String("G") || ord == QLatin1String("BG"))
+        order += byPlot;
     ListPrint list(reports);
     Fill_Mitglieder_Breit(list, typ, arc, progress);
     if (!order.isEmpty())
-        list.refill(QStringLiteral("select * from TEMP ") + order);
+        list.refill(QStringLiteral("select T.* from TEMP T left join %1 P on P.ID_MG = T.ID_MG").arg(QLatin1String(FirstPlots))
+                    + order);
     list.select(selection, QStringLiteral("ID_MG"));
     const int club = CurrentClub(reports);
     return list.show(part == QLatin1String("P") ? QStringLiteral("MITGLIEDER_BREIT_MIT_PARTNER") : QStringLiteral("MITGLIEDER_BREIT"),

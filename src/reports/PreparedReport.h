@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/Value.h"
 #include "reports/ReportDefinition.h"
 
 #include <QImage>
@@ -30,6 +31,9 @@ struct PreparedItem {
     std::vector<std::vector<bool>> modules; // QR code modules, row by row
     bool checked = false;
     QString objectName;
+    // A text that prints one data field (and nothing besides) carries the field's type, so that
+    // an export writes every cell of that field alike; Empty for any other text.
+    Value::Type fieldType = Value::Type::Empty;
 };
 
 struct PreparedPage {

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -28,6 +29,7 @@ constexpr double ColumnTolerance = 1.5; // mm
 struct Cell {
     double top, left;
     QString text;
+    Value::Type type;
 };
 
 } // namespace
@@ -42,7 +44,7 @@ ReportGrid reportGrid(const PreparedReport& report)
         for (const PreparedItem& item : page.items) {
             if ((item.kind != ItemKind::Text && item.kind != ItemKind::RichText) || item.text.trimmed().isEmpty())
                 continue;
-            cells.push_back({item.rect.top(), item.rect.left(), item.text});
+            cells.push_back({item.rect.top(), item.rect.left(), item.text, item.fieldType});
             lefts.push_back(item.rect.left());
         }
         std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
@@ -68,9 +70,14 @@ ReportGrid reportGrid(const PreparedReport& report)
         for (const Cell& cell : cells) {
             if (grid.rows.empty() || cell.top - rowTop > RowTolerance || int(grid.rows.size()) == grid.pageStarts.back()) {
                 grid.rows.emplace_back(QStringList(std::max(columns, 1)));
+                grid.types.emplace_back(size_t(std::max(columns, 1)), Value::Type::Empty);
                 rowTop = cell.top;
             }
-            QString& target = grid.rows.back()[columnOf(cell.left)];
+            const int column = columnOf(cell.left);
+            QString& target = grid.rows.back()[column];
+            Value::Type& type = grid.types.back()[size_t(column)];
+            // Texts that meet in one cell keep a field's type only when they agree on it.
+            type = target.isEmpty() ? cell.type : type == cell.type ? type : Value::Type::Empty;
             target = target.isEmpty() ? cell.text : target + u' ' + cell.text;
         }
     }
@@ -143,6 +150,35 @@ std::optional<QDate> printedDate(const QString& text)
     return day;
 }
 
+// A number as a number field prints it: thousands points and a decimal comma, leading zeros
+// allowed, a currency sign after it (1.234,56 €).
+std::optional<double> printedNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d+)?$"));
+    QString t = text.trimmed();
+    if (t.endsWith(u'€'))
+        t = t.chopped(1).trimmed();
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(t.remove(u'.').replace(u',', u'.'), &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+void writeDateCell(lxw_worksheet* sheet, size_t r, int c, const QDate& day, lxw_format* format)
+{
+    lxw_datetime d{};
+    d.year = day.year();
+    d.month = day.month();
+    d.day = day.day();
+    worksheet_write_datetime(sheet, lxw_row_t(r), lxw_col_t(c), &d, format);
+}
+
+void writeTextCell(lxw_worksheet* sheet, size_t r, int c, const QString& text)
+{
+    worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.toUtf8().constData(), nullptr);
+}
+
 void writeXlsx(const ReportGrid& grid, const QString& fileName)
 {
     writeFileAtomically(fileName, [&](const QString& temp) {
@@ -157,21 +193,45 @@ void writeXlsx(const ReportGrid& grid, const QString& fileName)
         // Dates as the windows' own export shows them.
         lxw_format* dateFormat = workbook_add_format(workbook);
         format_set_num_format(dateFormat, "dd.mm.yyyy");
+        auto writeNumber = [&](size_t r, int c, double n, const QString& text) {
+            worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), n, text.contains(u',') ? numberFormat : nullptr);
+        };
         for (size_t r = 0; r < grid.rows.size(); ++r) {
             for (int c = 0; c < grid.rows[r].size(); ++c) {
                 const QString& text = grid.rows[r][c];
                 if (text.isEmpty())
                     continue;
-                if (auto day = printedDate(text)) {
-                    lxw_datetime d{};
-                    d.year = day->year();
-                    d.month = day->month();
-                    d.day = day->day();
-                    worksheet_write_datetime(sheet, lxw_row_t(r), lxw_col_t(c), &d, dateFormat);
-                } else if (auto n = germanNumber(text))
-                    worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), *n, text.contains(u',') ? numberFormat : nullptr);
+                // A cell printed from one field takes that field's type, in every row alike: a
+                // postcode or plot number of a text field stays a text, whatever its digits.
+                switch (grid.types.empty() ? Value::Type::Empty : grid.types[r][size_t(c)]) {
+                case Value::Type::Int:
+                case Value::Type::Money:
+                case Value::Type::Double:
+                    if (auto n = printedNumber(text))
+                        writeNumber(r, c, *n, text);
+                    else
+                        writeTextCell(sheet, r, c, text);
+                    continue;
+                case Value::Type::Date:
+                case Value::Type::DateTime:
+                    if (auto day = printedDate(text))
+                        writeDateCell(sheet, r, c, *day, dateFormat);
+                    else
+                        writeTextCell(sheet, r, c, text);
+                    continue;
+                case Value::Type::Empty:
+                    break;
+                default:
+                    writeTextCell(sheet, r, c, text);
+                    continue;
+                }
+                // Titles, sums and texts of several fields: read by their look.
+                if (auto day = printedDate(text))
+                    writeDateCell(sheet, r, c, *day, dateFormat);
+                else if (auto n = germanNumber(text))
+                    writeNumber(r, c, *n, text);
                 else
-                    worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.toUtf8().constData(), nullptr);
+                    writeTextCell(sheet, r, c, text);
             }
         }
         if (workbook_close(workbook) != LXW_NO_ERROR)

@@ -15,6 +15,9 @@ enum class ReportExportFormat { Pdf, Xlsx, Csv, Rtf, Text };
 // left edges that occur; pages follow one another.
 struct ReportGrid {
     std::vector<QStringList> rows; // each with columnCount entries
+    // Beside each cell: the type of the data field it printed; Empty when it printed no single
+    // field (a title, a sum, a text of several fields), so that its look decides.
+    std::vector<std::vector<Value::Type>> types;
     std::vector<int> pageStarts;   // first row of each page
     std::vector<double> columnLefts; // mm
 };

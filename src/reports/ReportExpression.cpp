@@ -672,6 +672,31 @@ bool expressionUsesTotalPages(const ExprNode& node)
     return false;
 }
 
+std::pair<int, int> singleField(const ExprNode& node)
+{
+    if (node.op == Op::Field)
+        return {node.dataset, node.field};
+    return {-1, -1};
+}
+
+std::pair<int, int> singleField(const TextTemplate& tpl)
+{
+    std::pair<int, int> found{-1, -1};
+    for (const auto& part : tpl.parts) {
+        if (const QString* literal = std::get_if<QString>(&part)) {
+            if (!literal->trimmed().isEmpty())
+                return {-1, -1};
+        } else if (found.first >= 0) {
+            return {-1, -1}; // a second expression
+        } else {
+            found = singleField(*std::get<ExprPtr>(part));
+            if (found.first < 0)
+                return {-1, -1};
+        }
+    }
+    return found;
+}
+
 std::vector<const AggregateCall*> aggregatesOf(const ExprNode& node)
 {
     std::vector<const AggregateCall*> out;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -72,6 +73,11 @@ TextTemplate compileTemplate(const QString& text, const CompileScope& scope);
 QString evaluateTemplate(const TextTemplate& tpl, const EvalContext& context, const QString& format = {},
                        int decimals = -1);
 bool expressionUsesTotalPages(const ExprNode& node);
+// The data field an expression reads when it is that field alone, and the field a text prints
+// when it is one such expression with at most blanks around it: {dataset, field}; {-1, -1}
+// otherwise (a literal, a sum, a text built from several fields).
+std::pair<int, int> singleField(const ExprNode& node);
+std::pair<int, int> singleField(const TextTemplate& tpl);
 // The aggregate calls of an expression and of a template (to check the bands they name).
 std::vector<const AggregateCall*> aggregatesOf(const ExprNode& node);
 std::vector<const AggregateCall*> aggregatesOf(const TextTemplate& tpl);

@@ -26,6 +26,7 @@ struct CompiledObject {
     ExprPtr decimals;
     QImage image; // static picture (run-time data or file)
     FontDef font; // resolved
+    Value::Type fieldType = Value::Type::Empty; // of the one data field the object prints
 };
 
 struct CompiledBand {
@@ -264,6 +265,10 @@ private:
                     co.checkedIf = compileExpression(o.checkedIf, scope);
                 if (!o.decimalsField.isEmpty())
                     co.decimals = compileExpression(stripBrackets(o.decimalsField), scope);
+                if (o.kind == ObjectKind::Text)
+                    co.fieldType = fieldType(singleField(co.text));
+                else if (o.kind == ObjectKind::RichText && o.richText.isEmpty() && co.field)
+                    co.fieldType = fieldType(singleField(*co.field));
                 if (o.kind == ObjectKind::Picture)
                     co.image = staticImage(o);
                 if (o.canGrow || o.canShrink)
@@ -286,6 +291,18 @@ private:
                         checkAggregateBands(aggregatesOf(*e), co.def->line);
             }
         }
+    }
+
+    // The declared type of a field of the data handed over; Empty for none.
+    Value::Type fieldType(std::pair<int, int> field) const
+    {
+        const auto [dataset, index] = field;
+        if (dataset < 0 || size_t(dataset) >= m_in.datasets.size())
+            return Value::Type::Empty;
+        const RecordData* data = m_in.datasets[size_t(dataset)].data;
+        if (!data || index < 0 || size_t(index) >= data->fields.size())
+            return Value::Type::Empty;
+        return data->fields[size_t(index)].type;
     }
 
     void checkAggregateBands(const std::vector<const AggregateCall*>& calls, int line) const
@@ -626,6 +643,7 @@ private:
     {
         const ObjectDef& o = *co.def;
         item.objectName = o.name;
+        item.fieldType = co.fieldType;
         item.font = co.font;
         item.align = o.align;
         item.valign = o.valign;

@@ -2,13 +2,17 @@
 // the year overviews leave out cancelled and reset invoices and group by the year of the payment target.
 
 #include "InvoiceRunFixture.h"
+#include "PdfReadBack.h"
 
 #include "billing/InvoiceEvaluations.h"
 #include "billing/PartialPayments.h"
 #include "foundation/core/Error.h"
 #include "foundation/tempdb/TempDatabase.h"
 
+#include <QDir>
 #include <QSpinBox>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +98,58 @@ TEST_F(InvoiceEvaluations, YearOverviewsLeaveOutCancelledAndResetInvoices)
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Keine Konten für das Jahr 2023 definiert!"));
     }
+}
+
+// "sortiert nach Garten": gardens 1, 2, 2a, 10, 11 and a member without a plot; a member with
+// the plots 12 and 9 is listed under 9, the first in the order of plot numbers. Read back
+// from the printed overview.
+TEST_F(InvoiceEvaluations, YearOverviewByGardenOrdersByTheFirstPlotNumber)
+{
+    struct Recipient {
+        int idMg;
+        const char* name;
+        std::vector<const char*> gardens;
+    };
+    const Recipient recipients[] = {{124, "Dorn", {"10"}}, {125, "Fuchs", {}},    {126, "Gans", {"12", "9"}},
+                                    {127, "Berg", {"2"}},  {128, "Eck", {"11"}}, {129, "Clas", {"2a"}}};
+    ExecuteIBSQL(db(), QStringLiteral("update T_MITGL set NAME = 'Adler' where ID_MG = 123"));
+    ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ (ID_PZ, ID_VE, GARTEN, ID_MG) values (100, 7, '1', 123)"));
+    int plot = 100;
+    for (const Recipient& r : recipients) {
+        if (r.idMg != 124)
+            data.member(r.idMg, 7, r.idMg - 100);
+        ExecuteIBSQL(db(), QStringLiteral("update T_MITGL set NAME = ?, VORNAME = 'Jörg' where ID_MG = ?"),
+                     {QString::fromLatin1(r.name), r.idMg});
+        for (const char* garden : r.gardens)
+            ExecuteIBSQL(db(), QStringLiteral("insert into T_PARZ (ID_PZ, ID_VE, GARTEN, ID_MG) values (?, 7, ?, ?)"),
+                         {++plot, QString::fromLatin1(garden), r.idMg});
+        openMemberInvoice(r.idMg, "10.00", QDate(2024, 6, 30));
+    }
+    BuildYearOverviewPerRecipient(db(), books.db(), context.tempTables(), InvoiceLevel::Member, 2024, 7, 'G');
+    const RecordData rows = temp();
+    QStringList listed;
+    for (size_t row = 0; row < rows.rows.size(); ++row)
+        listed << column(rows, row, "NAME").toString() + u' ' + column(rows, row, "GARTEN").toString();
+    EXPECT_EQ(listed, QStringList({QStringLiteral("Adler 1"), QStringLiteral("Berg 2"), QStringLiteral("Clas 2a"),
+                                   QStringLiteral("Gans 9"), QStringLiteral("Dorn 10"), QStringLiteral("Eck 11"),
+                                   QStringLiteral("Fuchs ")}));
+
+    // Printed as the window prints it, and read back.
+    context.tempTables().ATAB().setTableName(QStringLiteral("TEMP"));
+    module->Print_Report_from_ATAB(QStringLiteral("JAHRESUEBERSICHT_MG"));
+    ASSERT_EQ(shownNames, QStringList{QStringLiteral("JAHRESUEBERSICHT_MG")});
+    const QString pdf = QDir(m_outDir.path()).filePath(QStringLiteral("jahresuebersicht.pdf"));
+    module->frxReport().preparedPages() = shown.back();
+    module->ExportPDF(pdf);
+    const QString text = test::pdfText(pdf).simplified();
+    qsizetype last = -1;
+    for (const char* heading : {"Adler, Jörg (Garten 1", "Berg, Jörg (Garten 2", "Clas, Jörg (Garten 2a", "Gans, Jörg (Garten 9",
+                                "Dorn, Jörg (Garten 10", "Eck, Jörg (Garten 11", "Fuchs, Jörg (Garten"}) {
+        const qsizetype at = text.indexOf(QString::fromUtf8(heading));
+        EXPECT_GT(at, last) << heading << "\n" << text.toStdString();
+        last = std::max(last, at);
+    }
+    EXPECT_TRUE(context.scriptedPrompter().messages().isEmpty());
 }
 
 TEST_F(InvoiceEvaluations, FederationYearOverviewByClub)

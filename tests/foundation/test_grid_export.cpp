@@ -401,6 +401,42 @@ TEST_F(GridExport, OpenDocumentIsAZipWithMimetypeFirstAndTheRowsInContentXml)
     EXPECT_EQ(rows[3][2], "") << "no date is an empty cell";
 }
 
+// A value of several lines (stored with CR LF, or LF or CR alone) is one paragraph per line
+// in the OpenDocument file, as spreadsheet programs show line breaks; no CR is left.
+TEST_F(GridExport, OpenDocumentWritesEachLineOfAValueAsAParagraph)
+{
+    RecordData data;
+    data.fields = {field("BEM", Value::Type::Text, 200)};
+    data.rows = {{QStringLiteral("Zeile eins\r\nZeile zwei")}, {QStringLiteral("Zeile eins\nZeile zwei")},
+                 {QStringLiteral("Zeile eins\rZeile zwei")}, {QStringLiteral("eine Zeile")}};
+    RecordSet set;
+    set.open(std::move(data));
+    exportToFile(makeExportSource(set, defaultColumns(set.fields())), ExportFormat::Ods, path("lines.ods"));
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path("lines.ods")).constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(archive, nullptr) << "error " << error;
+    const QByteArray content = zipEntry(archive, "content.xml");
+    zip_close(archive);
+    EXPECT_FALSE(content.contains('\r'));
+    EXPECT_FALSE(content.contains("&#13;"));
+
+    QXmlStreamReader xml(content);
+    QList<QStringList> cells; // the paragraphs of each cell
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"table-cell")
+            cells.append(QStringList());
+        else if (xml.isStartElement() && xml.name() == u"p")
+            cells.last() << xml.readElementText();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    ASSERT_EQ(cells.size(), 5);
+    EXPECT_EQ(cells[0], QStringList{"BEM"});
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(cells[row], (QStringList{"Zeile eins", "Zeile zwei"})) << row;
+    EXPECT_EQ(cells[4], QStringList{"eine Zeile"});
+}
+
 TEST_F(GridExport, XmlSpreadsheetHoldsTitlesAndTypedValues)
 {
     exportToFile(m_source, ExportFormat::SpreadsheetXml, path("a.xml"));

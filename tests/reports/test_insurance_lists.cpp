@@ -53,6 +53,17 @@ TEST_F(InsuranceLists, AccidentInsuranceOnTheMembersFirstRowOnly)
     EXPECT_TRUE(shown.back().pageText(0).contains(QString::number(Year)));
 }
 
+// The member's first row is that of the first plot in the order of plot numbers: a plot
+// number without leading digits (A7) comes after 12, so 12 carries the accident insurance.
+TEST_F(InsuranceLists, AccidentInsuranceOnTheFirstPlotInPlotNumberOrder)
+{
+    exec(QStringLiteral("update T_PARZ set GARTEN = 'A7' where ID_PZ = 1001"));
+    state().pID_VE = 1;
+    ASSERT_TRUE(Print_LaubenUnfallVersListe(module(), QString(), QStringLiteral("S")));
+    EXPECT_EQ(rows(QStringLiteral("select MNR, GARTEN, ANZ_MG_UNFALL, PREIS_MG_UNFALL, GESBEITRAG from TEMP where MNR = 1")),
+              QStringList({QStringLiteral("1|12|1|4,5|14,5"), QStringLiteral("1|A7|0|0|10")}));
+}
+
 TEST_F(InsuranceLists, GardenHouseListOfTheClubOrOfAllClubs)
 {
     ASSERT_TRUE(Print_LaubenVersListe(module(), QString(), QStringLiteral("VE_LV_DZ")));

@@ -7,12 +7,13 @@
 #include "Workbooks.h"
 
 #include "members_plots/ClubPlotPrints.h"
+#include "reports/ContributionLists.h"
 #include "reports/ListPrint.h"
 #include "reports/MemberLists.h"
 #include "reports/PlotLists.h"
 #include "reports/ReportExport.h"
 
-#include <QXmlStreamReader>
+#include <algorithm>
 
 using namespace qel;
 using namespace qel::test;
@@ -51,6 +52,19 @@ protected:
             at.push_back(text.indexOf(t));
         return at;
     }
+
+    // The texts stand in the PDF of the last preview, in this order.
+    void expectPrintedInOrder(const char* report, const QStringList& texts)
+    {
+        const std::vector<qsizetype> at = positions(report, texts);
+        for (size_t i = 0; i < at.size(); ++i) {
+            EXPECT_GE(at[i], 0) << texts[qsizetype(i)].toStdString();
+            if (i > 0) {
+                EXPECT_LT(at[i - 1], at[i]) << texts[qsizetype(i - 1)].toStdString() << " before "
+                                            << texts[qsizetype(i)].toStdString();
+            }
+        }
+    }
 };
 
 QStringList withFirstName(std::initializer_list<const char*> names)
@@ -88,81 +102,78 @@ TEST_F(ListOrder, NamesAndPlotNumbersPrintInTheOrderOfTheWindows)
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.report);
         ASSERT_TRUE(c.print(module()));
-        const std::vector<qsizetype> at = positions(c.report, c.expected);
-        for (size_t i = 0; i < at.size(); ++i) {
-            EXPECT_GE(at[i], 0) << c.expected[qsizetype(i)].toStdString();
-            if (i > 0) {
-                EXPECT_LT(at[i - 1], at[i]) << c.expected[qsizetype(i - 1)].toStdString() << " before "
-                                            << c.expected[qsizetype(i)].toStdString();
-            }
-        }
+        expectPrintedInOrder(c.report, c.expected);
         EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().lastMessage().text.toStdString();
     }
 }
 
-// The plot-number order as a table, against the main database: leading number, then the text;
-// numbers without leading digits last.
+// The plot-number order as a table: leading number, then the text; numbers without leading
+// digits after them, no plot (NULL) last. The main database's, the temporary database's and
+// the program's forms of the order agree.
 TEST_F(ListOrder, PlotNumbersOrderByTheirNumberThenTheirText)
 {
     exec(QStringLiteral("delete from T_PARZ where ID_VE = 4"));
     int id = 4101;
-    for (const char* garden : {"10", "2a", "B", "A1", "1", "2", " 3", "2b", "100", "9"})
+    for (const char* garden : {"10", "2a", "B", "A1", "1", "2", " 3", "2b", "100", "9", "007", "1234567891"})
         plot(id++, OrderClub, Value(), garden, Value(), "1", "", 0);
-    const RecordData data = ReadRows(module(), QStringLiteral("select GARTEN from T_PARZ where ID_VE = 4 order by ")
+    exec(QStringLiteral("insert into T_PARZ (ID_PZ, ID_VE, GARTEN) values (4199, 4, null)"));
+    const QStringList expected = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2a"), QStringLiteral("2b"),
+                                  QStringLiteral(" 3"), QStringLiteral("007"), QStringLiteral("9"), QStringLiteral("10"),
+                                  QStringLiteral("100"), QStringLiteral("1234567891"), QStringLiteral("A1"), QStringLiteral("B"),
+                                  QStringLiteral("<null>")};
+    auto texts = [](const std::vector<VarArray>& rows) {
+        QStringList out;
+        for (const VarArray& row : rows)
+            out << (row[0].isEmpty() ? QStringLiteral("<null>") : row[0].toString());
+        return out;
+    };
+    const RecordData main = ReadRows(module(), QStringLiteral("select GARTEN from T_PARZ where ID_VE = 4 order by ")
                                                    + PlotNumberOrder(QStringLiteral("GARTEN")));
-    QStringList order;
-    for (const VarArray& row : data.rows)
-        order << row[0].toString();
-    EXPECT_EQ(order, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2a"), QStringLiteral("2b"),
-                                  QStringLiteral(" 3"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("100"),
-                                  QStringLiteral("A1"), QStringLiteral("B")}));
+    EXPECT_EQ(texts(main.rows), expected);
+
+    TADBs& temp = m_context.tempTables();
+    temp.CreateIBSQLResult(db(), QStringLiteral("TEMP_PLOTS"), QStringLiteral("select GARTEN from T_PARZ where ID_VE = 4 order by ID_PZ"));
+    UseListOrders(temp);
+    const RecordData local = temp.readQuery(QStringLiteral("select GARTEN from TEMP_PLOTS order by ")
+                                            + TempPlotNumberOrder(QStringLiteral("GARTEN")));
+    EXPECT_EQ(texts(local.rows), expected);
+
+    std::vector<VarArray> sorted = main.rows;
+    std::reverse(sorted.begin(), sorted.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const VarArray& a, const VarArray& b) { return ComparePlotNumbers(a[0], b[0]) < 0; });
+    EXPECT_EQ(texts(sorted), expected);
 }
 
-namespace {
-
-// The number format of a cell of the first sheet ("dd.mm.yyyy"), its type attribute and value.
-struct ExportedCell {
-    QString type, value, format;
-};
-
-std::map<QString, ExportedCell> cellsWithFormats(const QString& file)
+// Gardens 1, 2, 2a, 10, 11 and a member without a plot, through the lists that order by plot:
+// each member by the first plot in the order of plot numbers (Kuhn's 2a before her 10b,
+// Strauch's 1 before his A1), members without a plot last.
+TEST_F(ListOrder, ListsByPlotOrderMembersByTheirFirstPlotNumber)
 {
-    std::map<int, QString> formatCodes{{14, QStringLiteral("mm-dd-yy")}};
-    std::vector<int> styleFormats;
-    QXmlStreamReader styles(zipEntry(file, "xl/styles.xml"));
-    bool inCellStyles = false;
-    while (!styles.atEnd()) {
-        const auto token = styles.readNext();
-        if (token == QXmlStreamReader::StartElement && styles.name() == QLatin1String("numFmt"))
-            formatCodes[styles.attributes().value("numFmtId").toInt()] = styles.attributes().value("formatCode").toString();
-        else if (token == QXmlStreamReader::StartElement && styles.name() == QLatin1String("cellXfs"))
-            inCellStyles = true;
-        else if (token == QXmlStreamReader::EndElement && styles.name() == QLatin1String("cellXfs"))
-            inCellStyles = false;
-        else if (token == QXmlStreamReader::StartElement && inCellStyles && styles.name() == QLatin1String("xf"))
-            styleFormats.push_back(styles.attributes().value("numFmtId").toInt());
-    }
-    std::map<QString, ExportedCell> cells;
-    QXmlStreamReader sheet(zipEntry(file, "xl/worksheets/sheet1.xml"));
-    QString ref;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (sheet.name() == QLatin1String("c")) {
-            ref = sheet.attributes().value("r").toString();
-            ExportedCell& cell = cells[ref];
-            cell.type = sheet.attributes().value("t").toString();
-            const int style = sheet.attributes().value("s").toInt();
-            if (style >= 0 && size_t(style) < styleFormats.size())
-                cell.format = formatCodes[styleFormats[size_t(style)]];
-        } else if (sheet.name() == QLatin1String("v")) {
-            cells[ref].value = sheet.readElementText();
-        }
-    }
-    return cells;
-}
+    plot(4005, OrderClub, 405, "11", Value(), "100", "", 0);
+    plot(4006, OrderClub, 401, "A1", Value(), "100", "", 0);
+    plot(4007, OrderClub, 403, "10b", Value(), "100", "", 0);
+    // Two areas of the grounds: 10 and 11 lie in "Nord", the rest (and a member without a plot) in none.
+    exec(QStringLiteral("update T_PARZ set BEREICH = '' where ID_VE = 4"));
+    exec(QStringLiteral("update T_PARZ set BEREICH = 'Nord' where ID_VE = 4 and GARTEN in ('10', '11')"));
+    const QStringList byPlot = withFirstName({"Strauch", "Öztürk", "Kuhn", "Köhler", "Straße", "Ostermann"});
+    const QStringList byAreaAndPlot = withFirstName({"Strauch", "Öztürk", "Kuhn", "Ostermann", "Köhler", "Straße"});
 
-} // namespace
+    // "Mitglieder (A4 quer)" by "VNR, PARZELLE" and by "VNR, BEREICH, PARZELLE".
+    ASSERT_TRUE(Print_Mitglieder_Breit(module(), "", "G", "", "", "N", {}));
+    expectPrintedInOrder("MITGLIEDER_BREIT_G", byPlot);
+    ASSERT_TRUE(Print_Mitglieder_Breit(module(), "", "BG", "", "", "N", {}));
+    expectPrintedInOrder("MITGLIEDER_BREIT_BG", byAreaAndPlot);
+
+    // The work hours by plot: each missing ten hours, listed under the first plot.
+    exec(QStringLiteral("insert into T_ABRVORG_VE (ID_VE, JAHR, SOLL_PFLICHTSTUNDEN) values (4, ?, 10)"), {Year});
+    ASSERT_TRUE(Print_Pflichtstunden(module(), QStringLiteral("F"), QStringLiteral("P"), QStringLiteral("A")));
+    expectPrintedInOrder("VE_PFLICHTSTUNDEN", byPlot);
+    EXPECT_EQ(rows(QStringLiteral("select NAME, GARTEN from TEMP")),
+              QStringList({QStringLiteral("Strauch|1"), QStringLiteral("Öztürk|2"), QStringLiteral("Kuhn|2a"),
+                           QStringLiteral("Köhler|10"), QStringLiteral("Straße|11"), QStringLiteral("Ostermann|")}));
+    EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().lastMessage().text.toStdString();
+}
 
 // "Mitglieder (A4 quer)" exported from its preview: the birth date is a date cell shown as
 // dd.mm.yyyy, as the member window's own export writes it.
@@ -171,7 +182,7 @@ TEST_F(ListOrder, TheExportedBirthDateIsADateCell)
     ASSERT_TRUE(Print_Mitglieder_Breit(module(), "", "N", "", "", "N", {}));
     const QString file = QDir(m_home.path()).filePath(QStringLiteral("mitglieder.xlsx"));
     reports::exportReport(shown.back(), reports::ReportExportFormat::Xlsx, file);
-    const auto cells = cellsWithFormats(file);
+    const auto cells = sheetCellsAsWritten(file);
     const QString serial = QString::number(QDate(1899, 12, 30).daysTo(QDate(1947, 6, 19)));
     int dates = 0;
     for (const auto& [ref, cell] : cells) {

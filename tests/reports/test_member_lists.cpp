@@ -51,7 +51,8 @@ TEST_F(MemberLists, WideListOrdersTypesArchiveAndSelection)
         QStringList names;
     };
     const Case cases[] = {
-        {"", "G", "", {"Conrad", "Dietrich", "Fischer", "Graf", "Berger", "Anders", "Ilse", "Hahn", "Jung"}},
+        // By the first plot (Berger's 5 before his A1), members without a plot last.
+        {"", "G", "", {"Berger", "Anders", "Conrad", "Dietrich", "Fischer", "Graf", "Hahn", "Ilse", "Jung"}},
         {"", "M", "", {"Graf", "Anders", "Berger", "Conrad", "Dietrich", "Fischer", "Hahn", "Ilse", "Jung"}},
         {"", "BN", "", {"Conrad", "Dietrich", "Fischer", "Graf", "Berger", "Anders", "Ilse", "Hahn", "Jung"}},
         {"", "BG", "", {"Conrad", "Dietrich", "Fischer", "Graf", "Berger", "Anders", "Ilse", "Hahn", "Jung"}},

@@ -308,7 +308,8 @@ TEST(ReportPdf, PdfThatCannotBeWrittenWholeLeavesTheOldFile)
     }
 }
 
-// The spreadsheet takes the report's numbers as numbers and its dates as dates; digits with a
+// A text that prints no single field (here one an expression builds) is read by its look: the
+// spreadsheet takes the report's numbers as numbers and its dates as dates; digits with a
 // leading zero (postcode, member number, phone) stay texts, so no zero is lost.
 TEST(ReportPdf, XlsxKeepsLeadingZerosAsText)
 {
@@ -324,7 +325,7 @@ TEST(ReportPdf, XlsxKeepsLeadingZerosAsText)
         data.push_back({QString::fromUtf8(text)});
     const RecordData rows = makeRows({"WERT"}, data);
     const PreparedReport pages = layout(QStringLiteral(R"(<report>
-        <table name="Liste" dataset="frxTab" row-height="5"><column title="Wert" field="WERT" width="40"/></table></report>)"),
+        <table name="Liste" dataset="frxTab" row-height="5"><column title="Wert" text="[Trim(frxTab.WERT)]" width="40"/></table></report>)"),
                                         &rows);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("werte.xlsx"));
@@ -339,5 +340,60 @@ TEST(ReportPdf, XlsxKeepsLeadingZerosAsText)
         int row = 2;
         for (const auto& [text, expected] : cases)
             EXPECT_EQ(cells.at(QStringLiteral("A%1").arg(row++)), QString::fromUtf8(expected)) << text;
+    }
+}
+
+// A cell printed from one data field takes that field's type, in every row alike: a postcode
+// of a text field stays a text whether it begins with a zero or not, amounts and member
+// numbers are numbers, dates dates. Titles, the sum and a text of several fields are read by
+// their look.
+TEST(ReportPdf, XlsxCellsTakeTheTypeOfTheFieldTheyPrint)
+{
+    RecordData rows = makeRows({"PLZ", "ORT", "MNR", "BETRAG", "DATUM"},
+                               {{QStringLiteral("01067"), QStringLiteral("Dresden"), 7, *Money::parse(u"12.5"), QDate(2024, 3, 1)},
+                                {QStringLiteral("51067"), QStringLiteral("Köln"), 12, *Money::parse(u"1234.5"), QDate(2024, 12, 31)},
+                                {QStringLiteral("71067"), QStringLiteral("Sindelfingen"), 1500, *Money::parse(u"-5"), Value()}});
+    const Value::Type types[] = {Value::Type::Text, Value::Type::Text, Value::Type::Int, Value::Type::Money, Value::Type::Date};
+    for (size_t i = 0; i < rows.fields.size(); ++i)
+        rows.fields[i].type = types[i];
+    const PreparedReport pages = layout(QStringLiteral(R"(<report>
+        <table name="Liste" dataset="frxTab" row-height="5" sum-label="Summe">
+          <column title="PLZ" field="PLZ" width="20"/>
+          <column title="Anschrift" text="[frxTab.PLZ] [frxTab.ORT]" width="50"/>
+          <column title="MNR" field="MNR" width="15"/>
+          <column title="Betrag" field="BETRAG" width="30" format=",0.00" sum="true"/>
+          <column title="Datum" field="DATUM" width="25" format="dd.mm.yyyy"/>
+        </table></report>)"),
+                                        &rows);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orte.xlsx"));
+    for (const char* locale : {"C", test::GermanLocale}) {
+        SCOPED_TRACE(locale);
+        const test::ProcessLocale session(locale);
+        ASSERT_TRUE(session.set()) << session.why();
+        exportReport(pages, ReportExportFormat::Xlsx, file);
+        const auto texts = test::sheetCells(file, QStringLiteral("="));
+        const auto cells = test::sheetCellsAsWritten(file);
+        auto day = [](int y, int m, int d) { return QStringLiteral("=%1").arg(QDate(1899, 12, 30).daysTo(QDate(y, m, d))); };
+        const std::pair<const char*, QString> expected[] = {
+            {"A1", QStringLiteral("PLZ")}, {"D1", QStringLiteral("Betrag")},
+            {"A2", QStringLiteral("01067")}, {"A3", QStringLiteral("51067")}, {"A4", QStringLiteral("71067")},
+            {"B2", QStringLiteral("01067 Dresden")},
+            {"C2", QStringLiteral("=7")}, {"C4", QStringLiteral("=1500")},
+            {"D2", QStringLiteral("=12.5")}, {"D3", QStringLiteral("=1234.5")}, {"D4", QStringLiteral("=-5")},
+            {"E2", day(2024, 3, 1)}, {"E3", day(2024, 12, 31)},
+            {"A5", QStringLiteral("Summe")}, {"D5", QStringLiteral("=1242")},
+        };
+        for (const auto& [ref, value] : expected) {
+            const QString at = QString::fromLatin1(ref);
+            ASSERT_TRUE(texts.count(at)) << ref;
+            EXPECT_EQ(texts.at(at), value) << ref;
+        }
+        EXPECT_FALSE(texts.count(QStringLiteral("E4"))) << "no date, no cell";
+        // The postcodes are text cells, all three alike.
+        for (const char* ref : {"A2", "A3", "A4"})
+            EXPECT_EQ(cells.at(QString::fromLatin1(ref)).type, QStringLiteral("s")) << ref;
+        EXPECT_EQ(cells.at(QStringLiteral("D3")).format, QStringLiteral("#,##0.00"));
+        EXPECT_EQ(cells.at(QStringLiteral("E2")).format, QStringLiteral("dd.mm.yyyy"));
     }
 }

@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+#include <vector>
+
 namespace qel::test {
 
 QByteArray zipEntry(const QString& file, const char* name)
@@ -45,6 +47,43 @@ std::map<QString, QString> sheetCells(const QString& file, const QString& number
         } else if (sheet.name() == QLatin1String("v")) {
             const QString v = sheet.readElementText();
             cells[ref] = type == QLatin1String("s") ? shared.value(v.toInt()) : numberMark + v;
+        }
+    }
+    return cells;
+}
+
+std::map<QString, SheetCell> sheetCellsAsWritten(const QString& file)
+{
+    std::map<int, QString> formatCodes{{14, QStringLiteral("mm-dd-yy")}};
+    std::vector<int> styleFormats;
+    QXmlStreamReader styles(zipEntry(file, "xl/styles.xml"));
+    bool inCellStyles = false;
+    while (!styles.atEnd()) {
+        const auto token = styles.readNext();
+        if (token == QXmlStreamReader::StartElement && styles.name() == QLatin1String("numFmt"))
+            formatCodes[styles.attributes().value("numFmtId").toInt()] = styles.attributes().value("formatCode").toString();
+        else if (token == QXmlStreamReader::StartElement && styles.name() == QLatin1String("cellXfs"))
+            inCellStyles = true;
+        else if (token == QXmlStreamReader::EndElement && styles.name() == QLatin1String("cellXfs"))
+            inCellStyles = false;
+        else if (token == QXmlStreamReader::StartElement && inCellStyles && styles.name() == QLatin1String("xf"))
+            styleFormats.push_back(styles.attributes().value("numFmtId").toInt());
+    }
+    std::map<QString, SheetCell> cells;
+    QXmlStreamReader sheet(zipEntry(file, "xl/worksheets/sheet1.xml"));
+    QString ref;
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (sheet.name() == QLatin1String("c")) {
+            ref = sheet.attributes().value("r").toString();
+            SheetCell& cell = cells[ref];
+            cell.type = sheet.attributes().value("t").toString();
+            const int style = sheet.attributes().value("s").toInt();
+            if (style >= 0 && size_t(style) < styleFormats.size())
+                cell.format = formatCodes[styleFormats[size_t(style)]];
+        } else if (sheet.name() == QLatin1String("v")) {
+            cells[ref].value = sheet.readElementText();
         }
     }
     return cells;

@@ -8,6 +8,7 @@
 #include "foundation/dataset/RecordSet.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 #include <zip.h>
@@ -115,7 +116,11 @@ QByteArray odsContent(const ExportSource& source, const QString& sheetName)
         } else {
             w.writeAttribute(office, QStringLiteral("value-type"), QStringLiteral("string"));
         }
-        w.writeTextElement(text, QStringLiteral("p"), exportText(v));
+        // Each line a paragraph of its own: a line break inside one paragraph does not show.
+        // The program stores line breaks as CR LF; none is left in the file.
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+        for (const QString& line : exportText(v).split(lineBreak))
+            w.writeTextElement(text, QStringLiteral("p"), line);
         w.writeEndElement();
     };
     w.writeStartElement(table, QStringLiteral("table-row"));

@@ -25,7 +25,7 @@ void RemoveRecipientsWithoutEmail(TADBs& temp)
 
 void Print_Mailempfaenger(TQELR& reports, TADBs& temp)
 {
-    UseGermanTextOrder(temp);
+    UseListOrders(temp);
     temp.CreateAbsSQLResult(QStringLiteral("TEMP"), QStringLiteral("select distinct NAME, VORNAME, VNR, EMAIL from TRECH "
                                                                    "order by VNR, NAME collate UNICODE, VORNAME collate UNICODE"));
     temp.ATAB().setTableName(QStringLiteral("TEMP"));
