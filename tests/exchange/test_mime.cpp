@@ -270,8 +270,9 @@ TEST(MimeParser, PartsAreCountedBeforeTheMailIsBuiltAndTooManyRefused)
         try {
             const ReceivedMail mail = parseMail(c.raw);
             EXPECT_EQ(mail.attachments.size(), c.attachments);
-            if (c.attachments == 1)
+            if (c.attachments == 1) {
                 EXPECT_EQ(mail.attachments.first().content, QByteArray("PK-Inhalt"));
+            }
         } catch (const Error& refused) {
             EXPECT_EQ(c.attachments, -1) << refused.message().toStdString();
             EXPECT_EQ(refused.message(), QStringLiteral("Die Mail besteht aus %1 Teilen; gelesen werden Mails mit höchstens "

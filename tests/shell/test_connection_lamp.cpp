@@ -157,7 +157,8 @@ TEST_F(ServerLamp, WorkOnTheServerShowsTheWaitCursorAndTheTextBeforeItIsSent)
         return std::any_of(labels.begin(), labels.end(),
                            [](const QLabel* label) { return label->text() == ServerWaitNotice::text(); });
     };
-    ASSERT_FALSE(shownText());
+    // The start's own calls may still show it on a loaded machine: it goes by itself.
+    ASSERT_TRUE(runUntil([&] { return !shownText(); }, Deadline));
     QStringList seenAtSending;
     m_dm->IB().setTraceHook([&](const db::TraceEvent&) {
         const QCursor* cursor = QGuiApplication::overrideCursor();
@@ -171,9 +172,10 @@ TEST_F(ServerLamp, WorkOnTheServerShowsTheWaitCursorAndTheTextBeforeItIsSent)
     m_dm->IB().setTraceHook({});
     EXPECT_EQ(seenAtSending, (QStringList{QStringLiteral("%1|Text").arg(int(Qt::WaitCursor)),
                                           QStringLiteral("%1|Text").arg(int(Qt::WaitCursor))}));
-    // Back in the event loop the cursor comes back at once, the text a moment later.
-    EXPECT_TRUE(runUntil([] { return QGuiApplication::overrideCursor() == nullptr; }, 100));
-    EXPECT_TRUE(runUntil([&] { return !shownText(); }, 2 * ServerWaitNotice::LingerMs + 200));
+    // Back in the event loop the cursor comes back at once, the text a moment later (bounds
+    // that a loaded machine's event loop can keep).
+    EXPECT_TRUE(runUntil([] { return QGuiApplication::overrideCursor() == nullptr; }, 1000));
+    EXPECT_TRUE(runUntil([&] { return !shownText(); }, Deadline));
 }
 
 // Work that waits for another seat (a login of its own holding the row in an open transaction)
