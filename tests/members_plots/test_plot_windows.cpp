@@ -242,6 +242,9 @@ TEST_F(PlotWindows, TheFormEditsAndSavesAPlotWithItsTenant)
         typeText(edit(form, "LAGE"), "am Teich, Süd-Ost");
         chooseTenant(form, jens);
         EXPECT_EQ(form.tenantFrame()->EName()->text(), "Größer");
+        // The picker shows the member number 18 under "MNR:", not the member's key.
+        ASSERT_NE(jens, 18);
+        EXPECT_EQ(form.tenantFrame()->MBox()->currentText(), "Größer, Jens, Dresden, Gartenweg 1, 18");
         EXPECT_FALSE(form.clearingControls()->isVisibleTo(&form));
         EXPECT_TRUE(form.SaveClick());
     });
