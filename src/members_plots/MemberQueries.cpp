@@ -43,7 +43,7 @@ ListQuery GetListSQL(int idVe, bool alle, bool archivMode)
 ListQuery PickerQuery(int idVe, bool archivMode)
 {
     ListQuery q;
-    q.sql = QStringLiteral("select ID_MG,NAME,VORNAME,PLZ,ORT,STRASSE,ANREDE,ID_VE from T_MITGL ");
+    q.sql = QStringLiteral("select ID_MG,MNR,NAME,VORNAME,PLZ,ORT,STRASSE,ANREDE,ID_VE from T_MITGL ");
     QStringList conditions;
     if (!archivMode)
         conditions << QStringLiteral(" (coalesce(ARCHIVSATZ,'N')<>'J') ");

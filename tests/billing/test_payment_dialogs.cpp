@@ -622,6 +622,52 @@ TEST_F(PaymentDialogs, ANumberDrawnPastTheLargestCounterIsRefusedBeforeThePaymen
     EXPECT_TRUE(bookings().isEmpty());
 }
 
+// Three invoices booked in one batch with the circle at 999.999.997: the first two get the last
+// two numbers; the third finds none left. Its payment is taken back (no journal row, its invoice
+// exactly as before, nothing for the catch-up), and the user hears of it once.
+TEST_F(PaymentDialogs, AnInvoiceTheLastVoucherNumberCannotCoverStaysAsItWasAndIsToldOnce)
+{
+    const qint64 first = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    const qint64 second = invoice("R-2", {{"Pacht", "2030", "60.00"}});
+    const qint64 third = invoice("R-3", {{"Mitgliedsbeitrag", "2000", "25.50"}, {"Pacht", "2030", "10.00"}});
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set ZAHLTAG = '2024-02-01', LS_STATUS = 'L' "
+                                                    "where ID_RE = ?"), {third}));
+    const auto state = [&] {
+        QStringList values;
+        for (const char* column : {"STATUS", "SUMME", "OSUMME", "ZAHLTAG", "LS_STATUS", "MAHN1BEZ", "MAHN2BEZ"})
+            values << headerValue(third, column);
+        return values + paid(third);
+    };
+    const QStringList before = state();
+    UnitOfWork::run(books(), [](db::Transaction& t) { TakeVoucher(t, QStringLiteral("999999997"), Year); });
+    const QString tooLarge = QStringLiteral("Die Belegnummer 1000000000 ist zu groß: die laufende Nummer darf höchstens "
+                                            "999.999.999 sein.");
+    TfRechnungen list(*m_context);
+    ASSERT_EQ(markAll(list), 3u);
+    prompter().expectQuestion(Answer::Yes); // "Jetzt buchen?"
+    prompter().expectQuestion(Answer::No);  // "Abbrechen?", once
+    answerBatchDialog();
+    closer.answer<QProgressDialog>([](QProgressDialog&) {});
+    list.bookMarkedPayments(false);
+
+    EXPECT_TRUE(prompter().allAnswersUsed());
+    EXPECT_EQ(prompter().questions(), (QStringList{prompter().questions().value(0),
+                                                   QStringLiteral("Fehler beim Buchen der Rechnung \nR-3\nAbbrechen?")}));
+    ASSERT_EQ(prompter().messages().size(), 1) << lastMessage().toStdString();
+    EXPECT_EQ(lastMessage(), QStringLiteral("Nicht verbucht:\nR-3: ") + tooLarge);
+    for (qint64 id : {first, second})
+        EXPECT_EQ(headerValue(id, "STATUS"), QStringLiteral("B")) << id;
+    EXPECT_EQ(bookings(), (QStringList{"2000|1200|40.00|17 Mitgliedsbeitrag, Müller,Jörg, R-1 LS|999999998",
+                                       "2030|1200|60.00|17 Pacht, Müller,Jörg, R-2 LS|999999999"}));
+    EXPECT_EQ(state(), before) << "the third invoice is as it was";
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING where ID_RE = ?"), {third}), 0);
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING where ZUSTAND = 'G'")), 2);
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING_BU")), 2);
+    // Nothing waits for the catch-up (it would ask).
+    OfferPendingPaymentBookings(*m_context);
+    EXPECT_EQ(prompter().questions().size(), 2);
+}
+
 // Booking direct debits names every marked invoice it passed over, with the reason, invoices of
 // one reason on one line; the invoice it could book is booked.
 TEST_F(PaymentDialogs, BookingDirectDebitsNamesEveryInvoicePassedOverWithItsReason)

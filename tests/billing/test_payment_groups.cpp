@@ -127,6 +127,52 @@ TEST_F(PaymentGroups, ABookingTheBookkeepingRefusesWaitsForTheCatchUpAlone)
     expectEachBookedOnce(ids, 4);
 }
 
+// The circle has one number left: the first payment of the group takes it; the others are taken
+// back when their numbers cannot be drawn: no journal row, no booking, each invoice exactly as
+// it was (paid amounts, fees paid, payment day, direct-debit state, totals).
+TEST_F(PaymentGroups, PaymentsPastTheLastVoucherNumberAreTakenBackLeavingTheirInvoicesAsTheyWere)
+{
+    const qint64 first = invoice("R-1", {{"Mitgliedsbeitrag", "2000", "40.00"}});
+    const qint64 withFees = invoice("R-2", {{"Mitgliedsbeitrag", "2000", "40.00", "15.00"}, {"Pacht", "2030", "60.00"}},
+                                    "5.00", "2.50");
+    const qint64 debit = invoice("R-3", {{"Pacht", "2030", "10.00"}});
+    ASSERT_TRUE(ExecuteIBSQL(main(), QStringLiteral("update T_VE_REKOPF set ZAHLTAG = '2024-02-01', LS_STATUS = 'L' "
+                                                    "where ID_RE = ?"), {debit}));
+    const auto state = [&](qint64 id) {
+        QStringList values;
+        for (const char* column : {"STATUS", "SUMME", "OSUMME", "ZAHLTAG", "LS_STATUS", "MAHN1BEZ", "MAHN2BEZ"})
+            values << headerValue(id, column);
+        return values + paid(id);
+    };
+    const QStringList withFeesBefore = state(withFees);
+    const QStringList debitBefore = state(debit);
+    QList<GroupPayment> group = FullPaymentsOf(main(), {first});
+    group << GroupPayment{plan(withFees, entry("92.50"), true)};  // both fees and the rest of the positions
+    group << FullPaymentsOf(main(), {debit});
+    ASSERT_TRUE(group[1].plan.fee1Paid && group[1].plan.fee2Paid);
+    ASSERT_TRUE(group[2].plan.lsStatus.has_value());
+    UnitOfWork::run(books(), [](db::Transaction& t) { TakeVoucher(t, QStringLiteral("999999998"), 2024); });
+    post(group);
+
+    EXPECT_TRUE(group[0].booked);
+    EXPECT_EQ(group[0].voucher, QStringLiteral("999999999"));
+    for (int i : {1, 2}) {
+        EXPECT_TRUE(group[i].noVoucherLeft) << i;
+        EXPECT_FALSE(group[i].booked) << i;
+        EXPECT_EQ(group[i].idZe, 0) << i;
+        EXPECT_EQ(group[i].failure, QStringLiteral("Die Belegnummer 1000000000 ist zu groß: die laufende Nummer darf "
+                                                   "höchstens 999.999.999 sein.")) << i;
+    }
+    EXPECT_EQ(state(withFees), withFeesBefore);
+    EXPECT_EQ(state(debit), debitBefore);
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING")), 1);
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING_BU")), 1);
+    EXPECT_EQ(count(books(), QStringLiteral("select count(*) as N from T_ZE_GEBUCHT")), 1);
+    EXPECT_EQ(bookings(), QStringList{"2000|1200|40.00|17 Mitgliedsbeitrag, Müller,Jörg, R-1 LS|999999999"});
+    EXPECT_EQ(count(main(), QStringLiteral("select count(*) as N from T_VB_ZAHLEING where ZUSTAND <> 'G'")), 0)
+        << "nothing waits for the catch-up";
+}
+
 // The program is killed at a step of a group of three.
 struct GroupKill {
     GroupStage stage;

@@ -255,6 +255,42 @@ TEST_F(GridFrame, AKeptColumnFilterStaysWithItsFieldWhenColumnsWereMoved)
     }
 }
 
+// Gardens and streets are texts whose digits order by value, by the title both ways and in
+// the search box; "01" beside "1" keeps the select's order.
+TEST_F(GridFrame, NumberedTextsOrderByTheirNumbers)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), "create table T_GARTENTEST (ID integer not null primary key, GARTEN varchar(10), "
+                                   "STRASSE varchar(30))"));
+    const VarArray rows[] = {{1, "10", "Weg 10"}, {2, "2a", "Weg 2"}, {3, "1", "Weg 1"},
+                             {4, "11", "Weg 11"}, {5, "2", "Weg 2"},  {6, "01", "Weg 100"}};
+    for (const VarArray& row : rows)
+        ASSERT_TRUE(ExecuteIBSQL(db(), "insert into T_GARTENTEST values (?, ?, ?)", row));
+    auto frame = open(QStringLiteral("select ID, GARTEN, STRASSE from T_GARTENTEST"), QStringLiteral("T_GARTENTEST"));
+    const struct {
+        const char* title;
+        QStringList gardens;  // after the click
+        QStringList ids;
+    } clicks[] = {
+        {"GARTEN", {"1", "01", "2", "2a", "10", "11"}, {"3", "6", "5", "2", "1", "4"}},
+        {"GARTEN", {"11", "10", "2a", "2", "1", "01"}, {"4", "1", "2", "5", "3", "6"}},
+        {"STRASSE", {"1", "2a", "2", "10", "11", "01"}, {"3", "2", "5", "1", "4", "6"}},
+        {"STRASSE", {"01", "11", "10", "2a", "2", "1"}, {"6", "4", "1", "2", "5", "3"}},
+    };
+    for (const auto& c : clicks) {
+        frame->GridTitleClick(frame->ColumnByName(QString::fromLatin1(c.title)), false);
+        EXPECT_EQ(column(*frame, "GARTEN"), c.gardens) << c.title;
+        EXPECT_EQ(column(*frame, "ID"), c.ids) << c.title;
+    }
+    frame->GridTitleClick(frame->ColumnByName("STRASSE"), false);  // back to the select's order
+    frame->GridTitleClick(frame->ColumnByName("GARTEN"), false);
+    QStringList entries;
+    for (int i = 0; i < frame->SB()->count(); ++i)
+        entries << frame->SB()->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"01", "1", "2", "2a", "10", "11"}));
+    EXPECT_TRUE(frame->SBClick("2a"));
+    EXPECT_EQ(frame->CD().value("ID").toInt(), 2);
+}
+
 TEST_F(GridFrame, SearchBoxMovesToTheFirstMatchingRow)
 {
     auto frame = open();

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <ostream>
@@ -273,6 +274,57 @@ TEST(RecordSet, SortIsStableGermanAndCaseInsensitive)
     set.setSort({});
     EXPECT_EQ(set.value(0, 0).toInt(), 1);
     EXPECT_EQ(set.value(4, 0).toInt(), 5);
+}
+
+// Garden numbers and streets are texts: their runs of digits order by value ("2" before "10",
+// "2a" between them, "Weg 2" before "Weg 10"), both ways; texts that differ only by leading
+// zeros are equal and keep the order they had.
+TEST(RecordSet, DigitsInTextsOrderByTheirValue)
+{
+    FieldDefs fields{{.name = QStringLiteral("ID"), .type = Value::Type::Int},
+                     {.name = QStringLiteral("GARTEN"), .type = Value::Type::Text, .size = 10},
+                     {.name = QStringLiteral("STRASSE"), .type = Value::Type::Text, .size = 30}};
+    RecordData data{fields,
+                    {{1, QStringLiteral("10"), QStringLiteral("Weg 10")},
+                     {2, QStringLiteral("2a"), QStringLiteral("Weg 2")},
+                     {3, QStringLiteral("1"), QStringLiteral("Weg 1a")},
+                     {4, QStringLiteral("11"), QStringLiteral("weg 2")},
+                     {5, QStringLiteral("2"), QStringLiteral("Weg 100")},
+                     {6, QStringLiteral("01"), Value()}}};
+    RecordSet set;
+    set.open(data);
+    auto order = [&](const char* field, bool descending) {
+        set.setSort({{QString::fromLatin1(field), descending}});
+        QStringList shown;
+        for (int r = 0; r < set.rowCount(); ++r)
+            shown << set.value(r, set.fieldIndex(QString::fromLatin1(field))).toString() + u'/'
+                         + QString::number(set.value(r, 0).toInt());
+        return shown;
+    };
+    const struct {
+        const char* field;
+        bool descending;
+        QStringList shown;  // value/ID
+    } cases[] = {
+        {"GARTEN", false, {"1/3", "01/6", "2/5", "2a/2", "10/1", "11/4"}},
+        {"GARTEN", true, {"11/4", "10/1", "2a/2", "2/5", "1/3", "01/6"}},
+        {"STRASSE", false, {"/6", "Weg 1a/3", "Weg 2/2", "weg 2/4", "Weg 10/1", "Weg 100/5"}},
+        {"STRASSE", true, {"Weg 100/5", "Weg 10/1", "Weg 2/2", "weg 2/4", "Weg 1a/3", "/6"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(order(c.field, c.descending), c.shown) << c.field << (c.descending ? " descending" : "");
+
+    // "01" and "1" keep the order the rows came in, whichever that is.
+    set.setSort({});
+    set.gotoId(set.idAt(5));
+    set.edit();
+    set.setValue(QStringLiteral("GARTEN"), QStringLiteral("001"));
+    set.post();
+    EXPECT_EQ(order("GARTEN", false).mid(0, 2), (QStringList{"1/3", "001/6"}));
+    RecordData reversed = data;
+    std::reverse(reversed.rows.begin(), reversed.rows.end());
+    set.open(reversed);
+    EXPECT_EQ(order("GARTEN", false).mid(0, 2), (QStringList{"01/6", "1/3"}));
 }
 
 struct TypedOrderCase {
@@ -742,13 +794,14 @@ int firstBeginningWith(const RecordSet& set, const QString& text)
 TEST(RecordSet, ABeginningIsFoundInAnOrderedViewAsFromTheTop)
 {
     const QStringList names{"Muster", "Mustermann", "muster", "MUSTER", "Müller", "Mus", "Muster-Berg", "Muß",
-                            "Muss", "Ärger", "Aal", "Zander", "", "Muster", "Öhler", "Oehler", "müller", "Mustér"};
+                            "Muss", "Ärger", "Aal", "Zander", "", "Muster", "Öhler", "Oehler", "müller", "Mustér",
+                            "10", "2a", "1", "11", "2", "01", "Weg 10", "Weg 2", "Weg 1a", "100"};
     RecordData data{testFields(), {}};
     int id = 0;
     for (const QString& n : names)
         data.rows.push_back({++id, n.isEmpty() ? Value() : Value(n), Value(), Value()});
     const QStringList searched{"Muster", "Mus", "Mü", "mu", "Muß", "Muss", "Mustér", "Ä", "Oe", "Ö", "Z", "X", "Mustermann",
-                               "Muster-", "Aal", "Neu"};
+                               "Muster-", "Aal", "Neu", "1", "10", "2", "0", "01", "Weg 1", "Weg ", "3"};
     RecordSet set;
     set.open(data);
     auto check = [&](const char* when) {

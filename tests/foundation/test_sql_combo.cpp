@@ -64,6 +64,16 @@ TEST(SqlComboBox, EntriesShowTheDisplayedFieldsTrimmedInTheirOrder)
     EXPECT_EQ(box.count(), 0);
 }
 
+// The entries of garden numbers and streets order by their numbers ("2" before "10").
+TEST(SqlComboBox, EntriesOrderTheNumbersInTextsByValue)
+{
+    TSQLComboBox box;
+    box.setDisplayedFields("GARTEN;STRASSE");
+    box.Open({{field("GARTEN", Value::Type::Text), field("STRASSE", Value::Type::Text)},
+              {{"10", "Weg 10"}, {"2", "Weg 10"}, {"2a", "Weg 2"}, {"1", "Weg 1"}, {"2", "Weg 2"}, {"11", "Weg 1"}}});
+    EXPECT_EQ(entries(box), (QStringList{"1, Weg 1", "2, Weg 2", "2, Weg 10", "2a, Weg 2", "10, Weg 10", "11, Weg 1"}));
+}
+
 TEST(SqlComboBox, FindSelectsTheFirstRowBeginningWithTheKey)
 {
     TSQLComboBox box;

@@ -70,11 +70,17 @@ TEST_F(MemberDialogs, ThePickerOffersTheMembersOfTheClubOrOfAllClubs)
         EXPECT_EQ(names, c.names) << c.club << " " << c.archiv;
     }
 
-    // The chosen member is shown; choosing another takes its key and club.
+    // The chosen member is shown; choosing another takes its key and club. Each entry ends
+    // with the member number (under "MNR:"), not the member's key.
     frame.aIDVE = -1;
     frame.ArchivMode = false;
     frame.aIDMG = berta;
     frame.OpenBoxes();
+    ASSERT_NE(berta, 1);
+    QStringList entries;
+    for (int i = 0; i < frame.MBox()->count(); ++i)
+        entries << frame.MBox()->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"Amsel, Anna, Bonn, , 2", "Zander, Berta, Jena, Weg 1, 1"}));
     EXPECT_EQ(frame.EName()->text(), "Zander");
     EXPECT_EQ(frame.EAnrede()->text(), "Frau");
     EXPECT_EQ(frame.EStrasse()->text(), "Weg 1");

@@ -124,6 +124,30 @@ TEST_F(PlotWindows, TheListFollowsTheCurrentClubAndShowsAllWithAlle)
     EXPECT_EQ(gardens(), (QStringList{"1/1", "2/1"}));
 }
 
+// The list opens ordered by garden, the numbers by value (1, 2, 2a, 10, 11), at the first
+// opening and with the layout it stored; a click on the title turns the order.
+TEST_F(PlotWindows, TheListOrdersGardensByTheirNumbers)
+{
+    plot(4, 1, "10");
+    plot(5, 1, "2a");
+    plot(6, 1, "11");
+    auto shown = [&] {
+        QStringList values;
+        for (int row = 0; row < rows().rowCount(); ++row)
+            values << rows().value(row, rows().fieldIndex("GARTEN")).toString();
+        return values;
+    };
+    const QStringList ascending{"1", "2", "2a", "10", "11"};
+    openList();
+    EXPECT_EQ(shown(), ascending) << "first opening";
+    list->frTab()->GridTitleClick(list->frTab()->ColumnByName("GARTEN"), false);
+    EXPECT_EQ(shown(), (QStringList{"11", "10", "2a", "2", "1"}));
+    list->close();
+    ASSERT_FALSE(context.layouts().read(context.state().CurrentUser, "PARZELLEN").isEmpty());
+    openList();
+    EXPECT_EQ(shown(), ascending) << "with the stored layout";
+}
+
 // A club change while the plot form is open waits for the form (reading the list then would
 // post the form's unfinished edit); the list follows once the form is closed instead of
 // staying on the former club's plots.
@@ -218,6 +242,9 @@ TEST_F(PlotWindows, TheFormEditsAndSavesAPlotWithItsTenant)
         typeText(edit(form, "LAGE"), "am Teich, Süd-Ost");
         chooseTenant(form, jens);
         EXPECT_EQ(form.tenantFrame()->EName()->text(), "Größer");
+        // The picker shows the member number 18 under "MNR:", not the member's key.
+        ASSERT_NE(jens, 18);
+        EXPECT_EQ(form.tenantFrame()->MBox()->currentText(), "Größer, Jens, Dresden, Gartenweg 1, 18");
         EXPECT_FALSE(form.clearingControls()->isVisibleTo(&form));
         EXPECT_TRUE(form.SaveClick());
     });

@@ -14,6 +14,8 @@
 
 #include <QUuid>
 
+#include <vector>
+
 namespace qel {
 
 namespace {
@@ -87,6 +89,12 @@ RecordedPayment readRecorded(db::Database& main, qint64 idZe)
     return UnitOfWork::read(main, [&](db::Transaction& t) { return readRecorded(t, idZe); });
 }
 
+// The circle could not draw a number for a payment: past the largest counter.
+class NoVoucherLeft : public VoucherRefused {
+public:
+    using VoucherRefused::VoucherRefused;
+};
+
 // Writes a recorded payment's bookings into the bookkeeping transaction, unless the bookkeeping
 // holds them already, and returns their voucher number: the typed one, else drawn; `instead`
 // replaces a typed one that cannot be taken (drawn when empty).
@@ -111,7 +119,11 @@ QString bookIntoBooks(db::Transaction& t, qint64 idZe, const RecordedPayment& r,
     if (voucher.isEmpty()) {
         if (!settings.autoBnr && !instead)
             throw Error(QStringLiteral("Keine Belegnr. Buchung nicht möglich!"));
-        voucher = GetNextBelegnr(t, AutomaticVoucherPrefix(settings), r.jahr, settings.vornull, waiting);
+        try {
+            voucher = GetNextBelegnr(t, AutomaticVoucherPrefix(settings), r.jahr, settings.vornull, waiting);
+        } catch (const VoucherRefused& e) {
+            throw NoVoucherLeft(e.message());
+        }
     } else {
         // The payment's own waiting journal row does not count against its number.
         TakeVoucher(t, voucher, r.jahr, {0, 0, idZe}, waiting);
@@ -172,6 +184,52 @@ void noteFailure(db::Database& main, qint64 idZe, const QString& failure)
     }
 }
 
+// What recording a payment found in its invoice's header before it changed it.
+struct HeaderBefore {
+    Value zahltag;
+    Value lsStatus;
+    Value mahn1bez;
+    Value mahn2bez;
+};
+
+qint64 recordPayment(db::Transaction& t, const PaymentPlan& plan, HeaderBefore* before);
+
+// Takes back a payment recorded in this transaction's database whose booking could not be made:
+// its journal row goes, and its invoice gets back what the recording changed (the paid amounts
+// by what it added, the header's columns it set), with its totals. Nothing happens when the row
+// no longer waits for its booking (another seat's catch-up booked it meanwhile): false.
+bool takeBackRecorded(db::Transaction& t, qint64 idZe, const PaymentPlan& plan, const HeaderBefore& before)
+{
+    const InvoiceTables& tables = invoiceTables(plan.level);
+    db::Statement journal(t, QStringLiteral("delete from T_VB_ZAHLEING where ID_ZE = ? and ZUSTAND = 'O'"));
+    journal.execute({idZe});
+    if (journal.rowsAffected() == 0)
+        return false;
+    db::Statement(t, QStringLiteral("delete from T_VB_ZAHLEING_BU where ID_ZE = ?")).execute({idZe});
+    db::Statement unpaid(t, QStringLiteral("update %1 set BEZAHLT = BEZAHLT - ? where ID_RE = ? and POS = ?")
+                                .arg(tables.positions));
+    for (const auto& [pos, amount] : plan.paidOnPositions)
+        unpaid.execute({amount, plan.idRe, pos});
+    QString set = QStringLiteral("ZAHLTAG = ?");
+    db::Params params{before.zahltag};
+    if (plan.lsStatus) {
+        set += QStringLiteral(", LS_STATUS = ?");
+        params.push_back(before.lsStatus);
+    }
+    if (plan.fee1Paid || !plan.fee1Returned.isZero()) {
+        set += QStringLiteral(", MAHN1BEZ = ?");
+        params.push_back(before.mahn1bez);
+    }
+    if (plan.fee2Paid || !plan.fee2Returned.isZero()) {
+        set += QStringLiteral(", MAHN2BEZ = ?");
+        params.push_back(before.mahn2bez);
+    }
+    params.push_back(plan.idRe);
+    db::Statement(t, QStringLiteral("update %1 set %2 where ID_RE = ?").arg(tables.header, set)).execute(params);
+    RecomputeInvoiceTotals(t, plan.level, plan.idRe);
+    return true;
+}
+
 } // namespace
 
 void CheckPlanBookable(db::Database& books, const PaymentPlan& plan, const WaitingPaymentVouchers& waiting,
@@ -198,26 +256,39 @@ void CheckPlanBookable(db::Database& books, const PaymentPlan& plan, const Waiti
             const QString used = VoucherRefusal(t, plan.beleg, plan.jahr, {}, waiting);
             if (!used.isEmpty())
                 throw Error(used);
-        } else if (settings.autoBnr) {
-            // The number is drawn once the payment is recorded: one the circle cannot give is
-            // refused before.
-            const QString prefix = AutomaticVoucherPrefix(settings);
-            const qint64 next = PeekNextBelegnr(t, {prefix, plan.jahr});
-            if (const QString tooLarge = VoucherTooLargeRefusal(FormatVoucher(prefix, next, settings.vornull));
-                !tooLarge.isEmpty())
-                throw Error(tooLarge);
         }
     });
 }
 
+void CheckVoucherDrawable(db::Database& books, const PaymentPlan& plan, const FibuSettings& settings)
+{
+    if (plan.byHand || !plan.beleg.isEmpty() || !settings.autoBnr)
+        return;
+    // The number is drawn once the payment is recorded: one the circle cannot give is refused
+    // before.
+    const QString prefix = AutomaticVoucherPrefix(settings);
+    const qint64 next = UnitOfWork::read(books, [&](db::Transaction& t) { return PeekNextBelegnr(t, {prefix, plan.jahr}); });
+    if (const QString tooLarge = VoucherTooLargeRefusal(FormatVoucher(prefix, next, settings.vornull)); !tooLarge.isEmpty())
+        throw Error(tooLarge);
+}
+
 qint64 RecordPayment(db::Transaction& t, const PaymentPlan& plan)
+{
+    return recordPayment(t, plan, nullptr);
+}
+
+namespace {
+
+qint64 recordPayment(db::Transaction& t, const PaymentPlan& plan, HeaderBefore* before)
 {
     const InvoiceTables& tables = invoiceTables(plan.level);
     {
-        // The row stays locked until the payment is written: a second seat waits for it.
+        // The row stays locked until the payment is written: a second seat waits for it. What
+        // the header held is kept for a payment that must be taken back.
         std::unique_ptr<db::Statement> openOwned;
         db::Statement& open = db::statementIn(
-            t, QStringLiteral("select OSUMME from %1 where ID_RE = ? with lock").arg(tables.header), openOwned);
+            t, QStringLiteral("select OSUMME, ZAHLTAG, LS_STATUS, MAHN1BEZ, MAHN2BEZ from %1 where ID_RE = ? with lock")
+                   .arg(tables.header), openOwned);
         db::ResultSet row = open.open({plan.idRe});
         if (!row.next())
             throw Error(QStringLiteral("Die Rechnung %1 gibt es nicht mehr.").arg(plan.renr));
@@ -226,6 +297,8 @@ qint64 RecordPayment(db::Transaction& t, const PaymentPlan& plan)
             throw Error(QStringLiteral("Der offene Betrag der Rechnung %1 hat sich inzwischen geändert (%2 statt %3).\n"
                                        "Die Zahlung wurde nicht eingetragen; bitte neu eingeben.")
                             .arg(plan.renr, now.toDisplayString(), plan.expectedOpen.toDisplayString()));
+        if (before)
+            *before = HeaderBefore{row.value(1), row.value(2), row.value(3), row.value(4)};
     }
     qint64 idZe = 0;
     {
@@ -293,6 +366,8 @@ qint64 RecordPayment(db::Transaction& t, const PaymentPlan& plan)
     return idZe;
 }
 
+} // namespace
+
 QString BookRecordedPayment(db::Database& main, db::Database& books, qint64 idZe, const BookingEnvironment& env,
                             const FibuSettings& settings, QString* booked, const std::optional<QString>& voucherInstead)
 {
@@ -337,14 +412,18 @@ void PostPaymentGroup(db::Database& main, db::Database& books, QList<GroupPaymen
         p.booked = false;
         p.voucher.clear();
         p.failure.clear();
+        p.noVoucherLeft = false;
     }
+    // What each invoice's header held before its payment, for a payment taken back.
+    std::vector<HeaderBefore> before(size_t(group.size()));
     try {
         UnitOfWork::run(main, [&](db::Transaction& t) {
             PaymentSavepoint point(t);
-            for (GroupPayment& p : group) {
+            for (qsizetype i = 0; i < group.size(); ++i) {
+                GroupPayment& p = group[i];
                 point.set();
                 try {
-                    p.idZe = RecordPayment(t, p.plan);
+                    p.idZe = recordPayment(t, p.plan, &before[size_t(i)]);
                     point.release();
                 } catch (const std::exception& e) {
                     point.undo();
@@ -364,9 +443,12 @@ void PostPaymentGroup(db::Database& main, db::Database& books, QList<GroupPaymen
     reached(GroupStage::Recorded);
 
     QList<GroupPayment*> toBook;
-    for (GroupPayment& p : group)
-        if (p.idZe != 0 && !p.plan.byHand)
-            toBook << &p;
+    QList<const HeaderBefore*> toBookBefore;
+    for (qsizetype i = 0; i < group.size(); ++i)
+        if (group[i].idZe != 0 && !group[i].plan.byHand) {
+            toBook << &group[i];
+            toBookBefore << &before[size_t(i)];
+        }
     if (toBook.isEmpty())
         return;
     QList<RecordedPayment> recorded;
@@ -385,10 +467,16 @@ void PostPaymentGroup(db::Database& main, db::Database& books, QList<GroupPaymen
                 GroupPayment& p = *toBook[i];
                 p.voucher.clear();
                 p.failure.clear();
+                p.noVoucherLeft = false;
                 point.set();
                 try {
                     p.voucher = bookIntoBooks(t, p.idZe, recorded[i], env, settings, waiting);
                     point.release();
+                } catch (const NoVoucherLeft& e) {
+                    // Nothing of it stays in the books; the last step takes the payment back.
+                    point.undo();
+                    p.failure = e.message();
+                    p.noVoucherLeft = true;
                 } catch (const std::exception& e) {
                     // Another seat's booking holding a row: the whole group runs again.
                     if (IsBookingConflict(e))
@@ -404,17 +492,27 @@ void PostPaymentGroup(db::Database& main, db::Database& books, QList<GroupPaymen
         for (GroupPayment* p : toBook) {
             p->voucher.clear();
             p->failure = userMessage(e);
+            p->noVoucherLeft = false;  // the books took nothing: all wait for the catch-up
         }
     }
     reached(GroupStage::Booked);
 
+    QList<bool> takenBack;
     try {
         // A second seat confirming one of these payments at this moment holds its row: wait for it.
         RunBookingWork(main, [&](db::Transaction& t) {
+            takenBack.clear();
             db::Statement confirm(t, QStringLiteral("update T_VB_ZAHLEING set ZUSTAND = 'G', BELEG = ?, FEHLER = null "
                                                     "where ID_ZE = ? and ZUSTAND = 'O'"));
             db::Statement note(t, QStringLiteral("update T_VB_ZAHLEING set FEHLER = ? where ID_ZE = ? and ZUSTAND = 'O'"));
-            for (const GroupPayment* p : toBook) {
+            for (int i = 0; i < toBook.size(); ++i) {
+                const GroupPayment* p = toBook[i];
+                // A payment no number can be drawn for would wait in vain: its invoice is left
+                // as it was.
+                const bool back = p->noVoucherLeft && takeBackRecorded(t, p->idZe, p->plan, *toBookBefore[i]);
+                takenBack << back;
+                if (back)
+                    continue;
                 if (p->failure.isEmpty())
                     confirm.execute({p->voucher, p->idZe});
                 else
@@ -422,14 +520,22 @@ void PostPaymentGroup(db::Database& main, db::Database& books, QList<GroupPaymen
             }
         });
     } catch (const std::exception& e) {
-        // The bookkeeping holds the bookings; the catch-up turns the rows "G" later.
-        for (GroupPayment* p : toBook)
+        // The bookkeeping holds the bookings; the catch-up turns the rows "G" later. A payment
+        // to be taken back stays recorded and waits as well.
+        for (GroupPayment* p : toBook) {
             if (p->failure.isEmpty())
                 p->failure = userMessage(e);
+            p->noVoucherLeft = false;
+        }
         return;
     }
-    for (GroupPayment* p : toBook)
+    for (int i = 0; i < toBook.size(); ++i) {
+        GroupPayment* p = toBook[i];
+        p->noVoucherLeft = takenBack.value(i);
+        if (p->noVoucherLeft)
+            p->idZe = 0;
         p->booked = p->failure.isEmpty();
+    }
     reached(GroupStage::Confirmed);
 }
 

@@ -23,11 +23,16 @@ class WaitingPaymentVouchers;
 
 // Refuses (throws the German error) what the bookkeeping would refuse: an empty or unknown
 // account, an unknown money account, a locked year, a typed voucher number in use already (also
-// by a payment waiting for its booking, `waiting`) or too large, and without a typed one a
-// number the circle could only draw past the largest counter (AUTOBNR). A payment kept by hand
-// (no money account) is refused in a locked year only. Nothing is written.
+// by a payment waiting for its booking, `waiting`) or too large. A payment kept by hand (no
+// money account) is refused in a locked year only. Nothing is written.
 void CheckPlanBookable(db::Database& books, const PaymentPlan& plan, const WaitingPaymentVouchers& waiting,
                        const FibuSettings& settings);
+
+// With automatic numbers (AUTOBNR) and no typed one: refuses a payment whose number the circle
+// could only draw past the largest counter. One look at the circle (another seat may draw
+// meanwhile: the booking then refuses the number); for a single payment, not for each of a
+// batch, whose groups leave such a payment's invoice unchanged themselves.
+void CheckVoucherDrawable(db::Database& books, const PaymentPlan& plan, const FibuSettings& settings);
 
 // One main-database transaction: the journal row ("O", "H" without money account) with its
 // bookings, every invoice change, and the invoice's totals. Refused when the invoice's open
@@ -58,6 +63,9 @@ struct GroupPayment {
     bool booked = false;  // the bookkeeping holds its bookings and the journal says so
     QString voucher;      // as soon as the bookkeeping holds its bookings
     QString failure;      // why it was not recorded or not booked (German)
+    // The circle had no voucher number left for it: the payment was taken back (no journal
+    // row, its invoice as before; idZe 0) and `failure` says why.
+    bool noVoucherLeft = false;
 };
 
 // The points a group passes, in this order; a caller may watch them.
@@ -69,7 +77,10 @@ enum class GroupStage { Recorded, BookingsWritten, Booked, Confirmed };
 // turns the journal rows "G". Each payment has a savepoint of its own in each, so a refused one
 // leaves no rows there and the others go on. A payment kept by hand is only recorded. A payment
 // recorded but not booked stays "O" with the reason in FEHLER for the catch-up, which books it
-// once. `stage` is called after each step (BookingsWritten before the bookkeeping's commit).
+// once; but one whose voucher number the circle could no longer draw (past the largest counter)
+// is taken back in the last transaction: its journal row goes and its invoice is as it was
+// (noVoucherLeft). `stage` is called after each step (BookingsWritten before the bookkeeping's
+// commit).
 void PostPaymentGroup(db::Database& main, db::Database& books, QList<GroupPayment>& group,
                       const BookingEnvironment& environment, const FibuSettings& settings,
                       const std::function<void(GroupStage)>& stage = {});

@@ -99,6 +99,9 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
         if (!stop)
             stop = prompter.confirm(QStringLiteral("Fehler beim Buchen der Rechnung \n") + renr + QStringLiteral("\nAbbrechen?"));
     };
+    // Once the circle has no voucher number left, no later invoice can be booked under a drawn
+    // one: they are listed without being recorded, and "Abbrechen?" was asked once.
+    QString noVoucherLeft;
     // The planned payments are recorded and booked a group at a time; a group is committed
     // before any question is asked, so no row stays locked while the user reads it.
     QList<GroupPayment> group;
@@ -107,7 +110,15 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
             return;
         PostPaymentGroup(m_context.mainDatabase(), books->FB(), group, books->bookingEnvironment(), books->fibuSettings());
         for (const GroupPayment& p : group) {
-            if (p.idZe == 0) {
+            if (p.noVoucherLeft) {
+                // Taken back: the invoice is as it was.
+                if (noVoucherLeft.isEmpty()) {
+                    noVoucherLeft = p.failure;
+                    failed(p.plan.renr, p.failure);
+                } else {
+                    notBooked << p.plan.renr + QStringLiteral(": ") + p.failure;
+                }
+            } else if (p.idZe == 0) {
                 failed(p.plan.renr, p.failure);
             } else if (!p.booked) {
                 PaymentPosted posted;
@@ -176,6 +187,10 @@ void TfRechnungen::bookMarkedPayments(bool lsMode)
                 return BatchStep::Skipped;
             }
             plan.beleg = *voucher;
+            if (!noVoucherLeft.isEmpty() && plan.beleg.isEmpty()) {
+                notBooked << invoice.renr + QStringLiteral(": ") + noVoucherLeft;
+                return BatchStep::Skipped;
+            }
             CheckPlanBookable(books->FB(), plan, books->waitingPayments(), books->fibuSettings());
             group << GroupPayment{plan};
             return BatchStep::Planned;

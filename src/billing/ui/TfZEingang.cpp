@@ -352,6 +352,7 @@ bool TfZEingang::BuchenClick()
         }
         const PaymentPlan plan = PlanPayment(m_invoice, settlement, entry);
         CheckPlanBookable(books->FB(), plan, books->waitingPayments(), books->fibuSettings());
+        CheckVoucherDrawable(books->FB(), plan, books->fibuSettings());
         const PaymentPosted posted = RecordAndBookPayment(m_context, plan);
         if (!posted.recorded) {
             prompter.error(posted.failure);

@@ -1249,6 +1249,9 @@ const QCollator& RecordSet::collator() const
     if (!m_collator) {
         m_collator.emplace(QLocale(QLocale::German, QLocale::Germany));
         m_collator->setCaseSensitivity(Qt::CaseInsensitive);
+        // Garden and house numbers are texts ("2a", "Weg 10"): their digits order as numbers.
+        // The keys carry it, so sorting costs what it did.
+        m_collator->setNumericMode(true);
     }
     return *m_collator;
 }

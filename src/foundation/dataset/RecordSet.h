@@ -262,7 +262,9 @@ public:
 
     // --- Order, filter, locate -------------------------------------------------------------
     // Stable sort by the given fields; empty: the order rows were loaded or appended in.
-    // Texts compare in German collation ignoring case; Empty sorts first.
+    // Texts compare in German collation ignoring case, runs of digits by their value (garden
+    // "2" before "10", "2a" between "2" and "10"; "01" and "1" are equal and keep their order);
+    // Empty sorts first.
     void setSort(std::vector<SortKey> keys);
     const std::vector<SortKey>& sort() const { return m_sort; }
     // A program filter; nullptr removes it.
@@ -287,9 +289,9 @@ public:
         return locate(QStringList{field}, VarArray{value}, options);
     }
 
-    // The German collation key (case ignored) of a view row's text value. Sorting and the
-    // search box compare these keys instead of the texts; a row keeps its keys until its
-    // stored values change, so they are built once per open and field.
+    // The German collation key (case ignored, digits by value) of a view row's text value.
+    // Sorting and the search box compare these keys instead of the texts; a row keeps its keys
+    // until its stored values change, so they are built once per open and field.
     QCollatorSortKey collationKey(int row, int field) const;
     const QCollator& collator() const;
 

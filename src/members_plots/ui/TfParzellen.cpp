@@ -18,6 +18,7 @@
 #include "foundation/core/Abort.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/UserValues.h"
+#include "foundation/db/Database.h"
 #include "foundation/grid/GridLayoutStore.h"
 #include "foundation/grid/ui/FormRoundTrip.h"
 #include "foundation/grid/ui/GridView.h"
@@ -240,7 +241,10 @@ void TfParzellen::closeEvent(QCloseEvent* event)
     }
     const qint64 last = m_plots->currentPlot();
     ListWindow::closeEvent(event);
-    if (last > 0)
+    // After the databases were let go of on purpose (detached, not lost: the program ends after
+    // a restore) nothing is written.
+    const db::Database& database = m_context.mainDatabase();
+    if (last > 0 && (database.isConnected() || database.isLost()))
         runGuarded(
             [&] {
                 WriteUsrParam(m_context.mainDatabase(), m_context.state().CurrentUser, QStringLiteral("LASTID_PZ"),

@@ -27,7 +27,8 @@ TfrMitgl::TfrMitgl(db::Database& database, QWidget* parent)
 {
     m_box->setObjectName(QStringLiteral("MBox"));
     m_box->setSQLDataBase(&m_db);
-    m_box->setDisplayedFields(QStringLiteral("NAME;VORNAME;ORT;STRASSE;ID_MG"));
+    // The entry ends with the member number the label names; the chosen key stays ID_MG.
+    m_box->setDisplayedFields(QStringLiteral("NAME;VORNAME;ORT;STRASSE;MNR"));
     for (QLineEdit* e : {m_anrede, m_vorname, m_name, m_strasse, m_plz, m_ort})
         e->setReadOnly(true);
     auto* grid = new QGridLayout(this);

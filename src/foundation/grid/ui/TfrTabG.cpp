@@ -6,6 +6,7 @@
 #include "foundation/core/Error.h"
 #include "foundation/dataset/ClientDataSet.h"
 #include "foundation/dataset/Resolver.h"
+#include "foundation/db/Database.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/grid/ColumnTitles.h"
 #include "foundation/grid/GridCatalogs.h"
@@ -437,6 +438,13 @@ bool TfrTabG::CloseDataset()
     if (!m_cd->isOpen())
         return true;
     commitOpenEditor();
+    // A database let go of on purpose (detached, not lost: the program ends after a restore)
+    // takes nothing any more: what was not written goes with the list, without a message; the
+    // restored database is not its own.
+    if (m_dbTyp == TDBTyp::tpIBx && m_database && !m_database->isConnected() && !m_database->isLost()) {
+        m_cd->cancel();
+        m_cd->cancelUpdates();
+    }
     try {
         m_cd->post();
     } catch (const Abort&) {
