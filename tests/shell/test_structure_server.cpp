@@ -91,6 +91,26 @@ QString failureOf(const std::function<void()>& work, DbError* caught = nullptr)
     return {};
 }
 
+// A login of the test server that the database makes an administrator by the role RDB$ADMIN
+// (neither SYSDBA nor the owner), attached to `path` through the server in that role.
+void attachAsAdministratorByRole(db::Database& seat, const QString& path, const QString& login)
+{
+    {
+        db::Database administrator;
+        test::attachThroughServer(administrator, path);
+        for (const QString& sql : {QStringLiteral("create or alter user %1 password '%2' using plugin Srp")
+                                       .arg(login, test::serverLoginPassword(login)),
+                                   QStringLiteral("grant RDB$ADMIN to user %1").arg(login)})
+            ASSERT_TRUE(ExecuteIBSQL(administrator, sql)) << sql.toStdString();
+    }
+    db::ConnectParams params;
+    params.database = test::serverAddress() + QLatin1Char(':') + path;
+    params.user = login;
+    params.password = test::serverLoginPassword(login);
+    params.role = QStringLiteral("RDB$ADMIN");
+    seat.attach(params);
+}
+
 // A database of the kind copied from the build's template and brought back to the structure
 // before this program's, its template beside it, both reached through the test server.
 class ServerUpgrade : public ::testing::Test {
@@ -209,6 +229,57 @@ TEST_F(ServerUpgrade, AdaptedThroughTheServerWhileASecondSeatIsAttachedAndTheSea
     EXPECT_EQ(storedDateOf(second), MainStructureDate);
     EXPECT_EQ(GetIBSQLResult(second, QStringLiteral("U"), QStringLiteral("select CURRENT_USER as U from RDB$DATABASE")).toString().trimmed(),
               login);
+}
+
+// An administrator by the role RDB$ADMIN adapts as the owner would: the database is shut down
+// for the adaption (another seat is refused meanwhile) and online again afterwards.
+TEST_F(ServerUpgrade, AnAdministratorByRoleShutsTheDatabaseDownForTheAdaptionAndBringsItOnline)
+{
+    makeOlder(Template::Main);
+    const QString path = m_database->path();
+    const QString administrator = test::serverLogin(QStringLiteral("verwalterin"));
+    db::Database live;
+    attachAsAdministratorByRole(live, path, administrator);
+    ASSERT_TRUE(LoginMayAdapt(live));
+    const QString login = test::serverLogin(QStringLiteral("nachbar"));
+    {
+        db::Database seat; // the seat's login and role exist before the shutdown
+        test::attachThroughServerAs(seat, path, login);
+    }
+
+    int shutdownDuringAdaption = -1;
+    DbError thirdSeat(QString{});
+    QString whileAdapting;
+    QStringList log;
+    EXPECT_EQ(checkAndAdapt(live, &log,
+                            [&](const QString& line) {
+                                if (line != QLatin1String("< Vergleich beendet. >"))
+                                    return;
+                                db::Database probe;
+                                attachAsAdministratorByRole(probe, path, administrator);
+                                shutdownDuringAdaption = GetIBSQLResult(probe, QStringLiteral("M"),
+                                                                        QStringLiteral("select MON$SHUTDOWN_MODE as M from MON$DATABASE"))
+                                                             .toInt();
+                                db::Database third;
+                                whileAdapting = failureOf([&] { test::attachThroughServerAs(third, path, login); }, &thirdSeat);
+                            }),
+              QStringLiteral("ok"))
+        << log.join(u'\n').toStdString();
+    const QString written = log.join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("< Anpassung erfolgreich >"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("konnte nicht heruntergefahren werden"))) << written.toStdString();
+    EXPECT_EQ(shutdownDuringAdaption, 1) << "multi-user maintenance while the structure changed";
+    EXPECT_TRUE(thirdSeat.hasCode(isc_shutdown)) << whileAdapting.toStdString();
+
+    ASSERT_TRUE(live.isUsable());
+    EXPECT_EQ(live.params().user, administrator);
+    EXPECT_EQ(live.params().role, QStringLiteral("RDB$ADMIN"));
+    EXPECT_EQ(GetIBSQLResult(live, QStringLiteral("M"), QStringLiteral("select MON$SHUTDOWN_MODE as M from MON$DATABASE")).toInt(), 0);
+    EXPECT_EQ(storedDateOf(live), MainStructureDate);
+    EXPECT_GT(callerRightsOf(live), 0);
+    db::Database seat;
+    ASSERT_NO_THROW(test::attachThroughServerAs(seat, path, login)) << "online for every seat again";
+    EXPECT_EQ(storedDateOf(seat), MainStructureDate);
 }
 
 // The year lock's release procedure comes with the adaption; a login whose role held every right

@@ -156,9 +156,11 @@ void StructureAdaption::takeLoginOf(db::Database* liveConnection)
     m_settings.user = live.user;
     m_settings.password = live.password;
     m_role = live.role;
-    // Shutting down and bringing online is the same login's work.
+    // Shutting down and bringing online is the same login's work, in its role: an
+    // administrator by RDB$ADMIN is one only with it.
     m_settings.service.user = live.user;
     m_settings.service.password = live.password;
+    m_settings.service.role = live.role;
 }
 
 bool StructureAdaption::run(const QString& masterName, const QString& targetName, db::Database* liveConnection, QString* script)
