@@ -2,6 +2,7 @@
 // through the compare dialog, and only then marked current.
 
 #include "CallerRights.h"
+#include "StructureTestSupport.h"
 #include "ServerFiles.h"
 #include "TestDatabase.h"
 #include "TestInstallation.h"
@@ -222,6 +223,9 @@ TEST_F(ServerStart, TheAdministratorsSeatAdaptsThroughTheServerAndGoesOnAsItself
     EXPECT_TRUE(main->close());
 }
 
+// The seat's start writes nothing before the structure check, which stops it here: the older
+// database keeps every row as it was (no federation row 1, no default values of the user, no
+// table made).
 TEST_F(ServerStart, ASeatWhoseLoginMayNotAdaptIsToldAndTheProgramEnds)
 {
     const QString login = test::serverLogin("platz");
@@ -230,6 +234,17 @@ TEST_F(ServerStart, ASeatWhoseLoginMayNotAdaptIsToldAndTheProgramEnds)
         test::attachThroughServerAs(seat, m_data + file, login);
     }
     writeConnectionFile(login, test::serverLoginPassword(login), test::serverLoginRole());
+    structtest::Snapshot before;
+    QString relations;
+    {
+        db::Database administrator;
+        test::attachThroughServer(administrator, m_data + "QEL.FDB");
+        ASSERT_EQ(GetIBSQLResult(administrator, "N", "select count(*) as N from T_VERBAND where ID_VB = 1").toInt(), 0);
+        ASSERT_EQ(GetIBSQLResult(administrator, "N", "select count(*) as N from T_USR_PAR where USERNAME = 'tester'").toInt(), 0);
+        before = structtest::takeSnapshot(administrator);
+        relations = GetIBSQLResult(administrator, "R", "select list(trim(RDB$RELATION_NAME)) as R from RDB$RELATIONS").toString();
+    }
+    ASSERT_GT(structtest::rowCount(before), 0);
 
     StartedProgram program(m_roots);
     auto& [main, adbs, dm, user] = program;
@@ -252,6 +267,13 @@ TEST_F(ServerStart, ASeatWhoseLoginMayNotAdaptIsToldAndTheProgramEnds)
                                       "and MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$REMOTE_PROTOCOL is null"), "0")
         << "no embedded SYSDBA attachment";
     main->close();
+    db::Database administrator;
+    test::attachThroughServer(administrator, m_data + "QEL.FDB");
+    const structtest::Snapshot after = structtest::retake(administrator, before);
+    EXPECT_TRUE(after.rows == before.rows) << "a row of the older database changed";
+    EXPECT_EQ(GetIBSQLResult(administrator, "N", "select count(*) as N from T_VERBAND").toInt(), 0);
+    EXPECT_EQ(GetIBSQLResult(administrator, "N", "select count(*) as N from T_USR_PAR where USERNAME = 'tester'").toInt(), 0);
+    EXPECT_EQ(GetIBSQLResult(administrator, "R", "select list(trim(RDB$RELATION_NAME)) as R from RDB$RELATIONS").toString(), relations);
 }
 
 } // namespace

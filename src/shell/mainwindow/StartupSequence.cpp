@@ -156,7 +156,8 @@ void StartupSequence::connectDatabases()
     {
         WaitCursor wait;
         try {
-            m_dm.ConnectIB();
+            // The initial rows wait for the structure check (checkedOnce).
+            m_dm.ConnectIB(TDM::InitialRows::AfterStructureCheck);
         } catch (const DbError& e) {
             m_state.db_ok = false;
             reason = e.message();
@@ -328,18 +329,9 @@ void StartupSequence::checkedOnce()
     m_adbs.CheckDatabase();
     db::Database& main = m_dm.IB();
     if (m_state.db_ok && main.isConnected()) {
-        try {
-            if (GetIBSQLResult(main, QStringLiteral("ANZ"),
-                               QStringLiteral("select count(*) AS ANZ from RDB$Relations "
-                                              "where RDB$RELATION_NAME='T_GT_USER_TEMP'"))
-                    .toInt()
-                == 0)
-                ExecuteIBSQL(main, QStringLiteral("CREATE GLOBAL TEMPORARY TABLE T_GT_USER_TEMP "
-                                                  "(PARAMETERNAME varchar(40) NOT NULL,WERT Varchar(600) NOT NULL) "
-                                                  "ON COMMIT PRESERVE ROWS"));
-        } catch (const Error& e) {
-            prompter().error(e.message());
-        }
+        // Nothing is written into the databases before their structure checks have passed: a
+        // seat the check stops leaves an older database as it found it.
+        bool mainChecked = true;
         if (m_hooks.checkDBVersion) {
             // Each database by the name its connection opened it with: on a server the server's
             // name of the file, so that the adaption goes through the server as the seat does.
@@ -362,6 +354,28 @@ void StartupSequence::checkedOnce()
                     endProgram();
                     return;
                 }
+                // Not connected, or newer than the program (said): no rows of this program's.
+                if (i == 0)
+                    mainChecked = !result.isEmpty();
+            }
+        }
+        if (mainChecked) {
+            try {
+                if (GetIBSQLResult(main, QStringLiteral("ANZ"),
+                                   QStringLiteral("select count(*) AS ANZ from RDB$Relations "
+                                                  "where RDB$RELATION_NAME='T_GT_USER_TEMP'"))
+                        .toInt()
+                    == 0)
+                    ExecuteIBSQL(main, QStringLiteral("CREATE GLOBAL TEMPORARY TABLE T_GT_USER_TEMP "
+                                                      "(PARAMETERNAME varchar(40) NOT NULL,WERT Varchar(600) NOT NULL) "
+                                                      "ON COMMIT PRESERVE ROWS"));
+            } catch (const Error& e) {
+                prompter().error(e.message());
+            }
+            try {
+                m_dm.DBInitilize();
+            } catch (const Error& e) {
+                prompter().error(e.message());
             }
         }
         try {
