@@ -4,7 +4,10 @@ CREATE TABLE T_DB_VERSION (
   VERSNR     INTEGER DEFAULT 0,
   SORTTYPE   VARCHAR(20),
   BLOBTYPE   INTEGER DEFAULT 0,
-  DB_UPDATES INTEGER DEFAULT 0
+  DB_UPDATES INTEGER DEFAULT 0,
+  -- The structure date before an adaption whose steps afterwards (data updates, the delivered
+  -- report definitions) have not all run; written with the new date, cleared once they have.
+  NACHARBEIT VARCHAR(20)
 );
 
-INSERT INTO T_DB_VERSION (DBVERSION, VERSNR) VALUES ('18.12.2026', 0);
+INSERT INTO T_DB_VERSION (DBVERSION, VERSNR) VALUES ('20.12.2026', 0);

@@ -43,7 +43,8 @@ TEST(ImportLookupAdaption, AnOlderMainDatabaseGainsTheLookupIndexes)
     const QStringList expected{QStringLiteral("IX_FLURST_VE_FLURSTUECK:T_FLURST"), QStringLiteral("IX_MITGL_VE_MNR:T_MITGL"),
                                QStringLiteral("IX_PARZ_VE_GARTEN:T_PARZ"), QStringLiteral("IX_VEREINE_VNR:T_VEREINE")};
     ASSERT_EQ(importLookupIndexes(templ.db()), expected);
-    EXPECT_EQ(MainStructureDate, QStringLiteral("18.12.2026"));
+    // The indexes came with the structure of 18.12.2026.
+    EXPECT_FALSE(IsBeforeStructureDate(MainStructureDate, QStringLiteral("18.12.2026")));
 
     // The structure of 17.12.2026: none of the indexes, the member lookup ordered by the key.
     runScript(old, QStringLiteral("drop index IX_MITGL_VE_MNR;\ndrop index IX_PARZ_VE_GARTEN;\n"

@@ -282,6 +282,98 @@ TEST_F(ServerUpgrade, AnAdministratorByRoleShutsTheDatabaseDownForTheAdaptionAnd
     EXPECT_EQ(storedDateOf(seat), MainStructureDate);
 }
 
+// A login that may not read T_DB_VERSION (a right taken, a connection lost): the engine's reason
+// is named, nothing is adapted, whether the structure is current or older.
+TEST_F(ServerUpgrade, AStructureDateTheLoginCannotReadIsNamedAndNothingIsAdapted)
+{
+    const struct {
+        const char* what;
+        bool older;
+    } cases[] = {{"current", false}, {"older", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.older) {
+            makeOlder(Template::Main);
+        } else {
+            m_kind = Template::Main;
+            m_database = std::make_unique<TestDatabase>(Template::Main);
+            m_database->db().detach();
+        }
+        const QString path = m_database->path();
+        const QString login = test::serverLogin(QStringLiteral("leser"));
+        {
+            db::Database seat; // the role first, then its right on the table taken
+            test::attachThroughServerAs(seat, path, login);
+            db::Database administrator;
+            test::attachThroughServer(administrator, path);
+            ASSERT_TRUE(ExecuteIBSQL(administrator, QStringLiteral("revoke all on T_DB_VERSION from role %1").arg(test::serverLoginRole())));
+        }
+        db::Database live;
+        test::attachThroughServerAs(live, path, login);
+
+        QStringList steps;
+        CheckedDatabase checked{kindLetter(), &live, serverName(path), expectedDate(),
+                                [&](const QString&) { steps << QStringLiteral("pre"); },
+                                [&](const QString&) { steps << QStringLiteral("post"); }};
+        const auto compare = [&](const QString&, const QString&, const QString&, const QString&, const QString&) {
+            steps << QStringLiteral("compare");
+            return true;
+        };
+        m_prompter.clear();
+        EXPECT_EQ(CheckDBVersion(checked, live.params().database, compare), StructureAdaptionRefused);
+        EXPECT_TRUE(steps.isEmpty()) << steps.join(u',').toStdString();
+        ASSERT_EQ(m_prompter.messages().size(), 1);
+        const QString told = m_prompter.lastMessage().text;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Das Strukturdatum der Datenbank %1 (T_DB_VERSION) kann nicht gelesen werden:\n")
+                                        .arg(live.params().database)))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("T_DB_VERSION"), Qt::CaseSensitive)) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("no permission for SELECT access"))) << "the engine's reason: " << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("(unbekannt)"))) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QStringLiteral("Das Programm wird beendet."))) << told.toStdString();
+        live.detach();
+        db::Database administrator;
+        test::attachThroughServer(administrator, path);
+        EXPECT_EQ(storedDateOf(administrator), c.older ? OlderMainDate : MainStructureDate);
+        administrator.detach();
+        m_database.reset();
+    }
+}
+
+// The steps after an adaption left pending (a run cut off after the date was written) need the
+// same rights as the adaption: a login that may not adapt is told and nothing runs.
+TEST_F(ServerUpgrade, ALoginFindingTheStepsAfterAnAdaptionPendingIsToldAndNothingRuns)
+{
+    m_kind = Template::Main;
+    m_database = std::make_unique<TestDatabase>(Template::Main);
+    ASSERT_TRUE(ExecuteIBSQL(m_database->db(), QStringLiteral("update T_DB_VERSION set NACHARBEIT = ?"), {OlderMainDate}));
+    m_database->db().detach();
+    const QString path = m_database->path();
+    const QString login = test::serverLogin(QStringLiteral("platz"));
+    db::Database live;
+    test::attachThroughServerAs(live, path, login);
+
+    QStringList steps;
+    CheckedDatabase checked{kindLetter(), &live, serverName(path), expectedDate(), {},
+                            [&](const QString& old) { steps << QStringLiteral("post ") + old; }};
+    EXPECT_EQ(CheckDBVersion(checked, live.params().database, {}), StructureAdaptionRefused);
+    EXPECT_TRUE(steps.isEmpty()) << steps.join(u',').toStdString();
+    const QString told = m_prompter.lastMessage().text;
+    EXPECT_TRUE(told.contains(QStringLiteral("wurde nicht abgeschlossen"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(login)) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("Das Programm wird beendet."))) << told.toStdString();
+    EXPECT_EQ(GetIBSQLResult(live, QStringLiteral("N"), QStringLiteral("select NACHARBEIT as N from T_DB_VERSION")).toString(),
+              OlderMainDate);
+
+    // The administrator's start runs them with the old date and clears the mark.
+    db::Database administrator;
+    test::attachThroughServer(administrator, path);
+    checked.connection = &administrator;
+    EXPECT_EQ(CheckDBVersion(checked, administrator.params().database, {}), QStringLiteral("A"));
+    EXPECT_EQ(steps, QStringList{QStringLiteral("post ") + OlderMainDate});
+    EXPECT_TRUE(GetIBSQLResult(administrator, QStringLiteral("N"), QStringLiteral("select NACHARBEIT as N from T_DB_VERSION")).isEmpty());
+}
+
 // The year lock's release procedure comes with the adaption; a login whose role held every right
 // on the books before reaches it through the triggers and procedures that call it.
 TEST_F(ServerUpgrade, ALoginWhoseRoleHeldEveryRightBooksInTheOpenYearAndIsRefusedInTheClosedOne)

@@ -13,6 +13,7 @@
 #include "shell/mainwindow/RemoteSupport.h"
 #include "shell/mainwindow/VersionQuery.h"
 #include "shell/settings/RegisterSettings.h"
+#include "shell/structure/StructureCheck.h"
 
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
@@ -172,11 +173,15 @@ void StartupSequence::connectDatabases()
             m_dm.DisconnectIB();
     }
     bool shutDown = false;
+    bool adaptionCutOff = false;
     if (m_state.db_ok && m_dm.IB().isConnected()) {
         try {
             int mode = DatabaseShutdownMode(m_dm.IB());
-            // A restore or maintenance killed between shutdown and bringing online leaves it so.
-            if (mode > 0 && prompter().confirm(ShutDownDatabaseQuestion(m_state.names.SDB_DATABASE_NAME))) {
+            // A restore, adaption or maintenance killed between shutdown and bringing online
+            // leaves it so.
+            if (mode > 0)
+                adaptionCutOff = structure::AdaptionUnfinished(m_dm.IB(), MainStructureDate);
+            if (mode > 0 && prompter().confirm(ShutDownDatabaseQuestion(m_state.names.SDB_DATABASE_NAME, adaptionCutOff))) {
                 const ConnectionSettings& c = m_state.conn;
                 BringOnline(m_dm.IB(), SetCommonProperties(c.embedmode, c.SQLHost, c.DBPassword));
                 mode = DatabaseShutdownMode(m_dm.IB());
@@ -201,7 +206,7 @@ void StartupSequence::connectDatabases()
     emit databasesConnected();
     if (!m_state.db_ok) {
         if (unopenable) {
-            prompter().error(UnopenableDatabaseMessage(m_state.names.SDB_DATABASE_NAME, reason, shutDown));
+            prompter().error(UnopenableDatabaseMessage(m_state.names.SDB_DATABASE_NAME, reason, shutDown, adaptionCutOff));
         } else {
             prompter().error(QStringLiteral("Verbindung zur Datenbank fehlgeschlagen.\n"
                                             "Überprüfen Sie bitte den SQL-Server auf den Host: ")
@@ -346,7 +351,10 @@ void StartupSequence::checkedOnce()
                 try {
                     result = m_hooks.checkDBVersion(checks[i].first, checks[i].second->params().database, expected[i]);
                 } catch (const Error& e) {
+                    // A step after the adaption: the structure is the program's, the step comes
+                    // again at the next start.
                     prompter().error(e.message());
+                    result = QStringLiteral("ok");
                 }
                 // Told already: the program does not work on a structure older than itself.
                 if (result == StructureAdaptionRefused) {
