@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -165,6 +166,19 @@ QStringList deliveredReports(db::Database& database)
     return rows;
 }
 
+// The report names whose stand or text differ between two such lists.
+QStringList differingReports(const QStringList& have, const QStringList& want)
+{
+    const QSet<QString> a(have.begin(), have.end());
+    const QSet<QString> b(want.begin(), want.end());
+    QStringList names;
+    for (const QString& row : (a - b) + (b - a))
+        if (const QString name = row.section(u'|', 0, 0); !names.contains(name))
+            names << name;
+    names.sort();
+    return names;
+}
+
 db::ConnectParams embeddedFile(const QString& path)
 {
     db::ConnectParams params;
@@ -294,7 +308,7 @@ TEST(MainStructureCheck, AnAdaptionKilledAfterItsDateIsCompletedAtTheNextStart)
             ASSERT_TRUE(GetIBSQLResults(cut, "D, N", "select DBVERSION as D, NACHARBEIT as N from T_DB_VERSION", row));
             EXPECT_EQ(row[0].toString(), MainStructureDate);
             EXPECT_EQ(row[1].toString(), OlderDate);
-            EXPECT_NE(deliveredReports(cut), install.templateReports);
+            EXPECT_EQ(differingReports(deliveredReports(cut), install.templateReports), QStringList{install.altered});
             EXPECT_EQ(GetIBSQLResult(cut, "N", "select count(*) as N from T_KOST_ART where ID_KA = 2400").toInt(), 0);
         }
 
@@ -304,7 +318,9 @@ TEST(MainStructureCheck, AnAdaptionKilledAfterItsDateIsCompletedAtTheNextStart)
             auto& [main, adbs, dm, user] = program;
             ASSERT_TRUE(main->FormActivate()) << prompter.lastMessage().text.toStdString();
             EXPECT_EQ(user.comparesShown, 0) << "the structure is adapted already";
-            EXPECT_EQ(deliveredReports(dm.IB()), install.templateReports);
+            EXPECT_EQ(differingReports(deliveredReports(dm.IB()), install.templateReports), QStringList())
+                << "at the template's stand";
+            EXPECT_EQ(deliveredReports(dm.IB()).size(), install.templateReports.size());
             EXPECT_EQ(GetIBSQLResult(dm.IB(), "N", "select count(*) as N from T_KOST_ART where ID_KA = 2400 and BEZUG = 'V'").toInt(), 1);
             EXPECT_TRUE(GetIBSQLResult(dm.IB(), "N", "select NACHARBEIT as N from T_DB_VERSION").isEmpty());
             EXPECT_EQ(GetIBSQLResult(dm.IB(), "D", "select DBVERSION as D from T_DB_VERSION").toString(), MainStructureDate);
