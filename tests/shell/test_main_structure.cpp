@@ -15,9 +15,11 @@
 
 #include "foundation/data/MainDataModule.h"
 #include "foundation/db/Database.h"
+#include "foundation/db/Services.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
+#include "foundation/maintenance/ShutdownOnline.h"
 #include "foundation/maintenance/StructureHooks.h"
 #include "foundation/maintenance/TemplateCopy.h"
 #include "shell/structure/StructureCheck.h"
@@ -487,6 +489,72 @@ TEST_F(ServerStart, ASeatWhoseLoginMayNotAdaptIsToldAndTheProgramEnds)
     EXPECT_EQ(GetIBSQLResult(administrator, "N", "select count(*) as N from T_VERBAND").toInt(), 0);
     EXPECT_EQ(GetIBSQLResult(administrator, "N", "select count(*) as N from T_USR_PAR where USERNAME = 'tester'").toInt(), 0);
     EXPECT_EQ(GetIBSQLResult(administrator, "R", "select list(trim(RDB$RELATION_NAME)) as R from RDB$RELATIONS").toString(), relations);
+}
+
+// An administrator by the role RDB$ADMIN starts on the database an adaption left shut down:
+// asked, the seat brings it online as its login in its role, and the start adapts it, shutting
+// it down and bringing it online again the same way. The steps after the adaption read the
+// template, which that login may read only where the role is given there too: until then they
+// stay pending, each start says so, and the start after the role was given completes them.
+TEST_F(ServerStart, AnAdministratorByRoleBringsTheDatabaseOnlineAndCompletesTheCutOffAdaption)
+{
+    const QString login = test::serverLogin("verwalter");
+    {
+        db::Database administrator;
+        test::attachThroughServer(administrator, m_data + "QEL.FDB");
+        ASSERT_TRUE(ExecuteIBSQL(administrator, QStringLiteral("create or alter user %1 password '%2' using plugin Srp")
+                                                    .arg(login, test::serverLoginPassword(login))));
+    }
+    const auto giveTheRole = [&](const char* file) {
+        db::Database administrator;
+        test::attachThroughServer(administrator, m_data + file);
+        ASSERT_TRUE(ExecuteIBSQL(administrator, QStringLiteral("grant RDB$ADMIN to user %1").arg(login)));
+    };
+    for (const char* file : {"QEL.FDB", "QEL_OBJECTS.FDB", "QEL_USER.FDB"})
+        giveTheRole(file);
+    db::ServiceManager(SetCommonProperties(false, test::serverAddress(), test::serverPassword())).shutdown(m_data + "QEL.FDB");
+    writeConnectionFile(login, test::serverLoginPassword(login), "RDB$ADMIN");
+
+    {
+        m_prompter.expectQuestion(Prompter::Answer::Yes);
+        StartedProgram program(m_roots);
+        auto& [main, adbs, dm, user] = program;
+        ASSERT_TRUE(main->FormActivate());
+
+        ASSERT_FALSE(m_prompter.questions().isEmpty());
+        EXPECT_TRUE(m_prompter.questions().first().contains("eine Strukturanpassung wurde abgebrochen"))
+            << m_prompter.questions().first().toStdString();
+        EXPECT_EQ(user.comparesShown, 1);
+        ASSERT_TRUE(dm.IB().isUsable());
+        EXPECT_EQ(dm.IB().params().user, login);
+        EXPECT_EQ(GetIBSQLResult(dm.IB(), "M", "select MON$SHUTDOWN_MODE as M from MON$DATABASE").toInt(), 0);
+        EXPECT_EQ(GetIBSQLResult(dm.IB(), "D", "select DBVERSION as D from T_DB_VERSION").toString(), MainStructureDate);
+        // The template refused the login: said, and left for the next start.
+        QStringList errors;
+        for (const auto& m : m_prompter.messages())
+            if (m.kind == ScriptedPrompter::MessageKind::Error)
+                errors << m.text;
+        ASSERT_EQ(errors.size(), 1) << errors.join("\n---\n").toStdString();
+        EXPECT_TRUE(errors[0].startsWith("Die Vorlagedatenbank " + main->state().names.SDB_T_DATABASE_NAME + " kann nicht gelesen"))
+            << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].endsWith("Die Schritte nach der Strukturanpassung werden beim nächsten Start wiederholt."))
+            << errors[0].toStdString();
+        EXPECT_EQ(GetIBSQLResult(dm.IB(), "N", "select NACHARBEIT as N from T_DB_VERSION").toString(), "17.12.2026");
+        EXPECT_TRUE(main->close());
+    }
+    giveTheRole("TEMPLATE.FDB");
+    m_prompter.clear();
+    {
+        StartedProgram program(m_roots);
+        auto& [main, adbs, dm, user] = program;
+        ASSERT_TRUE(main->FormActivate());
+        EXPECT_EQ(user.comparesShown, 0);
+        for (const auto& m : m_prompter.messages())
+            EXPECT_NE(m.kind, ScriptedPrompter::MessageKind::Error) << m.text.toStdString();
+        EXPECT_TRUE(GetIBSQLResult(dm.IB(), "N", "select NACHARBEIT as N from T_DB_VERSION").isEmpty());
+        EXPECT_GT(GetIBSQLResult(dm.IB(), "N", "select count(*) as N from T_FR_REPORTS where LFD = 0").toInt(), 0);
+        EXPECT_TRUE(main->close());
+    }
 }
 
 // The administrator declines the adaption (closes the dialog without "Anpassen"): the program

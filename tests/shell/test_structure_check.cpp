@@ -201,7 +201,8 @@ TEST_F(StructureCheckTest, StepsLeftPendingRunAtTheNextCheckWithTheOldDate)
         try {
             EXPECT_EQ(CheckDBVersion(database, QStringLiteral("QEL.FDB"), compare(true)), QStringLiteral("ok"));
         } catch (const Error& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Reportvorlagen nicht lesbar"));
+            EXPECT_EQ(e.message(), QStringLiteral("Reportvorlagen nicht lesbar\nDie Schritte nach der Strukturanpassung "
+                                                  "werden beim nächsten Start wiederholt."));
         }
         EXPECT_EQ(storedDate(), MainStructureDate);
         EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"), QStringLiteral("select NACHARBEIT as N from T_DB_VERSION")).toString(),

@@ -182,8 +182,9 @@ void StartupSequence::connectDatabases()
             if (mode > 0)
                 adaptionCutOff = structure::AdaptionUnfinished(m_dm.IB(), MainStructureDate);
             if (mode > 0 && prompter().confirm(ShutDownDatabaseQuestion(m_state.names.SDB_DATABASE_NAME, adaptionCutOff))) {
+                // As the seat's login: who may attach to it now may bring it online.
                 const ConnectionSettings& c = m_state.conn;
-                BringOnline(m_dm.IB(), SetCommonProperties(c.embedmode, c.SQLHost, c.DBPassword));
+                BringOnline(m_dm.IB(), AsSeatsLogin(SetCommonProperties(c.embedmode, c.SQLHost, c.DBPassword), m_dm.IB()));
                 mode = DatabaseShutdownMode(m_dm.IB());
             }
             if (mode > 0) {

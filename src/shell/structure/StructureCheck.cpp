@@ -84,6 +84,11 @@ void runFollowUp(const CheckedDatabase& database, db::Database& db, const QStrin
         database.postAdaption(oldDate);
     } catch (const Abort&) {
         return;
+    } catch (const Error& e) {
+        if (!marked)
+            throw;
+        throw Error(e.message() + QStringLiteral("\nDie Schritte nach der Strukturanpassung werden beim nächsten Start "
+                                                 "wiederholt."));
     }
     if (marked)
         ExecuteIBSQL(db, QStringLiteral("update T_DB_VERSION set NACHARBEIT = null"));
@@ -300,9 +305,7 @@ void StructureAdaption::takeLoginOf(db::Database* liveConnection)
     m_role = live.role;
     // Shutting down and bringing online is the same login's work, in its role: an
     // administrator by RDB$ADMIN is one only with it.
-    m_settings.service.user = live.user;
-    m_settings.service.password = live.password;
-    m_settings.service.role = live.role;
+    m_settings.service = AsSeatsLogin(m_settings.service, *liveConnection);
 }
 
 bool StructureAdaption::run(const QString& masterName, const QString& targetName, db::Database* liveConnection, QString* script)
