@@ -42,7 +42,6 @@ struct StoredVersion {
     int number = 0;
     QString date;
     QString followUp; // the old date of an adaption whose follow-up steps are pending
-    bool followUpColumn = false;
 };
 
 StoredVersion readStoredVersion(db::Database& db)
@@ -51,8 +50,7 @@ StoredVersion readStoredVersion(db::Database& db)
     if (hasVersionColumn(db, QStringLiteral("VERSNR")))
         version.number = GetIBSQLResult(db, QStringLiteral("VERSNR"), QStringLiteral("select VERSNR from T_DB_VERSION")).toInt();
     version.date = GetIBSQLResult(db, QStringLiteral("DBVERSION"), QStringLiteral("select dbversion from T_DB_VERSION")).toString();
-    version.followUpColumn = hasVersionColumn(db, FollowUpColumn);
-    if (version.followUpColumn)
+    if (hasVersionColumn(db, FollowUpColumn))
         version.followUp = GetIBSQLResult(db, QStringLiteral("N"), QStringLiteral("select NACHARBEIT as N from T_DB_VERSION"))
                                .toString()
                                .trimmed();
@@ -245,7 +243,7 @@ QString StillOlderStructureMessage(const QString& database, const QString& store
     return QStringLiteral("Die Datenbank %1 hat weiterhin die Struktur vom %2, dieses Programm braucht die Struktur vom %3.\n")
                .arg(database, shownDate(storedDate), expectedDate)
            + (reason.isEmpty() ? QString() : reason + QLatin1Char('\n'))
-           + QStringLiteral("Sie muss angepasst werden, bevor mit ihr gearbeitet werden kann: beim nächsten Start wird die "
+           + QStringLiteral("Sie muss angepasst werden, bevor mit ihr gearbeitet werden kann; beim nächsten Öffnen wird die "
                             "Anpassung wieder angeboten.\n")
            + consequence;
 }
