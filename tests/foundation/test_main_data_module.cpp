@@ -6,6 +6,7 @@
 
 #include "foundation/config/AppState.h"
 #include "foundation/config/IniFile.h"
+#include "foundation/config/Paths.h"
 #include "foundation/core/Error.h"
 #include "foundation/data/CurrentClub.h"
 #include "foundation/data/InsuranceDatabase.h"
@@ -377,6 +378,44 @@ TEST(InsuranceDatabase, DefaultFileLiesBelowTheHomeFolder)
 {
     EXPECT_EQ(DefaultInsuranceDbFile(QStringLiteral("/home/anna/.local/share/qel")),
               QStringLiteral("/home/anna/.local/share/qel/lv_vers/Vers_2023.mdb"));
+}
+
+// Which stored file a seat reads: through a server a home folder's default (its own, or any
+// user's standard home) counts as none and the seat reads its own; a chosen file stays; an
+// embedded seat's settings are its own and stay as stored.
+TEST(InsuranceDatabase, AStoredHomeDefaultCountsAsNoneThroughAServer)
+{
+    AppPaths paths;
+    paths.HomeDir = QStringLiteral("/home/berta/qel/");
+    const QString own = QStringLiteral("/home/berta/qel/lv_vers/Vers_2023.mdb");
+    const struct {
+        const char* stored;
+        const char* server;   // read through a server
+        const char* embedded; // read embedded
+    } cases[] = {
+        {"", "/home/berta/qel/lv_vers/Vers_2023.mdb", "/home/berta/qel/lv_vers/Vers_2023.mdb"},
+        {"/home/berta/qel/lv_vers/Vers_2023.mdb", "/home/berta/qel/lv_vers/Vers_2023.mdb", "/home/berta/qel/lv_vers/Vers_2023.mdb"},
+        {"/home/anna/.local/share/qel/lv_vers/Vers_2023.mdb", "/home/berta/qel/lv_vers/Vers_2023.mdb",
+         "/home/anna/.local/share/qel/lv_vers/Vers_2023.mdb"},
+        {"/home/anna/.local/share/qel//lv_vers/Vers_2023.mdb", "/home/berta/qel/lv_vers/Vers_2023.mdb",
+         "/home/anna/.local/share/qel//lv_vers/Vers_2023.mdb"},
+        {"/srv/qel/lv_vers/Vers_2023.mdb", "/srv/qel/lv_vers/Vers_2023.mdb", "/srv/qel/lv_vers/Vers_2023.mdb"},
+        {"/home/anna/.local/share/qel/lv_vers/Vers_2024.mdb", "/home/anna/.local/share/qel/lv_vers/Vers_2024.mdb",
+         "/home/anna/.local/share/qel/lv_vers/Vers_2024.mdb"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        TStorage vars;
+        vars.setGenericFile(dir.filePath(QStringLiteral("qelgeneric.ini")));
+        vars.setUserFile(dir.filePath(QStringLiteral("qeluser.ini")));
+        vars.CheckItem(kInsuranceDbSection, kInsuranceDbKey, StorageDataType::String, QString(), tStoragetyp::stGeneric);
+        vars.WriteItem(kInsuranceDbSection, kInsuranceDbKey, QString::fromUtf8(c.stored));
+        EXPECT_EQ(InsuranceDbFile(vars, paths, false), QString::fromUtf8(c.server)) << c.stored;
+        EXPECT_EQ(InsuranceDbFile(vars, paths, true), QString::fromUtf8(c.embedded)) << c.stored;
+    }
+    EXPECT_TRUE(IsHomeDefault(paths, own, kInsuranceDbBelowHome));
+    EXPECT_TRUE(IsHomeBackupDefault(paths, QStringLiteral("/home/berta/qel/DB_Backups")));
+    EXPECT_FALSE(IsHomeDefault(paths, own, QStringLiteral("DB_Backups/")));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "foundation/config/AppState.h"
 #include "foundation/config/Paths.h"
 #include "foundation/data/CurrentClub.h"
+#include "foundation/data/InsuranceDatabase.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/interaction/ScriptedPrompter.h"
 #include "foundation/settings/Storage.h"
@@ -285,6 +286,57 @@ TEST_F(TwoSeatsBackupDefaults, TheSecondSeatTakesTheServersFolderForAnotherSeats
         EXPECT_FALSE(QFileInfo::exists(m_second->home() + QStringLiteral("DB_Backups")));
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/home/erste/.local/share/qel/DB_Backups")));
     }
+}
+
+// The insurance file follows the backup folders' rule: a seat's home default is never stored as
+// the shared value, a stored one (its own, another seat's, the standard home of any user) counts
+// as none and is cleared at a start, and each seat reads its own home's file; a file a user
+// chose stays, for both seats.
+TEST_F(TwoSeatsBackupDefaults, EachSeatReadsTheInsuranceFileOfItsOwnHomeUnlessOneWasChosen)
+{
+    const QString chosen = m_first->state().conn.DBDataDir + QStringLiteral("Versicherung/Vers_2024.mdb");
+    const auto ownDefault = [](AppState& state) { return state.paths.HomeDir + QStringLiteral("lv_vers/Vers_2023.mdb"); };
+    const auto storeInsurance = [&](const QString& file) {
+        ASSERT_TRUE(ExecuteIBSQL(m_first->dm().UDB(),
+                                 QStringLiteral("update or insert into T_PARAMETER (USERNAME, SECTION, PARAM, WERT) "
+                                                "values ('GENERIC', 'QEL', 'LVVERSDB', ?) matching (USERNAME, SECTION, PARAM)"),
+                                 {file}));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> stored; // what is in the shared settings before the seats start
+        bool chosen;
+    };
+    const Case cases[] = {
+        {"nothing stored", [] {}, false},
+        {"the first seat's home default", [&] { storeInsurance(ownDefault(m_first->state())); }, false},
+        {"an earlier version's default in a standard home", [&] {
+             storeInsurance(QStringLiteral("/home/erste/.local/share/qel/lv_vers/Vers_2023.mdb"));
+         }, false},
+        {"a file chosen", [&] { storeInsurance(chosen); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ExecuteIBSQL(m_first->dm().UDB(), QStringLiteral("delete from T_PARAMETER")));
+        for (AppState* state : {&m_first->state(), &m_second->state()})
+            for (const QString& end : {QString(), QStringLiteral(".imp"), QStringLiteral(".bak")})
+                QFile::remove(state->genericSettingsFile() + end);
+        c.stored();
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            TStorage first;
+            start(m_first->state(), m_first->dm(), first);
+            TStorage second;
+            start(m_second->state(), m_second->dm(), second);
+            EXPECT_EQ(InsuranceDbFile(first, m_first->state().paths, false), c.chosen ? chosen : ownDefault(m_first->state()));
+            EXPECT_EQ(InsuranceDbFile(second, m_second->state().paths, false), c.chosen ? chosen : ownDefault(m_second->state()));
+            EXPECT_EQ(stored("LVVERSDB"), c.chosen ? chosen : QString()) << "no seat's home in the shared settings";
+            first.Store();
+            second.Store();
+            EXPECT_EQ(stored("LVVERSDB"), c.chosen ? chosen : QString());
+        }
+    }
+    ASSERT_NE(ownDefault(m_first->state()), ownDefault(m_second->state()));
 }
 
 // The second seat's default backups, through the dialog and automatically, are the server's

@@ -7,7 +7,6 @@
 #include "foundation/maintenance/StructureHooks.h"
 #include "shell/structure/StructureAdapter.h"
 
-#include <QDate>
 
 using namespace qel;
 using namespace qel::structure;
@@ -45,8 +44,8 @@ TEST(ImportLookupAdaption, AnOlderMainDatabaseGainsTheLookupIndexes)
     const QStringList expected{QStringLiteral("IX_FLURST_VE_FLURSTUECK:T_FLURST"), QStringLiteral("IX_MITGL_VE_MNR:T_MITGL"),
                                QStringLiteral("IX_PARZ_VE_GARTEN:T_PARZ"), QStringLiteral("IX_VEREINE_VNR:T_VEREINE")};
     ASSERT_EQ(importLookupIndexes(templ.db()), expected);
-    // The indexes came with the structure of 18.12.2026: a database of that date or later has them.
-    EXPECT_GE(QDate::fromString(MainStructureDate, QStringLiteral("dd.MM.yyyy")), QDate(2026, 12, 18));
+    // The indexes came with the structure of 18.12.2026.
+    EXPECT_FALSE(IsBeforeStructureDate(MainStructureDate, QStringLiteral("18.12.2026")));
 
     // The structure of 17.12.2026: none of the indexes, the member lookup ordered by the key.
     runScript(old, QStringLiteral("drop index IX_MITGL_VE_MNR;\ndrop index IX_PARZ_VE_GARTEN;\n"

@@ -331,6 +331,63 @@ TEST_F(MainStartup, ADatabaseLeftShutDownIsOfferedToBeBroughtOnline)
     EXPECT_TRUE(ExecuteIBSQL(run->dm->IB(), "update T_VEREINE set VNR = VNR"));
 }
 
+// Shut down and older than the program, or with the steps after an adaption pending: a structure
+// adaption was cut off. The question says so; after "Nein" the way out is bringing it online and
+// starting again, which completes the adaption, not a restore; after "Ja" the start goes on to
+// the structure check.
+TEST_F(MainStartup, ADatabaseLeftShutDownByACutOffAdaptionIsToldSoWithoutARestore)
+{
+    prepare([](TStorage&) {});
+    const QString file = m_home + "/DB/QEL.FDB";
+    const struct {
+        const char* what;
+        const char* sql;
+    } cases[] = {{"older date", "update T_DB_VERSION set DBVERSION = '17.12.2026'"},
+                 {"steps after it pending", "update T_DB_VERSION set NACHARBEIT = '17.12.2026'"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            db::Database database;
+            db::ConnectParams params;
+            params.database = file;
+            database.attach(params);
+            ASSERT_TRUE(ExecuteIBSQL(database, "update T_DB_VERSION set DBVERSION = ?, NACHARBEIT = null", {MainStructureDate}));
+            ASSERT_TRUE(ExecuteIBSQL(database, QString::fromLatin1(c.sql)));
+        }
+        db::ServiceManager(SetCommonProperties(true, {}, {})).shutdown(file, 0);
+        for (const Prompter::Answer answer : {Prompter::Answer::No, Prompter::Answer::Yes}) {
+            m_prompter.clear();
+            m_prompter.expectQuestion(answer);
+            if (answer == Prompter::Answer::No)
+                m_prompter.expectQuestion(Prompter::Answer::No); // "Keine Datenbank verbunden! Programm beenden?"
+            auto run = start();
+            ASSERT_TRUE(run->sequence->activate());
+            const QString name = run->state.names.SDB_DATABASE_NAME;
+            ASSERT_FALSE(m_prompter.questions().isEmpty());
+            const QString question = m_prompter.questions().first();
+            EXPECT_EQ(question, ShutDownDatabaseQuestion(name, true));
+            EXPECT_TRUE(question.contains("eine Strukturanpassung wurde abgebrochen")) << question.toStdString();
+            if (answer == Prompter::Answer::No) {
+                EXPECT_FALSE(run->state.db_ok);
+                ASSERT_FALSE(m_prompter.messages().isEmpty());
+                const QString told = m_prompter.messages().first().text;
+                EXPECT_TRUE(told.startsWith("Die Datenbank " + name + " kann nicht geöffnet werden.")) << told.toStdString();
+                EXPECT_TRUE(told.contains("Eine Strukturanpassung wurde abgebrochen. Sie wird abgeschlossen, wenn die Datenbank "
+                                          "wieder hochgefahren und das Programm neu gestartet wird"))
+                    << told.toStdString();
+                EXPECT_FALSE(told.contains("Rücksich")) << told.toStdString();
+                EXPECT_FALSE(told.contains("VOR_RUECKSICHERUNG")) << told.toStdString();
+                EXPECT_TRUE(run->checks.isEmpty());
+            } else {
+                EXPECT_TRUE(run->state.db_ok);
+                ASSERT_TRUE(run->dm->IB().isConnected());
+                EXPECT_EQ(DatabaseShutdownMode(run->dm->IB()), 0);
+                EXPECT_EQ(run->checks.value(0), "S QEL.FDB " + MainStructureDate) << "the check comes next";
+            }
+        }
+    }
+}
+
 // A database another program holds open (a second seat started on the same files, a server) is
 // sound: the start says it is in use and does not send the user to restore an older backup.
 TEST_F(MainStartup, ADatabaseInUseElsewhereIsNotCalledDamaged)

@@ -6,6 +6,7 @@
 #include "TestDatabase.h"
 #include "TestInstallation.h"
 
+#include "foundation/core/Abort.h"
 #include "foundation/db/DbError.h"
 #include "foundation/maintenance/ShutdownOnline.h"
 #include "foundation/maintenance/StructureHooks.h"
@@ -92,12 +93,131 @@ TEST_F(StructureCheckTest, SuccessfulAdaptionWritesTheDateAndRunsThePostStep)
     EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("VERSNR"), QStringLiteral("select VERSNR from T_DB_VERSION")).toInt(), 7);
 }
 
-TEST_F(StructureCheckTest, FailedOrSkippedAdaptionLeavesTheDate)
+// Declined or failed (the dialog's retries used up): the date stays, the seat is told that the
+// database must be adapted before work, and the program ends (the books stay closed).
+TEST_F(StructureCheckTest, FailedOrSkippedAdaptionLeavesTheDateAndStopsTheWork)
 {
-    storeDate(QStringLiteral("x"));
-    EXPECT_EQ(CheckDBVersion(checked(), QStringLiteral("QEL.FDB"), compare(false)), QStringLiteral("ok"));
-    EXPECT_EQ(storedDate(), QStringLiteral("x"));
-    EXPECT_FALSE(m_calls.contains(QStringLiteral("post x")));
+    const struct {
+        const char* kind;
+        const char* consequence;
+    } cases[] = {{"S", "Das Programm wird beendet."}, {"F", "Die Buchhaltung wird bis dahin nicht geöffnet."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        storeDate(QStringLiteral("x"));
+        m_prompter.clear();
+        m_calls.clear();
+        CheckedDatabase database = checked();
+        database.kind = QString::fromLatin1(c.kind);
+        EXPECT_EQ(CheckDBVersion(database, QStringLiteral("QEL.FDB"), compare(false)), StructureAdaptionRefused);
+        EXPECT_EQ(storedDate(), QStringLiteral("x"));
+        EXPECT_FALSE(m_calls.contains(QStringLiteral("post x")));
+        ASSERT_EQ(m_prompter.messages().size(), 1);
+        const QString told = m_prompter.lastMessage().text;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Die Datenbank QEL.FDB hat weiterhin die Struktur vom x, dieses Programm "
+                                                   "braucht die Struktur vom %1.").arg(MainStructureDate)))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("muss angepasst werden, bevor mit ihr gearbeitet werden kann"))) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QString::fromUtf8(c.consequence))) << told.toStdString();
+    }
+}
+
+// A pre-adaption step that fails is a failed adaption: named, nothing compared, the work stops.
+TEST_F(StructureCheckTest, AFailingPreAdaptionStepStopsTheWork)
+{
+    storeDate(QStringLiteral("01.08.2023"));
+    CheckedDatabase database = checked();
+    database.preAdaption = [](const QString&) { throw Error(QStringLiteral("Spalte LOGO_A fehlt")); };
+    EXPECT_EQ(CheckDBVersion(database, QStringLiteral("QEL.FDB"), compare(true)), StructureAdaptionRefused);
+    EXPECT_TRUE(m_calls.isEmpty()) << m_calls.join(u',').toStdString();
+    EXPECT_EQ(storedDate(), QStringLiteral("01.08.2023"));
+    EXPECT_TRUE(m_prompter.lastMessage().text.contains(QStringLiteral("\nSpalte LOGO_A fehlt\n")))
+        << m_prompter.lastMessage().text.toStdString();
+}
+
+// Without a row the date reads empty, no error: older, as ever (not "unreadable").
+TEST_F(StructureCheckTest, AMissingRowCountsAsAnOlderStructure)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("delete from T_DB_VERSION")));
+    EXPECT_EQ(CheckDBVersion(checked(), QStringLiteral("QEL.FDB"), compare(false)), StructureAdaptionRefused);
+    EXPECT_EQ(m_calls, (QStringList{QStringLiteral("pre "), QStringLiteral("compare TEMPLATE QEL.FDB %1  S").arg(MainStructureDate)}));
+    EXPECT_TRUE(m_prompter.lastMessage().text.contains(QStringLiteral("Struktur vom (unbekannt)")));
+}
+
+// An error of the engine while reading the date: named with the engine's words, nothing adapted,
+// and the work stops; a current database is never taken for an older one.
+TEST_F(StructureCheckTest, AnUnreadableDateIsNamedAndNothingIsAdapted)
+{
+    ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("alter table T_DB_VERSION alter column DBVERSION to DB_STAND")));
+    EXPECT_EQ(CheckDBVersion(checked(), QStringLiteral("QEL.FDB"), compare(true)), StructureAdaptionRefused);
+    EXPECT_TRUE(m_calls.isEmpty()) << m_calls.join(u',').toStdString();
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    const QString told = m_prompter.lastMessage().text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Das Strukturdatum der Datenbank QEL.FDB (T_DB_VERSION) kann nicht gelesen werden:\n")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("DBVERSION"))) << "the engine's reason: " << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("Das Programm wird beendet."))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("(unbekannt)")));
+}
+
+// The steps after an adaption are marked pending in the transaction that writes the date; the
+// mark holds the old date and goes once the last step has committed.
+TEST_F(StructureCheckTest, TheDateIsWrittenWithTheMarkOfTheStepsAfterIt)
+{
+    storeDate(QStringLiteral("01.08.2023"));
+    CheckedDatabase database = checked();
+    QStringList seenDuringTheSteps;
+    database.postAdaption = [&](const QString& old) {
+        m_calls << QStringLiteral("post ") + old;
+        VarArray row;
+        ASSERT_TRUE(GetIBSQLResults(db(), QStringLiteral("D, N"), QStringLiteral("select DBVERSION as D, NACHARBEIT as N from T_DB_VERSION"), row));
+        seenDuringTheSteps << row[0].toString() << row[1].toString();
+    };
+    EXPECT_EQ(CheckDBVersion(database, QStringLiteral("QEL.FDB"), compare(true)), QStringLiteral("ok"));
+    EXPECT_EQ(seenDuringTheSteps, (QStringList{MainStructureDate, QStringLiteral("01.08.2023")}));
+    EXPECT_TRUE(GetIBSQLResult(db(), QStringLiteral("N"), QStringLiteral("select NACHARBEIT as N from T_DB_VERSION")).isEmpty());
+}
+
+// A step after the adaption that fails (or the run cut off there) leaves the mark: every start
+// that finds the date current runs the steps again with the old date, until they all ran.
+TEST_F(StructureCheckTest, StepsLeftPendingRunAtTheNextCheckWithTheOldDate)
+{
+    const struct {
+        const char* what;
+        std::function<void()> fail;
+    } cases[] = {{"an error", [] { throw Error(QStringLiteral("Reportvorlagen nicht lesbar")); }},
+                 {"a step that told its failure", [] { throw Abort(); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeDate(QStringLiteral("01.08.2023"));
+        ASSERT_TRUE(ExecuteIBSQL(db(), QStringLiteral("update T_DB_VERSION set NACHARBEIT = null")));
+        m_calls.clear();
+        bool failing = true;
+        CheckedDatabase database = checked();
+        database.postAdaption = [&](const QString& old) {
+            m_calls << QStringLiteral("post ") + old;
+            if (failing)
+                c.fail();
+        };
+        try {
+            EXPECT_EQ(CheckDBVersion(database, QStringLiteral("QEL.FDB"), compare(true)), QStringLiteral("ok"));
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Reportvorlagen nicht lesbar\nDie Schritte nach der Strukturanpassung "
+                                                  "werden beim nächsten Start wiederholt."));
+        }
+        EXPECT_EQ(storedDate(), MainStructureDate);
+        EXPECT_EQ(GetIBSQLResult(db(), QStringLiteral("N"), QStringLiteral("select NACHARBEIT as N from T_DB_VERSION")).toString(),
+                  QStringLiteral("01.08.2023"));
+
+        failing = false;
+        m_calls.clear();
+        EXPECT_EQ(CheckDBVersion(database, QStringLiteral("QEL.FDB"), compare(true)), QStringLiteral("A"));
+        EXPECT_EQ(m_calls, QStringList{QStringLiteral("post 01.08.2023")}) << "no adaption, only the steps after it";
+        EXPECT_TRUE(GetIBSQLResult(db(), QStringLiteral("N"), QStringLiteral("select NACHARBEIT as N from T_DB_VERSION")).isEmpty());
+
+        m_calls.clear();
+        EXPECT_EQ(CheckDBVersion(database, QStringLiteral("QEL.FDB"), compare(true)), QStringLiteral("A"));
+        EXPECT_TRUE(m_calls.isEmpty());
+    }
 }
 
 TEST_F(StructureCheckTest, NewerDatabaseIsRefused)

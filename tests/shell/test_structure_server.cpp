@@ -91,6 +91,26 @@ QString failureOf(const std::function<void()>& work, DbError* caught = nullptr)
     return {};
 }
 
+// A login of the test server that the database makes an administrator by the role RDB$ADMIN
+// (neither SYSDBA nor the owner), attached to `path` through the server in that role.
+void attachAsAdministratorByRole(db::Database& seat, const QString& path, const QString& login)
+{
+    {
+        db::Database administrator;
+        test::attachThroughServer(administrator, path);
+        for (const QString& sql : {QStringLiteral("create or alter user %1 password '%2' using plugin Srp")
+                                       .arg(login, test::serverLoginPassword(login)),
+                                   QStringLiteral("grant RDB$ADMIN to user %1").arg(login)})
+            ASSERT_TRUE(ExecuteIBSQL(administrator, sql)) << sql.toStdString();
+    }
+    db::ConnectParams params;
+    params.database = test::serverAddress() + QLatin1Char(':') + path;
+    params.user = login;
+    params.password = test::serverLoginPassword(login);
+    params.role = QStringLiteral("RDB$ADMIN");
+    seat.attach(params);
+}
+
 // A database of the kind copied from the build's template and brought back to the structure
 // before this program's, its template beside it, both reached through the test server.
 class ServerUpgrade : public ::testing::Test {
@@ -209,6 +229,149 @@ TEST_F(ServerUpgrade, AdaptedThroughTheServerWhileASecondSeatIsAttachedAndTheSea
     EXPECT_EQ(storedDateOf(second), MainStructureDate);
     EXPECT_EQ(GetIBSQLResult(second, QStringLiteral("U"), QStringLiteral("select CURRENT_USER as U from RDB$DATABASE")).toString().trimmed(),
               login);
+}
+
+// An administrator by the role RDB$ADMIN adapts as the owner would: the database is shut down
+// for the adaption (another seat is refused meanwhile) and online again afterwards.
+TEST_F(ServerUpgrade, AnAdministratorByRoleShutsTheDatabaseDownForTheAdaptionAndBringsItOnline)
+{
+    makeOlder(Template::Main);
+    const QString path = m_database->path();
+    const QString administrator = test::serverLogin(QStringLiteral("verwalterin"));
+    db::Database live;
+    attachAsAdministratorByRole(live, path, administrator);
+    ASSERT_TRUE(LoginMayAdapt(live));
+    const QString login = test::serverLogin(QStringLiteral("nachbar"));
+    {
+        db::Database seat; // the seat's login and role exist before the shutdown
+        test::attachThroughServerAs(seat, path, login);
+    }
+
+    int shutdownDuringAdaption = -1;
+    DbError thirdSeat(QString{});
+    QString whileAdapting;
+    QStringList log;
+    EXPECT_EQ(checkAndAdapt(live, &log,
+                            [&](const QString& line) {
+                                if (line != QLatin1String("< Vergleich beendet. >"))
+                                    return;
+                                db::Database probe;
+                                attachAsAdministratorByRole(probe, path, administrator);
+                                shutdownDuringAdaption = GetIBSQLResult(probe, QStringLiteral("M"),
+                                                                        QStringLiteral("select MON$SHUTDOWN_MODE as M from MON$DATABASE"))
+                                                             .toInt();
+                                db::Database third;
+                                whileAdapting = failureOf([&] { test::attachThroughServerAs(third, path, login); }, &thirdSeat);
+                            }),
+              QStringLiteral("ok"))
+        << log.join(u'\n').toStdString();
+    const QString written = log.join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("< Anpassung erfolgreich >"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("konnte nicht heruntergefahren werden"))) << written.toStdString();
+    EXPECT_EQ(shutdownDuringAdaption, 1) << "multi-user maintenance while the structure changed";
+    EXPECT_TRUE(thirdSeat.hasCode(isc_shutdown)) << whileAdapting.toStdString();
+
+    ASSERT_TRUE(live.isUsable());
+    EXPECT_EQ(live.params().user, administrator);
+    EXPECT_EQ(live.params().role, QStringLiteral("RDB$ADMIN"));
+    EXPECT_EQ(GetIBSQLResult(live, QStringLiteral("M"), QStringLiteral("select MON$SHUTDOWN_MODE as M from MON$DATABASE")).toInt(), 0);
+    EXPECT_EQ(storedDateOf(live), MainStructureDate);
+    EXPECT_GT(callerRightsOf(live), 0);
+    db::Database seat;
+    ASSERT_NO_THROW(test::attachThroughServerAs(seat, path, login)) << "online for every seat again";
+    EXPECT_EQ(storedDateOf(seat), MainStructureDate);
+}
+
+// A login that may not read T_DB_VERSION (a right taken, a connection lost): the engine's reason
+// is named, nothing is adapted, whether the structure is current or older.
+TEST_F(ServerUpgrade, AStructureDateTheLoginCannotReadIsNamedAndNothingIsAdapted)
+{
+    const struct {
+        const char* what;
+        bool older;
+    } cases[] = {{"current", false}, {"older", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.older) {
+            makeOlder(Template::Main);
+        } else {
+            m_kind = Template::Main;
+            m_database = std::make_unique<TestDatabase>(Template::Main);
+            m_database->db().detach();
+        }
+        const QString path = m_database->path();
+        const QString login = test::serverLogin(QStringLiteral("leser"));
+        {
+            db::Database seat; // the role first, then its right on the table taken
+            test::attachThroughServerAs(seat, path, login);
+            db::Database administrator;
+            test::attachThroughServer(administrator, path);
+            ASSERT_TRUE(ExecuteIBSQL(administrator, QStringLiteral("revoke all on T_DB_VERSION from role %1").arg(test::serverLoginRole())));
+        }
+        db::Database live;
+        test::attachThroughServerAs(live, path, login);
+
+        QStringList steps;
+        CheckedDatabase checked{kindLetter(), &live, serverName(path), expectedDate(),
+                                [&](const QString&) { steps << QStringLiteral("pre"); },
+                                [&](const QString&) { steps << QStringLiteral("post"); }};
+        const auto compare = [&](const QString&, const QString&, const QString&, const QString&, const QString&) {
+            steps << QStringLiteral("compare");
+            return true;
+        };
+        m_prompter.clear();
+        EXPECT_EQ(CheckDBVersion(checked, live.params().database, compare), StructureAdaptionRefused);
+        EXPECT_TRUE(steps.isEmpty()) << steps.join(u',').toStdString();
+        ASSERT_EQ(m_prompter.messages().size(), 1);
+        const QString told = m_prompter.lastMessage().text;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Das Strukturdatum der Datenbank %1 (T_DB_VERSION) kann nicht gelesen werden:\n")
+                                        .arg(live.params().database)))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("T_DB_VERSION"), Qt::CaseSensitive)) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("no permission for SELECT access"))) << "the engine's reason: " << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("(unbekannt)"))) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QStringLiteral("Das Programm wird beendet."))) << told.toStdString();
+        live.detach();
+        db::Database administrator;
+        test::attachThroughServer(administrator, path);
+        EXPECT_EQ(storedDateOf(administrator), c.older ? OlderMainDate : MainStructureDate);
+        administrator.detach();
+        m_database.reset();
+    }
+}
+
+// The steps after an adaption left pending (a run cut off after the date was written) need the
+// same rights as the adaption: a login that may not adapt is told and nothing runs.
+TEST_F(ServerUpgrade, ALoginFindingTheStepsAfterAnAdaptionPendingIsToldAndNothingRuns)
+{
+    m_kind = Template::Main;
+    m_database = std::make_unique<TestDatabase>(Template::Main);
+    ASSERT_TRUE(ExecuteIBSQL(m_database->db(), QStringLiteral("update T_DB_VERSION set NACHARBEIT = ?"), {OlderMainDate}));
+    m_database->db().detach();
+    const QString path = m_database->path();
+    const QString login = test::serverLogin(QStringLiteral("platz"));
+    db::Database live;
+    test::attachThroughServerAs(live, path, login);
+
+    QStringList steps;
+    CheckedDatabase checked{kindLetter(), &live, serverName(path), expectedDate(), {},
+                            [&](const QString& old) { steps << QStringLiteral("post ") + old; }};
+    EXPECT_EQ(CheckDBVersion(checked, live.params().database, {}), StructureAdaptionRefused);
+    EXPECT_TRUE(steps.isEmpty()) << steps.join(u',').toStdString();
+    const QString told = m_prompter.lastMessage().text;
+    EXPECT_TRUE(told.contains(QStringLiteral("wurde nicht abgeschlossen"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(login)) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("Das Programm wird beendet."))) << told.toStdString();
+    EXPECT_EQ(GetIBSQLResult(live, QStringLiteral("N"), QStringLiteral("select NACHARBEIT as N from T_DB_VERSION")).toString(),
+              OlderMainDate);
+
+    // The administrator's start runs them with the old date and clears the mark.
+    db::Database administrator;
+    test::attachThroughServer(administrator, path);
+    checked.connection = &administrator;
+    EXPECT_EQ(CheckDBVersion(checked, administrator.params().database, {}), QStringLiteral("A"));
+    EXPECT_EQ(steps, QStringList{QStringLiteral("post ") + OlderMainDate});
+    EXPECT_TRUE(GetIBSQLResult(administrator, QStringLiteral("N"), QStringLiteral("select NACHARBEIT as N from T_DB_VERSION")).isEmpty());
 }
 
 // The year lock's release procedure comes with the adaption; a login whose role held every right

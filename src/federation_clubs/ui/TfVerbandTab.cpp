@@ -137,7 +137,8 @@ void TfVerbandTab::Import()
 {
     if (!m_frame->ApplyPendingUpdates())
         return;
-    const QString file = InsuranceDbFile(m_context.settings());
+    const AppState& state = m_context.state();
+    const QString file = InsuranceDbFile(m_context.settings(), state.paths, state.conn.embedmode);
     std::vector<FederationRow> rows;
     // The whole source is read before anything is written: a source that cannot be read
     // leaves the table as it was.

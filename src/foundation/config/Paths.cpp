@@ -124,15 +124,20 @@ bool ServerFoldersReachable(const ConnectionSettings& connection)
     return host == QLatin1String("localhost") || host == QLatin1String("::1") || host.startsWith(QLatin1String("127."));
 }
 
+bool IsHomeDefault(const AppPaths& paths, const QString& stored, const QString& belowHome)
+{
+    const QString path = QDir::cleanPath(stored.trimmed());
+    if (path.isEmpty() || path == QLatin1String("."))
+        return false;
+    const QString below = QDir::cleanPath(belowHome);
+    // The home folder a seat has unless QEL_HOME names another (DefaultHomeDir), of any user.
+    return path == QDir::cleanPath(withSlash(paths.HomeDir) + below)
+        || path.endsWith(QStringLiteral("/.local/share/qel/") + below);
+}
+
 bool IsHomeBackupDefault(const AppPaths& paths, const QString& folder)
 {
-    const QString stored = QDir::cleanPath(folder.trimmed());
-    if (stored.isEmpty() || stored == QLatin1String("."))
-        return false;
-    const QString withEnd = withSlash(stored);
-    // The home folder a seat has unless QEL_HOME names another (DefaultHomeDir), of any user.
-    return withEnd == withSlash(QDir::cleanPath(paths.HomeDir)) + QStringLiteral("DB_Backups/")
-        || withEnd.endsWith(QStringLiteral("/.local/share/qel/DB_Backups/"));
+    return IsHomeDefault(paths, folder, QStringLiteral("DB_Backups/"));
 }
 
 BackupFolders BackupFoldersFor(const AppPaths& paths, const ConnectionSettings& connection, const QString& backupDir,

@@ -79,10 +79,12 @@ void InitPaths(AppPaths& paths, const QString& installDir, const QString& homeDi
 // with the server on this machine ("localhost" or a loopback address, with or without port).
 bool ServerFoldersReachable(const ConnectionSettings& connection);
 
-// Whether a stored backup folder is the default below a seat's home folder (home folder +
-// "DB_Backups/", the default a seat of its own registers): this seat's, or the one in the
-// standard home folder of any user (".../.local/share/qel/DB_Backups/"), which earlier versions
-// wrote into settings that all seats of a server share. A folder a user chose elsewhere is none.
+// Whether a stored folder or file is a default below a seat's home folder (home folder +
+// `belowHome`, the default a seat of its own registers): this seat's, or the one in the standard
+// home folder of any user (".../.local/share/qel/" + `belowHome`), which earlier versions wrote
+// into settings that all seats of a server share. One a user chose elsewhere is none.
+bool IsHomeDefault(const AppPaths& paths, const QString& stored, const QString& belowHome);
+// The same for a backup folder: the home folder's "DB_Backups/".
 bool IsHomeBackupDefault(const AppPaths& paths, const QString& folder);
 
 // The manual and automatic backup folders from the settings QEL/SBACKUPDIR and

@@ -1,5 +1,6 @@
 #include "foundation/data/InsuranceDatabase.h"
 
+#include "foundation/config/Paths.h"
 #include "foundation/core/Error.h"
 #include "foundation/settings/Storage.h"
 
@@ -70,12 +71,15 @@ QString DefaultInsuranceDbFile(const QString& homeDir)
     QString home = homeDir;
     if (!home.endsWith(QLatin1Char('/')))
         home += QLatin1Char('/');
-    return home + QStringLiteral("lv_vers/Vers_2023.mdb");
+    return home + kInsuranceDbBelowHome;
 }
 
-QString InsuranceDbFile(const TStorage& vars)
+QString InsuranceDbFile(const TStorage& vars, const AppPaths& paths, bool embedded)
 {
-    return vars.readString(kInsuranceDbSection, kInsuranceDbKey);
+    const QString stored = vars.readString(kInsuranceDbSection, kInsuranceDbKey);
+    if (stored.trimmed().isEmpty() || (!embedded && IsHomeDefault(paths, stored, kInsuranceDbBelowHome)))
+        return DefaultInsuranceDbFile(paths.HomeDir);
+    return stored;
 }
 
 MdbTable ParseMdbExport(const QString& csv)

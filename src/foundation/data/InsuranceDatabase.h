@@ -7,6 +7,7 @@
 namespace qel {
 
 class TStorage;
+struct AppPaths;
 
 // The rows of one table of an Access file, as texts.
 struct MdbTable {
@@ -18,9 +19,12 @@ struct MdbTable {
 inline const QString kInsuranceDbSection = QStringLiteral("QEL");
 inline const QString kInsuranceDbKey = QStringLiteral("LVVERSDB");
 // Its default: lv_vers/Vers_2023.mdb below the home folder.
+inline const QString kInsuranceDbBelowHome = QStringLiteral("lv_vers/Vers_2023.mdb");
 QString DefaultInsuranceDbFile(const QString& homeDir);
-// The configured file.
-QString InsuranceDbFile(const TStorage& vars);
+// The configured file; this seat's default (DefaultInsuranceDbFile of its home folder) where
+// none is set. Through a server the setting is shared by all seats, whose home folders differ:
+// there a stored home folder's default (IsHomeDefault) counts as none, whichever seat wrote it.
+QString InsuranceDbFile(const TStorage& vars, const AppPaths& paths, bool embedded);
 
 // Reads a table of an Access file read-only with mdbtools' mdb-export (run with an argument
 // list). Throws qel::Error with a German message when the file is missing, the tool is not

@@ -111,7 +111,7 @@ bool TDM::connect(db::Database& database, const QString& fileName, int cachePage
     return true;
 }
 
-bool TDM::ConnectIB()
+bool TDM::ConnectIB(InitialRows rows)
 {
     // Another database (after a restore, say) may have another bank catalog.
     m_banksLoaded = false;
@@ -140,7 +140,11 @@ bool TDM::ConnectIB()
             m_verein->setDatabase(&m_ib);
             m_verein->Refresh();
         }
-        DBInitilize();
+        if (rows == InitialRows::AtConnect)
+            DBInitilize();
+        else
+            // Only what they read: a login that may read nothing fails at the connect still.
+            missingInitialRows();
         m_state.db_ok = true;
     }
     return connected;
@@ -254,19 +258,29 @@ void TDM::Load_PLZOrtList(const TStorage& vars)
     m_orte = rows;
 }
 
+TDM::MissingRows TDM::missingInitialRows()
+{
+    MissingRows missing;
+    missing.federation = GetIBSQLResult(m_ib, QStringLiteral("ANZ"),
+                                        QStringLiteral("select count(*) as ANZ from T_VERBAND where ID_VB=1")).toInt() == 0;
+    const QString& user = m_state.CurrentUser;
+    missing.userValues = !user.isEmpty()
+                         && GetIBSQLResult(m_ib, QStringLiteral("ANZ"),
+                                           QStringLiteral("select count(*) as ANZ from T_USR_PAR where USERNAME = ?"), {user})
+                                    .toInt()
+                                == 0;
+    return missing;
+}
+
 void TDM::DBInitilize()
 {
-    if (GetIBSQLResult(m_ib, QStringLiteral("ANZ"),
-                       QStringLiteral("select count(*) as ANZ from T_VERBAND where ID_VB=1")).toInt() == 0)
+    const MissingRows missing = missingInitialRows();
+    if (missing.federation)
         // The delivered form sets "Standard" are the federation's current ones from the start.
         ExecuteIBSQL(m_ib, QStringLiteral("INSERT INTO T_VERBAND (ID_VB, VERBAND, NAME, REFORMULAR, MAHNFORMULAR) "
                                           "VALUES (1, 'VERBAND', 'AUTOMATISCH', 'Standard', 'Standard')"));
-    const QString& user = m_state.CurrentUser;
-    if (user.isEmpty())
-        return;
-    if (GetIBSQLResult(m_ib, QStringLiteral("ANZ"),
-                       QStringLiteral("select count(*) as ANZ from T_USR_PAR where USERNAME = ?"), {user}).toInt() == 0)
-        ExecuteIBSQL(m_ib, QStringLiteral("execute procedure P_SET_DEFAULT_PARAMS(?)"), {user});
+    if (missing.userValues)
+        ExecuteIBSQL(m_ib, QStringLiteral("execute procedure P_SET_DEFAULT_PARAMS(?)"), {m_state.CurrentUser});
 }
 
 } // namespace qel

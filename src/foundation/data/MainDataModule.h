@@ -65,11 +65,17 @@ public:
     // User, password and role of the connection file into any connection's parameters.
     void Set_DB_Params(db::ConnectParams& params) const;
 
+    // Whether the main connect writes the initial rows (DBInitilize). The start-up writes them
+    // itself once the structure check has passed: nothing goes into a database older than the
+    // program before it is adapted (and a seat the check stops leaves it as it was).
+    enum class InitialRows { AtConnect, AfterStructureCheck };
+
     // Each connects its database; false when nothing was attempted (db_ok false, empty
     // connection string, login cancelled). Firebird failures reach the caller as DbError.
-    // After the main connect: the current-club list is reloaded, the initial rows ensured
-    // and db_ok set. After the objects connect db_ok tells whether ODB is usable.
-    bool ConnectIB();
+    // After the main connect: interrupted commits are ended, the current-club list is
+    // reloaded, the initial rows ensured (unless `rows` leaves them to the caller) and db_ok
+    // set. After the objects connect db_ok tells whether ODB is usable.
+    bool ConnectIB(InitialRows rows = InitialRows::AtConnect);
     bool ConnectUDB();
     bool ConnectODB();
     void DisconnectIB();
@@ -106,6 +112,12 @@ signals:
 
 private:
     bool connect(db::Database& database, const QString& fileName, int cachePages);
+    // Which of the initial rows DBInitilize writes are missing (reads only).
+    struct MissingRows {
+        bool federation = false;
+        bool userValues = false;
+    };
+    MissingRows missingInitialRows();
 
     AppState& m_state;
     TVEREIN* m_verein;

@@ -72,6 +72,8 @@ ServiceManager::ServiceManager(const ServiceTarget& target)
         spb->insertString(&st, isc_spb_user_name, target.user.toUtf8().constData());
         if (!target.password.isEmpty())
             spb->insertString(&st, isc_spb_password, target.password.toUtf8().constData());
+        if (!target.role.isEmpty())
+            spb->insertString(&st, isc_spb_sql_role_name, target.role.toUtf8().constData());
         spb->insertTag(&st, isc_spb_utf8_filename);
         return fb::provider()->attachServiceManager(&st, name.constData(), spb->getBufferLength(&st),
                                                     spb->getBuffer(&st));

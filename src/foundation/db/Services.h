@@ -10,13 +10,16 @@ namespace Firebird { class IService; }
 
 namespace qel::db {
 
-// Where the service manager runs: the embedded engine of this process, or a server.
-// The services always act as the administrator SYSDBA with the connection file's password.
+// Where the service manager runs: the embedded engine of this process, or a server, and as
+// whom: by default the administrator SYSDBA with the connection file's password; a seat's own
+// login with its role where the seat does the work itself (an administrator by the role
+// RDB$ADMIN may shut its database down only with that role).
 struct ServiceTarget {
     bool embedded = true;
     QString host; // "host" or "host/port"; empty for embedded
     QString user = QStringLiteral("SYSDBA");
     QString password;
+    QString role; // empty: none
 };
 
 // Builds a service request: an action followed by its parameters.

@@ -18,6 +18,16 @@ db::ServiceTarget SetCommonProperties(bool embedded, const QString& sqlHost, con
     return target;
 }
 
+db::ServiceTarget AsSeatsLogin(db::ServiceTarget target, const db::Database& live)
+{
+    if (target.embedded || !live.isConnected() || !live.isRemote())
+        return target;
+    target.user = live.params().user;
+    target.password = live.params().password;
+    target.role = live.params().role;
+    return target;
+}
+
 QString ServerSidePath(const QString& connectionString)
 {
     // "host:path" and "host/port:path"; a lone drive letter ("C:\...") is part of the path.

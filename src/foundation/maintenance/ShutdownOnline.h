@@ -13,6 +13,11 @@ namespace db { class Database; }
 // written with a colon ("server:3050") is cut before the colon.
 db::ServiceTarget SetCommonProperties(bool embedded, const QString& sqlHost, const QString& dbPassword);
 
+// The service target of a seat that does the work itself: on a server as the login of its live
+// connection (user, password and role: an administrator by RDB$ADMIN is one only in that role),
+// embedded or without a live connection `target` unchanged.
+db::ServiceTarget AsSeatsLogin(db::ServiceTarget target, const db::Database& live);
+
 // The path of the connection's database as the server sees it ("host:" or "host/port:" removed).
 QString ServerSidePath(const QString& connectionString);
 

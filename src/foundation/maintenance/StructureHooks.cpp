@@ -87,16 +87,16 @@ void S_DB_Post_Strukturanpassung(MainStructureHookContext& context, const QStrin
     }
 }
 
-void S_DB_Updates(MainStructureHookContext& context, const QString& expectedDate)
+bool S_DB_Updates(MainStructureHookContext& context, const QString& expectedDate)
 {
     db::Database& db = context.main;
     if (!db.isUsable())
-        return;
+        return false;
     try {
         const QString stored = GetIBSQLResult(db, QStringLiteral("DBVERSION"),
                                               QStringLiteral("select dbversion from T_DB_VERSION")).toString();
         if (stored.trimmed() != expectedDate)
-            return;
+            return true;
         if (count(db, QStringLiteral("select count(*) as ANZ from T_KOST_ART where ID_KA=2400")) == 0)
             ExecuteIBSQL(db, QStringLiteral(
                 "INSERT INTO T_KOST_ART (ID_KA, BEZUG, TYP, TEXT, ME, DATUM, GRUPPE, STATUS, NKST) VALUES "
@@ -107,7 +107,9 @@ void S_DB_Updates(MainStructureHookContext& context, const QString& expectedDate
         }
     } catch (const Error&) {
         prompter().error(QStringLiteral("Fehler bei Daten-Update"));
+        return false;
     }
+    return true;
 }
 
 } // namespace qel

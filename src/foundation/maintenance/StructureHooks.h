@@ -17,11 +17,13 @@ struct MainStructureHookContext {
 };
 
 // The structure date a main database of this program version has.
-inline const QString MainStructureDate = QStringLiteral("19.12.2026");
+inline const QString MainStructureDate = QStringLiteral("20.12.2026");
 // The structure date of the bookkeeping databases of this program version.
 inline const QString BookkeepingStructureDate = QStringLiteral("19.12.2026");
-// What the structure check answers when the database is older than this program and the seat's
-// login may not adapt it: the program does not work with that database.
+// What the structure check answers when the program does not work with the database (the seat
+// has been told why): older than this program and not adapted (the login may not, the
+// adaption was declined or failed), its structure date unreadable, or the steps after an
+// adaption pending and the login may not run them.
 inline const QString StructureAdaptionRefused = QStringLiteral("refused");
 
 // True when the stored structure date lies before the step's date. A stored text that is not a
@@ -33,8 +35,8 @@ void S_DB_Pre_Strukturanpassung(MainStructureHookContext& context, const QString
 // After the adaption: template data the new structure expects. Errors reach the caller.
 void S_DB_Post_Strukturanpassung(MainStructureHookContext& context, const QString& oldDate);
 // Data updates once the database has the expected structure date; errors are shown as
-// "Fehler bei Daten-Update" and the start-up goes on.
-void S_DB_Updates(MainStructureHookContext& context, const QString& expectedDate);
+// "Fehler bei Daten-Update" and the start-up goes on. False after such an error.
+bool S_DB_Updates(MainStructureHookContext& context, const QString& expectedDate);
 
 // The objects database needs nothing before or after an adaption.
 inline void O_DB_Pre_Strukturanpassung(const QString&) {}

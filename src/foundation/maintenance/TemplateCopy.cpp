@@ -41,16 +41,22 @@ struct Rows {
 
 Rows readTemplateRows(const db::ConnectParams& templateDatabase, const QString& sql)
 {
-    db::Database source;
-    source.attach(templateDatabase);
     Rows rows;
-    db::Transaction transaction(source, db::Transaction::Mode::ReadOnly);
-    db::Statement statement(transaction, sql);
-    db::ResultSet result = statement.open();
-    for (const auto& column : result.columns())
-        rows.columns << column.name;
-    while (result.next())
-        rows.values.push_back(result.row());
+    try {
+        db::Database source;
+        source.attach(templateDatabase);
+        db::Transaction transaction(source, db::Transaction::Mode::ReadOnly);
+        db::Statement statement(transaction, sql);
+        db::ResultSet result = statement.open();
+        for (const auto& column : result.columns())
+            rows.columns << column.name;
+        while (result.next())
+            rows.values.push_back(result.row());
+    } catch (const DbError& e) {
+        // Which database refused: the template, not the one being filled (a login may read
+        // its own database and not the template beside it).
+        throw e.withLead(QStringLiteral("Die Vorlagedatenbank %1 kann nicht gelesen werden.").arg(templateDatabase.database));
+    }
     return rows;
 }
 

@@ -25,9 +25,18 @@ SettingsKey key(const Setting& setting, tStoragetyp scope, StorageDataType type,
 
 } // namespace
 
+std::vector<std::pair<Setting, QString>> HomeDefaults()
+{
+    return {{Settings::SBACKUPDIR, QStringLiteral("DB_Backups/")},
+            {Settings::SAUTOBACKUPDIR, QStringLiteral("DB_Backups/")},
+            {Settings::LVVERSDB, kInsuranceDbBelowHome}};
+}
+
 std::vector<SettingsKey> SettingsKeys(const AppPaths& paths, bool embedded)
 {
+    // Through a server the shared settings hold no seat's home folder (HomeDefaults).
     const QString backups = embedded ? paths.HomeDir + QStringLiteral("DB_Backups/") : QString();
+    const QString insuranceFile = embedded ? DefaultInsuranceDbFile(paths.HomeDir) : QString();
     const QString userDir = paths.UserAppDataDir;
     const QString none;
 
@@ -112,8 +121,9 @@ std::vector<SettingsKey> SettingsKeys(const AppPaths& paths, bool embedded)
         key(Settings::PREVIEWHIGHT, U, I, 600),
         key(Settings::PREVIEWMAX, U, B, false),
         key(Settings::SERVICEMODE, U, B, false),
-        // The garden-house insurance database (an Access file read with mdbtools).
-        key(Settings::LVVERSDB, G, S, DefaultInsuranceDbFile(paths.HomeDir)),
+        // The garden-house insurance database (an Access file read with mdbtools); through a
+        // server empty: each seat's own default (InsuranceDbFile).
+        key(Settings::LVVERSDB, G, S, insuranceFile),
 
         key(Settings::ODDCOL, U, I, 14809070),
         key(Settings::EVCOL, U, I, 15990009),
@@ -174,9 +184,9 @@ void RegisterSettingsKeys(TStorage& vars, const AppPaths& paths, bool embedded)
     }
     if (embedded)
         return;
-    for (const Setting& folder : {Settings::SBACKUPDIR, Settings::SAUTOBACKUPDIR})
-        if (IsHomeBackupDefault(paths, vars.readString(folder)))
-            vars.WriteItem(folder, QString());
+    for (const auto& [setting, belowHome] : HomeDefaults())
+        if (IsHomeDefault(paths, vars.readString(setting), belowHome))
+            vars.WriteItem(setting, QString());
 }
 
 } // namespace qel

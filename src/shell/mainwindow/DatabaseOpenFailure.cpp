@@ -36,16 +36,24 @@ int DatabaseShutdownMode(db::Database& database)
     return rows.next() ? rows.value(0).toInt() : 0;
 }
 
-QString ShutDownDatabaseQuestion(const QString& database)
+QString ShutDownDatabaseQuestion(const QString& database, bool adaptionCutOff)
 {
-    return QStringLiteral("Die Datenbank %1 ist heruntergefahren (Wartungszustand). Das bleibt sie, wenn eine "
-                          "Rücksicherung oder eine Wartung nicht zu Ende lief.\n\n"
-                          "Jetzt wieder hochfahren und mit ihr arbeiten?").arg(database);
+    QString text = QStringLiteral("Die Datenbank %1 ist heruntergefahren (Wartungszustand). Das bleibt sie, wenn eine "
+                                  "Rücksicherung, eine Strukturanpassung oder eine Wartung nicht zu Ende lief.")
+                       .arg(database);
+    if (adaptionCutOff)
+        text += QStringLiteral("\nIhre Struktur ist noch nicht die dieses Programms: eine Strukturanpassung wurde "
+                               "abgebrochen. Wieder hochgefahren, wird sie bei diesem Start zu Ende geführt.");
+    return text + QStringLiteral("\n\nJetzt wieder hochfahren und mit ihr arbeiten?");
 }
 
-QString UnopenableDatabaseMessage(const QString& database, const QString& reason, bool shutDown)
+QString UnopenableDatabaseMessage(const QString& database, const QString& reason, bool shutDown, bool adaptionCutOff)
 {
     QString text = QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden.\n%2\n\n").arg(database, reason);
+    if (shutDown && adaptionCutOff)
+        return text + QStringLiteral("Eine Strukturanpassung wurde abgebrochen. Sie wird abgeschlossen, wenn die Datenbank "
+                                     "wieder hochgefahren und das Programm neu gestartet wird: beantworten Sie beim nächsten "
+                                     "Start die Frage nach dem Hochfahren mit „Ja“.");
     if (shutDown)
         text += QStringLiteral("Wurde sie nur für Wartungsarbeiten heruntergefahren, bringt Extras – SQL-Datenbank... – "
                                "„Datenbank hochfahren“ sie wieder in Betrieb. ");

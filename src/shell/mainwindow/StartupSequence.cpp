@@ -13,6 +13,7 @@
 #include "shell/mainwindow/RemoteSupport.h"
 #include "shell/mainwindow/VersionQuery.h"
 #include "shell/settings/RegisterSettings.h"
+#include "shell/structure/StructureCheck.h"
 
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/config/AppState.h"
@@ -156,7 +157,8 @@ void StartupSequence::connectDatabases()
     {
         WaitCursor wait;
         try {
-            m_dm.ConnectIB();
+            // The initial rows wait for the structure check (checkedOnce).
+            m_dm.ConnectIB(TDM::InitialRows::AfterStructureCheck);
         } catch (const DbError& e) {
             m_state.db_ok = false;
             reason = e.message();
@@ -171,13 +173,18 @@ void StartupSequence::connectDatabases()
             m_dm.DisconnectIB();
     }
     bool shutDown = false;
+    bool adaptionCutOff = false;
     if (m_state.db_ok && m_dm.IB().isConnected()) {
         try {
             int mode = DatabaseShutdownMode(m_dm.IB());
-            // A restore or maintenance killed between shutdown and bringing online leaves it so.
-            if (mode > 0 && prompter().confirm(ShutDownDatabaseQuestion(m_state.names.SDB_DATABASE_NAME))) {
+            // A restore, adaption or maintenance killed between shutdown and bringing online
+            // leaves it so.
+            if (mode > 0)
+                adaptionCutOff = structure::AdaptionUnfinished(m_dm.IB(), MainStructureDate);
+            if (mode > 0 && prompter().confirm(ShutDownDatabaseQuestion(m_state.names.SDB_DATABASE_NAME, adaptionCutOff))) {
+                // As the seat's login: who may attach to it now may bring it online.
                 const ConnectionSettings& c = m_state.conn;
-                BringOnline(m_dm.IB(), SetCommonProperties(c.embedmode, c.SQLHost, c.DBPassword));
+                BringOnline(m_dm.IB(), AsSeatsLogin(SetCommonProperties(c.embedmode, c.SQLHost, c.DBPassword), m_dm.IB()));
                 mode = DatabaseShutdownMode(m_dm.IB());
             }
             if (mode > 0) {
@@ -200,7 +207,7 @@ void StartupSequence::connectDatabases()
     emit databasesConnected();
     if (!m_state.db_ok) {
         if (unopenable) {
-            prompter().error(UnopenableDatabaseMessage(m_state.names.SDB_DATABASE_NAME, reason, shutDown));
+            prompter().error(UnopenableDatabaseMessage(m_state.names.SDB_DATABASE_NAME, reason, shutDown, adaptionCutOff));
         } else {
             prompter().error(QStringLiteral("Verbindung zur Datenbank fehlgeschlagen.\n"
                                             "Überprüfen Sie bitte den SQL-Server auf den Host: ")
@@ -328,18 +335,9 @@ void StartupSequence::checkedOnce()
     m_adbs.CheckDatabase();
     db::Database& main = m_dm.IB();
     if (m_state.db_ok && main.isConnected()) {
-        try {
-            if (GetIBSQLResult(main, QStringLiteral("ANZ"),
-                               QStringLiteral("select count(*) AS ANZ from RDB$Relations "
-                                              "where RDB$RELATION_NAME='T_GT_USER_TEMP'"))
-                    .toInt()
-                == 0)
-                ExecuteIBSQL(main, QStringLiteral("CREATE GLOBAL TEMPORARY TABLE T_GT_USER_TEMP "
-                                                  "(PARAMETERNAME varchar(40) NOT NULL,WERT Varchar(600) NOT NULL) "
-                                                  "ON COMMIT PRESERVE ROWS"));
-        } catch (const Error& e) {
-            prompter().error(e.message());
-        }
+        // Nothing is written into the databases before their structure checks have passed: a
+        // seat the check stops leaves an older database as it found it.
+        bool mainChecked = true;
         if (m_hooks.checkDBVersion) {
             // Each database by the name its connection opened it with: on a server the server's
             // name of the file, so that the adaption goes through the server as the seat does.
@@ -354,7 +352,10 @@ void StartupSequence::checkedOnce()
                 try {
                     result = m_hooks.checkDBVersion(checks[i].first, checks[i].second->params().database, expected[i]);
                 } catch (const Error& e) {
+                    // A step after the adaption: the structure is the program's, the step comes
+                    // again at the next start.
                     prompter().error(e.message());
+                    result = QStringLiteral("ok");
                 }
                 // Told already: the program does not work on a structure older than itself.
                 if (result == StructureAdaptionRefused) {
@@ -362,6 +363,28 @@ void StartupSequence::checkedOnce()
                     endProgram();
                     return;
                 }
+                // Not connected, or newer than the program (said): no rows of this program's.
+                if (i == 0)
+                    mainChecked = !result.isEmpty();
+            }
+        }
+        if (mainChecked) {
+            try {
+                if (GetIBSQLResult(main, QStringLiteral("ANZ"),
+                                   QStringLiteral("select count(*) AS ANZ from RDB$Relations "
+                                                  "where RDB$RELATION_NAME='T_GT_USER_TEMP'"))
+                        .toInt()
+                    == 0)
+                    ExecuteIBSQL(main, QStringLiteral("CREATE GLOBAL TEMPORARY TABLE T_GT_USER_TEMP "
+                                                      "(PARAMETERNAME varchar(40) NOT NULL,WERT Varchar(600) NOT NULL) "
+                                                      "ON COMMIT PRESERVE ROWS"));
+            } catch (const Error& e) {
+                prompter().error(e.message());
+            }
+            try {
+                m_dm.DBInitilize();
+            } catch (const Error& e) {
+                prompter().error(e.message());
             }
         }
         try {

@@ -28,9 +28,10 @@ struct MenuSetup {
 // while it is unset.
 struct StartupHooks {
     // The structure check of one database: kind "S", "O" or "U", its file and the structure date
-    // this program expects. "A" when current, "ok" after an adaption attempt, empty when the
-    // database is not connected, StructureAdaptionRefused when the seat's login may not adapt
-    // an older database (told already; the program ends).
+    // this program expects. "A" when current, "ok" after a successful adaption, empty when the
+    // database is not connected or newer than the program, StructureAdaptionRefused when the
+    // program does not work with it (older and not adapted, its date unreadable; told already:
+    // the program ends). Nothing is written into the main database before its check passed.
     std::function<QString(const QString& kind, const QString& file, const QString& expectedDate)> checkDBVersion;
     // The program password dialog; the text entered, std::nullopt when it was cancelled.
     // Unset: the prompter asks ("Paßwort-Dialog", "Paßwort eingeben:", hidden input).

@@ -1,5 +1,6 @@
 #include "shell/structure/StructureCheck.h"
 
+#include "foundation/core/Abort.h"
 #include "foundation/db/DbError.h"
 #include "foundation/maintenance/ShutdownOnline.h"
 #include "foundation/maintenance/StructureHooks.h"
@@ -24,11 +25,71 @@ int shutdownModeOf(db::Database& db)
     return GetIBSQLResult(db, QStringLiteral("M"), QStringLiteral("select MON$SHUTDOWN_MODE as M from MON$DATABASE")).toInt();
 }
 
-bool hasVersionNumberColumn(db::Database& db)
+bool hasVersionColumn(db::Database& db, const QString& column)
 {
     return GetIBSQLResult(db, QStringLiteral("N"), QStringLiteral(
-        "select count(*) as N from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'T_DB_VERSION' and RDB$FIELD_NAME = 'VERSNR'"))
+        "select count(*) as N from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'T_DB_VERSION' and RDB$FIELD_NAME = ?"),
+        {column})
         .toInt() > 0;
+}
+
+// The column of T_DB_VERSION that holds the old structure date while the steps that follow an
+// adaption have not all run (a database whose template has it: the main database).
+const QString FollowUpColumn = QStringLiteral("NACHARBEIT");
+
+// What T_DB_VERSION holds. An error of the engine reaches the caller; a missing row reads empty.
+struct StoredVersion {
+    int number = 0;
+    QString date;
+    QString followUp; // the old date of an adaption whose follow-up steps are pending
+};
+
+StoredVersion readStoredVersion(db::Database& db)
+{
+    StoredVersion version;
+    if (hasVersionColumn(db, QStringLiteral("VERSNR")))
+        version.number = GetIBSQLResult(db, QStringLiteral("VERSNR"), QStringLiteral("select VERSNR from T_DB_VERSION")).toInt();
+    version.date = GetIBSQLResult(db, QStringLiteral("DBVERSION"), QStringLiteral("select dbversion from T_DB_VERSION")).toString();
+    if (hasVersionColumn(db, FollowUpColumn))
+        version.followUp = GetIBSQLResult(db, QStringLiteral("N"), QStringLiteral("select NACHARBEIT as N from T_DB_VERSION"))
+                               .toString()
+                               .trimmed();
+    return version;
+}
+
+bool isBooks(const CheckedDatabase& database)
+{
+    return database.kind == QLatin1String("F");
+}
+
+// How the seat goes on without the database: the books stay closed, the program ends.
+QString withoutItUntilAdapted(const CheckedDatabase& database)
+{
+    return isBooks(database) ? QStringLiteral("Die Buchhaltung wird bis dahin nicht geöffnet.")
+                             : QStringLiteral("Das Programm wird beendet.");
+}
+
+QString shownDate(const QString& date)
+{
+    return date.trimmed().isEmpty() ? QStringLiteral("(unbekannt)") : date.trimmed();
+}
+
+// The steps after an adaption, with the old date. The mark goes only once the last of them has
+// committed; a step that fails leaves it for the next start (Abort: the step has said so).
+void runFollowUp(const CheckedDatabase& database, db::Database& db, const QString& oldDate, bool marked)
+{
+    try {
+        database.postAdaption(oldDate);
+    } catch (const Abort&) {
+        return;
+    } catch (const Error& e) {
+        if (!marked)
+            throw;
+        throw Error(e.message() + QStringLiteral("\nDie Schritte nach der Strukturanpassung werden beim nächsten Start "
+                                                 "wiederholt."));
+    }
+    if (marked)
+        ExecuteIBSQL(db, QStringLiteral("update T_DB_VERSION set NACHARBEIT = null"));
 }
 
 // `database` empty: the one named before.
@@ -67,20 +128,35 @@ QString CheckDBVersion(const CheckedDatabase& database, const QString& dbFile, c
     if (!db || !db->isConnected())
         return {};
 
-    int versionNumber = 0;
-    QString stored;
+    // A date that cannot be read says nothing about the structure: an adaption on a guess
+    // could run over a current database (or over a connection that is gone).
+    StoredVersion version;
+    StructureDateOrder order = StructureDateOrder::Current;
+    bool mayAdapt = false;
     try {
-        if (hasVersionNumberColumn(*db))
-            versionNumber = GetIBSQLResult(*db, QStringLiteral("VERSNR"), QStringLiteral("select VERSNR from T_DB_VERSION")).toInt();
-    } catch (const Error&) {
+        version = readStoredVersion(*db);
+        order = CompareStructureDates(version.date, database.expectedDate);
+        if (order == StructureDateOrder::Older || (order == StructureDateOrder::Current && !version.followUp.isEmpty()))
+            mayAdapt = LoginMayAdapt(*db);
+    } catch (const Error& e) {
+        prompter().error(UnreadableStructureDateMessage(
+            dbFile, e.message(),
+            isBooks(database) ? QStringLiteral("Die Buchhaltung wird nicht geöffnet.") : QStringLiteral("Das Programm wird beendet.")));
+        return StructureAdaptionRefused;
     }
-    try {
-        stored = GetIBSQLResult(*db, QStringLiteral("DBVERSION"), QStringLiteral("select dbversion from T_DB_VERSION")).toString();
-    } catch (const Error&) {
-    }
+    const QString& stored = version.date;
 
-    switch (CompareStructureDates(stored, database.expectedDate)) {
+    switch (order) {
     case StructureDateOrder::Current:
+        // An adaption cut off after its date was written: its follow-up steps come now.
+        if (version.followUp.isEmpty() || !database.postAdaption)
+            return QStringLiteral("A");
+        if (!mayAdapt) {
+            prompter().error(UnfinishedAdaptionMessage(dbFile, db->params().user, database.expectedDate,
+                                                       withoutItUntilAdapted(database)));
+            return StructureAdaptionRefused;
+        }
+        runFollowUp(database, *db, version.followUp, true);
         return QStringLiteral("A");
     case StructureDateOrder::Newer:
         // A newer program made this structure; adapting it back could lose data.
@@ -94,22 +170,51 @@ QString CheckDBVersion(const CheckedDatabase& database, const QString& dbFile, c
 
     // A login that may not change the structure would fail half-way and leave the program on a
     // structure older than itself: it is told and nothing runs, not even the pre-adaption step.
-    if (!LoginMayAdapt(*db)) {
-        const bool books = database.kind == QLatin1String("F");
-        prompter().error(AdministratorMustAdaptMessage(
-            dbFile, db->params().user, stored, database.expectedDate,
-            books ? QStringLiteral("Die Buchhaltung wird bis dahin nicht geöffnet.") : QStringLiteral("Das Programm wird beendet.")));
+    if (!mayAdapt) {
+        prompter().error(AdministratorMustAdaptMessage(dbFile, db->params().user, stored, database.expectedDate,
+                                                       withoutItUntilAdapted(database)));
         return StructureAdaptionRefused;
     }
 
-    if (database.preAdaption)
-        database.preAdaption(stored);
-    const bool adapted = compare && compare(database.templateName, dbFile, database.expectedDate, stored, database.kind);
-    if (adapted && db->isConnected()) {
-        ExecuteIBSQL(*db, QStringLiteral("update T_DB_VERSION set DBVERSION = ?, VERSNR = ?"), {database.expectedDate, versionNumber});
-        if (!stored.trimmed().isEmpty() && database.postAdaption)
-            database.postAdaption(stored);
+    QString failure;
+    bool adapted = false;
+    try {
+        if (database.preAdaption)
+            database.preAdaption(stored);
+        adapted = compare && compare(database.templateName, dbFile, database.expectedDate, stored, database.kind)
+                  && db->isConnected();
+    } catch (const Error& e) {
+        failure = e.message();
     }
+    const bool followUp = !stored.trimmed().isEmpty() && database.postAdaption;
+    bool marked = false;
+    if (adapted) {
+        // The date and, where steps follow, the mark that they are pending go together: a run
+        // cut off between them leaves the mark, and the next start runs the steps.
+        try {
+            marked = followUp && hasVersionColumn(*db, FollowUpColumn);
+            const bool written =
+                marked ? ExecuteIBSQL(*db, QStringLiteral("update T_DB_VERSION set DBVERSION = ?, VERSNR = ?, NACHARBEIT = ?"),
+                                      {database.expectedDate, version.number, stored})
+                       : ExecuteIBSQL(*db, QStringLiteral("update T_DB_VERSION set DBVERSION = ?, VERSNR = ?"),
+                                      {database.expectedDate, version.number});
+            if (!written)
+                throw Error(QStringLiteral("Das neue Strukturdatum konnte nicht gespeichert werden."));
+        } catch (const Error& e) {
+            adapted = false;
+            failure = e.message();
+        }
+    }
+    if (!adapted) {
+        // Declined, failed (the dialog offered its retries) or its date not written: the
+        // program does not work on a structure older than itself.
+        prompter().error(StillOlderStructureMessage(dbFile, stored, database.expectedDate, failure,
+                                                    withoutItUntilAdapted(database)));
+        return StructureAdaptionRefused;
+    }
+    // A step that fails reaches the caller; its mark brings it back at the next start.
+    if (followUp)
+        runFollowUp(database, *db, stored, marked);
     return QStringLiteral("ok");
 }
 
@@ -128,9 +233,49 @@ QString AdministratorMustAdaptMessage(const QString& database, const QString& us
                                       const QString& expectedDate, const QString& consequence)
 {
     return QStringLiteral("Die Datenbank %1 hat die Struktur vom %2, dieses Programm braucht die Struktur vom %3.\n")
-               .arg(database, storedDate.trimmed().isEmpty() ? QStringLiteral("(unbekannt)") : storedDate.trimmed(),
-                    expectedDate)
+               .arg(database, shownDate(storedDate), expectedDate)
            + loginMayNotAdapt(QString(), user) + QLatin1Char('\n') + consequence;
+}
+
+QString StillOlderStructureMessage(const QString& database, const QString& storedDate, const QString& expectedDate,
+                                   const QString& reason, const QString& consequence)
+{
+    return QStringLiteral("Die Datenbank %1 hat weiterhin die Struktur vom %2, dieses Programm braucht die Struktur vom %3.\n")
+               .arg(database, shownDate(storedDate), expectedDate)
+           + (reason.isEmpty() ? QString() : reason + QLatin1Char('\n'))
+           + QStringLiteral("Sie muss angepasst werden, bevor mit ihr gearbeitet werden kann; beim nächsten Öffnen wird die "
+                            "Anpassung wieder angeboten.\n")
+           + consequence;
+}
+
+QString UnreadableStructureDateMessage(const QString& database, const QString& reason, const QString& consequence)
+{
+    return QStringLiteral("Das Strukturdatum der Datenbank %1 (T_DB_VERSION) kann nicht gelesen werden:\n%2\n"
+                          "Ohne es lässt sich nicht prüfen, ob die Datenbank zu diesem Programm passt; sie wird nicht "
+                          "angepasst.\n")
+               .arg(database, reason)
+           + consequence;
+}
+
+QString UnfinishedAdaptionMessage(const QString& database, const QString& user, const QString& expectedDate,
+                                  const QString& consequence)
+{
+    return QStringLiteral("Die Anpassung der Datenbank %1 an die Struktur vom %2 wurde nicht abgeschlossen: die Schritte "
+                          "danach (Datenübernahmen, Reportvorlagen) stehen noch aus.\n"
+                          "Die Anmeldung %3 darf sie nicht ausführen; der Administrator (SYSDBA) schließt die Anpassung "
+                          "ab, indem er das Programm mit seiner Anmeldung startet.\n")
+               .arg(database, expectedDate, user)
+           + consequence;
+}
+
+bool AdaptionUnfinished(db::Database& database, const QString& expectedDate)
+{
+    try {
+        const StoredVersion version = readStoredVersion(database);
+        return CompareStructureDates(version.date, expectedDate) == StructureDateOrder::Older || !version.followUp.isEmpty();
+    } catch (const Error&) {
+        return false;
+    }
 }
 
 StructureAdaption::StructureAdaption(Settings settings, StructureCallbacks callbacks)
@@ -156,9 +301,9 @@ void StructureAdaption::takeLoginOf(db::Database* liveConnection)
     m_settings.user = live.user;
     m_settings.password = live.password;
     m_role = live.role;
-    // Shutting down and bringing online is the same login's work.
-    m_settings.service.user = live.user;
-    m_settings.service.password = live.password;
+    // Shutting down and bringing online is the same login's work, in its role: an
+    // administrator by RDB$ADMIN is one only with it.
+    m_settings.service = AsSeatsLogin(m_settings.service, *liveConnection);
 }
 
 bool StructureAdaption::run(const QString& masterName, const QString& targetName, db::Database* liveConnection, QString* script)

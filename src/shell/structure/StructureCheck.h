@@ -35,17 +35,38 @@ using CompareDatabasesFn = std::function<bool(const QString& master, const QStri
 
 // Reads the stored structure date of the database and, when it is older than expected, runs
 // the pre-adaption step, the compare dialog, and only after a successful adaption writes the
-// expected date and runs the post-adaption step. "A" when the date was current, "ok" after an
-// adaption attempt, "" when the database is not connected or is newer than this program.
-// A login that may not change the structure (see LoginMayAdapt) is told that the administrator
-// must adapt the database first (AdministratorMustAdaptMessage), and nothing runs:
-// StructureAdaptionRefused then.
+// expected date and runs the post-adaption step. "A" when the date was current, "ok" after a
+// successful adaption, "" when the database is not connected or is newer than this program.
+// StructureAdaptionRefused when the program does not work with the database (told already):
+// - a login that may not change the structure (see LoginMayAdapt) is told that the
+//   administrator must adapt the database first (AdministratorMustAdaptMessage), and nothing runs;
+// - an adaption declined or failed leaves the structure older (StillOlderStructureMessage);
+// - a date that cannot be read is named with the engine's reason, and nothing is adapted
+//   (UnreadableStructureDateMessage); a missing row reads as an empty date, which is older.
+// The steps after an adaption (`postAdaption`) are marked pending in the same transaction that
+// writes the date (where T_DB_VERSION has the column NACHARBEIT) and the mark goes once they
+// have all run; a start that finds the date current and the mark set runs them again with the
+// old date it holds. A step that fails (qel::Error, shown by the caller; Abort, shown by the
+// step) leaves the mark.
 QString CheckDBVersion(const CheckedDatabase& database, const QString& dbFile, const CompareDatabasesFn& compare);
 
 // Whether the login of `connection` may change the database's structure: SYSDBA, the database's
 // owner or a login in the role RDB$ADMIN. An embedded connection always may (the adaption opens
 // the file as SYSDBA, which the embedded engine lets the file's owner do).
 bool LoginMayAdapt(db::Database& connection);
+
+// Whether the stored date is older than expected or the steps after an adaption are pending
+// (an adaption that was cut off); false when that cannot be read.
+bool AdaptionUnfinished(db::Database& database, const QString& expectedDate);
+
+// What a seat is told whose adaption was declined or failed (`reason` the failure, may be empty).
+QString StillOlderStructureMessage(const QString& database, const QString& storedDate, const QString& expectedDate,
+                                   const QString& reason, const QString& consequence);
+// What a seat is told whose database's structure date cannot be read.
+QString UnreadableStructureDateMessage(const QString& database, const QString& reason, const QString& consequence);
+// What a seat is told whose login may not run the steps pending after an adaption.
+QString UnfinishedAdaptionMessage(const QString& database, const QString& user, const QString& expectedDate,
+                                  const QString& consequence);
 
 // What a seat is told whose login may not adapt a database older than this program.
 // `consequence` ends the message ("Das Programm wird beendet.").

@@ -35,8 +35,9 @@ struct StructureCheck {
     // adaption ran and failed.
     std::function<bool(const QString& master, const QString& target, const QString& version,
                        const QString& oldVersion, const QString& mode)> compareDatabasesOK;
-    // TfMain.CheckDBVersion(mode, dbfile, expected date): "ok" after an adaption attempt, "A"
-    // when the date was current, empty when the database is not connected.
+    // TfMain.CheckDBVersion(mode, dbfile, expected date): "ok" after a successful adaption, "A"
+    // when the date was current, empty when the database is not connected, StructureAdaptionRefused
+    // when the database stays unworked (told already).
     std::function<QString(const QString& mode, const QString& dbFile, const QString& expectedDate)> checkDBVersion;
 };
 

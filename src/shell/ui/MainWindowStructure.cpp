@@ -4,6 +4,7 @@
 #include "shell/ui/MainWindow.h"
 
 #include "bookkeeping/BookkeepingModule.h"
+#include "foundation/core/Abort.h"
 #include "foundation/config/AppState.h"
 #include "foundation/data/MainDataModule.h"
 #include "foundation/maintenance/ShutdownOnline.h"
@@ -97,7 +98,9 @@ QString TfMain::CheckDBVersion(const QString& kind, const QString& file, const Q
         checked.postAdaption = [hooks](const QString& old) {
             auto context = hooks();
             S_DB_Post_Strukturanpassung(context, old);
-            S_DB_Updates(context, MainStructureDate);
+            // Said already; the steps stay pending and come again at the next start.
+            if (!S_DB_Updates(context, MainStructureDate))
+                throw Abort();
         };
     } else if (kind == QLatin1String("O")) {
         checked.templateName = names.OBJ_T_DATABASE_NAME;
