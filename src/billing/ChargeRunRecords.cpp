@@ -1,5 +1,6 @@
 #include "billing/ChargeRunRecords.h"
 
+#include "foundation/app/RunLock.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
 #include "foundation/db/Database.h"
@@ -44,53 +45,12 @@ QList<int> costTypesOf(const QString& list)
     return costTypes;
 }
 
+constexpr RunLockTables ChargeRunTables{"T_SOLL_LAUF_SPERREN", "T_SOLL_LAEUFE", "G_ID_SOLL_LAUF"};
+
 const QString RunColumns = QStringLiteral(
     "select L.ID_LAUF, L.ART, L.ID_VE, L.JAHR, L.KOSTENARTEN, L.RECHNER, L.BENUTZER, L.BEGINN, L.STAND, "
     "coalesce(nullif(trim(V.VEREIN), ''), V.NAME) "
     "from T_SOLL_LAEUFE L left join T_VEREINE V on V.ID_VE = L.ID_VE");
-
-// Takes the lock row of run `id` in `transaction`: false when another transaction holds it. A
-// lock row that is not there is held by nobody.
-bool takeLock(db::Transaction& transaction, qint64 id)
-{
-    try {
-        db::Statement lock(transaction,
-                           QStringLiteral("select ID_LAUF from T_SOLL_LAUF_SPERREN where ID_LAUF = ? with lock"));
-        db::ResultSet rows = lock.open({id});
-        rows.next();
-        return true;
-    } catch (const DbError& e) {
-        if (!e.isConflict())
-            throw;
-        return false;
-    }
-}
-
-// How often a lock found held is tried again, a moment apart: another seat asking about the
-// same run holds the lock row for that moment only.
-constexpr int LockAttempts = 3;
-constexpr int LockPauseMs = 20;
-
-enum class RunState { Running, CutOff, Ended };
-
-// Whether run `id` goes on: its seat holds its lock. Tried without waiting, each time in a
-// transaction of its own that lets go at once. A run whose record is gone meanwhile has ended.
-RunState stateOf(db::Database& database, qint64 id)
-{
-    for (int attempt = 1;; ++attempt) {
-        db::Transaction t(database);
-        const bool free = takeLock(t, id);
-        if (free || attempt == LockAttempts) {
-            db::Statement record(t, QStringLiteral("select count(*) from T_SOLL_LAEUFE where ID_LAUF = ?"));
-            db::ResultSet rows = record.open({id});
-            if (!rows.next() || rows.value(0).toInt() == 0)
-                return RunState::Ended;
-            return free ? RunState::CutOff : RunState::Running;
-        }
-        t.rollback();
-        QThread::msleep(LockPauseMs);
-    }
-}
 
 QList<ChargeRunRecord> readRuns(db::Transaction& transaction, std::optional<ChargeRunKind> kind, std::optional<int> idVe,
                                 const QString& claim = {})
@@ -134,9 +94,9 @@ QList<ChargeRunRecord> readRuns(db::Transaction& transaction, std::optional<Char
     // Asked after the rows are read, each in a transaction of its own beside this one.
     QList<ChargeRunRecord> known;
     for (ChargeRunRecord& run : runs) {
-        const RunState state = stateOf(transaction.database(), run.id);
-        run.running = state == RunState::Running;
-        if (state != RunState::Ended)
+        const RunLockState state = RunStateOf(transaction.database(), ChargeRunTables, run.id);
+        run.running = state == RunLockState::Running;
+        if (state != RunLockState::Ended)
             known << run;
     }
     return known;
@@ -149,11 +109,6 @@ constexpr int StartAttempts = 30;
 void deleteRun(db::Transaction& transaction, qint64 id)
 {
     db::Statement(transaction, QStringLiteral("delete from T_SOLL_LAEUFE where ID_LAUF = ?")).execute({id});
-}
-
-void deleteLockRow(db::Transaction& transaction, qint64 id)
-{
-    db::Statement(transaction, QStringLiteral("delete from T_SOLL_LAUF_SPERREN where ID_LAUF = ?")).execute({id});
 }
 
 // Whom the run computed, as the messages name them.
@@ -245,24 +200,14 @@ void CheckChargesComputedWhole(db::Database& database, InvoiceLevel level, const
 
 ChargeRunMark::ChargeRunMark(db::Database& database, ChargeRunKind kind, int idVe, int year,
                              const QList<int>& costTypes, const RunSeat& seat)
-    : m_database(database), m_kind(kind), m_idVe(idVe), m_year(year), m_costTypes(costTypes)
+    : m_database(database), m_kind(kind), m_idVe(idVe), m_year(year), m_costTypes(costTypes),
+      m_lock(database, ChargeRunTables, QStringLiteral("Die Sperre des Sollstellungslaufs ist nicht zu setzen.")),
+      m_id(m_lock.id())
 {
-    // The lock row first, held from before the record can be seen: a record is never seen
-    // without its run's lock held.
-    m_id = UnitOfWork::run(database, [&](db::Transaction& t) {
-        return db::Statement(t, QStringLiteral("insert into T_SOLL_LAUF_SPERREN (ID_LAUF) "
-                                               "values (next value for G_ID_SOLL_LAUF) returning ID_LAUF"))
-            .execute()
-            .at(0)
-            .toInt64();
-    });
     try {
-        m_lock = std::make_unique<db::Transaction>(database);
-        if (!takeLock(*m_lock, m_id))
-            throw Error(QStringLiteral("Die Sperre des Sollstellungslaufs ist nicht zu setzen."));
         claim(seat);
     } catch (...) {
-        releaseLock(true);
+        m_lock.release(true);
         throw;
     }
 }
@@ -322,7 +267,7 @@ ChargeRunMark::~ChargeRunMark()
         return;
     // Ended before its end: the lock goes first (with whatever complete() left undone), and the
     // record tells when it was cut off, whatever this seat does next.
-    releaseLock(false);
+    m_lock.release(false);
     try {
         UnitOfWork::run(m_database, [&](db::Transaction& t) {
             db::Statement(t, QStringLiteral("update T_SOLL_LAEUFE set LAUFT = null, STAND = current_timestamp "
@@ -332,21 +277,6 @@ ChargeRunMark::~ChargeRunMark()
     } catch (...) {
         // Without a connection the record stays as it was: cut off all the same, its lock gone.
     }
-}
-
-void ChargeRunMark::releaseLock(bool removeRow)
-{
-    if (!m_lock)
-        return;
-    try {
-        if (removeRow) {
-            deleteLockRow(*m_lock, m_id);
-            m_lock->commit();
-        }
-    } catch (const DbError&) {
-        // Left behind, the row names no run: nobody asks about it.
-    }
-    m_lock.reset(); // rolls back what is still open: the lock goes
 }
 
 void ChargeRunMark::noteCommit(db::Transaction& transaction)
@@ -360,7 +290,7 @@ void ChargeRunMark::complete()
     // In the transaction that holds the lock, after every transaction of the run's work has
     // committed: the record goes with the lock in one commit, so that no seat ever finds the
     // lock free while the record still stands.
-    db::Transaction& t = *m_lock;
+    db::Transaction& t = m_lock.transaction();
     deleteRun(t, m_id);
     // The runs cut off before over the same club and year are made good when this one computed
     // every cost type they did.
@@ -377,18 +307,11 @@ void ChargeRunMark::complete()
             cleared << run.id;
         }
     }
-    deleteLockRow(t, m_id);
+    DeleteRunLockRow(t, ChargeRunTables, m_id);
     t.commit();
-    m_lock.reset();
+    m_lock.release(false);
     m_ended = true;
-    // The lock rows of the runs made good, each alone: one another seat is trying this moment
-    // stays behind, naming no run.
-    for (qint64 id : cleared) {
-        try {
-            UnitOfWork::run(m_database, [&](db::Transaction& lockRows) { deleteLockRow(lockRows, id); });
-        } catch (const DbError&) {
-        }
-    }
+    DeleteRunLockRows(m_database, ChargeRunTables, cleared);
 }
 
 } // namespace qel

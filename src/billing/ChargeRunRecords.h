@@ -2,6 +2,7 @@
 
 #include "billing/InvoiceLevel.h"
 #include "billing/InvoiceRunPlan.h"
+#include "foundation/app/RunLock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -98,16 +99,14 @@ public:
 private:
     // Records the run under its claim on kind, club and year (see the constructor).
     void claim(const RunSeat& seat);
-    // Lets go of the run's lock; with `removeRow` its lock row goes in the same commit.
-    void releaseLock(bool removeRow);
 
     db::Database& m_database;
     ChargeRunKind m_kind;
     int m_idVe;
     int m_year;
     QList<int> m_costTypes;
+    HeldRunLock m_lock; // holds the lock row while the run goes on
     qint64 m_id = 0;
-    std::unique_ptr<db::Transaction> m_lock; // holds the lock row while the run goes on
     bool m_ended = false;
 };
 

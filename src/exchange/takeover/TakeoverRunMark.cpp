@@ -1,17 +1,16 @@
 #include "exchange/takeover/TakeoverRunMark.h"
 
 #include "exchange/takeover/TakeoverSteps.h"
+#include "foundation/app/RunLock.h"
 #include "foundation/app/UnitOfWork.h"
 #include "foundation/core/Error.h"
 #include "foundation/db/Database.h"
-#include "foundation/db/DbError.h"
 #include "foundation/db/ResultSet.h"
 #include "foundation/db/Statement.h"
 #include "foundation/db/Transaction.h"
 #include "foundation/util/SystemUtils.h"
 
 #include <QSysInfo>
-#include <QThread>
 
 #include <algorithm>
 
@@ -42,47 +41,7 @@ QString takeoverStepCaption(int step)
     return step >= 0 && size_t(step) < all.size() ? all[size_t(step)].caption : QStringLiteral("Schritt %1").arg(step + 1);
 }
 
-// Takes the lock row of run `id` in `transaction`: false when another transaction holds it. A
-// lock row that is not there is held by nobody.
-bool takeTakeoverLock(db::Transaction& transaction, qint64 id)
-{
-    try {
-        db::Statement lock(transaction, QStringLiteral("select ID_LAUF from T_WUP_LAUF_SPERREN where ID_LAUF = ? with lock"));
-        db::ResultSet rows = lock.open({id});
-        rows.next();
-        return true;
-    } catch (const DbError& e) {
-        if (!e.isConflict())
-            throw;
-        return false;
-    }
-}
-
-enum class TakeoverRunState { Running, CutOff, Ended };
-
-// How often a lock found held is tried again, a moment apart: another seat asking about the same
-// run holds the lock row for that moment only.
-constexpr int TakeoverLockAttempts = 3;
-constexpr int TakeoverLockPauseMs = 20;
-
-// Whether run `id` goes on: its seat holds its lock. Tried without waiting, each time in a
-// transaction of its own that lets go at once. A run whose record is gone meanwhile has ended.
-TakeoverRunState takeoverRunState(db::Database& database, qint64 id)
-{
-    for (int attempt = 1;; ++attempt) {
-        db::Transaction t(database);
-        const bool free = takeTakeoverLock(t, id);
-        if (free || attempt == TakeoverLockAttempts) {
-            db::Statement record(t, QStringLiteral("select count(*) from T_WUP_LAEUFE where ID_LAUF = ?"));
-            db::ResultSet rows = record.open({id});
-            if (!rows.next() || rows.value(0).toInt() == 0)
-                return TakeoverRunState::Ended;
-            return free ? TakeoverRunState::CutOff : TakeoverRunState::Running;
-        }
-        t.rollback();
-        QThread::msleep(TakeoverLockPauseMs);
-    }
-}
+constexpr RunLockTables TakeoverRunTables{"T_WUP_LAUF_SPERREN", "T_WUP_LAEUFE", "G_ID_WUP_LAUF"};
 
 QList<TakeoverRunRecord> readTakeoverRuns(db::Transaction& transaction)
 {
@@ -106,9 +65,9 @@ QList<TakeoverRunRecord> readTakeoverRuns(db::Transaction& transaction)
     // Asked after the rows are read, each in a transaction of its own beside this one.
     QList<TakeoverRunRecord> known;
     for (TakeoverRunRecord& run : runs) {
-        const TakeoverRunState state = takeoverRunState(transaction.database(), run.id);
-        run.running = state == TakeoverRunState::Running;
-        if (state != TakeoverRunState::Ended)
+        const RunLockState state = RunStateOf(transaction.database(), TakeoverRunTables, run.id);
+        run.running = state == RunLockState::Running;
+        if (state != RunLockState::Ended)
             known << run;
     }
     return known;
@@ -117,11 +76,6 @@ QList<TakeoverRunRecord> readTakeoverRuns(db::Transaction& transaction)
 void deleteTakeoverRun(db::Transaction& transaction, qint64 id)
 {
     db::Statement(transaction, QStringLiteral("delete from T_WUP_LAEUFE where ID_LAUF = ?")).execute({id});
-}
-
-void deleteTakeoverLockRow(db::Transaction& transaction, qint64 id)
-{
-    db::Statement(transaction, QStringLiteral("delete from T_WUP_LAUF_SPERREN where ID_LAUF = ?")).execute({id});
 }
 
 } // namespace
@@ -187,19 +141,10 @@ TakeoverRunMark::TakeoverRunMark(db::Database& database, const QList<int>& steps
         if (run.running)
             throw Error(RunningTakeoverMessage(run));
     }
-    // The lock row first, held from before the record can be seen: a record is never seen
-    // without its run's lock held.
-    m_id = UnitOfWork::run(database, [&](db::Transaction& t) {
-        return db::Statement(t, QStringLiteral("insert into T_WUP_LAUF_SPERREN (ID_LAUF) "
-                                               "values (next value for G_ID_WUP_LAUF) returning ID_LAUF"))
-            .execute()
-            .at(0)
-            .toInt64();
-    });
+    m_lock = std::make_unique<HeldRunLock>(database, TakeoverRunTables,
+                                           QStringLiteral("Die Sperre der WUP-Übernahme ist nicht zu setzen."));
+    m_id = m_lock->id();
     try {
-        m_lock = std::make_unique<db::Transaction>(database);
-        if (!takeTakeoverLock(*m_lock, m_id))
-            throw Error(QStringLiteral("Die Sperre der WUP-Übernahme ist nicht zu setzen."));
         const QString computer = QSysInfo::machineHostName();
         const QString who = user.isEmpty() ? WindowsUserName() : user;
         UnitOfWork::run(database, [&](db::Transaction& t) {
@@ -208,31 +153,13 @@ TakeoverRunMark::TakeoverRunMark(db::Database& database, const QList<int>& steps
                 .execute({m_id, takeoverStepList(steps), computer.left(100), who.left(100)});
         });
     } catch (...) {
-        releaseLock(true);
+        m_lock->release(true);
         throw;
     }
 }
 
-TakeoverRunMark::~TakeoverRunMark()
-{
-    // Ended before its end: the record stays, telling of a run cut off; the lock goes.
-    releaseLock(false);
-}
-
-void TakeoverRunMark::releaseLock(bool removeRow)
-{
-    if (!m_lock)
-        return;
-    try {
-        if (removeRow) {
-            deleteTakeoverLockRow(*m_lock, m_id);
-            m_lock->commit();
-        }
-    } catch (const DbError&) {
-        // Left behind, the row names no run: nobody asks about it.
-    }
-    m_lock.reset(); // rolls back what is still open: the lock goes
-}
+// Ended before its end: the record stays, telling of a run cut off; the lock goes with m_lock.
+TakeoverRunMark::~TakeoverRunMark() = default;
 
 void TakeoverRunMark::stepDone(db::Transaction& transaction, int step)
 {
@@ -252,11 +179,11 @@ void TakeoverRunMark::stepPassed(int step)
 
 void TakeoverRunMark::ended()
 {
-    if (!m_lock)
+    if (!m_lock || !m_lock->held())
         return;
     // In the transaction that holds the lock: the record goes with the lock in one commit, so
     // that no seat ever finds the lock free while the record still stands.
-    db::Transaction& t = *m_lock;
+    db::Transaction& t = m_lock->transaction();
     deleteTakeoverRun(t, m_id);
     // The steps this run went through count for the runs cut off before; a record of which no
     // step is missing any more goes.
@@ -281,17 +208,10 @@ void TakeoverRunMark::ended()
                 .execute({takeoverStepList(madeGood), run.id});
         }
     }
-    deleteTakeoverLockRow(t, m_id);
+    DeleteRunLockRow(t, TakeoverRunTables, m_id);
     t.commit();
-    m_lock.reset();
-    // The lock rows of the runs made good, each alone: one another seat is trying this moment
-    // stays behind, naming no run.
-    for (qint64 id : cleared) {
-        try {
-            UnitOfWork::run(m_database, [&](db::Transaction& lockRows) { deleteTakeoverLockRow(lockRows, id); });
-        } catch (const DbError&) {
-        }
-    }
+    m_lock->release(false);
+    DeleteRunLockRows(m_database, TakeoverRunTables, cleared);
 }
 
 } // namespace qel::exchange

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+namespace qel { class HeldRunLock; }
 namespace qel::db { class Database; class Transaction; }
 
 namespace qel::exchange {
@@ -71,13 +72,11 @@ public:
     qint64 id() const { return m_id; }
 
 private:
-    void releaseLock(bool removeRow);
-
     db::Database& m_database;
     QList<int> m_steps;
     QList<int> m_done;
     qint64 m_id = 0;
-    std::unique_ptr<db::Transaction> m_lock; // holds the lock row while the run goes on
+    std::unique_ptr<HeldRunLock> m_lock; // holds the lock row while the run goes on
 };
 
 } // namespace qel::exchange
