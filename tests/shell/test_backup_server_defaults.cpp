@@ -218,6 +218,15 @@ protected:
                                      {QString::fromLatin1(key), folder}));
     }
     // A start of a seat: its settings registered, its backup folders set.
+    // Two seats that never ran: no shared settings, no settings files.
+    void forgetBothSeats()
+    {
+        ASSERT_TRUE(ExecuteIBSQL(m_first->dm().UDB(), QStringLiteral("delete from T_PARAMETER")));
+        for (AppState* state : {&m_first->state(), &m_second->state()})
+            for (const QString& end : {QString(), QStringLiteral(".imp"), QStringLiteral(".bak")})
+                QFile::remove(state->genericSettingsFile() + end);
+    }
+
     void start(AppState& state, TDM& dm, TStorage& vars)
     {
         RegisterSettings(vars, state, &dm.UDB());
@@ -264,11 +273,7 @@ TEST_F(TwoSeatsBackupDefaults, TheSecondSeatTakesTheServersFolderForAnotherSeats
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Two seats that never ran.
-        ASSERT_TRUE(ExecuteIBSQL(m_first->dm().UDB(), QStringLiteral("delete from T_PARAMETER")));
-        for (AppState* state : {&m_first->state(), &m_second->state()})
-            for (const QString& end : {QString(), QStringLiteral(".imp"), QStringLiteral(".bak")})
-                QFile::remove(state->genericSettingsFile() + end);
+        ASSERT_NO_FATAL_FAILURE(forgetBothSeats());
         c.firstSeat();
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(run);
@@ -317,10 +322,7 @@ TEST_F(TwoSeatsBackupDefaults, EachSeatReadsTheInsuranceFileOfItsOwnHomeUnlessOn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(ExecuteIBSQL(m_first->dm().UDB(), QStringLiteral("delete from T_PARAMETER")));
-        for (AppState* state : {&m_first->state(), &m_second->state()})
-            for (const QString& end : {QString(), QStringLiteral(".imp"), QStringLiteral(".bak")})
-                QFile::remove(state->genericSettingsFile() + end);
+        ASSERT_NO_FATAL_FAILURE(forgetBothSeats());
         c.stored();
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(run);
