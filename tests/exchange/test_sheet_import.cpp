@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace qel {
 namespace {
@@ -218,6 +219,38 @@ TEST_F(SheetImport, TheSameMembersFromEveryFormatGiveTheSameRows)
                                        "15.04.1951 | 01.01.2000 | A | N | GARTEN, | BYLADEM1001 | DE02120300000000202051 | "
                                        "Jörg Müßig | N | N | N | 1").arg(m_club));
     EXPECT_TRUE(first[1].contains(QStringLiteral(" | 04109 | "))) << first[1];
+}
+
+// A member sheet as LibreOffice Calc saves it in the old Excel format and in the newer one
+// (tests/exchange/data): texts of many scripts, a first name of two lines, postal codes as
+// numbers and as texts, dates as date cells and as formula results, a member number and a
+// street computed by formulas, a place left empty by ="" (stored empty, as an empty cell is).
+// Every row arrives as the spreadsheet showed it, alike from both files.
+TEST_F(SheetImport, MembersOfACalcWorkbookArriveAsTheSpreadsheetShowedThem)
+{
+    const QStringList expected{
+        QStringLiteral("1 | %1 | Frau | Müßig-Öztürk | Jörg\nÄnne | Gartenstraße 1 | 01067 | Dresden | 15.04.1951 | "
+                       "01.01.2000 | A | N | GARTEN, | BYLADEM1001 | DE02120300000000202051 | Jörg Müßig | N | N | N | 1")
+            .arg(m_club),
+        QStringLiteral("2 | %1 | Herr | Łukasz Şahin | 王 | Am Bächlein 2 | 04109 | Görlitz | 01.05.1960 | 01.03.2010 | "
+                       "A | N |  |  |  |  | N | N | N | 2")
+            .arg(m_club),
+        QStringLiteral("3 | %1 | Frau | Ärger 🌻 | Ilse | Weg 3 | 04109 |  | 31.12.1948 | NULL | A | N |  |  |  |  | N | "
+                       "N | N | 3")
+            .arg(m_club),
+        QStringLiteral("4 | %1 |  | Ende | Otto | Platz 4 | 01067 | Dresden | NULL | NULL | A | N |  |  |  |  | N | N | N | "
+                       "NULL")
+            .arg(m_club),
+    };
+    for (const auto& [format, file] : {std::pair{exchange::ImportFormat::Xls, "calc_saved.xls"},
+                                       std::pair{exchange::ImportFormat::Xlsx, "calc_saved.xlsx"}}) {
+        const QString path = QStringLiteral(QEL_TESTS_SOURCE_DIR "/exchange/data/") + QLatin1String(file);
+        const exchange::ImportResult result =
+            importMembers(exchange::readImportFile(format, path, QStringLiteral("Mitglieder"), QLatin1Char(';')));
+        EXPECT_EQ(result.sent, 4) << file;
+        EXPECT_EQ(result.failed, 0) << file << m_memo.join(QLatin1Char('\n'));
+        EXPECT_EQ(members(), expected) << file;
+    }
 }
 
 TEST_F(SheetImport, InjectionIsStoredAsTextAndABadKeyTouchesNothing)

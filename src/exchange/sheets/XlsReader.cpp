@@ -604,8 +604,23 @@ private:
         if (depth != 0 && index >= m_records.size())
             throw BiffDamage();
 
+        // The column names are those of the first row holding a cell: empty rows above them (a
+        // table begun further down the sheet) are skipped, as a delimited file's empty lines are.
+        // A formula without its saved result counts as a cell: its row is not passed over for a
+        // row below it.
+        int headerAt = -1;
+        for (const auto& [row, cells] : rows) {
+            if (!cells.held().empty()) {
+                headerAt = row;
+                break;
+            }
+        }
+        for (const MissingResult& cell : missing) {
+            if (headerAt < 0 || cell.row < headerAt)
+                headerAt = cell.row;
+        }
         SheetData data;
-        const auto headerRow = rows.find(0);
+        const auto headerRow = rows.find(headerAt);
         if (headerRow != rows.end()) {
             const SheetRow& header = headerRow->second;
             data.header = rowTexts(header, header.held().empty() ? 0 : header.held().back().column + 1);
@@ -627,7 +642,7 @@ private:
                                                             "speichern.")));
         }
         for (auto& [row, cells] : rows) {
-            if (row == 0)
+            if (row <= headerAt)
                 continue;
             std::vector<SheetColumnCell>& held = cells.held();
             held.erase(std::remove_if(held.begin(), held.end(), [&](const SheetColumnCell& c) { return c.column >= width; }),

@@ -535,6 +535,10 @@ SheetData readXlsxSheet(const QString& path, const QString& sheet)
             }
         }
         if (!haveHeader) {
+            // A row of formatted cells without values above the names (a coloured band, a
+            // row left empty) is no header.
+            if (row.held().empty())
+                continue;
             header = std::move(row);
             haveHeader = true;
             headed.assign(header.held().empty() ? 0 : size_t(header.held().back().column) + 1, false);
