@@ -150,6 +150,18 @@ void BiffSheetWriter::formulaWithoutResult(int row, int column)
     formula(row, column, QByteArray("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8));
 }
 
+void BiffSheetWriter::emptyRecords(int count)
+{
+    for (int i = 0; i < count; ++i)
+        putRecord(m_cells, 0x0001, {});
+}
+
+void BiffSheetWriter::unreferencedEmptyStrings(int count)
+{
+    for (int i = 0; i < count; ++i)
+        m_strings.append(QString());
+}
+
 void BiffSheetWriter::write(const QString& path, const QString& name) const
 {
     QByteArray globals;
@@ -170,7 +182,10 @@ void BiffSheetWriter::write(const QString& path, const QString& name) const
     put32(strings, quint32(m_strings.size()));
     for (const QString& text : m_strings)
         putWide(strings, text);
-    putRecord(globals, 0x00FC, strings);
+    // A record holds at most 8,224 bytes: the rest follows in CONTINUE records.
+    constexpr qsizetype RecordBytes = 8224;
+    for (qsizetype at = 0; at < strings.size(); at += RecordBytes)
+        putRecord(globals, at == 0 ? 0x00FC : 0x003C, strings.mid(at, RecordBytes));
     putRecord(globals, 0x000A, {});
     qToLittleEndian(quint32(globals.size()), globals.data() + sheetEntry);
 

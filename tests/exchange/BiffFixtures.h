@@ -26,6 +26,11 @@ public:
     // that never computed it leaves it.
     void formulaWithoutResult(int row, int column);
 
+    // Records of no content and of a type no reader takes, after the cells so far.
+    void emptyRecords(int count);
+    // Shared strings of no characters that no cell refers to.
+    void unreferencedEmptyStrings(int count);
+
     // The workbook with this sheet, under `name`, in an OLE2 compound file.
     void write(const QString& path, const QString& name) const;
 

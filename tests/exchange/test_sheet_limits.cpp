@@ -1,6 +1,7 @@
 // Workbooks that would take the machine's memory: read within bounds or refused before anything
 // is imported.
 
+#include "BiffFixtures.h"
 #include "SheetFixtures.h"
 
 #include "exchange/sheets/ImportFile.h"
@@ -358,6 +359,45 @@ TEST(SheetMemory, AHeaderOfEveryColumnKeepsEachRowAsSmallAsItsCells)
             ASSERT_EQ(exchange::rowTexts(row, 3), expected) << c.name;
         }
         EXPECT_EQ(data.rows.back().line, kOneCellRows + 1) << c.name;
+    }
+}
+
+// An old Excel file's records and shared strings of no content (an empty record takes four
+// bytes, an empty string three) cost the reader no more than a small multiple of their bytes:
+// the reader keeps four bytes of index for a record and for a string, and a text of its own only
+// for a string a cell uses.
+TEST(SheetMemory, OldExcelRecordsAndStringsOfNoContentCostASmallMultipleOfTheirBytes)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        int emptyRecords;
+        int emptyStrings;
+    };
+    const Case cases[] = {
+        {"5 Mio. leere Einträge", 5000 * 1000, 0},
+        {"6 Mio. leere gemeinsame Texte", 0, 6000 * 1000},
+    };
+    for (const Case& c : cases) {
+        const QString file = dir.filePath(QStringLiteral("leer.xls"));
+        {
+            test::BiffSheetWriter sheet;
+            sheet.text(0, 0, QStringLiteral("NAME"));
+            sheet.text(1, 0, QStringLiteral("Müller"));
+            sheet.emptyRecords(c.emptyRecords);
+            sheet.unreferencedEmptyStrings(c.emptyStrings);
+            sheet.write(file, QStringLiteral("Daten"));
+        }
+        const qint64 megabytes = QFileInfo(file).size() / (1024 * 1024);
+        ASSERT_GE(megabytes, 15) << c.name;
+        ASSERT_TRUE(test::resetPeakMemory());
+        const qint64 before = test::peakMegabytes();
+        const SheetData data = exchange::readImportFile(ImportFormat::Xls, file, QStringLiteral("Daten"), QLatin1Char(';'));
+        const qint64 grown = test::peakMegabytes() - before;
+        std::printf("%s (%lld MB): %lld MB mehr\n", c.name, megabytes, grown);
+        EXPECT_LT(grown, 3 * megabytes) << c.name;
+        ASSERT_EQ(data.rows.size(), 1u) << c.name;
+        EXPECT_EQ(exchange::rowTexts(data.rows.front(), 1), QStringList{QStringLiteral("Müller")}) << c.name;
     }
 }
 

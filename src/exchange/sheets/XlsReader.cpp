@@ -17,6 +17,7 @@
 #include <gsf/gsf-input.h>
 #include <gsf/gsf-utils.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -241,22 +242,84 @@ QByteArray readWorkbookStream(const QString& path)
 
 // The records of the stream, up to one that runs beyond its end: a stream cut off inside a sheet
 // leaves that sheet unended (its reading names it); one cut off before the sheets lists sheets
-// that are not there (the sheet list's check names it).
-std::vector<BiffRecord> splitRecords(const QByteArray& stream)
-{
-    std::vector<BiffRecord> records;
-    records.reserve(size_t(stream.size() / 16));  // a cell's record takes 14 to 22 bytes
-    qsizetype at = 0;
-    while (at + 4 <= stream.size()) {
-        const quint16 type = qFromLittleEndian<quint16>(stream.constData() + at);
-        const quint16 length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
-        if (at + 4 + length > stream.size())
-            break;
-        records.push_back({type, at, QByteArrayView(stream.constData() + at + 4, length)});
-        at += 4 + length;
+// that are not there (the sheet list's check names it). Each record is kept as the offset of
+// its header alone, four bytes for at least four of the stream's (an empty record): the index
+// stays within the stream's size whatever the records hold.
+class BiffRecords {
+public:
+    explicit BiffRecords(const QByteArray& stream) : m_stream(stream)
+    {
+        // Counted first, so that the index never holds more than it needs.
+        m_offsets.reserve(walk([](qsizetype) {}));
+        walk([this](qsizetype at) { m_offsets.push_back(quint32(at)); });
     }
-    return records;
-}
+
+    size_t size() const { return m_offsets.size(); }
+    bool empty() const { return m_offsets.empty(); }
+    BiffRecord operator[](size_t index) const
+    {
+        const qsizetype at = m_offsets[index];
+        const quint16 length = qFromLittleEndian<quint16>(m_stream.constData() + at + 2);
+        return {qFromLittleEndian<quint16>(m_stream.constData() + at), at,
+                QByteArrayView(m_stream.constData() + at + 4, length)};
+    }
+    BiffRecord front() const { return (*this)[0]; }
+
+private:
+    // Calls `visit` with each whole record's offset; returns their number.
+    template<typename Visit>
+    size_t walk(Visit visit) const
+    {
+        size_t count = 0;
+        qsizetype at = 0;
+        while (at + 4 <= m_stream.size()) {
+            const quint16 length = qFromLittleEndian<quint16>(m_stream.constData() + at + 2);
+            if (at + 4 + length > m_stream.size())
+                break;
+            visit(at);
+            ++count;
+            at += 4 + length;
+        }
+        return count;
+    }
+
+    const QByteArray& m_stream;
+    std::vector<quint32> m_offsets;  // the stream is at most MaxStreamBytes long
+};
+
+// The workbook's shared strings, kept as one run of characters and where each begins: a string
+// of no characters takes four bytes, not a text of its own. A string is made a text of its own
+// once a cell refers to it, and then shared by every cell that does.
+class SharedStrings {
+public:
+    void reserve(size_t count) { m_starts.reserve(count); }
+    void append(const QString& text)
+    {
+        m_starts.push_back(quint32(m_chars.size()));
+        m_chars += text;
+    }
+    void finish()
+    {
+        m_starts.shrink_to_fit();
+        m_chars.squeeze();
+    }
+    size_t size() const { return m_starts.size(); }
+    QString at(quint32 index) const
+    {
+        const auto known = m_referred.constFind(index);
+        if (known != m_referred.cend())
+            return *known;
+        const qsizetype end = index + 1 < m_starts.size() ? qsizetype(m_starts[index + 1]) : m_chars.size();
+        const QString text = m_chars.mid(m_starts[index], end - m_starts[index]);
+        m_referred.insert(index, text);
+        return text;
+    }
+
+private:
+    QString m_chars;
+    std::vector<quint32> m_starts;
+    mutable QHash<quint32, QString> m_referred;
+};
 
 // An error value of a cell by the name the newer format stores it under, as the .xlsx reader
 // reads it.
@@ -317,9 +380,8 @@ struct MissingResult {
 
 class BiffWorkbook {
 public:
-    explicit BiffWorkbook(const QString& path) : m_path(path), m_stream(readWorkbookStream(path))
+    explicit BiffWorkbook(const QString& path) : m_path(path), m_stream(readWorkbookStream(path)), m_records(m_stream)
     {
-        m_records = splitRecords(m_stream);
         if (m_records.empty() || m_records.front().type != BiffBof)
             throw Error(notReadable(path));
         const quint16 version = u16Of(m_records.front().body, 0);
@@ -332,6 +394,9 @@ public:
             throw Error(noReadableSheet(path));
         }
     }
+
+    BiffWorkbook(const BiffWorkbook&) = delete;  // its record index points into its own stream
+    BiffWorkbook& operator=(const BiffWorkbook&) = delete;
 
     const QList<BiffSheet>& sheets() const { return m_sheets; }
 
@@ -392,18 +457,25 @@ private:
 
     void readSharedStrings(size_t index)
     {
-        ContinuedReader reader(withContinuations(index));
+        const std::vector<QByteArrayView> parts = withContinuations(index);
+        qsizetype bytes = 0;
+        for (const QByteArrayView part : parts)
+            bytes += part.size();
+        ContinuedReader reader(parts);
         reader.u32();  // the number of cells that refer to them
         const quint32 unique = reader.u32();
+        // As many as the file says, but no more than its bytes can hold (three each at least).
+        m_strings.reserve(std::min<size_t>(unique, size_t(bytes / 3)));
         for (quint32 i = 0; i < unique && !reader.atEnd(); ++i) {
             const quint16 count = reader.u16();
             const quint8 flags = reader.byte();
             const quint16 runs = (flags & 0x08) ? reader.u16() : 0;
             const quint32 phonetic = (flags & 0x04) ? reader.u32() : 0;
-            m_strings.push_back(reader.chars(count, (flags & 0x01) != 0));
+            m_strings.append(reader.chars(count, (flags & 0x01) != 0));
             reader.skip(qint64(runs) * 4);
             reader.skip(phonetic);
         }
+        m_strings.finish();
     }
 
     void readGlobals()
@@ -537,7 +609,7 @@ private:
                     throw Error(sheetCellProblem(row + 1, column,
                                                  QStringLiteral("Die Zelle verweist auf den gemeinsamen Text Nr. %1, den "
                                                                 "die Datei nicht enthält.").arg(number)));
-                put(row, column, SheetCell::ofText(m_strings[number]));
+                put(row, column, SheetCell::ofText(m_strings.at(number)));
                 break;
             }
             case BiffLabel:
@@ -670,10 +742,10 @@ private:
 
     QString m_path;
     QByteArray m_stream;
-    std::vector<BiffRecord> m_records;
+    BiffRecords m_records;
     bool m_biff8 = true;
     bool m_base1904 = false;
-    std::vector<QString> m_strings;
+    SharedStrings m_strings;
     std::vector<quint16> m_xfFormats;       // the number format of each cell format
     QHash<quint16, NumberShown> m_formats;  // how the workbook's own number formats show a number
     QHash<qsizetype, size_t> m_sheetStart;  // the record index of each sheet's BOF
