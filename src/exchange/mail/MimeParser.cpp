@@ -47,6 +47,29 @@ void collectBoundary(GMimeObject* /*parent*/, GMimeObject* object, gpointer data
     }
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Calls `visit(line, length, whole)` for each line of `raw`: `length` without its trailing
+// blanks and CR, `whole` up to its line feed.
+template<typename Visit>
+void eachLine(const QByteArray& raw, Visit visit)
+{
+    const char* text = raw.constData();
+    for (qsizetype start = 0; start < raw.size();) {
+        qsizetype end = raw.indexOf('\n', start);
+        if (end < 0)
+            end = raw.size();
+        qsizetype stop = end;
+        while (stop > start && isBlank(text[stop - 1]))
+            --stop;
+        visit(text + start, stop - start, end - start);
+        start = end + 1;
+    }
+}
+
 // Those boundaries of the mail's multiparts whose closing line ("--" boundary "--", blanks
 // after it allowed) the mail holds, found in one pass over it: a search per multipart would
 // read a mail of many nested multiparts once for each of them.
@@ -57,21 +80,13 @@ QSet<QByteArray> closedBoundaries(GMimeMessage* message, const QByteArray& raw)
     QSet<QByteArray> closed;
     if (boundaries.isEmpty())
         return closed;
-    const char* text = raw.constData();
-    for (qsizetype start = 0; start < raw.size();) {
-        qsizetype end = raw.indexOf('\n', start);
-        if (end < 0)
-            end = raw.size();
-        qsizetype stop = end;
-        while (stop > start && (text[stop - 1] == '\r' || text[stop - 1] == ' ' || text[stop - 1] == '\t'))
-            --stop;
-        if (stop - start >= 4 && text[start] == '-' && text[start + 1] == '-' && text[stop - 2] == '-' && text[stop - 1] == '-') {
-            const QByteArray boundary = QByteArray::fromRawData(text + start + 2, stop - start - 4);
+    eachLine(raw, [&](const char* line, qsizetype length, qsizetype) {
+        if (length >= 4 && line[0] == '-' && line[1] == '-' && line[length - 2] == '-' && line[length - 1] == '-') {
+            const QByteArray boundary = QByteArray::fromRawData(line + 2, length - 4);
             if (boundaries.contains(boundary))
                 closed.insert(QByteArray(boundary.constData(), boundary.size()));
         }
-        start = end + 1;
-    }
+    });
     return closed;
 }
 
@@ -313,11 +328,6 @@ ContentType contentTypeOf(const QByteArray& value)
     return result;
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
 } // namespace
 
 qint64 countMailParts(const QByteArray& raw)
@@ -345,37 +355,26 @@ qint64 countMailParts(const QByteArray& raw)
                 boundaries.insert(qHash(QByteArrayView(boundary)));
         }
     };
-    const char* text = raw.constData();
-    for (qsizetype start = 0; start < raw.size();) {
-        qsizetype end = raw.indexOf('\n', start);
-        if (end < 0)
-            end = raw.size();
-        qsizetype stop = end;
-        while (stop > start && isBlank(text[stop - 1]))
-            --stop;
-        const qsizetype length = stop - start;
-        const char* line = text + start;
-        start = end + 1;
+    eachLine(raw, [&](const char* line, qsizetype length, qsizetype whole) {
         // A boundary line, wherever it stands: its part ends the header or body before it.
         if (length > 2 && line[0] == '-' && line[1] == '-') {
             if (length > 4 && line[length - 2] == '-' && line[length - 1] == '-' && declared(line + 2, length - 4)) {
                 endField();
                 inHeader = false;  // what follows the closing line belongs to the enclosing part
                 partType.clear();
-                continue;
+                return;
             }
             if (declared(line + 2, length - 2)) {
                 endField();
                 ++parts;
                 inHeader = true;
                 partType.clear();
-                continue;
+                return;
             }
         }
         if (!inHeader)
-            continue;
+            return;
         // The header ends at an empty line; one of blanks continues the field before it.
-        const qsizetype whole = end - (line - text);
         if (whole == 0 || (whole == 1 && line[0] == '\r')) {
             endField();
             // A mail carried in the part: its own header follows.
@@ -385,12 +384,12 @@ qint64 countMailParts(const QByteArray& raw)
             } else {
                 inHeader = false;
             }
-            continue;
+            return;
         }
         if (line[0] == ' ' || line[0] == '\t') {
             if (inContentType)
                 contentType.append(' ').append(line, length);
-            continue;
+            return;
         }
         endField();
         const qsizetype colon = QByteArrayView(line, length).indexOf(':');
@@ -398,7 +397,7 @@ qint64 countMailParts(const QByteArray& raw)
             inContentType = true;
             contentType = QByteArray(line + colon + 1, length - colon - 1);
         }
-    }
+    });
     return parts;
 }
 
