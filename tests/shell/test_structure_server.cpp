@@ -374,6 +374,51 @@ TEST_F(ServerUpgrade, ALoginFindingTheStepsAfterAnAdaptionPendingIsToldAndNothin
     EXPECT_TRUE(GetIBSQLResult(administrator, QStringLiteral("N"), QStringLiteral("select NACHARBEIT as N from T_DB_VERSION")).isEmpty());
 }
 
+// The steps after an adaption run at one seat: a seat that starts while another runs them finds
+// them under way and goes on without running them again, be its login one that may adapt or
+// not; once they have run, the mark is gone and no seat runs them any more.
+TEST_F(ServerUpgrade, AStartWhileAnotherSeatRunsTheStepsAfterAnAdaptionLeavesThemToIt)
+{
+    m_kind = Template::Main;
+    m_database = std::make_unique<TestDatabase>(Template::Main);
+    ASSERT_TRUE(ExecuteIBSQL(m_database->db(), QStringLiteral("update T_DB_VERSION set NACHARBEIT = ?"), {OlderMainDate}));
+    m_database->db().detach();
+    const QString path = m_database->path();
+    db::Database first;
+    ASSERT_NO_FATAL_FAILURE(attachAsAdministratorByRole(first, path, test::serverLogin(QStringLiteral("erster_admin"))));
+    db::Database second;
+    ASSERT_NO_FATAL_FAILURE(attachAsAdministratorByRole(second, path, test::serverLogin(QStringLiteral("zweiter_admin"))));
+    db::Database plain;
+    test::attachThroughServerAs(plain, path, test::serverLogin(QStringLiteral("platz")));
+
+    QStringList steps;
+    const auto checkOf = [&](db::Database& seat, const QString& who, const std::function<void()>& during) {
+        CheckedDatabase checked{kindLetter(), &seat, serverName(path), expectedDate(), {}, [&, who](const QString& old) {
+                                    steps << who + QStringLiteral(" ") + old;
+                                    if (during)
+                                        during();
+                                }};
+        return CheckDBVersion(checked, seat.params().database, {});
+    };
+    QString secondAnswer;
+    QString plainAnswer;
+    EXPECT_EQ(checkOf(first, QStringLiteral("erster"),
+                      [&] {
+                          secondAnswer = checkOf(second, QStringLiteral("zweiter"), {});
+                          plainAnswer = checkOf(plain, QStringLiteral("platz"), {});
+                      }),
+              QStringLiteral("A"));
+    EXPECT_EQ(steps, QStringList{QStringLiteral("erster ") + OlderMainDate});
+    EXPECT_EQ(secondAnswer, QStringLiteral("A"));
+    EXPECT_EQ(plainAnswer, QStringLiteral("A"));
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.lastMessage().text.toStdString();
+    EXPECT_TRUE(GetIBSQLResult(second, QStringLiteral("N"), QStringLiteral("select NACHARBEIT as N from T_DB_VERSION")).isEmpty());
+
+    steps.clear();
+    EXPECT_EQ(checkOf(second, QStringLiteral("zweiter"), {}), QStringLiteral("A"));
+    EXPECT_TRUE(steps.isEmpty()) << steps.join(u',').toStdString();
+}
+
 // The year lock's release procedure comes with the adaption; a login whose role held every right
 // on the books before reaches it through the triggers and procedures that call it.
 TEST_F(ServerUpgrade, ALoginWhoseRoleHeldEveryRightBooksInTheOpenYearAndIsRefusedInTheClosedOne)

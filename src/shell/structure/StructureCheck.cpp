@@ -2,6 +2,9 @@
 
 #include "foundation/core/Abort.h"
 #include "foundation/db/DbError.h"
+#include "foundation/db/ResultSet.h"
+#include "foundation/db/Statement.h"
+#include "foundation/db/Transaction.h"
 #include "foundation/maintenance/ShutdownOnline.h"
 #include "foundation/maintenance/StructureHooks.h"
 #include "foundation/sql/SqlHelpers.h"
@@ -10,6 +13,9 @@
 
 #include <QDate>
 #include <QThread>
+
+#include <ibase.h>
+#include <iberror.h>
 
 namespace qel::structure {
 
@@ -46,16 +52,68 @@ struct StoredVersion {
 
 StoredVersion readStoredVersion(db::Database& db)
 {
+    // Older databases lack the later columns: which are there decides the select.
+    db::Transaction t(db, db::Transaction::Mode::ReadOnly);
+    bool hasNumber = false;
+    bool hasFollowUp = false;
+    {
+        db::Statement columns(t, QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
+                                                "where RDB$RELATION_NAME = 'T_DB_VERSION' and RDB$FIELD_NAME in ('VERSNR', ?)"));
+        db::ResultSet rows = columns.open({FollowUpColumn});
+        while (rows.next()) {
+            const QString name = rows.value(0).toString();
+            hasNumber = hasNumber || name == QLatin1String("VERSNR");
+            hasFollowUp = hasFollowUp || name == FollowUpColumn;
+        }
+    }
     StoredVersion version;
-    if (hasVersionColumn(db, QStringLiteral("VERSNR")))
-        version.number = GetIBSQLResult(db, QStringLiteral("VERSNR"), QStringLiteral("select VERSNR from T_DB_VERSION")).toInt();
-    version.date = GetIBSQLResult(db, QStringLiteral("DBVERSION"), QStringLiteral("select dbversion from T_DB_VERSION")).toString();
-    if (hasVersionColumn(db, FollowUpColumn))
-        version.followUp = GetIBSQLResult(db, QStringLiteral("N"), QStringLiteral("select NACHARBEIT as N from T_DB_VERSION"))
-                               .toString()
-                               .trimmed();
+    db::Statement select(t, QStringLiteral("select DBVERSION, %1, %2 from T_DB_VERSION")
+                                .arg(hasNumber ? QStringLiteral("VERSNR") : QStringLiteral("0"),
+                                     hasFollowUp ? FollowUpColumn : QStringLiteral("cast(null as varchar(20))")));
+    db::ResultSet row = select.open();
+    if (row.next()) {
+        version.date = row.value(0).toString();
+        version.number = row.value(1).toInt();
+        version.followUp = row.value(2).toString().trimmed();
+    }
     return version;
 }
+
+// The seat that runs the steps after an adaption holds T_DB_VERSION's row locked meanwhile, in a
+// transaction of its own that the server ends however the seat ends: a seat starting meanwhile
+// finds them under way and leaves them to it. The mark goes in the commit that lets go.
+class FollowUpLock {
+public:
+    enum class State { Held, Elsewhere, NotPermitted };
+
+    explicit FollowUpLock(db::Database& db) : m_holder(db)
+    {
+        try {
+            db::Statement lock(m_holder, QStringLiteral("select DBVERSION from T_DB_VERSION with lock"));
+            db::ResultSet rows = lock.open();
+            while (rows.next()) {
+            }
+            m_state = State::Held;
+        } catch (const DbError& e) {
+            if (e.isConflict())
+                m_state = State::Elsewhere;
+            else if (e.hasCode(isc_no_priv))
+                m_state = State::NotPermitted;  // a login that may not change the row
+            else
+                throw;
+        }
+    }
+    State state() const { return m_state; }
+    void clearMark()
+    {
+        db::Statement(m_holder, QStringLiteral("update T_DB_VERSION set NACHARBEIT = null")).execute();
+        m_holder.commit();
+    }
+
+private:
+    db::Transaction m_holder;
+    State m_state = State::NotPermitted;
+};
 
 bool isBooks(const CheckedDatabase& database)
 {
@@ -74,22 +132,23 @@ QString shownDate(const QString& date)
     return date.trimmed().isEmpty() ? QStringLiteral("(unbekannt)") : date.trimmed();
 }
 
-// The steps after an adaption, with the old date. The mark goes only once the last of them has
-// committed; a step that fails leaves it for the next start (Abort: the step has said so).
-void runFollowUp(const CheckedDatabase& database, db::Database& db, const QString& oldDate, bool marked)
+// The steps after an adaption, with the old date. Where the date was written with the mark that
+// they are pending (`lock` held), the mark goes only once the last of them has committed; a step
+// that fails leaves it for the next start (Abort: the step has said so).
+void runFollowUp(const CheckedDatabase& database, const QString& oldDate, FollowUpLock* lock)
 {
     try {
         database.postAdaption(oldDate);
     } catch (const Abort&) {
         return;
     } catch (const Error& e) {
-        if (!marked)
+        if (!lock)
             throw;
         throw Error(e.message() + QStringLiteral("\nDie Schritte nach der Strukturanpassung werden beim nächsten Start "
                                                  "wiederholt."));
     }
-    if (marked)
-        ExecuteIBSQL(db, QStringLiteral("update T_DB_VERSION set NACHARBEIT = null"));
+    if (lock)
+        lock->clearMark();
 }
 
 // `database` empty: the one named before.
@@ -151,12 +210,18 @@ QString CheckDBVersion(const CheckedDatabase& database, const QString& dbFile, c
         // An adaption cut off after its date was written: its follow-up steps come now.
         if (version.followUp.isEmpty() || !database.postAdaption)
             return QStringLiteral("A");
-        if (!mayAdapt) {
-            prompter().error(UnfinishedAdaptionMessage(dbFile, db->params().user, database.expectedDate,
-                                                       withoutItUntilAdapted(database)));
-            return StructureAdaptionRefused;
+        {
+            FollowUpLock lock(*db);
+            // Under way at another seat: the structure is the program's, the steps are that seat's.
+            if (lock.state() == FollowUpLock::State::Elsewhere)
+                return QStringLiteral("A");
+            if (!mayAdapt || lock.state() != FollowUpLock::State::Held) {
+                prompter().error(UnfinishedAdaptionMessage(dbFile, db->params().user, database.expectedDate,
+                                                           withoutItUntilAdapted(database)));
+                return StructureAdaptionRefused;
+            }
+            runFollowUp(database, version.followUp, &lock);
         }
-        runFollowUp(database, *db, version.followUp, true);
         return QStringLiteral("A");
     case StructureDateOrder::Newer:
         // A newer program made this structure; adapting it back could lose data.
@@ -213,8 +278,16 @@ QString CheckDBVersion(const CheckedDatabase& database, const QString& dbFile, c
         return StructureAdaptionRefused;
     }
     // A step that fails reaches the caller; its mark brings it back at the next start.
-    if (followUp)
-        runFollowUp(database, *db, stored, marked);
+    if (!followUp)
+        return QStringLiteral("ok");
+    if (!marked) {
+        runFollowUp(database, stored, nullptr);
+        return QStringLiteral("ok");
+    }
+    FollowUpLock lock(*db);
+    // A seat that started since the date was written runs them already.
+    if (lock.state() == FollowUpLock::State::Held)
+        runFollowUp(database, stored, &lock);
     return QStringLiteral("ok");
 }
 
