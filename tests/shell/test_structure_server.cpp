@@ -170,6 +170,25 @@ protected:
         return CheckDBVersion(checked, live.params().database, compare);
     }
 
+    // The check of `live` that must refuse: nothing of an adaption runs, and the seat is told
+    // once. The message, or empty after a failure.
+    QString refusedCheck(db::Database& live, const QString& templatePath)
+    {
+        QStringList steps;
+        CheckedDatabase checked{kindLetter(), &live, serverName(templatePath), expectedDate(),
+                                [&](const QString&) { steps << QStringLiteral("pre"); },
+                                [&](const QString&) { steps << QStringLiteral("post"); }};
+        const auto compare = [&](const QString&, const QString&, const QString&, const QString&, const QString&) {
+            steps << QStringLiteral("compare");
+            return true;
+        };
+        m_prompter.clear();
+        EXPECT_EQ(CheckDBVersion(checked, live.params().database, compare), StructureAdaptionRefused);
+        EXPECT_TRUE(steps.isEmpty()) << steps.join(u',').toStdString();
+        EXPECT_EQ(m_prompter.messages().size(), 1);
+        return m_prompter.messages().size() == 1 ? m_prompter.lastMessage().text : QString();
+    }
+
     Template m_kind = Template::Main;
     std::unique_ptr<TestDatabase> m_database;
     QTemporaryDir m_templateDir;
@@ -311,19 +330,8 @@ TEST_F(ServerUpgrade, AStructureDateTheLoginCannotReadIsNamedAndNothingIsAdapted
         db::Database live;
         test::attachThroughServerAs(live, path, login);
 
-        QStringList steps;
-        CheckedDatabase checked{kindLetter(), &live, serverName(path), expectedDate(),
-                                [&](const QString&) { steps << QStringLiteral("pre"); },
-                                [&](const QString&) { steps << QStringLiteral("post"); }};
-        const auto compare = [&](const QString&, const QString&, const QString&, const QString&, const QString&) {
-            steps << QStringLiteral("compare");
-            return true;
-        };
-        m_prompter.clear();
-        EXPECT_EQ(CheckDBVersion(checked, live.params().database, compare), StructureAdaptionRefused);
-        EXPECT_TRUE(steps.isEmpty()) << steps.join(u',').toStdString();
-        ASSERT_EQ(m_prompter.messages().size(), 1);
-        const QString told = m_prompter.lastMessage().text;
+        const QString told = refusedCheck(live, path);
+        ASSERT_FALSE(told.isEmpty());
         EXPECT_TRUE(told.startsWith(QStringLiteral("Das Strukturdatum der Datenbank %1 (T_DB_VERSION) kann nicht gelesen werden:\n")
                                         .arg(live.params().database)))
             << told.toStdString();
@@ -491,19 +499,8 @@ TEST_F(ServerUpgrade, ALoginThatMayNotAdaptIsToldAndNothingChanges)
         EXPECT_FALSE(LoginMayAdapt(live));
         const db::ConnectParams before = live.params();
 
-        QStringList steps;
-        CheckedDatabase checked{kindLetter(), &live, serverName(m_templatePath), expectedDate(),
-                                [&](const QString&) { steps << QStringLiteral("pre"); },
-                                [&](const QString&) { steps << QStringLiteral("post"); }};
-        const auto compare = [&](const QString&, const QString&, const QString&, const QString&, const QString&) {
-            steps << QStringLiteral("compare");
-            return true;
-        };
-        m_prompter.clear();
-        EXPECT_EQ(CheckDBVersion(checked, live.params().database, compare), StructureAdaptionRefused);
-        EXPECT_TRUE(steps.isEmpty()) << steps.join(u',').toStdString();
-        ASSERT_EQ(m_prompter.messages().size(), 1);
-        const QString told = m_prompter.lastMessage().text;
+        const QString told = refusedCheck(live, m_templatePath);
+        ASSERT_FALSE(told.isEmpty());
         EXPECT_TRUE(told.contains(QStringLiteral("muss zuerst vom Administrator (SYSDBA) angepasst werden"))) << told.toStdString();
         EXPECT_TRUE(told.contains(login)) << told.toStdString();
         EXPECT_TRUE(told.endsWith(QString::fromUtf8(c.consequence))) << told.toStdString();
