@@ -202,6 +202,23 @@ int InLimbo(db::Database& database)
     return SeatCount(database, QStringLiteral("select count(*) from RDB$TRANSACTIONS where RDB$TRANSACTION_STATE = 1"));
 }
 
+// A killed seat's commit as the repair left it: reported as ended ("Probe", completed or undone),
+// its rows in both databases or in neither, nothing left in limbo, and nothing for a later start.
+void ExpectReportedAndEndedAlike(const db::InterruptedCommit& commit, db::Database (&next)[2], bool completed)
+{
+    const QString report = db::interruptedCommitReport(commit);
+    EXPECT_TRUE(report.contains(QStringLiteral("„Probe“"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(completed ? QStringLiteral("vollständig ausgeführt") : QStringLiteral("es wurde nichts geändert")))
+        << report.toStdString();
+    const int expected = completed ? 1 : 0;
+    EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_VEREINE where ID_VE = 7")), expected);
+    EXPECT_EQ(SeatCount(next[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH = 7")), expected);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(InLimbo(next[i]), 0) << i;
+        EXPECT_TRUE(db::FinishInterruptedCommits(next[i]).empty()) << i;
+    }
+}
+
 // A main and a bookkeeping database; each seat attaches them on its own: through the test server
 // with a login of its own that is neither SYSDBA nor the owner, embedded as attachments of this
 // process.
@@ -425,18 +442,7 @@ TEST_P(TwoPhaseCommitKilled, TheNextStartEndsTheKilledSeatsCommitAlikeInBothData
     ASSERT_EQ(commit.databases.size(), 2);
     for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(commit.databases[i].endsWith(QFileInfo(path(i)).absoluteFilePath())) << commit.databases[i].toStdString();
-    const QString report = db::interruptedCommitReport(commit);
-    EXPECT_TRUE(report.contains(QStringLiteral("„Probe“"))) << report.toStdString();
-    EXPECT_TRUE(report.contains(killed.completed ? QStringLiteral("vollständig ausgeführt") : QStringLiteral("es wurde nichts geändert")))
-        << report.toStdString();
-
-    const int expected = killed.completed ? 1 : 0;
-    EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_VEREINE where ID_VE = 7")), expected);
-    EXPECT_EQ(SeatCount(next[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH = 7")), expected);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(InLimbo(next[i]), 0) << i;
-        EXPECT_TRUE(db::FinishInterruptedCommits(next[i]).empty()) << i;
-    }
+    ExpectReportedAndEndedAlike(commit, next, killed.completed);
     EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_FESTSCHREIB_SPERREN")), 0);
 }
 
@@ -505,18 +511,7 @@ TEST_P(TwoPhaseCommitLockRowGone, TheNextStartPutsTheRowBackAndEndsTheCommitAlik
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended.front().outcome, killed.completed ? db::InterruptedCommit::Outcome::Completed : db::InterruptedCommit::Outcome::Undone);
     EXPECT_TRUE(ended.front().unresolved.isEmpty()) << ended.front().unresolved.join(u'\n').toStdString();
-    const QString report = db::interruptedCommitReport(ended.front());
-    EXPECT_TRUE(report.contains(QStringLiteral("„Probe“"))) << report.toStdString();
-    EXPECT_TRUE(report.contains(killed.completed ? QStringLiteral("vollständig ausgeführt") : QStringLiteral("es wurde nichts geändert")))
-        << report.toStdString();
-
-    const int expected = killed.completed ? 1 : 0;
-    EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_VEREINE where ID_VE = 7")), expected);
-    EXPECT_EQ(SeatCount(next[1], QStringLiteral("select count(*) from T_BUCHUNG where ID_BUCH = 7")), expected);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(InLimbo(next[i]), 0) << i;
-        EXPECT_TRUE(db::FinishInterruptedCommits(next[i]).empty()) << i;
-    }
+    ExpectReportedAndEndedAlike(ended.front(), next, killed.completed);
     EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_FESTSCHREIB_SPERREN where ID_SPERRE = ?"), {lock}), 0);
     EXPECT_EQ(SeatCount(next[0], QStringLiteral("select count(*) from T_FESTSCHREIB_SPERREN")), change.rowsLeft);
 }
